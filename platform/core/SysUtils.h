@@ -1,0 +1,41 @@
+#pragma once
+// The platform's exception family. Every error a platform class raises carries a
+// readable message; callers show Message() or turn it into a failure path.
+
+#include <QString>
+#include <QByteArray>
+#include <exception>
+
+class Exception : public std::exception {
+public:
+    explicit Exception(const QString& message);
+    const QString& Message() const { return message_; }
+    const char* what() const noexcept override { return utf8_.constData(); }
+
+private:
+    QString message_;
+    QByteArray utf8_;
+};
+
+// Graphics
+class EInvalidGraphic : public Exception { using Exception::Exception; };
+class EInvalidGraphicOperation : public Exception { using Exception::Exception; };
+class EOutOfResources : public Exception { using Exception::Exception; };
+// Conversions and assignments
+class EConvertError : public Exception { using Exception::Exception; };
+// Streams and files
+class EStreamError : public Exception { using Exception::Exception; };
+class EFOpenError : public EStreamError { using EStreamError::EStreamError; };
+class EFCreateError : public EStreamError { using EStreamError::EStreamError; };
+class EReadError : public EStreamError { using EStreamError::EStreamError; };
+class EWriteError : public EStreamError { using EStreamError::EStreamError; };
+// Lists and indices
+class EListError : public Exception { using Exception::Exception; };
+
+// The platform caps the pixel count of any picture: readers and TBitmap refuse
+// larger pictures with an error instead of allocating.
+constexpr long long MaxPixelCount = 1LL << 28;
+
+// Raises EOutOfResources unless width x height (computed in 64 bits) is within
+// MaxPixelCount and neither side is negative.
+void CheckPixelCount(long long width, long long height);

@@ -1,0 +1,97 @@
+#pragma once
+// TBitmap: the platform bitmap. It keeps its own width and height (either may
+// be 0), pixel format and palette. Rows are reached top-down: ScanLine(0) is the
+// top row. Row layouts: 1/4/8 bits palette indices (high bits first), 15 bits
+// 5-5-5 and 16 bits 5-6-5 little-endian words, 24 bits blue-green-red, 32 bits
+// blue-green-red-alpha. Each row is padded to a multiple of 4 bytes.
+// A new bitmap, and new area after a resize, is white.
+
+#include "platform/graphics/Graphic.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <memory>
+#include <vector>
+
+enum TPixelFormat { pfDevice, pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit, pf32bit, pfCustom };
+
+// Bits per pixel of a format (pfDevice counts as 24, pfCustom as 0).
+int BitsPerPixel(TPixelFormat format);
+
+class TBitmap : public TGraphic {
+public:
+    TBitmap();
+    TBitmap(int width, int height, TPixelFormat format = pf24bit);
+    TBitmap(const TBitmap& other);
+    TBitmap& operator=(const TBitmap& other);
+    ~TBitmap() override;
+
+    QString ClassName() const override { return QStringLiteral("TBitmap"); }
+
+    int Width() const override { return width_; }
+    int Height() const override { return height_; }
+    void SetWidth(int width) override;
+    void SetHeight(int height) override;
+    // Keeps the pixels that stay inside; new area is white. Raises
+    // EOutOfResources past the pixel cap.
+    void SetSize(int width, int height);
+    bool Empty() const override { return width_ == 0 || height_ == 0; }
+
+    TPixelFormat PixelFormat() const { return format_; }
+    // Converts the pixels in place. To a paletted format the bitmap keeps its
+    // palette when it has one of that size, otherwise it takes the platform's
+    // default palette for that depth; pixels map to the nearest entry.
+    void SetPixelFormat(TPixelFormat format);
+
+    uint8_t* ScanLine(int row);
+    const uint8_t* ScanLine(int row) const;
+    int BytesPerRow() const { return stride_; }
+
+    // Palette of a 1, 4 or 8-bit bitmap (2, 16 or 256 entries); empty otherwise.
+    const std::vector<TRGBQuad>& Palette() const { return palette_; }
+    void SetPalette(const std::vector<TRGBQuad>& palette);
+
+    // The colour of a pixel as a TColor, whatever the format (palette resolved);
+    // an out-of-range index or point gives clBlack.
+    TColor PixelColor(int x, int y) const;
+    void SetPixelColor(int x, int y, TColor color);
+
+    TCanvas& Canvas();
+
+    // A copy as a 32-bit QImage (alpha kept for 32-bit bitmaps, opaque otherwise),
+    // and a bitmap made from one (32-bit when the image has alpha, else 24-bit).
+    QImage ToQImage() const;
+    void FromQImage(const QImage& image);
+
+    // The Windows DIB byte block: BITMAPINFOHEADER, palette, bottom-up rows
+    // padded to 4 bytes. This is the only way to read the bitmap as a DIB.
+    QByteArray ToDIB() const;
+    // Loads from a DIB block (header, palette, bits); raises EInvalidGraphic when damaged.
+    void LoadFromDIB(const QByteArray& dib);
+
+    // Windows BMP files, keeping the file's format and palette (1, 4, 8 bits with
+    // and without RLE, 16 with masks, 24, 32; top-down with a negative height).
+    void LoadFromStream(TStream& stream) override;
+    void SaveToStream(TStream& stream) override;
+
+    void Assign(const TGraphic& source) override;
+    void Draw(TCanvas& canvas, const TRect& rect) override;
+
+    // Drawing of the bitmap by others: TransparentColor is the colour treated as
+    // clear when Transparent() is set (default: the bottom-left pixel's colour).
+    TColor TransparentColor() const;
+    void SetTransparentColor(TColor color) { transparentColor_ = color; }
+
+private:
+    friend class TCanvas;
+    void Allocate(int width, int height, TPixelFormat format);
+
+    int width_ = 0;
+    int height_ = 0;
+    TPixelFormat format_ = pf24bit;
+    int stride_ = 0;
+    std::vector<uint8_t> pixels_;
+    std::vector<TRGBQuad> palette_;
+    TColor transparentColor_ = clDefault;
+    std::unique_ptr<TCanvas> canvas_;
+};

@@ -1,0 +1,43 @@
+#pragma once
+// TJPEGImage: JPEG pictures over libjpeg. Width and height always come from the
+// file's header. The picture keeps the compressed bytes; it decodes at full size
+// for Assign and for what it keeps, and may decode at a reduced DCT scale only
+// inside a Draw that is much smaller than the picture.
+
+#include "platform/graphics/Graphic.h"
+
+#include <QByteArray>
+#include <memory>
+
+class TBitmap;
+
+class TJPEGImage : public TGraphic {
+public:
+    TJPEGImage();
+    ~TJPEGImage() override;
+
+    QString ClassName() const override { return QStringLiteral("TJPEGImage"); }
+    int Width() const override;
+    int Height() const override;
+    bool Empty() const override;
+
+    int CompressionQuality = 90;  // 1..100, used when saving
+
+    // Raises EInvalidGraphic with libjpeg's message when the data is no readable JPEG.
+    void LoadFromStream(TStream& stream) override;
+    void SaveToStream(TStream& stream) override;
+    // From a bitmap: compresses it at CompressionQuality.
+    void Assign(const TGraphic& source) override;
+    // To a bitmap: a full-size 24-bit decode.
+    void AssignTo(TGraphic& dest) const override;
+    void Draw(TCanvas& canvas, const TRect& rect) override;
+
+    // The decoded picture at full size (24-bit), decoded on first use.
+    const TBitmap& Bitmap() const;
+
+private:
+    QByteArray data_;
+    int width_ = 0;
+    int height_ = 0;
+    mutable std::unique_ptr<TBitmap> bitmap_;
+};

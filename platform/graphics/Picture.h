@@ -1,0 +1,66 @@
+#pragma once
+// TPicture: the picture holder. LoadFromFile picks the graphic class registered
+// for the file's extension (the last registration wins), creates it and lets it
+// load the file. The registry starts with "wmf" and "emf" (TMetafile), "ico"
+// (TIcon) and "bmp" (TBitmap); formats/ appends its classes at start-up.
+
+#include "platform/graphics/Graphic.h"
+
+#include <QString>
+#include <memory>
+#include <vector>
+
+class TBitmap;
+
+struct TFileFormatEntry {
+    QString extension;    // without the dot, lower-cased
+    QString description;  // shown in file dialogs
+    int descriptionId = 0;
+    TGraphicClass graphicClass;
+};
+
+struct TClipboardFormatEntry {
+    unsigned format = 0;
+    TGraphicClass graphicClass;
+};
+
+// Clipboard format numbers of the platform.
+enum : unsigned { CF_BITMAP = 2, CF_METAFILEPICT = 3, CF_DIB = 8, CF_ENHMETAFILE = 14, CF_HDROP = 15 };
+
+class TPicture {
+public:
+    TPicture();
+    ~TPicture();
+
+    TGraphic* Graphic() const { return graphic_.get(); }
+    // Takes ownership; nullptr empties the holder.
+    void SetGraphic(std::unique_ptr<TGraphic> graphic);
+    // The graphic as a bitmap: when the holder holds something else it is
+    // replaced by an empty bitmap first.
+    TBitmap& Bitmap();
+    int Width() const;
+    int Height() const;
+
+    // Raises EInvalidGraphic "Unknown picture file extension (.%s)" when no class
+    // carries the extension; errors of the class's loading pass through.
+    void LoadFromFile(const QString& fileName);
+    // Writes with the class of the graphic held, whatever the extension.
+    void SaveToFile(const QString& fileName);
+    void Assign(const TGraphic* graphic);
+
+    // Passed to the graphic while it loads.
+    TProgressEvent OnProgress;
+
+    static void RegisterFileFormat(const QString& extension, const QString& description, const TGraphicClass& graphicClass);
+    static void RegisterClipboardFormat(unsigned format, const TGraphicClass& graphicClass);
+    static void UnregisterGraphicClass(const QString& className);
+    static const std::vector<TFileFormatEntry>& FileFormats();
+    static const std::vector<TClipboardFormatEntry>& ClipboardFormats();
+    // The class that loads an extension (with or without the dot), or nullptr.
+    static const TGraphicClass* FindFileFormat(const QString& extension);
+    // Registers a named clipboard format with the system ("GIF Image") and returns its number.
+    static unsigned RegisterClipboardFormatName(const QString& name);
+
+private:
+    std::unique_ptr<TGraphic> graphic_;
+};

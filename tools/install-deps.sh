@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Pixvale needs that are not yet installed.
+# Usage: tools/install-deps.sh run|test
+set -euo pipefail
+
+build_packages=(
+  cmake ninja-build pkg-config g++
+  qt6-base-dev libgl-dev fonts-dejavu-core
+  zlib1g-dev libjpeg62-turbo-dev libtiff-dev libopenjp2-7-dev
+)
+test_packages=(
+  libgtest-dev libbenchmark-dev clang
+  # independent readers and writers used as oracles by the tests
+  python3 python3-pil imagemagick libimage-exiftool-perl pngcheck
+  libpng-dev libgif-dev giflib-tools gifsicle netpbm
+  xvfb xauth
+)
+
+packages=("${build_packages[@]}")
+[ "${1:-run}" = test ] && packages+=("${test_packages[@]}")
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo=""
+[ "$(id -u)" -ne 0 ] && sudo="sudo"
+echo "Installing: ${missing[*]}"
+$sudo apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
