@@ -1,0 +1,198 @@
+#pragma once
+// The settings file "VazivEvurude.ini" in AppDataFolder: every section and key
+// with its value form and its default, and the reads and writes of the
+// routines that use it (start-up, closing, the preferences command, the
+// quick-save manager). Each routine opens its own TIniFile on the file, passes
+// it here and drops it when it returns; nothing here holds the file open.
+//
+// Value forms:
+// - integers and colours are signed decimal texts (a system colour such as
+//   0xFF000005 stands as -16777211); a missing or non-numeric value reads as
+//   the default;
+// - flags are integers: 1 is on, any other value is off; a missing (or empty)
+//   flag reads as its default;
+// - texts are stored as they are.
+// Keys whose readers differ in their default ("ScrBlend": 200 at start-up,
+// 110 on the preferences' Cancel; "FontStyle": the font's current style) have
+// no default of their own: every reader passes one.
+
+#include "platform/classes/IniFile.h"
+#include "platform/graphics/Types.h"
+
+#include <QString>
+#include <array>
+#include <vector>
+
+namespace Settings {
+
+// AppDataFolder + "\" + "VazivEvurude.ini".
+QString SettingsFilePath(const QString& appDataFolder);
+
+// --- Keys -----------------------------------------------------------------
+
+struct IntKey {
+    const char* section;
+    const char* name;
+    int defaultValue;
+};
+struct FlagKey {
+    const char* section;
+    const char* name;
+    bool defaultValue;
+};
+struct ColorKey {
+    const char* section;
+    const char* name;
+    TColor defaultValue;
+};
+struct TextKey {
+    const char* section;
+    const char* name;
+    const char* defaultValue;
+};
+// An integer key whose readers pass their own default.
+struct CallerDefaultKey {
+    const char* section;
+    const char* name;
+};
+
+inline constexpr char PreferencesSection[] = "Preferences";
+inline constexpr char ButtonsSection[] = "Buttons";
+inline constexpr char SortedSection[] = "Sorted";
+inline constexpr char ShowSection[] = "Show";
+
+inline constexpr FlagKey SaveManager{PreferencesSection, "SaveManager", false};
+inline constexpr ColorKey ScrColor{PreferencesSection, "ScrColor", clBtnFace};
+inline constexpr CallerDefaultKey ScrBlend{PreferencesSection, "ScrBlend"};
+inline constexpr int ScrBlendAtStartUp = 200;
+inline constexpr int ScrBlendOnCancel = 110;
+inline constexpr FlagKey CreateThumbnails{PreferencesSection, "Create Thumbnails", true};
+inline constexpr FlagKey Stretch{PreferencesSection, "Stretch", false};
+inline constexpr FlagKey Shadow{PreferencesSection, "Shadow", false};
+inline constexpr FlagKey ShowVideo{PreferencesSection, "Show Video", true};
+inline constexpr IntKey Time{PreferencesSection, "Time", 5};
+inline constexpr ColorKey ThumbRect{PreferencesSection, "ThumbRect", clBlack};
+inline constexpr ColorKey ThumbBack{PreferencesSection, "ThumbBack", clWindow};
+inline constexpr ColorKey ThumbView{PreferencesSection, "ThumbView", clWindow};
+inline constexpr ColorKey ThumbSelected{PreferencesSection, "ThumbSelected", clActiveCaption};
+inline constexpr TextKey FontName{PreferencesSection, "FontName", "MS Sans Serif"};
+// The font style set as one byte: bit 0 bold, 1 italic, 2 underline, 3 strike-out.
+inline constexpr CallerDefaultKey FontStyle{PreferencesSection, "FontStyle"};
+inline constexpr IntKey FontSize{PreferencesSection, "FontSize", 8};
+inline constexpr ColorKey FontColor{PreferencesSection, "FontColor", clWindowText};
+// Written on closing (1: the ribbon is visible); nobody reads it.
+inline constexpr FlagKey ViewFileBar{PreferencesSection, "ViewFileBar", true};
+
+inline constexpr TextKey SortType{SortedSection, "Type", "byName"};
+
+inline constexpr TextKey DirectoryOne{ShowSection, "DirectoryOne", ""};
+inline constexpr TextKey DirectoryTwo{ShowSection, "DirectoryTwo", ""};
+// 1: the Folders page; any other value: the archive page.
+inline constexpr IntKey Tabs{ShowSection, "Tabs", 1};
+
+int Read(const TIniFile& ini, const IntKey& key);
+int Read(const TIniFile& ini, const CallerDefaultKey& key, int defaultValue);
+bool Read(const TIniFile& ini, const FlagKey& key);
+TColor Read(const TIniFile& ini, const ColorKey& key);
+QString Read(const TIniFile& ini, const TextKey& key);
+
+void Write(TIniFile& ini, const IntKey& key, int value);
+void Write(TIniFile& ini, const CallerDefaultKey& key, int value);
+void Write(TIniFile& ini, const FlagKey& key, bool value);  // 1 or 0
+void Write(TIniFile& ini, const ColorKey& key, TColor value);
+void Write(TIniFile& ini, const TextKey& key, const QString& value);
+
+// --- Category buttons ("Buttons") ---------------------------------------------
+
+struct CategoryButton {
+    const char* key;         // key in "Buttons"
+    int category;            // 1..18, the album sections' number
+    const char* button;      // the main window's button
+    const char* caption;     // its caption ("&&" is one ampersand)
+    const char* managerBox;  // the quick-save manager's check box
+};
+
+inline constexpr int CategoryCount = 18;
+// In the order in which the start-up reads the keys and the manager writes them.
+extern const std::array<CategoryButton, CategoryCount> CategoryButtons;
+
+// Shown (true) or hidden, indexed as CategoryButtons. Missing keys are shown.
+using ButtonStates = std::array<bool, CategoryCount>;
+inline constexpr ButtonStates AllButtonsShown{true, true, true, true, true, true, true, true, true,
+                                              true, true, true, true, true, true, true, true, true};
+ButtonStates ReadButtons(const TIniFile& ini);
+void WriteButtons(TIniFile& ini, const ButtonStates& shown);
+
+// --- Preferences ---------------------------------------------------------------
+
+// The "Preferences" values of the preferences command; the initial values are
+// the defaults as read (font style: bold, the dialog's font as created).
+struct PreferenceValues {
+    int scrBlend = ScrBlendAtStartUp;
+    TColor scrColor = ScrColor.defaultValue;
+    bool createThumbnails = CreateThumbnails.defaultValue;
+    bool showVideo = ShowVideo.defaultValue;
+    bool stretch = Stretch.defaultValue;
+    bool shadow = Shadow.defaultValue;
+    int time = Time.defaultValue;
+    TColor thumbRect = ThumbRect.defaultValue;
+    TColor thumbBack = ThumbBack.defaultValue;
+    TColor thumbView = ThumbView.defaultValue;
+    TColor thumbSelected = ThumbSelected.defaultValue;
+    QString fontName = FontName.defaultValue;
+    int fontSize = FontSize.defaultValue;
+    int fontStyle = 1;
+    TColor fontColor = FontColor.defaultValue;
+};
+
+// The preferences command on OK: writes every value, in the command's order
+// (ScrBlend, ScrColor, Create Thumbnails, Show Video, Stretch, Shadow, Time,
+// the four colours, FontName, FontSize, FontStyle, FontColor).
+void WritePreferences(TIniFile& ini, const PreferenceValues& values);
+// Reads every value; "ScrBlend" and "FontStyle" take the caller's defaults
+// (ScrBlendAtStartUp at start-up, ScrBlendOnCancel on the preferences' Cancel).
+PreferenceValues ReadPreferences(const TIniFile& ini, int scrBlendDefault, int fontStyleDefault);
+
+// --- Start-up and closing ---------------------------------------------------------
+
+// The values the main window keeps in the file: read by the deferred start-up,
+// written on closing. The initial values are those of a first run.
+struct MainWindowValues {
+    ButtonStates buttons = AllButtonsShown;  // read at start-up; the manager writes them
+    bool saveManager = SaveManager.defaultValue;  // the quick-save panel is visible
+    PreferenceValues preferences;
+    bool viewFileBar = true;  // written on closing; nobody reads it
+    QString sortType = SortType.defaultValue;
+    QString directoryOne;
+    QString directoryTwo;
+    int tabs = Tabs.defaultValue;  // 1: the Folders page is showing, else 2
+};
+// The deferred start-up's reads, in its order: "Buttons", "Preferences" (with
+// "ScrBlend" defaulting to 200), "Sorted", "Show".
+MainWindowValues ReadStartUp(const TIniFile& ini, int fontStyleDefault);
+// Closing writes "Preferences" (SaveManager, Create Thumbnails, Stretch, Time,
+// the four colours, FontName, FontStyle, FontSize, FontColor, ViewFileBar), then
+// "Sorted" and "Show", key by key; the buttons and the other preferences are
+// not written.
+void WriteClosing(TIniFile& ini, const MainWindowValues& values);
+
+// --- Album items ("PP" + n and "PP" + n + "Image") ------------------------------------
+
+QString AlbumSection(int category);       // "PP" + n
+QString AlbumImageSection(int category);  // "PP" + n + "Image"
+
+struct AlbumItem {
+    QString caption;
+    int imageIndex = 0;
+};
+// The user's album items of a category in file order. The i-th key of "PP" + n
+// gives the caption (its value, "My" when it cannot be read) and the i-th key of
+// "PP" + n + "Image" the picture index (0 when that section has no i-th key or
+// its value is not a number). Keys are paired by position, not by name.
+std::vector<AlbumItem> ReadAlbumItems(const TIniFile& ini, int category);
+// The manager's Add: the caption into "PP" + n, then the picture index into "PP" + n + "Image".
+void AddAlbumItem(TIniFile& ini, int category, const QString& caption, int imageIndex);
+// The manager's Delete: the caption's key leaves both sections.
+void DeleteAlbumItem(TIniFile& ini, int category, const QString& caption);
+
+} // namespace Settings

@@ -1,0 +1,146 @@
+#include "platform/classes/FileSearch.h"
+#include "tests/platform/classes/TempFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+#include <map>
+
+namespace {
+
+// Every entry FindFirst/FindNext give for the pattern: name -> attributes.
+std::map<QString, int> search(const QString& pattern, int attr)
+{
+    std::map<QString, int> found;
+    TSearchRec rec;
+    for (int result = FindFirst(pattern, attr, rec); result == 0; result = FindNext(rec))
+        found[rec.Name] = rec.Attr;
+    FindClose(rec);
+    return found;
+}
+
+class FileSearchTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder.write("a.jpg", "abc");
+        folder.write("RO.JPG", "x");
+        QFile::setPermissions(folder.native("RO.JPG"), QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+        folder.write(".hidden.jpg", "x");
+        folder.write("back\\slash.jpg", "x");
+        folder.write("noext", "x");
+        QDir().mkpath(folder.native("sub"));
+        QDir().mkpath(folder.native("y.jpg"));
+        QDir().mkpath(folder.native(".cache"));
+    }
+
+    TempFolder folder;
+};
+
+} // namespace
+
+TEST_F(FileSearchTest, AttributesComeFromTheModeBits)
+{
+    const std::map<QString, int> expected{
+        {"a.jpg", faArchive},
+        {"RO.JPG", faArchive | faReadOnly},  // read-only by its mode, even for root
+        {".hidden.jpg", faArchive | faHidden},
+        {"noext", faArchive},
+        {"sub", faDirectory},
+        {"y.jpg", faDirectory},
+        {".cache", faDirectory},  // a directory is a directory and nothing else
+    };
+    EXPECT_EQ(search(folder.path("*.*"), faAnyFile), expected);  // no "back\slash.jpg", no "." or ".."
+
+    EXPECT_EQ(FileGetAttr(folder.path("RO.JPG")), faArchive | faReadOnly);
+    EXPECT_EQ(FileGetAttr(folder.path("missing")), -1);
+    EXPECT_EQ(FileSetAttr(folder.path("RO.JPG"), faArchive), 0);
+    EXPECT_EQ(FileGetAttr(folder.path("RO.JPG")), faArchive);
+    EXPECT_EQ(FileSetAttr(folder.path("a.jpg"), faReadOnly), 0);
+    EXPECT_EQ(FileGetAttr(folder.path("a.jpg")), faArchive | faReadOnly);
+    EXPECT_EQ(QFile::permissions(folder.native("a.jpg")) & (QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther),
+              QFileDevice::Permissions());
+}
+
+TEST_F(FileSearchTest, HiddenAndDirectoryEntriesNeedTheirAttribute)
+{
+    using Names = std::map<QString, int>;
+    EXPECT_EQ(search(folder.path("*.*"), 0), (Names{{"a.jpg", faArchive}, {"RO.JPG", faArchive | faReadOnly}, {"noext", faArchive}}));
+    EXPECT_EQ(search(folder.path("*.jpg"), faDirectory),
+              (Names{{"a.jpg", faArchive}, {"RO.JPG", faArchive | faReadOnly}, {"y.jpg", faDirectory}}));
+    EXPECT_EQ(search(folder.path("*.jpg"), faHidden),
+              (Names{{"a.jpg", faArchive}, {"RO.JPG", faArchive | faReadOnly}, {".hidden.jpg", faArchive | faHidden}}));
+}
+
+TEST_F(FileSearchTest, RecordAndResultCodes)
+{
+    QFile::resize(folder.native("a.jpg"), 5000000000LL);  // sparse: sizes are 64-bit
+    QFile file(folder.native("a.jpg"));
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    const QDateTime written(QDate(2024, 3, 5), QTime(13, 2, 5, 700));
+    ASSERT_TRUE(file.setFileTime(written, QFileDevice::FileModificationTime));
+    file.close();
+
+    TSearchRec rec;
+    ASSERT_EQ(FindFirst(folder.path("A.JPG"), faAnyFile, rec), frFound);
+    EXPECT_EQ(rec.Name, "a.jpg");
+    EXPECT_EQ(rec.Size, 5000000000LL);
+    EXPECT_EQ(rec.Time, QDateTime(QDate(2024, 3, 5), QTime(13, 2, 4)));  // 2-second steps
+    EXPECT_EQ(FindNext(rec), frNoMoreFiles);
+    FindClose(rec);
+    EXPECT_EQ(FileAge(folder.path("a.jpg")), rec.Time);
+    EXPECT_FALSE(FileAge(folder.path("missing")).isValid());
+
+    EXPECT_EQ(FindFirst(folder.path("*.png"), faAnyFile, rec), frFileNotFound);
+    EXPECT_EQ(FindFirst(folder.path("missing\\*.*"), faAnyFile, rec), frPathNotFound);
+    EXPECT_EQ(FindNext(rec), frNoMoreFiles);
+}
+
+TEST_F(FileSearchTest, FilesAndFolders)
+{
+    EXPECT_TRUE(FileExists(folder.path("a.jpg")));
+    EXPECT_FALSE(FileExists(folder.path("sub")));
+    EXPECT_FALSE(FileExists(folder.path("missing.jpg")));
+    EXPECT_TRUE(DirectoryExists(folder.path("sub\\")));
+    EXPECT_FALSE(DirectoryExists(folder.path("a.jpg")));
+    EXPECT_TRUE(ForceDirectories(folder.path("x\\y\\z\\")));
+    EXPECT_TRUE(QFileInfo(folder.native("x/y/z")).isDir());
+    EXPECT_FALSE(ForceDirectories(folder.path("a.jpg\\inside")));
+    EXPECT_FALSE(ForceDirectories(""));
+}
+
+TEST(FileNames, MasksMatchAsTheFileSearchDoes)
+{
+    const struct {
+        const char* name;
+        const char* mask;
+        bool matches;
+    } cases[] = {
+        {"a.jpg", "*.jpg", true},   {"A.JPG", "*.jpg", true},    {"x.jpeg", "*.jpg", false},
+        {"x.jpg.bak", "*.jpg", false}, {"noext", "*.*", true},   {"noext", "*", true},
+        {"a.b.c", "*.*", true},     {"ab.jpg", "?.jpg", false},  {"a.jpg", "?.jpg", true},
+        {"name", "name.*", true},   {"name.txt", "NAME.*", true}, {"img_01.jpg", "img*1.jpg", true},
+        {"", "*", true},            {"a", "", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MatchesMask(c.name, c.mask), c.matches) << c.name << " " << c.mask;
+}
+
+TEST(FileNames, PathTexts)
+{
+    EXPECT_EQ(ExtractFilePath("C:\\Photos\\2008\\a.jpg"), "C:\\Photos\\2008\\");
+    EXPECT_EQ(ExtractFilePath("C:a.jpg"), "C:");
+    EXPECT_EQ(ExtractFilePath("a.jpg"), "");
+    EXPECT_EQ(ExtractFileName("C:\\Photos\\a.b.jpg"), "a.b.jpg");
+    EXPECT_EQ(ExtractFileName("C:\\Photos\\"), "");
+    EXPECT_EQ(ExtractFileExt("C:\\Photos\\a.b.JPG"), ".JPG");
+    EXPECT_EQ(ExtractFileExt("C:\\Pho.tos\\noext"), "");
+    EXPECT_EQ(ExtractFileExt("C:\\x\\.hidden"), ".hidden");
+    EXPECT_EQ(ChangeFileExt("C:\\a\\b.jpg", ".png"), "C:\\a\\b.png");
+    EXPECT_EQ(ChangeFileExt("C:\\a.d\\b", ".png"), "C:\\a.d\\b.png");
+    EXPECT_EQ(ChangeFileExt("C:\\a\\b.jpg", ""), "C:\\a\\b");
+    EXPECT_EQ(IncludeTrailingBackslash("C:\\Photos"), "C:\\Photos\\");
+    EXPECT_EQ(IncludeTrailingBackslash("C:\\"), "C:\\");
+    EXPECT_EQ(ExcludeTrailingBackslash("C:\\Photos\\"), "C:\\Photos");
+    EXPECT_EQ(ExcludeTrailingBackslash("C:\\Photos"), "C:\\Photos");
+}
