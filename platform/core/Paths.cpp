@@ -1,12 +1,20 @@
 #include "platform/core/Paths.h"
 
 #include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QStorageInfo>
 #include <QStringList>
+#include <algorithm>
 #include <optional>
+#include <set>
 
 namespace {
 
 std::optional<std::vector<DriveInfo>> table;
+Drives::MountSource mountSource;
+Drives::LetterMemory* letterMemory = nullptr;
 
 TDriveType typeFromText(const QString& text)
 {
@@ -30,6 +38,127 @@ QString cleanRoot(const QString& native)
     return root;
 }
 
+QString labelOf(const QString& nativeFolder)
+{
+    return QStorageInfo(nativeFolder).name();
+}
+
+// "\040" and the like in /proc/self/mounts.
+QString decodeOctalEscapes(const QByteArray& field)
+{
+    QByteArray out;
+    for (qsizetype i = 0; i < field.size(); ++i) {
+        if (field[i] == '\\' && i + 3 < field.size()) {
+            const QByteArray digits = field.mid(i + 1, 3);
+            bool ok = false;
+            const int code = digits.toInt(&ok, 8);
+            if (ok && digits.size() == 3 && code < 256) {
+                out.append(char(code));
+                i += 3;
+                continue;
+            }
+        }
+        out.append(field[i]);
+    }
+    return QString::fromUtf8(out);
+}
+
+// "\x20" and the like in the names of /dev/disk/by-label.
+QString decodeHexEscapes(const QString& name)
+{
+    QByteArray out;
+    const QByteArray bytes = name.toUtf8();
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\\' && i + 3 < bytes.size() && bytes[i + 1] == 'x') {
+            bool ok = false;
+            const int code = bytes.mid(i + 2, 2).toInt(&ok, 16);
+            if (ok) {
+                out.append(char(code));
+                i += 3;
+                continue;
+            }
+        }
+        out.append(bytes[i]);
+    }
+    return QString::fromUtf8(out);
+}
+
+// The name of the entry of a /dev/disk/by-* folder that points at device.
+QString diskNameOf(const QString& folder, const QString& device)
+{
+    const QString target = QFileInfo(device).canonicalFilePath();
+    if (target.isEmpty())
+        return QString();
+    QDirIterator it(folder, QDir::System | QDir::Files | QDir::NoDotAndDotDot);
+    while (it.hasNext()) {
+        it.next();
+        if (it.fileInfo().canonicalFilePath() == target)
+            return it.fileName();
+    }
+    return QString();
+}
+
+std::vector<Drives::MountedVolume> systemMedia()
+{
+    QFile mounts(QStringLiteral("/proc/self/mounts"));
+    if (!mounts.open(QIODevice::ReadOnly))
+        return {};
+    std::vector<Drives::MountedVolume> volumes = Drives::MediaVolumes(mounts.readAll());
+    for (Drives::MountedVolume& v : volumes) {
+        v.uuid = diskNameOf(QStringLiteral("/dev/disk/by-uuid"), v.device);
+        v.label = decodeHexEscapes(diskNameOf(QStringLiteral("/dev/disk/by-label"), v.device));
+    }
+    return volumes;
+}
+
+QString volumeKey(const Drives::MountedVolume& v)
+{
+    if (!v.uuid.isEmpty())
+        return "UUID=" + v.uuid;
+    if (!v.label.isEmpty())
+        return "LABEL=" + v.label;
+    return QString();
+}
+
+// Media from E: on. A remembered letter is kept when it is free; a new medium
+// takes the first letter that is free and not remembered for another volume.
+void addMedia(std::vector<DriveInfo>& drives)
+{
+    const std::vector<Drives::MountedVolume> media = mountSource ? mountSource() : systemMedia();
+    if (media.empty())
+        return;
+    const std::map<QString, QChar> remembered = letterMemory ? letterMemory->Letters() : std::map<QString, QChar>();
+    std::set<QChar> used{QChar('A'), QChar('B')};
+    for (const DriveInfo& d : drives)
+        used.insert(d.letter);
+    std::set<QChar> reserved;
+    for (const auto& [key, letter] : remembered)
+        reserved.insert(letter.toUpper());
+
+    const size_t first = drives.size();
+    for (const Drives::MountedVolume& v : media) {
+        const QString key = volumeKey(v);
+        QChar letter;
+        const auto known = key.isEmpty() ? remembered.end() : remembered.find(key);
+        if (known != remembered.end() && !used.count(known->second.toUpper()))
+            letter = known->second.toUpper();
+        for (char c = 'E'; letter.isNull() && c <= 'Z'; ++c)
+            if (!used.count(QChar(c)) && !reserved.count(QChar(c)))
+                letter = QChar(c);
+        for (char c = 'E'; letter.isNull() && c <= 'Z'; ++c)
+            if (!used.count(QChar(c)))
+                letter = QChar(c);
+        if (letter.isNull())
+            break;  // every letter taken; the medium stays reachable through D:
+        used.insert(letter);
+        drives.push_back({letter, cleanRoot(v.mountPoint), Drives::MediaType(v), v.label});
+        if (letterMemory && !key.isEmpty() && (known == remembered.end() || known->second.toUpper() != letter))
+            letterMemory->Remember(letter, key);
+    }
+    std::sort(drives.begin() + first, drives.end(),
+              [](const DriveInfo& a, const DriveInfo& b) { return a.letter < b.letter; });
+}
+
 std::vector<DriveInfo> readTable()
 {
     std::vector<DriveInfo> drives;
@@ -49,14 +178,34 @@ std::vector<DriveInfo> readTable()
         }
         return drives;
     }
-    drives.push_back({QChar('C'), cleanRoot(QDir::homePath()), dtFixed, QString()});
-    drives.push_back({QChar('D'), QStringLiteral("/"), dtFixed, QString()});
+    const QString home = cleanRoot(QDir::homePath());
+    drives.push_back({QChar('C'), home, dtFixed, labelOf(home)});
+    drives.push_back({QChar('D'), QStringLiteral("/"), dtFixed, labelOf(QStringLiteral("/"))});
+    addMedia(drives);
     return drives;
 }
 
 bool hasDriveLetter(const QString& path)
 {
     return path.size() >= 2 && path.at(1) == ':' && path.at(0).isLetter();
+}
+
+// The part of a drive path after "X:", as native segments with "." and ".."
+// resolved; ".." at the root stays at the root.
+QString nativeRest(const QString& rest)
+{
+    QStringList segments;
+    for (const QString& part : QString(rest).replace('\\', '/').split('/', Qt::SkipEmptyParts)) {
+        if (part == ".")
+            continue;
+        if (part == "..") {
+            if (!segments.isEmpty())
+                segments.removeLast();
+            continue;
+        }
+        segments.append(part);
+    }
+    return segments.join('/');
 }
 
 } // namespace
@@ -84,7 +233,57 @@ const DriveInfo* Find(QChar letter)
     return nullptr;
 }
 
+std::vector<MountedVolume> MediaVolumes(const QByteArray& mountsText)
+{
+    std::vector<MountedVolume> volumes;
+    std::set<QString> seen;
+    for (const QByteArray& line : mountsText.split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() < 3)
+            continue;
+        MountedVolume v;
+        v.device = decodeOctalEscapes(fields[0]);
+        v.mountPoint = cleanRoot(decodeOctalEscapes(fields[1]));
+        v.fsType = QString::fromUtf8(fields[2]);
+        const bool disc = MediaType(v) == dtCDROM;
+        const bool removable = v.mountPoint.startsWith("/media/") || v.mountPoint.startsWith("/run/media/");
+        if ((disc || removable) && seen.insert(v.mountPoint).second)
+            volumes.push_back(v);
+    }
+    return volumes;
+}
+
+TDriveType MediaType(const MountedVolume& volume)
+{
+    return volume.fsType == "iso9660" || volume.fsType == "udf" ? dtCDROM : dtRemovable;
+}
+
+void SetMountSource(MountSource source)
+{
+    mountSource = std::move(source);
+}
+
+void SetLetterMemory(LetterMemory* memory)
+{
+    letterMemory = memory;
+}
+
 } // namespace Drives
+
+uint32_t GetLogicalDrives()
+{
+    uint32_t mask = 0;
+    for (const DriveInfo& d : Drives::All())
+        if (d.letter >= 'A' && d.letter <= 'Z')
+            mask |= 1U << (d.letter.unicode() - 'A');
+    return mask;
+}
+
+QString GetVolumeLabel(const QString& drivePath)
+{
+    const DriveInfo* d = hasDriveLetter(drivePath) ? Drives::Find(drivePath.at(0)) : nullptr;
+    return d ? d->label : QString();
+}
 
 QString ToNativePath(const QString& drivePath)
 {
@@ -94,11 +293,8 @@ QString ToNativePath(const QString& drivePath)
         return relative;
     }
     const DriveInfo* drive = Drives::Find(drivePath.at(0));
-    QString rest = drivePath.mid(2);
-    rest.replace('\\', '/');
-    while (rest.startsWith('/'))
-        rest.remove(0, 1);
-    const QString root = drive ? drive->nativeRoot : QStringLiteral("/nonexistent-drive-%1").arg(drivePath.at(0).toUpper());
+    const QString rest = nativeRest(drivePath.mid(2));
+    const QString root = drive ? drive->nativeRoot : QStringLiteral("/dev/null/no-drive-%1").arg(drivePath.at(0).toUpper());
     if (rest.isEmpty())
         return root;
     return root == "/" ? "/" + rest : root + "/" + rest;

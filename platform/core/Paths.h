@@ -3,8 +3,12 @@
 // table maps each letter to a native folder; paths become native only where a
 // file is touched. See docs/platform.md.
 
+#include <QByteArray>
 #include <QChar>
 #include <QString>
+#include <cstdint>
+#include <functional>
+#include <map>
 #include <vector>
 
 // Numbered as the platform's drive types.
@@ -27,17 +31,56 @@ struct DriveInfo {
 
 namespace Drives {
 // The table: PIXVALE_DRIVES when set ("C=/home/me:fixed;D=/media/cd:cdrom:PHOTOS"),
-// else the defaults (C: home, D: "/", then mounted media). Read on first use.
+// else the defaults (C: home, D: "/", then mounted media from E: on, A: never).
+// Read on first use; the table is in letter order for the defaults.
 const std::vector<DriveInfo>& All();
 // Re-reads the table (after a medium came or went, or a test changed PIXVALE_DRIVES).
 void Reload();
 // The drive of a letter, or nullptr.
 const DriveInfo* Find(QChar letter);
+
+// A mounted volume that gets a letter of its own.
+struct MountedVolume {
+    QString mountPoint;  // native folder
+    QString fsType;
+    QString device;      // "/dev/sdb1"
+    QString uuid;        // may be empty
+    QString label;       // may be empty
+};
+// The media of a mounts table (the text of /proc/self/mounts), in its order:
+// optical discs (iso9660, udf; typed CD) and removable media mounted under
+// /media or /run/media. Escapes such as "\040" in mount points are decoded.
+std::vector<MountedVolume> MediaVolumes(const QByteArray& mountsText);
+// The type a medium's drive gets: dtCDROM for discs, else dtRemovable.
+TDriveType MediaType(const MountedVolume& volume);
+// Where the default table finds its media: /proc/self/mounts with UUIDs and
+// labels from /dev/disk when no source is set (nullptr). Tests set their own.
+using MountSource = std::function<std::vector<MountedVolume>()>;
+void SetMountSource(MountSource source);
+
+// Remembers the letter of each medium across runs, by a key naming the volume
+// ("UUID=..." or else "LABEL=..."; a volume with neither is not remembered).
+// The platform's registry stand-in provides one (platform/win/Registry.h); with
+// none installed letters follow the mount order.
+class LetterMemory {
+public:
+    virtual ~LetterMemory() = default;
+    virtual std::map<QString, QChar> Letters() = 0;  // volume key -> letter
+    virtual void Remember(QChar letter, const QString& volumeKey) = 0;
+};
+void SetLetterMemory(LetterMemory* memory);
 }
 
+// The drives present as a bit mask: bit 0 is A:, bit 2 is C: ...
+uint32_t GetLogicalDrives();
+// The volume label of the drive whose root starts the path; empty when none.
+QString GetVolumeLabel(const QString& drivePath);
+
 // "C:\Photos\a.jpg" -> "/home/me/Photos/a.jpg". A path with no drive letter is
-// taken as relative and only has its backslashes turned. An unknown letter maps
-// to a path that does not exist ("/nonexistent-drive-X/...").
+// taken as relative and only has its backslashes turned. "." and ".." are
+// resolved inside the drive and never climb above its root. An unknown letter
+// maps below a device file ("/dev/null/no-drive-X/..."), where nothing can be
+// read or created, not even by root.
 QString ToNativePath(const QString& drivePath);
 // The drive path of a native path through the drive with the longest matching root;
 // folders keep no trailing backslash unless the path is a drive root ("C:\").

@@ -1,0 +1,222 @@
+#include "platform/forms/Forms.h"
+
+#include "platform/core/SysUtils.h"
+#include "platform/forms/Dialogs.h"
+#include "platform/forms/ModalSeam.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QMetaObject>
+#include <stdexcept>
+
+// --- TForm -------------------------------------------------------------------
+
+TForm::TForm(QWidget* parent)
+    : QDialog(parent), ModalResult(mrNone, [this](const int& value) { modalResultChanged(value); })
+{
+}
+
+int TForm::ShowModal()
+{
+    return CurrentModalHook().RunForm(*this);
+}
+
+void TForm::Close()
+{
+    close();
+}
+
+bool TForm::queryClose()
+{
+    bool canClose = true;
+    FormCloseQuery(canClose);
+    return canClose;
+}
+
+bool TForm::TryClose()
+{
+    if (ModalResult == mrNone)
+        ModalResult.setQuietly(mrCancel);
+    if (!queryClose()) {
+        ModalResult.setQuietly(mrNone);
+        return false;
+    }
+    closedByScript_ = mode_ == Mode::Scripted;
+    return true;
+}
+
+int TForm::RunWithoutLoop(const std::function<void(TForm&)>& script)
+{
+    const ModeScope scope(mode_, Mode::Scripted);
+    closedByScript_ = false;
+    ModalResult.setQuietly(mrNone);
+
+    FormShow();
+    FormActivate();
+    if (script)
+        script(*this);
+    if (!closedByScript_) {
+        if (ModalResult == mrNone)
+            ModalResult.setQuietly(mrCancel);
+        if (!queryClose())
+            throw std::logic_error("The form refused to close after its test script (FormCloseQuery); "
+                                   "the script must leave it closable.");
+    }
+    FormClose();
+    return ModalResult;
+}
+
+int TForm::RunModalLoop()
+{
+    ModalResult.setQuietly(mrNone);
+    const ModeScope scope(mode_, Mode::Modal);
+    exec();
+    return ModalResult;
+}
+
+void TForm::modalResultChanged(int value)
+{
+    if (value == mrNone || mode_ != Mode::Modal || closePending_)
+        return;
+    // As the platform's modal loop does: the check comes after the handler that
+    // set the result has returned, so the handler may still take it back.
+    closePending_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            closePending_ = false;
+            if (mode_ == Mode::Modal && ModalResult != mrNone)
+                finishModal();
+        },
+        Qt::QueuedConnection);
+}
+
+void TForm::finishModal()
+{
+    if (!queryClose()) {
+        ModalResult.setQuietly(mrNone);
+        return;
+    }
+    FormClose();
+    QDialog::done(ModalResult);
+}
+
+void TForm::showEvent(QShowEvent* event)
+{
+    if (!event->spontaneous())
+        FormShow();
+    QDialog::showEvent(event);
+}
+
+void TForm::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        FormActivate();
+    QDialog::changeEvent(event);
+}
+
+void TForm::closeEvent(QCloseEvent* event)
+{
+    event->ignore();
+    switch (mode_) {
+    case Mode::Scripted:
+        ModalResult.setQuietly(mrCancel);  // closing a modal form is Cancel, whatever was set
+        return;
+    case Mode::Modal:
+        ModalResult.setQuietly(mrCancel);
+        finishModal();
+        return;
+    case Mode::Idle:
+        if (queryClose()) {
+            FormClose();
+            event->accept();
+        }
+        return;
+    }
+}
+
+void TForm::accept()
+{
+    ModalResult = mrOk;
+}
+
+void TForm::reject()
+{
+    ModalResult = mrCancel;
+}
+
+void TForm::done(int result)
+{
+    ModalResult = result;
+}
+
+// --- TButton -----------------------------------------------------------------
+
+TButton::TButton(const QString& caption, QWidget* parent) : QPushButton(caption, parent)
+{
+    // Connected first, so the form's result is set before the button's own handlers.
+    connect(this, &QPushButton::clicked, this, [this] {
+        if (ModalResult == mrNone)
+            return;
+        if (auto* form = dynamic_cast<TForm*>(window()))
+            form->ModalResult = ModalResult;
+    });
+}
+
+// --- TApplication ------------------------------------------------------------
+
+namespace {
+TApplication applicationObject;
+}
+TApplication* const Application = &applicationObject;
+
+QString TApplication::Title() const
+{
+    const QString title = QGuiApplication::applicationDisplayName();
+    return title.isEmpty() ? QCoreApplication::applicationName() : title;
+}
+
+void TApplication::SetTitle(const QString& title)
+{
+    QGuiApplication::setApplicationDisplayName(title);
+}
+
+void TApplication::ProcessMessages()
+{
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+int TApplication::MessageBox(const QString& text, const QString& caption, int flags)
+{
+    return ::MessageBox(text, caption, flags);
+}
+
+void TApplication::ShowException(const std::exception& error)
+{
+    const auto* platformError = dynamic_cast<const Exception*>(&error);
+    const QString text = platformError ? platformError->Message() : QString::fromUtf8(error.what());
+    ::MessageBox(text, Title(), MB_OK | MB_ICONERROR);
+}
+
+void TApplication::HandleExceptions(const std::function<void()>& handler)
+{
+    try {
+        handler();
+    } catch (const std::exception& error) {
+        ShowException(error);
+    }
+}
+
+// --- HourglassCursor ---------------------------------------------------------
+
+HourglassCursor::HourglassCursor()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+HourglassCursor::~HourglassCursor()
+{
+    QApplication::restoreOverrideCursor();
+}

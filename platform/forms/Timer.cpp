@@ -1,0 +1,26 @@
+#include "platform/forms/Timer.h"
+
+#include <QTimer>
+
+TTimer::TTimer(int interval, bool enabled)
+    : Interval(interval, [this](const int&) { update(); }),
+      Enabled(enabled, [this](const bool&) { update(); }),
+      OnTimer(nullptr, [this](const std::function<void()>&) { update(); }),
+      timer_(std::make_unique<QTimer>())
+{
+    QObject::connect(timer_.get(), &QTimer::timeout, [this] {
+        // A copy: the handler may assign a new one.
+        const std::function<void()> handler = OnTimer;
+        if (handler)
+            handler();
+    });
+}
+
+TTimer::~TTimer() = default;
+
+void TTimer::update()
+{
+    timer_->stop();
+    if (Enabled && Interval > 0 && OnTimer.get())
+        timer_->start(Interval.get());
+}

@@ -1,0 +1,78 @@
+#include "platform/win/Clipboard.h"
+
+#include "platform/core/Paths.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QObject>
+#include <QUrl>
+
+namespace Win {
+
+namespace {
+QClipboard& clipboard()
+{
+    return *QGuiApplication::clipboard();
+}
+} // namespace
+
+void SetClipboardText(const QString& text)
+{
+    clipboard().setText(text);
+}
+
+QString ClipboardText()
+{
+    return clipboard().text();
+}
+
+void SetClipboardPicture(const QImage& picture)
+{
+    clipboard().setImage(picture);
+}
+
+bool ClipboardHasPicture()
+{
+    const QMimeData* data = clipboard().mimeData();
+    return data && data->hasImage();
+}
+
+QImage ClipboardPicture()
+{
+    return ClipboardHasPicture() ? clipboard().image() : QImage();
+}
+
+void SetClipboardFiles(const QStringList& paths)
+{
+    QList<QUrl> urls;
+    for (const QString& path : paths)
+        urls.append(QUrl::fromLocalFile(ToNativePath(path)));
+    auto* data = new QMimeData;
+    data->setUrls(urls);
+    clipboard().setMimeData(data);
+}
+
+QStringList ClipboardFiles()
+{
+    QStringList paths;
+    const QMimeData* data = clipboard().mimeData();
+    if (!data || !data->hasUrls())
+        return paths;
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile())
+            paths.append(ToDrivePath(url.toLocalFile()));
+    return paths;
+}
+
+bool ClipboardHasFiles()
+{
+    return !ClipboardFiles().isEmpty();
+}
+
+QMetaObject::Connection OnClipboardChange(QObject* context, std::function<void()> notice)
+{
+    return QObject::connect(&clipboard(), &QClipboard::dataChanged, context, std::move(notice));
+}
+
+} // namespace Win

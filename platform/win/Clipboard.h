@@ -1,0 +1,34 @@
+#pragma once
+// The clipboard: texts, pictures, lists of files and a notice when it changes.
+// File lists travel as "text/uri-list" of native file URLs, so other programs
+// can paste them; here they are drive paths.
+
+#include <QImage>
+#include <QMetaObject>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QObject;
+
+namespace Win {
+
+void SetClipboardText(const QString& text);
+QString ClipboardText();
+
+void SetClipboardPicture(const QImage& picture);
+bool ClipboardHasPicture();
+// A null image when the clipboard holds no picture.
+QImage ClipboardPicture();
+
+// Replaces the clipboard's contents with the files (drive paths).
+void SetClipboardFiles(const QStringList& paths);
+bool ClipboardHasFiles();
+// The local files on the clipboard as drive paths, in order; empty when none.
+QStringList ClipboardFiles();
+
+// Calls notice whenever the clipboard's contents change, until context is
+// destroyed or the returned connection is disconnected.
+QMetaObject::Connection OnClipboardChange(QObject* context, std::function<void()> notice);
+
+} // namespace Win

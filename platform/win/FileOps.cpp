@@ -1,0 +1,410 @@
+#include "platform/win/FileOps.h"
+
+#include "platform/core/Paths.h"
+#include "platform/forms/Dialogs.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QStorageInfo>
+#include <QUrl>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace Win {
+
+namespace {
+
+QByteArray nativeBytes(const QString& drivePath)
+{
+    return QFile::encodeName(ToNativePath(drivePath));
+}
+
+QString systemReason(int code)
+{
+    return QString::fromLocal8Bit(std::strerror(code));
+}
+
+bool fail(QString* error, const QString& text)
+{
+    if (error)
+        *error = text;
+    return false;
+}
+
+bool failErrno(QString* error, const QString& what, int code)
+{
+    return fail(error, what + ". " + systemReason(code));
+}
+
+// An open file descriptor, closed when it goes.
+class Fd {
+public:
+    explicit Fd(int fd = -1) : fd_(fd) {}
+    ~Fd()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return fd_; }
+    int release()
+    {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
+
+private:
+    int fd_;
+};
+
+// Copies every byte of in to out, then gives out the mode and times of source.
+// Returns 0 or the errno of the failing step.
+int copyContents(int in, int out, const struct stat& source)
+{
+    std::vector<char> buffer(1 << 20);
+    for (;;) {
+        const ssize_t n = ::read(in, buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return errno;
+        if (n == 0)
+            break;
+        for (ssize_t done = 0; done < n;) {
+            const ssize_t w = ::write(out, buffer.data() + done, size_t(n - done));
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w < 0)
+                return errno;
+            done += w;
+        }
+    }
+    if (::fchmod(out, source.st_mode & 07777) != 0)
+        return errno;
+    const struct timespec times[2] = {source.st_atim, source.st_mtim};
+    if (::futimens(out, times) != 0)
+        return errno;
+    return ::fsync(out) == 0 ? 0 : errno;
+}
+
+// Copies the regular file src to dst; dst must not exist (it is created with
+// O_EXCL, so nothing is ever overwritten). A failure removes what was written.
+bool copyToNewFile(const QByteArray& src, const QByteArray& dst, const QString& what, QString* error)
+{
+    Fd in(::open(src.constData(), O_RDONLY | O_CLOEXEC));
+    if (in.get() < 0)
+        return failErrno(error, what, errno);
+    struct stat st {};
+    if (::fstat(in.get(), &st) != 0)
+        return failErrno(error, what, errno);
+    if (!S_ISREG(st.st_mode))
+        return fail(error, what + ". The source is not a file.");
+    Fd out(::open(dst.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    if (out.get() < 0)
+        return failErrno(error, what, errno);
+    int code = copyContents(in.get(), out.get(), st);
+    if (::close(out.release()) != 0 && code == 0)
+        code = errno;
+    if (code != 0) {
+        ::unlink(dst.constData());
+        return failErrno(error, what, code);
+    }
+    return true;
+}
+
+bool isSameFile(const QByteArray& a, const QByteArray& b)
+{
+    struct stat sa {}, sb {};
+    return ::stat(a.constData(), &sa) == 0 && ::stat(b.constData(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}
+
+// Removes everything inside the open folder dirFd without following links;
+// goes on past failures and returns false when anything stayed.
+bool removeEntries(int dirFd, QString& firstError)
+{
+    std::vector<std::string> names;
+    {
+        DIR* dir = ::fdopendir(::dup(dirFd));
+        if (!dir) {
+            firstError = systemReason(errno);
+            return false;
+        }
+        while (const dirent* entry = ::readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (name != "." && name != "..")
+                names.push_back(name);
+        }
+        ::closedir(dir);
+    }
+    bool ok = true;
+    auto note = [&](int code) {
+        if (firstError.isEmpty())
+            firstError = systemReason(code);
+        ok = false;
+    };
+    for (const std::string& name : names) {
+        struct stat st {};
+        if (::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            note(errno);
+            continue;
+        }
+        if (S_ISDIR(st.st_mode)) {
+            Fd sub(::openat(dirFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            if (sub.get() < 0) {
+                note(errno);
+                continue;
+            }
+            if (!removeEntries(sub.get(), firstError))
+                ok = false;
+            if (::unlinkat(dirFd, name.c_str(), AT_REMOVEDIR) != 0)
+                note(errno);
+        } else if (::unlinkat(dirFd, name.c_str(), 0) != 0) {
+            note(errno);
+        }
+    }
+    return ok;
+}
+
+// --- Trash ---
+
+struct Trashed {
+    QByteArray original;
+    QByteArray inTrash;
+    QByteArray info;
+};
+
+QString dataHome()
+{
+    const QString xdg = qEnvironmentVariable("XDG_DATA_HOME");
+    return QDir::isAbsolutePath(xdg) ? xdg : QDir::homePath() + "/.local/share";
+}
+
+bool makeTrashFolders(const QString& trash)
+{
+    return QDir().mkpath(trash + "/files") && QDir().mkpath(trash + "/info");
+}
+
+// The trash for a file: the user's trash when the file is on the same file
+// system, else ".Trash-<uid>" at the top of the file's own file system. Sets
+// topDir to the folder the recorded path is relative to (empty: absolute).
+bool trashFor(const QByteArray& native, const struct stat& st, QString& trash, QString& topDir)
+{
+    const QString home = dataHome() + "/Trash";
+    if (makeTrashFolders(home)) {
+        struct stat hs {};
+        if (::stat(QFile::encodeName(home).constData(), &hs) == 0 && hs.st_dev == st.st_dev) {
+            trash = home;
+            topDir.clear();
+            return true;
+        }
+    }
+    const QString top = QStorageInfo(QFileInfo(QFile::decodeName(native)).absolutePath()).rootPath();
+    if (top.isEmpty())
+        return false;
+    const QString own = top + (top.endsWith('/') ? "" : "/") + ".Trash-" + QString::number(::getuid());
+    struct stat ts {};
+    if (::lstat(QFile::encodeName(own).constData(), &ts) == 0 && !S_ISDIR(ts.st_mode))
+        return false;  // never a link or a file in its place
+    if (!QFileInfo::exists(own) && ::mkdir(QFile::encodeName(own).constData(), 0700) != 0)
+        return false;
+    if (!makeTrashFolders(own))
+        return false;
+    trash = own;
+    topDir = top;
+    return true;
+}
+
+bool moveToTrash(const QString& path, Trashed& done, QString* error)
+{
+    const QString what = QStringLiteral("Cannot move \"%1\" to the Trash").arg(path);
+    const QByteArray native = nativeBytes(path);
+    struct stat st {};
+    if (::lstat(native.constData(), &st) != 0)
+        return failErrno(error, what, errno);
+    QString trash, topDir;
+    if (!trashFor(native, st, trash, topDir))
+        return fail(error, what + ". There is no Trash on its drive.");
+
+    const QString absolute = QFileInfo(QFile::decodeName(native)).absoluteFilePath();
+    const QString recorded = topDir.isEmpty() ? absolute : QDir(topDir).relativeFilePath(absolute);
+    const QString info = QStringLiteral("[Trash Info]\nPath=%1\nDeletionDate=%2\n")
+                             .arg(QString::fromLatin1(QUrl::toPercentEncoding(recorded, "/")),
+                                  QDateTime::currentDateTime().toString(Qt::ISODate));
+
+    const QFileInfo source(absolute);
+    const QString stem = source.completeBaseName().isEmpty() ? source.fileName() : source.completeBaseName();
+    const QString suffix = source.completeBaseName().isEmpty() || source.suffix().isEmpty() ? QString() : "." + source.suffix();
+    for (int n = 1; n < 100000; ++n) {
+        const QString name = n == 1 ? source.fileName() : QStringLiteral("%1.%2%3").arg(stem).arg(n).arg(suffix);
+        const QByteArray infoPath = QFile::encodeName(trash + "/info/" + name + ".trashinfo");
+        // The record is created first and exclusively: it reserves the name.
+        Fd record(::open(infoPath.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+        if (record.get() < 0) {
+            if (errno == EEXIST)
+                continue;
+            return failErrno(error, what, errno);
+        }
+        const QByteArray text = info.toUtf8();
+        const bool written = ::write(record.get(), text.constData(), size_t(text.size())) == text.size();
+        const QByteArray target = QFile::encodeName(trash + "/files/" + name);
+        if (written && ::renameat2(AT_FDCWD, native.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0) {
+            done = {native, target, infoPath};
+            return true;
+        }
+        const int code = errno;
+        ::unlink(infoPath.constData());
+        if (code == EEXIST)
+            continue;
+        return failErrno(error, what, written ? code : EIO);
+    }
+    return fail(error, what + ". The Trash holds too many items of that name.");
+}
+
+void restoreFromTrash(const Trashed& item)
+{
+    if (::renameat2(AT_FDCWD, item.inTrash.constData(), AT_FDCWD, item.original.constData(), RENAME_NOREPLACE) == 0)
+        ::unlink(item.info.constData());
+}
+
+} // namespace
+
+bool CopyFile(const QString& from, const QString& to, bool failIfExists, QString* error)
+{
+    const QString what = QStringLiteral("Cannot copy \"%1\" to \"%2\"").arg(from, to);
+    const QByteArray src = nativeBytes(from);
+    const QByteArray dst = nativeBytes(to);
+    if (failIfExists)
+        return copyToNewFile(src, dst, what, error);
+
+    struct stat st {};
+    if (::lstat(dst.constData(), &st) != 0)
+        return copyToNewFile(src, dst, what, error);
+    if (S_ISDIR(st.st_mode))
+        return fail(error, what + ". The target is a folder.");
+    if (isSameFile(src, dst))
+        return fail(error, what + ". Source and target are the same file.");
+    // Replace safely: a temporary copy beside the target, renamed over it.
+    const QFileInfo target(QFile::decodeName(dst));
+    for (int n = 0; n < 1000; ++n) {
+        const QByteArray temp = QFile::encodeName(target.absolutePath() + "/." + target.fileName() + ".copy" + QString::number(n));
+        if (::access(temp.constData(), F_OK) == 0)
+            continue;
+        if (!copyToNewFile(src, temp, what, error))
+            return false;
+        if (::rename(temp.constData(), dst.constData()) != 0) {
+            const int code = errno;
+            ::unlink(temp.constData());
+            return failErrno(error, what, code);
+        }
+        return true;
+    }
+    return fail(error, what + ". No temporary name is free.");
+}
+
+bool MoveFile(const QString& from, const QString& to, QString* error)
+{
+    const QString what = QStringLiteral("Cannot move \"%1\" to \"%2\"").arg(from, to);
+    const QByteArray src = nativeBytes(from);
+    const QByteArray dst = nativeBytes(to);
+    if (::renameat2(AT_FDCWD, src.constData(), AT_FDCWD, dst.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    int code = errno;
+    if (code == EINVAL || code == ENOSYS) {
+        // A file system without the no-replace rename: test, then rename.
+        struct stat st {};
+        if (::lstat(dst.constData(), &st) == 0)
+            return failErrno(error, what, EEXIST);
+        if (::rename(src.constData(), dst.constData()) == 0)
+            return true;
+        code = errno;
+    }
+    if (code != EXDEV)
+        return failErrno(error, what, code);
+    // Another file system: copy, then remove the source; the source stays unless both succeed.
+    if (!copyToNewFile(src, dst, what, error))
+        return false;
+    if (::unlink(src.constData()) != 0) {
+        code = errno;
+        ::unlink(dst.constData());
+        return failErrno(error, what, code);
+    }
+    return true;
+}
+
+bool DeleteFile(const QString& path, QString* error)
+{
+    const QString what = QStringLiteral("Cannot delete \"%1\"").arg(path);
+    const QByteArray native = nativeBytes(path);
+    struct stat st {};
+    if (::lstat(native.constData(), &st) != 0)
+        return failErrno(error, what, errno);
+    if (S_ISDIR(st.st_mode))
+        return fail(error, what + ". It is a folder.");
+    return ::unlink(native.constData()) == 0 || failErrno(error, what, errno);
+}
+
+bool DeleteTree(const QString& path, QString* error)
+{
+    const QByteArray native = nativeBytes(path);
+    struct stat st {};
+    if (::lstat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return DeleteFile(path, error);  // a file or a link, or the reason it is missing
+    const QString what = QStringLiteral("Cannot delete \"%1\"").arg(path);
+    Fd dir(::open(native.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (dir.get() < 0)
+        return failErrno(error, what, errno);
+    QString reason;
+    const bool emptied = removeEntries(dir.get(), reason);
+    if (::rmdir(native.constData()) != 0 && reason.isEmpty())
+        reason = systemReason(errno);
+    if (emptied && reason.isEmpty())
+        return true;
+    return fail(error, what + ". " + reason);
+}
+
+bool MoveToTrash(const QString& path, QString* error)
+{
+    Trashed done;
+    return moveToTrash(path, done, error);
+}
+
+bool ShellRecycle(const QStringList& paths)
+{
+    if (paths.isEmpty())
+        return true;
+    const QString question =
+        paths.size() == 1
+            ? QStringLiteral("Are you sure you want to move \"%1\" to the Trash?").arg(QFileInfo(ToNativePath(paths[0])).fileName())
+            : QStringLiteral("Are you sure you want to move these %1 items to the Trash?").arg(paths.size());
+    const QString caption = paths.size() == 1 ? QStringLiteral("Delete File") : QStringLiteral("Delete Multiple Items");
+    if (MessageBox(question, caption, MB_YESNO | MB_ICONWARNING) != IDYES)
+        return false;
+    // All or nothing: when one file cannot go, those already moved come back.
+    std::vector<Trashed> done;
+    for (const QString& path : paths) {
+        Trashed item;
+        QString reason;
+        if (!moveToTrash(path, item, &reason)) {
+            for (auto it = done.rbegin(); it != done.rend(); ++it)
+                restoreFromTrash(*it);
+            MessageBox(reason, QStringLiteral("Error Deleting File"), MB_OK | MB_ICONERROR);
+            return false;
+        }
+        done.push_back(item);
+    }
+    return true;
+}
+
+} // namespace Win

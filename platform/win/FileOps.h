@@ -1,0 +1,34 @@
+#pragma once
+// File operations of the shell and the file system. Paths are drive paths
+// ("C:\Photos\a.jpg"). None of them raises: each returns false on failure and
+// leaves a readable reason in *error when asked for.
+
+#include <QString>
+#include <QStringList>
+
+namespace Win {
+
+// Copies a file's bytes, mode and modification time. With failIfExists an
+// existing target is never touched (false); without it the target is replaced
+// safely (a temporary file renamed over it). A failed copy leaves no partial file.
+bool CopyFile(const QString& from, const QString& to, bool failIfExists, QString* error = nullptr);
+// Moves or renames a file or folder; never replaces an existing target. Across
+// file systems a file is copied and then removed; the source stays when any step fails.
+bool MoveFile(const QString& from, const QString& to, QString* error = nullptr);
+// Removes one file (not a folder).
+bool DeleteFile(const QString& path, QString* error = nullptr);
+// Removes a folder with everything below it, or a single file. Symbolic links
+// are removed as links: their targets are never entered or touched. Goes on past
+// entries it cannot remove and returns false when anything stayed.
+bool DeleteTree(const QString& path, QString* error = nullptr);
+
+// Moves a file or folder to the desktop's Trash (the freedesktop trash: its
+// files/ and info/ folders with a .trashinfo record), so it can be restored.
+bool MoveToTrash(const QString& path, QString* error = nullptr);
+// The shell's delete to the recycle bin: asks "Delete File" / "Delete Multiple
+// Items" (Yes, No) through the modal seam, moves the files to the Trash and
+// reports a failure in a message box. True when everything went to the Trash;
+// false when the user said No or a file could not be moved (files already moved stay in the Trash).
+bool ShellRecycle(const QStringList& paths);
+
+} // namespace Win

@@ -1,0 +1,20 @@
+#pragma once
+// Per-window opacity and capture of the desktop.
+
+#include <QImage>
+#include <QRect>
+
+class QWidget;
+
+namespace Win {
+
+// Opacity 0 (invisible) .. 255 (opaque), as the platform's layered windows take it.
+void SetWindowOpacity(QWidget* window, int alpha);
+int WindowOpacity(const QWidget* window);
+
+// The whole desktop (every screen at its place), 32-bit without alpha.
+QImage CaptureDesktop();
+// An area of the desktop in desktop coordinates.
+QImage CaptureDesktopRect(const QRect& area);
+
+} // namespace Win

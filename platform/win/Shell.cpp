@@ -1,0 +1,116 @@
+#include "platform/win/Shell.h"
+
+#include "platform/core/Paths.h"
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QUrl>
+
+namespace Win {
+
+namespace {
+
+QString withTrailingBackslash(QString path)
+{
+    if (!path.endsWith('\\'))
+        path += '\\';
+    return path;
+}
+
+QString commonAppDataNative()
+{
+    const QString overridden = qEnvironmentVariable("PIXVALE_APPDATA");
+    if (!overridden.isEmpty())
+        return overridden;
+    // The freedesktop rule: an XDG_DATA_HOME that is not absolute is ignored.
+    const QString xdg = qEnvironmentVariable("XDG_DATA_HOME");
+    if (QDir::isAbsolutePath(xdg))
+        return xdg;
+    return QDir::homePath() + "/.local/share";
+}
+
+} // namespace
+
+QString SpecialFolderPath(int csidl)
+{
+    QString native;
+    switch (csidl) {
+    case CSIDL_DESKTOP:
+    case CSIDL_DESKTOPDIRECTORY:
+        native = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+        break;
+    case CSIDL_PERSONAL:
+        native = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        break;
+    case CSIDL_APPDATA:
+    case CSIDL_COMMON_APPDATA:
+        native = commonAppDataNative();
+        break;
+    default:
+        return QString();
+    }
+    if (native.isEmpty())
+        return QString();
+    QString path = ToDrivePath(native);
+    if (path.size() > 3 && path.endsWith('\\'))
+        path.chop(1);
+    return path;
+}
+
+QString AppDataFolder()
+{
+    return SpecialFolderPath(CSIDL_COMMON_APPDATA) + "\\Pixvale";
+}
+
+QString ProgramFolder()
+{
+    return withTrailingBackslash(ToDrivePath(QCoreApplication::applicationDirPath()));
+}
+
+QString TempFolder()
+{
+    return withTrailingBackslash(ToDrivePath(QDir::tempPath()));
+}
+
+int ShellOpen(const QString& drivePathOrUrl)
+{
+    // A link has a scheme of two or more letters; "C:\..." is a drive path.
+    static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]+:"));
+    QUrl url(drivePathOrUrl, QUrl::TolerantMode);
+    if (!scheme.match(drivePathOrUrl).hasMatch()) {
+        const QString native = ToNativePath(drivePathOrUrl);
+        if (!QFileInfo::exists(native))
+            return SE_ERR_FNF;
+        url = QUrl::fromLocalFile(native);
+    }
+    return QDesktopServices::openUrl(url) ? SE_OK : SE_ERR_NOASSOC;
+}
+
+bool ShowFolderProperties(const QString& drivePath)
+{
+    const QString native = ToNativePath(drivePath);
+    if (!QFileInfo::exists(native))
+        return false;
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return false;
+    const QString service = QStringLiteral("org.freedesktop.FileManager1");
+    QDBusConnectionInterface* names = bus.interface();
+    const bool offered = names && (names->isServiceRegistered(service).value() ||
+                                   names->activatableServiceNames().value().contains(service));
+    if (!offered)
+        return false;
+    QDBusMessage call = QDBusMessage::createMethodCall(service, QStringLiteral("/org/freedesktop/FileManager1"),
+                                                       service, QStringLiteral("ShowItemProperties"));
+    call << QStringList{QUrl::fromLocalFile(native).toString()} << QString();
+    return bus.send(call);
+}
+
+} // namespace Win

@@ -1,0 +1,38 @@
+#pragma once
+// The shell's folders and verbs. Every path is a drive path ("C:\...").
+
+#include <QString>
+
+namespace Win {
+
+// Special folders by their platform numbers.
+constexpr int CSIDL_DESKTOP = 0x0000;           // the desktop folder
+constexpr int CSIDL_PERSONAL = 0x0005;          // the user's documents
+constexpr int CSIDL_DESKTOPDIRECTORY = 0x0010;  // the desktop folder
+constexpr int CSIDL_APPDATA = 0x001A;           // the user's data folder (the same as below here)
+constexpr int CSIDL_COMMON_APPDATA = 0x0023;    // the common application-data folder
+
+// The folder as a drive path without a trailing backslash, or empty text for a
+// number that has no folder here. The common application-data folder is
+// $PIXVALE_APPDATA when set, else $XDG_DATA_HOME, else ~/.local/share.
+QString SpecialFolderPath(int csidl);
+// The program's data folder: the common application-data folder + "\Pixvale".
+QString AppDataFolder();
+// The folder of the running program, ending in a backslash.
+QString ProgramFolder();
+// The folder for temporary files, ending in a backslash.
+QString TempFolder();
+
+// Results of ShellOpen, numbered as the platform's shell numbers them: above 32
+// is success.
+constexpr int SE_ERR_FNF = 2;       // the file does not exist
+constexpr int SE_ERR_NOASSOC = 31;  // no program opens this kind of file
+constexpr int SE_OK = 42;
+
+// Opens a document or a link with the desktop's program for it ("open" verb).
+int ShellOpen(const QString& drivePathOrUrl);
+// Asks the file manager to show the properties of a folder or file (D-Bus
+// org.freedesktop.FileManager1). False when no file manager offers that.
+bool ShowFolderProperties(const QString& drivePath);
+
+} // namespace Win

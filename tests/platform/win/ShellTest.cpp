@@ -1,0 +1,189 @@
+// Special folders, the shell's open verb, the registry stand-in, the clipboard
+// and screen capture.
+
+#include "TestSupport.h"
+
+#include "platform/core/Streams.h"
+#include "platform/core/SysUtils.h"
+#include "platform/win/Clipboard.h"
+#include "platform/win/Registry.h"
+#include "platform/win/Screen.h"
+#include "platform/win/Shell.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QMimeData>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QUrl>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(SpecialFolders, AppDataFolderFollowsTheOverrideThenXdgDataHome)
+{
+    TempDrive c;
+    EXPECT_EQ(Win::AppDataFolder(), "C:\\appdata\\Pixvale");
+    EXPECT_EQ(Win::SpecialFolderPath(Win::CSIDL_COMMON_APPDATA), "C:\\appdata");
+    {
+        ScopedEnv noOverride("PIXVALE_APPDATA", std::nullopt);
+        EXPECT_EQ(Win::AppDataFolder(), "C:\\data\\Pixvale");
+        ScopedEnv relative("XDG_DATA_HOME", "relative/ignored");
+        ScopedEnv home("HOME", QFile::encodeName(c.native("home")));
+        EXPECT_EQ(Win::AppDataFolder(), "C:\\home\\.local\\share\\Pixvale");
+    }
+    EXPECT_EQ(Win::SpecialFolderPath(0x7777), "");
+    EXPECT_TRUE(Win::ProgramFolder().endsWith('\\'));
+    EXPECT_EQ(ToNativePath(Win::ProgramFolder()), QCoreApplication::applicationDirPath());
+    EXPECT_TRUE(Win::TempFolder().endsWith('\\'));
+    EXPECT_EQ(ToNativePath(Win::TempFolder()), QDir::tempPath());
+}
+
+// Receives what the shell would hand to the desktop.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl& url) { urls.append(url); }
+};
+
+TEST(ShellOpen, HandsTheNativeFileToTheDesktopOrReportsAMissingFile)
+{
+    TempDrive c;
+    writeFile(c.native("pixvale_help.pdf"), "%PDF");
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler("file", &catcher, "open");
+    QDesktopServices::setUrlHandler("https", &catcher, "open");
+    EXPECT_GT(Win::ShellOpen("C:\\pixvale_help.pdf"), 32);
+    EXPECT_EQ(Win::ShellOpen("C:\\missing.pdf"), Win::SE_ERR_FNF);
+    EXPECT_GT(Win::ShellOpen("https://example.org/a b"), 32);
+    QDesktopServices::unsetUrlHandler("file");
+    QDesktopServices::unsetUrlHandler("https");
+    ASSERT_EQ(catcher.urls.size(), 2);
+    EXPECT_EQ(catcher.urls[0], QUrl::fromLocalFile(c.native("pixvale_help.pdf")));
+    EXPECT_EQ(catcher.urls[1].host(), "example.org");
+    EXPECT_FALSE(Win::ShowFolderProperties("C:\\missing\\"));
+}
+
+TEST(Registry, KeysAndValuesPersistWithoutRegardToCase)
+{
+    TempDrive c;
+    const QString file = "C:\\appdata\\Pixvale\\Registry.ini";
+    {
+        Win::RegistryFile reg(file);
+        reg.WriteString("HKEY_CLASSES_ROOT\\.jpg", "", "jpgfile");
+        reg.WriteString("HKEY_CLASSES_ROOT\\jpgfile\\shell\\open\\command", "", "\"C:\\Pixvale\\pixvale\" \"%1\"");
+        reg.WriteString("HKEY_CURRENT_USER\\Control Panel\\Desktop", "Wallpaper", "line one\r\nline=\"two\"");
+        reg.WriteInteger("HKEY_CURRENT_USER\\Control Panel\\Desktop", "TileWallpaper", -1);
+        reg.WriteString("hkey_current_user\\control panel\\desktop", "tilewallpaper", "0");  // the same value
+    }
+    Win::RegistryFile reg(file);  // read back from the file
+    EXPECT_EQ(reg.ReadString("HKEY_CLASSES_ROOT\\.JPG", ""), "jpgfile");
+    EXPECT_EQ(reg.ReadString("HKEY_CLASSES_ROOT\\jpgfile\\shell\\open\\command", ""), "\"C:\\Pixvale\\pixvale\" \"%1\"");
+    EXPECT_EQ(reg.ReadString("HKEY_CURRENT_USER\\Control Panel\\Desktop\\", "Wallpaper"), "line one\r\nline=\"two\"");
+    EXPECT_EQ(reg.ReadInteger("HKEY_CURRENT_USER\\Control Panel\\Desktop", "TileWallpaper", 7), 0);
+    EXPECT_EQ(reg.ReadInteger("HKEY_CURRENT_USER\\Control Panel\\Desktop", "Wallpaper", 7), 7);
+    EXPECT_EQ(reg.ReadString("HKEY_CURRENT_USER\\Control Panel\\Desktop", "Missing", "dflt"), "dflt");
+    EXPECT_EQ(reg.GetValueNames("HKEY_CURRENT_USER\\Control Panel\\Desktop"), QStringList({"Wallpaper", "TileWallpaper"}));
+    EXPECT_EQ(reg.GetKeyNames("HKEY_CLASSES_ROOT"), QStringList({".jpg", "jpgfile"}));
+    EXPECT_TRUE(reg.KeyExists("HKEY_CLASSES_ROOT\\jpgfile\\shell"));  // implied by a key below it
+
+    reg.DeleteKey("HKEY_CLASSES_ROOT\\JPGFILE");  // with everything below it
+    EXPECT_FALSE(reg.KeyExists("HKEY_CLASSES_ROOT\\jpgfile"));
+    EXPECT_TRUE(reg.KeyExists("HKEY_CLASSES_ROOT\\.jpg"));
+    reg.DeleteValue("HKEY_CURRENT_USER\\Control Panel\\Desktop", "WALLPAPER");
+    EXPECT_FALSE(reg.ValueExists("HKEY_CURRENT_USER\\Control Panel\\Desktop", "Wallpaper"));
+    EXPECT_TRUE(reg.ValueExists("HKEY_CURRENT_USER\\Control Panel\\Desktop", "TileWallpaper"));
+
+    const QByteArray text = readFile(c.native("appdata/Pixvale/Registry.ini"));
+    EXPECT_TRUE(text.startsWith("[HKEY_CLASSES_ROOT\\.jpg]\r\n@=\"jpgfile\"\r\n")) << text.toStdString();
+}
+
+TEST(Registry, DamagedFileReadsAsEmptyAndUnwritableFileRaises)
+{
+    TempDrive c;
+    writeFile(c.native("reg.ini"), "\x01\x02garbage\n[unterminated\n\"name=\"x\n[Key]\n\"a\"=\"1\"\n\"b\"=broken\n");
+    Win::RegistryFile reg("C:\\reg.ini");
+    EXPECT_EQ(reg.GetValueNames("Key"), QStringList({"a"}));
+    Win::RegistryFile nowhere("C:\\reg.ini\\reg.ini");  // below a file
+    EXPECT_THROW(nowhere.WriteString("Key", "a", "1"), EStreamError);
+}
+
+TEST(Clipboard, FilesTravelAsUriListOfNativePaths)
+{
+    TempDrive c;
+    Win::SetClipboardFiles({"C:\\My Photos\\a.jpg", "C:\\b #1.png"});
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    ASSERT_TRUE(data->hasFormat("text/uri-list"));
+    const QString uriList = QString::fromUtf8(data->data("text/uri-list"));
+    EXPECT_TRUE(uriList.contains(QUrl::fromLocalFile(c.native("My Photos/a.jpg")).toString(QUrl::FullyEncoded)))
+        << uriList.toStdString();
+    EXPECT_EQ(Win::ClipboardFiles(), QStringList({"C:\\My Photos\\a.jpg", "C:\\b #1.png"}));
+    EXPECT_TRUE(Win::ClipboardHasFiles());
+    EXPECT_FALSE(Win::ClipboardHasPicture());
+
+    // A list put there by another program: only local files count.
+    auto* other = new QMimeData;
+    other->setData("text/uri-list", ("https://example.org/x.jpg\r\n" + QUrl::fromLocalFile(c.native("c.gif")).toString() + "\r\n").toUtf8());
+    QGuiApplication::clipboard()->setMimeData(other);
+    EXPECT_EQ(Win::ClipboardFiles(), QStringList({"C:\\c.gif"}));
+
+    Win::SetClipboardText("C:\\Photos");
+    EXPECT_FALSE(Win::ClipboardHasFiles());
+    EXPECT_EQ(Win::ClipboardText(), "C:\\Photos");
+}
+
+TEST(Clipboard, PicturesAndTheChangeNotice)
+{
+    QObject context;
+    int notices = 0;
+    Win::OnClipboardChange(&context, [&] { ++notices; });
+    QImage picture(3, 2, QImage::Format_RGB32);
+    picture.fill(QColor(10, 20, 30));
+    picture.setPixel(2, 1, qRgb(200, 100, 50));
+    Win::SetClipboardPicture(picture);
+    QCoreApplication::processEvents();
+    EXPECT_GE(notices, 1);
+    ASSERT_TRUE(Win::ClipboardHasPicture());
+    const QImage back = Win::ClipboardPicture().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(back.size(), QSize(3, 2));
+    EXPECT_EQ(back.pixel(2, 1), qRgb(200, 100, 50));
+    EXPECT_EQ(back.pixel(0, 0), qRgb(10, 20, 30));
+
+    const int before = notices;
+    Win::SetClipboardText("text");
+    QCoreApplication::processEvents();
+    EXPECT_GT(notices, before);
+    EXPECT_TRUE(Win::ClipboardPicture().isNull());
+}
+
+TEST(Screen, CaptureShowsAWindowWhereItIsAndOpacityRoundTrips)
+{
+    QWidget window;
+    window.setWindowFlags(Qt::FramelessWindowHint);
+    window.setAutoFillBackground(true);
+    QPalette palette;
+    palette.setColor(QPalette::Window, QColor(255, 0, 0));
+    window.setPalette(palette);
+    window.setGeometry(40, 30, 50, 20);
+    window.show();
+    QCoreApplication::processEvents();
+
+    const QImage desktop = Win::CaptureDesktop();
+    ASSERT_FALSE(desktop.isNull());
+    EXPECT_EQ(QColor(desktop.pixel(60, 40)), QColor(255, 0, 0));
+    const QImage area = Win::CaptureDesktopRect(QRect(40, 30, 50, 20));
+    EXPECT_EQ(area.size(), QSize(50, 20));
+    EXPECT_EQ(QColor(area.pixel(0, 0)), QColor(255, 0, 0));
+
+    Win::SetWindowOpacity(&window, 10);
+    EXPECT_EQ(Win::WindowOpacity(&window), 10);
+    Win::SetWindowOpacity(&window, 300);
+    EXPECT_EQ(Win::WindowOpacity(&window), 255);
+}
+
+} // namespace
+
+#include "ShellTest.moc"
