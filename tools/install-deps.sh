@@ -6,13 +6,14 @@ set -euo pipefail
 build_packages=(
   cmake ninja-build pkg-config g++
   qt6-base-dev libgl-dev fonts-dejavu-core
+  qt6-multimedia-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   zlib1g-dev libjpeg62-turbo-dev libtiff-dev libopenjp2-7-dev
 )
 test_packages=(
   libgtest-dev libbenchmark-dev clang
   # independent readers and writers used as oracles by the tests
   python3 python3-pil imagemagick libimage-exiftool-perl pngcheck
-  libpng-dev libgif-dev giflib-tools gifsicle netpbm
+  libpng-dev libgif-dev giflib-tools gifsicle netpbm libjpeg-turbo-progs
   xvfb xauth
 )
 
