@@ -29,7 +29,10 @@ int attributesOf(const QFileInfo& info)
     int attr = 0;
     if (info.fileName().startsWith('.'))
         attr |= faHidden;
-    if (!(info.permissions() & WriteBits))
+    // The mode's write bits alone: asking for the user's own permissions would
+    // make an access() call per file.
+    if (!info.permission(QFileDevice::WriteOwner) && !info.permission(QFileDevice::WriteGroup)
+        && !info.permission(QFileDevice::WriteOther))
         attr |= faReadOnly;
     if (info.isFile())
         attr |= faArchive;

@@ -60,8 +60,12 @@ public:
 
     // A copy as a 32-bit QImage (alpha kept for 32-bit bitmaps, opaque otherwise),
     // and a bitmap made from one (32-bit when the image has alpha, else 24-bit).
+    // A 32-bit bitmap whose alpha bytes are all 0 (as BMP files leave them)
+    // counts as opaque.
     QImage ToQImage() const;
     void FromQImage(const QImage& image);
+    // True for a 32-bit bitmap with at least one non-zero alpha byte.
+    bool HasAlpha() const;
 
     // The Windows DIB byte block: BITMAPINFOHEADER, palette, bottom-up rows
     // padded to 4 bytes. This is the only way to read the bitmap as a DIB.
@@ -84,7 +88,15 @@ public:
 
 private:
     friend class TCanvas;
-    void Allocate(int width, int height, TPixelFormat format);
+    // Sizes the storage; white unless the caller fills every pixel itself (then 0).
+    void Allocate(int width, int height, TPixelFormat format, bool white = true);
+    // Reads a DIB block (header, masks, palette, pixels); bitsOffset is where the
+    // pixels start (from the header), -1 when they follow the palette. With
+    // pixelStream, data ends where the pixels start and they are read from the
+    // stream. Returns the bytes used, counted from the header.
+    int64_t DecodeDib(const uint8_t* data, int64_t size, int64_t bitsOffset, TStream* pixelStream);
+    // Takes size, format, palette and pixels of other, then reports the change.
+    void TakePixels(TBitmap& other);
 
     int width_ = 0;
     int height_ = 0;

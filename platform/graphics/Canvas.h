@@ -8,7 +8,9 @@
 #include "platform/graphics/Types.h"
 
 #include <QString>
+#include <QFont>
 #include <QImage>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -79,7 +81,9 @@ public:
 
     // fsSurface: fills the area of the colour at (x, y) that equals color;
     // fsBorder: fills up to a border of color. Filling with the area's own colour
-    // does nothing.
+    // does nothing. Areas are 4-connected and filled with the brush colour (a
+    // hatched brush fills solid); colours compare as the bitmap stores them.
+    // Only bitmap canvases fill.
     void FloodFill(int x, int y, TColor color, TFillStyle style);
 
     TColor Pixel(int x, int y) const;
@@ -97,9 +101,24 @@ public:
     // Draws an image (alpha composited source-over) scaled into r: the road by
     // which picture classes with their own pixels paint on any canvas.
     void DrawImage(const TRect& r, const QImage& image);
+    // Copies a bitmap scaled into r with CopyMode (nearest pixel, alpha ignored;
+    // a Transparent() bitmap leaves its TransparentColor out): TBitmap::Draw.
+    void DrawBitmap(const TRect& r, const TBitmap& bitmap);
 
 private:
     class Impl;
+    // Runs draw on a painter set up with the pen, brush and mode: on the rows of
+    // a 24/32-bit bitmap, through a 32-bit copy for other formats (and for raster
+    // operations on 24 bits), or on the painter this canvas was made for.
+    void Paint(const std::function<void(QPainter&)>& draw, bool rasterOp);
+    bool PaintsRowsDirectly(bool rasterOp) const;
+    QFont MakeFont() const;
+    // The pixels of rect (clipped) as an opaque 32-bit image.
+    QImage Snapshot(const TRect& rect) const;
+    // Copies image into dest, scaling by nearest pixel and mirroring when one of
+    // the rectangles is reversed, with CopyMode (or keyed out when transparent).
+    void Blit(const TRect& dest, QImage image, bool transparent);
+
     std::unique_ptr<Impl> impl_;
     TBitmap* bitmap_ = nullptr;
     TPoint penPos_;

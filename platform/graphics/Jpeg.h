@@ -36,8 +36,17 @@ public:
     const TBitmap& Bitmap() const;
 
 private:
+    // Decodes the picture at 1/denominator of its size (1, 2, 4 or 8).
+    std::unique_ptr<TBitmap> Decode(int denominator) const;
+
     QByteArray data_;
     int width_ = 0;
     int height_ = 0;
     mutable std::unique_ptr<TBitmap> bitmap_;
+    mutable std::unique_ptr<TBitmap> reduced_;  // the last reduced decode for drawing
+    mutable int reducedDenominator_ = 0;
 };
+
+// Registers TJPEGImage with the picture holder for "jpeg", then "jpg", with the
+// description "JPEG Image File". The program calls it once at start-up.
+void RegisterJPEGUnit();

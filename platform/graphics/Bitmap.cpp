@@ -1,0 +1,310 @@
+#include "platform/graphics/Bitmap.h"
+
+#include "platform/core/SysUtils.h"
+#include "platform/graphics/Canvas.h"
+#include "platform/graphics/PixelAccess.h"
+
+#include <algorithm>
+#include <cstring>
+
+using namespace pixels;
+
+int BitsPerPixel(TPixelFormat format)
+{
+    switch (format) {
+    case pf1bit: return 1;
+    case pf4bit: return 4;
+    case pf8bit: return 8;
+    case pf15bit:
+    case pf16bit: return 16;
+    case pfDevice:
+    case pf24bit: return 24;
+    case pf32bit: return 32;
+    default: return 0;
+    }
+}
+
+namespace {
+TPixelFormat Normalized(TPixelFormat format)
+{
+    if (format == pfDevice)
+        return pf24bit;
+    if (format == pfCustom)
+        throw EInvalidGraphicOperation(QStringLiteral("A bitmap cannot take a custom pixel format"));
+    return format;
+}
+
+// Fills the pixels of every row with white in the given format and palette;
+// row padding stays 0.
+void FillWhite(std::vector<uint8_t>& pixels, int width, int height, int stride, TPixelFormat format,
+               const std::vector<TRGBQuad>& palette)
+{
+    if (width == 0 || height == 0)
+        return;
+    std::vector<QRgb> white(size_t(width), 0xFFFFFFFFu);
+    PaletteMatcher matcher(palette);
+    WriteRow(white.data(), width, format, &matcher, pixels.data());
+    for (int y = 1; y < height; ++y)
+        std::memcpy(pixels.data() + size_t(y) * stride, pixels.data(), size_t(stride));
+}
+}  // namespace
+
+TBitmap::TBitmap()
+{
+    Allocate(0, 0, pf24bit);
+}
+
+TBitmap::TBitmap(int width, int height, TPixelFormat format)
+{
+    Allocate(width, height, Normalized(format));
+}
+
+TBitmap::TBitmap(const TBitmap& other) : TGraphic(other)
+{
+    OnChange = nullptr;
+    OnProgress = nullptr;
+    *this = other;
+}
+
+TBitmap& TBitmap::operator=(const TBitmap& other)
+{
+    if (this == &other)
+        return *this;
+    width_ = other.width_;
+    height_ = other.height_;
+    format_ = other.format_;
+    stride_ = other.stride_;
+    pixels_ = other.pixels_;
+    palette_ = other.palette_;
+    transparentColor_ = other.transparentColor_;
+    SetTransparent(other.Transparent());
+    return *this;
+}
+
+TBitmap::~TBitmap() = default;
+
+void TBitmap::Allocate(int width, int height, TPixelFormat format, bool white)
+{
+    CheckPixelCount(width, height);
+    // Rows of any width within the cap fit an int, even when there are none.
+    if (width > MaxPixelCount || height > MaxPixelCount)
+        throw EOutOfResources(QStringLiteral("Picture of %1 x %2 pixels is too large").arg(width).arg(height));
+    const long long stride = RowBytes(width, BitsPerPixel(format));
+    width_ = width;
+    height_ = height;
+    format_ = format;
+    stride_ = int(stride);
+    if (IsPaletted(format)) {
+        if (int(palette_.size()) != PaletteSize(format))
+            palette_ = DefaultPalette(format);
+    } else {
+        palette_.clear();
+    }
+    pixels_.assign(size_t(stride) * size_t(height), 0);
+    if (white)
+        FillWhite(pixels_, width, height, stride_, format, palette_);
+}
+
+void TBitmap::TakePixels(TBitmap& other)
+{
+    width_ = other.width_;
+    height_ = other.height_;
+    format_ = other.format_;
+    stride_ = other.stride_;
+    pixels_.swap(other.pixels_);
+    palette_.swap(other.palette_);
+    Changed();
+}
+
+void TBitmap::SetWidth(int width)
+{
+    SetSize(width, height_);
+}
+
+void TBitmap::SetHeight(int height)
+{
+    SetSize(width_, height);
+}
+
+void TBitmap::SetSize(int width, int height)
+{
+    if (width == width_ && height == height_)
+        return;
+    CheckPixelCount(width, height);
+    const std::vector<uint8_t> old = std::move(pixels_);
+    const int oldWidth = width_, oldHeight = height_, oldStride = stride_;
+    Allocate(width, height, format_);
+    const int keepWidth = std::min(width, oldWidth);
+    const int keepHeight = std::min(height, oldHeight);
+    const int bits = BitsPerPixel(format_);
+    for (int y = 0; y < keepHeight && keepWidth > 0; ++y) {
+        const uint8_t* from = old.data() + size_t(y) * oldStride;
+        uint8_t* to = ScanLine(y);
+        if (bits >= 8) {
+            std::memcpy(to, from, size_t(keepWidth) * (bits / 8));
+        } else {
+            for (int x = 0; x < keepWidth; ++x)
+                SetIndexAt(to, x, bits, IndexAt(from, x, bits));
+        }
+    }
+    Changed();
+}
+
+void TBitmap::SetPixelFormat(TPixelFormat format)
+{
+    format = Normalized(format);
+    if (format == format_)
+        return;
+    TBitmap converted;
+    if (IsPaletted(format) && int(palette_.size()) == PaletteSize(format))
+        converted.palette_ = palette_;
+    converted.Allocate(width_, height_, format, false);
+    PaletteMatcher matcher(converted.palette_);
+    std::vector<QRgb> row(static_cast<size_t>(width_));
+    for (int y = 0; y < height_; ++y) {
+        ReadRow(ScanLine(y), width_, format_, palette_, row.data());
+        if (format_ != pf32bit)
+            for (QRgb& c : row)
+                c |= 0xFF000000u;
+        WriteRow(row.data(), width_, format, &matcher, converted.ScanLine(y));
+    }
+    format_ = format;
+    stride_ = converted.stride_;
+    pixels_ = std::move(converted.pixels_);
+    palette_ = std::move(converted.palette_);
+    Changed();
+}
+
+uint8_t* TBitmap::ScanLine(int row)
+{
+    if (row < 0 || row >= height_)
+        throw EInvalidGraphicOperation(QStringLiteral("Scan line index out of range"));
+    return pixels_.data() + size_t(row) * size_t(stride_);
+}
+
+const uint8_t* TBitmap::ScanLine(int row) const
+{
+    return const_cast<TBitmap*>(this)->ScanLine(row);
+}
+
+void TBitmap::SetPalette(const std::vector<TRGBQuad>& palette)
+{
+    if (!IsPaletted(format_))
+        return;
+    palette_ = palette;
+    palette_.resize(size_t(PaletteSize(format_)), TRGBQuad{0, 0, 0, 0});
+    Changed();
+}
+
+TColor TBitmap::PixelColor(int x, int y) const
+{
+    if (x < 0 || y < 0 || x >= width_ || y >= height_)
+        return clBlack;
+    const uint8_t* row = ScanLine(y);
+    if (IsPaletted(format_)) {
+        const size_t index = size_t(IndexAt(row, x, BitsPerPixel(format_)));
+        return index < palette_.size() ? ToColor(QuadToRgb(palette_[index])) : clBlack;
+    }
+    const int bytes = BitsPerPixel(format_) / 8;
+    QRgb rgb;
+    ReadRow(row + size_t(x) * bytes, 1, format_, palette_, &rgb);
+    return ToColor(rgb);
+}
+
+void TBitmap::SetPixelColor(int x, int y, TColor color)
+{
+    if (x < 0 || y < 0 || x >= width_ || y >= height_)
+        return;
+    const QRgb rgb = ToRgb(color);
+    uint8_t* row = ScanLine(y);
+    if (IsPaletted(format_)) {
+        PaletteMatcher matcher(palette_);
+        SetIndexAt(row, x, BitsPerPixel(format_), matcher.Nearest(rgb));
+        return;
+    }
+    const int bytes = BitsPerPixel(format_) / 8;
+    WriteRow(&rgb, 1, format_, nullptr, row + size_t(x) * bytes);
+}
+
+TCanvas& TBitmap::Canvas()
+{
+    if (!canvas_)
+        canvas_ = std::make_unique<TCanvas>(*this);
+    return *canvas_;
+}
+
+bool TBitmap::HasAlpha() const
+{
+    if (format_ != pf32bit)
+        return false;
+    for (int y = 0; y < height_; ++y) {
+        const uint8_t* row = ScanLine(y);
+        for (int x = 0; x < width_; ++x)
+            if (row[4 * x + 3] != 0)
+                return true;
+    }
+    return false;
+}
+
+QImage TBitmap::ToQImage() const
+{
+    if (Empty())
+        return QImage();
+    // BMP files and DIBs leave the fourth byte 0: such a bitmap is opaque.
+    const bool alpha = HasAlpha();
+    QImage image(width_, height_, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    for (int y = 0; y < height_; ++y) {
+        QRgb* out = reinterpret_cast<QRgb*>(image.scanLine(y));
+        ReadRow(ScanLine(y), width_, format_, palette_, out);
+        if (!alpha)
+            for (int x = 0; x < width_; ++x)
+                out[x] |= 0xFF000000u;
+    }
+    return image;
+}
+
+void TBitmap::FromQImage(const QImage& image)
+{
+    const bool alpha = image.hasAlphaChannel();
+    palette_.clear();
+    Allocate(image.width(), image.height(), alpha ? pf32bit : pf24bit, false);
+    if (!Empty()) {
+        const QImage source = image.convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_BGR888);
+        const size_t bytes = size_t(width_) * (alpha ? 4 : 3);
+        for (int y = 0; y < height_; ++y)
+            std::memcpy(ScanLine(y), source.constScanLine(y), bytes);
+    }
+    Changed();
+}
+
+void TBitmap::Assign(const TGraphic& source)
+{
+    if (&source == this)
+        return;
+    if (const auto* bitmap = dynamic_cast<const TBitmap*>(&source)) {
+        *this = *bitmap;
+        Changed();
+        return;
+    }
+    try {
+        TGraphic::Assign(source);
+    } catch (const EConvertError&) {
+        // A graphic that cannot convert itself is drawn onto a white bitmap of its size.
+        palette_.clear();
+        Allocate(source.Width(), source.Height(), pf24bit);
+        Canvas().StretchDraw(Rect(0, 0, width_, height_), const_cast<TGraphic&>(source));
+        Changed();
+    }
+}
+
+void TBitmap::Draw(TCanvas& canvas, const TRect& rect)
+{
+    canvas.DrawBitmap(rect, *this);
+}
+
+TColor TBitmap::TransparentColor() const
+{
+    if (transparentColor_ != clDefault)
+        return transparentColor_;
+    return Empty() ? clBlack : PixelColor(0, height_ - 1);
+}

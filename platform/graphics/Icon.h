@@ -1,0 +1,27 @@
+#pragma once
+// TIcon: Windows icon files (.ico). Loading keeps the largest image of the file;
+// saving writes it back as a one-image icon file.
+
+#include "platform/graphics/Graphic.h"
+
+#include <QImage>
+
+class TIcon : public TGraphic {
+public:
+    QString ClassName() const override { return QStringLiteral("TIcon"); }
+    int Width() const override { return image_.width(); }
+    int Height() const override { return image_.height(); }
+    bool Empty() const override { return image_.isNull(); }
+
+    // Raises EInvalidGraphic when the data is no readable icon.
+    void LoadFromStream(TStream& stream) override;
+    void SaveToStream(TStream& stream) override;
+    void AssignTo(TGraphic& dest) const override;
+    void Assign(const TGraphic& source) override;
+    void Draw(TCanvas& canvas, const TRect& rect) override;
+
+    const QImage& Image() const { return image_; }
+
+private:
+    QImage image_;
+};

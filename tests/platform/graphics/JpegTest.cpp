@@ -1,0 +1,150 @@
+// TJPEGImage against libjpeg-turbo's own command-line decoder.
+
+#include "Oracle.h"
+
+#include "platform/core/Paths.h"
+#include "platform/core/Streams.h"
+#include "platform/core/SysUtils.h"
+#include "platform/graphics/Canvas.h"
+#include "platform/graphics/Jpeg.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+class JpegFiles : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        WriteFile(Path("p.ppm"), PatternPpm(101, 67));
+        // Encoded by libjpeg-turbo's cjpeg, with 4:2:0 chroma so that upsampling matters.
+        WriteFile(Path("p.jpg"), RunTool(QStringLiteral("cjpeg"), {"-quality", "85", "-sample", "2x2", Path("p.ppm")}));
+    }
+    QString Path(const char* name) const { return dir_.filePath(QString::fromLatin1(name)); }
+    std::unique_ptr<TJPEGImage> Load(const char* name) const
+    {
+        auto jpeg = std::make_unique<TJPEGImage>();
+        jpeg->LoadFromFile(ToDrivePath(Path(name)));
+        return jpeg;
+    }
+    QTemporaryDir dir_;
+};
+
+void ExpectEqual(const RgbImage& expected, const RgbImage& actual)
+{
+    ASSERT_EQ(expected.width, actual.width);
+    ASSERT_EQ(expected.height, actual.height);
+    for (size_t i = 0; i < expected.pixels.size(); ++i)
+        ASSERT_EQ(expected.pixels[i], actual.pixels[i]) << "pixel " << i;
+}
+
+}  // namespace
+
+TEST_F(JpegFiles, DecodesAsDjpegDoes)
+{
+    const auto loaded = Load("p.jpg");
+    const TJPEGImage& jpeg = *loaded;
+    EXPECT_EQ(jpeg.Width(), 101);
+    EXPECT_EQ(jpeg.Height(), 67);
+    ExpectEqual(ParsePpm(RunTool(QStringLiteral("djpeg"), {"-ppm", Path("p.jpg")})), PixelsOf(jpeg.Bitmap()));
+
+    TBitmap bitmap;
+    bitmap.Assign(jpeg);
+    EXPECT_EQ(bitmap.PixelFormat(), pf24bit);
+    EXPECT_EQ(bitmap.ToDIB(), jpeg.Bitmap().ToDIB());
+
+    // Progressive and greyscale files too.
+    RunTool(QStringLiteral("jpegtran"), {"-progressive", "-outfile", Path("prog.jpg"), Path("p.jpg")});
+    ExpectEqual(ParsePpm(RunTool(QStringLiteral("djpeg"), {"-ppm", Path("prog.jpg")})), PixelsOf(Load("prog.jpg")->Bitmap()));
+    RunTool(QStringLiteral("jpegtran"), {"-grayscale", "-outfile", Path("grey.jpg"), Path("p.jpg")});
+    ExpectEqual(ParsePpm(RunTool(QStringLiteral("djpeg"), {"-ppm", "-rgb", Path("grey.jpg")})), PixelsOf(Load("grey.jpg")->Bitmap()));
+}
+
+// CMYK files (Adobe's, with the inks stored inverted) read as ImageMagick converts them.
+TEST_F(JpegFiles, CmykFilesBecomeRgb)
+{
+    RunTool(QStringLiteral("convert"), {Path("p.ppm"), "-colorspace", "CMYK", "-quality", "95", Path("cmyk.jpg")});
+    const RgbImage expected =
+        ParsePpm(RunTool(QStringLiteral("convert"), {Path("cmyk.jpg"), "-colorspace", "sRGB", "-depth", "8", "ppm:-"}));
+    const RgbImage actual = PixelsOf(Load("cmyk.jpg")->Bitmap());
+    ASSERT_EQ(expected.pixels.size(), actual.pixels.size());
+    for (size_t i = 0; i < expected.pixels.size(); ++i) {
+        const QRgb e = expected.pixels[i], a = actual.pixels[i];
+        ASSERT_LE(std::abs(qRed(e) - qRed(a)) + std::abs(qGreen(e) - qGreen(a)) + std::abs(qBlue(e) - qBlue(a)), 3)
+            << "pixel " << i;
+    }
+}
+
+// The size is read from the header alone: a file cut after its header still
+// reports it, and decoding it later fills what is missing.
+TEST_F(JpegFiles, SizeComesFromTheHeader)
+{
+    const QByteArray whole = ReadFile(Path("p.jpg"));
+    TMemoryStream stream(whole.left(whole.indexOf(QByteArray("\xFF\xDA", 2)) + 20));
+    TJPEGImage jpeg;
+    jpeg.LoadFromStream(stream);
+    EXPECT_EQ(jpeg.Width(), 101);
+    EXPECT_EQ(jpeg.Height(), 67);
+    EXPECT_EQ(jpeg.Bitmap().Width(), 101);
+}
+
+// Drawing much smaller decodes at a reduced scale, as djpeg -scale does.
+TEST_F(JpegFiles, SmallDrawUsesTheReducedDecode)
+{
+    const auto loaded = Load("p.jpg");
+    TJPEGImage& jpeg = *loaded;
+    TBitmap target(13, 9, pf24bit);
+    target.Canvas().StretchDraw(Rect(0, 0, 13, 9), jpeg);
+    ExpectEqual(ParsePpm(RunTool(QStringLiteral("djpeg"), {"-ppm", "-scale", "1/8", Path("p.jpg")})), PixelsOf(target));
+    // What the picture keeps stays full size.
+    EXPECT_EQ(jpeg.Bitmap().Width(), 101);
+}
+
+TEST_F(JpegFiles, SavesAtTheCompressionQuality)
+{
+    const auto source = Load("p.jpg");
+    qint64 sizes[2] = {};
+    int i = 0;
+    for (int quality : {30, 95}) {
+        TJPEGImage jpeg;
+        jpeg.CompressionQuality = quality;
+        jpeg.Assign(source->Bitmap());
+        const QString file = Path(quality == 30 ? "q30.jpg" : "q95.jpg");
+        jpeg.SaveToFile(ToDrivePath(file));
+        EXPECT_EQ(RunTool(QStringLiteral("identify"), {"-format", "%Q %w %h", file}),
+                  QStringLiteral("%1 101 67").arg(quality).toLatin1());
+        sizes[i++] = ReadFile(file).size();
+        // Close to the original pixels.
+        const RgbImage saved = ParsePpm(RunTool(QStringLiteral("djpeg"), {"-ppm", file}));
+        const RgbImage original = PixelsOf(source->Bitmap());
+        long long error = 0;
+        for (size_t p = 0; p < saved.pixels.size(); ++p)
+            error += std::abs(qGreen(saved.pixels[p]) - qGreen(original.pixels[p]));
+        EXPECT_LT(error / (101 * 67), quality == 95 ? 2 : 8);
+    }
+    EXPECT_LT(sizes[0], sizes[1]);
+}
+
+TEST(Jpeg, DamagedDataGivesLibjpegsMessage)
+{
+    const struct {
+        QByteArray bytes;
+        const char* message;
+    } cases[] = {
+        {QByteArray("GIF89a......"), "JPEG error: Not a JPEG file: starts with 0x47 0x49"},
+        {QByteArray(), "JPEG error: Empty input file"},
+        {QByteArray("\xFF\xD8\xFF\xC0\x00\x02", 6), "JPEG error:"},
+    };
+    for (const auto& c : cases) {
+        TJPEGImage jpeg;
+        TMemoryStream stream(c.bytes);
+        try {
+            jpeg.LoadFromStream(stream);
+            ADD_FAILURE() << c.message;
+        } catch (const EInvalidGraphic& e) {
+            EXPECT_TRUE(e.Message().startsWith(QLatin1String(c.message))) << e.what();
+        }
+        EXPECT_TRUE(jpeg.Empty());
+    }
+}
