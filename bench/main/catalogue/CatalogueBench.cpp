@@ -1,0 +1,209 @@
+// Figures for the paths a user waits on in the catalogue. Inputs are made at
+// run time under /tmp (a 6000 x 4000 camera-like JPEG, folders of 5,000 and
+// 10,000 files with their caches) and reused by later runs.
+
+#include "main/catalogue/Catalogue.h"
+#include "main/catalogue/ThumbStrip.h"
+#include "platform/classes/FileSearch.h"
+#include "platform/core/Paths.h"
+#include "platform/graphics/Bitmap.h"
+#include "platform/graphics/Jpeg.h"
+#include "tests/main/catalogue/FakeView.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <benchmark/benchmark.h>
+#include <cmath>
+#include <cstdio>
+#include <jpeglib.h>
+#include <random>
+
+namespace {
+
+const QString Root = QStringLiteral("/tmp/pixvale-bench-catalogue");
+
+QString DrivePath(const QString& native) { return ToDrivePath(native); }
+
+// A 6000 x 4000 baseline JPEG with the detail of a photograph: smooth shapes,
+// edges and sensor-like noise, about 8 MB at quality 92.
+QString CameraJpeg()
+{
+    const QString path = Root + QStringLiteral("/camera/photo.jpg");
+    if (QFile::exists(path))
+        return path;
+    QDir().mkpath(Root + QStringLiteral("/camera"));
+    QImage image(6000, 4000, QImage::Format_RGB888);
+    std::mt19937 random(42);
+    std::normal_distribution<float> noise(0.0f, 9.0f);
+    for (int y = 0; y < image.height(); ++y) {
+        uchar* row = image.scanLine(y);
+        for (int x = 0; x < image.width(); ++x) {
+            const float u = x / 6000.0f, v = y / 4000.0f;
+            const float sky = 120 + 80 * std::sin(u * 7.1f + v * 3.3f) * std::cos(v * 5.7f);
+            const float ridge = (std::sin(u * 40.0f) * 30 + 2000 * v > 1100) ? 60.0f : 0.0f;
+            const float texture = 25 * std::sin(u * 310.0f + std::sin(v * 170.0f) * 3);
+            for (int c = 0; c < 3; ++c) {
+                const float value = sky * (0.7f + 0.15f * c) - ridge + texture + noise(random);
+                row[3 * x + c] = uchar(std::clamp(value, 0.0f, 255.0f));
+            }
+        }
+    }
+    image.save(path, "JPEG", 92);
+    return path;
+}
+
+// A catalogue whose cache folders live under Root.
+struct BenchCatalogue {
+    FakeView view;
+    Catalogue catalogue{view};
+    BenchCatalogue() { catalogue.ThumbCacheFolder = DrivePath(Root) + QStringLiteral("\\BaseThumbnail\\"); }
+};
+
+// A folder of count small files named "img_<n>.jpg" with a current cache.
+QString FolderWithCache(int count)
+{
+    const QString native = Root + QStringLiteral("/folder%1").arg(count);
+    const QString folder = DrivePath(native) + QLatin1Char('\\');
+    BenchCatalogue bench;
+    Catalogue& catalogue = bench.catalogue;
+    if (catalogue.CacheIsCurrent(folder))
+        return folder;
+    QDir(native).removeRecursively();
+    QDir().mkpath(native);
+    const QByteArray bytes(3000, 'x');
+    for (int i = 0; i < count; ++i) {
+        QFile file(native + QStringLiteral("/img_%1.jpg").arg(i));
+        file.open(QIODevice::WriteOnly);
+        file.write(bytes);
+    }
+    catalogue.FillCatalogueFromFolder(folder);
+    TBitmap cell;
+    MakeBlankCell(cell, catalogue.Colours);
+    for (int i = 0; i < count; ++i) {
+        catalogue.Lists().slImageWidth.Add(QStringLiteral("4000"));
+        catalogue.Lists().slImageHeight.Add(QStringLiteral("3000"));
+        catalogue.Lists().slBitMap.SetObject(i, std::make_shared<TBitmap>(cell));
+    }
+    const QString cache = catalogue.CacheFolderOf(folder);
+    ForceDirectories(cache);
+    catalogue.SaveCatalogue(cache);
+    return folder;
+}
+
+void BM_MakeThumbnail6000x4000(benchmark::State& state)
+{
+    const QString path = DrivePath(CameraJpeg());
+    FakeView view;
+    Catalogue catalogue(view);
+    TBitmap cell;
+    for (auto _ : state) {
+        MakeBlankCell(cell, catalogue.Colours);
+        catalogue.MakeThumbnail(path, cell);
+    }
+    state.counters["file_MB"] = QFile(CameraJpeg()).size() / 1e6;
+}
+
+// What `djpeg -scale 1/8` costs: libjpeg-turbo's own reduced decode of the file.
+void BM_LibjpegScaleEighth6000x4000(benchmark::State& state)
+{
+    const QByteArray native = CameraJpeg().toLocal8Bit();
+    std::vector<unsigned char> row;
+    for (auto _ : state) {
+        FILE* file = std::fopen(native.constData(), "rb");
+        jpeg_decompress_struct info;
+        jpeg_error_mgr errors;
+        info.err = jpeg_std_error(&errors);
+        jpeg_create_decompress(&info);
+        jpeg_stdio_src(&info, file);
+        jpeg_read_header(&info, TRUE);
+        info.scale_num = 1;
+        info.scale_denom = 8;
+        jpeg_start_decompress(&info);
+        row.resize(size_t(info.output_width) * info.output_components);
+        while (info.output_scanline < info.output_height) {
+            JSAMPROW rows[1] = {row.data()};
+            jpeg_read_scanlines(&info, rows, 1);
+        }
+        jpeg_finish_decompress(&info);
+        jpeg_destroy_decompress(&info);
+        std::fclose(file);
+        benchmark::DoNotOptimize(row.data());
+    }
+}
+
+void BM_ValidateFolder10000(benchmark::State& state)
+{
+    const QString folder = FolderWithCache(10000);
+    BenchCatalogue bench;
+    for (auto _ : state) {
+        if (!bench.catalogue.CacheIsCurrent(folder))
+            state.SkipWithError("cache not current");
+    }
+}
+
+void BM_LoadCatalogue5000(benchmark::State& state)
+{
+    const QString folder = FolderWithCache(5000);
+    BenchCatalogue bench;
+    Catalogue& catalogue = bench.catalogue;
+    for (auto _ : state) {
+        catalogue.ClearCatalogue();
+        if (!catalogue.LoadCatalogue(catalogue.CacheFolderOf(folder)) || catalogue.Count() != 5000)
+            state.SkipWithError("cache did not load");
+    }
+}
+
+// The floor under LoadCatalogue: making 5,000 white 134 x 134 cells.
+void BM_AllocateCells5000(benchmark::State& state)
+{
+    for (auto _ : state) {
+        std::vector<std::shared_ptr<TBitmap>> cells;
+        for (int i = 0; i < 5000; ++i)
+            cells.push_back(std::make_shared<TBitmap>(ThumbCellSize, ThumbCellSize, pf24bit));
+        benchmark::DoNotOptimize(cells.data());
+    }
+}
+
+void BM_SortByName10000(benchmark::State& state)
+{
+    FakeView view;
+    Catalogue catalogue(view);
+    for (auto _ : state) {
+        state.PauseTiming();
+        catalogue.ClearCatalogue();
+        view.ClearRows();
+        for (int i = 10000; i > 0; --i) {
+            const QString name = QStringLiteral("IMG_%1.jpg").arg(i * 7919 % 10007);
+            FolderCatalogue& lists = catalogue.Lists();
+            lists.slBitMap.AddObject(name, std::make_shared<int>(i));
+            for (TStringList* list : {&lists.slFileSize, &lists.slImageWidth, &lists.slImageHeight,
+                                      &lists.slFileDateTime, &lists.slFavorites, &lists.slComment})
+                list->Add(QStringLiteral("1"));
+            view.AddRow(name);
+        }
+        state.ResumeTiming();
+        catalogue.SortCatalogue(QStringLiteral("byName"));
+    }
+}
+
+}  // namespace
+
+BENCHMARK(BM_MakeThumbnail6000x4000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_LibjpegScaleEighth6000x4000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ValidateFolder10000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_LoadCatalogue5000)->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK(BM_AllocateCells5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SortByName10000)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    RegisterJPEGUnit();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,161 @@
+#pragma once
+// The catalogue of the shown folder and its thumbnail cache: seven index-aligned
+// lists kept in the order of the thumbnail list's rows, the cache files that
+// let a known folder be shown again without decoding a picture, the thumbnail
+// building that fills a folder one file per timer tick, and the sorts.
+//
+// The class holds the main window's module state that these operations use
+// (CurrentFolder, ThumbCacheFolder, SortType, ThumbLoadIndex, ...); the main
+// window owns one instance and reaches its controls through CatalogueView.
+
+#include "main/catalogue/CatalogueView.h"
+#include "main/catalogue/ThumbCell.h"
+#include "platform/classes/StringList.h"
+
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class TBitmap;
+class TGraphic;
+
+// The seven lists; entry i of every list describes the same file. slBitMap's
+// object is the entry's 134 x 134 thumbnail cell (a TBitmap).
+struct FolderCatalogue {
+    TStringList slBitMap;        // file name
+    TStringList slFileSize;      // size text in KB
+    TStringList slImageWidth;    // picture width, decimal
+    TStringList slImageHeight;   // picture height, decimal
+    TStringList slFileDateTime;  // date and time text
+    TStringList slFavorites;     // "1" ticked, "0" not
+    TStringList slComment;       // comment, empty when none
+
+    int Count() const { return slBitMap.Count(); }
+    TBitmap* Cell(int index) const;
+};
+
+// Keys of SortByKey.
+enum class SortKey { Name, Extension, Size, DateTime, Width, Height, PixelCount, Mark, Comment };
+enum class SortDirection { Ascending, Descending };
+enum class ColourChannel { Luminosity, Red, Green, Blue };
+
+// What LoadOrBuildFolder did.
+enum class FolderShow { NoFiles, FromCache, Building, Superseded };
+
+// The embedded EXIF thumbnail of a JPEG file: returns whether the file has a
+// usable one and, when a JPEG picture could be made of it, sets thumbnail.
+using EmbeddedThumbnailReader = std::function<bool(const QString& path, std::unique_ptr<TGraphic>& thumbnail)>;
+
+class Catalogue {
+public:
+    explicit Catalogue(CatalogueView& view);
+
+    // --- Module state of the main window used here ---------------------------
+    QString CurrentFolder;     // shown folder, ends in a backslash once set
+    QString ThumbCacheFolder;  // root of the cache folders, ends in a backslash
+    QString SortType = QStringLiteral("byName");
+    int ThumbLoadIndex = 0;
+    bool OpenFileRequest = false;
+    QString CommandLineFile;
+    int AviFrameWidth = 0;
+    int AviFrameHeight = 0;
+    ThumbColours Colours;  // ThumbRect and ThumbBack
+    // Where the EXIF reader plugs in; until it is set no embedded thumbnail is used.
+    EmbeddedThumbnailReader ExifThumbnail;
+
+    FolderCatalogue& Lists() { return *lists_; }
+    const FolderCatalogue& Lists() const { return *lists_; }
+    int Count() const { return lists_->Count(); }
+
+    // --- Catalogue and cache ---------------------------------------------------
+    // The cache folder of a folder: ThumbCacheFolder + the folder with a
+    // trailing backslash and without its drive colon.
+    QString CacheFolderOf(const QString& folder) const;
+
+    void ClearCatalogue();
+    // Fills the catalogue from the cache and re-frames the cells in the current
+    // colours. False when nothing usable was loaded (no "slBitMap.phr", a
+    // damaged cache: the catalogue is then empty) or when a folder change
+    // during the load replaced the catalogue.
+    bool LoadCatalogue(const QString& cacheFolder);
+    void SaveCatalogue(const QString& cacheFolder);
+    void ListFolderFiles(const QString& folder, TStringList& names, TStringList& sizes) const;
+    void FillCatalogueFromFolder(const QString& folder);
+    // True when the folder's names and size texts match its cache and the cache
+    // is whole (every list file of the same count, a readable strip wide enough).
+    bool CacheIsCurrent(const QString& folder) const;
+    // After a rebuild has refilled the catalogue: ticks and comments of names
+    // that the old cache in cacheFolder also holds are taken over from it.
+    void CarryOverMarks(const QString& cacheFolder);
+
+    // These four refuse with a message while thumbnails are being built and
+    // return false; otherwise they return true.
+    bool AddCatalogueEntry(const QString& path);
+    bool DeleteCurrentEntry();
+    bool RemoveSelectedEntries(const QString& cacheFolder);
+    bool MergeIntoFolderCache(const QString& targetFolder, const QString& fileName, int index);
+
+    // bitmap is resized and framed in place.
+    void AddEntryToFolderCache(const QString& targetFolder, const QString& fileName, TBitmap& bitmap);
+    // Shows "Could NOT delete <file>" for each file that stays; returns true.
+    bool DeleteCacheFolder(const QString& path);
+
+    // Makes folder the CurrentFolder and shows it: from its cache when current,
+    // with the rows added, sorted, selected (the command-line file when asked
+    // for and lookForCommandLineFile) and previewed; else a rebuild is started
+    // that keeps the ticks and comments of names the old cache holds. The
+    // caller has cleared the rows and the catalogue.
+    FolderShow LoadOrBuildFolder(const QString& folder, bool lookForCommandLineFile);
+
+    // --- Thumbnails ----------------------------------------------------------
+    // Renders the file into the blank cell and appends one width and one height.
+    void MakeThumbnail(const QString& path, TBitmap& cell);
+    void ReadAviFrameSize(const QString& path);
+    // ThumbLoadIndex := 0, Timer1 on, and the first step at once.
+    void StartThumbnailBuild();
+    void Timer1Timer();
+    void RefreshButtonClick();
+    bool ThumbnailBuildRunning() const;
+    // Focus and select the command-line file (when asked and lookForFile) or row 0.
+    void SelectAfterLoad(bool lookForFile);
+
+    // --- Sorting -------------------------------------------------------------
+    void SortCatalogue(const QString& sortType);
+    void SortByKey(SortKey key, SortDirection direction);
+    void MoveCatalogueEntry(int j, int i);
+    void SortByColour(ColourChannel channel, SortDirection direction);
+    // The menu handlers: a key sort sets SortType and sorts; the mark and
+    // comment sorts and the colour sorts leave SortType alone.
+    void KeySortCommand(const QString& sortType);
+    void MarkSortCommand(SortKey key, SortDirection direction);
+    void ColourSortCommand(ColourChannel channel, SortDirection direction);
+
+private:
+    bool RefusedWhileBuilding();
+    void ShowCount();
+    QString FocusedName();
+    void FocusRowNamed(const QString& name);
+    void ApplyOrder(const std::vector<int>& order);
+    std::vector<int> StableOrder(SortKey key, SortDirection direction) const;
+    bool CatalogueBusy() const;
+    void AppendFileEntry(FolderCatalogue& lists, const QString& path) const;
+    void DrawPictureInCell(TBitmap& cell, TGraphic& picture);
+    // Appends one entry with its cell to the cache of another folder.
+    void AppendToFolderCache(const QString& targetFolder, const QString& fileName, const TBitmap& cell,
+                             const QString& width, const QString& height, const QString& tick, const QString& comment);
+
+    CatalogueView& view_;
+    std::unique_ptr<FolderCatalogue> lists_;
+    // Raised by every ClearCatalogue: a loop that lets messages run checks it
+    // to learn that a folder change replaced the catalogue under it.
+    unsigned generation_ = 0;
+    // The generation whose cache LoadCatalogue is loading while it lets
+    // messages run between its cells; a stale load no longer counts.
+    std::optional<unsigned> loadingGeneration_;
+};
+
+// Size text of a file: size / 1024 rounded to two decimals (halves to even),
+// in the general float format of the locale ("1.5", "0.98", "0").
+QString FileSizeText(int64_t bytes);

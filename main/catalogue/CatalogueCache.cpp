@@ -1,0 +1,286 @@
+// The catalogue's lists, the folder listing, the cache files and their validation.
+
+#include "main/catalogue/Catalogue.h"
+#include "main/catalogue/CacheFiles.h"
+#include "main/catalogue/ThumbStrip.h"
+#include "platform/classes/FileSearch.h"
+#include "platform/classes/Texts.h"
+#include "platform/core/SysUtils.h"
+#include "platform/graphics/Bitmap.h"
+
+#include <QHash>
+#include <array>
+#include <cstring>
+
+namespace {
+
+const std::array<QString, 12> SupportedExtensions = {
+    QStringLiteral(".jpg"), QStringLiteral(".jpeg"), QStringLiteral(".bmp"), QStringLiteral(".gif"),
+    QStringLiteral(".png"), QStringLiteral(".wmf"),  QStringLiteral(".emf"), QStringLiteral(".psd"),
+    QStringLiteral(".tga"), QStringLiteral(".tif"),  QStringLiteral(".ico"), QStringLiteral(".avi"),
+};
+
+bool IsSupportedFile(const QString& name)
+{
+    const QString extension = ExtractFileExt(name).toLower();
+    for (const QString& supported : SupportedExtensions)
+        if (extension == supported)
+            return true;
+    return false;
+}
+
+// Calls visit for every supported file of the folder, in the file system's order.
+template <class Visit>
+void ForEachSupportedFile(const QString& folder, Visit visit)
+{
+    TSearchRec rec;
+    for (int found = FindFirst(IncludeTrailingBackslash(folder) + QStringLiteral("*.*"), faAnyFile, rec); found == frFound;
+         found = FindNext(rec)) {
+        if (rec.Attr != faDirectory && IsSupportedFile(rec.Name))
+            visit(rec);
+    }
+    FindClose(rec);
+}
+
+// Lines of a list file, or -1 when it cannot be read.
+int LineCountOf(const QString& fileName)
+{
+    try {
+        TStringList list;
+        list.LoadFromFile(fileName);
+        return list.Count();
+    } catch (const Exception&) {
+        return -1;
+    }
+}
+
+}  // namespace
+
+TBitmap* FolderCatalogue::Cell(int index) const { return slBitMap.ObjectAs<TBitmap>(index); }
+
+QString FileSizeText(int64_t bytes)
+{
+    return FloatToStr(Round(static_cast<long double>(bytes) / 1024 * 100) / 100.0L);
+}
+
+Catalogue::Catalogue(CatalogueView& view) : view_(view), lists_(std::make_unique<FolderCatalogue>()) {}
+
+QString Catalogue::CacheFolderOf(const QString& folder) const
+{
+    QString key = IncludeTrailingBackslash(folder);
+    key.remove(1, 1);
+    return ThumbCacheFolder + key;
+}
+
+void Catalogue::ClearCatalogue()
+{
+    ++generation_;
+    lists_ = std::make_unique<FolderCatalogue>();
+}
+
+void Catalogue::ShowCount()
+{
+    view_.SetCaption(CatalogueCaption::sPanel2, QStringLiteral("  ") + IntToStr(Count()) + QStringLiteral(" image file(s)"));
+}
+
+void Catalogue::ListFolderFiles(const QString& folder, TStringList& names, TStringList& sizes) const
+{
+    ForEachSupportedFile(folder, [&](const TSearchRec& rec) {
+        names.Add(rec.Name);
+        sizes.Add(FileSizeText(rec.Size));
+    });
+}
+
+void Catalogue::FillCatalogueFromFolder(const QString& folder)
+{
+    FolderCatalogue& lists = *lists_;
+    ForEachSupportedFile(folder, [&](const TSearchRec& rec) {
+        lists.slBitMap.Add(rec.Name);
+        lists.slFileDateTime.Add(DateTimeToStr(rec.Time));
+        lists.slFileSize.Add(FileSizeText(rec.Size));
+        lists.slFavorites.Add(QStringLiteral("0"));
+        lists.slComment.Add(QString());
+        ShowCount();
+    });
+}
+
+void Catalogue::AppendFileEntry(FolderCatalogue& lists, const QString& path) const
+{
+    // The name is searched as a pattern; only the file of exactly that name
+    // counts, since a Linux name may hold "*" or "?".
+    const QString name = ExtractFileName(path);
+    TSearchRec rec;
+    for (int found = FindFirst(path, faAnyFile, rec); found == frFound; found = FindNext(rec)) {
+        if (rec.Attr == faDirectory || rec.Name != name)
+            continue;
+        lists.slBitMap.Add(rec.Name);
+        lists.slFileDateTime.Add(DateTimeToStr(rec.Time));
+        lists.slFileSize.Add(FileSizeText(rec.Size));
+        lists.slFavorites.Add(QStringLiteral("0"));
+        lists.slComment.Add(QString());
+        break;
+    }
+    FindClose(rec);
+}
+
+bool Catalogue::CacheIsCurrent(const QString& folder) const
+{
+    TStringList names, sizes, cachedNames, cachedSizes;
+    ListFolderFiles(folder, names, sizes);
+    const QString cache = CacheFolderOf(folder);
+    if (!DirectoryExists(cache))
+        return false;
+    const bool hasNameList = FileExists(cache + CacheFiles::BitMap);
+    if (hasNameList)
+        cachedNames.LoadFromFile(cache + CacheFiles::BitMap);
+    if (FileExists(cache + CacheFiles::FileSize))
+        cachedSizes.LoadFromFile(cache + CacheFiles::FileSize);
+    names.Sort();
+    sizes.Sort();
+    cachedNames.Sort();
+    cachedSizes.Sort();
+    const auto same = [](const TStringList& a, const TStringList& b) {
+        if (a.Count() != b.Count())
+            return false;
+        for (int i = 0; i < a.Count(); ++i)
+            if (a[i] != b[i])
+                return false;
+        return true;
+    };
+    if (!same(names, cachedNames) || !same(sizes, cachedSizes))
+        return false;
+    if (!hasNameList)
+        return true;  // no files and no lists: nothing to show
+
+    // A cache that cannot be shown whole is not current.
+    const int count = cachedNames.Count();
+    for (const QString& list : {CacheFiles::ImageWidth, CacheFiles::ImageHeight, CacheFiles::FileDateTime})
+        if (LineCountOf(cache + list) != count)
+            return false;
+    for (const QString& list : {CacheFiles::Favorites, CacheFiles::Comment})
+        if (FileExists(cache + list) && LineCountOf(cache + list) != count)
+            return false;
+    return ThumbStripCapacity(cache + CacheFiles::Strip) >= count;
+}
+
+bool Catalogue::LoadCatalogue(const QString& cacheFolder)
+{
+    if (!FileExists(cacheFolder + CacheFiles::BitMap))
+        return false;
+    const unsigned generation = generation_;
+    FolderCatalogue& lists = *lists_;
+    std::vector<std::shared_ptr<TBitmap>> cells;
+    try {
+        CacheFiles::LoadLists(cacheFolder, lists);
+        const int count = lists.Count();
+
+        ThumbStripReader strip(cacheFolder + CacheFiles::Strip);
+        if (strip.Width() < count * ThumbCellSize)
+            throw EReadError(QStringLiteral("The thumbnail strip of %1 is too narrow").arg(cacheFolder));
+        cells.reserve(count);
+        for (int i = 0; i < count; ++i)
+            cells.push_back(std::make_shared<TBitmap>(ThumbCellSize, ThumbCellSize, pf24bit));
+        std::vector<uint8_t> row(size_t(strip.Width()) * 3);
+        const size_t cellRowBytes = ThumbCellSize * 3;
+        for (int y = 0; y < ThumbCellSize; ++y) {
+            strip.ReadRow(y, row.data());
+            for (int i = 0; i < count; ++i)
+                std::memcpy(cells[i]->ScanLine(y), row.data() + cellRowBytes * i, cellRowBytes);
+        }
+    } catch (const Exception&) {
+        lists_ = std::make_unique<FolderCatalogue>();
+        return false;
+    }
+
+    loadingGeneration_ = generation;
+    for (int i = 0; i < int(cells.size()); ++i) {
+        ReframeCell(*cells[i], Colours);
+        lists.slBitMap.SetObject(i, std::move(cells[i]));
+        ShowCount();
+        view_.ProcessMessages();
+        if (generation != generation_)
+            return false;  // a folder change replaced this catalogue
+    }
+    loadingGeneration_.reset();
+    return true;
+}
+
+void Catalogue::SaveCatalogue(const QString& cacheFolder)
+{
+    const FolderCatalogue& lists = *lists_;
+    const int count = lists.Count();
+    CacheFiles::SaveLists(cacheFolder, lists, [&] {
+        const size_t cellRowBytes = ThumbCellSize * 3;
+        WriteThumbStrip(cacheFolder + CacheFiles::Strip, count, [&](int y, uint8_t* row) {
+            for (int i = 0; i < count; ++i) {
+                const TBitmap* cell = lists.Cell(i);
+                if (cell && cell->Width() == ThumbCellSize && cell->Height() == ThumbCellSize &&
+                    cell->PixelFormat() == pf24bit)
+                    std::memcpy(row + cellRowBytes * i, cell->ScanLine(y), cellRowBytes);
+                else
+                    std::memset(row + cellRowBytes * i, 0xFF, cellRowBytes);
+            }
+        });
+    });
+}
+
+void Catalogue::CarryOverMarks(const QString& cacheFolder)
+{
+    TStringList names, ticks, comments;
+    try {
+        names.LoadFromFile(cacheFolder + CacheFiles::BitMap);
+        CacheFiles::LoadMarks(cacheFolder, names.Count(), ticks, comments, false);
+    } catch (const Exception&) {
+        return;  // no old cache, or one that cannot be read: the marks start afresh
+    }
+    QHash<QString, int> oldIndex;
+    for (int i = names.Count() - 1; i >= 0; --i)
+        oldIndex.insert(names[i], i);
+    FolderCatalogue& lists = *lists_;
+    for (int i = 0; i < lists.Count(); ++i) {
+        const auto found = oldIndex.constFind(lists.slBitMap[i]);
+        if (found == oldIndex.constEnd())
+            continue;
+        if (ticks.Count() == names.Count())
+            lists.slFavorites.SetString(i, ticks[*found]);
+        if (comments.Count() == names.Count())
+            lists.slComment.SetString(i, comments[*found]);
+    }
+}
+
+FolderShow Catalogue::LoadOrBuildFolder(const QString& folder, bool lookForCommandLineFile)
+{
+    view_.SetTimer1Enabled(false);  // a folder change ends the build of the previous folder
+    CurrentFolder = IncludeTrailingBackslash(folder);
+    const QString cache = CacheFolderOf(CurrentFolder);
+    if (CacheIsCurrent(CurrentFolder)) {
+        ClearCatalogue();
+        const unsigned loadGeneration = generation_;
+        if (LoadCatalogue(cache)) {
+            if (Count() == 0)
+                return FolderShow::NoFiles;
+            view_.SetListVisible(true);
+            view_.BeginUpdate();
+            for (int i = 0; i < Count(); ++i)
+                view_.AddRow(lists_->slBitMap[i]);
+            view_.EndUpdate();
+            SortCatalogue(SortType);
+            if (generation_ != loadGeneration)
+                return FolderShow::Superseded;
+            SelectAfterLoad(lookForCommandLineFile);
+            view_.ThumbListViewClick();
+            return FolderShow::FromCache;
+        }
+        if (generation_ != loadGeneration)
+            return FolderShow::Superseded;
+        if (!FileExists(cache + CacheFiles::BitMap))
+            return FolderShow::NoFiles;
+    }
+    ClearCatalogue();
+    FillCatalogueFromFolder(CurrentFolder);
+    if (Count() == 0)
+        return FolderShow::NoFiles;
+    CarryOverMarks(cache);
+    StartThumbnailBuild();
+    return FolderShow::Building;
+}

@@ -1,0 +1,215 @@
+// Entries entering and leaving the catalogue, and entries written into the
+// cache of another folder.
+
+#include "main/catalogue/Catalogue.h"
+#include "main/catalogue/CacheFiles.h"
+#include "main/catalogue/FolderDelete.h"
+#include "main/catalogue/HeaderSizes.h"
+#include "main/catalogue/StretchGraphic.h"
+#include "main/catalogue/ThumbStrip.h"
+#include "platform/classes/FileSearch.h"
+#include "platform/classes/Texts.h"
+#include "platform/core/SysUtils.h"
+#include "platform/graphics/Bitmap.h"
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+
+namespace {
+
+const QString NoFilesCaption = QStringLiteral("No supported files in the selected folder");
+
+}  // namespace
+
+bool Catalogue::CatalogueBusy() const
+{
+    return loadingGeneration_ == generation_ || ThumbnailBuildRunning();
+}
+
+bool Catalogue::RefusedWhileBuilding()
+{
+    if (!CatalogueBusy())
+        return false;
+    view_.ShowMessage(QStringLiteral("Thumbnails are being built. Please wait until they are done."));
+    return true;
+}
+
+bool Catalogue::AddCatalogueEntry(const QString& path)
+{
+    if (RefusedWhileBuilding())
+        return false;
+    const int before = Count();
+    AppendFileEntry(*lists_, path);
+    if (Count() == before)
+        return true;  // no such file: nothing is added and the lists stay aligned
+    view_.SetListVisible(true);
+    view_.BeginUpdate();
+    TBitmap cell;
+    MakeBlankCell(cell, Colours);
+    MakeThumbnail(path, cell);
+    const int last = Count() - 1;
+    lists_->slBitMap.SetObject(last, std::make_shared<TBitmap>(cell));
+    view_.AddRow(lists_->slBitMap[last]);
+    ShowCount();
+    view_.EndUpdate();
+
+    CurrentFolder = IncludeTrailingBackslash(CurrentFolder);
+    const QString cache = CacheFolderOf(CurrentFolder);
+    ForceDirectories(cache);
+    SaveCatalogue(cache);
+    if (Count() > 0)
+        view_.SetListVisible(true);
+    return true;
+}
+
+bool Catalogue::DeleteCurrentEntry()
+{
+    if (RefusedWhileBuilding())
+        return false;
+    const int index = view_.ItemIndex();
+    if (index < 0 || index >= Count())
+        return true;
+    view_.BeginUpdate();
+    FolderCatalogue& lists = *lists_;
+    for (TStringList* list : {&lists.slBitMap, &lists.slFileSize, &lists.slImageWidth, &lists.slImageHeight,
+                              &lists.slFileDateTime, &lists.slFavorites, &lists.slComment})
+        list->Delete(index);
+    view_.DeleteRow(index);
+    view_.EndUpdate();
+    ShowCount();
+    return true;
+}
+
+bool Catalogue::RemoveSelectedEntries(const QString& cacheFolder)
+{
+    if (RefusedWhileBuilding())
+        return false;
+    const int focused = view_.ItemIndex();
+    std::vector<int> selected;
+    for (int row = 0; row < view_.RowCount(); ++row)
+        if (view_.RowSelected(row))
+            selected.push_back(row);
+
+    view_.BeginUpdate();
+    FolderCatalogue& lists = *lists_;
+    for (auto it = selected.rbegin(); it != selected.rend(); ++it) {
+        const int index = *it;
+        for (TStringList* list :
+             {&lists.slBitMap, &lists.slFileSize, &lists.slImageWidth, &lists.slImageHeight, &lists.slFileDateTime})
+            list->Delete(index);
+        if (lists.slFavorites.Count() > 0)
+            lists.slFavorites.Delete(index);
+        if (lists.slComment.Count() > 0)
+            lists.slComment.Delete(index);
+        view_.DeleteRow(index);
+    }
+    view_.EndUpdate();
+    SaveCatalogue(cacheFolder);
+
+    if (Count() == 0) {
+        view_.SetListVisible(false);
+        view_.ClearPreview();
+        for (CatalogueCaption caption : {CatalogueCaption::Panel24, CatalogueCaption::sPanel2, CatalogueCaption::sPanel3,
+                                         CatalogueCaption::Label6})
+            view_.SetCaption(caption, QString());
+        view_.SetCaption(CatalogueCaption::Panel2, NoFilesCaption);
+        return true;
+    }
+    const int row = std::clamp(focused, 0, view_.RowCount() - 1);
+    view_.SetItemIndex(row);
+    view_.SetRowSelected(row, true);
+    ShowCount();
+    view_.SetCaption(CatalogueCaption::sPanel3, QString());
+    view_.ThumbListViewClick();
+    return true;
+}
+
+void Catalogue::AppendToFolderCache(const QString& targetFolder, const QString& fileName, const TBitmap& cell,
+                                    const QString& width, const QString& height, const QString& tick,
+                                    const QString& comment)
+{
+    const QString cache = CacheFolderOf(targetFolder);
+    const QString folder = IncludeTrailingBackslash(targetFolder);
+    const QString path = folder + fileName;
+    if (!FileExists(path))
+        return;  // nothing to enter, and the target's lists stay aligned
+    ForceDirectories(cache);
+
+    FolderCatalogue work;
+    if (FileExists(cache + CacheFiles::BitMap)) {
+        try {
+            CacheFiles::LoadLists(cache, work);
+        } catch (const Exception&) {
+            return;  // a damaged cache is rebuilt when its folder is shown; leave it as it is
+        }
+    }
+    const int count = work.Count();
+
+    AppendFileEntry(work, path);
+    work.slImageWidth.Add(width);
+    work.slImageHeight.Add(height);
+    work.slFavorites.SetString(count, tick);
+    work.slComment.SetString(count, comment);
+
+    // The old strip is copied row by row; what it lacks stays white.
+    std::optional<ThumbStripReader> oldStrip;
+    try {
+        oldStrip.emplace(cache + CacheFiles::Strip);
+    } catch (const Exception&) {
+    }
+    const size_t cellRowBytes = ThumbCellSize * 3;
+    const size_t oldBytes = oldStrip ? std::min<size_t>(size_t(oldStrip->Width()), size_t(count) * ThumbCellSize) * 3 : 0;
+    std::vector<uint8_t> oldRow(oldStrip ? size_t(oldStrip->Width()) * 3 : 0);
+    CacheFiles::SaveLists(cache, work, [&] {
+        WriteThumbStrip(cache + CacheFiles::Strip, count + 1, [&](int y, uint8_t* row) {
+            std::memset(row, 0xFF, cellRowBytes * count);
+            if (oldStrip) {
+                oldStrip->ReadRow(y, oldRow.data());
+                std::memcpy(row, oldRow.data(), oldBytes);
+            }
+            std::memcpy(row + cellRowBytes * count, cell.ScanLine(y), cellRowBytes);
+        });
+    });
+}
+
+void Catalogue::AddEntryToFolderCache(const QString& targetFolder, const QString& fileName, TBitmap& bitmap)
+{
+    const QString folder = IncludeTrailingBackslash(targetFolder);
+    QString width = IntToStr(bitmap.Width());
+    QString height = IntToStr(bitmap.Height());
+    if (ExtractFileExt(fileName) == QStringLiteral(".avi") && FileExists(folder + fileName)) {
+        ReadAviFrameSize(folder + fileName);
+        width = IntToStr(AviFrameWidth);
+        height = IntToStr(AviFrameHeight);
+    }
+    TBitmap cell;
+    MakeBlankCell(cell, Colours);
+    const TPoint fitted = FitThumbnailSize(bitmap.Width(), bitmap.Height());
+    if (bitmap.Width() > 1 && bitmap.Height() > 1 && StretchGraphic(bitmap, fitted.X, fitted.Y))
+        DrawFramedCentred(cell, bitmap, Colours);
+    AppendToFolderCache(targetFolder, fileName, cell, width, height, QStringLiteral("0"), QString());
+}
+
+bool Catalogue::MergeIntoFolderCache(const QString& targetFolder, const QString& fileName, int index)
+{
+    if (RefusedWhileBuilding())
+        return false;
+    const FolderCatalogue& lists = *lists_;
+    TBitmap blank;
+    const TBitmap* cell = lists.Cell(index);
+    if (!cell) {
+        MakeBlankCell(blank, Colours);
+        cell = &blank;
+    }
+    AppendToFolderCache(targetFolder, fileName, *cell, lists.slImageWidth[index], lists.slImageHeight[index],
+                        lists.slFavorites[index], lists.slComment[index]);
+    return true;
+}
+
+bool Catalogue::DeleteCacheFolder(const QString& path)
+{
+    return ::DeleteCacheFolder(path, [this](const QString& fileName) {
+        view_.ShowMessage(QStringLiteral("Could NOT delete ") + fileName);
+    });
+}

@@ -1,0 +1,51 @@
+#include "main/catalogue/HeaderSizes.h"
+
+#include <QtEndian>
+
+uint16_t ReadBigEndianWord(TStream& stream)
+{
+    uint8_t bytes[2] = {0, 0};
+    stream.Read(bytes, 2);
+    return uint16_t(bytes[0] << 8 | bytes[1]);
+}
+
+void ReadJpegSize(const QString& path, int& width, int& height)
+{
+    width = 0;
+    height = 0;
+    TFileStream stream(path, fmOpenRead | fmShareDenyWrite);
+    uint8_t start[2];
+    if (stream.Read(start, 2) != 2 || start[0] != 0xFF || start[1] != 0xD8)
+        return;
+    uint8_t byte = 0;
+    bool gotData = stream.Read(&byte, 1) == 1;
+    while (gotData && byte == 0xFF) {
+        uint8_t marker = 0;
+        gotData = stream.Read(&marker, 1) == 1;
+        if (!gotData)
+            break;
+        if (marker == 0xFF || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7))
+            continue;  // fill byte or a marker without a length: the next byte is a marker code
+        if (marker == 0xC0 || marker == 0xC1) {
+            stream.Seek(3, soCurrent);
+            height = ReadBigEndianWord(stream);
+            width = ReadBigEndianWord(stream);
+            break;
+        }
+        const int length = ReadBigEndianWord(stream);
+        if (length < 2)
+            break;  // a damaged length would walk backwards
+        stream.Seek(length - 2, soCurrent);
+        gotData = stream.Read(&byte, 1) == 1;
+    }
+}
+
+void ReadAviFrameSize(const QString& path, int& width, int& height)
+{
+    TFileStream stream(path, fmOpenRead | fmShareDenyWrite);
+    uint8_t bytes[8] = {};
+    stream.SetPosition(64);
+    stream.Read(bytes, 8);
+    width = int(qFromLittleEndian<int32_t>(bytes));
+    height = int(qFromLittleEndian<int32_t>(bytes + 4));
+}

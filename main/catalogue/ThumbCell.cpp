@@ -1,0 +1,90 @@
+#include "main/catalogue/ThumbCell.h"
+
+#include "main/catalogue/ThumbStrip.h"
+#include "platform/graphics/Bitmap.h"
+#include "platform/graphics/Canvas.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The one-pixel outline that the canvas's Rectangle draws with a solid pen of
+// width 1 and no brush, from (x1, y1) to (x2, y2), set pixel by pixel: cells are
+// re-framed by the thousand and a painter per rectangle costs more than the cell.
+void Outline(TBitmap& bitmap, const TRect& r, TColor colour)
+{
+    const TRect clip = Rect(std::max(r.Left, 0), std::max(r.Top, 0), std::min(r.Right, bitmap.Width()),
+                            std::min(r.Bottom, bitmap.Height()));
+    if (clip.Left >= clip.Right || clip.Top >= clip.Bottom)
+        return;
+    for (int x = clip.Left; x < clip.Right; ++x) {
+        if (r.Top == clip.Top)
+            bitmap.SetPixelColor(x, r.Top, colour);
+        if (r.Bottom == clip.Bottom)
+            bitmap.SetPixelColor(x, r.Bottom - 1, colour);
+    }
+    for (int y = clip.Top; y < clip.Bottom; ++y) {
+        if (r.Left == clip.Left)
+            bitmap.SetPixelColor(r.Left, y, colour);
+        if (r.Right == clip.Right)
+            bitmap.SetPixelColor(r.Right - 1, y, colour);
+    }
+}
+
+}  // namespace
+
+void MakeBlankCell(TBitmap& cell, const ThumbColours& colours)
+{
+    cell.SetPixelFormat(pf24bit);
+    cell.SetSize(ThumbCellSize, ThumbCellSize);
+    TCanvas& canvas = cell.Canvas();
+    canvas.Brush.Color = clWhite;
+    canvas.Brush.Style = bsSolid;
+    canvas.FillRect(Rect(0, 0, ThumbCellSize, ThumbCellSize));
+    canvas.Pen.Color = colours.Rect;
+    canvas.Pen.Width = 1;
+    canvas.Pen.Style = psSolid;
+    canvas.Brush.Color = colours.Back;
+    canvas.RoundRect(1, 1, ThumbCellSize - 1, ThumbCellSize - 1, 0, 0);
+}
+
+TPoint FitThumbnailSize(int width, int height)
+{
+    if (width <= ThumbPictureMax && height <= ThumbPictureMax)
+        return {width, height};
+    if (height < width)
+        return {ThumbPictureMax, int(std::nearbyint(double(height) * ThumbPictureMax / width))};
+    return {int(std::nearbyint(double(width) * ThumbPictureMax / height)), ThumbPictureMax};
+}
+
+void DrawFramedCentred(TBitmap& cell, TBitmap& picture, const ThumbColours& colours)
+{
+    Outline(picture, Rect(0, 0, picture.Width(), picture.Height()), colours.Rect);
+    cell.Canvas().Draw((ThumbCellSize - picture.Width()) / 2, (ThumbCellSize - picture.Height()) / 2, picture);
+}
+
+void ReframeCell(TBitmap& cell, const ThumbColours& colours)
+{
+    TCanvas& canvas = cell.Canvas();
+    canvas.Brush.Color = colours.Back;
+    canvas.Brush.Style = bsSolid;
+    for (int p = 0; p <= 2; ++p)
+        canvas.FloodFill(p, p, canvas.Pixel(p, p), fsSurface);
+
+    // The picture's frame: the first pixel that is not ground down the middle
+    // column and along the middle row. A blank cell has none and gets no frame.
+    const TColor back = ColorToRGB(colours.Back);
+    const int middle = cell.Width() / 2;
+    int top = -1, left = -1;
+    for (int y = 0; y < cell.Height() && top < 0; ++y)
+        if (ColorToRGB(cell.PixelColor(middle, y)) != back)
+            top = y;
+    for (int x = 0; x < cell.Width() && left < 0; ++x)
+        if (ColorToRGB(cell.PixelColor(x, middle)) != back)
+            left = x;
+    if (top >= 0 && left >= 0)
+        Outline(cell, Rect(left, top, ThumbCellSize - left, ThumbCellSize - top), colours.Rect);
+    Outline(cell, Rect(1, 1, ThumbCellSize - 1, ThumbCellSize - 1), colours.Rect);
+    Outline(cell, Rect(0, 0, ThumbCellSize, ThumbCellSize), clWhite);
+}

@@ -1,0 +1,91 @@
+#include "main/catalogue/ThumbStrip.h"
+
+#include "platform/core/SafeWrite.h"
+#include "platform/core/SysUtils.h"
+
+#include <QtEndian>
+#include <vector>
+
+namespace {
+
+constexpr int FileHeaderSize = 14;
+constexpr int InfoHeaderSize = 40;
+
+int64_t StrideOf(int64_t width) { return (width * 3 + 3) & ~int64_t(3); }
+
+uint32_t Le32(const uint8_t* p) { return qFromLittleEndian<uint32_t>(p); }
+uint16_t Le16(const uint8_t* p) { return qFromLittleEndian<uint16_t>(p); }
+
+}  // namespace
+
+ThumbStripReader::ThumbStripReader(const QString& fileName)
+    : stream_(std::make_unique<TFileStream>(fileName, fmOpenRead | fmShareDenyWrite))
+{
+    uint8_t header[FileHeaderSize + InfoHeaderSize];
+    if (stream_->Read(header, sizeof header) != int64_t(sizeof header) || header[0] != 'B' || header[1] != 'M')
+        throw EInvalidGraphic(QStringLiteral("Thumbnail strip %1 is not a bitmap file").arg(fileName));
+    const uint8_t* info = header + FileHeaderSize;
+    const uint32_t infoSize = Le32(info);
+    const int32_t width = int32_t(Le32(info + 4));
+    const int32_t height = int32_t(Le32(info + 8));
+    const uint16_t bitCount = Le16(info + 14);
+    const uint32_t compression = Le32(info + 16);
+    if (infoSize < InfoHeaderSize || width < 0 || (height != ThumbCellSize && height != -ThumbCellSize) ||
+        bitCount != 24 || compression != 0)
+        throw EInvalidGraphic(QStringLiteral("Thumbnail strip %1 is not a 24-bit bitmap %2 pixels high")
+                                  .arg(fileName)
+                                  .arg(ThumbCellSize));
+    width_ = width;
+    bottomUp_ = height > 0;
+    dataOffset_ = Le32(header + 10);
+    stride_ = StrideOf(width_);
+    if (dataOffset_ < FileHeaderSize + InfoHeaderSize || stream_->Size() < dataOffset_ + stride_ * ThumbCellSize)
+        throw EInvalidGraphic(QStringLiteral("Thumbnail strip %1 is cut short").arg(fileName));
+}
+
+void ThumbStripReader::ReadRow(int y, uint8_t* dest)
+{
+    const int fileRow = bottomUp_ ? ThumbCellSize - 1 - y : y;
+    stream_->SetPosition(dataOffset_ + stride_ * fileRow);
+    stream_->ReadBuffer(dest, int64_t(width_) * 3);
+}
+
+int ThumbStripCapacity(const QString& fileName)
+{
+    try {
+        return ThumbStripReader(fileName).Width() / ThumbCellSize;
+    } catch (const Exception&) {
+        return -1;
+    }
+}
+
+void WriteThumbStrip(const QString& fileName, int cellCount, const std::function<void(int y, uint8_t* row)>& fillRow)
+{
+    const int64_t width = int64_t(cellCount) * ThumbCellSize;
+    CheckPixelCount(width, ThumbCellSize);
+    const int64_t stride = StrideOf(width);
+    const int64_t imageSize = stride * ThumbCellSize;
+    const int64_t dataOffset = FileHeaderSize + InfoHeaderSize;
+
+    uint8_t header[FileHeaderSize + InfoHeaderSize] = {};
+    header[0] = 'B';
+    header[1] = 'M';
+    qToLittleEndian<uint32_t>(uint32_t(dataOffset + imageSize), header + 2);
+    qToLittleEndian<uint32_t>(uint32_t(dataOffset), header + 10);
+    uint8_t* info = header + FileHeaderSize;
+    qToLittleEndian<uint32_t>(InfoHeaderSize, info);
+    qToLittleEndian<int32_t>(int32_t(width), info + 4);
+    qToLittleEndian<int32_t>(ThumbCellSize, info + 8);  // bottom-up rows
+    qToLittleEndian<uint16_t>(1, info + 12);
+    qToLittleEndian<uint16_t>(24, info + 14);
+    qToLittleEndian<uint32_t>(uint32_t(imageSize), info + 20);
+
+    ReplaceFile(fileName, [&](TStream& out) {
+        out.WriteBuffer(header, sizeof header);
+        std::vector<uint8_t> row(size_t(stride), 0);
+        for (int fileRow = 0; fileRow < ThumbCellSize; ++fileRow) {
+            fillRow(ThumbCellSize - 1 - fileRow, row.data());
+            out.WriteBuffer(row.data(), stride);
+        }
+    });
+}

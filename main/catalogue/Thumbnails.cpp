@@ -1,0 +1,209 @@
+// Rendering one file into a thumbnail cell, and building a folder's thumbnails
+// one file per tick of the thumbnail timer.
+
+#include "main/catalogue/Catalogue.h"
+#include "main/catalogue/HeaderSizes.h"
+#include "main/catalogue/ThumbStrip.h"
+#include "platform/classes/FileSearch.h"
+#include "platform/classes/Texts.h"
+#include "platform/core/SysUtils.h"
+#include "platform/graphics/Bitmap.h"
+#include "platform/graphics/Canvas.h"
+#include "platform/graphics/Picture.h"
+
+#include <exception>
+
+namespace {
+
+// The failure cell: a red ellipse and " B a d  F i l e ! " over the cell.
+void DrawBadFile(TBitmap& cell)
+{
+    TCanvas& canvas = cell.Canvas();
+    canvas.Pen.Color = clRed;
+    canvas.Pen.Width = 3;
+    canvas.Ellipse(4, 4, 130, 130);
+    canvas.TextOut(35, 60, QStringLiteral(" B a d  F i l e ! "));
+}
+
+// Loads a picture file through the registry and returns its size as texts.
+void LoadPicture(TPicture& picture, const QString& path, QString& width, QString& height)
+{
+    picture.LoadFromFile(path);
+    width = IntToStr(picture.Width());
+    height = IntToStr(picture.Height());
+}
+
+// Releases the list's repainting however the step ends.
+class UpdateHold {
+public:
+    explicit UpdateHold(CatalogueView& view) : view_(view) { view_.BeginUpdate(); }
+    ~UpdateHold() { view_.EndUpdate(); }
+
+private:
+    CatalogueView& view_;
+};
+
+}  // namespace
+
+void Catalogue::ReadAviFrameSize(const QString& path) { ::ReadAviFrameSize(path, AviFrameWidth, AviFrameHeight); }
+
+void Catalogue::DrawPictureInCell(TBitmap& cell, TGraphic& picture)
+{
+    if (picture.Width() <= 1 || picture.Height() <= 1)
+        return;
+    const TPoint fitted = FitThumbnailSize(picture.Width(), picture.Height());
+    TBitmap work(fitted.X, fitted.Y, pf24bit);
+    work.Canvas().StretchDraw(Rect(0, 0, fitted.X, fitted.Y), picture);
+    DrawFramedCentred(cell, work, Colours);
+}
+
+void Catalogue::MakeThumbnail(const QString& path, TBitmap& cell)
+{
+    const QString extension = ExtractFileExt(path).toLower();
+    TPicture picture;
+    QString width, height;
+    try {
+        if (extension == QStringLiteral(".jpg") || extension == QStringLiteral(".jpeg")) {
+            std::unique_ptr<TGraphic> thumbnail;
+            if (view_.UseThumbnailsChecked() && ExifThumbnail && ExifThumbnail(path, thumbnail)) {
+                if (thumbnail)
+                    picture.SetGraphic(std::move(thumbnail));
+                else
+                    picture.LoadFromFile(path);
+                int jpegWidth = 0, jpegHeight = 0;
+                ReadJpegSize(path, jpegWidth, jpegHeight);
+                width = IntToStr(jpegWidth != 0 ? jpegWidth : picture.Width());
+                height = IntToStr(jpegHeight != 0 ? jpegHeight : picture.Height());
+            } else {
+                LoadPicture(picture, path, width, height);
+            }
+        } else if (extension == QStringLiteral(".avi")) {
+            auto video = std::make_unique<TBitmap>();
+            view_.GetVideoPicture(*video);
+            picture.SetGraphic(std::move(video));
+            view_.DeactivateVideo();
+            ReadAviFrameSize(path);
+            width = IntToStr(AviFrameWidth);
+            height = IntToStr(AviFrameHeight);
+        } else {
+            LoadPicture(picture, path, width, height);
+        }
+    } catch (const std::exception&) {
+        DrawBadFile(cell);
+        width = height = IntToStr(ThumbCellSize);
+        picture.SetGraphic(std::make_unique<TBitmap>(cell));
+    }
+    lists_->slImageWidth.Add(width);
+    lists_->slImageHeight.Add(height);
+
+    try {
+        DrawPictureInCell(cell, *picture.Graphic());
+    } catch (const std::exception&) {
+        // A picture that loads but cannot be drawn: the failure cell as well.
+        MakeBlankCell(cell, Colours);
+        DrawBadFile(cell);
+        TBitmap failure(cell);
+        DrawPictureInCell(cell, failure);
+    }
+}
+
+bool Catalogue::ThumbnailBuildRunning() const { return view_.Timer1Enabled(); }
+
+void Catalogue::StartThumbnailBuild()
+{
+    ThumbLoadIndex = 0;
+    view_.SetTimer1Enabled(true);
+    Timer1Timer();
+}
+
+void Catalogue::Timer1Timer()
+{
+    if (Count() == 0) {
+        view_.SetCaption(CatalogueCaption::Panel2, QStringLiteral("No supported files in the selected folder"));
+        view_.SetTimer1Enabled(false);
+        return;
+    }
+    CurrentFolder = IncludeTrailingBackslash(CurrentFolder);
+    if (ThumbLoadIndex < Count()) {
+        view_.SetProgressVisible(true);
+        view_.SetProgressMax(Count());
+        view_.SetListVisible(true);
+        {
+            UpdateHold hold(view_);
+            TBitmap cell;
+            MakeBlankCell(cell, Colours);
+            const QString name = lists_->slBitMap[ThumbLoadIndex];
+            MakeThumbnail(CurrentFolder + name, cell);
+            lists_->slBitMap.SetObject(ThumbLoadIndex, std::make_shared<TBitmap>(cell));
+            view_.AddRow(name);
+            view_.SetCaption(CatalogueCaption::sPanel3,
+                             QStringLiteral(" Loading: ") + IntToStr(ThumbLoadIndex + 1) + QStringLiteral(" file(s)"));
+            view_.SetProgressPosition(ThumbLoadIndex);
+        }
+        ++ThumbLoadIndex;
+        return;
+    }
+
+    view_.SetTimer1Enabled(false);
+    view_.SetCaption(CatalogueCaption::sPanel3, QString());
+    const QString cache = CacheFolderOf(CurrentFolder);
+    try {
+        ForceDirectories(cache);
+        SaveCatalogue(cache);
+    } catch (const Exception& error) {
+        // The thumbnails stay shown; the folder is built again on its next visit.
+        view_.ShowMessage(error.Message());
+    }
+    view_.SetListVisible(true);
+    const unsigned generation = generation_;
+    SortCatalogue(SortType);
+    if (generation != generation_)
+        return;  // a folder change during the sort started another build
+    SelectAfterLoad(true);
+    view_.ThumbListViewClick();
+    view_.SetProgressVisible(false);
+    view_.SetProgressPosition(0);
+    view_.ProcessMessages();
+}
+
+void Catalogue::SelectAfterLoad(bool lookForFile)
+{
+    const int rows = view_.RowCount();
+    if (rows == 0)
+        return;
+    if (lookForFile && OpenFileRequest) {
+        OpenFileRequest = false;
+        view_.SetItemIndex(-1);
+        for (int row = 0; row < rows; ++row)
+            view_.SetRowSelected(row, false);
+        const QString name = ExtractFileName(CommandLineFile);
+        for (int row = 0; row < rows; ++row) {
+            if (view_.RowText(row).compare(name, Qt::CaseInsensitive) == 0) {
+                view_.SetItemIndex(row);
+                view_.SetRowSelected(row, true);
+                return;
+            }
+        }
+    }
+    view_.SetItemIndex(0);
+    view_.SetRowSelected(0, true);
+}
+
+void Catalogue::RefreshButtonClick()
+{
+    bool anySelected = false;
+    for (int row = 0; row < view_.RowCount() && !anySelected; ++row)
+        anySelected = view_.RowSelected(row);
+    if (!anySelected)
+        return;
+    ThumbLoadIndex = 0;
+    view_.ClearPreview();
+    view_.ClearRows();
+    ClearCatalogue();
+    FillCatalogueFromFolder(CurrentFolder);
+    if (Count() == 0)
+        DeleteCacheFolder(CacheFolderOf(IncludeTrailingBackslash(CurrentFolder)));
+    else
+        StartThumbnailBuild();
+    view_.SetCaption(CatalogueCaption::sPanel3, QString());
+}
