@@ -1,0 +1,43 @@
+#pragma once
+// TIPTCdata reads the IPTC-NAA datasets of a JPEG file's APP13 section (the
+// "Photoshop 3.0" image-resource block) into a table of TTagEntry records.
+
+#include "formats/exif/ExifTags.h"
+
+#include <QStringList>
+#include <vector>
+
+class TimgData;
+
+class TIPTCdata {
+public:
+    explicit TIPTCdata(TimgData* owner) : OwnerData(owner) {}
+
+    TimgData* OwnerData;
+    std::vector<TTagEntry> IptcTags;
+
+    int IptcTagCount() const { return int(IptcTags.size()); }
+
+    int TagIndex(const QString& name) const;
+    void RemoveTag(const QString& name);
+    int SetTagValue(const QString& name, const QString& value);
+    int AppendTagValue(const QString& name, const QString& value);
+    int AddTagValue(const QString& name, const QString& value);
+    QString TagValueOrDefault(const QString& name, const QString& defaultValue) const;
+    // Reads a file through a reader of its own and parses its APP13 section.
+    bool ReadFromFile(const QString& fileName);
+
+    const TTagEntry& GetTag(int index) const { return IptcTags.at(index); }
+    int AddTag(const TTagEntry& entry);
+    void Clear() { IptcTags.clear(); }
+    bool HasData() const { return !IptcTags.empty(); }
+    int SetTagDescription(const QString& name, const QString& text);
+    void ParseBlock(const QByteArray& block);
+    void ParseOwnerSection();
+    // One "Description = Value" line per named dataset of the block.
+    QStringList ParseToStrings(const QByteArray& block) const;
+};
+
+// Merges the items of a comma text into another, skipping items already there
+// (compared without regard to case), and writes the result as a comma text.
+QString MergeCommaText(const QString& existing, const QString& added);

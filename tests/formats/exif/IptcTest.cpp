@@ -1,0 +1,104 @@
+// IPTC datasets: the two parsers, merging of repeatable datasets, the table
+// operations and damaged blocks.
+#include "formats/exif/Iptc.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray Dataset(int record, int dataset, const QByteArray& value)
+{
+    QByteArray bytes;
+    bytes += char(0x1C);
+    bytes += char(record);
+    bytes += char(dataset);
+    bytes += char(value.size() >> 8);
+    bytes += char(value.size() & 0xFF);
+    return bytes + value;
+}
+
+// An APP13 section: length bytes, the Photoshop signature and one IPTC resource.
+QByteArray Block(const QByteArray& datasets)
+{
+    return QByteArray("\0\0Photoshop 3.0\0008BIM\x04\x04\0\0", 24) + QByteArray(4, '\0') + datasets + QByteArray(2, '\0');
+}
+
+TEST(Iptc, ParsersListNamedDatasetsAndMergeRepeatableOnes)
+{
+    const QByteArray block = Block(Dataset(1, 90, "\x1B%G") + Dataset(2, 0, QByteArray("\0\x04", 2)) + Dataset(2, 5, "Beach")
+                                   + Dataset(2, 25, "sea") + Dataset(2, 25, "Sea, sun") + Dataset(2, 200, "private")
+                                   + Dataset(1, 20, "envelope") + Dataset(8, 10, "ab") + Dataset(2, 25, "New York"));
+    TIPTCdata iptc(nullptr);
+    EXPECT_EQ(iptc.ParseToStrings(block), QStringList({
+                                              "Object name = Beach",
+                                              "Keywords = sea",
+                                              "Keywords = Sea, sun",
+                                              "Subfile = ab",
+                                              "Keywords = New York",
+                                          }));
+    iptc.ParseBlock(block);
+    ASSERT_EQ(iptc.IptcTagCount(), 4);
+    EXPECT_EQ(iptc.GetTag(0).Name, "ObjectName");
+    EXPECT_EQ(iptc.GetTag(1).Name, "Keywords");
+    EXPECT_EQ(iptc.GetTag(1).Value, "sea,sun,New,York");  // blanks end items too
+    EXPECT_EQ(iptc.GetTag(2).Name, "");                   // 2:200 is kept without a name
+    EXPECT_EQ(iptc.GetTag(2).Tag, 200);
+    EXPECT_EQ(iptc.GetTag(2).Value, "private");
+    EXPECT_EQ(iptc.GetTag(2).Size, 64);
+    EXPECT_EQ(iptc.GetTag(3).Name, "Subfile");
+    EXPECT_EQ(iptc.GetTag(3).Record, 8);
+    EXPECT_EQ(iptc.GetTag(3).Size, 2);
+}
+
+TEST(Iptc, DamagedBlocks)
+{
+    TIPTCdata iptc(nullptr);
+    // Without the signature the search starts at position 13.
+    EXPECT_EQ(iptc.ParseToStrings(QByteArray(12, 'x') + Dataset(2, 90, "Praha") + "..."), QStringList({"City = Praha"}));
+    EXPECT_TRUE(iptc.ParseToStrings(QByteArray(11, 'x') + Dataset(2, 90, "Praha").left(3) + "...").isEmpty());
+    // A dataset running past the end gives what is there.
+    EXPECT_EQ(iptc.ParseToStrings(QByteArray("Photoshop 3.0\0", 14) + Dataset(2, 90, "Prague").left(8)),
+              QStringList({"City = Pra"}));
+    // No marker followed by record 2 or 8: nothing.
+    EXPECT_TRUE(iptc.ParseToStrings(Block(Dataset(1, 90, "x") + Dataset(3, 5, "y"))).isEmpty());
+    QByteArray huge = Block(Dataset(2, 5, "a"));
+    huge.append(QByteArray("\x1C\x02\x05\xFF\xFF", 5));
+    iptc.ParseBlock(huge);
+    EXPECT_EQ(iptc.TagValueOrDefault("ObjectName", "-"), "a");
+}
+
+TEST(Iptc, TableOperations)
+{
+    TIPTCdata iptc(nullptr);
+    EXPECT_EQ(iptc.SetTagValue("Unknown", "x"), -1);
+    EXPECT_EQ(iptc.AddTagValue("Unknown", "x"), -1);
+    EXPECT_EQ(iptc.AppendTagValue("Unknown", "x"), -1);
+    EXPECT_EQ(iptc.SetTagDescription("City", "Town"), -1);
+    EXPECT_EQ(iptc.AddTagValue("city", "Brno"), 0);
+    EXPECT_EQ(iptc.GetTag(0).Name, "City");
+    EXPECT_EQ(iptc.GetTag(0).Description, "City");
+    EXPECT_EQ(iptc.AddTagValue("City", "Praha"), 0);  // not repeatable: replaced
+    EXPECT_EQ(iptc.SetTagValue("City", ""), 0);        // an empty value changes nothing
+    EXPECT_EQ(iptc.TagValueOrDefault("CITY", "-"), "Praha");
+    EXPECT_EQ(iptc.AddTagValue("SuppCategory", "a b"), 1);
+    EXPECT_EQ(iptc.AddTagValue("SuppCategory", "B,c"), 1);
+    EXPECT_EQ(iptc.TagValueOrDefault("SuppCategory", "-"), "a,b,c");
+    EXPECT_EQ(iptc.AppendTagValue("Keywords", "\"New York\""), 2);
+    EXPECT_EQ(iptc.TagValueOrDefault("Keywords", "-"), "\"New York\"");
+    EXPECT_EQ(iptc.SetTagDescription("City", "Town"), 0);
+    EXPECT_EQ(iptc.GetTag(0).Description, "Town");
+    iptc.RemoveTag("suppcategory");
+    EXPECT_EQ(iptc.TagIndex("Keywords"), 1);
+    EXPECT_EQ(iptc.TagIndex("SuppCategory"), -1);
+    iptc.Clear();
+    EXPECT_FALSE(iptc.HasData());
+}
+
+TEST(Iptc, MergedValuesQuoteWhatNeedsQuoting)
+{
+    EXPECT_EQ(MergeCommaText("", "sea"), "sea");
+    EXPECT_EQ(MergeCommaText("sea", "Sea, sun"), "sea,sun");
+    EXPECT_EQ(MergeCommaText("\"a, b\"", "\"say \"\"hi\"\"\""), "\"a, b\",\"say \"\"hi\"\"\"");
+}
+
+} // namespace
