@@ -1,0 +1,71 @@
+#include "main/dialogs/DirectoryDialog.h"
+
+#include "main/dialogs/DialogShared.h"
+#include "main/dialogs/NameKeyFilter.h"
+#include "main/foldertree/ShellTree.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <stdexcept>
+
+QString DirectoryDialogPath;
+TDirectoryDialogForm* DirectoryDialogForm = nullptr;
+
+TDirectoryDialogForm::TDirectoryDialogForm(QWidget* parent)
+    : TForm(parent)
+{
+    setObjectName(QStringLiteral("DirectoryDialogForm"));
+    setWindowTitle(QStringLiteral("Select or Create Directory"));
+    resize(420, 520);
+
+    DirectTree = new TShellTree(this);
+    DirectTree->setObjectName(QStringLiteral("DirectTree"));
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(DirectTree, 1);
+    const NewFolderControls newFolder = AddNewFolderControls(layout, this);
+    Label1 = newFolder.Label1;
+    Edit1 = newFolder.Edit1;
+    SpeedButton1 = newFolder.SpeedButton1;
+    OKButton = AddOkCancelRow(layout, this);
+
+    connect(DirectTree, &QTreeWidget::itemClicked, this, [this] { DirectTreeClick(); });
+    connect(SpeedButton1, &QToolButton::clicked, this, [this] { SpeedButton1Click(); });
+    InstallKeyPressHandler(Edit1, [this](QChar& key) { Edit1KeyPress(key); });
+}
+
+void TDirectoryDialogForm::FormShow()
+{
+    ShowTreeAt(*DirectTree, DirectoryDialogPath);
+    Edit1->setText(QStringLiteral("My New Folder"));
+}
+
+void TDirectoryDialogForm::FormCloseQuery(bool& canClose)
+{
+    if (ModalResult == mrOk)
+        DirectoryDialogPath = HighlightedFolder(*DirectTree, DirectoryDialogPath);
+}
+
+void TDirectoryDialogForm::DirectTreeClick() { DirectoryDialogPath = DirectTree->SelectedPath(); }
+
+void TDirectoryDialogForm::SpeedButton1Click()
+{
+    const QString created =
+        CreateFolderFromDialog(*DirectTree, HighlightedFolder(*DirectTree, DirectoryDialogPath), Edit1->text());
+    if (!created.isEmpty())
+        DirectoryDialogPath = created;
+}
+
+void TDirectoryDialogForm::Edit1KeyPress(QChar& key) { NameKeyPress(key); }
+
+bool ChooseDirectory(QString& path)
+{
+    if (!DirectoryDialogForm)
+        throw std::logic_error("ChooseDirectory: the folder dialog has not been created");
+    DirectoryDialogPath = path;
+    if (DirectoryDialogForm->ShowModal() != mrOk)
+        return false;
+    path = DirectoryDialogPath;
+    return true;
+}

@@ -1,0 +1,43 @@
+#pragma once
+// The folder dialog "Select or Create Directory", reached through
+// ChooseDirectory by every command that asks for a folder.
+
+#include "platform/forms/Forms.h"
+
+#include <QString>
+
+class QLabel;
+class QLineEdit;
+class QToolButton;
+class QTreeWidgetItem;
+class TShellTree;
+
+// In: the folder to show selected (set by ChooseDirectory). Out: the chosen
+// folder, a folder made with "Create Folder" included.
+extern QString DirectoryDialogPath;
+
+class TDirectoryDialogForm : public TForm {
+    Q_OBJECT
+public:
+    explicit TDirectoryDialogForm(QWidget* parent = nullptr);
+
+    TShellTree* DirectTree;
+    QLabel* Label1;
+    QLineEdit* Edit1;           // name of a new folder
+    QToolButton* SpeedButton1;  // "Create Folder"
+    TButton* OKButton;
+
+    void FormShow() override;
+    // OK returns the highlighted folder, whether it was chosen by mouse or keyboard.
+    void FormCloseQuery(bool& canClose) override;
+    void DirectTreeClick();
+    void SpeedButton1Click();
+    void Edit1KeyPress(QChar& key);
+};
+
+// The folder dialog the program created at start-up.
+extern TDirectoryDialogForm* DirectoryDialogForm;
+
+// Shows the folder dialog on path. OK: path becomes the chosen folder and the
+// result is true. Cancel: path stays as it was and the result is false.
+bool ChooseDirectory(QString& path);

@@ -1,0 +1,35 @@
+#pragma once
+// The rename dialog "Rename File(s)": a new base name, from a template or
+// typed, and whether the new names get successive numbers. The caller reads
+// Edit1 and CheckBox1 after OK.
+
+#include "platform/forms/Forms.h"
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+
+class TFileNameForm : public TForm {
+    Q_OBJECT
+public:
+    explicit TFileNameForm(QWidget* parent = nullptr);
+
+    QLabel* Label1;        // the heading
+    QGroupBox* GroupBox1;
+    QCheckBox* CheckBox1;  // "Successive files numeration"
+    QLabel* Label2;
+    QLabel* Label3;
+    QLabel* Label4;        // "Templates:"
+    QComboBox* ComboBox1;  // the name templates
+    QLabel* Label5;        // "Enter new file name:"
+    QLineEdit* Edit1;      // the base name
+    TButton* OKButton;
+
+    void FormShow() override;
+    void ComboBox1Click();
+    void Edit1KeyPress(QChar& key);
+};
+
+extern TFileNameForm* FileNameForm;
