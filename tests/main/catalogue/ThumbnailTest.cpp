@@ -1,6 +1,7 @@
 // Rendering files into cells, the header sizes, and the timer-driven build.
 
 #include "CatalogueFixture.h"
+#include "formats/exif/ImgData.h"
 #include "main/catalogue/HeaderSizes.h"
 #include "main/catalogue/StretchGraphic.h"
 #include "platform/graphics/Bitmap.h"
@@ -8,6 +9,7 @@
 #include "platform/graphics/Canvas.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QImage>
 #include <QImageWriter>
 #include <QtEndian>
@@ -246,6 +248,22 @@ TEST_F(CatalogueFixture, EmbeddedThumbnailGivesTheSizeOfAProgressivePhotoOnlyWhi
     Rendered fallback = Render(catalogue, Folder + "base.jpg");
     EXPECT_EQ(fallback.width, QStringLiteral("300"));
     EXPECT_EQ(fallback.height, QStringLiteral("150"));
+}
+
+TEST_F(CatalogueFixture, ProgressivePhotoEntersWithItsEmbeddedThumbnailSize)
+{
+    // A 320 x 240 progressive photo whose EXIF block carries a 160 x 120 thumbnail.
+    ASSERT_TRUE(QFile::copy(PIXVALE_FIXTURES "/exif/progressive.jpg", Native(Folder + "progressive.jpg")));
+    catalogue.ExifThumbnail = ReadEmbeddedThumbnail;
+
+    Rendered on = Render(catalogue, Folder + "progressive.jpg");
+    EXPECT_EQ(on.width, QStringLiteral("160"));
+    EXPECT_EQ(on.height, QStringLiteral("120"));
+
+    view.useThumbnails = false;
+    Rendered off = Render(catalogue, Folder + "progressive.jpg");
+    EXPECT_EQ(off.width, QStringLiteral("320"));
+    EXPECT_EQ(off.height, QStringLiteral("240"));
 }
 
 TEST(StretchGraphic, ScalesTheWholePictureInPlace)

@@ -1,0 +1,182 @@
+#include "formats/imaging/ImagingComponents.h"
+
+#include "formats/imaging/ImagingClasses.h"
+#include "formats/imaging/ImagingFormats.h"
+#include "platform/core/Streams.h"
+
+#include <cstring>
+
+namespace {
+
+TPixelFormat PixelFormatOf(DataFormat format)
+{
+    switch (format) {
+    case ifIndex8: return pf8bit;
+    case ifR5G6B5: return pf16bit;
+    case ifR8G8B8: return pf24bit;
+    case ifA8R8G8B8:
+    case ifX8R8G8B8: return pf32bit;
+    default: return pfCustom;
+    }
+}
+
+DataFormat CompatibleFormat(const FormatInfo& info)
+{
+    if (info.IsFloatingPoint || info.HasAlphaChannel || info.IsSpecial)
+        return ifA8R8G8B8;
+    if (info.IsIndexed || info.HasGrayChannel)
+        return ifIndex8;
+    if (info.UsePixelFormat)
+        return ifR5G6B5;
+    return ifR8G8B8;
+}
+
+struct ImageHolder {
+    TImageData data;
+    ~ImageHolder() { ImageRelease(data); }
+};
+
+}  // namespace
+
+void ConvertImageToBitmap(const TImageData& image, TBitmap& bitmap)
+{
+    ImageHolder copy;
+    const TImageData* work = &image;
+    TPixelFormat format = PixelFormatOf(image.Format);
+    if (format == pfCustom) {
+        ImageClone(image, copy.data);
+        ImageConvert(copy.data, CompatibleFormat(*FindFormatInfo(image.Format)));
+        work = &copy.data;
+        format = PixelFormatOf(work->Format);
+    }
+    if (format == pfCustom)
+        throw EImagingError(QStringLiteral("Cannot find compatible bitmap format for image %1").arg(ImageDescribe(*work)));
+    bitmap.SetSize(0, 0);
+    bitmap.SetPixelFormat(format);
+    bitmap.SetSize(work->Width, work->Height);
+    const FormatInfo& info = *FindFormatInfo(work->Format);
+    if (format == pf8bit && work->Palette) {
+        std::vector<TRGBQuad> palette(size_t(info.PaletteEntries));
+        for (size_t i = 0; i < palette.size(); ++i)
+            palette[i] = TRGBQuad{work->Palette[i].B, work->Palette[i].G, work->Palette[i].R, 0};
+        bitmap.SetPalette(palette);
+    }
+    const size_t rowBytes = size_t(work->Width) * size_t(info.BytesPerPixel);
+    for (int32_t y = 0; y < work->Height; ++y)
+        std::memcpy(bitmap.ScanLine(y), work->Bits + rowBytes * size_t(y), rowBytes);
+}
+
+void ConvertBitmapToImage(const TBitmap& bitmap, TImageData& image)
+{
+    DataFormat format;
+    switch (bitmap.PixelFormat()) {
+    case pf8bit: format = ifIndex8; break;
+    case pf15bit: format = ifA1R5G5B5; break;
+    case pf16bit: format = ifR5G6B5; break;
+    case pf24bit: format = ifR8G8B8; break;
+    case pf32bit: format = ifA8R8G8B8; break;
+    default: format = ifUnknown; break;
+    }
+    if (format == ifUnknown) {
+        // A copy in a format with a matching image format; the bitmap stays as it is.
+        TBitmap converted(bitmap);
+        converted.SetPixelFormat(bitmap.PixelFormat() == pfCustom ? pf32bit : pf8bit);
+        ConvertBitmapToImage(converted, image);
+        return;
+    }
+    ImageAllocate(bitmap.Width(), bitmap.Height(), format, image);
+    if (format == ifIndex8) {
+        const std::vector<TRGBQuad>& palette = bitmap.Palette();
+        for (size_t i = 0; i < std::min<size_t>(palette.size(), 256); ++i) {
+            Color32& c = image.Palette[i];
+            c.A = 255, c.R = palette[i].rgbRed, c.G = palette[i].rgbGreen, c.B = palette[i].rgbBlue;
+        }
+    }
+    const size_t rowBytes = size_t(image.Size / image.Height);
+    for (int32_t y = 0; y < image.Height; ++y)
+        std::memcpy(image.Bits + rowBytes * size_t(y), bitmap.ScanLine(y), rowBytes);
+}
+
+// --- TImagingGraphic ---
+
+TImagingGraphic::TImagingGraphic() { SetPixelFormat(pf24bit); }
+
+void TImagingGraphic::LoadFromStream(TStream& stream) { ReadImageStream(stream); }
+
+void TImagingGraphic::ReadImageStream(TStream& stream)
+{
+    TSingleImage image;
+    const int64_t position = stream.Position();
+    if (!image.LoadFromStream(stream))
+        throw EImagingError(QStringLiteral("No Imaging format can read an image from stream %1 at position %2.")
+                                .arg(PointerText(&stream))
+                                .arg(position));
+    CopyFromImage(image);
+}
+
+void TImagingGraphic::Assign(const TBaseImage& image) { CopyFromImage(image); }
+
+void TImagingGraphic::CopyFromImage(const TBaseImage& image)
+{
+    if (image.Valid())
+        CopyFromImageData(*image.ImageDataPointer());
+}
+
+void TImagingGraphic::CopyFromImageData(const TImageData& data)
+{
+    if (ImageIsValid(data)) {
+        ConvertImageToBitmap(data, *this);
+        Changed();
+    }
+}
+
+void TImagingGraphic::CopyToImage(TBaseImage& image) const
+{
+    if (TImageData* data = image.ImageDataPointer())
+        CopyToImageData(*data);
+}
+
+void TImagingGraphic::CopyToImageData(TImageData& data) const
+{
+    ImageRelease(data);
+    ConvertBitmapToImage(*this, data);
+}
+
+// --- TImagingGraphicForSave ---
+
+TImagingGraphicForSave::TImagingGraphicForSave(TImageFileFormat* format)
+{
+    if (format) {
+        DefaultExtension = format->Extensions().value(0);
+        format->ValidateOptions();
+    }
+}
+
+void TImagingGraphicForSave::SaveToStream(TStream& stream) { WriteImageStream(stream); }
+
+void TImagingGraphicForSave::WriteImageStream(TStream& stream)
+{
+    if (DefaultExtension.isEmpty())
+        return;
+    TSingleImage image;
+    image.Assign(*this);
+    if (SaveDataFormat != ifUnknown)
+        image.SetFormat(SaveDataFormat);
+    // A save that writes nothing is a failure the caller must see.
+    if (!image.SaveToStream(DefaultExtension, stream))
+        throw EImagingError(QStringLiteral("Error while saving image (file format: %1).").arg(DefaultExtension));
+}
+
+void TImagingGraphicForSave::SaveWithOptions(TStream& stream, const std::vector<std::pair<int32_t, int32_t>>& options)
+{
+    OptionsPush();
+    try {
+        for (const auto& [id, value] : options)
+            OptionSet(id, value);
+        TImagingGraphicForSave::SaveToStream(stream);
+    } catch (...) {
+        OptionsPop();
+        throw;
+    }
+    OptionsPop();
+}

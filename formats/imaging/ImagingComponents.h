@@ -1,0 +1,76 @@
+#pragma once
+// Platform bitmaps that fill themselves from an Imaging image: the picture
+// holder creates them by extension and they read any Imaging format by content.
+
+#include "formats/imaging/ImagingBitmap.h"
+#include "formats/imaging/ImagingRegistry.h"
+#include "formats/imaging/ImagingTarga.h"
+#include "formats/imaging/ImagingTypes.h"
+#include "platform/graphics/Bitmap.h"
+
+class TBaseImage;
+
+// Copies an image into a bitmap (converting it first when the bitmap has no
+// matching pixel format), and a bitmap into a new image.
+void ConvertImageToBitmap(const TImageData& image, TBitmap& bitmap);
+void ConvertBitmapToImage(const TBitmap& bitmap, TImageData& image);
+
+class TImagingGraphic : public TBitmap {
+public:
+    TImagingGraphic();
+    QString ClassName() const override { return QStringLiteral("TImagingGraphic"); }
+
+    // Reads by content, whatever the class and the extension. Raises
+    // EImagingError when no Imaging format can read the data.
+    void LoadFromStream(TStream& stream) override;
+    virtual void ReadImageStream(TStream& stream);
+
+    using TBitmap::Assign;
+    void Assign(const TBaseImage& image);
+
+    void CopyFromImage(const TBaseImage& image);
+    void CopyFromImageData(const TImageData& data);
+    void CopyToImage(TBaseImage& image) const;
+    void CopyToImageData(TImageData& data) const;
+};
+
+class TImagingGraphicForSave : public TImagingGraphic {
+public:
+    // Saves in the format of the class.
+    void SaveToStream(TStream& stream) override;
+    virtual void WriteImageStream(TStream& stream);
+
+    QString DefaultExtension;
+    DataFormat SaveDataFormat = ifUnknown;
+
+protected:
+    explicit TImagingGraphicForSave(TImageFileFormat* format);
+    // Runs save with the options of the class set (OptionsPush .. OptionsPop).
+    void SaveWithOptions(TStream& stream, const std::vector<std::pair<int32_t, int32_t>>& options);
+};
+
+// A class of one format whose writer has a UseRLE option (BMP, TGA): the
+// field starts as the format object's value and is set around each save.
+template <class Format>
+class TImagingRleGraphic : public TImagingGraphicForSave {
+public:
+    TImagingRleGraphic() : TImagingGraphicForSave(FileFormat())
+    {
+        if (Format* format = FormatRegistryFindByClass<Format>())
+            UseRLE = format->FUseRLE != 0;
+    }
+    static TImageFileFormat* FileFormat() { return FormatRegistryFindByClass<Format>(); }
+    void SaveToStream(TStream& stream) override { SaveWithOptions(stream, {{Format::UseRLEOption, UseRLE ? 1 : 0}}); }
+
+    bool UseRLE = false;
+};
+
+class TImagingBitmap : public TImagingRleGraphic<TBitmapFileFormat> {
+public:
+    QString ClassName() const override { return QStringLiteral("TImagingBitmap"); }
+};
+
+class TImagingTarga : public TImagingRleGraphic<TTargaFileFormat> {
+public:
+    QString ClassName() const override { return QStringLiteral("TImagingTarga"); }
+};

@@ -1,0 +1,84 @@
+#include "formats/imaging/ImagingRegistration.h"
+
+#include "formats/imaging/ImagingBitmap.h"
+#include "formats/imaging/ImagingComponents.h"
+#include "formats/imaging/ImagingRegistry.h"
+#include "formats/imaging/ImagingTarga.h"
+#include "platform/graphics/Picture.h"
+
+#include <memory>
+
+namespace {
+
+template <class T>
+std::unique_ptr<TImageFileFormat> Create()
+{
+    return std::make_unique<T>();
+}
+
+// The formats in registration order, which is also the order of detection. A
+// format without a class yet keeps its place.
+struct FormatSlot {
+    const char* name;
+    std::unique_ptr<TImageFileFormat> (*create)();
+};
+constexpr FormatSlot kFormatOrder[] = {
+    {"XPM", nullptr},  {"PCX", nullptr},  {"PSD", nullptr},  {"TIFF", nullptr},
+    {"JPEG 2000", nullptr}, {"PBM", nullptr}, {"PGM", nullptr}, {"PPM", nullptr},
+    {"PAM", nullptr},  {"PFM", nullptr},  {"TGA", Create<TTargaFileFormat>},
+    {"DDS", nullptr},  {"GIF", nullptr},  {"JPEG", nullptr}, {"PNG", nullptr},
+    {"MNG", nullptr},  {"JNG", nullptr},  {"BMP", Create<TBitmapFileFormat>},
+};
+
+// The picture classes of single formats, in their order of registration.
+struct ClassSlot {
+    const char* name;
+    TGraphicClass (*graphicClass)(const QString& name);
+    TImageFileFormat* (*format)();
+};
+constexpr ClassSlot kClassOrder[] = {
+    {"TImagingTarga", GraphicClassOf<TImagingTarga>, TImagingTarga::FileFormat},
+    {"TImagingDDS", nullptr, nullptr},
+    {"TImagingJNG", nullptr, nullptr},
+    {"TImagingMNG", nullptr, nullptr},
+    {"TImagingGIF", nullptr, nullptr},
+    {"TImagingPNG", nullptr, nullptr},
+    {"TImagingJpeg", nullptr, nullptr},
+    {"TImagingBitmap", GraphicClassOf<TImagingBitmap>, TImagingBitmap::FileFormat},
+};
+
+}  // namespace
+
+void RegisterImagingUnits()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    IOResetFile();
+    for (const FormatSlot& slot : kFormatOrder)
+        if (slot.create)
+            FormatRegistryAdd(slot.create());
+}
+
+void RegisterImagingComponents()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    const TGraphicClass allInOne = GraphicClassOf<TImagingGraphic>(QStringLiteral("TImagingGraphic"));
+    for (int32_t i = FormatRegistryCount() - 1; i >= 0; --i)
+        for (const QString& ext : FormatRegistryAt(i)->Extensions())
+            TPicture::RegisterFileFormat(ext, QStringLiteral("Imaging Graphic AllInOne"), allInOne);
+    for (const ClassSlot& slot : kClassOrder) {
+        if (!slot.graphicClass)
+            continue;
+        TImageFileFormat* format = slot.format();
+        if (!format)
+            continue;
+        const TGraphicClass graphicClass = slot.graphicClass(QString::fromLatin1(slot.name));
+        for (const QString& ext : format->Extensions())
+            TPicture::RegisterFileFormat(ext, format->Name(), graphicClass);
+    }
+}

@@ -1,0 +1,29 @@
+#pragma once
+// Little-endian field access and whole reads and writes through CurrentIO, for
+// the format readers and writers.
+
+#include "formats/imaging/ImagingIO.h"
+
+#include <cstdint>
+#include <cstring>
+
+inline uint16_t GetLE16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
+inline uint32_t GetLE32(const uint8_t* p)
+{
+    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
+inline void PutLE16(uint8_t* p, uint16_t v) { p[0] = uint8_t(v), p[1] = uint8_t(v >> 8); }
+inline void PutLE32(uint8_t* p, uint32_t v)
+{
+    PutLE16(p, uint16_t(v));
+    PutLE16(p + 2, uint16_t(v >> 16));
+}
+
+// Reads up to count bytes, as many calls as it takes; returns the bytes read.
+int32_t IORead(IOHandle handle, void* buffer, int32_t count);
+// Reads count bytes and moves back by what was read: true when all were there.
+bool PeekBytes(IOHandle handle, void* buffer, int32_t count);
+// Writes all bytes or raises EImagingError.
+void IOWrite(IOHandle handle, const void* buffer, int32_t count);
+// Bytes between the position and the end of the input.
+int32_t IOBytesLeft(IOHandle handle);

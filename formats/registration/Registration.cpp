@@ -1,0 +1,19 @@
+#include "formats/registration/Registration.h"
+
+#include "formats/imaging/ImagingRegistration.h"
+#include "formats/png/PngObject.h"
+#include "platform/graphics/Jpeg.h"
+#include "platform/graphics/OleGraphic.h"
+
+void RegisterPictureClasses()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    RegisterImagingUnits();       // the Imaging formats in their detection order
+    RegisterImagingComponents();  // TImagingGraphic and its family, by extension
+    RegisterJPEGUnit();           // "jpeg", "jpg"
+    RegisterOleGraphicUnit();     // files with no extension
+    RegisterPNGUnit();            // "PNG"
+}

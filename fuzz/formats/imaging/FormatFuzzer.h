@@ -1,0 +1,28 @@
+#pragma once
+// One format's reader on its own, without detection, then a conversion of the
+// result to A8R8G8B8.
+#include "FuzzSupport.h"
+
+#include "formats/imaging/ImagingFormats.h"
+#include "formats/imaging/ImagingRegistry.h"
+#include "platform/core/Streams.h"
+
+#include <QByteArray>
+
+template <class Format>
+int FuzzOneFormat(const uint8_t* data, size_t size)
+{
+    if (DeclaresHugeImage(data, size))
+        return 0;
+    TMemoryStream stream(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
+    TDynImageDataArray images;
+    try {
+        Format* format = FormatRegistryFindByClass<Format>();
+        if (format->LoadImagesFromStream(stream, images, true))
+            for (TImageData& image : images)
+                ImageConvert(image, ifA8R8G8B8);
+    } catch (const Exception&) {
+    }
+    ImageArrayRelease(images);
+    return 0;
+}
