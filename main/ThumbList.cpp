@@ -1,0 +1,122 @@
+#include "main/ThumbList.h"
+
+#include "platform/classes/Texts.h"
+
+#include <QPainter>
+#include <QStyledItemDelegate>
+#include <algorithm>
+
+namespace {
+
+class CellDelegate : public QStyledItemDelegate {
+public:
+    explicit CellDelegate(TThumbList* list)
+        : QStyledItemDelegate(list), list_(list)
+    {
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const QRect r = option.rect;
+        const bool selected = option.state & QStyle::State_Selected;
+        if (list_->OnDrawItem) {
+            painter->save();
+            {
+                TCanvas canvas(*painter);
+                canvas.Font = list_->ItemFont;
+                if (selected)
+                    canvas.Font.Color = clHighlightText;
+                canvas.Brush.Color = selected ? clHighlight : clWindow;
+                list_->OnDrawItem(canvas, index.row(), Rect(r.left(), r.top(), r.right() + 1, r.bottom() + 1), selected);
+            }
+            painter->restore();
+        }
+        if (option.state & QStyle::State_HasFocus) {
+            painter->save();
+            QPen pen(Qt::black, 1, Qt::DotLine);
+            painter->setPen(pen);
+            painter->setBrush(Qt::NoBrush);
+            painter->drawRect(r.adjusted(0, 0, -1, -1));
+            painter->restore();
+        }
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override
+    {
+        return QSize(list_->ColumnWidth(), TThumbList::ItemHeight);
+    }
+
+private:
+    TThumbList* list_;
+};
+
+} // namespace
+
+int ThumbColumns(int clientWidth, bool attributes)
+{
+    return int(Round(static_cast<long double>(clientWidth) / (attributes ? 380 : 160)));
+}
+
+QString MegapixelText(int width, int height)
+{
+    const long double pixels = static_cast<long double>(height) * width;
+    return FloatToStr(Round(pixels / 1000000.0L * 100) / 100.0L);
+}
+
+TThumbList::TThumbList(QWidget* parent)
+    : QListWidget(parent)
+{
+    setItemDelegate(new CellDelegate(this));
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setViewMode(QListView::ListMode);
+    setFlow(QListView::TopToBottom);
+    setWrapping(true);
+    setResizeMode(QListView::Adjust);
+    setUniformItemSizes(true);
+    setSpacing(0);
+    setMovement(QListView::Static);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setFrameShape(QFrame::NoFrame);
+    updateGrid();
+}
+
+void TThumbList::SetColumns(int columns)
+{
+    columns_ = columns;
+    updateGrid();
+}
+
+int TThumbList::ColumnWidth() const
+{
+    const int shown = std::max(1, columns_);
+    return std::max(1, viewport()->width() / shown);
+}
+
+void TThumbList::SetGround(const QColor& colour)
+{
+    QPalette colours = palette();
+    colours.setColor(QPalette::Base, colour);
+    colours.setColor(QPalette::Window, colour);
+    setPalette(colours);
+    viewport()->update();
+}
+
+QImage TThumbList::Snapshot()
+{
+    doItemsLayout();
+    return viewport()->grab().toImage();
+}
+
+void TThumbList::resizeEvent(QResizeEvent* event)
+{
+    QListWidget::resizeEvent(event);
+    updateGrid();
+}
+
+void TThumbList::updateGrid()
+{
+    setGridSize(QSize(ColumnWidth(), ItemHeight));
+    doItemsLayout();
+    viewport()->update();
+}

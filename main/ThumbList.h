@@ -1,0 +1,47 @@
+#pragma once
+// The thumbnail list: a list box that its owner draws cell by cell, in columns
+// that share its width evenly, filled top to bottom and then to the right, with
+// extended multiple selection.
+
+#include "platform/graphics/Canvas.h"
+#include "platform/graphics/Types.h"
+
+#include <QListWidget>
+#include <functional>
+
+// The columns of a list panel of that client width: one per 380 pixels with the
+// attribute texts, one per 160 without (rounded, halves to even; may be 0).
+int ThumbColumns(int clientWidth, bool attributes);
+// "Pixels (MP): " value: width x height in megapixels to two decimals.
+QString MegapixelText(int width, int height);
+
+class TThumbList : public QListWidget {
+    Q_OBJECT
+public:
+    static constexpr int ItemHeight = 144;
+
+    explicit TThumbList(QWidget* parent = nullptr);
+
+    // Columns sharing the width; below 1 the list shows one.
+    int Columns() const { return columns_; }
+    void SetColumns(int columns);
+    // The width one column takes now.
+    int ColumnWidth() const;
+
+    // Draws item index into rect (list coordinates) of the canvas.
+    std::function<void(TCanvas& canvas, int index, const TRect& rect, bool selected)> OnDrawItem;
+    // The font of the cells (the thumbnail list font).
+    TFont ItemFont;
+    // The list's own ground colour.
+    void SetGround(const QColor& colour);
+
+    // Renders the cells of the list into an image of the list's visible area.
+    QImage Snapshot();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void updateGrid();
+    int columns_ = 2;
+};

@@ -1,0 +1,348 @@
+#pragma once
+// TForm1, the main window: the folder and archive trees on the left with the
+// preview pane below them, the thumbnail list in the centre, the quick-save
+// panel on the right, the ribbon on top and the status bar below. Its members
+// are defined across files by topic:
+//   Unit1Layout.cpp     the controls of the window and the status bar
+//   Unit1Ribbon.cpp     the ribbon pages and their command buttons, the menus
+//   Unit1Albums.cpp     the quick-save panel, its category buttons and album menus
+//   Unit1StartUp.cpp    creation, first show, deferred start-up, closing, clipboard
+//   Unit1Browse.cpp     the folder and archive trees and the page changes
+//   Unit1View.cpp       what the catalogue reaches of the window (CatalogueView)
+//   Unit1Thumbs.cpp     the owner-drawn thumbnail list and ThumbListViewClick
+//   Unit1Preview.cpp    the preview picture with press-to-magnify, the video pane
+//   Unit1Commands.cpp   preferences, help, about, select all, the ribbon's paging
+
+#include "main/Controls.h"
+#include "main/catalogue/Catalogue.h"
+#include "main/catalogue/CatalogueView.h"
+#include "platform/forms/Forms.h"
+#include "platform/forms/Timer.h"
+#include "platform/graphics/Bitmap.h"
+#include "platform/media/FilterGraph.h"
+
+#include <QStringList>
+#include <array>
+#include <functional>
+#include <memory>
+
+class QAbstractButton;
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QListWidget;
+class QMenu;
+class QProgressBar;
+class QScrollArea;
+class QSlider;
+class QSplitter;
+class QTabWidget;
+class QToolButton;
+class QVideoWidget;
+class TShellTree;
+class TThumbList;
+
+constexpr int CategoryCount = 18;
+
+class TForm1 : public TForm, public CatalogueView {
+    Q_OBJECT
+public:
+    // arguments: the command line without the program's name.
+    explicit TForm1(const QStringList& arguments, QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // --- Module state --------------------------------------------------------
+    Catalogue Cat;  // FolderCatalogue, CurrentFolder, SortType, ThumbLoadIndex, ...
+    QString AlbumFolder;
+    QString ArchiveRoot;
+    QString AppDataFolder;
+    QString ThumbCacheFolder;
+    QString ChosenDriveRoot;
+    bool SlideshowMode = false;
+    bool ReadOnlyFolder = false;
+    TColor ThumbRect = clBlack;
+    TColor ThumbBack = clWindow;
+    TColor ThumbView = clWindow;
+    TColor ThumbSelected = clActiveCaption;
+    bool ScreenshotMode = false;
+    bool TreeChangeLocked = false;
+    // Set once the window has entered the clipboard watch.
+    bool ClipboardWatched = false;
+    // "Paste Image" may be used: the clipboard holds a picture.
+    bool ClipboardHoldsPicture = false;
+    // The deferred start-up has run.
+    bool Initialized = false;
+    // The application's main form: closing it ends the program.
+    bool IsMainForm = false;
+
+    // --- Life of the window --------------------------------------------------
+    void FormCreate(const QStringList& arguments);
+    void FormShow() override;
+    void FormActivate() override;
+    void Timer2Timer();
+    bool Timer2Enabled() const { return Timer2.Enabled; }
+    void Initialize();
+    void FormCloseQuery(bool& canClose) override;
+    void FormClose() override;
+    void Exit1Click();
+    void WatchClipboard();
+    void MainWMDrawClipBoard();
+    // The settings file: AppDataFolder + "\VazivEvurude.ini".
+    QString SettingsFile() const;
+
+    // --- Browsing ------------------------------------------------------------
+    void Treeview1Change();
+    void ExplorerTreeChange();
+    void ScanArchiveDrives();
+    void ListView1Change();
+    void TabSheet1Show();
+    void TabSheet2Show();
+    void TabSheet1Hide();
+    void TabSheet2Hide();
+    void ToolButton1Click();    // archive Refresh
+    void SpeedButton1Click();   // folder tree Refresh
+    void ComboBox2Click();
+    void ComboBox1Click();
+    void CopyItems1Click();
+    void SpeedButton5Click();   // Folder Properties... (Folders page)
+    void ExpButtonPropertiesClick();
+    // Whether the Folders page is the one shown.
+    bool FoldersPageShowing() const;
+
+    // --- Thumbnail list and preview --------------------------------------------
+    void ThumbListViewClick() override;
+    void ThumbListView1DrawItem(TCanvas& canvas, int index, const TRect& rect, bool selected, int columnWidth);
+    int ColumnCount() const { return columns_; }
+    void SetColumns();
+    void FormResize();
+    void Panel2Resize();
+    void Panel19Resize();
+    void AttributesBoxClick();
+    void ToolButton11Click();   // Select All
+    void Image1Progress(int stage, int percent);
+    void Image1MouseDown(Qt::MouseButton button, int x, int y);
+    void Image1MouseMove(int x, int y);
+    void Image1MouseUp(Qt::MouseButton button, int x, int y);
+    bool Panning() const { return panning_; }
+    void btPlayClick();
+    void btPauseClick();
+    void btStopClick();
+    void SpeedButton2Click();   // Rewind
+    void btFullScreenClick();
+    void SoundLevelChange();
+    void TrackBarTimer();
+    void Panel25Resize();
+
+    // --- Commands of this window ---------------------------------------------
+    void ToolButton14Click();   // Preferences: "Program..."
+    void ToolButton152Click();  // Help
+    void ToolButton153Click();  // About
+    void FormMouseWheel(int delta);
+    void PageControl21Change();
+    // Applies the preference dialog's colours and font to the list and refreshes.
+    void ApplyListLook();
+
+    // Commands of later work attach here: the button or menu item is enabled
+    // once a handler is attached (and while its rule allows).
+    void AttachCommand(QObject* control, std::function<void()> handler);
+    bool CommandAttached(QObject* control) const;
+    // Enables an attached command while rule holds; an unattached one stays off.
+    void SetCommandRule(QObject* control, bool rule);
+
+    // --- CatalogueView ---------------------------------------------------------
+    int RowCount() const override;
+    QString RowText(int row) const override;
+    void AddRow(const QString& text) override;
+    void InsertRow(int row, const QString& text) override;
+    void DeleteRow(int row) override;
+    void ClearRows() override;
+    bool RowSelected(int row) const override;
+    void SetRowSelected(int row, bool selected) override;
+    int ItemIndex() const override;
+    void SetItemIndex(int row) override;
+    void BeginUpdate() override;
+    void EndUpdate() override;
+    void SetListVisible(bool visible) override;
+    void SetCaption(CatalogueCaption which, const QString& text) override;
+    void SetInfoPanelVisible(bool visible) override;
+    void SetProgressVisible(bool visible) override;
+    void SetProgressMax(int max) override;
+    void SetProgressPosition(int position) override;
+    void SetSortLockedControlsEnabled(bool enabled, bool includePages) override;
+    void ClearPreview() override;
+    void DeactivateVideo() override;
+    void GetVideoPicture(TBitmap& picture) override;
+    bool Timer1Enabled() const override;
+    void SetTimer1Enabled(bool enabled) override;
+    bool UseThumbnailsChecked() const override;
+    void ProcessMessages() override;
+    void ShowMessage(const QString& text) override;
+
+    // --- Controls (named as the window names them) --------------------------------
+    // Top: the ribbon.
+    QWidget* Panel100;
+    QTabWidget* PageControl21;
+    QToolButton* CommonButton;
+    QMenu* CommonPopupMenu;
+    QAction* PasteImage1;
+    QAction* Refresh1;
+    QAction* Exit1;
+    QToolButton* ToolButton11;  // Select All
+    QToolButton* ToolButton14;  // Program...
+    QToolButton* ToolButton27;  // View Exif
+    QToolButton* ToolButton152; // Help
+    QToolButton* ToolButton153; // About
+    QToolButton* MoveFileButton;
+    QMenu* PopupMenu1;          // the list's menu
+    QAction* MoveFiles2;
+    QAction* SelectAll1;
+    QMenu* PopupMenu20;         // the video window's menu
+    QAction* FullScreen1;
+    QMenu* PopupMenu23;         // the history combos' menu
+    QAction* CopyItems1;
+
+    // Left column.
+    QSplitter* Splitter1;
+    QWidget* Panel1;
+    QLabel* LMDGlyphLabel1;
+    QTabWidget* PageControl1;
+    QWidget* TabSheet1;
+    QWidget* TabSheet2;
+    TShellTree* Treeview1;
+    QComboBox* ComboBox2;
+    QToolButton* SpeedButton1;
+    QToolButton* SpeedButton5;
+    QToolButton* SpeedButton3;
+    QToolButton* SpeedButton6;
+    QToolButton* SpeedButton4;
+    QListWidget* ListView1;
+    TShellTree* ExplorerTree;
+    QComboBox* ComboBox1;
+    QLabel* Label5;
+    QToolButton* ToolButton1;
+    QToolButton* ExpButtonProperties;
+    QToolButton* ToolButton5;
+    QToolButton* ToolButton10;
+
+    // Preview pane.
+    QSplitter* Splitter2;
+    QWidget* Panel3;
+    TPanel* Panel24;
+    QWidget* Panel18;
+    TImage* Image1;
+    QWidget* Panel25;
+    QVideoWidget* VideoWindow1;
+    TFilterGraph FilterGraph1;
+    QWidget* Panel26;
+    QToolButton* btPlay;
+    QToolButton* btPause;
+    QToolButton* btStop;
+    QToolButton* SpeedButton2;
+    QToolButton* btFullScreen;
+    QSlider* SoundLevel;
+    QLabel* Label7;
+    QSlider* TrackBar;
+    TTimer TrackBarClock;
+    QWidget* Panel22;
+    QLabel* Label6;
+    QProgressBar* Gauge1;
+
+    // Centre.
+    TPanel* Panel2;
+    QWidget* Panel10;
+    QLabel* LMDGlyphLabel2;
+    QWidget* Panel23;
+    TButton* BreakButton;
+    TThumbList* ThumbListView;
+    TPanel* Panel14;
+    QLabel* InfoLabel;
+    TPanel* Panel19;
+    QWidget* Panel28;
+    TImage* Image2;
+    QWidget* Panel29;
+    QProgressBar* ProgressBar1;
+
+    // Right: the quick-save panel.
+    QWidget* Panel5;
+    QLabel* LMDGlyphLabel3;
+    QWidget* Panel11;
+    QCheckBox* CheckBox1;  // "Move Files"
+    QScrollArea* ScrollBox2;
+    std::array<QToolButton*, CategoryCount> LMDSpeedButtons{};  // LMDSpeedButton1 .. 18
+    std::array<QMenu*, CategoryCount> AlbumMenus{};             // PopupMenu2 .. 19
+    QWidget* Panel20;
+    QToolButton* LMDSpeedButton19;
+
+    // Status bar.
+    QWidget* sPanel1;
+    QLabel* sPanel2;
+    QLabel* sPanel3;
+    QLabel* sPanel4;
+    QLabel* sPanel5;
+    QWidget* sPanel6;
+    QCheckBox* AttributesBox;
+    QWidget* sPanel7;
+    QProgressBar* ProgressBar;
+
+    // Non-visual.
+    TTimer Timer1;  // thumbnail building, 75 ms
+    TTimer Timer2;  // deferred start-up, 10 ms, one shot
+
+    // The album item picture of ImageList2 (28 x 21) at an index.
+    static QIcon AlbumImage(int index);
+    // The album items of a category menu after the six built-in ones.
+    QList<QAction*> UserAlbumItems(int category) const;
+
+    // The category's quick-save handler (City1Click ...), attached by the quick
+    // save; album items stay disabled until it is.
+    std::array<std::function<void(QAction*)>, CategoryCount> CategoryHandlers;
+    void AttachCategoryHandler(int category, std::function<void(QAction*)> handler);
+    void SetQuickSaveOpen(bool open);
+    bool QuickSaveOpen() const;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void BuildWindow();
+    QWidget* BuildLeftColumn();
+    QWidget* BuildFoldersPage();
+    QWidget* BuildArchivePage();
+    QWidget* BuildPreviewPane();
+    QWidget* BuildCentre();
+    QWidget* BuildQuickSavePanel();
+    QWidget* BuildStatusBar();
+    QWidget* BuildRibbon();
+    void BuildMenus();
+    void BuildAlbumMenus();
+    void ApplyCategoryButtons(const std::array<bool, CategoryCount>& shown);
+    void AddAlbumItem(int category, const QString& caption, int imageIndex);
+    void ApplyStartUpSettings();
+    void CloseSplash();
+    void ResetPreviewAndList(bool emptyFolder);
+    void ShowTreeFolder(const QString& treePath, bool foldersPage);
+    void AddHistory(QComboBox* combo, const QString& text);
+    void SetReadOnlyFolder(bool readOnly);
+    void SetMoveControlsEnabled(bool enabled);
+    void ClearOnPageLeave();
+    bool LoadPreview(const QString& path);
+    void EndPan();
+    int PanelClientWidth() const;
+
+    int columns_ = 2;
+    int shownPage_ = 0;
+    QMetaObject::Connection clipboardWatch_;
+    int updateHolds_ = 0;
+    bool activatedOnce_ = false;
+    bool panning_ = false;
+    // Press-to-magnify state.
+    std::unique_ptr<TBitmap> fullSize_;
+    std::unique_ptr<TGraphic> savedPicture_;
+    double scaleX_ = 1.0, scaleY_ = 1.0;
+    TPoint pointed_;
+    TRect panDest_, panSource_;
+    int ribbonPage_ = 0;
+};
+
+extern TForm1* Form1;

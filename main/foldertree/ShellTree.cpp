@@ -1,0 +1,290 @@
+#include "main/foldertree/ShellTree.h"
+
+#include "platform/classes/FileSearch.h"
+#include "platform/core/Paths.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QHeaderView>
+#include <QSet>
+#include <QStyle>
+#include <algorithm>
+
+namespace {
+
+constexpr int PathRole = Qt::UserRole;
+constexpr int FilledRole = Qt::UserRole + 1;
+
+QIcon StandardIcon(QStyle::StandardPixmap which) { return QApplication::style()->standardIcon(which); }
+
+QIcon DriveIcon(TDriveType type)
+{
+    switch (type) {
+    case dtCDROM: return StandardIcon(QStyle::SP_DriveCDIcon);
+    case dtRemovable: return StandardIcon(QStyle::SP_DriveFDIcon);
+    case dtRemote: return StandardIcon(QStyle::SP_DriveNetIcon);
+    default: return StandardIcon(QStyle::SP_DriveHDIcon);
+    }
+}
+
+QString TypeName(TDriveType type)
+{
+    switch (type) {
+    case dtCDROM: return QStringLiteral("CD Drive");
+    case dtRemovable: return QStringLiteral("Removable Disk");
+    case dtRemote: return QStringLiteral("Network Drive");
+    case dtRamDisk: return QStringLiteral("RAM Disk");
+    default: return QStringLiteral("Local Disk");
+    }
+}
+
+// "C:\Photos\" -> "C:\Photos"; a drive root keeps its backslash.
+QString NormalFolder(const QString& path)
+{
+    QString folder = path;
+    while (folder.size() > 3 && folder.endsWith(QLatin1Char('\\')))
+        folder.chop(1);
+    if (folder.size() == 2 && folder[1] == QLatin1Char(':'))
+        folder += QLatin1Char('\\');
+    return folder;
+}
+
+QString ChildPath(const QString& parent, const QString& name)
+{
+    return IncludeTrailingBackslash(parent) + name;
+}
+
+bool SamePath(const QString& a, const QString& b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+QStringList ShownSubFolders(const QString& folder)
+{
+    QStringList names;
+    TSearchRec rec;
+    for (int found = FindFirst(IncludeTrailingBackslash(folder) + QStringLiteral("*.*"), faDirectory, rec); found == frFound;
+         found = FindNext(rec)) {
+        if ((rec.Attr & faDirectory) && !rec.Name.startsWith(QLatin1Char('.')))
+            names.append(rec.Name);
+    }
+    FindClose(rec);
+    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+        const int order = a.compare(b, Qt::CaseInsensitive);
+        return order != 0 ? order < 0 : a < b;
+    });
+    return names;
+}
+
+QString DriveCaption(QChar letter)
+{
+    const DriveInfo* drive = Drives::Find(letter);
+    const QString name = drive && !drive->label.isEmpty() ? drive->label : TypeName(drive ? drive->type : dtFixed);
+    return name + QStringLiteral(" (") + letter.toUpper() + QStringLiteral(":)");
+}
+
+TShellTree::TShellTree(QWidget* parent)
+    : QTreeWidget(parent)
+{
+    setHeaderHidden(true);
+    setColumnCount(1);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setUniformRowHeights(true);
+    setAnimated(false);
+    header()->setStretchLastSection(false);
+    header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    connect(this, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* node) { fillChildren(node); });
+    connect(this, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem*, QTreeWidgetItem*) {
+        if (!quiet_)
+            fireChange();
+    });
+    Rebuild();
+}
+
+QString TShellTree::PathOf(const QTreeWidgetItem* node)
+{
+    return node ? node->data(0, PathRole).toString() : QString();
+}
+
+QTreeWidgetItem* TShellTree::addFolderNode(QTreeWidgetItem* parent, const QString& path, const QString& caption)
+{
+    auto* node = new QTreeWidgetItem(parent);
+    node->setText(0, caption);
+    node->setData(0, PathRole, path);
+    node->setIcon(0, StandardIcon(QStyle::SP_DirIcon));
+    node->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+    return node;
+}
+
+void TShellTree::fillChildren(QTreeWidgetItem* node)
+{
+    if (!node || node->data(0, FilledRole).toBool())
+        return;
+    node->setData(0, FilledRole, true);
+    const QString path = PathOf(node);
+    if (path.isEmpty())
+        return;  // the desktop and computer nodes are filled when built
+    for (const QString& name : ShownSubFolders(path))
+        addFolderNode(node, ChildPath(path, name), name);
+    if (node->childCount() == 0)
+        node->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
+}
+
+void TShellTree::Rebuild()
+{
+    const bool wasQuiet = quiet_;
+    quiet_ = true;
+    clear();
+    if (!customRoot_.isEmpty()) {
+        QTreeWidgetItem* root = addFolderNode(invisibleRootItem(), customRoot_, ExtractFileName(customRoot_));
+        fillChildren(root);
+        root->setExpanded(true);
+    } else {
+        auto* desktop = new QTreeWidgetItem(this);
+        desktop->setText(0, QString::fromLatin1(DesktopCaption));
+        desktop->setIcon(0, StandardIcon(QStyle::SP_DesktopIcon));
+        desktop->setData(0, FilledRole, true);
+        auto* computer = new QTreeWidgetItem(desktop);
+        computer->setText(0, QString::fromLatin1(ComputerCaption));
+        computer->setIcon(0, StandardIcon(QStyle::SP_ComputerIcon));
+        computer->setData(0, FilledRole, true);
+        for (const DriveInfo& drive : Drives::All()) {
+            QTreeWidgetItem* node = addFolderNode(computer, QString(drive.letter) + QStringLiteral(":\\"), DriveCaption(drive.letter));
+            node->setIcon(0, DriveIcon(drive.type));
+        }
+        desktop->setExpanded(true);
+        computer->setExpanded(true);
+    }
+    quiet_ = wasQuiet;
+}
+
+bool TShellTree::SetCustomRoot(const QString& path)
+{
+    const QString root = NormalFolder(path);
+    if (root.isEmpty() || !DirectoryExists(root))
+        return false;
+    customRoot_ = root;
+    Rebuild();
+    return true;
+}
+
+void TShellTree::UseDesktopRoot()
+{
+    customRoot_.clear();
+    Rebuild();
+}
+
+void TShellTree::ClearTree()
+{
+    const bool wasQuiet = quiet_;
+    quiet_ = true;
+    clear();
+    quiet_ = wasQuiet;
+}
+
+QString TShellTree::SelectedPath() const { return PathOf(currentItem()); }
+
+QString TShellTree::SelectedName() const
+{
+    const QTreeWidgetItem* node = currentItem();
+    return node ? node->text(0) : QString();
+}
+
+QTreeWidgetItem* TShellTree::NodeOfPath(const QString& path, bool expand)
+{
+    const QString target = NormalFolder(path);
+    if (target.isEmpty())
+        return nullptr;
+    // The top node to start from: the custom root, or the drive under the computer.
+    QTreeWidgetItem* node = nullptr;
+    if (!customRoot_.isEmpty()) {
+        if (topLevelItemCount() == 0)
+            return nullptr;
+        node = topLevelItem(0);
+        if (SamePath(target, customRoot_))
+            return node;
+        if (!target.startsWith(IncludeTrailingBackslash(customRoot_), Qt::CaseInsensitive))
+            return nullptr;
+    } else {
+        if (topLevelItemCount() == 0 || topLevelItem(0)->childCount() == 0)
+            return nullptr;
+        QTreeWidgetItem* computer = topLevelItem(0)->child(0);
+        for (int i = 0; i < computer->childCount() && !node; ++i) {
+            if (SamePath(PathOf(computer->child(i)), target.left(3)))
+                node = computer->child(i);
+        }
+        if (!node || target.size() <= 3)
+            return node;
+    }
+    // Walk down one folder name at a time.
+    const QString base = PathOf(node);
+    const QStringList parts = target.mid(IncludeTrailingBackslash(base).size()).split(QLatin1Char('\\'), Qt::SkipEmptyParts);
+    for (const QString& part : parts) {
+        if (!node->data(0, FilledRole).toBool()) {
+            if (!expand)
+                return nullptr;
+            fillChildren(node);
+        }
+        QTreeWidgetItem* next = nullptr;
+        for (int i = 0; i < node->childCount() && !next; ++i) {
+            if (node->child(i)->text(0) == part)
+                next = node->child(i);
+        }
+        for (int i = 0; i < node->childCount() && !next; ++i) {
+            if (node->child(i)->text(0).compare(part, Qt::CaseInsensitive) == 0)
+                next = node->child(i);
+        }
+        if (!next)
+            return nullptr;
+        node = next;
+    }
+    return node;
+}
+
+bool TShellTree::BrowseTo(const QString& path)
+{
+    QTreeWidgetItem* node = NodeOfPath(path, true);
+    if (!node)
+        return false;
+    quiet_ = true;
+    for (QTreeWidgetItem* parent = node->parent(); parent; parent = parent->parent())
+        parent->setExpanded(true);
+    node->setExpanded(true);
+    clearSelection();
+    setCurrentItem(node);
+    node->setSelected(true);
+    quiet_ = false;
+    scrollToItem(node);
+    setFocus();
+    fireChange();
+    return true;
+}
+
+void TShellTree::RefreshKeepingState()
+{
+    QStringList expanded;
+    for (QTreeWidgetItemIterator it(this); *it; ++it) {
+        if ((*it)->isExpanded() && !PathOf(*it).isEmpty())
+            expanded.append(PathOf(*it));
+    }
+    const QString selected = SelectedPath();
+    quiet_ = true;
+    Rebuild();
+    for (const QString& path : expanded) {
+        if (QTreeWidgetItem* node = NodeOfPath(path, true))
+            node->setExpanded(true);
+    }
+    if (QTreeWidgetItem* node = selected.isEmpty() ? nullptr : NodeOfPath(selected, true)) {
+        setCurrentItem(node);
+        node->setSelected(true);
+    }
+    quiet_ = false;
+}
+
+void TShellTree::fireChange()
+{
+    if (OnChange)
+        OnChange();
+}

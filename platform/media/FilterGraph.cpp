@@ -1,0 +1,158 @@
+#include "platform/media/FilterGraph.h"
+
+#include "platform/classes/FileSearch.h"
+#include "platform/core/Paths.h"
+
+#include <QAudioOutput>
+#include <QMediaPlayer>
+#include <QUrl>
+#include <QVideoWidget>
+#include <algorithm>
+#include <cmath>
+
+double VolumeToGain(int volume, VolumeLaw law)
+{
+    volume = std::clamp(volume, 0, 10000);
+    if (volume == 0)
+        return 0.0;
+    if (law == VolumeLaw::Linear)
+        return volume / 10000.0;
+    const double decibels = (volume - 10000) / 100.0;
+    return std::pow(10.0, decibels / 20.0);
+}
+
+int GainToVolume(double gain, VolumeLaw law)
+{
+    if (!(gain > 0.0))
+        return 0;
+    gain = std::min(gain, 1.0);
+    if (law == VolumeLaw::Linear)
+        return int(std::nearbyint(gain * 10000.0));
+    const double decibels = 20.0 * std::log10(gain);
+    return std::clamp(int(std::nearbyint(10000.0 + decibels * 100.0)), 0, 10000);
+}
+
+TFilterGraph::TFilterGraph(QObject* parent)
+    : QObject(parent)
+{
+}
+
+TFilterGraph::~TFilterGraph()
+{
+    if (player_)
+        player_->stop();
+}
+
+void TFilterGraph::SetVideoWindow(QVideoWidget* window)
+{
+    window_ = window;
+    if (player_)
+        player_->setVideoOutput(window_);
+}
+
+void TFilterGraph::SetActive(bool active)
+{
+    if (active == active_)
+        return;
+    if (active) {
+        player_ = std::make_unique<QMediaPlayer>();
+        audio_ = std::make_unique<QAudioOutput>();
+        player_->setAudioOutput(audio_.get());
+        player_->setVideoOutput(window_);
+        connect(player_.get(), &QMediaPlayer::playbackStateChanged, this, [this](QMediaPlayer::PlaybackState state) {
+            if (state == QMediaPlayer::StoppedState)
+                state_ = GraphState::Stopped;
+        });
+        applyVolume();
+    } else {
+        player_->stop();
+        player_->setVideoOutput(static_cast<QObject*>(nullptr));
+        player_.reset();
+        audio_.reset();
+        file_.clear();
+        state_ = GraphState::Stopped;
+    }
+    active_ = active;
+}
+
+void TFilterGraph::ClearGraph()
+{
+    if (player_) {
+        player_->stop();
+        player_->setSource(QUrl());
+    }
+    file_.clear();
+    state_ = GraphState::Stopped;
+}
+
+bool TFilterGraph::RenderFile(const QString& fileName)
+{
+    if (!active_ || !FileExists(fileName))
+        return false;
+    ClearGraph();
+    file_ = fileName;
+    player_->setSource(QUrl::fromLocalFile(ToNativePath(fileName)));
+    return true;
+}
+
+void TFilterGraph::Play()
+{
+    if (!player_ || file_.isEmpty())
+        return;
+    player_->play();
+    state_ = GraphState::Playing;
+}
+
+void TFilterGraph::Pause()
+{
+    if (!player_ || file_.isEmpty())
+        return;
+    player_->pause();
+    state_ = GraphState::Paused;
+}
+
+void TFilterGraph::Stop()
+{
+    if (player_)
+        player_->stop();
+    state_ = GraphState::Stopped;
+}
+
+void TFilterGraph::SetVolume(int volume)
+{
+    volume_ = std::clamp(volume, 0, 10000);
+    applyVolume();
+}
+
+double TFilterGraph::Gain() const { return VolumeToGain(volume_, Law); }
+
+void TFilterGraph::applyVolume()
+{
+    if (audio_)
+        audio_->setVolume(float(Gain()));
+}
+
+int64_t TFilterGraph::Position() const { return player_ ? player_->position() : 0; }
+int64_t TFilterGraph::Duration() const { return player_ ? player_->duration() : 0; }
+
+void TFilterGraph::SetPosition(int64_t milliseconds)
+{
+    if (player_)
+        player_->setPosition(milliseconds);
+}
+
+bool TFilterGraph::Loaded() const
+{
+    if (!player_)
+        return false;
+    const auto status = player_->mediaStatus();
+    return status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferedMedia || status == QMediaPlayer::BufferingMedia
+        || status == QMediaPlayer::EndOfMedia;
+}
+
+bool TFilterGraph::Failed() const
+{
+    return player_ && (player_->mediaStatus() == QMediaPlayer::InvalidMedia || player_->error() != QMediaPlayer::NoError);
+}
+
+bool TFilterGraph::AtEnd() const { return player_ && player_->mediaStatus() == QMediaPlayer::EndOfMedia; }

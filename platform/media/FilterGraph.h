@@ -1,0 +1,79 @@
+#pragma once
+// The video graph the preview pane plays through: render a file, play, pause,
+// stop, clear, a volume of 0..10000 and the position, over Qt Multimedia. A graph
+// is made active before it renders and inactive when playing is over; an
+// inactive graph renders and plays nothing.
+
+#include <QObject>
+#include <QString>
+#include <cstdint>
+#include <memory>
+
+class QAudioOutput;
+class QMediaPlayer;
+class QVideoWidget;
+
+// How a volume of 0..10000 becomes the output's gain (0.0 .. 1.0).
+enum class VolumeLaw {
+    Linear,   // gain = volume / 10000
+    Decibel,  // volume - 10000 is the level in hundredths of a decibel; 0 is silence
+};
+double VolumeToGain(int volume, VolumeLaw law);
+// The volume that gives a gain under a law (the inverse of VolumeToGain, rounded).
+int GainToVolume(double gain, VolumeLaw law);
+
+enum class GraphState { Stopped, Paused, Playing };
+
+class TFilterGraph : public QObject {
+    Q_OBJECT
+public:
+    explicit TFilterGraph(QObject* parent = nullptr);
+    ~TFilterGraph() override;
+
+    // The window the video is shown in (nullptr: none).
+    void SetVideoWindow(QVideoWidget* window);
+
+    bool Active() const { return active_; }
+    // Making a graph inactive stops it and forgets its file.
+    void SetActive(bool active);
+    // Stops and forgets the rendered file; the graph stays active.
+    void ClearGraph();
+    // Builds the graph for a file (a drive path). False when the graph is not
+    // active or the file does not exist; a file that cannot be decoded shows nothing.
+    bool RenderFile(const QString& fileName);
+    const QString& RenderedFile() const { return file_; }
+
+    void Play();
+    void Pause();
+    void Stop();
+    GraphState State() const { return state_; }
+
+    // 0..10000 under the graph's volume law (values outside are clamped).
+    int Volume() const { return volume_; }
+    void SetVolume(int volume);
+    VolumeLaw Law = VolumeLaw::Decibel;
+    // The gain the output plays at now.
+    double Gain() const;
+
+    // Milliseconds; the duration is 0 until the file's length is known.
+    int64_t Position() const;
+    int64_t Duration() const;
+    void SetPosition(int64_t milliseconds);
+    // True once the rendered file has been opened and its streams are known.
+    bool Loaded() const;
+    // True once playing has reached the end of the file.
+    bool AtEnd() const;
+    // True when the rendered file could not be opened or decoded.
+    bool Failed() const;
+
+private:
+    void applyVolume();
+
+    std::unique_ptr<QMediaPlayer> player_;
+    std::unique_ptr<QAudioOutput> audio_;
+    QVideoWidget* window_ = nullptr;
+    QString file_;
+    bool active_ = false;
+    GraphState state_ = GraphState::Stopped;
+    int volume_ = 10000;
+};

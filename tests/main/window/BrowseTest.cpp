@@ -1,0 +1,216 @@
+// Choosing folders: the folder tree over the drives, a folder built and then
+// shown from its cache, a CD folder, the archive drives and the archive tree.
+#include "WindowFixture.h"
+
+#include "main/foldertree/ShellTree.h"
+#include "platform/classes/FileSearch.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+class BrowseTest : public WindowFixture {
+protected:
+    void FillFolder(const QString& folder, int count)
+    {
+        MakeFolder(folder);
+        for (int i = 0; i < count; ++i)
+            WritePicture(folder + QStringLiteral("\\p%1.bmp").arg(i), 24, 16, Qt::red);
+    }
+};
+
+TEST_F(BrowseTest, FolderTreeShowsDesktopComputerAndTheDrives)
+{
+    StartUp();
+    TShellTree& tree = *form->Treeview1;
+    ASSERT_EQ(tree.topLevelItemCount(), 1);
+    QTreeWidgetItem* desktop = tree.topLevelItem(0);
+    EXPECT_EQ(desktop->text(0), QStringLiteral("Desktop"));
+    EXPECT_TRUE(TShellTree::PathOf(desktop).isEmpty());
+    QTreeWidgetItem* computer = desktop->child(0);
+    EXPECT_EQ(computer->text(0), QStringLiteral("Computer"));
+    EXPECT_TRUE(TShellTree::PathOf(computer).isEmpty());
+    QStringList drives;
+    for (int i = 0; i < computer->childCount(); ++i)
+        drives << computer->child(i)->text(0) + QStringLiteral(" = ") + TShellTree::PathOf(computer->child(i));
+    EXPECT_EQ(drives, QStringList({"Local Disk (A:) = A:\\", "Local Disk (B:) = B:\\", "SYSTEM (C:) = C:\\", "Local Disk (D:) = D:\\",
+                                   "PHOTOS (E:) = E:\\", "STICK (F:) = F:\\"}));
+
+    // Choosing the desktop or the computer node empties and hides the list.
+    FillFolder(QStringLiteral("C:\\photos"), 2);
+    ASSERT_TRUE(tree.BrowseTo(QStringLiteral("C:\\photos")));
+    FinishBuild();
+    EXPECT_EQ(form->RowCount(), 2);
+    tree.setCurrentItem(computer);
+    EXPECT_EQ(form->RowCount(), 0);
+    EXPECT_EQ(form->Cat.Count(), 0);
+    EXPECT_TRUE(form->Cat.CurrentFolder.isEmpty());
+    EXPECT_FALSE(form->ThumbListView->isVisibleTo(form.get()));
+}
+
+TEST_F(BrowseTest, FolderIsBuiltOnceAndThenShownFromItsCache)
+{
+    FillFolder(QStringLiteral("C:\\photos"), 3);
+    StartUp();
+    ASSERT_TRUE(form->Treeview1->BrowseTo(QStringLiteral("C:\\photos\\")));
+    EXPECT_TRUE(form->Timer1Enabled());
+    FinishBuild();
+    EXPECT_EQ(form->RowCount(), 3);
+    EXPECT_EQ(form->sPanel2->text(), QStringLiteral("  3 image file(s)"));
+    EXPECT_TRUE(FileExists(form->ThumbCacheFolder + QStringLiteral("C\\photos\\slBitMap.phr")));
+    EXPECT_EQ(form->ComboBox2->currentText(), QStringLiteral("C:\\photos"));
+    EXPECT_EQ(form->Panel24->Caption(), QStringLiteral("p0.bmp"));
+
+    ASSERT_TRUE(form->Treeview1->BrowseTo(QStringLiteral("C:\\")));
+    EXPECT_EQ(form->Panel2->Caption(), QStringLiteral("No supported files in the selected folder"));
+    ASSERT_TRUE(form->Treeview1->BrowseTo(QStringLiteral("C:\\photos")));
+    EXPECT_FALSE(form->Timer1Enabled());
+    EXPECT_EQ(form->RowCount(), 3);
+    EXPECT_FALSE(form->Panel14->isVisibleTo(form.get()));
+    EXPECT_EQ(form->ComboBox2->count(), 2);
+    EXPECT_EQ(form->Panel24->Caption(), QStringLiteral("p0.bmp"));
+
+    // Browsing to the shown folder loads it again.
+    WritePicture(QStringLiteral("C:\\photos\\p9.bmp"), 24, 16, Qt::red);
+    ASSERT_TRUE(form->Treeview1->BrowseTo(QStringLiteral("C:\\photos")));
+    EXPECT_TRUE(form->Timer1Enabled());
+    FinishBuild();
+    EXPECT_EQ(form->RowCount(), 4);
+    // The history combo browses back to its entry.
+    form->ComboBox2->setCurrentIndex(0);
+    form->ComboBox2Click();
+    EXPECT_EQ(form->Cat.CurrentFolder, QStringLiteral("C:\\photos\\"));
+}
+
+TEST_F(BrowseTest, FolderOnACdIsReadOnlyAndAHardDiskFolderIsNot)
+{
+    FillFolder(QStringLiteral("E:\\pics"), 1);
+    FillFolder(QStringLiteral("C:\\pics"), 1);
+    StartUp();
+    form->AttachCommand(form->MoveFileButton, [] {});
+    form->CheckBox1->setChecked(true);
+
+    ASSERT_TRUE(form->Treeview1->BrowseTo(QStringLiteral("E:\\pics")));
+    FinishBuild();
+    EXPECT_TRUE(form->ReadOnlyFolder);
+    EXPECT_FALSE(form->CheckBox1->isChecked());
+    EXPECT_FALSE(form->CheckBox1->isEnabled());
+    EXPECT_FALSE(form->MoveFileButton->isEnabled());
+    EXPECT_FALSE(form->MoveFiles2->isEnabled());
+    EXPECT_EQ(form->RowCount(), 1);
+
+    ASSERT_TRUE(form->Treeview1->BrowseTo(QStringLiteral("C:\\pics")));
+    EXPECT_FALSE(form->ReadOnlyFolder);
+    EXPECT_TRUE(form->CheckBox1->isEnabled());
+    EXPECT_TRUE(form->MoveFileButton->isEnabled());
+    EXPECT_FALSE(form->MoveFiles2->isEnabled());  // its command is not attached
+}
+
+TEST_F(BrowseTest, ArchiveDrivesAreFoundFromBToZWithTheirIcons)
+{
+    for (const char* drive : {"A", "B", "C", "E", "F"})
+        MakeFolder(QLatin1String(drive) + QStringLiteral(":\\My Daviv Archive Vorna"));
+    StartUp();
+    QStringList found;
+    for (int i = 0; i < form->ListView1->count(); ++i)
+        found << form->ListView1->item(i)->text() + QStringLiteral(" ") + QString::number(form->ListView1->item(i)->data(Qt::UserRole).toInt());
+    EXPECT_EQ(found, QStringList({"B:\\ 0", "C:\\ 0", "E:\\ 1", "F:\\ 2"}));
+
+    // The first drive was chosen by the start-up.
+    EXPECT_EQ(form->ArchiveRoot, QStringLiteral("B:\\My Daviv Archive Vorna"));
+    EXPECT_EQ(form->ExplorerTree->CustomRoot(), QStringLiteral("B:\\My Daviv Archive Vorna"));
+    form->ListView1->setCurrentRow(3);
+    EXPECT_EQ(form->ArchiveRoot, QStringLiteral("F:\\My Daviv Archive Vorna"));
+    EXPECT_EQ(form->sPanel4->text(), QStringLiteral("F:\\My Daviv Archive Vorna"));
+    EXPECT_EQ(form->Label5->text(), QStringLiteral("  Album(s) on selected disk (F:\\)"));
+    form->PageControl1->setCurrentWidget(form->TabSheet2);
+    EXPECT_EQ(form->LMDGlyphLabel1->text(), QStringLiteral("1. Choose Album..."));
+}
+
+TEST_F(BrowseTest, NoArchiveAskedToCreateOne)
+{
+    StartUp();
+    EXPECT_EQ(form->ListView1->count(), 0);
+    form->PageControl1->setCurrentWidget(form->TabSheet2);
+    EXPECT_EQ(form->LMDGlyphLabel1->text(), QStringLiteral("1. Create Daviv Archive"));
+    EXPECT_TRUE(form->ArchiveRoot.isEmpty());
+}
+
+TEST_F(BrowseTest, ArchivePageShowsAlbumsAndLeavingItShowsTheFolderAgain)
+{
+    FillFolder(QStringLiteral("C:\\My Daviv Archive Vorna\\Travel\\Cities"), 2);
+    FillFolder(QStringLiteral("D:\\photos"), 1);
+    StartUp();
+    ASSERT_TRUE(form->Treeview1->BrowseTo(QStringLiteral("D:\\photos")));
+    FinishBuild();
+    form->PageControl1->setCurrentWidget(form->TabSheet2);
+    ASSERT_TRUE(form->ExplorerTree->BrowseTo(QStringLiteral("C:\\My Daviv Archive Vorna\\Travel\\Cities")));
+    FinishBuild();
+    EXPECT_EQ(form->RowCount(), 2);
+    EXPECT_EQ(form->ComboBox1->currentText(), QStringLiteral("C:\\My Daviv Archive Vorna\\Travel\\Cities"));
+    EXPECT_EQ(form->Cat.CurrentFolder, QStringLiteral("C:\\My Daviv Archive Vorna\\Travel\\Cities\\"));
+
+    form->PageControl1->setCurrentWidget(form->TabSheet1);
+    EXPECT_EQ(form->Cat.CurrentFolder, QStringLiteral("D:\\photos\\"));
+    EXPECT_EQ(form->RowCount(), 1);
+    EXPECT_EQ(form->LMDGlyphLabel1->text(), QStringLiteral("1. Choose Folder..."));
+}
+
+TEST(ShellTreeTest, BrowseRefreshAndCustomRoot)
+{
+    QTemporaryDir temp;
+    const QByteArray saved = qgetenv("PIXVALE_DRIVES");
+    qputenv("PIXVALE_DRIVES", "T=" + QFile::encodeName(temp.path()) + ":fixed:TREES");
+    Drives::Reload();
+    for (const char* folder : {"a/one", "a/two", "b", ".hidden"})
+        QDir(temp.path()).mkpath(QString::fromLatin1(folder));
+    {
+        TShellTree tree;
+        int changes = 0;
+        tree.OnChange = [&] { ++changes; };
+        ASSERT_TRUE(tree.BrowseTo(QStringLiteral("T:\\a\\two")));
+        EXPECT_EQ(tree.SelectedPath(), QStringLiteral("T:\\a\\two"));
+        EXPECT_EQ(changes, 1);
+        ASSERT_TRUE(tree.BrowseTo(QStringLiteral("T:\\a\\two\\")));
+        EXPECT_EQ(changes, 2);  // the same node again still runs the handler
+        EXPECT_FALSE(tree.BrowseTo(QStringLiteral("T:\\missing")));
+        EXPECT_EQ(changes, 2);
+
+        QTreeWidgetItem* drive = tree.NodeOfPath(QStringLiteral("T:\\"), false);
+        ASSERT_NE(drive, nullptr);
+        QStringList names;
+        for (int i = 0; i < drive->childCount(); ++i)
+            names << drive->child(i)->text(0);
+        EXPECT_EQ(names, QStringList({"a", "b"}));  // no hidden folder
+
+        QDir(temp.path()).mkpath(QStringLiteral("a/three"));
+        tree.RefreshKeepingState();
+        EXPECT_EQ(changes, 2);
+        EXPECT_EQ(tree.SelectedPath(), QStringLiteral("T:\\a\\two"));
+        QTreeWidgetItem* a = tree.NodeOfPath(QStringLiteral("T:\\a"), false);
+        ASSERT_NE(a, nullptr);
+        EXPECT_TRUE(a->isExpanded());
+        EXPECT_EQ(a->childCount(), 3);
+
+        EXPECT_FALSE(tree.SetCustomRoot(QStringLiteral("T:\\nowhere")));
+        ASSERT_TRUE(tree.SetCustomRoot(QStringLiteral("T:\\a")));
+        ASSERT_EQ(tree.topLevelItemCount(), 1);
+        EXPECT_EQ(TShellTree::PathOf(tree.topLevelItem(0)), QStringLiteral("T:\\a"));
+        EXPECT_FALSE(tree.BrowseTo(QStringLiteral("T:\\b")));
+        ASSERT_TRUE(tree.BrowseTo(QStringLiteral("T:\\a\\one")));
+        EXPECT_EQ(tree.SelectedName(), QStringLiteral("one"));
+    }
+    qputenv("PIXVALE_DRIVES", saved);
+    if (saved.isEmpty())
+        qunsetenv("PIXVALE_DRIVES");
+    Drives::Reload();
+}
+
+} // namespace

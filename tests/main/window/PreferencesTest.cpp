@@ -1,0 +1,162 @@
+// The preferences command: OK writes the dialog's values, Cancel reloads them
+// from the settings file; colour refusals, default colours, file associations.
+#include "WindowFixture.h"
+
+#include "main/ThumbList.h"
+#include "platform/win/Registry.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QSlider>
+#include <QSpinBox>
+
+namespace {
+
+class PreferencesTest : public WindowFixture {
+protected:
+    void SetUp() override
+    {
+        WindowFixture::SetUp();
+        StartUp();
+    }
+    // The value of a key in the settings file's text, or "(none)".
+    QString Key(const QString& key) const
+    {
+        for (const QString& line : SettingsText().split(QStringLiteral("\r\n"))) {
+            if (line.startsWith(key + QLatin1Char('=')))
+                return line.mid(key.size() + 1);
+        }
+        return QStringLiteral("(none)");
+    }
+};
+
+TEST_F(PreferencesTest, OkWritesEveryPreferenceInItsOrder)
+{
+    dialogs->OnFormOf<TPreferencesForm>([](TPreferencesForm& dialog) {
+        dialog.ScrSpinEdit->setValue(150);
+        dialog.SetScrColor(clRed);
+        dialog.VideoCheckBox->setChecked(false);
+        dialog.ShadowBox->setChecked(true);
+        dialog.SlideUpDown->setValue(12);
+        dialog.BitBtn1->click();
+    });
+    form->ToolButton14Click();
+    EXPECT_EQ(dialogs->Unused(), 0u);
+    EXPECT_EQ(dialogs->Forms().back().result, mrOk);
+    EXPECT_EQ(SettingsText(), QStringLiteral("[Preferences]\r\n"
+                                             "ScrBlend=150\r\n"
+                                             "ScrColor=255\r\n"
+                                             "Create Thumbnails=1\r\n"
+                                             "Show Video=0\r\n"
+                                             "Stretch=0\r\n"
+                                             "Shadow=1\r\n"
+                                             "Time=12\r\n"
+                                             "ThumbRect=0\r\n"
+                                             "ThumbBack=-16777211\r\n"
+                                             "ThumbView=-16777211\r\n"
+                                             "ThumbSelected=-16777214\r\n"
+                                             "FontName=MS Sans Serif\r\n"
+                                             "FontSize=8\r\n"
+                                             "FontStyle=1\r\n"
+                                             "FontColor=-16777208\r\n"));
+}
+
+TEST_F(PreferencesTest, CancelReloadsFromTheFileWithBlend110)
+{
+    EXPECT_EQ(preferences->ScrSpinEdit->value(), 200);  // the start-up's default
+    dialogs->OnFormOf<TPreferencesForm>([](TPreferencesForm& dialog) {
+        dialog.ScrSpinEdit->setValue(90);
+        dialog.ShadowBox->setChecked(true);
+        dialog.TrackBar1->setValue(50);
+        dialog.BitBtn3->click();
+    });
+    form->ToolButton14Click();
+    EXPECT_EQ(dialogs->Forms().back().result, mrCancel);
+    EXPECT_EQ(preferences->ScrSpinEdit->value(), 110);
+    EXPECT_FALSE(preferences->ShadowBox->isChecked());
+    EXPECT_EQ(preferences->TrackBar1->value(), 50);  // the conversion values are not stored
+    EXPECT_EQ(preferences->Label9->text(), QStringLiteral("50"));
+    EXPECT_EQ(Key(QStringLiteral("ScrBlend")), QStringLiteral("(none)"));
+}
+
+TEST_F(PreferencesTest, CancelRestoresTheStoredColours)
+{
+    dialogs->OnFormOf<TPreferencesForm>([this](TPreferencesForm& dialog) {
+        dialogs->OnFormOf<TColorDialog>([](TColorDialog& colours) {
+            colours.SetShownColor(clRed);
+            colours.ModalResult = mrOk;
+        });
+        dialog.SpeedButton3Click();  // the list's ground
+        EXPECT_EQ(form->ThumbView, clRed);
+        dialog.BitBtn3->click();
+    });
+    form->ToolButton14Click();
+    EXPECT_EQ(form->ThumbView, clWindow);
+    EXPECT_EQ(form->ThumbListView->palette().color(QPalette::Base), QColor(Qt::white));
+}
+
+TEST_F(PreferencesTest, FrameAndGroundMustDiffer)
+{
+    dialogs->OnFormOf<TPreferencesForm>([this](TPreferencesForm& dialog) {
+        dialogs->OnFormOf<TColorDialog>([](TColorDialog& colours) {
+            colours.SetShownColor(clWhite);  // the window colour the ground has
+            colours.ModalResult = mrOk;
+        });
+        dialog.SpeedButton1Click();
+        dialogs->OnFormOf<TColorDialog>([](TColorDialog& colours) {
+            colours.SetShownColor(clBlack);
+            colours.ModalResult = mrOk;
+        });
+        dialog.SpeedButton2Click();
+        dialogs->OnFormOf<TColorDialog>([](TColorDialog& colours) {
+            colours.SetShownColor(clNavy);
+            colours.ModalResult = mrOk;
+        });
+        dialog.SpeedButton2Click();
+        dialog.BitBtn1->click();
+    });
+    form->ToolButton14Click();
+    ASSERT_EQ(dialogs->Messages().size(), 2u);
+    EXPECT_EQ(dialogs->Messages()[0].text, QStringLiteral("Rectangle color and Background color must be different!"));
+    EXPECT_EQ(dialogs->Messages()[1].text, QStringLiteral("Background color and Rectangle color must be different!"));
+    EXPECT_EQ(form->ThumbRect, clBlack);
+    EXPECT_EQ(form->ThumbBack, clNavy);
+    EXPECT_EQ(Key(QStringLiteral("ThumbBack")), QString::number(clNavy));
+}
+
+TEST_F(PreferencesTest, DefaultColorsAndTheFontDialog)
+{
+    dialogs->OnFormOf<TPreferencesForm>([this](TPreferencesForm& dialog) {
+        dialogs->OnFormOf<TFontDialog>([](TFontDialog& fonts) {
+            fonts.SetShownFont(TFont{QStringLiteral("DejaVu Serif"), 14, clWindowText, fsItalic});
+            fonts.ModalResult = mrOk;
+        });
+        dialog.SpeedButton4Click();
+        EXPECT_EQ(dialog.FontDialog1->Font.Size, 14);
+        EXPECT_TRUE(dialog.Label5->font().italic());
+        dialog.ShadowBox->setChecked(true);
+        dialog.BitBtn2Click();
+        dialog.BitBtn1->click();
+    });
+    form->ToolButton14Click();
+    EXPECT_FALSE(preferences->ShadowBox->isChecked());
+    EXPECT_EQ(Key(QStringLiteral("FontSize")), QStringLiteral("8"));
+    EXPECT_EQ(Key(QStringLiteral("FontStyle")), QStringLiteral("1"));
+    EXPECT_EQ(Key(QStringLiteral("Shadow")), QStringLiteral("0"));
+    EXPECT_EQ(Key(QStringLiteral("ThumbSelected")), QStringLiteral("-16777214"));
+}
+
+TEST_F(PreferencesTest, AssociateAndDeleteAllKeepTheExtensionKeys)
+{
+    preferences->BitBtn4Click();
+    Win::RegistryFile& registry = Win::Registry();
+    EXPECT_EQ(registry.ReadString(QStringLiteral("HKEY_CLASSES_ROOT\\.jpg"), QString()), QStringLiteral("jpgfile"));
+    EXPECT_EQ(registry.ReadString(QStringLiteral("HKEY_CLASSES_ROOT\\tiffile\\DefaultIcon"), QString()).right(2), QStringLiteral(",0"));
+    EXPECT_TRUE(registry.ReadString(QStringLiteral("HKEY_CLASSES_ROOT\\pngfile\\Shell\\Open\\command"), QString()).endsWith(QStringLiteral("\" \"%1\"")));
+    preferences->BitBtn5Click();
+    EXPECT_FALSE(registry.KeyExists(QStringLiteral("HKEY_CLASSES_ROOT\\jpgfile")));
+    EXPECT_EQ(registry.ReadString(QStringLiteral("HKEY_CLASSES_ROOT\\.jpg"), QString()), QStringLiteral("jpgfile"));
+}
+
+} // namespace

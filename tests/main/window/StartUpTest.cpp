@@ -1,0 +1,265 @@
+// The main window's life: the first run's settings, the one deferred start-up,
+// the album menus, the command-line file, bad settings and closing mid-build.
+#include "WindowFixture.h"
+
+#include "main/About.h"
+#include "main/foldertree/ShellTree.h"
+#include "platform/win/Clipboard.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QMenu>
+#include <QTabWidget>
+#include <QToolButton>
+
+namespace {
+
+class StartUpTest : public WindowFixture {
+protected:
+    void WriteSettings(const QString& text) { WriteBytes(AppData + QStringLiteral("\\VazivEvurude.ini"), text.toUtf8()); }
+};
+
+TEST_F(StartUpTest, FirstRunShowsDefaultsAndClosingWritesTheExactSettings)
+{
+    StartUp();
+    for (QToolButton* button : form->LMDSpeedButtons) {
+        EXPECT_TRUE(button->isEnabled());
+        EXPECT_FALSE(button->text().isEmpty());
+        EXPECT_EQ(button->height(), 28);
+    }
+    EXPECT_FALSE(form->QuickSaveOpen());
+    EXPECT_EQ(form->LMDSpeedButton19->toolTip(), QStringLiteral("Open Quick Save"));
+    EXPECT_EQ(form->Cat.SortType, QStringLiteral("byName"));
+    EXPECT_EQ(form->ComboBox2->count(), 0);
+    EXPECT_EQ(form->ComboBox1->count(), 0);
+    EXPECT_TRUE(form->FoldersPageShowing());
+    EXPECT_EQ(form->LMDGlyphLabel1->text(), QStringLiteral("1. Choose Folder..."));
+    EXPECT_TRUE(form->Cat.CurrentFolder.isEmpty());
+    EXPECT_FALSE(form->ThumbListView->isVisibleTo(form.get()));
+    EXPECT_FALSE(form->Panel19->isVisibleTo(form.get()));
+    EXPECT_EQ(form->Panel2->Caption(), QStringLiteral("No supported files in the selected folder"));
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Pixvale v.1.1"));
+    EXPECT_EQ(form->size(), QSize(987, 689));
+    EXPECT_EQ(preferences->ScrSpinEdit->value(), 200);
+
+    CloseWindow();
+    EXPECT_EQ(SettingsText(), QStringLiteral("[Preferences]\r\n"
+                                             "SaveManager=0\r\n"
+                                             "Create Thumbnails=1\r\n"
+                                             "Stretch=0\r\n"
+                                             "Time=5\r\n"
+                                             "ThumbRect=0\r\n"
+                                             "ThumbBack=-16777211\r\n"
+                                             "ThumbView=-16777211\r\n"
+                                             "ThumbSelected=-16777214\r\n"
+                                             "FontName=MS Sans Serif\r\n"
+                                             "FontStyle=1\r\n"
+                                             "FontSize=8\r\n"
+                                             "FontColor=-16777208\r\n"
+                                             "ViewFileBar=1\r\n"
+                                             "\r\n"
+                                             "[Sorted]\r\n"
+                                             "Type=byName\r\n"
+                                             "\r\n"
+                                             "[Show]\r\n"
+                                             "DirectoryOne=\r\n"
+                                             "DirectoryTwo=\r\n"
+                                             "Tabs=1\r\n"));
+}
+
+TEST_F(StartUpTest, SavedStateComesBackOnTheNextStart)
+{
+    MakeFolder(QStringLiteral("C:\\photos"));
+    WritePicture(QStringLiteral("C:\\photos\\a.bmp"), 20, 10, Qt::red);
+    WriteSettings(QStringLiteral("[Preferences]\r\nSaveManager=1\r\nTime=9\r\nShadow=1\r\n"
+                                 "[Buttons]\r\nSport=0\r\nArt=1\r\n[Sorted]\r\nType=bySize\r\n"
+                                 "[Show]\r\nDirectoryOne=C:\\photos\r\nTabs=1\r\n"));
+    StartUp();
+    FinishBuild();
+    EXPECT_TRUE(form->QuickSaveOpen());
+    EXPECT_EQ(form->LMDSpeedButton19->toolTip(), QStringLiteral("Close Quick Save"));
+    EXPECT_EQ(form->LMDSpeedButtons[7]->height(), 1);  // Sport
+    EXPECT_TRUE(form->LMDSpeedButtons[7]->text().isEmpty());
+    EXPECT_FALSE(form->LMDSpeedButtons[7]->isEnabled());
+    EXPECT_EQ(form->LMDSpeedButtons[11]->text(), QStringLiteral("Art"));
+    EXPECT_EQ(preferences->SlideUpDown->value(), 9);
+    EXPECT_EQ(preferences->StaticText1->text(), QStringLiteral("9"));
+    EXPECT_TRUE(preferences->ShadowBox->isChecked());
+    EXPECT_EQ(form->Cat.SortType, QStringLiteral("bySize"));
+    EXPECT_EQ(form->Cat.CurrentFolder, QStringLiteral("C:\\photos\\"));
+    EXPECT_EQ(form->RowCount(), 1);
+    EXPECT_EQ(form->ComboBox2->currentText(), QStringLiteral("C:\\photos"));
+}
+
+TEST_F(StartUpTest, DeferredStartUpRunsOnceOnTheFirstActivation)
+{
+    WriteSettings(QStringLiteral("[Show]\r\nDirectoryTwo=F:\\x\r\n"));
+    CreateWindow();
+    form->ScreenshotMode = true;
+    form->FormActivate();
+    EXPECT_FALSE(form->Timer2Enabled());
+    form->ScreenshotMode = false;
+
+    form->show();
+    form->FormActivate();
+    EXPECT_TRUE(form->Timer2Enabled());
+    QElapsedTimer clock;
+    clock.start();
+    while (!form->Initialized && clock.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(form->Initialized);
+    EXPECT_FALSE(form->Timer2Enabled());
+    EXPECT_EQ(form->ComboBox1->count(), 1);
+
+    form->FormActivate();  // back from a dialog
+    EXPECT_FALSE(form->Timer2Enabled());
+    EXPECT_EQ(form->ComboBox1->count(), 1);
+}
+
+TEST_F(StartUpTest, AlbumMenusPairCaptionsAndPicturesByPosition)
+{
+    WriteSettings(QStringLiteral("[PP3]\r\nBeta=Beta\r\nAlpha=Alpha\r\n"
+                                 "[PP3Image]\r\nAlpha=120\r\nBeta=130\r\n"
+                                 "[PP5]\r\nRoses=Roses\r\nTulips=Tulips\r\n"
+                                 "[PP5Image]\r\nRoses=200\r\n"));
+    CreateWindow();
+    const QList<QAction*> architecture = form->UserAlbumItems(3);
+    ASSERT_EQ(architecture.size(), 2);
+    EXPECT_EQ(architecture[0]->property("Caption").toString(), QStringLiteral("Beta"));
+    EXPECT_EQ(architecture[0]->property("ImageIndex").toInt(), 120);
+    EXPECT_EQ(architecture[1]->property("Caption").toString(), QStringLiteral("Alpha"));
+    EXPECT_EQ(architecture[1]->property("ImageIndex").toInt(), 130);
+    // A picture section with fewer keys gives the missing partner picture 0.
+    const QList<QAction*> plants = form->UserAlbumItems(5);
+    ASSERT_EQ(plants.size(), 2);
+    EXPECT_EQ(plants[0]->property("ImageIndex").toInt(), 200);
+    EXPECT_EQ(plants[1]->property("Caption").toString(), QStringLiteral("Tulips"));
+    EXPECT_EQ(plants[1]->property("ImageIndex").toInt(), 0);
+    // The six built-in albums come first; the other menus hold only them.
+    QMenu* menu = form->AlbumMenus[2];
+    EXPECT_EQ(menu->objectName(), QStringLiteral("PopupMenu4"));
+    ASSERT_EQ(menu->actions().size(), 8);
+    EXPECT_EQ(menu->actions()[0]->property("Caption").toString(), QStringLiteral("Historical"));
+    EXPECT_EQ(form->AlbumMenus[0]->actions().size(), 6);
+    EXPECT_EQ(form->AlbumMenus[15]->actions()[4]->property("ImageIndex").toInt(), 95);
+    // Album items wait for the quick save to attach its handler.
+    EXPECT_FALSE(architecture[0]->isEnabled());
+    QAction* chosen = nullptr;
+    form->AttachCategoryHandler(3, [&](QAction* item) { chosen = item; });
+    EXPECT_TRUE(architecture[0]->isEnabled());
+    architecture[1]->trigger();
+    EXPECT_EQ(chosen, architecture[1]);
+}
+
+TEST_F(StartUpTest, FileArgumentOpensItsFolderWithTheFileSelected)
+{
+    MakeFolder(QStringLiteral("C:\\photos"));
+    for (const char* name : {"a.bmp", "b.bmp", "c.bmp"})
+        WritePicture(QStringLiteral("C:\\photos\\") + QLatin1String(name), 30, 20, Qt::green);
+    WriteSettings(QStringLiteral("[Show]\r\nTabs=2\r\nDirectoryOne=C:\\\r\n"));
+    const QStringList arguments{Native(QStringLiteral("C:\\photos\\b.bmp"))};
+
+    // Built on the first start, from the cache on the second.
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run == 0 ? "built" : "from the cache");
+        StartUp(arguments);
+        EXPECT_EQ(form->Timer1Enabled(), run == 0);
+        FinishBuild();
+        EXPECT_TRUE(form->FoldersPageShowing());
+        EXPECT_EQ(form->Cat.CurrentFolder, QStringLiteral("C:\\photos\\"));
+        ASSERT_EQ(form->RowCount(), 3);
+        EXPECT_EQ(form->RowText(form->ItemIndex()), QStringLiteral("b.bmp"));
+        EXPECT_EQ(form->ThumbListView->selectedItems().size(), 1);
+        EXPECT_TRUE(form->RowSelected(1));
+        EXPECT_EQ(form->Panel24->Caption(), QStringLiteral("b.bmp"));
+        EXPECT_FALSE(form->Cat.OpenFileRequest);
+        CloseWindow();
+        preferences.reset();
+        form.reset();
+    }
+}
+
+TEST_F(StartUpTest, BadSettingsOrMissingFoldersNeverStopTheStart)
+{
+    struct Case {
+        const char* name;
+        QByteArray settings;
+    };
+    const Case cases[] = {
+        {"binary garbage", QByteArray("\x00\xff\xfe[[[=\x01\x02\r\n\x00", 13)},
+        {"a folder that is gone", "[Show]\r\nDirectoryOne=C:\\gone\\away\r\nDirectoryTwo=Q:\\x\r\nTabs=1\r\n"},
+        {"a drive that is gone", "[Show]\r\nDirectoryOne=Q:\\photos\r\nTabs=2\r\n"},
+        {"values that are no numbers", "[Preferences]\r\nTime=soon\r\nThumbRect=red\r\nFontSize=\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteBytes(AppData + QStringLiteral("\\VazivEvurude.ini"), c.settings);
+        StartUp();
+        EXPECT_TRUE(form->Initialized);
+        EXPECT_EQ(form->RowCount(), 0);
+        EXPECT_EQ(preferences->SlideUpDown->value(), 5);
+        EXPECT_EQ(form->ThumbRect, clBlack);
+        CloseWindow();
+        preferences.reset();
+        form.reset();
+    }
+}
+
+TEST_F(StartUpTest, ClosingDuringABuildStopsItAndStillWritesTheSettings)
+{
+    MakeFolder(QStringLiteral("C:\\many"));
+    for (int i = 0; i < 6; ++i)
+        WritePicture(QStringLiteral("C:\\many\\p%1.bmp").arg(i), 40, 30, Qt::blue);
+    StartUp();
+    ASSERT_TRUE(form->Treeview1->BrowseTo(QStringLiteral("C:\\many")));
+    ASSERT_TRUE(form->Timer1Enabled());
+    EXPECT_LT(form->RowCount(), 6);
+    CloseWindow();
+    EXPECT_FALSE(form->Timer1Enabled());
+    EXPECT_TRUE(SettingsText().contains(QStringLiteral("DirectoryOne=C:\\many\r\n")));
+    // The unfinished build left no cache that could pass for a whole one.
+    EXPECT_FALSE(form->Cat.CacheIsCurrent(QStringLiteral("C:\\many\\")));
+}
+
+TEST_F(StartUpTest, PasteImageFollowsTheClipboard)
+{
+    StartUp();
+    int pasted = 0;
+    form->AttachCommand(form->PasteImage1, [&] { ++pasted; });
+    Win::SetClipboardText(QStringLiteral("words"));
+    form->WatchClipboard();
+    EXPECT_FALSE(form->PasteImage1->isEnabled());
+
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(Qt::yellow);
+    Win::SetClipboardPicture(picture);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(form->PasteImage1->isEnabled());
+    form->PasteImage1->trigger();
+    EXPECT_EQ(pasted, 1);
+
+    Win::SetClipboardText(QStringLiteral("words again"));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(form->PasteImage1->isEnabled());
+}
+
+TEST_F(StartUpTest, AboutBoxShowsTheNameAndVersion)
+{
+    StartUp();
+    TAboutBox about;
+    QString shown;
+    dialogs->OnFormOf<TAboutBox>([&](TAboutBox& box) {
+        shown = box.ProductName->text() + QLatin1Char(' ') + box.Version->text();
+        box.OKButton->click();
+    });
+    form->ToolButton153Click();
+    ASSERT_EQ(dialogs->Forms().size(), 1u);
+    EXPECT_EQ(dialogs->Forms()[0].caption, QStringLiteral("About"));
+    EXPECT_EQ(dialogs->Forms()[0].result, mrOk);
+    EXPECT_EQ(shown, QStringLiteral("Pixvale Version 1.1"));
+    EXPECT_TRUE(about.ProductName->font().bold());
+}
+
+} // namespace

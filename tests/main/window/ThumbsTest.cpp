@@ -1,0 +1,339 @@
+// The thumbnail list and the preview pane: cell pixels, shadow rings, ticks,
+// columns, the focus rule, the preview with magnify and pan, and video.
+#include "WindowFixture.h"
+
+#include "main/ThumbList.h"
+#include "main/foldertree/ShellTree.h"
+#include "platform/classes/FileSearch.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QTabWidget>
+#include <QToolButton>
+#include <cmath>
+
+namespace {
+
+class ThumbsTest : public WindowFixture {
+protected:
+    // Starts up and shows C:\photos holding the given pictures (name, width, height, colour).
+    struct Picture {
+        const char* name;
+        int width, height;
+        QColor colour;
+    };
+    void ShowPictures(const std::vector<Picture>& pictures)
+    {
+        MakeFolder(QStringLiteral("C:\\photos"));
+        for (const Picture& picture : pictures)
+            WritePicture(QStringLiteral("C:\\photos\\") + QLatin1String(picture.name), picture.width, picture.height, picture.colour);
+        StartUp();
+        ASSERT_TRUE(form->Treeview1->BrowseTo(QStringLiteral("C:\\photos")));
+        FinishBuild();
+    }
+    // Draws cell index into a white bitmap through the list's draw handler.
+    TBitmap DrawCell(int index, bool selected)
+    {
+        TBitmap bitmap(400, 150, pf24bit);
+        form->ThumbListView1DrawItem(bitmap.Canvas(), index, Rect(0, 0, 380, 144), selected, 380);
+        return bitmap;
+    }
+    static QColor At(const TBitmap& bitmap, int x, int y)
+    {
+        const TColor c = bitmap.PixelColor(x, y);
+        return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
+    }
+};
+
+const QColor ActiveCaption(0x99, 0xB4, 0xD1);
+
+TEST_F(ThumbsTest, CellShowsThePictureOnTheGroundOrTheSelectionColour)
+{
+    ShowPictures({{"red.bmp", 100, 50, Qt::red}});
+    const TBitmap plain = DrawCell(0, false);
+    EXPECT_EQ(At(plain, 0, 0), QColor(Qt::white));              // ThumbView, the window colour
+    EXPECT_EQ(At(plain, 2 + 17 + 50, 2 + 42 + 25), QColor(Qt::red));  // the picture, centred in its cell
+    EXPECT_EQ(At(plain, 2 + 1, 2 + 67), QColor(Qt::black));     // the cell's frame
+    const TBitmap chosen = DrawCell(0, true);
+    EXPECT_EQ(At(chosen, 0, 0), ActiveCaption);                  // ThumbSelected
+    EXPECT_EQ(At(chosen, 379, 143), ActiveCaption);
+    EXPECT_EQ(At(chosen, 2 + 17 + 50, 2 + 42 + 25), QColor(Qt::red));
+
+    // An index beyond the catalogue draws nothing at all.
+    const TBitmap beyond = DrawCell(1, true);
+    EXPECT_EQ(At(beyond, 0, 0), QColor(Qt::white));
+    EXPECT_EQ(At(beyond, 70, 70), QColor(Qt::white));
+}
+
+TEST_F(ThumbsTest, ShadowRingsDarkenFivePercentEach)
+{
+    ShowPictures({{"red.bmp", 100, 50, Qt::red}});
+    preferences->ShadowBox->setChecked(true);
+    const TBitmap cell = DrawCell(0, false);
+    // Ring k of the shadow is 255 - k * 12.75, rounded half to even.
+    EXPECT_EQ(At(cell, 2 + 139, 2 + 70), QColor(230, 230, 230));  // ring 2
+    EXPECT_EQ(At(cell, 2 + 134, 2 + 70), QColor(178, 178, 178));  // ring 6, the innermost
+    EXPECT_EQ(At(cell, 2 + 70, 2 + 139), QColor(230, 230, 230));
+    EXPECT_EQ(At(cell, 2 + 70, 2 + 70), QColor(Qt::red));
+}
+
+TEST_F(ThumbsTest, TickAndAttributeTexts)
+{
+    ShowPictures({{"red.bmp", 100, 50, Qt::red}});
+    form->Cat.Lists().slFavorites.SetString(0, QStringLiteral("1"));
+    const TBitmap ticked = DrawCell(0, false);
+    EXPECT_EQ(At(ticked, 6, 6), QColor(Qt::black));   // the tick's frame
+    EXPECT_EQ(At(ticked, 23, 15), QColor(Qt::black));
+    auto darkPixels = [](const TBitmap& cell) {
+        int dark = 0;
+        for (int y = 16; y < 128; ++y)
+            for (int x = 148; x < 380; ++x)
+                dark += qGray(QRgb(ColorToRGB(cell.PixelColor(x, y)))) < 160;
+        return dark;
+    };
+    EXPECT_GT(darkPixels(ticked), 100);  // the seven lines of text
+    form->AttributesBox->setChecked(false);
+    EXPECT_EQ(darkPixels(DrawCell(0, false)), 0);
+}
+
+TEST_F(ThumbsTest, ListWidgetDrawsTheCells)
+{
+    ShowPictures({{"a.bmp", 60, 60, Qt::red}, {"b.bmp", 60, 60, Qt::blue}});
+    form->resize(1100, 700);
+    QCoreApplication::processEvents();
+    const QImage shot = form->ThumbListView->Snapshot();
+    ASSERT_FALSE(shot.isNull());
+    // Column by column, top to bottom: a.bmp above b.bmp.
+    EXPECT_EQ(PixelOf(shot, 2 + 67, 2 + 67), QColor(Qt::red));
+    EXPECT_EQ(PixelOf(shot, 2 + 67, 144 + 2 + 67), QColor(Qt::blue));
+    EXPECT_EQ(PixelOf(shot, 1, 1), ActiveCaption);  // a.bmp is selected
+}
+
+TEST(ThumbColumnsTest, ColumnsFollowThePanelWidth)
+{
+    struct Case {
+        int width;
+        bool attributes;
+        int columns;
+    };
+    const Case cases[] = {{590, false, 4}, {590, true, 2}, {570, true, 2}, {190, true, 0}, {0, false, 0}, {480, false, 3}, {400, false, 2}};
+    for (const Case& c : cases)
+        EXPECT_EQ(ThumbColumns(c.width, c.attributes), c.columns) << c.width << (c.attributes ? " with" : " without");
+    EXPECT_EQ(MegapixelText(4000, 3000), QStringLiteral("12"));
+    EXPECT_EQ(MegapixelText(2048, 1536), QStringLiteral("3.15"));
+    EXPECT_EQ(MegapixelText(640, 480), QStringLiteral("0.31"));
+    EXPECT_EQ(MegapixelText(0, 0), QStringLiteral("0"));
+}
+
+TEST_F(ThumbsTest, NoColumnsAndAnEmptyListDoNotBreak)
+{
+    ShowPictures({{"a.bmp", 30, 30, Qt::red}});
+    form->ThumbListView->SetColumns(0);
+    EXPECT_EQ(form->ThumbListView->ColumnWidth(), form->ThumbListView->viewport()->width());
+    EXPECT_FALSE(form->ThumbListView->Snapshot().isNull());
+    EXPECT_EQ(At(DrawCell(0, false), 2 + 67, 2 + 67), QColor(Qt::red));
+    form->ClearRows();
+    form->Cat.ClearCatalogue();
+    form->ThumbListViewClick();
+    form->AttributesBoxClick();
+    form->ToolButton11Click();
+    EXPECT_EQ(form->sPanel3->text(), QStringLiteral(" Selected 0 file(s)"));
+}
+
+TEST_F(ThumbsTest, ClickMovesTheFocusToASelectedItem)
+{
+    ShowPictures({{"a.bmp", 20, 20, Qt::red}, {"b.bmp", 20, 20, Qt::green}, {"c.bmp", 20, 20, Qt::blue}, {"d.bmp", 20, 20, Qt::gray}});
+    auto select = [&](std::initializer_list<int> rows, int focus) {
+        form->ThumbListView->clearSelection();
+        for (int row : rows)
+            form->SetRowSelected(row, true);
+        form->SetItemIndex(focus);
+        form->ThumbListViewClick();
+    };
+    select({}, 2);  // nothing selected: the focused item is
+    EXPECT_EQ(form->ItemIndex(), 2);
+    EXPECT_TRUE(form->RowSelected(2));
+    EXPECT_EQ(form->sPanel3->text(), QStringLiteral(" Selected 1 file(s)"));
+    select({0, 3}, 1);  // the next selected item below
+    EXPECT_EQ(form->ItemIndex(), 3);
+    EXPECT_EQ(form->Panel24->Caption(), QStringLiteral("d.bmp"));
+    select({0, 1}, 2);  // none below: the first selected
+    EXPECT_EQ(form->ItemIndex(), 0);
+    EXPECT_EQ(form->sPanel3->text(), QStringLiteral(" Selected 2 file(s)"));
+
+    form->ToolButton11Click();
+    EXPECT_EQ(form->sPanel3->text(), QStringLiteral(" Selected 4 file(s)"));
+    // Switching the attributes keeps the selection.
+    select({1, 2}, 1);
+    form->AttributesBox->click();
+    EXPECT_FALSE(form->AttributesBox->isChecked());
+    EXPECT_EQ(form->ThumbListView->selectedItems().size(), 2);
+    EXPECT_TRUE(form->RowSelected(1));
+    EXPECT_TRUE(form->RowSelected(2));
+}
+
+TEST_F(ThumbsTest, PreviewShowsTheFocusedPictureOrStaysEmpty)
+{
+    ShowPictures({{"a.bmp", 40, 30, Qt::red}, {"b.bmp", 4000, 20, Qt::blue}});
+    form->Cat.Lists().slComment.SetString(0, QStringLiteral("At the sea"));
+    form->SetItemIndex(0);
+    form->ThumbListView->clearSelection();
+    form->ThumbListViewClick();
+    EXPECT_EQ(form->Image1->Picture.Width(), 40);
+    EXPECT_FALSE(form->Image1->Stretch);  // a picture that fits keeps its size
+    EXPECT_EQ(form->Label6->text(), QStringLiteral("At the sea"));
+    EXPECT_EQ(form->Panel24->Caption(), QStringLiteral("a.bmp"));
+
+    form->ThumbListView->clearSelection();
+    form->SetItemIndex(1);
+    form->ThumbListViewClick();
+    EXPECT_EQ(form->Image1->Picture.Width(), 4000);
+    EXPECT_TRUE(form->Image1->Stretch);  // a larger one is fitted
+    EXPECT_EQ(form->Label6->text(), QStringLiteral("No comment"));
+
+    // A file that can no longer be read: the preview stays empty, the name bar too.
+    WriteBytes(QStringLiteral("C:\\photos\\a.bmp"), "BM broken");
+    form->ThumbListView->clearSelection();
+    form->SetItemIndex(0);
+    form->ThumbListViewClick();
+    EXPECT_EQ(form->Image1->Picture.Graphic(), nullptr);
+    EXPECT_TRUE(form->Panel24->Caption().isEmpty());
+    EXPECT_EQ(form->Label6->text(), QStringLiteral("No comment"));
+}
+
+TEST_F(ThumbsTest, PressMagnifiesAndPansALargePicture)
+{
+    MakeFolder(QStringLiteral("C:\\big"));
+    QImage halves(1600, 1200, QImage::Format_RGB32);
+    halves.fill(Qt::blue);
+    for (int y = 0; y < 1200; ++y)
+        for (int x = 0; x < 800; ++x)
+            halves.setPixel(x, y, qRgb(255, 0, 0));
+    ASSERT_TRUE(halves.save(Native(QStringLiteral("C:\\big\\halves.bmp")), "BMP"));
+    StartUp();
+    form->resize(1100, 760);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(form->Treeview1->BrowseTo(QStringLiteral("C:\\big")));
+    FinishBuild();
+    ASSERT_EQ(form->Image1->Picture.Width(), 1600);
+
+    const int W = form->Image1->width();
+    const int H = form->Image1->height();
+    form->Image1MouseDown(Qt::LeftButton, 0, H / 2);  // at the red left edge
+    ASSERT_TRUE(form->Panning());
+    auto* view = dynamic_cast<TBitmap*>(form->Image1->Picture.Graphic());
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->Width(), W);
+    EXPECT_EQ(view->Height(), H);
+    EXPECT_EQ(view->PixelColor(0, 0), clRed);       // the window was moved inside the picture
+    EXPECT_EQ(view->PixelColor(W - 1, H - 1), clRed);
+
+    form->Image1MouseMove(W * 3 / 4, H / 2);  // into the blue half
+    view = dynamic_cast<TBitmap*>(form->Image1->Picture.Graphic());
+    EXPECT_EQ(view->PixelColor(W / 2, H / 2), TColor(clBlue));
+    EXPECT_EQ(view->PixelColor(0, 0), TColor(clBlue));
+
+    form->Image1MouseUp(Qt::LeftButton, W - 1, H / 2);
+    EXPECT_FALSE(form->Panning());
+    EXPECT_EQ(form->Image1->Picture.Width(), 1600);
+    EXPECT_TRUE(form->Image1->Stretch);
+}
+
+TEST_F(ThumbsTest, PressOnASmallPictureShowsItFitted)
+{
+    ShowPictures({{"small.bmp", 30, 20, Qt::red}});
+    form->Image1MouseDown(Qt::LeftButton, 5, 5);
+    EXPECT_FALSE(form->Panning());
+    EXPECT_TRUE(form->Image1->Stretch);
+    form->Image1MouseUp(Qt::LeftButton, 5, 5);
+    EXPECT_FALSE(form->Image1->Stretch);
+}
+
+TEST_F(ThumbsTest, VideoIsRenderedAndStartsByThePreference)
+{
+    MakeFolder(QStringLiteral("C:\\clips"));
+    WriteBytes(QStringLiteral("C:\\clips\\clip.avi"), MakeAvi(32, 24, {Qt::red, Qt::green, Qt::blue, Qt::red, Qt::green}));
+    WritePicture(QStringLiteral("C:\\clips\\still.bmp"), 20, 20, Qt::gray);
+    StartUp();
+    preferences->VideoCheckBox->setChecked(false);
+    ASSERT_TRUE(form->Treeview1->BrowseTo(QStringLiteral("C:\\clips")));
+    FinishBuild();
+    ASSERT_EQ(form->RowCount(), 2);
+    ASSERT_EQ(form->RowText(0), QStringLiteral("clip.avi"));
+
+    // The build selected clip.avi and previewed it, without playing.
+    EXPECT_TRUE(form->Panel25->isVisibleTo(form.get()));
+    EXPECT_FALSE(form->Panel18->isVisibleTo(form.get()));
+    EXPECT_TRUE(form->FilterGraph1.Active());
+    EXPECT_EQ(form->FilterGraph1.RenderedFile(), QStringLiteral("C:\\clips\\clip.avi"));
+    EXPECT_EQ(form->FilterGraph1.State(), GraphState::Stopped);
+    EXPECT_EQ(form->Panel24->Caption(), QStringLiteral("clip.avi"));
+
+    // The file opens: its length becomes known.
+    QElapsedTimer clock;
+    clock.start();
+    while (!form->FilterGraph1.Loaded() && !form->FilterGraph1.Failed() && clock.elapsed() < 8000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_TRUE(form->FilterGraph1.Loaded());
+    EXPECT_NEAR(double(form->FilterGraph1.Duration()), 500.0, 100.0);
+
+    form->SoundLevel->setValue(8000);
+    EXPECT_NEAR(form->FilterGraph1.Gain(), 0.1, 1e-9);
+
+    preferences->VideoCheckBox->setChecked(true);
+    form->ThumbListViewClick();
+    EXPECT_EQ(form->FilterGraph1.State(), GraphState::Playing);
+    form->btPauseClick();
+    EXPECT_EQ(form->FilterGraph1.State(), GraphState::Paused);
+    form->SpeedButton2Click();  // Rewind
+    EXPECT_FALSE(form->FilterGraph1.Active());
+    form->btPlayClick();  // renders the file again and plays
+    EXPECT_TRUE(form->FilterGraph1.Active());
+    EXPECT_EQ(form->FilterGraph1.State(), GraphState::Playing);
+
+    // A picture after the video clears the graph.
+    form->ThumbListView->clearSelection();
+    form->SetItemIndex(1);
+    form->ThumbListViewClick();
+    EXPECT_FALSE(form->FilterGraph1.Active());
+    EXPECT_TRUE(form->Panel18->isVisibleTo(form.get()));
+    EXPECT_FALSE(form->Panel25->isVisibleTo(form.get()));
+}
+
+TEST(VolumeLawTest, BothLawsMapTheVolumeRange)
+{
+    struct Case {
+        int volume;
+        VolumeLaw law;
+        double gain;
+    };
+    const Case cases[] = {{10000, VolumeLaw::Linear, 1.0}, {5000, VolumeLaw::Linear, 0.5}, {0, VolumeLaw::Linear, 0.0},
+                          {10000, VolumeLaw::Decibel, 1.0}, {8000, VolumeLaw::Decibel, 0.1}, {6000, VolumeLaw::Decibel, 0.01},
+                          {0, VolumeLaw::Decibel, 0.0}, {-5, VolumeLaw::Linear, 0.0}, {20000, VolumeLaw::Decibel, 1.0}};
+    for (const Case& c : cases) {
+        EXPECT_NEAR(VolumeToGain(c.volume, c.law), c.gain, 1e-12) << c.volume;
+        if (c.volume >= 0 && c.volume <= 10000)
+            EXPECT_EQ(GainToVolume(c.gain, c.law), c.volume) << c.volume;
+    }
+}
+
+TEST_F(ThumbsTest, RibbonWheelTurnsThePagesRound)
+{
+    StartUp();
+    EXPECT_EQ(form->PageControl21->count(), 10);
+    EXPECT_EQ(form->PageControl21->tabText(1), QStringLiteral("Sort && Find"));
+    form->FormMouseWheel(-120);
+    EXPECT_EQ(form->PageControl21->currentIndex(), 9);
+    form->FormMouseWheel(120);
+    EXPECT_EQ(form->PageControl21->currentIndex(), 0);
+    form->FormMouseWheel(120);
+    EXPECT_EQ(form->PageControl21->currentIndex(), 1);
+    // Commands of later work wait disabled; the window's own are enabled.
+    EXPECT_FALSE(form->ToolButton27->isEnabled());
+    EXPECT_TRUE(form->ToolButton14->isEnabled());
+    EXPECT_TRUE(form->ToolButton11->isEnabled());
+}
+
+} // namespace

@@ -1,0 +1,173 @@
+#include "WindowFixture.h"
+
+#include "main/Splash.h"
+#include "platform/core/Paths.h"
+#include "platform/forms/Forms.h"
+#include "platform/graphics/Jpeg.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QtEndian>
+
+void WindowFixture::SetUp()
+{
+    ASSERT_TRUE(temp.isValid());
+    savedDrives_ = qgetenv("PIXVALE_DRIVES");
+    savedAppData_ = qgetenv("PIXVALE_APPDATA");
+    QByteArray table;
+    const char* drives[] = {"A:a:fixed", "B:b:fixed", "C:c:fixed:SYSTEM", "D:d:fixed", "E:e:cdrom:PHOTOS", "F:f:removable:STICK"};
+    for (const char* drive : drives) {
+        const QList<QByteArray> parts = QByteArray(drive).split(':');
+        QDir(temp.path()).mkpath(QString::fromLatin1(parts[1]));
+        QByteArray entry = parts[0] + "=" + QFile::encodeName(temp.path()) + "/" + parts[1];
+        for (int i = 2; i < parts.size(); ++i)
+            entry += ":" + parts[i];
+        table += (table.isEmpty() ? "" : ";") + entry;
+    }
+    qputenv("PIXVALE_DRIVES", table);
+    qputenv("PIXVALE_APPDATA", QFile::encodeName(temp.path()) + "/d/appdata");
+    Drives::Reload();
+    RegisterJPEGUnit();
+    dialogs = std::make_unique<ScriptedDialogs>();
+}
+
+void WindowFixture::TearDown()
+{
+    preferences.reset();
+    form.reset();
+    dialogs.reset();
+    qputenv("PIXVALE_DRIVES", savedDrives_);
+    qputenv("PIXVALE_APPDATA", savedAppData_);
+    if (savedDrives_.isEmpty())
+        qunsetenv("PIXVALE_DRIVES");
+    if (savedAppData_.isEmpty())
+        qunsetenv("PIXVALE_APPDATA");
+    Drives::Reload();
+}
+
+QString WindowFixture::Native(const QString& drivePath) const { return ToNativePath(drivePath); }
+
+void WindowFixture::WritePicture(const QString& drivePath, int width, int height, QColor colour)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(colour);
+    ASSERT_TRUE(image.save(Native(drivePath), "BMP"));
+}
+
+void WindowFixture::WriteBytes(const QString& drivePath, const QByteArray& bytes)
+{
+    QFile file(Native(drivePath));
+    QDir().mkpath(QFileInfo(file.fileName()).path());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QByteArray WindowFixture::ReadBytes(const QString& drivePath) const
+{
+    QFile file(Native(drivePath));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void WindowFixture::MakeFolder(const QString& drivePath) { ASSERT_TRUE(QDir().mkpath(Native(drivePath))); }
+
+void WindowFixture::CreateWindow(const QStringList& arguments)
+{
+    form = std::make_unique<TForm1>(arguments);
+    preferences = std::make_unique<TPreferencesForm>();
+}
+
+void WindowFixture::StartUp(const QStringList& arguments)
+{
+    CreateWindow(arguments);
+    form->show();
+    form->FormActivate();
+    form->Timer2Timer();
+}
+
+void WindowFixture::FinishBuild()
+{
+    for (int guard = 0; form->Timer1Enabled() && guard < 10000; ++guard)
+        form->Cat.Timer1Timer();
+    ASSERT_FALSE(form->Timer1Enabled());
+}
+
+void WindowFixture::CloseWindow() { ASSERT_TRUE(form->close()); }
+
+QString WindowFixture::SettingsText() const { return QString::fromUtf8(ReadBytes(AppData + QStringLiteral("\\VazivEvurude.ini"))); }
+
+namespace {
+
+void Put32(QByteArray& bytes, uint32_t value)
+{
+    char raw[4];
+    qToLittleEndian(value, raw);
+    bytes.append(raw, 4);
+}
+
+void Put16(QByteArray& bytes, uint16_t value)
+{
+    char raw[2];
+    qToLittleEndian(value, raw);
+    bytes.append(raw, 2);
+}
+
+QByteArray Chunk(const char* id, const QByteArray& data)
+{
+    QByteArray chunk(id, 4);
+    Put32(chunk, uint32_t(data.size()));
+    chunk += data;
+    if (data.size() % 2)
+        chunk += '\0';
+    return chunk;
+}
+
+QByteArray List(const char* type, const QByteArray& data) { return Chunk("LIST", QByteArray(type, 4) + data); }
+
+} // namespace
+
+QByteArray MakeAvi(int width, int height, const std::vector<QColor>& frames)
+{
+    const int stride = (width * 3 + 3) & ~3;
+    const uint32_t frameSize = uint32_t(stride * height);
+    const uint32_t count = uint32_t(frames.size());
+
+    QByteArray avih;
+    for (uint32_t value : {100000u, frameSize * 10, 0u, 0x10u, count, 0u, 1u, frameSize, uint32_t(width), uint32_t(height), 0u, 0u, 0u, 0u})
+        Put32(avih, value);
+    QByteArray strh("vidsDIB ", 8);
+    for (uint32_t value : {0u, 0u, 0u, 1u, 10u, 0u, count, frameSize, 0xFFFFFFFFu, 0u})
+        Put32(strh, value);
+    for (int value : {0, 0, width, height})
+        Put16(strh, uint16_t(value));
+    QByteArray strf;
+    Put32(strf, 40);
+    Put32(strf, uint32_t(width));
+    Put32(strf, uint32_t(height));
+    Put16(strf, 1);
+    Put16(strf, 24);
+    for (uint32_t value : {0u, frameSize, 0u, 0u, 0u, 0u})
+        Put32(strf, value);
+    const QByteArray hdrl = List("hdrl", Chunk("avih", avih) + List("strl", Chunk("strh", strh) + Chunk("strf", strf)));
+
+    QByteArray movi;
+    QByteArray index;
+    for (const QColor& colour : frames) {
+        QByteArray pixels(int(frameSize), '\0');
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                char* at = pixels.data() + y * stride + x * 3;
+                at[0] = char(colour.blue());
+                at[1] = char(colour.green());
+                at[2] = char(colour.red());
+            }
+        }
+        index += "00db";
+        Put32(index, 0x10);
+        Put32(index, uint32_t(4 + movi.size()));
+        Put32(index, frameSize);
+        movi += Chunk("00db", pixels);
+    }
+    const QByteArray body = QByteArray("AVI ", 4) + hdrl + List("movi", movi) + Chunk("idx1", index);
+    return Chunk("RIFF", body);
+}

@@ -1,0 +1,74 @@
+#pragma once
+// A main window over a table of temporary drives (A: B: C: D: fixed, E: a CD,
+// F: a removable stick), its preferences dialog, the data folder on D:, and
+// helpers that write pictures and a small AVI file.
+
+#include "main/Preferences.h"
+#include "main/ThumbList.h"
+#include "main/Unit1.h"
+#include "platform/core/Paths.h"
+#include "platform/forms/ModalSeam.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QByteArray>
+#include <QColor>
+#include <QImage>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+#include <ostream>
+
+class WindowFixture : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Native path of a drive path.
+    QString Native(const QString& drivePath) const;
+    // Writes a BMP picture of one colour (Qt's own writer) at a drive path.
+    void WritePicture(const QString& drivePath, int width, int height, QColor colour);
+    void WriteBytes(const QString& drivePath, const QByteArray& bytes);
+    QByteArray ReadBytes(const QString& drivePath) const;
+    void MakeFolder(const QString& drivePath);
+    // Creates the window and its preferences dialog, as the entry routine does.
+    void CreateWindow(const QStringList& arguments = {});
+    // Shows the window and runs the deferred start-up.
+    void StartUp(const QStringList& arguments = {});
+    // Runs the thumbnail timer until the build ends.
+    void FinishBuild();
+    // Closes the window as the user does.
+    void CloseWindow();
+    // The settings file's text.
+    QString SettingsText() const;
+
+    QTemporaryDir temp;
+    std::unique_ptr<ScriptedDialogs> dialogs;
+    std::unique_ptr<TForm1> form;
+    std::unique_ptr<TPreferencesForm> preferences;
+    const QString AppData = QStringLiteral("D:\\appdata\\Pixvale");
+
+private:
+    QByteArray savedDrives_;
+    QByteArray savedAppData_;
+};
+
+// An uncompressed AVI of frames of the given colours, 10 frames a second.
+QByteArray MakeAvi(int width, int height, const std::vector<QColor>& frames);
+
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+
+inline void PrintTo(const QColor& colour, std::ostream* os)
+{
+    *os << "QColor(" << colour.red() << ", " << colour.green() << ", " << colour.blue() << ")";
+}
+
+// A pixel of an image as an opaque QColor.
+inline QColor PixelOf(const QImage& image, int x, int y) { return QColor(image.pixel(x, y)).toRgb(); }
