@@ -6,7 +6,6 @@
 #include "platform/core/Paths.h"
 #include "platform/core/Streams.h"
 
-#include <QGuiApplication>
 #include <benchmark/benchmark.h>
 #include <cstring>
 #include <fstream>
@@ -123,12 +122,3 @@ BENCHMARK_TEMPLATE(Convert, false)->Args({ifR8G8B8, ifA8R8G8B8})->Args({ifA8R8G8
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

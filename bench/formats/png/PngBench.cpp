@@ -148,4 +148,4 @@ BENCHMARK(BM_DecodeLibpng)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DecodePixvale)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_EncodeLibpng)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_EncodePixvale)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_MAIN();
+

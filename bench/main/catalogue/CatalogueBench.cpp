@@ -12,7 +12,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QGuiApplication>
 #include <QImage>
 #include <benchmark/benchmark.h>
 #include <cmath>
@@ -197,13 +196,3 @@ BENCHMARK(BM_LoadCatalogue5000)->Unit(benchmark::kMillisecond)->Iterations(4);
 BENCHMARK(BM_AllocateCells5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SortByName10000)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    RegisterJPEGUnit();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
