@@ -6,7 +6,12 @@
 #include "main/Preferences.h"
 #include "main/Splash.h"
 #include "main/Unit1.h"
-#include "platform/graphics/Jpeg.h"
+#include "main/dialogs/CreateFolderForm.h"
+#include "main/dialogs/DirectoryDialog.h"
+#include "main/dialogs/FileNameForm.h"
+#include "main/dialogs/OpenUserForm.h"
+#include "main/dialogs/SaveUserForm.h"
+#include "formats/registration/Registration.h"
 #include "platform/win/Registry.h"
 #include "platform/win/Screen.h"
 
@@ -27,15 +32,18 @@ struct CreationStep {
 
 int main(int argc, char** argv)
 {
+    // Without TZ, glibc reads the zone file again on every local-time conversion.
+    if (!qEnvironmentVariableIsSet("TZ"))
+        qputenv("TZ", ":/etc/localtime");
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Pixvale"));
     Application->SetTitle(QStringLiteral("Pixvale"));
     Win::InstallDriveLetterMemory();
 
-    // Picture classes by extension: the platform's JPEG class, then the
-    // formats' classes (GIF, PNG and the Imaging library's).
-    RegisterJPEGUnit();
-    // RegisterPictureClasses();
+    // Picture classes by extension, in the order that decides which class
+    // reads each extension.
+    RegisterPictureClasses();
 
     auto* splash = new TSplashForm;
     splash->show();
@@ -59,15 +67,15 @@ int main(int argc, char** argv)
         {nullptr, 90},                                      // 11 TGetDeskTopForm
         {nullptr, 100},                                     // 12 TSectionForm
         {nullptr, 110},                                     // 13 TImgListForm
-        {nullptr, 120},                                     // 14 TDirectoryDialogForm
-        {nullptr, 130},                                     // 15 TSaveUserForm
-        {nullptr, 140},                                     // 16 TOpenUserForm
-        {nullptr, 150},                                     // 17 TFileNameForm
-        {nullptr, 160},                                     // 18 TCreateFolderForm
+        {[] { DirectoryDialogForm = new TDirectoryDialogForm; }, 120},  // 14
+        {[] { SaveUserForm = new TSaveUserForm; }, 130},                // 15
+        {[] { OpenUserForm = new TOpenUserForm; }, 140},                // 16
+        {[] { FileNameForm = new TFileNameForm; }, 150},                // 17
+        {[] { CreateFolderForm = new TCreateFolderForm; }, 160},        // 18
         {nullptr, 170},                                     // 19 TButManager
         {[] { new TPreferencesForm; }, 180},                // 20 TPreferencesForm
         {nullptr, 190},                                     // 21 TViewForm
-        {[] { new TExifForm; }, 210},                       // 22 TExifForm
+        {[] { ExifForm = new TExifForm; }, 210},            // 22 TExifForm
         {nullptr, 220},                                     // 23 TPrintForm
         {nullptr, 230},                                     // 24 TCropForm
         {nullptr, 240},                                     // 25 TCompareForm

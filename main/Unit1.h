@@ -12,6 +12,7 @@
 //   Unit1Thumbs.cpp     the owner-drawn thumbnail list and ThumbListViewClick
 //   Unit1Preview.cpp    the preview picture with press-to-magnify, the video pane
 //   Unit1Commands.cpp   preferences, help, about, select all, the ribbon's paging
+//   Unit1Folders.cpp    the folder and archive commands, device changes, View Exif
 
 #include "main/Controls.h"
 #include "main/catalogue/Catalogue.h"
@@ -21,6 +22,7 @@
 #include "platform/graphics/Bitmap.h"
 #include "platform/media/FilterGraph.h"
 
+#include <QByteArray>
 #include <QStringList>
 #include <array>
 #include <functional>
@@ -40,6 +42,8 @@ class QSplitter;
 class QTabWidget;
 class QToolButton;
 class QVideoWidget;
+class DeviceWatcher;
+class TExifForm;
 class TShellTree;
 class TThumbList;
 
@@ -107,6 +111,22 @@ public:
     void CopyItems1Click();
     void SpeedButton5Click();   // Folder Properties... (Folders page)
     void ExpButtonPropertiesClick();
+
+    // --- Folder and archive commands -------------------------------------------
+    void SpeedButton3Click();   // Browse to Folder...
+    void SpeedButton4Click();   // Delete Folder
+    void SpeedButton6Click();   // Rename Folder...
+    void ToolButton5Click();    // Create New Archive
+    void ToolButton10Click();   // Delete Album(s)
+    // The folder dialog: path is the folder shown first and, on OK, the chosen
+    // one; false (path unchanged) on Cancel.
+    bool ChooseDirectory(QString& path);
+    // A medium came or went (the platform's device-change event code).
+    void WMDeviceChange(unsigned eventCode);
+    // Watches the mounted media; reader tells the mounts (the system's by default).
+    void StartDeviceWatch(std::function<QByteArray()> reader = {});
+    DeviceWatcher* DeviceWatch = nullptr;
+    void ToolButton27Click();   // View Exif
     // Whether the Folders page is the one shown.
     bool FoldersPageShowing() const;
 
@@ -316,6 +336,9 @@ private:
     QWidget* BuildRibbon();
     void BuildMenus();
     void BuildAlbumMenus();
+    void AttachFolderCommands();
+    void RefreshTrees();
+    void DropLastFolderHistory();
     void ApplyCategoryButtons(const std::array<bool, CategoryCount>& shown);
     void AddAlbumItem(int category, const QString& caption, int imageIndex);
     void ApplyStartUpSettings();
@@ -346,3 +369,5 @@ private:
 };
 
 extern TForm1* Form1;
+// The EXIF window the program created at start-up ("View Exif" shows it).
+extern TExifForm* ExifForm;

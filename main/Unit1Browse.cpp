@@ -2,11 +2,14 @@
 // list and tree, the page changes, the history combos.
 #include "main/ThumbList.h"
 #include "main/Unit1.h"
+#include "main/dialogs/FolderPropertiesForm.h"
+#include "main/folders/Archive.h"
+#include "main/folders/FolderCommands.h"
 #include "main/foldertree/ShellTree.h"
+#include "platform/forms/Dialogs.h"
 #include "platform/classes/FileSearch.h"
 #include "platform/core/Paths.h"
 #include "platform/win/Clipboard.h"
-#include "platform/win/Shell.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -19,7 +22,6 @@
 
 namespace {
 
-const QString ArchiveFolderName = QStringLiteral("My Daviv Archive Vorna");
 const QString NoFilesCaption = QStringLiteral("No supported files in the selected folder");
 
 // ImageList3: 0 fixed (and every other type), 1 CD-ROM, 2 removable.
@@ -247,6 +249,10 @@ void TForm1::ComboBox2Click()
 {
     if (!FoldersPageShowing())
         return;
+    if (const QString refusal = HistoryBrowseRefusal(ComboBox2->currentText()); !refusal.isEmpty()) {
+        ::ShowMessage(refusal);
+        return;
+    }
     Treeview1->BrowseTo(ComboBox2->currentText());
     Cat.SortCatalogue(Cat.SortType);
     ThumbListViewClick();
@@ -256,6 +262,10 @@ void TForm1::ComboBox1Click()
 {
     if (FoldersPageShowing())
         return;
+    if (const QString refusal = HistoryBrowseRefusal(ComboBox1->currentText()); !refusal.isEmpty()) {
+        ::ShowMessage(refusal);
+        return;
+    }
     ExplorerTree->BrowseTo(ComboBox1->currentText());
     Cat.SortCatalogue(Cat.SortType);
 }
@@ -265,6 +275,6 @@ void TForm1::CopyItems1Click()
     Win::SetClipboardText(FoldersPageShowing() ? ComboBox2->currentText() : ComboBox1->currentText());
 }
 
-void TForm1::SpeedButton5Click() { Win::ShowFolderProperties(IncludeTrailingBackslash(Treeview1->SelectedPath())); }
+void TForm1::SpeedButton5Click() { ::ShowFolderProperties(IncludeTrailingBackslash(Treeview1->SelectedPath())); }
 
-void TForm1::ExpButtonPropertiesClick() { Win::ShowFolderProperties(IncludeTrailingBackslash(ExplorerTree->SelectedPath())); }
+void TForm1::ExpButtonPropertiesClick() { ::ShowFolderProperties(IncludeTrailingBackslash(ExplorerTree->SelectedPath())); }

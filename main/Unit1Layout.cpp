@@ -173,9 +173,6 @@ QWidget* TForm1::BuildFoldersPage()
     connect(SpeedButton5, &QToolButton::clicked, this, [this] { SpeedButton5Click(); });
     connect(ComboBox2, qOverload<int>(&QComboBox::activated), this, [this](int) { ComboBox2Click(); });
     Treeview1->OnChange = [this] { Treeview1Change(); };
-    // Browse, rename and delete come with the folder commands.
-    for (QToolButton* button : {SpeedButton3, SpeedButton6, SpeedButton4})
-        button->setEnabled(false);
     return page;
 }
 
@@ -212,9 +209,6 @@ QWidget* TForm1::BuildArchivePage()
     connect(ListView1, &QListWidget::itemSelectionChanged, this, [this] { ListView1Change(); });
     connect(ComboBox1, qOverload<int>(&QComboBox::activated), this, [this](int) { ComboBox1Click(); });
     ExplorerTree->OnChange = [this] { ExplorerTreeChange(); };
-    // Create New Archive and Delete Album(s) come with the archive commands.
-    ToolButton5->setEnabled(false);
-    ToolButton10->setEnabled(false);
     return page;
 }
 

@@ -1,10 +1,12 @@
 // The main window's life: creation (command line, data folders, album menus),
 // first show, the one deferred start-up, closing with the settings write, and
 // the clipboard watch that enables "Paste Image".
+#include "formats/exif/ImgData.h"
 #include "main/Preferences.h"
 #include "main/Splash.h"
 #include "main/ThumbList.h"
 #include "main/Unit1.h"
+#include "main/dialogs/DialogShared.h"
 #include "main/foldertree/ShellTree.h"
 #include "main/settings/Settings.h"
 #include "platform/classes/FileSearch.h"
@@ -28,6 +30,10 @@ TForm1::TForm1(const QStringList& arguments, QWidget* parent)
     Form1 = this;
     setObjectName(QStringLiteral("Form1"));
     BuildWindow();
+    AttachFolderCommands();
+    // Thumbnail building takes a photo's embedded thumbnail while "Use
+    // Thumbnails from Daviv" is on.
+    Cat.ExifThumbnail = ReadEmbeddedThumbnail;
     Timer1.OnTimer = [this] { Application->HandleExceptions([this] { Cat.Timer1Timer(); }); };
     Timer2.OnTimer = [this] { Application->HandleExceptions([this] { Timer2Timer(); }); };
     connect(PageControl1, &QTabWidget::currentChanged, this, [this](int index) {
@@ -56,6 +62,7 @@ TForm1::~TForm1()
     TrackBarClock.Enabled = false;
     // Leaving the clipboard watch.
     disconnect(clipboardWatch_);
+    RefreshMainTrees = nullptr;
     if (Form1 == this)
         Form1 = nullptr;
 }

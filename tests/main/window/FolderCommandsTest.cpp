@@ -1,0 +1,404 @@
+// The folder and archive commands as the window runs them: Browse to Folder,
+// Delete and Rename Folder, Create New Archive, Delete Album(s), the history
+// combos, media coming and going, and "View Exif" with the embedded thumbnail.
+#include "WindowFixture.h"
+
+#include "formats/exif/window/ExifForm.h"
+#include "main/dialogs/CreateFolderForm.h"
+#include "main/dialogs/DirectoryDialog.h"
+#include "main/folders/DeviceWatch.h"
+#include "main/foldertree/ShellTree.h"
+#include "platform/classes/FileSearch.h"
+#include "platform/forms/Dialogs.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPlainTextEdit>
+
+namespace {
+
+const QString Archive = QStringLiteral("My Daviv Archive Vorna");
+
+QStringList ComboItems(const QComboBox* combo)
+{
+    QStringList items;
+    for (int i = 0; i < combo->count(); ++i)
+        items << combo->itemText(i);
+    return items;
+}
+
+QStringList DriveItems(const QListWidget* list)
+{
+    QStringList items;
+    for (int i = 0; i < list->count(); ++i)
+        items << list->item(i)->text();
+    return items;
+}
+
+QStringList ComputerDrives(const TShellTree& tree)
+{
+    QStringList drives;
+    const QTreeWidgetItem* computer = tree.topLevelItem(0)->child(0);
+    for (int i = 0; i < computer->childCount(); ++i)
+        drives << TShellTree::PathOf(computer->child(i));
+    return drives;
+}
+
+class FolderCommandsTest : public WindowFixture {
+protected:
+    void SetUp() override
+    {
+        WindowFixture::SetUp();
+        DirectoryDialogForm = new TDirectoryDialogForm;
+        CreateFolderForm = new TCreateFolderForm;
+        ExifForm = new TExifForm;
+    }
+
+    void TearDown() override
+    {
+        WindowFixture::TearDown();
+        delete DirectoryDialogForm;
+        DirectoryDialogForm = nullptr;
+        delete CreateFolderForm;
+        CreateFolderForm = nullptr;
+        delete ExifForm;
+        ExifForm = nullptr;
+    }
+
+    void FillFolder(const QString& folder, int count)
+    {
+        MakeFolder(folder);
+        for (int i = 0; i < count; ++i)
+            WritePicture(folder + QStringLiteral("\\p%1.bmp").arg(i), 24, 16, Qt::green);
+    }
+
+    void ShowFolder(const QString& folder)
+    {
+        ASSERT_TRUE(form->Treeview1->BrowseTo(folder));
+        FinishBuild();
+    }
+
+    void CopyFixture(const QString& name, const QString& folder)
+    {
+        MakeFolder(folder);
+        ASSERT_TRUE(QFile::copy(QStringLiteral(PIXVALE_FIXTURES "/exif/") + name, Native(folder + QStringLiteral("\\") + name)));
+    }
+
+    // Chooses the drive of the archive creation dialog's item index and presses OK.
+    void ChooseArchiveDriveItem(int index)
+    {
+        dialogs->OnFormOf<TCreateFolderForm>([index](TCreateFolderForm& f) {
+            f.ComboBox1->setCurrentIndex(index);
+            f.ComboBox1Select();
+            f.OKButton->click();
+        });
+    }
+};
+
+TEST_F(FolderCommandsTest, TheFolderCommandsAreEnabled)
+{
+    CreateWindow();
+    for (QToolButton* button : {form->SpeedButton3, form->SpeedButton4, form->SpeedButton6, form->ToolButton5, form->ToolButton10,
+                                form->ToolButton27})
+        EXPECT_TRUE(button->isEnabled()) << button->objectName().toStdString();
+}
+
+TEST_F(FolderCommandsTest, BrowseToFolderShowsTheChosenFolderAndCancelKeepsTheShownOne)
+{
+    FillFolder(QStringLiteral("C:\\one"), 1);
+    FillFolder(QStringLiteral("C:\\two"), 2);
+    StartUp();
+    ShowFolder(QStringLiteral("C:\\one"));
+
+    dialogs->OnFormOf<TDirectoryDialogForm>([](TDirectoryDialogForm& f) {
+        EXPECT_EQ(f.DirectTree->SelectedPath(), QStringLiteral("C:\\one"));
+        f.DirectTree->BrowseTo(QStringLiteral("C:\\two"));
+        f.ModalResult = mrCancel;
+    });
+    form->SpeedButton3Click();
+    EXPECT_EQ(form->Cat.CurrentFolder, QStringLiteral("C:\\one\\"));
+    EXPECT_EQ(form->RowCount(), 1);
+    EXPECT_FALSE(form->TreeChangeLocked);
+
+    dialogs->OnFormOf<TDirectoryDialogForm>([](TDirectoryDialogForm& f) {
+        f.DirectTree->BrowseTo(QStringLiteral("C:\\two"));
+        f.OKButton->click();
+    });
+    form->SpeedButton3Click();
+    FinishBuild();
+    EXPECT_FALSE(form->TreeChangeLocked);
+    EXPECT_EQ(form->Cat.CurrentFolder, QStringLiteral("C:\\two\\"));
+    EXPECT_EQ(form->Treeview1->SelectedPath(), QStringLiteral("C:\\two"));
+    EXPECT_EQ(form->RowCount(), 2);
+
+    // The shown folder chosen again is read again: a new picture joins it.
+    WritePicture(QStringLiteral("C:\\two\\p9.bmp"), 24, 16, Qt::blue);
+    dialogs->OnFormOf<TDirectoryDialogForm>([](TDirectoryDialogForm& f) { f.OKButton->click(); });
+    form->SpeedButton3Click();
+    FinishBuild();
+    EXPECT_EQ(form->RowCount(), 3);
+    EXPECT_EQ(form->Panel24->Caption(), QStringLiteral("p0.bmp"));
+    EXPECT_EQ(dialogs->Unused(), 0u);
+}
+
+TEST_F(FolderCommandsTest, DeleteFolderRemovesFolderAndCacheAndRefusesADriveRoot)
+{
+    FillFolder(QStringLiteral("D:\\keep"), 1);
+    FillFolder(QStringLiteral("C:\\old"), 2);
+    MakeFolder(QStringLiteral("C:\\old\\.dotted"));
+    StartUp();
+    ShowFolder(QStringLiteral("D:\\keep"));
+    ShowFolder(QStringLiteral("C:\\old"));
+    const QString cache = form->ThumbCacheFolder + QStringLiteral("C\\old");
+    ASSERT_TRUE(DirectoryExists(cache));
+
+    // Cancel keeps everything.
+    dialogs->AnswerMessage(mrCancel);
+    form->SpeedButton4Click();
+    EXPECT_TRUE(DirectoryExists(QStringLiteral("C:\\old")));
+    EXPECT_EQ(form->RowCount(), 2);
+
+    dialogs->AnswerMessage(mrYes);
+    form->SpeedButton4Click();
+    ASSERT_EQ(dialogs->Messages().size(), 2u);
+    EXPECT_EQ(dialogs->Messages()[1].text, QStringLiteral("Are you shure you want to delete this Folder?"));
+    EXPECT_FALSE(DirectoryExists(QStringLiteral("C:\\old")));
+    EXPECT_FALSE(DirectoryExists(cache));
+    EXPECT_EQ(form->Treeview1->SelectedPath(), QStringLiteral("C:\\"));
+    EXPECT_EQ(form->Cat.CurrentFolder, QStringLiteral("C:\\"));
+    EXPECT_EQ(form->RowCount(), 0);
+    EXPECT_EQ(ComboItems(form->ComboBox2), QStringList({"D:\\keep"}));
+    EXPECT_EQ(form->ComboBox2->currentText(), QStringLiteral("D:\\keep"));
+
+    // The drive root is refused before anything is asked.
+    form->SpeedButton4Click();
+    ASSERT_EQ(dialogs->Messages().size(), 3u);
+    EXPECT_EQ(dialogs->Messages()[2].text, QStringLiteral("\"C:\\\" is the root of a drive and cannot be deleted."));
+    EXPECT_TRUE(FileExists(QStringLiteral("D:\\keep\\p0.bmp")));
+    EXPECT_TRUE(DirectoryExists(QStringLiteral("C:\\")));
+}
+
+TEST_F(FolderCommandsTest, RenameFolderToItsOwnNameIsRefusedAndANewNameFollowsTheFolder)
+{
+    FillFolder(QStringLiteral("C:\\photos"), 2);
+    StartUp();
+    ShowFolder(QStringLiteral("C:\\photos"));
+
+    form->SpeedButton6Click();  // OK on the name as offered
+    ASSERT_EQ(dialogs->Inputs().size(), 1u);
+    EXPECT_EQ(dialogs->Inputs()[0].caption, QStringLiteral("Enter New Folder Name"));
+    ASSERT_EQ(dialogs->Messages().size(), 1u);
+    EXPECT_EQ(dialogs->Messages()[0].text, QStringLiteral("     Directory Exists!     "));
+    EXPECT_TRUE(DirectoryExists(QStringLiteral("C:\\photos")));
+
+    dialogs->AnswerInput(QStringLiteral("holiday"));
+    form->SpeedButton6Click();
+    EXPECT_FALSE(DirectoryExists(QStringLiteral("C:\\photos")));
+    EXPECT_TRUE(FileExists(QStringLiteral("C:\\holiday\\p1.bmp")));
+    EXPECT_EQ(form->Treeview1->SelectedPath(), QStringLiteral("C:\\holiday"));
+    EXPECT_EQ(form->Cat.CurrentFolder, QStringLiteral("C:\\holiday\\"));
+    // Shown from the cache that moved with the folder: no build.
+    EXPECT_FALSE(form->Timer1Enabled());
+    EXPECT_EQ(form->RowCount(), 2);
+    EXPECT_EQ(ComboItems(form->ComboBox2), QStringList({"C:\\holiday"}));
+    EXPECT_TRUE(FileExists(form->ThumbCacheFolder + QStringLiteral("C\\holiday\\slBitMap.phr")));
+    EXPECT_FALSE(DirectoryExists(form->ThumbCacheFolder + QStringLiteral("C\\photos")));
+}
+
+TEST_F(FolderCommandsTest, FolderPropertiesOfEitherPageShowTheSelectedFolder)
+{
+    // No desktop file manager: the program's own window answers.
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    FillFolder(QStringLiteral("C:\\photos"), 3);
+    FillFolder(QStringLiteral("C:\\") + Archive + QStringLiteral("\\Sport"), 1);
+    StartUp();
+    ShowFolder(QStringLiteral("C:\\photos"));
+    QStringList shown;
+    const auto readProperties = [&shown](TForm& f) {
+        shown << f.windowTitle() + QStringLiteral(" | ") + f.findChild<QLabel*>(QStringLiteral("ContentsLabel"))->text();
+    };
+    dialogs->OnForm(readProperties);
+    form->SpeedButton5->click();
+
+    form->PageControl1->setCurrentWidget(form->TabSheet2);
+    ASSERT_TRUE(form->ExplorerTree->BrowseTo(QStringLiteral("C:\\") + Archive + QStringLiteral("\\Sport")));
+    dialogs->OnForm(readProperties);
+    form->ExpButtonProperties->click();
+    EXPECT_EQ(shown, QStringList({"photos Properties | Contains: 3 Files, 0 Folders", "Sport Properties | Contains: 1 Files, 0 Folders"}));
+}
+
+TEST_F(FolderCommandsTest, CreateNewArchiveOnADriveThatHasOneAsksAgain)
+{
+    MakeFolder(QStringLiteral("C:\\") + Archive);
+    StartUp();
+    ASSERT_EQ(DriveItems(form->ListView1), QStringList({"C:\\"}));
+
+    // Cancel at once changes nothing.
+    form->ToolButton5Click();
+    EXPECT_EQ(DriveItems(form->ListView1), QStringList({"C:\\"}));
+    EXPECT_TRUE(dialogs->Messages().empty());
+
+    // The fixed drives A: B: C: D: are offered; C: holds an archive, then D: is chosen.
+    ChooseArchiveDriveItem(2);
+    dialogs->OnFormOf<TCreateFolderForm>([](TCreateFolderForm& f) {
+        EXPECT_EQ(f.ComboBox1->count(), 4);
+        EXPECT_EQ(f.ComboBox1->itemText(3), QStringLiteral("D:\\ (Local disk)"));
+        f.ComboBox1->setCurrentIndex(3);
+        f.ComboBox1Select();
+        f.OKButton->click();
+    });
+    form->PageControl1->setCurrentWidget(form->TabSheet2);
+    form->ToolButton5Click();
+    ASSERT_EQ(dialogs->Messages().size(), 1u);
+    EXPECT_EQ(dialogs->Messages()[0].text, QStringLiteral("This Folder Exists!"));
+    EXPECT_TRUE(DirectoryExists(QStringLiteral("D:\\") + Archive));
+    EXPECT_EQ(DriveItems(form->ListView1), QStringList({"C:\\", "D:\\"}));
+    EXPECT_EQ(form->ListView1->currentRow(), 1);
+    EXPECT_EQ(form->ChosenDriveRoot, QStringLiteral("D:\\"));
+    EXPECT_EQ(form->ArchiveRoot, QStringLiteral("D:\\") + Archive);
+    EXPECT_EQ(form->LMDGlyphLabel1->text(), QStringLiteral("1. Choose Album..."));
+    EXPECT_EQ(dialogs->Unused(), 0u);
+}
+
+TEST_F(FolderCommandsTest, DeleteAlbumRemovesItAndSelectsTheLastArchiveDrive)
+{
+    FillFolder(QStringLiteral("C:\\") + Archive + QStringLiteral("\\Travel\\Cities"), 2);
+    MakeFolder(QStringLiteral("F:\\") + Archive);
+    StartUp();
+    form->PageControl1->setCurrentWidget(form->TabSheet2);
+    form->ListView1->setCurrentRow(0);
+    const QString album = QStringLiteral("C:\\") + Archive + QStringLiteral("\\Travel\\Cities");
+    ASSERT_TRUE(form->ExplorerTree->BrowseTo(album));
+    FinishBuild();
+    ASSERT_EQ(form->RowCount(), 2);
+    const QString cache = form->ThumbCacheFolder + QStringLiteral("C\\") + Archive + QStringLiteral("\\Travel\\Cities");
+    ASSERT_TRUE(DirectoryExists(cache));
+
+    dialogs->AnswerMessage(mrYes);
+    form->ToolButton10Click();
+    ASSERT_EQ(dialogs->Messages().size(), 1u);
+    EXPECT_EQ(dialogs->Messages()[0].text, QStringLiteral("Are you shure you want to delete this Album?"));
+    EXPECT_FALSE(DirectoryExists(album));
+    EXPECT_FALSE(DirectoryExists(cache));
+    EXPECT_TRUE(DirectoryExists(QStringLiteral("C:\\") + Archive + QStringLiteral("\\Travel")));
+    EXPECT_EQ(form->RowCount(), 0);
+    EXPECT_EQ(DriveItems(form->ListView1), QStringList({"C:\\", "F:\\"}));
+    EXPECT_EQ(form->ListView1->currentRow(), 1);
+    EXPECT_EQ(form->sPanel4->text(), QStringLiteral("F:\\") + Archive);
+
+    // With nothing selected in the archive tree nothing is asked or deleted.
+    form->ExplorerTree->setCurrentItem(nullptr);
+    form->ToolButton10Click();
+    EXPECT_EQ(dialogs->Messages().size(), 1u);
+}
+
+TEST_F(FolderCommandsTest, HistoryEntryWhoseFolderIsGoneSaysSo)
+{
+    FillFolder(QStringLiteral("C:\\gone"), 1);
+    FillFolder(QStringLiteral("C:\\") + Archive + QStringLiteral("\\People\\Family"), 1);
+    WriteBytes(AppData + QStringLiteral("\\VazivEvurude.ini"),
+               "[Show]\r\nDirectoryOne=C:\\gone\r\nDirectoryTwo=C:\\" + Archive.toUtf8() + "\\People\\Family\r\nTabs=1\r\n");
+    ASSERT_TRUE(QDir(Native(QStringLiteral("C:\\gone"))).removeRecursively());
+    StartUp();
+    EXPECT_EQ(form->ComboBox2->currentText(), QStringLiteral("C:\\gone"));
+    EXPECT_TRUE(form->Treeview1->SelectedPath().isEmpty());
+
+    form->ComboBox2Click();
+    ASSERT_EQ(dialogs->Messages().size(), 1u);
+    EXPECT_EQ(dialogs->Messages()[0].text, QStringLiteral("The folder \"C:\\gone\" is missing."));
+    EXPECT_TRUE(form->Treeview1->SelectedPath().isEmpty());
+    EXPECT_EQ(form->RowCount(), 0);
+
+    // The album history the same way on the archive page.
+    form->PageControl1->setCurrentWidget(form->TabSheet2);
+    FinishBuild();
+    ASSERT_EQ(form->RowCount(), 1);
+    ASSERT_TRUE(QDir(Native(QStringLiteral("C:\\") + Archive + QStringLiteral("\\People\\Family"))).removeRecursively());
+    form->ComboBox1Click();
+    ASSERT_EQ(dialogs->Messages().size(), 2u);
+    EXPECT_EQ(dialogs->Messages()[1].text,
+              QStringLiteral("The folder \"C:\\") + Archive + QStringLiteral("\\People\\Family\" is missing."));
+}
+
+TEST_F(FolderCommandsTest, RemovedMediumReloadsTheTreeAndAnArrivedOneJoinsIt)
+{
+    FillFolder(QStringLiteral("F:\\pics"), 2);
+    StartUp();
+    ShowFolder(QStringLiteral("F:\\pics"));
+    ASSERT_EQ(form->RowCount(), 2);
+    const QByteArray withStick = qgetenv("PIXVALE_DRIVES");
+    QByteArray mounts = "stick in";
+    form->StartDeviceWatch([&mounts] { return mounts; });
+
+    QByteArray withoutStick = withStick;
+    withoutStick.truncate(withoutStick.lastIndexOf(';'));
+    qputenv("PIXVALE_DRIVES", withoutStick);
+    mounts = "stick out";
+    form->DeviceWatch->Poll();
+    EXPECT_FALSE(ComputerDrives(*form->Treeview1).contains(QStringLiteral("F:\\")));
+    EXPECT_TRUE(form->Cat.CurrentFolder.isEmpty());
+    EXPECT_EQ(form->RowCount(), 0);
+    EXPECT_FALSE(form->ThumbListView->isVisibleTo(form.get()));
+
+    // A medium that comes joins the tree; the shown folder stays.
+    FillFolder(QStringLiteral("C:\\here"), 1);
+    ShowFolder(QStringLiteral("C:\\here"));
+    qputenv("PIXVALE_DRIVES", withStick);
+    mounts = "stick in again";
+    form->DeviceWatch->Poll();
+    EXPECT_TRUE(ComputerDrives(*form->Treeview1).contains(QStringLiteral("F:\\")));
+    EXPECT_EQ(form->Treeview1->SelectedPath(), QStringLiteral("C:\\here"));
+    EXPECT_EQ(form->RowCount(), 1);
+}
+
+TEST_F(FolderCommandsTest, EmbeddedThumbnailGivesTheRowItsSizeWhileThePreferenceIsOn)
+{
+    CopyFixture(QStringLiteral("progressive.jpg"), QStringLiteral("C:\\on"));
+    CopyFixture(QStringLiteral("progressive.jpg"), QStringLiteral("C:\\off"));
+    StartUp();
+    preferences->UseThumbCheckBox->setChecked(true);
+    ShowFolder(QStringLiteral("C:\\on"));
+    ASSERT_EQ(form->RowCount(), 1);
+    EXPECT_EQ(form->Cat.Lists().slImageWidth[0], QStringLiteral("160"));
+    EXPECT_EQ(form->Cat.Lists().slImageHeight[0], QStringLiteral("120"));
+
+    preferences->UseThumbCheckBox->setChecked(false);
+    ShowFolder(QStringLiteral("C:\\off"));
+    ASSERT_EQ(form->RowCount(), 1);
+    EXPECT_EQ(form->Cat.Lists().slImageWidth[0], QStringLiteral("320"));
+    EXPECT_EQ(form->Cat.Lists().slImageHeight[0], QStringLiteral("240"));
+}
+
+TEST_F(FolderCommandsTest, ViewExifShowsTheFocusedPhotoAndNothingWithoutASelection)
+{
+    CopyFixture(QStringLiteral("exif_ii.jpg"), QStringLiteral("C:\\exif"));
+    WritePicture(QStringLiteral("C:\\exif\\a.bmp"), 20, 20, Qt::red);
+    StartUp();
+    ShowFolder(QStringLiteral("C:\\exif"));
+    ASSERT_EQ(form->RowCount(), 2);
+    const int photo = form->RowText(0) == QStringLiteral("exif_ii.jpg") ? 0 : 1;
+    form->ThumbListView->clearSelection();
+    form->SetItemIndex(photo);
+    form->SetRowSelected(photo, true);
+
+    QStringList summary, thumbnail;
+    dialogs->OnFormOf<TExifForm>([&](TExifForm& f) {
+        summary = f.Memo4->toPlainText().split(QLatin1Char('\n'));
+        thumbnail = f.Memo2->toPlainText().split(QLatin1Char('\n'));
+        f.BitBtn1->click();
+    });
+    form->ToolButton27->click();
+    ASSERT_EQ(dialogs->Forms().size(), 1u);
+    EXPECT_EQ(dialogs->Forms()[0].caption, QStringLiteral("View Exif/IPTC"));
+    EXPECT_EQ(summary.value(0), QStringLiteral("File Name: exif_ii.jpg"));
+    EXPECT_TRUE(summary.contains(QStringLiteral(" ** Widest Aperture is F3.1")));
+    EXPECT_TRUE(summary.contains(QStringLiteral(" ** Light Meter mode is MultiSegment")));
+    EXPECT_EQ(summary.value(summary.size() - 1), QStringLiteral("Hello comment"));
+    EXPECT_EQ(thumbnail.value(0), QStringLiteral("Compression = Jpeg"));
+
+    form->ThumbListView->clearSelection();
+    form->ToolButton27Click();
+    EXPECT_EQ(dialogs->Forms().size(), 1u);
+}
+
+} // namespace
