@@ -134,7 +134,9 @@ void TForm1::ThumbListView1DrawItem(TCanvas& canvas, int index, const TRect& rec
     // With no column the list still shows one: the texts take that width.
     const int columns = std::max(1, columns_);
     const int x = rect.Left + rect.Height() + 4;
-    const int xr = x + int(Round(PanelClientWidth() / static_cast<long double>(columns))) - 145;
+    // The clipped lines end at the column's share of the panel, but never paint
+    // their background past the cell itself.
+    const int xr = std::min(rect.Right, x + int(Round(PanelClientWidth() / static_cast<long double>(columns))) - 145);
     auto entry = [index](const TStringList& list) { return index < list.Count() ? list[index] : QString(); };
     EllipsisText(canvas, Rect(x, rect.Top + 16, xr, rect.Top + 32), QStringLiteral("File: ") + lists.slBitMap[index]);
     canvas.TextOut(x, rect.Top + 32, QStringLiteral("Size: ") + entry(lists.slFileSize) + QStringLiteral(" KB"));

@@ -4,7 +4,6 @@
 #include "formats/gif/GifLzw.h"
 #include "formats/gif/GifReduce.h"
 
-#include <QGuiApplication>
 #include <benchmark/benchmark.h>
 #include <gif_lib.h>
 
@@ -120,13 +119,3 @@ void ReduceForSaving(benchmark::State& state)
 BENCHMARK(GiflibDecode)->Unit(benchmark::kMillisecond);
 BENCHMARK(PixvaleDecode)->Unit(benchmark::kMillisecond);
 BENCHMARK(ReduceForSaving)->Unit(benchmark::kMillisecond)->Iterations(3);
-
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

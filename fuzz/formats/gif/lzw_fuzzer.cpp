@@ -1,0 +1,96 @@
+// Differential test of the LZW decoder: the input is a frame size, an interlace
+// flag and raw image data (minimum code size and sub-blocks). Wherever giflib
+// decodes the frame, our decoder must give exactly the same pixels, except for
+// data with codes past the code table, which each decoder reads its own way
+// (ours says so with the warning "Invalid GIF data"), and minimum code sizes
+// outside the 2..8 that GIF allows.
+#include "formats/gif/GifCommon.h"
+#include "formats/gif/GifLzw.h"
+
+#include <gif_lib.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+struct Source {
+    const std::vector<uint8_t>* bytes;
+    size_t position;
+};
+
+int ReadGif(GifFileType* gif, GifByteType* buffer, int count)
+{
+    auto* source = static_cast<Source*>(gif->UserData);
+    const size_t n = std::min<size_t>(static_cast<size_t>(count), source->bytes->size() - source->position);
+    std::memcpy(buffer, source->bytes->data() + source->position, n);
+    source->position += n;
+    return static_cast<int>(n);
+}
+
+// giflib's pixels of the only frame, or false when giflib refuses the file.
+bool GiflibDecode(const std::vector<uint8_t>& file, std::vector<uint8_t>& pixels)
+{
+    Source source{&file, 0};
+    int error = 0;
+    GifFileType* gif = DGifOpen(&source, ReadGif, &error);
+    if (!gif)
+        return false;
+    const bool ok = DGifSlurp(gif) == GIF_OK && gif->ImageCount == 1;
+    if (ok) {
+        const SavedImage& image = gif->SavedImages[0];
+        pixels.assign(image.RasterBits, image.RasterBits + image.ImageDesc.Width * image.ImageDesc.Height);
+    }
+    DGifCloseFile(gif, &error);
+    return ok;
+}
+
+void Put16(std::vector<uint8_t>& out, int value)
+{
+    out.push_back(static_cast<uint8_t>(value));
+    out.push_back(static_cast<uint8_t>(value >> 8));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < 4)
+        return 0;
+    const int width = 1 + data[0] % 64;
+    const int height = 1 + data[1] % 64;
+    const bool interlaced = data[2] & 1;
+    const std::vector<uint8_t> imageData(data + 3, data + size);
+
+    std::vector<uint8_t> file{'G', 'I', 'F', '8', '9', 'a'};
+    Put16(file, width);
+    Put16(file, height);
+    file.insert(file.end(), {0xF7, 0, 0});
+    for (int i = 0; i < 256; ++i)
+        file.insert(file.end(), {uint8_t(i), uint8_t(i), uint8_t(i)});
+    file.push_back(0x2C);
+    Put16(file, 0);
+    Put16(file, 0);
+    Put16(file, width);
+    Put16(file, height);
+    file.push_back(interlaced ? 0x40 : 0x00);
+    file.insert(file.end(), imageData.begin(), imageData.end());
+    file.push_back(0x3B);
+
+    std::vector<uint8_t> ours(static_cast<size_t>(width * height), 0);
+    bool decoded = true;
+    bool damaged = false;
+    TMemoryStream stream(QByteArray(reinterpret_cast<const char*>(imageData.data()), static_cast<qsizetype>(imageData.size())));
+    try {
+        DecodeLzw(stream, ours.data(), width, height, interlaced, 0,
+                  [&](const char* message) { damaged = damaged || std::strcmp(message, GifText::InvalidData) == 0; });
+    } catch (const GIFException&) {
+        decoded = false;
+    }
+    std::vector<uint8_t> theirs;
+    const bool standard = imageData[0] >= 2 && imageData[0] <= 8;
+    if (standard && !damaged && GiflibDecode(file, theirs) && (!decoded || theirs != ours))
+        std::abort();
+    return 0;
+}
