@@ -67,15 +67,15 @@ int main(int argc, char** argv)
         {nullptr, 90},                                      // 11 TGetDeskTopForm
         {nullptr, 100},                                     // 12 TSectionForm
         {nullptr, 110},                                     // 13 TImgListForm
-        {[] { DirectoryDialogForm = new TDirectoryDialogForm; }, 120},  // 14
-        {[] { SaveUserForm = new TSaveUserForm; }, 130},                // 15
-        {[] { OpenUserForm = new TOpenUserForm; }, 140},                // 16
-        {[] { FileNameForm = new TFileNameForm; }, 150},                // 17
-        {[] { CreateFolderForm = new TCreateFolderForm; }, 160},        // 18
+        {[] { new TDirectoryDialogForm; }, 120},           // 14 TDirectoryDialogForm
+        {[] { new TSaveUserForm; }, 130},                  // 15 TSaveUserForm
+        {[] { new TOpenUserForm; }, 140},                  // 16 TOpenUserForm
+        {[] { new TFileNameForm; }, 150},                  // 17 TFileNameForm
+        {[] { new TCreateFolderForm; }, 160},              // 18 TCreateFolderForm
         {nullptr, 170},                                     // 19 TButManager
         {[] { new TPreferencesForm; }, 180},                // 20 TPreferencesForm
         {nullptr, 190},                                     // 21 TViewForm
-        {[] { ExifForm = new TExifForm; }, 210},            // 22 TExifForm
+        {[] { new TExifForm; }, 210},                      // 22 TExifForm
         {nullptr, 220},                                     // 23 TPrintForm
         {nullptr, 230},                                     // 24 TCropForm
         {nullptr, 240},                                     // 25 TCompareForm

@@ -370,4 +370,3 @@ private:
 
 extern TForm1* Form1;
 // The EXIF window the program created at start-up ("View Exif" shows it).
-extern TExifForm* ExifForm;

@@ -19,7 +19,6 @@
 #include <QToolButton>
 #include <optional>
 
-TExifForm* ExifForm = nullptr;
 
 namespace {
 

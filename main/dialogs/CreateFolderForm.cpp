@@ -19,6 +19,7 @@ constexpr int ItemHeight = 16;
 TCreateFolderForm::TCreateFolderForm(QWidget* parent)
     : TForm(parent)
 {
+    CreateFolderForm = this;
     setObjectName(QStringLiteral("CreateFolderForm"));
     setWindowTitle(QStringLiteral("Create Daviv Archive Folder"));
     Label1 = NamedLabel("Label1", QStringLiteral("Select drive and press 'OK'"), this);
@@ -34,6 +35,12 @@ TCreateFolderForm::TCreateFolderForm(QWidget* parent)
     setFixedWidth(300);
 
     connect(ComboBox1, &QComboBox::activated, this, [this] { ComboBox1Select(); });
+}
+
+TCreateFolderForm::~TCreateFolderForm()
+{
+    if (CreateFolderForm == this)
+        CreateFolderForm = nullptr;
 }
 
 void TCreateFolderForm::FormShow()

@@ -17,6 +17,7 @@ class TCreateFolderForm : public TForm {
     Q_OBJECT
 public:
     explicit TCreateFolderForm(QWidget* parent = nullptr);
+    ~TCreateFolderForm() override;
 
     QLabel* Label1;        // "Select drive and press 'OK'"
     QComboBox* ComboBox1;  // the fixed drives, owner-drawn, items 16 pixels high

@@ -16,6 +16,7 @@ TDirectoryDialogForm* DirectoryDialogForm = nullptr;
 TDirectoryDialogForm::TDirectoryDialogForm(QWidget* parent)
     : TForm(parent)
 {
+    DirectoryDialogForm = this;
     setObjectName(QStringLiteral("DirectoryDialogForm"));
     setWindowTitle(QStringLiteral("Select or Create Directory"));
     resize(420, 520);
@@ -33,6 +34,12 @@ TDirectoryDialogForm::TDirectoryDialogForm(QWidget* parent)
     connect(DirectTree, &QTreeWidget::itemClicked, this, [this] { DirectTreeClick(); });
     connect(SpeedButton1, &QToolButton::clicked, this, [this] { SpeedButton1Click(); });
     InstallKeyPressHandler(Edit1, [this](QChar& key) { Edit1KeyPress(key); });
+}
+
+TDirectoryDialogForm::~TDirectoryDialogForm()
+{
+    if (DirectoryDialogForm == this)
+        DirectoryDialogForm = nullptr;
 }
 
 void TDirectoryDialogForm::FormShow()

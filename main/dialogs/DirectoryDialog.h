@@ -20,6 +20,7 @@ class TDirectoryDialogForm : public TForm {
     Q_OBJECT
 public:
     explicit TDirectoryDialogForm(QWidget* parent = nullptr);
+    ~TDirectoryDialogForm() override;
 
     TShellTree* DirectTree;
     QLabel* Label1;

@@ -15,6 +15,7 @@ TFileNameForm* FileNameForm = nullptr;
 TFileNameForm::TFileNameForm(QWidget* parent)
     : TForm(parent)
 {
+    FileNameForm = this;
     setObjectName(QStringLiteral("FileNameForm"));
     setWindowTitle(QStringLiteral("Rename File(s)"));
 
@@ -54,6 +55,12 @@ TFileNameForm::TFileNameForm(QWidget* parent)
 
     connect(ComboBox1, &QComboBox::activated, this, [this] { ComboBox1Click(); });
     InstallKeyPressHandler(Edit1, [this](QChar& key) { Edit1KeyPress(key); });
+}
+
+TFileNameForm::~TFileNameForm()
+{
+    if (FileNameForm == this)
+        FileNameForm = nullptr;
 }
 
 void TFileNameForm::FormShow()

@@ -15,6 +15,7 @@ class TFileNameForm : public TForm {
     Q_OBJECT
 public:
     explicit TFileNameForm(QWidget* parent = nullptr);
+    ~TFileNameForm() override;
 
     QLabel* Label1;        // the heading
     QGroupBox* GroupBox1;

@@ -42,6 +42,7 @@ QSize ShownSize(int width, int height)
 TOpenUserForm::TOpenUserForm(QWidget* parent)
     : TForm(parent)
 {
+    OpenUserForm = this;
     setObjectName(QStringLiteral("OpenUserForm"));
     setWindowTitle(QStringLiteral("Open File"));
     resize(760, 520);
@@ -106,6 +107,12 @@ TOpenUserForm::TOpenUserForm(QWidget* parent)
     ExplorerTree1->OnChange = [this] { ExplorerTree1Change(); };
     connect(ListBox1, &QListWidget::currentRowChanged, this, [this] { ListBox1Click(); });
     connect(ListBox1, &QListWidget::itemDoubleClicked, this, [this] { ListBox1DblClick(); });
+}
+
+TOpenUserForm::~TOpenUserForm()
+{
+    if (OpenUserForm == this)
+        OpenUserForm = nullptr;
 }
 
 void TOpenUserForm::FormShow()

@@ -23,6 +23,7 @@ class TOpenUserForm : public TForm {
     Q_OBJECT
 public:
     explicit TOpenUserForm(QWidget* parent = nullptr);
+    ~TOpenUserForm() override;
 
     // The preview panel's inner size; larger pictures are scaled down to it.
     static constexpr int PreviewWidth = 260;

@@ -18,6 +18,7 @@ TSaveUserForm* SaveUserForm = nullptr;
 TSaveUserForm::TSaveUserForm(QWidget* parent)
     : TForm(parent)
 {
+    SaveUserForm = this;
     setObjectName(QStringLiteral("SaveUserForm"));
     setWindowTitle(QStringLiteral("Save File(s) As..."));
     resize(440, 600);
@@ -56,6 +57,12 @@ TSaveUserForm::TSaveUserForm(QWidget* parent)
     connect(ComboBox1, &QComboBox::activated, this, [this] { ComboBox1Click(); });
     InstallKeyPressHandler(Edit1, [this](QChar& key) { Edit1KeyPress(key); });
     InstallKeyPressHandler(Edit2, [this](QChar& key) { Edit2KeyPress(key); });
+}
+
+TSaveUserForm::~TSaveUserForm()
+{
+    if (SaveUserForm == this)
+        SaveUserForm = nullptr;
 }
 
 void TSaveUserForm::FormShow()

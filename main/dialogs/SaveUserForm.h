@@ -23,6 +23,7 @@ class TSaveUserForm : public TForm {
     Q_OBJECT
 public:
     explicit TSaveUserForm(QWidget* parent = nullptr);
+    ~TSaveUserForm() override;
 
     TShellTree* DirectTree2;
     QLabel* Label1;

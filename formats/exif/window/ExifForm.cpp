@@ -31,8 +31,11 @@ void ScrollToTop(QPlainTextEdit* memo)
 
 } // namespace
 
+TExifForm* ExifForm = nullptr;
+
 TExifForm::TExifForm(QWidget* parent) : TForm(parent)
 {
+    ExifForm = this;
     setObjectName(QStringLiteral("ExifForm"));
     setWindowTitle(QStringLiteral("View Exif/IPTC"));
     setFixedSize(530, 333);
@@ -93,7 +96,11 @@ TExifForm::TExifForm(QWidget* parent) : TForm(parent)
         move(screen->availableGeometry().center() - rect().center());
 }
 
-TExifForm::~TExifForm() = default;
+TExifForm::~TExifForm()
+{
+    if (ExifForm == this)
+        ExifForm = nullptr;
+}
 
 int TExifForm::ShowExif(const QString& fileName)
 {

@@ -51,3 +51,6 @@ private:
 
     std::unique_ptr<TimgData> ImgData;
 };
+
+// The program's one EXIF window, created at start-up.
+extern TExifForm* ExifForm;

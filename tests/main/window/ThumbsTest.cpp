@@ -314,8 +314,9 @@ TEST(VolumeLawTest, BothLawsMapTheVolumeRange)
                           {0, VolumeLaw::Decibel, 0.0}, {-5, VolumeLaw::Linear, 0.0}, {20000, VolumeLaw::Decibel, 1.0}};
     for (const Case& c : cases) {
         EXPECT_NEAR(VolumeToGain(c.volume, c.law), c.gain, 1e-12) << c.volume;
-        if (c.volume >= 0 && c.volume <= 10000)
+        if (c.volume >= 0 && c.volume <= 10000) {
             EXPECT_EQ(GainToVolume(c.gain, c.law), c.volume) << c.volume;
+        }
     }
 }
 
