@@ -377,22 +377,19 @@ void TPreferencesForm::PaintSamples()
 
 void TPreferencesForm::FormShow()
 {
-    try {
-        const TIniFile ini(Form1 ? Form1->SettingsFile() : QString());
-        UseThumbCheckBox->setChecked(Settings::Read(ini, Settings::CreateThumbnails));
-        CheckBox1->setChecked(Settings::Read(ini, Settings::Stretch));
-        SlideUpDown->setValue(Settings::Read(ini, Settings::Time));
-        ColorDialog1->Color = Settings::Read(ini, Settings::ThumbRect);
-        ColorDialog2->Color = Settings::Read(ini, Settings::ThumbBack);
-        ColorDialog3->Color = Settings::Read(ini, Settings::ThumbView);
-        ColorDialog4->Color = Settings::Read(ini, Settings::ThumbSelected);
-        FontDialog1->Font.Name = Settings::Read(ini, Settings::FontName);
-        FontDialog1->Font.Style = TFontStyles(Settings::Read(ini, Settings::FontStyle, FontDialog1->Font.Style));
-        FontDialog1->Font.Size = Settings::Read(ini, Settings::FontSize);
-        FontDialog1->Font.Color = Settings::Read(ini, Settings::FontColor);
-    } catch (const std::exception&) {
-        // An unreadable settings file leaves the controls as they are.
-    }
+    // One read; a settings file that cannot be read gives the defaults.
+    const TMemIniFile ini(Form1 ? Form1->SettingsFile() : QString());
+    UseThumbCheckBox->setChecked(Settings::Read(ini, Settings::CreateThumbnails));
+    CheckBox1->setChecked(Settings::Read(ini, Settings::Stretch));
+    SlideUpDown->setValue(Settings::Read(ini, Settings::Time));
+    ColorDialog1->Color = Settings::Read(ini, Settings::ThumbRect);
+    ColorDialog2->Color = Settings::Read(ini, Settings::ThumbBack);
+    ColorDialog3->Color = Settings::Read(ini, Settings::ThumbView);
+    ColorDialog4->Color = Settings::Read(ini, Settings::ThumbSelected);
+    FontDialog1->Font.Name = Settings::Read(ini, Settings::FontName);
+    FontDialog1->Font.Style = TFontStyles(Settings::Read(ini, Settings::FontStyle, FontDialog1->Font.Style));
+    FontDialog1->Font.Size = Settings::Read(ini, Settings::FontSize);
+    FontDialog1->Font.Color = Settings::Read(ini, Settings::FontColor);
     RectColour() = ColorDialog1->Color;
     BackColour() = ColorDialog2->Color;
     ViewColour() = ColorDialog3->Color;

@@ -28,6 +28,8 @@
 #include <functional>
 #include <memory>
 
+class TCustomIniFile;
+
 class QAbstractButton;
 class QAction;
 class QCheckBox;
@@ -341,7 +343,7 @@ private:
     void DropLastFolderHistory();
     void ApplyCategoryButtons(const std::array<bool, CategoryCount>& shown);
     void AddAlbumItem(int category, const QString& caption, int imageIndex);
-    void ApplyStartUpSettings();
+    void ApplyStartUpSettings(const TCustomIniFile& ini);
     void CloseSplash();
     void ResetPreviewAndList(bool emptyFolder);
     void ShowTreeFolder(const QString& treePath, bool foldersPage);

@@ -28,8 +28,9 @@ void TForm1::ToolButton14Click()
     if (PreferencesForm->ShowModal() == mrOk) {
         ApplyListLook();
         {
-            TIniFile ini(SettingsFile());
+            TMemIniFile ini(SettingsFile());
             Settings::WritePreferences(ini, PreferencesForm->Values());
+            ini.UpdateFile();
         }
         if (FoldersPageShowing())
             Treeview1Change();
@@ -37,14 +38,9 @@ void TForm1::ToolButton14Click()
             ExplorerTreeChange();
         return;
     }
-    Settings::PreferenceValues values;
-    try {
-        const TIniFile ini(SettingsFile());
-        values = Settings::ReadPreferences(ini, Settings::ScrBlendOnCancel, PreferencesForm->FontDialog1->Font.Style);
-    } catch (const std::exception&) {
-        values.scrBlend = Settings::ScrBlendOnCancel;
-    }
-    PreferencesForm->LoadValues(values);
+    const TMemIniFile ini(SettingsFile());
+    PreferencesForm->LoadValues(
+        Settings::ReadPreferences(ini, Settings::ScrBlendOnCancel, PreferencesForm->FontDialog1->Font.Style));
     ThumbRect = PreferencesForm->ColorDialog1->Color;
     ThumbBack = PreferencesForm->ColorDialog2->Color;
     ThumbView = PreferencesForm->ColorDialog3->Color;

@@ -85,15 +85,12 @@ void TForm1::FormCreate(const QStringList& arguments)
     Cat.ThumbCacheFolder = ThumbCacheFolder;
     SlideshowMode = false;
 
-    for (int n = 1; n <= CategoryCount; ++n) {
-        try {
-            const TIniFile ini(SettingsFile());
-            for (const Settings::AlbumItem& item : Settings::ReadAlbumItems(ini, n))
-                AddAlbumItem(n, item.caption, item.imageIndex);
-        } catch (const std::exception&) {
-            // An unreadable settings file leaves the built-in albums only.
-        }
-    }
+    // One read of the settings file for the 18 album menus; a file that
+    // cannot be read leaves the built-in albums only.
+    const TMemIniFile ini(SettingsFile());
+    for (int n = 1; n <= CategoryCount; ++n)
+        for (const Settings::AlbumItem& item : Settings::ReadAlbumItems(ini, n))
+            AddAlbumItem(n, item.caption, item.imageIndex);
 }
 
 void TForm1::FormShow()
@@ -131,15 +128,10 @@ void TForm1::Timer2Timer()
     Initialize();
 }
 
-void TForm1::ApplyStartUpSettings()
+void TForm1::ApplyStartUpSettings(const TCustomIniFile& ini)
 {
-    Settings::MainWindowValues values;
-    try {
-        const TIniFile ini(SettingsFile());
-        values = Settings::ReadStartUp(ini, fsBold);
-    } catch (const std::exception&) {
-        // A settings file that cannot be read gives the defaults of a first run.
-    }
+    // A settings file that cannot be read gives the defaults of a first run.
+    const Settings::MainWindowValues values = Settings::ReadStartUp(ini, fsBold);
     ApplyCategoryButtons(values.buttons);
     SetQuickSaveOpen(values.saveManager);
     if (PreferencesForm)
@@ -162,7 +154,8 @@ void TForm1::Initialize()
 {
     Initialized = true;
     ScanArchiveDrives();
-    ApplyStartUpSettings();
+    const TMemIniFile ini(SettingsFile());
+    ApplyStartUpSettings(ini);
 
     // The archive drive: the one the album history names, else the first.
     const QString drive = ComboBox1->currentText().left(3);
@@ -184,13 +177,7 @@ void TForm1::Initialize()
             Treeview1->BrowseTo(folder);
         }
     } else {
-        int tabs = Settings::Tabs.defaultValue;
-        try {
-            const TIniFile ini(SettingsFile());
-            tabs = Settings::Read(ini, Settings::Tabs);
-        } catch (const std::exception&) {
-        }
-        if (tabs == 1) {
+        if (Settings::Read(ini, Settings::Tabs) == 1) {
             LMDGlyphLabel1->setText(QStringLiteral("1. Choose Folder..."));
             PageControl1->setCurrentWidget(TabSheet1);
         } else {
@@ -234,8 +221,9 @@ void TForm1::FormCloseQuery(bool& canClose)
     values.directoryTwo = ComboBox1->currentText();
     values.tabs = FoldersPageShowing() ? 1 : 2;
     try {
-        TIniFile ini(SettingsFile());
+        TMemIniFile ini(SettingsFile());
         Settings::WriteClosing(ini, values);
+        ini.UpdateFile();
     } catch (const std::exception& error) {
         // The settings could not be written: say so, and close all the same.
         Application->ShowException(error);

@@ -11,17 +11,34 @@ QString SettingsFilePath(const QString& appDataFolder)
 
 // --- Keys -----------------------------------------------------------------
 
-int Read(const TIniFile& ini, const IntKey& key)
+namespace {
+
+int readInRange(const TCustomIniFile& ini, const char* section, const char* name, int defaultValue, int minimum, int maximum)
 {
-    return ini.ReadInteger(key.section, key.name, key.defaultValue);
+    const int value = ini.ReadInteger(section, name, defaultValue);
+    return value >= minimum && value <= maximum ? value : defaultValue;
 }
 
-int Read(const TIniFile& ini, const CallerDefaultKey& key, int defaultValue)
+// A plain colour 0x00BBGGRR or one of the 31 system colours 0xFF000000..0xFF00001E.
+bool isColour(TColor colour)
 {
-    return ini.ReadInteger(key.section, key.name, defaultValue);
+    const uint32_t value = uint32_t(colour);
+    return value <= 0xFFFFFFu || (value >= 0xFF000000u && value <= 0xFF00001Eu);
 }
 
-bool Read(const TIniFile& ini, const FlagKey& key)
+} // namespace
+
+int Read(const TCustomIniFile& ini, const IntKey& key)
+{
+    return readInRange(ini, key.section, key.name, key.defaultValue, key.minimum, key.maximum);
+}
+
+int Read(const TCustomIniFile& ini, const CallerDefaultKey& key, int defaultValue)
+{
+    return readInRange(ini, key.section, key.name, defaultValue, key.minimum, key.maximum);
+}
+
+bool Read(const TCustomIniFile& ini, const FlagKey& key)
 {
     const QString text = ini.ReadString(key.section, key.name, QString());
     if (text.isEmpty())
@@ -30,37 +47,38 @@ bool Read(const TIniFile& ini, const FlagKey& key)
     return TryStrToInt(text, value) && value == 1;
 }
 
-TColor Read(const TIniFile& ini, const ColorKey& key)
+TColor Read(const TCustomIniFile& ini, const ColorKey& key)
 {
-    return ini.ReadInteger(key.section, key.name, key.defaultValue);
+    const TColor colour = ini.ReadInteger(key.section, key.name, key.defaultValue);
+    return isColour(colour) ? colour : key.defaultValue;
 }
 
-QString Read(const TIniFile& ini, const TextKey& key)
+QString Read(const TCustomIniFile& ini, const TextKey& key)
 {
     return ini.ReadString(key.section, key.name, QString::fromUtf8(key.defaultValue));
 }
 
-void Write(TIniFile& ini, const IntKey& key, int value)
+void Write(TCustomIniFile& ini, const IntKey& key, int value)
 {
     ini.WriteInteger(key.section, key.name, value);
 }
 
-void Write(TIniFile& ini, const CallerDefaultKey& key, int value)
+void Write(TCustomIniFile& ini, const CallerDefaultKey& key, int value)
 {
     ini.WriteInteger(key.section, key.name, value);
 }
 
-void Write(TIniFile& ini, const FlagKey& key, bool value)
+void Write(TCustomIniFile& ini, const FlagKey& key, bool value)
 {
     ini.WriteInteger(key.section, key.name, value ? 1 : 0);
 }
 
-void Write(TIniFile& ini, const ColorKey& key, TColor value)
+void Write(TCustomIniFile& ini, const ColorKey& key, TColor value)
 {
     ini.WriteInteger(key.section, key.name, value);
 }
 
-void Write(TIniFile& ini, const TextKey& key, const QString& value)
+void Write(TCustomIniFile& ini, const TextKey& key, const QString& value)
 {
     ini.WriteString(key.section, key.name, value);
 }
@@ -88,7 +106,7 @@ const std::array<CategoryButton, CategoryCount> CategoryButtons{{
     {"Health", 11, "LMDSpeedButton11", "Health", "HealthBox"},
 }};
 
-ButtonStates ReadButtons(const TIniFile& ini)
+ButtonStates ReadButtons(const TCustomIniFile& ini)
 {
     ButtonStates shown{};
     for (size_t i = 0; i < CategoryButtons.size(); ++i)
@@ -96,7 +114,7 @@ ButtonStates ReadButtons(const TIniFile& ini)
     return shown;
 }
 
-void WriteButtons(TIniFile& ini, const ButtonStates& shown)
+void WriteButtons(TCustomIniFile& ini, const ButtonStates& shown)
 {
     for (size_t i = 0; i < CategoryButtons.size(); ++i)
         Write(ini, FlagKey{ButtonsSection, CategoryButtons[i].key, true}, shown[i]);
@@ -106,7 +124,7 @@ void WriteButtons(TIniFile& ini, const ButtonStates& shown)
 
 namespace {
 
-void writeThumbColours(TIniFile& ini, const PreferenceValues& values)
+void writeThumbColours(TCustomIniFile& ini, const PreferenceValues& values)
 {
     Write(ini, ThumbRect, values.thumbRect);
     Write(ini, ThumbBack, values.thumbBack);
@@ -116,7 +134,7 @@ void writeThumbColours(TIniFile& ini, const PreferenceValues& values)
 
 } // namespace
 
-void WritePreferences(TIniFile& ini, const PreferenceValues& values)
+void WritePreferences(TCustomIniFile& ini, const PreferenceValues& values)
 {
     Write(ini, ScrBlend, values.scrBlend);
     Write(ini, ScrColor, values.scrColor);
@@ -132,7 +150,7 @@ void WritePreferences(TIniFile& ini, const PreferenceValues& values)
     Write(ini, FontColor, values.fontColor);
 }
 
-PreferenceValues ReadPreferences(const TIniFile& ini, int scrBlendDefault, int fontStyleDefault)
+PreferenceValues ReadPreferences(const TCustomIniFile& ini, int scrBlendDefault, int fontStyleDefault)
 {
     PreferenceValues values;
     values.scrColor = Read(ini, ScrColor);
@@ -155,7 +173,7 @@ PreferenceValues ReadPreferences(const TIniFile& ini, int scrBlendDefault, int f
 
 // --- Start-up and closing ---------------------------------------------------------
 
-MainWindowValues ReadStartUp(const TIniFile& ini, int fontStyleDefault)
+MainWindowValues ReadStartUp(const TCustomIniFile& ini, int fontStyleDefault)
 {
     MainWindowValues values;
     values.buttons = ReadButtons(ini);
@@ -168,7 +186,7 @@ MainWindowValues ReadStartUp(const TIniFile& ini, int fontStyleDefault)
     return values;
 }
 
-void WriteClosing(TIniFile& ini, const MainWindowValues& values)
+void WriteClosing(TCustomIniFile& ini, const MainWindowValues& values)
 {
     const PreferenceValues& p = values.preferences;
     Write(ini, SaveManager, values.saveManager);
@@ -199,7 +217,7 @@ QString AlbumImageSection(int category)
     return QStringLiteral("PP%1Image").arg(category);
 }
 
-std::vector<AlbumItem> ReadAlbumItems(const TIniFile& ini, int category)
+std::vector<AlbumItem> ReadAlbumItems(const TCustomIniFile& ini, int category)
 {
     const QString section = AlbumSection(category);
     const QString imageSection = AlbumImageSection(category);
@@ -216,13 +234,13 @@ std::vector<AlbumItem> ReadAlbumItems(const TIniFile& ini, int category)
     return items;
 }
 
-void AddAlbumItem(TIniFile& ini, int category, const QString& caption, int imageIndex)
+void AddAlbumItem(TCustomIniFile& ini, int category, const QString& caption, int imageIndex)
 {
     ini.WriteString(AlbumSection(category), caption, caption);
     ini.WriteInteger(AlbumImageSection(category), caption, imageIndex);
 }
 
-void DeleteAlbumItem(TIniFile& ini, int category, const QString& caption)
+void DeleteAlbumItem(TCustomIniFile& ini, int category, const QString& caption)
 {
     ini.DeleteKey(AlbumSection(category), caption);
     ini.DeleteKey(AlbumImageSection(category), caption);

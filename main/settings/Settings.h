@@ -2,13 +2,17 @@
 // The settings file "VazivEvurude.ini" in AppDataFolder: every section and key
 // with its value form and its default, and the reads and writes of the
 // routines that use it (start-up, closing, the preferences command, the
-// quick-save manager). Each routine opens its own TIniFile on the file, passes
-// it here and drops it when it returns; nothing here holds the file open.
+// quick-save manager). Each routine opens one TMemIniFile on the file (one
+// read), passes it here, calls its UpdateFile once when it wrote (one write)
+// and drops it when it returns; nothing here holds the file open.
 //
 // Value forms:
 // - integers and colours are signed decimal texts (a system colour such as
 //   0xFF000005 stands as -16777211); a missing or non-numeric value reads as
-//   the default;
+//   the default, and so does a value its reader cannot use: an integer outside
+//   the key's range (a font size outside 1..72, a negative time or opacity), a
+//   colour that is neither 0x00BBGGRR nor a system colour 0xFF000000..0xFF00001E.
+//   What was read is what is written back, so a damaged value does not last;
 // - flags are integers: 1 is on, any other value is off; a missing (or empty)
 //   flag reads as its default;
 // - texts are stored as they are.
@@ -21,6 +25,7 @@
 
 #include <QString>
 #include <array>
+#include <climits>
 #include <vector>
 
 namespace Settings {
@@ -34,6 +39,8 @@ struct IntKey {
     const char* section;
     const char* name;
     int defaultValue;
+    int minimum;
+    int maximum;
 };
 struct FlagKey {
     const char* section;
@@ -54,6 +61,8 @@ struct TextKey {
 struct CallerDefaultKey {
     const char* section;
     const char* name;
+    int minimum;
+    int maximum;
 };
 
 inline constexpr char PreferencesSection[] = "Preferences";
@@ -63,22 +72,24 @@ inline constexpr char ShowSection[] = "Show";
 
 inline constexpr FlagKey SaveManager{PreferencesSection, "SaveManager", false};
 inline constexpr ColorKey ScrColor{PreferencesSection, "ScrColor", clBtnFace};
-inline constexpr CallerDefaultKey ScrBlend{PreferencesSection, "ScrBlend"};
+// The screenshot frame's opacity.
+inline constexpr CallerDefaultKey ScrBlend{PreferencesSection, "ScrBlend", 0, 255};
 inline constexpr int ScrBlendAtStartUp = 200;
 inline constexpr int ScrBlendOnCancel = 110;
 inline constexpr FlagKey CreateThumbnails{PreferencesSection, "Create Thumbnails", true};
 inline constexpr FlagKey Stretch{PreferencesSection, "Stretch", false};
 inline constexpr FlagKey Shadow{PreferencesSection, "Shadow", false};
 inline constexpr FlagKey ShowVideo{PreferencesSection, "Show Video", true};
-inline constexpr IntKey Time{PreferencesSection, "Time", 5};
+// Slideshow seconds, a 16-bit number.
+inline constexpr IntKey Time{PreferencesSection, "Time", 5, 0, 65535};
 inline constexpr ColorKey ThumbRect{PreferencesSection, "ThumbRect", clBlack};
 inline constexpr ColorKey ThumbBack{PreferencesSection, "ThumbBack", clWindow};
 inline constexpr ColorKey ThumbView{PreferencesSection, "ThumbView", clWindow};
 inline constexpr ColorKey ThumbSelected{PreferencesSection, "ThumbSelected", clActiveCaption};
 inline constexpr TextKey FontName{PreferencesSection, "FontName", "MS Sans Serif"};
 // The font style set as one byte: bit 0 bold, 1 italic, 2 underline, 3 strike-out.
-inline constexpr CallerDefaultKey FontStyle{PreferencesSection, "FontStyle"};
-inline constexpr IntKey FontSize{PreferencesSection, "FontSize", 8};
+inline constexpr CallerDefaultKey FontStyle{PreferencesSection, "FontStyle", 0, 15};
+inline constexpr IntKey FontSize{PreferencesSection, "FontSize", 8, 1, 72};
 inline constexpr ColorKey FontColor{PreferencesSection, "FontColor", clWindowText};
 // Written on closing (1: the ribbon is visible); nobody reads it.
 inline constexpr FlagKey ViewFileBar{PreferencesSection, "ViewFileBar", true};
@@ -88,19 +99,19 @@ inline constexpr TextKey SortType{SortedSection, "Type", "byName"};
 inline constexpr TextKey DirectoryOne{ShowSection, "DirectoryOne", ""};
 inline constexpr TextKey DirectoryTwo{ShowSection, "DirectoryTwo", ""};
 // 1: the Folders page; any other value: the archive page.
-inline constexpr IntKey Tabs{ShowSection, "Tabs", 1};
+inline constexpr IntKey Tabs{ShowSection, "Tabs", 1, INT_MIN, INT_MAX};
 
-int Read(const TIniFile& ini, const IntKey& key);
-int Read(const TIniFile& ini, const CallerDefaultKey& key, int defaultValue);
-bool Read(const TIniFile& ini, const FlagKey& key);
-TColor Read(const TIniFile& ini, const ColorKey& key);
-QString Read(const TIniFile& ini, const TextKey& key);
+int Read(const TCustomIniFile& ini, const IntKey& key);
+int Read(const TCustomIniFile& ini, const CallerDefaultKey& key, int defaultValue);
+bool Read(const TCustomIniFile& ini, const FlagKey& key);
+TColor Read(const TCustomIniFile& ini, const ColorKey& key);
+QString Read(const TCustomIniFile& ini, const TextKey& key);
 
-void Write(TIniFile& ini, const IntKey& key, int value);
-void Write(TIniFile& ini, const CallerDefaultKey& key, int value);
-void Write(TIniFile& ini, const FlagKey& key, bool value);  // 1 or 0
-void Write(TIniFile& ini, const ColorKey& key, TColor value);
-void Write(TIniFile& ini, const TextKey& key, const QString& value);
+void Write(TCustomIniFile& ini, const IntKey& key, int value);
+void Write(TCustomIniFile& ini, const CallerDefaultKey& key, int value);
+void Write(TCustomIniFile& ini, const FlagKey& key, bool value);  // 1 or 0
+void Write(TCustomIniFile& ini, const ColorKey& key, TColor value);
+void Write(TCustomIniFile& ini, const TextKey& key, const QString& value);
 
 // --- Category buttons ("Buttons") ---------------------------------------------
 
@@ -120,8 +131,8 @@ extern const std::array<CategoryButton, CategoryCount> CategoryButtons;
 using ButtonStates = std::array<bool, CategoryCount>;
 inline constexpr ButtonStates AllButtonsShown{true, true, true, true, true, true, true, true, true,
                                               true, true, true, true, true, true, true, true, true};
-ButtonStates ReadButtons(const TIniFile& ini);
-void WriteButtons(TIniFile& ini, const ButtonStates& shown);
+ButtonStates ReadButtons(const TCustomIniFile& ini);
+void WriteButtons(TCustomIniFile& ini, const ButtonStates& shown);
 
 // --- Preferences ---------------------------------------------------------------
 
@@ -148,10 +159,10 @@ struct PreferenceValues {
 // The preferences command on OK: writes every value, in the command's order
 // (ScrBlend, ScrColor, Create Thumbnails, Show Video, Stretch, Shadow, Time,
 // the four colours, FontName, FontSize, FontStyle, FontColor).
-void WritePreferences(TIniFile& ini, const PreferenceValues& values);
+void WritePreferences(TCustomIniFile& ini, const PreferenceValues& values);
 // Reads every value; "ScrBlend" and "FontStyle" take the caller's defaults
 // (ScrBlendAtStartUp at start-up, ScrBlendOnCancel on the preferences' Cancel).
-PreferenceValues ReadPreferences(const TIniFile& ini, int scrBlendDefault, int fontStyleDefault);
+PreferenceValues ReadPreferences(const TCustomIniFile& ini, int scrBlendDefault, int fontStyleDefault);
 
 // --- Start-up and closing ---------------------------------------------------------
 
@@ -169,12 +180,12 @@ struct MainWindowValues {
 };
 // The deferred start-up's reads, in its order: "Buttons", "Preferences" (with
 // "ScrBlend" defaulting to 200), "Sorted", "Show".
-MainWindowValues ReadStartUp(const TIniFile& ini, int fontStyleDefault);
+MainWindowValues ReadStartUp(const TCustomIniFile& ini, int fontStyleDefault);
 // Closing writes "Preferences" (SaveManager, Create Thumbnails, Stretch, Time,
 // the four colours, FontName, FontStyle, FontSize, FontColor, ViewFileBar), then
 // "Sorted" and "Show", key by key; the buttons and the other preferences are
 // not written.
-void WriteClosing(TIniFile& ini, const MainWindowValues& values);
+void WriteClosing(TCustomIniFile& ini, const MainWindowValues& values);
 
 // --- Album items ("PP" + n and "PP" + n + "Image") ------------------------------------
 
@@ -189,10 +200,10 @@ struct AlbumItem {
 // gives the caption (its value, "My" when it cannot be read) and the i-th key of
 // "PP" + n + "Image" the picture index (0 when that section has no i-th key or
 // its value is not a number). Keys are paired by position, not by name.
-std::vector<AlbumItem> ReadAlbumItems(const TIniFile& ini, int category);
+std::vector<AlbumItem> ReadAlbumItems(const TCustomIniFile& ini, int category);
 // The manager's Add: the caption into "PP" + n, then the picture index into "PP" + n + "Image".
-void AddAlbumItem(TIniFile& ini, int category, const QString& caption, int imageIndex);
+void AddAlbumItem(TCustomIniFile& ini, int category, const QString& caption, int imageIndex);
 // The manager's Delete: the caption's key leaves both sections.
-void DeleteAlbumItem(TIniFile& ini, int category, const QString& caption);
+void DeleteAlbumItem(TCustomIniFile& ini, int category, const QString& caption);
 
 } // namespace Settings

@@ -6,8 +6,9 @@
 #include "platform/core/SafeWrite.h"
 #include "platform/core/Streams.h"
 
-#include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QStringDecoder>
 #include <optional>
 #include <vector>
 
@@ -17,9 +18,10 @@ namespace {
 // treated as damaged rather than read into memory.
 constexpr qint64 MaxIniFileSize = qint64(16) << 20;
 
-bool sameName(const QString& a, const QString& b)
+// Names compare without regard to case.
+QString nameKey(const QString& name)
 {
-    return QString::compare(a, b, Qt::CaseInsensitive) == 0;
+    return name.toCaseFolded();
 }
 
 QString singleLine(QString text)
@@ -62,76 +64,68 @@ Line parseLine(const QByteArray& raw)
     return line;
 }
 
+// The file's bytes as UTF-8: a text in UTF-16 with a byte-order mark is
+// converted; anything else is kept byte for byte.
+QByteArray asUtf8(const QByteArray& bytes)
+{
+    std::optional<QStringDecoder> decoder;
+    if (bytes.startsWith("\xFF\xFE"))
+        decoder.emplace(QStringDecoder::Utf16LE);
+    else if (bytes.startsWith("\xFE\xFF"))
+        decoder.emplace(QStringDecoder::Utf16BE);
+    if (!decoder)
+        return bytes;
+    const QString text = decoder->decode(QByteArrayView(bytes).sliced(2));
+    return text.toUtf8();
+}
+
+} // namespace
+
+// The lines of one ini file with an index of its sections and keys.
 class IniDocument {
 public:
-    enum State { Missing, Loaded, Unreadable };
-
     explicit IniDocument(const QString& fileName) : fileName_(fileName)
     {
-        const QString native = ToNativePath(fileName);
-        const QFileInfo info(native);
-        if (!info.exists()) {
-            state_ = Missing;
+        const QFileInfo info(ToNativePath(fileName));
+        if (!info.exists() && !info.isSymLink())
+            return;
+        try {
+            const QByteArray bytes = asUtf8(ReadFileBytes(fileName, MaxIniFileSize));
+            for (const QByteArray& raw : SplitLines(bytes))
+                lines_.push_back(parseLine(raw));
+        } catch (const EStreamError&) {
+            // A folder, a pipe, a device or a file that cannot be read: no keys,
+            // and no write that would lose what it holds.
+            unreadable_ = true;
             return;
         }
-        QFile file(native);
-        // Only a regular file is read: a folder fails, a pipe would never end.
-        if (!info.isFile() || info.size() > MaxIniFileSize || !file.open(QIODevice::ReadOnly)) {
-            state_ = Unreadable;
-            return;
-        }
-        // One byte more than the size seen, to notice a file that grew meanwhile.
-        const QByteArray bytes = file.read(info.size() + 1);
-        if (file.error() != QFileDevice::NoError || bytes.size() > MaxIniFileSize) {
-            state_ = Unreadable;
-            return;
-        }
-        for (const QByteArray& raw : SplitLines(bytes))
-            lines_.push_back(parseLine(raw));
-        state_ = Loaded;
         readOnly_ = !(info.permissions() & (QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther));
     }
 
     // Index of the section's header line, or -1.
     int findSection(const QString& section) const
     {
-        for (size_t i = 0; i < lines_.size(); ++i)
-            if (lines_[i].kind == Line::Section && sameName(lines_[i].name, section))
-                return int(i);
-        return -1;
-    }
-
-    // One past the section's last line: the next header or the end.
-    int sectionEnd(int header) const
-    {
-        size_t i = size_t(header) + 1;
-        while (i < lines_.size() && lines_[i].kind != Line::Section)
-            ++i;
-        return int(i);
+        const Section* found = indexed(section);
+        return found ? found->header : -1;
     }
 
     // The key lines of the section in file order.
     std::vector<const Line*> keys(const QString& section) const
     {
         std::vector<const Line*> result;
-        const int header = findSection(section);
-        if (header < 0)
-            return result;
-        for (int i = header + 1, end = sectionEnd(header); i < end; ++i)
-            if (lines_[size_t(i)].kind == Line::Key)
+        if (const Section* found = indexed(section))
+            for (int i : found->keyLines)
                 result.push_back(&lines_[size_t(i)]);
         return result;
     }
 
     int findKey(const QString& section, const QString& ident) const
     {
-        const int header = findSection(section);
-        if (header < 0)
+        const Section* found = indexed(section);
+        if (!found)
             return -1;
-        for (int i = header + 1, end = sectionEnd(header); i < end; ++i)
-            if (lines_[size_t(i)].kind == Line::Key && sameName(lines_[size_t(i)].name, ident))
-                return i;
-        return -1;
+        const auto key = found->keys.constFind(nameKey(ident));
+        return key == found->keys.cend() ? -1 : *key;
     }
 
     std::optional<QString> value(const QString& section, const QString& ident) const
@@ -144,10 +138,10 @@ public:
 
     QStringList sections() const
     {
+        index();
         QStringList names;
-        for (const Line& line : lines_)
-            if (line.kind == Line::Section && !names.contains(line.name, Qt::CaseInsensitive))
-                names.append(line.name);
+        for (const Section& section : sections_)
+            names.append(lines_[size_t(section.header)].name);
         return names;
     }
 
@@ -155,28 +149,27 @@ public:
     {
         const int existing = findKey(section, ident);
         if (existing >= 0) {
+            // The same key name again: the index stays valid.
             const QString name = lines_[size_t(existing)].name;
             lines_[size_t(existing)] = parseLine((name + '=' + value).toUtf8());
             return;
         }
         const Line keyLine = parseLine((ident + '=' + value).toUtf8());
-        if (keyLine.kind != Line::Key || !sameName(keyLine.name, ident.trimmed()))
+        if (keyLine.kind != Line::Key || nameKey(keyLine.name) != nameKey(ident.trimmed()))
             fail(QStringLiteral("\"%1\" cannot be a key name").arg(ident));
         if (section.trimmed().isEmpty() || section.contains(']'))
             fail(QStringLiteral("\"%1\" cannot be a section name").arg(section));
-        const int header = findSection(section);
-        if (header < 0) {
+        const Section* found = indexed(section);
+        if (!found) {
             if (!lines_.empty() && !lines_.back().raw.trimmed().isEmpty())
                 lines_.push_back(parseLine(QByteArray()));
             lines_.push_back(parseLine(('[' + section + ']').toUtf8()));
             lines_.push_back(keyLine);
-            return;
+        } else {
+            const int at = found->keyLines.empty() ? found->header + 1 : found->keyLines.back() + 1;
+            lines_.insert(lines_.begin() + at, keyLine);
         }
-        int at = header + 1;
-        for (int i = header + 1, end = sectionEnd(header); i < end; ++i)
-            if (lines_[size_t(i)].kind == Line::Key)
-                at = i + 1;
-        lines_.insert(lines_.begin() + at, keyLine);
+        indexValid_ = false;
     }
 
     bool eraseSection(const QString& section)
@@ -184,7 +177,11 @@ public:
         const int header = findSection(section);
         if (header < 0)
             return false;
-        lines_.erase(lines_.begin() + header, lines_.begin() + sectionEnd(header));
+        size_t end = size_t(header) + 1;
+        while (end < lines_.size() && lines_[end].kind != Line::Section)
+            ++end;
+        lines_.erase(lines_.begin() + header, lines_.begin() + qsizetype(end));
+        indexValid_ = false;
         return true;
     }
 
@@ -194,6 +191,7 @@ public:
         if (i < 0)
             return false;
         lines_.erase(lines_.begin() + i);
+        indexValid_ = false;
         return true;
     }
 
@@ -201,7 +199,7 @@ public:
     // written or when writing would lose a file that could not be read.
     void save() const
     {
-        if (state_ == Unreadable)
+        if (unreadable_)
             fail(QStringLiteral("the file cannot be read"));
         if (readOnly_)
             fail(QStringLiteral("the file is read-only"));
@@ -213,101 +211,178 @@ public:
         try {
             ReplaceFile(fileName_, [&bytes](TStream& out) { out.WriteBuffer(bytes.constData(), bytes.size()); });
         } catch (const EStreamError& e) {
-            fail(e.Message());
+            // The message names the file and the cause already.
+            throw EIniFileException(e.Message());
         }
     }
 
 private:
+    // A section's header and its key lines, in file order; keys by name (the first counts).
+    struct Section {
+        int header = 0;
+        std::vector<int> keyLines;
+        QHash<QString, int> keys;
+    };
+
     [[noreturn]] void fail(const QString& reason) const
     {
         throw EIniFileException(QStringLiteral("Unable to write to \"%1\": %2").arg(fileName_, reason));
     }
 
+    void index() const
+    {
+        if (indexValid_)
+            return;
+        sections_.clear();
+        sectionByName_.clear();
+        Section* current = nullptr;
+        for (size_t i = 0; i < lines_.size(); ++i) {
+            const Line& line = lines_[i];
+            if (line.kind == Line::Section) {
+                // A section that appeared before: its keys here do not count.
+                current = nullptr;
+                const QString key = nameKey(line.name);
+                if (sectionByName_.contains(key))
+                    continue;
+                sectionByName_.insert(key, sections_.size());
+                sections_.push_back(Section{int(i), {}, {}});
+                current = &sections_.back();
+            } else if (line.kind == Line::Key && current) {
+                current->keyLines.push_back(int(i));
+                const QString key = nameKey(line.name);
+                if (!current->keys.contains(key))  // the first counts
+                    current->keys.insert(key, int(i));
+            }
+        }
+        indexValid_ = true;
+    }
+
+    const Section* indexed(const QString& section) const
+    {
+        index();
+        const auto found = sectionByName_.constFind(nameKey(section));
+        return found == sectionByName_.cend() ? nullptr : &sections_[*found];
+    }
+
     QString fileName_;
-    State state_ = Missing;
+    bool unreadable_ = false;
     bool readOnly_ = false;
     std::vector<Line> lines_;
+    mutable bool indexValid_ = false;
+    mutable std::vector<Section> sections_;
+    mutable QHash<QString, size_t> sectionByName_;
 };
 
-} // namespace
+// --- TCustomIniFile ------------------------------------------------------------
 
-QString TIniFile::ReadString(const QString& section, const QString& ident, const QString& defaultValue) const
+TCustomIniFile::~TCustomIniFile() = default;
+
+QString TCustomIniFile::ReadString(const QString& section, const QString& ident, const QString& defaultValue) const
 {
-    return IniDocument(fileName_).value(section, ident).value_or(defaultValue);
+    return Document().value(section, ident).value_or(defaultValue);
 }
 
-void TIniFile::WriteString(const QString& section, const QString& ident, const QString& value)
+void TCustomIniFile::WriteString(const QString& section, const QString& ident, const QString& value)
 {
-    IniDocument document(fileName_);
-    document.setValue(singleLine(section), singleLine(ident), singleLine(value));
-    document.save();
+    Document().setValue(singleLine(section), singleLine(ident), singleLine(value));
+    Changed();
 }
 
-int TIniFile::ReadInteger(const QString& section, const QString& ident, int defaultValue) const
+int TCustomIniFile::ReadInteger(const QString& section, const QString& ident, int defaultValue) const
 {
     int value = 0;
-    const std::optional<QString> text = IniDocument(fileName_).value(section, ident);
+    const std::optional<QString> text = Document().value(section, ident);
     return text && TryStrToInt(*text, value) ? value : defaultValue;
 }
 
-void TIniFile::WriteInteger(const QString& section, const QString& ident, int value)
+void TCustomIniFile::WriteInteger(const QString& section, const QString& ident, int value)
 {
     WriteString(section, ident, IntToStr(value));
 }
 
-bool TIniFile::ReadBool(const QString& section, const QString& ident, bool defaultValue) const
+bool TCustomIniFile::ReadBool(const QString& section, const QString& ident, bool defaultValue) const
 {
     return ReadInteger(section, ident, defaultValue ? 1 : 0) != 0;
 }
 
-void TIniFile::WriteBool(const QString& section, const QString& ident, bool value)
+void TCustomIniFile::WriteBool(const QString& section, const QString& ident, bool value)
 {
     WriteString(section, ident, value ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
-QStringList TIniFile::ReadSection(const QString& section) const
+QStringList TCustomIniFile::ReadSection(const QString& section) const
 {
-    const IniDocument document(fileName_);
     QStringList names;
-    for (const Line* line : document.keys(section))
+    for (const Line* line : Document().keys(section))
         names.append(line->name);
     return names;
 }
 
-QStringList TIniFile::ReadSections() const
+QStringList TCustomIniFile::ReadSections() const
 {
-    return IniDocument(fileName_).sections();
+    return Document().sections();
 }
 
-QStringList TIniFile::ReadSectionValues(const QString& section) const
+QStringList TCustomIniFile::ReadSectionValues(const QString& section) const
 {
-    const IniDocument document(fileName_);
     QStringList entries;
-    for (const Line* line : document.keys(section))
+    for (const Line* line : Document().keys(section))
         entries.append(line->name + '=' + line->value);
     return entries;
 }
 
-void TIniFile::EraseSection(const QString& section)
+void TCustomIniFile::EraseSection(const QString& section)
 {
-    IniDocument document(fileName_);
-    if (document.eraseSection(section))
-        document.save();
+    if (Document().eraseSection(section))
+        Changed();
 }
 
-void TIniFile::DeleteKey(const QString& section, const QString& ident)
+void TCustomIniFile::DeleteKey(const QString& section, const QString& ident)
 {
-    IniDocument document(fileName_);
-    if (document.deleteKey(section, ident))
-        document.save();
+    if (Document().deleteKey(section, ident))
+        Changed();
 }
 
-bool TIniFile::SectionExists(const QString& section) const
+bool TCustomIniFile::SectionExists(const QString& section) const
 {
-    return IniDocument(fileName_).findSection(section) >= 0;
+    return Document().findSection(section) >= 0;
 }
 
-bool TIniFile::ValueExists(const QString& section, const QString& ident) const
+bool TCustomIniFile::ValueExists(const QString& section, const QString& ident) const
 {
-    return IniDocument(fileName_).findKey(section, ident) >= 0;
+    return Document().findKey(section, ident) >= 0;
+}
+
+// --- TIniFile ------------------------------------------------------------------
+
+TIniFile::TIniFile(const QString& fileName) : TCustomIniFile(fileName) {}
+
+TIniFile::~TIniFile() = default;
+
+IniDocument& TIniFile::Document() const
+{
+    document_ = std::make_unique<IniDocument>(FileName());
+    return *document_;
+}
+
+void TIniFile::Changed()
+{
+    document_->save();
+}
+
+// --- TMemIniFile ---------------------------------------------------------------
+
+TMemIniFile::TMemIniFile(const QString& fileName)
+    : TCustomIniFile(fileName), document_(std::make_unique<IniDocument>(fileName))
+{
+}
+
+TMemIniFile::~TMemIniFile() = default;
+
+void TMemIniFile::UpdateFile()
+{
+    if (!changed_)
+        return;
+    document_->save();
+    changed_ = false;
 }

@@ -290,7 +290,8 @@ QString ToNativePath(const QString& drivePath)
     if (!hasDriveLetter(drivePath)) {
         QString relative = drivePath;
         relative.replace('\\', '/');
-        return relative;
+        // A native folder outside every drive, as the data folder may be ("/srv/data\Pixvale\").
+        return relative.startsWith('/') ? QDir::cleanPath(relative) : relative;
     }
     const DriveInfo* drive = Drives::Find(drivePath.at(0));
     const QString rest = nativeRest(drivePath.mid(2));

@@ -77,8 +77,9 @@ uint32_t GetLogicalDrives();
 QString GetVolumeLabel(const QString& drivePath);
 
 // "C:\Photos\a.jpg" -> "/home/me/Photos/a.jpg". A path with no drive letter is
-// taken as relative and only has its backslashes turned. "." and ".." are
-// resolved inside the drive and never climb above its root. An unknown letter
+// taken as relative and only has its backslashes turned; one that starts with
+// a slash is a native path (a folder outside every drive) and is also cleaned.
+// "." and ".." are resolved inside the drive and never climb above its root. An unknown letter
 // maps below a device file ("/dev/null/no-drive-X/..."), where nothing can be
 // read or created, not even by root.
 QString ToNativePath(const QString& drivePath);

@@ -4,37 +4,293 @@
 #include "platform/core/Streams.h"
 #include "platform/core/SysUtils.h"
 
+#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
 
 namespace {
 
-// A stream over a QFileDevice that may only append, as a fresh output file does.
-class DeviceStream : public TStream {
+WriteFault* activeFault = nullptr;
+
+QString causeOf(int error)
+{
+    return qt_error_string(error);
+}
+
+} // namespace
+
+// The injected failure as it applies to one file being written.
+class FaultCheck {
 public:
-    explicit DeviceStream(QFileDevice& device) : device_(device) {}
-    int64_t Read(void*, int64_t) override { return 0; }
-    int64_t Write(const void* buffer, int64_t count) override
+    explicit FaultCheck(const QString& drivePath)
     {
-        const qint64 n = count > 0 ? device_.write(static_cast<const char*>(buffer), count) : 0;
-        return n < 0 ? 0 : n;
+        WriteFault* fault = activeFault;
+        if (!fault || !(fault->fileName_.isEmpty() || drivePath.endsWith(fault->fileName_, Qt::CaseInsensitive)))
+            return;
+        if (fault->skip_ > 0) {
+            --fault->skip_;
+            return;
+        }
+        fault_ = fault;
     }
-    int64_t Seek(int64_t offset, TSeekOrigin origin) override
+
+    // The bytes a write ending at end may still put down before the failure,
+    // or -1 when nothing stops it.
+    int64_t writeRoom(int64_t start) const
     {
-        const int64_t base = origin == soBeginning ? 0 : origin == soCurrent ? device_.pos() : device_.size();
-        device_.seek(std::max<int64_t>(0, base + offset));
-        return device_.pos();
+        if (!fault_ || fault_->step_ != WriteFault::Write)
+            return -1;
+        return std::max<int64_t>(0, fault_->failAfterBytes_ - start);
     }
-    int64_t Size() override { return device_.size(); }
-    void SetSize(int64_t size) override
+
+    // The error number the step fails with, or 0.
+    int failure(WriteFault::Step step)
     {
-        if (!device_.resize(size))
-            throw EWriteError(QStringLiteral("Stream write error"));
+        if (!fault_ || fault_->step_ != step)
+            return 0;
+        ++fault_->failures_;
+        return fault_->error_;
     }
 
 private:
-    QFileDevice& device_;
+    WriteFault* fault_ = nullptr;
 };
+
+WriteFault::WriteFault(int error, QString fileName, int skip, Step step, int64_t failAfterBytes)
+    : error_(error), fileName_(std::move(fileName)), skip_(skip), step_(step), failAfterBytes_(failAfterBytes),
+      previous_(activeFault)
+{
+    activeFault = this;
+}
+
+WriteFault::~WriteFault()
+{
+    activeFault = previous_;
+}
+
+namespace {
+
+// An open file descriptor, closed once.
+class FileHandle {
+public:
+    explicit FileHandle(int fd) : fd_(fd) {}
+    ~FileHandle()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    FileHandle(const FileHandle&) = delete;
+    FileHandle& operator=(const FileHandle&) = delete;
+    int fd() const { return fd_; }
+    // Closes the descriptor; the error number of a failed close, else 0.
+    int close()
+    {
+        const int fd = std::exchange(fd_, -1);
+        return fd >= 0 && ::close(fd) != 0 ? errno : 0;
+    }
+
+private:
+    int fd_;
+};
+
+// A stream over the file being written. Every system call is checked: a
+// failed one raises EWriteError naming the file and the cause at once, so no
+// writer can go on over a short write.
+class CheckedFileStream : public TStream {
+public:
+    CheckedFileStream(int fd, const QString& drivePath, FaultCheck& fault)
+        : fd_(fd), drivePath_(drivePath), fault_(fault)
+    {
+    }
+
+    int64_t Read(void* buffer, int64_t count) override
+    {
+        if (count <= 0 || position_ >= size_)
+            return 0;
+        const ssize_t n = ::pread(fd_, buffer, size_t(std::min(count, size_ - position_)), position_);
+        if (n < 0)
+            fail(errno);
+        position_ += n;
+        return n;
+    }
+
+    int64_t Write(const void* buffer, int64_t count) override
+    {
+        const char* bytes = static_cast<const char*>(buffer);
+        for (int64_t done = 0; done < count;) {
+            int64_t chunk = count - done;
+            const int64_t room = fault_.writeRoom(position_);
+            if (room >= 0)
+                chunk = std::min(chunk, room);
+            if (chunk == 0)
+                fail(fault_.failure(WriteFault::Write));
+            const ssize_t n = ::pwrite(fd_, bytes + done, size_t(chunk), position_);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                fail(n < 0 ? errno : ENOSPC);
+            done += n;
+            position_ += n;
+            size_ = std::max(size_, position_);
+        }
+        return std::max<int64_t>(count, 0);
+    }
+
+    int64_t Seek(int64_t offset, TSeekOrigin origin) override
+    {
+        const int64_t base = origin == soBeginning ? 0 : origin == soCurrent ? position_ : size_;
+        position_ = std::max<int64_t>(0, base + offset);
+        return position_;
+    }
+
+    int64_t Size() override { return size_; }
+
+    void SetSize(int64_t size) override
+    {
+        size = std::max<int64_t>(0, size);
+        if (::ftruncate(fd_, size) != 0)
+            fail(errno);
+        size_ = size;
+        position_ = std::min(position_, size_);
+    }
+
+    // The file holds exactly what was written, also where a writer seeked back.
+    void Finish()
+    {
+        if (failed_)
+            throw EWriteError(failedMessage_);
+        if (::ftruncate(fd_, size_) != 0)
+            fail(errno);
+        int error = fault_.failure(WriteFault::Sync);
+        if (!error && ::fsync(fd_) != 0)
+            error = errno;
+        if (error)
+            fail(error);
+    }
+
+    [[noreturn]] void fail(int error)
+    {
+        failed_ = true;
+        failedMessage_ = QStringLiteral("Cannot write file \"%1\". %2").arg(drivePath_, causeOf(error));
+        throw EWriteError(failedMessage_);
+    }
+
+private:
+    int fd_;
+    const QString& drivePath_;
+    FaultCheck& fault_;
+    int64_t position_ = 0;
+    int64_t size_ = 0;
+    bool failed_ = false;  // a failure the writer may have caught still fails the file
+    QString failedMessage_;
+};
+
+QByteArray nativeName(const QString& native)
+{
+    return QFile::encodeName(native);
+}
+
+mode_t currentUmask()
+{
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mask;
+}
+
+// Writes into a new temporary file beside the target and renames it over the
+// target. Returns false, touching nothing, when the folder refuses new files.
+bool replaceThroughTemporary(const QString& drivePath, const QString& native,
+                             const std::function<void(TStream&)>& write, FaultCheck& fault)
+{
+    const QFileInfo target(native);
+    QByteArray temporary = nativeName(target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX"));
+    FileHandle file(::mkostemp(temporary.data(), O_CLOEXEC));
+    if (file.fd() < 0) {
+        const int error = errno;
+        if (error == EACCES || error == EPERM || error == EROFS)
+            return false;
+        throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(drivePath, causeOf(error)));
+    }
+    try {
+        struct stat old {};
+        if (::stat(nativeName(native).constData(), &old) == 0) {
+            ::fchmod(file.fd(), old.st_mode & 07777);
+            if (::fchown(file.fd(), old.st_uid, old.st_gid) != 0) {
+                // Only root may give a file away; a user's file stays the user's anyway.
+            }
+        } else {
+            ::fchmod(file.fd(), 0666 & ~currentUmask());
+        }
+        CheckedFileStream stream(file.fd(), drivePath, fault);
+        write(stream);
+        stream.Finish();
+        int error = file.close();
+        if (!error)
+            error = fault.failure(WriteFault::Rename);
+        if (!error && ::rename(temporary.constData(), nativeName(native).constData()) != 0)
+            error = errno;
+        if (error)
+            stream.fail(error);
+    } catch (...) {
+        file.close();
+        ::unlink(temporary.constData());
+        throw;
+    }
+    return true;
+}
+
+// The whole content of an open file, for putting it back.
+QByteArray contentOf(int fd)
+{
+    QByteArray bytes;
+    char buffer[65536];
+    for (int64_t at = 0;;) {
+        const ssize_t n = ::pread(fd, buffer, sizeof buffer, at);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return bytes;
+        bytes.append(buffer, n);
+        at += n;
+    }
+}
+
+// Writes over the target itself; on a failure its old bytes are written back.
+void replaceInPlace(const QString& drivePath, const QString& native, const std::function<void(TStream&)>& write,
+                    FaultCheck& fault)
+{
+    FileHandle file(::open(nativeName(native).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
+    if (file.fd() < 0)
+        throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(drivePath, causeOf(errno)));
+    const QByteArray old = contentOf(file.fd());
+    try {
+        CheckedFileStream stream(file.fd(), drivePath, fault);
+        write(stream);
+        stream.Finish();
+        if (const int error = file.close())
+            stream.fail(error);
+    } catch (...) {
+        if (file.fd() >= 0) {
+            // Putting back what was there needs no new room on the disk.
+            for (int64_t at = 0; at < old.size();) {
+                const ssize_t n = ::pwrite(file.fd(), old.constData() + at, size_t(old.size() - at), at);
+                if (n <= 0 && errno != EINTR)
+                    break;
+                at += std::max<ssize_t>(n, 0);
+            }
+            if (::ftruncate(file.fd(), old.size()) == 0)
+                ::fsync(file.fd());
+        }
+        throw;
+    }
+}
 
 } // namespace
 
@@ -44,28 +300,7 @@ void ReplaceFile(const QString& drivePath, const std::function<void(TStream&)>& 
     const QFileInfo info(native);
     if (info.isSymLink())
         native = info.symLinkTarget();
-
-    const QFileInfo folder(QFileInfo(native).absolutePath());
-    if (folder.isDir() && folder.isWritable()) {
-        QSaveFile out(native);
-        if (!out.open(QIODevice::WriteOnly))
-            throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(drivePath, out.errorString()));
-        DeviceStream stream(out);
-        write(stream);  // an exception leaves the old file alone: QSaveFile discards
-        const bool existed = QFileInfo::exists(native);
-        const QFileDevice::Permissions mode = existed ? QFile::permissions(native) : QFileDevice::Permissions();
-        if (existed)
-            out.setPermissions(mode);
-        if (!out.commit())
-            throw EWriteError(QStringLiteral("Cannot write file \"%1\". %2").arg(drivePath, out.errorString()));
-        return;
-    }
-
-    QFile out(native);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(drivePath, out.errorString()));
-    DeviceStream stream(out);
-    write(stream);
-    if (!out.flush() || out.error() != QFileDevice::NoError)
-        throw EWriteError(QStringLiteral("Cannot write file \"%1\". %2").arg(drivePath, out.errorString()));
+    FaultCheck fault(drivePath);
+    if (!replaceThroughTemporary(drivePath, native, write, fault))
+        replaceInPlace(drivePath, native, write, fault);
 }

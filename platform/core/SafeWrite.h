@@ -1,15 +1,49 @@
 #pragma once
 // Writing a file that may replace another: the new content goes to a temporary
 // file beside the real target (symbolic links resolved), takes the old file's
-// mode and is renamed over it, so a failed write never loses the old file. Where
-// that folder is not writable the file is written in place.
+// mode and owner and is renamed over it, so a failed write never loses the old
+// file. Every write, the flush to the disk and the closing are checked before
+// the rename: on a full disk or a refused write the temporary file is removed,
+// the old file stays byte for byte as it was, and the error names the file and
+// the system's cause ("Cannot write file "C:\a.ini". No space left on device").
+// Where the folder refuses a new file the file is written in place, and its old
+// bytes are put back when that write fails.
 
 #include <QString>
+#include <cstdint>
 #include <functional>
 
 class TStream;
 
-// Calls write with a stream on the new content; raises EFCreateError or
-// EWriteError when the file cannot be written (the old file is then untouched,
-// except in the in-place case).
+// Calls write with a stream on the new content; raises EFCreateError when the
+// file cannot be created and EWriteError when it cannot be written whole.
 void ReplaceFile(const QString& drivePath, const std::function<void(TStream&)>& write);
+
+// For tests: a failure of the file layer, as a full disk, a refused write or a
+// lost medium gives it, while the object lives. It applies to the files that
+// ReplaceFile writes whose drive path ends in fileName (any case; every file
+// when empty). The first skip such files are written normally; from then on the
+// step of each such file fails with the given error number: the write that
+// takes the file past failAfterBytes bytes, the flush to the disk, or the
+// rename over the old file.
+class WriteFault {
+public:
+    enum Step { Write, Sync, Rename };
+    explicit WriteFault(int error, QString fileName = QString(), int skip = 0, Step step = Write, int64_t failAfterBytes = 0);
+    ~WriteFault();
+    WriteFault(const WriteFault&) = delete;
+    WriteFault& operator=(const WriteFault&) = delete;
+
+    // How many files have failed through this fault.
+    int Failures() const { return failures_; }
+
+private:
+    friend class FaultCheck;
+    int error_;
+    QString fileName_;
+    int skip_;
+    Step step_;
+    int64_t failAfterBytes_;
+    int failures_ = 0;
+    WriteFault* previous_;
+};

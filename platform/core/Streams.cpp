@@ -5,7 +5,11 @@
 #include "platform/core/SysUtils.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 int64_t TStream::Size()
 {
@@ -121,6 +125,32 @@ void TMemoryStream::SaveToFile(const QString& fileName) const
 
 // --- TFileStream ------------------------------------------------------------
 
+namespace {
+
+// Opens an existing regular file for reading (and writing) without waiting on
+// a pipe or a device: the open does not block and anything but a regular file
+// is refused before a byte is read.
+void openRegular(QFile& file, const QString& fileName, QIODevice::OpenMode mode)
+{
+    const int flags = (mode & QIODevice::WriteOnly) ? O_RDWR : O_RDONLY;
+    const int fd = ::open(QFile::encodeName(file.fileName()).constData(), flags | O_NONBLOCK | O_CLOEXEC);
+    QString reason;
+    struct stat info {};
+    if (fd < 0)
+        reason = qt_error_string(errno);
+    else if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+        reason = QStringLiteral("Not a regular file");
+    else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0 || !file.open(fd, mode, QFileDevice::AutoCloseHandle))
+        reason = file.errorString();
+    if (reason.isEmpty())
+        return;
+    if (fd >= 0 && !file.isOpen())
+        ::close(fd);
+    throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, reason));
+}
+
+} // namespace
+
 TFileStream::TFileStream(const QString& fileName, uint16_t mode)
     : fileName_(fileName), file_(ToNativePath(fileName))
 {
@@ -131,11 +161,10 @@ TFileStream::TFileStream(const QString& fileName, uint16_t mode)
     }
     QIODevice::OpenMode openMode = QIODevice::ReadOnly;
     if ((mode & 3) == fmOpenWrite)
-        openMode = QIODevice::WriteOnly | QIODevice::ExistingOnly;
+        openMode = QIODevice::WriteOnly;
     else if ((mode & 3) == fmOpenReadWrite)
-        openMode = QIODevice::ReadWrite | QIODevice::ExistingOnly;
-    if (!file_.open(openMode))
-        throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, file_.errorString()));
+        openMode = QIODevice::ReadWrite;
+    openRegular(file_, fileName, openMode);
 }
 
 int64_t TFileStream::Read(void* buffer, int64_t count)
@@ -169,5 +198,26 @@ int64_t TFileStream::Size()
 void TFileStream::SetSize(int64_t size)
 {
     if (!file_.resize(size))
-        throw EWriteError(QStringLiteral("Stream write error"));
+        throw EWriteError(QStringLiteral("Cannot write file \"%1\". %2").arg(fileName_, file_.errorString()));
+}
+
+QByteArray ReadFileBytes(const QString& fileName, int64_t maxSize)
+{
+    TFileStream file(fileName, fmOpenRead | fmShareDenyWrite);
+    const int64_t size = file.Size();
+    if (size > maxSize)
+        throw EReadError(QStringLiteral("File \"%1\" is larger than %2 bytes").arg(fileName).arg(maxSize));
+    // One byte more than the size seen, to notice a file that grew meanwhile.
+    QByteArray bytes(qsizetype(size + 1), Qt::Uninitialized);
+    int64_t done = 0;
+    while (done < bytes.size()) {
+        const int64_t n = file.Read(bytes.data() + done, bytes.size() - done);
+        if (n <= 0)
+            break;
+        done += n;
+    }
+    if (done > maxSize)
+        throw EReadError(QStringLiteral("File \"%1\" is larger than %2 bytes").arg(fileName).arg(maxSize));
+    bytes.truncate(qsizetype(done));
+    return bytes;
 }

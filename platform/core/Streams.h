@@ -73,7 +73,9 @@ class TFileStream : public TStream {
 public:
     // fmCreate creates or truncates; the open modes need an existing file.
     // Raises EFOpenError "Cannot open file "<name>". <reason>" or EFCreateError
-    // "Cannot create file "<name>". <reason>".
+    // "Cannot create file "<name>". <reason>". Only a regular file is opened:
+    // a folder, a pipe or a device raises EFOpenError ("Not a regular file")
+    // without a read that could wait for ever.
     TFileStream(const QString& fileName, uint16_t mode);
 
     int64_t Read(void* buffer, int64_t count) override;
@@ -88,3 +90,8 @@ private:
     QString fileName_;
     QFile file_;
 };
+
+// The whole content of a regular file of at most maxSize bytes, opened and read
+// once. Raises EFOpenError as TFileStream does (a missing file, a folder, a
+// pipe, a device) and EReadError "File "<name>" is larger than <n> bytes".
+QByteArray ReadFileBytes(const QString& fileName, int64_t maxSize);

@@ -3,16 +3,21 @@
 #include "platform/core/Paths.h"
 #include "platform/core/SafeWrite.h"
 #include "platform/core/Streams.h"
+#include "platform/core/SysUtils.h"
 #include "platform/win/Shell.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <memory>
+#include <sys/stat.h>
 
 namespace Win {
 
 namespace {
+
+// The store holds a few keys; a larger file is not one and reads as empty.
+constexpr int64_t MaxRegistryFileSize = int64_t(16) << 20;
 
 // "HKEY_CURRENT_USER\\Control Panel\\\\Desktop\\" -> "HKEY_CURRENT_USER\Control Panel\Desktop"
 QString normalKey(const QString& key)
@@ -88,14 +93,32 @@ const RegistryFile::Key* RegistryFile::find(const QString& key) const
     return const_cast<RegistryFile*>(this)->find(key);
 }
 
+RegistryFile::Stamp RegistryFile::stampOf(const QString& native)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(native).constData(), &info) != 0)
+        return Stamp{};
+    return Stamp{true, info.st_dev, info.st_ino, info.st_size, info.st_mtim.tv_sec, info.st_mtim.tv_nsec};
+}
+
 void RegistryFile::load()
 {
-    keys_.clear();
-    QFile file(ToNativePath(fileName_));
-    if (!file.open(QIODevice::ReadOnly))
+    // Read again only when the file changed (every save renames a new file in).
+    const QString native = ToNativePath(fileName_);
+    const Stamp stamp = stampOf(native);
+    if (loaded_ && stamp == stamp_)
         return;
+    loaded_ = true;
+    stamp_ = stamp;
+    keys_.clear();
+    QByteArray bytes;
+    try {
+        bytes = ReadFileBytes(fileName_, MaxRegistryFileSize);
+    } catch (const EStreamError&) {
+        return;  // missing, not a regular file, or not readable: an empty store
+    }
     Key* current = nullptr;
-    for (QString line : QString::fromUtf8(file.readAll()).split('\n')) {
+    for (QString line : QString::fromUtf8(bytes).split('\n')) {
         if (line.endsWith('\r'))
             line.chop(1);
         if (line.startsWith('[') && line.endsWith(']')) {
@@ -124,7 +147,7 @@ void RegistryFile::load()
     }
 }
 
-void RegistryFile::save() const
+void RegistryFile::save()
 {
     QString text;
     for (const Key& k : keys_) {
@@ -136,6 +159,7 @@ void RegistryFile::save() const
     QDir().mkpath(QFileInfo(ToNativePath(fileName_)).absolutePath());
     const QByteArray bytes = text.toUtf8();
     ReplaceFile(fileName_, [&](TStream& out) { out.WriteBuffer(bytes.constData(), bytes.size()); });
+    stamp_ = stampOf(ToNativePath(fileName_));
 }
 
 bool RegistryFile::KeyExists(const QString& key) const

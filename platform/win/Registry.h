@@ -3,7 +3,8 @@
 // folder ("Registry.ini" in the common application-data folder + "\Pixvale").
 // Keys are paths such as "HKEY_CURRENT_USER\Control Panel\Desktop", compared
 // without regard to case as the registry does; values are texts by name ("" is the
-// key's default value). Each change is written to the file at once.
+// key's default value). Each change is written to the file at once; the file is
+// read again only when it changed.
 
 #include <QString>
 #include <QStringList>
@@ -42,11 +43,21 @@ private:
     };
     Key* find(const QString& key);
     const Key* find(const QString& key) const;
+    // What identifies one version of the file: a save renames a new file in.
+    struct Stamp {
+        bool exists = false;
+        unsigned long long device = 0, inode = 0;
+        long long size = 0, seconds = 0, nanoseconds = 0;
+        bool operator==(const Stamp&) const = default;
+    };
+    static Stamp stampOf(const QString& native);
     void load();
-    void save() const;
+    void save();
 
     QString fileName_;
     std::vector<Key> keys_;
+    bool loaded_ = false;
+    Stamp stamp_;
 };
 
 // The store of this machine, in the data folder; re-opened when the data folder changes.

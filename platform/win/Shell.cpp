@@ -24,6 +24,15 @@ QString withTrailingBackslash(QString path)
     return path;
 }
 
+// The drive path of a native folder; a folder outside every drive of the table
+// keeps its native path ("/srv/data"), which ToNativePath gives back unchanged,
+// so that nothing lands at the root of the file system instead.
+QString programPath(const QString& native)
+{
+    const QString drivePath = ToDrivePath(native);
+    return drivePath.isEmpty() ? QDir::cleanPath(QDir(native).absolutePath()) : drivePath;
+}
+
 QString commonAppDataNative()
 {
     const QString overridden = qEnvironmentVariable("PIXVALE_APPDATA");
@@ -58,7 +67,7 @@ QString SpecialFolderPath(int csidl)
     }
     if (native.isEmpty())
         return QString();
-    QString path = ToDrivePath(native);
+    QString path = programPath(native);
     if (path.size() > 3 && path.endsWith('\\'))
         path.chop(1);
     return path;
@@ -71,12 +80,12 @@ QString AppDataFolder()
 
 QString ProgramFolder()
 {
-    return withTrailingBackslash(ToDrivePath(QCoreApplication::applicationDirPath()));
+    return withTrailingBackslash(programPath(QCoreApplication::applicationDirPath()));
 }
 
 QString TempFolder()
 {
-    return withTrailingBackslash(ToDrivePath(QDir::tempPath()));
+    return withTrailingBackslash(programPath(QDir::tempPath()));
 }
 
 int ShellOpen(const QString& drivePathOrUrl)

@@ -13,7 +13,8 @@ constexpr int CSIDL_APPDATA = 0x001A;           // the user's data folder (the s
 constexpr int CSIDL_COMMON_APPDATA = 0x0023;    // the common application-data folder
 
 // The folder as a drive path without a trailing backslash, or empty text for a
-// number that has no folder here. The common application-data folder is
+// number that has no folder here. A folder outside every drive of the table
+// keeps its native path ("/srv/data"), which ToNativePath gives back as it is. The common application-data folder is
 // $PIXVALE_APPDATA when set, else $XDG_DATA_HOME, else ~/.local/share.
 QString SpecialFolderPath(int csidl);
 // The program's data folder: the common application-data folder + "\Pixvale".

@@ -169,7 +169,7 @@ TEST_F(SettingsTest, FlagsAreOnOnlyForOne)
     EXPECT_TRUE(start.preferences.shadow);
     EXPECT_FALSE(start.saveManager);
     EXPECT_EQ(start.preferences.time, 5);       // not a number: the default
-    EXPECT_EQ(start.preferences.fontSize, -3);  // a number: taken as it is
+    EXPECT_EQ(start.preferences.fontSize, 8);   // a number no font has: the default
     ButtonStates expected;
     expected.fill(true);
     expected[0] = false;  // Animal
@@ -243,4 +243,85 @@ TEST_F(SettingsTest, AlbumPairsByPositionNotByName)
     EXPECT_EQ(items[1].imageIndex, 0);    // not a number
     EXPECT_EQ(items[2].caption, "Third");
     EXPECT_EQ(items[2].imageIndex, 0);    // fewer picture keys than captions
+}
+
+TEST_F(SettingsTest, ValuesNoReaderCanUseFallBackToItsDefaultAndAreWrittenBackSane)
+{
+    struct Case {
+        const char* line;
+        int (*value)(const MainWindowValues&);
+        int expected;
+    };
+    const auto fontSize = [](const MainWindowValues& v) { return v.preferences.fontSize; };
+    const auto time = [](const MainWindowValues& v) { return v.preferences.time; };
+    const auto scrBlend = [](const MainWindowValues& v) { return v.preferences.scrBlend; };
+    const auto fontStyle = [](const MainWindowValues& v) { return v.preferences.fontStyle; };
+    const auto thumbRect = [](const MainWindowValues& v) { return int(v.preferences.thumbRect); };
+    const auto thumbBack = [](const MainWindowValues& v) { return int(v.preferences.thumbBack); };
+    const Case cases[] = {
+        {"FontSize=100000", fontSize, 8},
+        {"FontSize=0", fontSize, 8},
+        {"FontSize=-3", fontSize, 8},
+        {"FontSize=1", fontSize, 1},
+        {"FontSize=72", fontSize, 72},
+        {"FontSize=73", fontSize, 8},
+        {"Time=-1", time, 5},
+        {"Time=65536", time, 5},
+        {"Time=999", time, 999},
+        {"ScrBlend=-20", scrBlend, ScrBlendAtStartUp},
+        {"ScrBlend=256", scrBlend, ScrBlendAtStartUp},
+        {"ScrBlend=0", scrBlend, 0},
+        {"FontStyle=16", fontStyle, 3},
+        {"FontStyle=-1", fontStyle, 3},
+        {"FontStyle=15", fontStyle, 15},
+        {"ThumbRect=16777215", thumbRect, 0xFFFFFF},
+        {"ThumbRect=16777216", thumbRect, clBlack},
+        {"ThumbRect=-1", thumbRect, clBlack},
+        {"ThumbBack=-16777186", thumbBack, TColorOf(0xFF00001E)},  // the last system colour
+        {"ThumbBack=-16777185", thumbBack, clWindow},
+        {"ThumbBack=536870912", thumbBack, clWindow},  // clDefault is no colour of a cell
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        setFile("[Preferences]\r\n" + QByteArray(c.line) + "\r\n");
+        const MainWindowValues start = ReadStartUp(ini, 3);
+        EXPECT_EQ(c.value(start), c.expected);
+        // Closing writes back what was read: the damaged value is gone.
+        TMemIniFile closing(iniPath());
+        WriteClosing(closing, start);
+        closing.UpdateFile();
+        EXPECT_EQ(c.value(ReadStartUp(ini, 3)), c.expected);
+        const QByteArray key = QByteArray(c.line).left(QByteArray(c.line).indexOf('='));
+        if (key != "ScrBlend") {  // the only one of these keys that closing does not write
+            EXPECT_TRUE(fileBytes().contains("\r\n" + key + "=" + QByteArray::number(c.expected) + "\r\n"))
+                << fileBytes().toStdString();
+        }
+    }
+    // The preferences' Cancel reads the opacity with its own default.
+    setFile("[Preferences]\r\nScrBlend=-20\r\n");
+    EXPECT_EQ(ReadPreferences(ini, ScrBlendOnCancel, 1).scrBlend, ScrBlendOnCancel);
+}
+
+TEST_F(SettingsTest, ThousandsOfAlbumItemsReadInOnePass)
+{
+    QByteArray text;
+    for (int n = 1; n <= CategoryCount; ++n) {
+        QByteArray captions = "[PP" + QByteArray::number(n) + "]\r\n";
+        QByteArray images = "[PP" + QByteArray::number(n) + "Image]\r\n";
+        for (int i = 0; i < 200; ++i) {
+            const QByteArray caption = "Album " + QByteArray::number(n) + "." + QByteArray::number(i);
+            captions += caption + "=" + caption + "\r\n";
+            images += caption + "=" + QByteArray::number(i % 7) + "\r\n";
+        }
+        text += captions + images;
+    }
+    setFile(text);
+    const TMemIniFile once(iniPath());
+    QFile::remove(folder.native("Pixvale/VazivEvurude.ini"));  // everything comes from the one read
+    for (int n = 1; n <= CategoryCount; ++n) {
+        const std::vector<AlbumItem> items = ReadAlbumItems(once, n);
+        ASSERT_EQ(items.size(), 200u);
+        EXPECT_EQ(items[199].caption, QStringLiteral("Album %1.199").arg(n));
+        EXPECT_EQ(items[199].imageIndex, 199 % 7);
+    }
 }

@@ -1,9 +1,13 @@
 #include "platform/classes/IniFile.h"
+#include "platform/core/SafeWrite.h"
 #include "tests/platform/classes/TempFolder.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <cerrno>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -187,4 +191,130 @@ TEST(IniFile, UnreadableOrReadOnlyFilesNeverRaiseOnReadAndRefuseWrites)
     TIniFile nowhere(folder.path("missing\\s.ini"));
     EXPECT_EQ(nowhere.ReadInteger("S", "K", 3), 3);
     EXPECT_THROW(nowhere.WriteInteger("S", "K", 2), EIniFileException);
+}
+
+TEST(IniFile, FilesOfEveryKindReadAsTheyCanAndNeverWait)
+{
+    const QByteArray keys = "[Preferences]\r\nFontName=Ärial\r\nTime=9\r\n[Show]\r\nTabs=2\r\n";
+    const QString text = QString::fromUtf8(keys);
+    QByteArray utf16le("\xFF\xFE", 2), utf16be("\xFE\xFF", 2);
+    for (QChar c : text) {
+        utf16le.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
+        utf16be.append(char(c.unicode() >> 8)).append(char(c.unicode() & 0xFF));
+    }
+    enum Kind { File, Fifo, Device, Folder };
+    struct Case {
+        const char* name;
+        Kind kind;
+        QByteArray bytes;
+        bool readable;  // the keys read back
+    };
+    const Case cases[] = {
+        {"UTF-8", File, keys, true},
+        {"UTF-8 with a byte-order mark", File, "\xEF\xBB\xBF" + keys, true},
+        {"UTF-16 little endian with a byte-order mark", File, utf16le, true},
+        {"UTF-16 big endian with a byte-order mark", File, utf16be, true},
+        {"LF line ends", File, QByteArray(keys).replace("\r\n", "\n"), true},
+        {"junk", File, QByteArray("\x00\x01\x02\xFF\xFE\xFD junk", 12), false},
+        {"a pipe", Fifo, {}, false},
+        {"a device", Device, {}, false},
+        {"a folder", Folder, {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        const QString native = folder.native("s.ini");
+        if (c.kind == File)
+            folder.write("s.ini", c.bytes);
+        else if (c.kind == Fifo)
+            ASSERT_EQ(::mkfifo(QFile::encodeName(native).constData(), 0644), 0);
+        else if (c.kind == Device)
+            ASSERT_TRUE(QFile::link("/dev/zero", native));
+        else
+            ASSERT_TRUE(QDir().mkpath(native));
+
+        TMemIniFile ini(folder.path("s.ini"));
+        EXPECT_EQ(ini.ReadString("preferences", "fontname", "Sans"), c.readable ? "Ärial" : "Sans");
+        EXPECT_EQ(ini.ReadInteger("Preferences", "Time", 5), c.readable ? 9 : 5);
+        EXPECT_EQ(ini.ReadInteger("SHOW", "Tabs", 1), c.readable ? 2 : 1);
+
+        ini.WriteInteger("Preferences", "Time", 12);
+        if (c.kind != File) {
+            // What cannot be read is never replaced.
+            EXPECT_THROW(ini.UpdateFile(), EIniFileException);
+            EXPECT_EQ(QFileInfo(native).isFile(), false);
+            continue;
+        }
+        ini.UpdateFile();
+        if (c.readable) {  // written back in the program's own form, every key kept
+            EXPECT_EQ(folder.read("s.ini"), "[Preferences]\r\nFontName=Ärial\r\nTime=12\r\n[Show]\r\nTabs=2\r\n");
+        }
+        EXPECT_EQ(TMemIniFile(folder.path("s.ini")).ReadInteger("Preferences", "Time", 5), 12);
+    }
+}
+
+TEST(MemIniFile, ReadsTheFileOnceAndWritesItOnceInUpdateFile)
+{
+    TempFolder folder;
+    folder.write("s.ini", SampleIni);
+    TMemIniFile ini(folder.path("s.ini"));
+    QFile::remove(folder.native("s.ini"));
+    // Read once: the keys are there though the file is gone.
+    EXPECT_EQ(ini.ReadSection("PP3"), QStringList({"Zoo", "Alps", "Castle"}));
+
+    folder.write("s.ini", "[Other]\r\nKey=1\r\n");
+    ini.WriteString("PP3", "Lake", "Lake");
+    ini.DeleteKey("pp3", "zoo");
+    ini.WriteInteger("Sorted", "Count", 3);
+    EXPECT_EQ(folder.read("s.ini"), "[Other]\r\nKey=1\r\n");  // nothing written yet
+    {
+        // One write: a second one would fail.
+        WriteFault secondWrite(EIO, QStringLiteral("s.ini"), 1);
+        ini.UpdateFile();
+        ini.UpdateFile();  // nothing changed since: nothing written
+        EXPECT_EQ(secondWrite.Failures(), 0);
+    }
+    EXPECT_EQ(folder.read("s.ini"),
+              QByteArray("; written by hand\r\n"
+                         "[Preferences]\r\n"
+                         "ThumbBack=-16777211\r\n"
+                         "  Create Thumbnails = 1  \r\n"
+                         "Stretch=0\r\n"
+                         "\r\n"
+                         "[PP3]\r\n"
+                         "Alps=Alps\r\n"
+                         "Castle=Castle\r\n"
+                         "Lake=Lake\r\n"
+                         "\r\n"
+                         "[Sorted]\r\n"
+                         "Count=3\r\n"));
+
+    // A failed write keeps the file and says which file and why.
+    ini.WriteInteger("Sorted", "Count", 4);
+    WriteFault full(ENOSPC);
+    try {
+        ini.UpdateFile();
+        FAIL() << "a failed write passed";
+    } catch (const EIniFileException& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Cannot write file \"%1\". No space left on device").arg(folder.path("s.ini")));
+    }
+    EXPECT_TRUE(folder.read("s.ini").endsWith("Count=3\r\n"));
+}
+
+TEST(MemIniFile, TheFirstOfRepeatedNamesCounts)
+{
+    TempFolder folder;
+    folder.write("s.ini", "[PP1]\r\nItem 5=Caption 5\r\nOther=x\r\nitem 5=a second key of the same name\r\n"
+                          "[pp1]\r\nLater=not counted\r\n");
+    TMemIniFile ini(folder.path("s.ini"));
+    EXPECT_EQ(ini.ReadSection("PP1"), QStringList({"Item 5", "Other", "item 5"}));
+    EXPECT_EQ(ini.ReadString("PP1", "ITEM 5", ""), "Caption 5");
+    EXPECT_EQ(ini.ReadString("PP1", "Later", "none"), "none");
+    EXPECT_EQ(ini.ReadSections(), QStringList({"PP1"}));
+    // A write goes to the first key and a new key after the first section's last key.
+    ini.WriteString("pp1", "item 5", "changed");
+    ini.WriteString("PP1", "New", "n");
+    ini.UpdateFile();
+    EXPECT_EQ(folder.read("s.ini"), "[PP1]\r\nItem 5=changed\r\nOther=x\r\nitem 5=a second key of the same name\r\n"
+                                    "New=n\r\n[pp1]\r\nLater=not counted\r\n");
 }

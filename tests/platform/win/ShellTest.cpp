@@ -15,6 +15,7 @@
 #include <QMimeData>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QTemporaryDir>
 #include <QUrl>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -38,6 +39,21 @@ TEST(SpecialFolders, AppDataFolderFollowsTheOverrideThenXdgDataHome)
     EXPECT_EQ(ToNativePath(Win::ProgramFolder()), QCoreApplication::applicationDirPath());
     EXPECT_TRUE(Win::TempFolder().endsWith('\\'));
     EXPECT_EQ(ToNativePath(Win::TempFolder()), QDir::tempPath());
+}
+
+TEST(SpecialFolders, AFolderOutsideEveryDriveKeepsItsNativePath)
+{
+    QTemporaryDir outside;
+    TempDrive c;
+    ScopedEnv data("PIXVALE_APPDATA", QFile::encodeName(outside.path() + "/data"));
+    ScopedEnv onlyC("PIXVALE_DRIVES", "C=" + QFile::encodeName(c.native()) + ":fixed");
+    Drives::Reload();
+    EXPECT_EQ(ToNativePath(Win::AppDataFolder()), outside.path() + "/data/Pixvale");
+    EXPECT_EQ(ToNativePath(Win::AppDataFolder() + "\\BaseThumbnail\\C\\photos\\"),
+              outside.path() + "/data/Pixvale/BaseThumbnail/C/photos");
+    // The registry stand-in lands there too, never at the root of the file system.
+    Win::Registry().WriteString("HKEY_CURRENT_USER\\Test", "v", "1");
+    EXPECT_TRUE(QFileInfo::exists(outside.path() + "/data/Pixvale/Registry.ini"));
 }
 
 // Receives what the shell would hand to the desktop.
