@@ -24,6 +24,13 @@ QString causeOf(int error)
     return qt_error_string(error);
 }
 
+// The file as the user knows it: its drive path, or its native path where it
+// lies outside every drive ("/srv/data\Pixvale\a.ini" reads "/srv/data/Pixvale/a.ini").
+QString shownName(const QString& drivePath)
+{
+    return drivePath.startsWith('/') ? ToNativePath(drivePath) : drivePath;
+}
+
 } // namespace
 
 // The injected failure as it applies to one file being written.
@@ -106,7 +113,7 @@ private:
 class CheckedFileStream : public TStream {
 public:
     CheckedFileStream(int fd, const QString& drivePath, FaultCheck& fault)
-        : fd_(fd), drivePath_(drivePath), fault_(fault)
+        : fd_(fd), name_(shownName(drivePath)), fault_(fault)
     {
     }
 
@@ -178,13 +185,13 @@ public:
     [[noreturn]] void fail(int error)
     {
         failed_ = true;
-        failedMessage_ = QStringLiteral("Cannot write file \"%1\". %2").arg(drivePath_, causeOf(error));
+        failedMessage_ = QStringLiteral("Cannot write file \"%1\". %2").arg(name_, causeOf(error));
         throw EWriteError(failedMessage_);
     }
 
 private:
     int fd_;
-    const QString& drivePath_;
+    QString name_;
     FaultCheck& fault_;
     int64_t position_ = 0;
     int64_t size_ = 0;
@@ -216,7 +223,7 @@ bool replaceThroughTemporary(const QString& drivePath, const QString& native,
         const int error = errno;
         if (error == EACCES || error == EPERM || error == EROFS)
             return false;
-        throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(drivePath, causeOf(error)));
+        throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(shownName(drivePath), causeOf(error)));
     }
     try {
         struct stat old {};
@@ -268,7 +275,7 @@ void replaceInPlace(const QString& drivePath, const QString& native, const std::
 {
     FileHandle file(::open(nativeName(native).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
     if (file.fd() < 0)
-        throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(drivePath, causeOf(errno)));
+        throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(shownName(drivePath), causeOf(errno)));
     const QByteArray old = contentOf(file.fd());
     try {
         CheckedFileStream stream(file.fd(), drivePath, fault);

@@ -4,7 +4,9 @@
 
 #include "main/About.h"
 #include "main/foldertree/ShellTree.h"
+#include "platform/core/SafeWrite.h"
 #include "platform/win/Clipboard.h"
+#include "tests/platform/win/SmallDisk.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -13,6 +15,7 @@
 #include <QMenu>
 #include <QTabWidget>
 #include <QToolButton>
+#include <cerrno>
 
 namespace {
 
@@ -221,6 +224,73 @@ TEST_F(StartUpTest, ClosingDuringABuildStopsItAndStillWritesTheSettings)
     EXPECT_TRUE(SettingsText().contains(QStringLiteral("DirectoryOne=C:\\many\r\n")));
     // The unfinished build left no cache that could pass for a whole one.
     EXPECT_FALSE(form->Cat.CacheIsCurrent(QStringLiteral("C:\\many\\")));
+}
+
+TEST_F(StartUpTest, ClosingAndThePreferencesWriteTheSettingsOnce)
+{
+    StartUp();
+    // A second write of the file in one routine would fail and be reported.
+    {
+        WriteFault secondWrite(EIO, QStringLiteral("VazivEvurude.ini"), 1);
+        dialogs->OnFormOf<TPreferencesForm>([](TPreferencesForm& dialog) { dialog.ModalResult = mrOk; });
+        form->ToolButton14Click();
+        EXPECT_EQ(secondWrite.Failures(), 0);
+    }
+    {
+        WriteFault secondWrite(EIO, QStringLiteral("VazivEvurude.ini"), 1);
+        CloseWindow();
+        EXPECT_EQ(secondWrite.Failures(), 0);
+    }
+    EXPECT_TRUE(dialogs->Messages().empty());
+    EXPECT_TRUE(SettingsText().contains(QStringLiteral("\r\nShadow=0\r\n")));  // the preferences' key
+    EXPECT_TRUE(SettingsText().contains(QStringLiteral("\r\nViewFileBar=1\r\n")));  // closing's key
+}
+
+TEST_F(StartUpTest, ClosingOnAFullDiskKeepsTheSettingsAndSaysWhy)
+{
+    const QByteArray saved = "[Show]\r\nDirectoryOne=C:\\\r\nTabs=1\r\n[PP3]\r\nCastles=Castles\r\n";
+    WriteBytes(AppData + QStringLiteral("\\VazivEvurude.ini"), saved);
+    StartUp();
+    WriteFault full(ENOSPC, QStringLiteral("VazivEvurude.ini"));
+    CloseWindow();
+    EXPECT_EQ(ReadBytes(AppData + QStringLiteral("\\VazivEvurude.ini")), saved);
+    EXPECT_EQ(QDir(Native(AppData)).entryList(QDir::Files | QDir::Hidden), QStringList({"VazivEvurude.ini"}));
+    ASSERT_EQ(dialogs->Messages().size(), 1u);
+    EXPECT_EQ(dialogs->Messages()[0].text,
+              QStringLiteral("Cannot write file \"D:\\appdata\\Pixvale\\VazivEvurude.ini\". No space left on device"));
+}
+
+TEST_F(StartUpTest, AFullDataFolderOutsideEveryDriveKeepsTheSettingsAndSaysWhy)
+{
+    SmallDisk disk(128);
+    if (!disk.Mounted())
+        GTEST_SKIP() << SmallDisk::NeedsRoot;
+    qputenv("PIXVALE_APPDATA", QFile::encodeName(disk.Native()));  // the fixture puts it back
+    const QString settings = disk.Native(QStringLiteral("Pixvale/VazivEvurude.ini"));
+    StartUp();
+    CloseWindow();
+    preferences.reset();
+    form.reset();
+    QFile file(settings);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    ASSERT_FALSE(before.isEmpty());
+
+    disk.Fill();
+    StartUp();
+    MakeFolder(QStringLiteral("C:\\photos"));
+    ASSERT_TRUE(form->Treeview1->BrowseTo(QStringLiteral("C:\\photos")));
+    CloseWindow();
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
+    EXPECT_EQ(QDir(disk.Native(QStringLiteral("Pixvale"))).entryList(QDir::Files | QDir::Hidden),
+              QStringList({"VazivEvurude.ini"}));
+    ASSERT_FALSE(dialogs->Messages().empty());
+    EXPECT_EQ(dialogs->Messages().back().text,
+              QStringLiteral("Cannot write file \"%1\". No space left on device").arg(settings));
+    preferences.reset();
+    form.reset();
 }
 
 TEST_F(StartUpTest, PasteImageFollowsTheClipboard)
