@@ -87,7 +87,7 @@ public:
     explicit IniDocument(const QString& fileName) : fileName_(fileName)
     {
         const QFileInfo info(ToNativePath(fileName));
-        if (!info.exists() && !info.isSymLink())
+        if (!info.exists())
             return;
         try {
             const QByteArray bytes = asUtf8(ReadFileBytes(fileName, MaxIniFileSize));

@@ -1,5 +1,6 @@
-// Arbitrary bytes as a settings file: every read, a few writes, and the same
-// bytes as a text list.
+// Arbitrary bytes as a settings file: every read, a few writes kept in memory
+// and written once (as the program's routines do), and the same bytes as a
+// text list.
 #include "platform/classes/IniFile.h"
 #include "platform/classes/StringList.h"
 #include "platform/classes/Texts.h"
@@ -16,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     f.open(QIODevice::WriteOnly | QIODevice::Truncate);
     f.write(reinterpret_cast<const char*>(data), qint64(size));
     f.close();
-    TIniFile ini(path);
+    TMemIniFile ini(path);
     for (const QString& s : ini.ReadSections()) {
         for (const QString& k : ini.ReadSection(s)) {
             ini.ReadString(s, k, "d");
@@ -36,6 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         ini.WriteString(text, "Key", "v");
         ini.DeleteKey("Preferences", "Time");
         ini.EraseSection(text);
+        ini.ReadSections();
+        ini.UpdateFile();
     } catch (const EIniFileException&) {
     }
     TMemoryStream stream(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
