@@ -65,15 +65,13 @@ int LineCountOf(const QString& fileName)
 
 QString FolderReadError(const QString& folder)
 {
+    // Opening is where a listing fails (no permission, gone, no folder); the
+    // listing itself is left to the file search.
     DIR* dir = ::opendir(QFile::encodeName(ToNativePath(folder)).constData());
     if (!dir)
         return QString::fromLocal8Bit(std::strerror(errno));
-    errno = 0;
-    while (::readdir(dir)) {
-    }
-    const int error = errno;
     ::closedir(dir);
-    return error != 0 ? QString::fromLocal8Bit(std::strerror(error)) : QString();
+    return QString();
 }
 
 QString CannotReadFolderText(const QString& folder, const QString& cause)
