@@ -12,7 +12,7 @@ namespace CacheFiles {
 
 namespace {
 
-const QString Tick = QStringLiteral("0");
+const QString Unticked = QStringLiteral("0");
 
 void LoadOrFill(const QString& fileName, int count, const QString& filler, TStringList& list, bool saveMissing)
 {
@@ -51,7 +51,7 @@ void SaveMarkList(const QString& fileName, const FolderCatalogue& lists)
     TStringList lines;
     for (int i = 0; i < lists.Count(); ++i) {
         lines.Add(lists.slBitMap[i]);
-        lines.Add(i < lists.slFavorites.Count() ? lists.slFavorites[i] : Tick);
+        lines.Add(i < lists.slFavorites.Count() ? lists.slFavorites[i] : Unticked);
         lines.Add(i < lists.slComment.Count() ? lists.slComment[i] : QString());
     }
     lines.SaveToFile(fileName);
@@ -79,7 +79,7 @@ void LoadList(const QString& fileName, TStringList& list)
 
 void LoadMarks(const QString& cacheFolder, int count, TStringList& favorites, TStringList& comments, bool saveMissing)
 {
-    LoadOrFill(cacheFolder + Favorites, count, Tick, favorites, saveMissing);
+    LoadOrFill(cacheFolder + Favorites, count, Unticked, favorites, saveMissing);
     LoadOrFill(cacheFolder + Comment, count, QString(), comments, saveMissing);
 }
 
