@@ -142,6 +142,8 @@ public:
     void Panel19Resize();
     void AttributesBoxClick();
     void ToolButton11Click();   // Select All
+    // sPanel3: " Selected N file(s)".
+    void ShowSelectedCount();
     void Image1Progress(int stage, int percent);
     void Image1MouseDown(Qt::MouseButton button, int x, int y);
     void Image1MouseMove(int x, int y);

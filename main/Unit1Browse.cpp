@@ -103,6 +103,8 @@ void TForm1::ShowTreeFolder(const QString& treePath, bool foldersPage)
     case FolderShow::Building:
         AddHistory(history, treePath);
         break;
+    case FolderShow::Unreadable:
+        break;  // the catalogue has said why on Panel2
     case FolderShow::Superseded:
         return;  // a later folder change took over
     }

@@ -342,9 +342,16 @@ QWidget* TForm1::BuildCentre()
     ThumbListView->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(ThumbListView, &QListWidget::itemClicked, this, [this] { ThumbListViewClick(); });
     connect(ThumbListView, &QListWidget::currentRowChanged, this, [this](int) {
-        // Keys move the focus here; a click previews through itemClicked.
+        // Keys move the focus here; a click previews through itemClicked. The
+        // key changes the selection after the focus: the preview waits for it,
+        // so that its focus rule sees the selection the key made.
         if (ThumbListView->hasFocus() && updateHolds_ == 0 && QApplication::mouseButtons() == Qt::NoButton)
-            ThumbListViewClick();
+            QMetaObject::invokeMethod(this, [this] { ThumbListViewClick(); }, Qt::QueuedConnection);
+    });
+    // Keys change the selection after the focus: the count follows them as it follows clicks.
+    connect(ThumbListView, &QListWidget::itemSelectionChanged, this, [this] {
+        if (ThumbListView->hasFocus() && updateHolds_ == 0)
+            ShowSelectedCount();
     });
     ThumbListView->hide();
     column->addWidget(ThumbListView, 1);

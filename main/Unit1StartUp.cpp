@@ -73,7 +73,11 @@ void TForm1::FormCreate(const QStringList& arguments)
 {
     if (!arguments.isEmpty()) {
         Cat.OpenFileRequest = true;
-        Cat.CommandLineFile = ToDrivePath(QFileInfo(arguments.first()).absoluteFilePath());
+        const QFileInfo argument(arguments.first());
+        Cat.CommandLineFile = ToDrivePath(argument.absoluteFilePath());
+        // A folder opens itself: its path with a backslash names no file in it.
+        if (argument.isDir())
+            Cat.CommandLineFile = IncludeTrailingBackslash(Cat.CommandLineFile);
     }
     ScreenshotMode = false;
     AppDataFolder = Win::SpecialFolderPath(Win::CSIDL_COMMON_APPDATA) + QStringLiteral("\\Pixvale");

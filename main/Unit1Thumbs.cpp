@@ -175,7 +175,7 @@ void TForm1::ThumbListViewClick()
         }
         SetItemIndex(next);
     }
-    sPanel3->setText(QStringLiteral(" Selected ") + QString::number(ThumbListView->selectedItems().count()) + QStringLiteral(" file(s)"));
+    ShowSelectedCount();
 
     Image1->ClearPicture();
     focused = ItemIndex();
@@ -255,8 +255,13 @@ void TForm1::AttributesBoxClick()
     EndUpdate();
 }
 
+void TForm1::ShowSelectedCount()
+{
+    sPanel3->setText(QStringLiteral(" Selected ") + QString::number(ThumbListView->selectedItems().count()) + QStringLiteral(" file(s)"));
+}
+
 void TForm1::ToolButton11Click()
 {
     ThumbListView->selectAll();
-    sPanel3->setText(QStringLiteral(" Selected ") + QString::number(ThumbListView->selectedItems().count()) + QStringLiteral(" file(s)"));
+    ShowSelectedCount();
 }

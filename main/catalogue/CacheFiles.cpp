@@ -6,15 +6,18 @@
 #include "platform/core/SysUtils.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 namespace CacheFiles {
 
 namespace {
 
+const QString Unticked = QStringLiteral("0");
+
 void LoadOrFill(const QString& fileName, int count, const QString& filler, TStringList& list, bool saveMissing)
 {
-    if (FileExists(fileName)) {
-        list.LoadFromFile(fileName);
+    if (Exists(fileName)) {
+        LoadList(fileName, list);
         return;
     }
     list.Clear();
@@ -29,21 +32,84 @@ void LoadOrFill(const QString& fileName, int count, const QString& filler, TStri
     }
 }
 
+bool LoadMarkList(const QString& fileName, TStringList& names, TStringList& ticks, TStringList& comments)
+{
+    TStringList lines;
+    LoadList(fileName, lines);
+    if (lines.Count() % 3 != 0)
+        return false;
+    for (int i = 0; i < lines.Count(); i += 3) {
+        names.Add(lines[i]);
+        ticks.Add(lines[i + 1]);
+        comments.Add(lines[i + 2]);
+    }
+    return true;
+}
+
+void SaveMarkList(const QString& fileName, const FolderCatalogue& lists)
+{
+    TStringList lines;
+    for (int i = 0; i < lists.Count(); ++i) {
+        lines.Add(lists.slBitMap[i]);
+        lines.Add(i < lists.slFavorites.Count() ? lists.slFavorites[i] : Unticked);
+        lines.Add(i < lists.slComment.Count() ? lists.slComment[i] : QString());
+    }
+    lines.SaveToFile(fileName);
+}
+
 }  // namespace
+
+void RequireRegularFile(const QString& fileName)
+{
+    if (!QFileInfo(ToNativePath(fileName)).isFile())
+        throw EFOpenError(QStringLiteral("Cannot open file \"%1\". Not a regular file").arg(fileName));
+}
+
+bool Exists(const QString& fileName)
+{
+    const QFileInfo info(ToNativePath(fileName));
+    return info.exists() || info.isSymLink();
+}
+
+void LoadList(const QString& fileName, TStringList& list)
+{
+    RequireRegularFile(fileName);
+    list.LoadFromFile(fileName);
+}
 
 void LoadMarks(const QString& cacheFolder, int count, TStringList& favorites, TStringList& comments, bool saveMissing)
 {
-    LoadOrFill(cacheFolder + Favorites, count, QStringLiteral("0"), favorites, saveMissing);
+    LoadOrFill(cacheFolder + Favorites, count, Unticked, favorites, saveMissing);
     LoadOrFill(cacheFolder + Comment, count, QString(), comments, saveMissing);
+}
+
+bool LoadSavedMarks(const QString& cacheFolder, TStringList& names, TStringList& ticks, TStringList& comments)
+{
+    try {
+        if (LoadMarkList(cacheFolder + Marks, names, ticks, comments))
+            return true;
+    } catch (const Exception&) {
+        // None, or a damaged one: a whole cache still has its names beside its marks.
+    }
+    names.Clear();
+    ticks.Clear();
+    comments.Clear();
+    try {
+        LoadList(cacheFolder + BitMap, names);
+        LoadMarks(cacheFolder, names.Count(), ticks, comments, false);
+    } catch (const Exception&) {
+        return false;
+    }
+    return ticks.Count() == names.Count() && comments.Count() == names.Count();
 }
 
 void LoadLists(const QString& cacheFolder, FolderCatalogue& lists)
 {
-    lists.slBitMap.LoadFromFile(cacheFolder + BitMap);
-    lists.slFileSize.LoadFromFile(cacheFolder + FileSize);
-    lists.slImageWidth.LoadFromFile(cacheFolder + ImageWidth);
-    lists.slImageHeight.LoadFromFile(cacheFolder + ImageHeight);
-    lists.slFileDateTime.LoadFromFile(cacheFolder + FileDateTime);
+    LoadList(cacheFolder + BitMap, lists.slBitMap);
+    LoadList(cacheFolder + FileSize, lists.slFileSize);
+    LoadList(cacheFolder + ImageWidth, lists.slImageWidth);
+    LoadList(cacheFolder + ImageHeight, lists.slImageHeight);
+    LoadList(cacheFolder + FileDateTime, lists.slFileDateTime);
     const int count = lists.slBitMap.Count();
     LoadMarks(cacheFolder, count, lists.slFavorites, lists.slComment);
     for (const TStringList* list : {&lists.slFileSize, &lists.slImageWidth, &lists.slImageHeight, &lists.slFileDateTime,
@@ -54,8 +120,16 @@ void LoadLists(const QString& cacheFolder, FolderCatalogue& lists)
 
 void SaveLists(const QString& cacheFolder, const FolderCatalogue& lists, const std::function<void()>& writeStrip)
 {
+    // A FIFO, a device or a link to one in place of a cache file goes first,
+    // so the save writes a file of its own instead of writing through it.
+    for (const QString& file : {Marks, BitMap, FileSize, ImageWidth, ImageHeight, FileDateTime, Favorites, Comment, Strip}) {
+        const QFileInfo info(ToNativePath(cacheFolder + file));
+        if ((info.exists() || info.isSymLink()) && !info.isFile() && !info.isDir())
+            QFile::remove(info.filePath());
+    }
+    SaveMarkList(cacheFolder + Marks, lists);
     const QString nameList = cacheFolder + BitMap;
-    if (FileExists(nameList) && !QFile::remove(ToNativePath(nameList)))
+    if (Exists(nameList) && !QFileInfo(ToNativePath(nameList)).isDir() && !QFile::remove(ToNativePath(nameList)))
         throw EFCreateError(QStringLiteral("Cannot create file \"%1\".").arg(nameList));
     lists.slFileSize.SaveToFile(cacheFolder + FileSize);
     lists.slImageWidth.SaveToFile(cacheFolder + ImageWidth);

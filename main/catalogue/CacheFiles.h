@@ -1,5 +1,6 @@
 #pragma once
-// The files of a cache folder: seven text lists and the strip "BMPThumb.bmp".
+// The files of a cache folder: seven text lists, the strip "BMPThumb.bmp" and
+// "slMarks.phr", the names saved with their ticks and comments.
 
 #include <QString>
 #include <functional>
@@ -17,20 +18,43 @@ inline const QString FileDateTime = QStringLiteral("slFileDateTime.phr");
 inline const QString Favorites = QStringLiteral("slFavorites.phr");
 inline const QString Comment = QStringLiteral("slComment.phr");
 inline const QString Strip = QStringLiteral("BMPThumb.bmp");
+// Three lines per entry (name, tick, comment), written before anything else
+// of a save, so the marks keep their names whatever stops the save.
+inline const QString Marks = QStringLiteral("slMarks.phr");
+
+// Whether the one-entry-a-line lists can hold the text: no LF, no CR.
+inline bool FitsOneLine(const QString& text)
+{
+    return !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r'));
+}
+
+// Raises EFOpenError unless the file is a regular file (symbolic links
+// followed): a cache file that is anything else (a FIFO, a device, a folder)
+// is damaged and never opened, since a FIFO would block the read for good.
+void RequireRegularFile(const QString& fileName);
+// Whether the file is there at all, as a file of any kind or a folder.
+bool Exists(const QString& fileName);
+// LoadFromFile of a regular file; raises EFOpenError for anything else.
+void LoadList(const QString& fileName, TStringList& list);
 
 // Loads the tick and comment lists. A cache written before they existed gets
 // a "0" tick and an empty comment for each of its count entries, saved at once
 // when saveMissing is set (a failed save leaves them in memory only).
 void LoadMarks(const QString& cacheFolder, int count, TStringList& favorites, TStringList& comments, bool saveMissing = true);
 
+// The names of the last save that got as far as its marks, with their ticks
+// and comments: from "slMarks.phr", or, when that is missing or damaged, from
+// "slBitMap.phr" and the two mark lists. False when none can be read.
+bool LoadSavedMarks(const QString& cacheFolder, TStringList& names, TStringList& ticks, TStringList& comments);
+
 // Loads the seven lists of a cache whose "slBitMap.phr" exists. Raises the
-// platform's file error when a list is missing and EReadError when the lists
-// differ in length.
+// platform's file error when a list is missing or no regular file and
+// EReadError when the lists differ in length.
 void LoadLists(const QString& cacheFolder, FolderCatalogue& lists);
 
-// Writes the seven lists, calling writeStrip between them. "slBitMap.phr" is
-// removed first and written last, so a save cut short leaves no cache that
-// validates.
+// Writes "slMarks.phr" and then the seven lists, calling writeStrip between
+// them. "slBitMap.phr" is removed once the marks are safe and written last, so
+// a save cut short leaves no cache that validates and loses no mark.
 void SaveLists(const QString& cacheFolder, const FolderCatalogue& lists, const std::function<void()>& writeStrip);
 
 }  // namespace CacheFiles

@@ -42,7 +42,8 @@ enum class SortDirection { Ascending, Descending };
 enum class ColourChannel { Luminosity, Red, Green, Blue };
 
 // What LoadOrBuildFolder did.
-enum class FolderShow { NoFiles, FromCache, Building, Superseded };
+// Unreadable: the folder cannot be listed; Panel2 says so and why.
+enum class FolderShow { NoFiles, FromCache, Building, Superseded, Unreadable };
 
 // The embedded EXIF thumbnail of a JPEG file: returns whether the file has a
 // usable one and, when a JPEG picture could be made of it, sets thumbnail.
@@ -155,6 +156,12 @@ private:
     // messages run between its cells; a stale load no longer counts.
     std::optional<unsigned> loadingGeneration_;
 };
+
+// Why a folder cannot be listed (the system's text, "Permission denied"), or
+// empty when it can.
+QString FolderReadError(const QString& folder);
+// "Cannot read the folder "<folder>". <cause>"
+QString CannotReadFolderText(const QString& folder, const QString& cause);
 
 // Size text of a file: size / 1024 rounded to two decimals (halves to even),
 // in the general float format of the locale ("1.5", "0.98", "0").

@@ -5,12 +5,17 @@
 #include "main/catalogue/ThumbStrip.h"
 #include "platform/classes/FileSearch.h"
 #include "platform/classes/Texts.h"
+#include "platform/core/Paths.h"
 #include "platform/core/SysUtils.h"
 #include "platform/graphics/Bitmap.h"
 
+#include <QFile>
 #include <QHash>
 #include <array>
+#include <cerrno>
 #include <cstring>
+
+#include <dirent.h>
 
 namespace {
 
@@ -22,6 +27,8 @@ const std::array<QString, 12> SupportedExtensions = {
 
 bool IsSupportedFile(const QString& name)
 {
+    if (!CacheFiles::FitsOneLine(name))
+        return false;  // the cache could never hold it, so the folder would never validate
     const QString extension = ExtractFileExt(name).toLower();
     for (const QString& supported : SupportedExtensions)
         if (extension == supported)
@@ -47,7 +54,7 @@ int LineCountOf(const QString& fileName)
 {
     try {
         TStringList list;
-        list.LoadFromFile(fileName);
+        CacheFiles::LoadList(fileName, list);
         return list.Count();
     } catch (const Exception&) {
         return -1;
@@ -55,6 +62,22 @@ int LineCountOf(const QString& fileName)
 }
 
 }  // namespace
+
+QString FolderReadError(const QString& folder)
+{
+    // Opening is where a listing fails (no permission, gone, no folder); the
+    // listing itself is left to the file search.
+    DIR* dir = ::opendir(QFile::encodeName(ToNativePath(folder)).constData());
+    if (!dir)
+        return QString::fromLocal8Bit(std::strerror(errno));
+    ::closedir(dir);
+    return QString();
+}
+
+QString CannotReadFolderText(const QString& folder, const QString& cause)
+{
+    return QStringLiteral("Cannot read the folder \"%1\". %2").arg(folder, cause);
+}
 
 TBitmap* FolderCatalogue::Cell(int index) const { return slBitMap.ObjectAs<TBitmap>(index); }
 
@@ -109,6 +132,8 @@ void Catalogue::AppendFileEntry(FolderCatalogue& lists, const QString& path) con
     // The name is searched as a pattern; only the file of exactly that name
     // counts, since a Linux name may hold "*" or "?".
     const QString name = ExtractFileName(path);
+    if (!CacheFiles::FitsOneLine(name))
+        return;  // left out of the catalogue, as the folder listing leaves it out
     TSearchRec rec;
     for (int found = FindFirst(path, faAnyFile, rec); found == frFound; found = FindNext(rec)) {
         if (rec.Attr == faDirectory || rec.Name != name)
@@ -130,11 +155,15 @@ bool Catalogue::CacheIsCurrent(const QString& folder) const
     const QString cache = CacheFolderOf(folder);
     if (!DirectoryExists(cache))
         return false;
-    const bool hasNameList = FileExists(cache + CacheFiles::BitMap);
-    if (hasNameList)
-        cachedNames.LoadFromFile(cache + CacheFiles::BitMap);
-    if (FileExists(cache + CacheFiles::FileSize))
-        cachedSizes.LoadFromFile(cache + CacheFiles::FileSize);
+    const bool hasNameList = CacheFiles::Exists(cache + CacheFiles::BitMap);
+    try {
+        if (hasNameList)
+            CacheFiles::LoadList(cache + CacheFiles::BitMap, cachedNames);
+        if (CacheFiles::Exists(cache + CacheFiles::FileSize))
+            CacheFiles::LoadList(cache + CacheFiles::FileSize, cachedSizes);
+    } catch (const Exception&) {
+        return false;  // a list that cannot be read, or no regular file
+    }
     names.Sort();
     sizes.Sort();
     cachedNames.Sort();
@@ -158,14 +187,14 @@ bool Catalogue::CacheIsCurrent(const QString& folder) const
         if (LineCountOf(cache + list) != count)
             return false;
     for (const QString& list : {CacheFiles::Favorites, CacheFiles::Comment})
-        if (FileExists(cache + list) && LineCountOf(cache + list) != count)
+        if (CacheFiles::Exists(cache + list) && LineCountOf(cache + list) != count)
             return false;
     return ThumbStripCapacity(cache + CacheFiles::Strip) >= count;
 }
 
 bool Catalogue::LoadCatalogue(const QString& cacheFolder)
 {
-    if (!FileExists(cacheFolder + CacheFiles::BitMap))
+    if (!CacheFiles::Exists(cacheFolder + CacheFiles::BitMap))
         return false;
     const unsigned generation = generation_;
     FolderCatalogue& lists = *lists_;
@@ -227,12 +256,8 @@ void Catalogue::SaveCatalogue(const QString& cacheFolder)
 void Catalogue::CarryOverMarks(const QString& cacheFolder)
 {
     TStringList names, ticks, comments;
-    try {
-        names.LoadFromFile(cacheFolder + CacheFiles::BitMap);
-        CacheFiles::LoadMarks(cacheFolder, names.Count(), ticks, comments, false);
-    } catch (const Exception&) {
+    if (!CacheFiles::LoadSavedMarks(cacheFolder, names, ticks, comments))
         return;  // no old cache, or one that cannot be read: the marks start afresh
-    }
     QHash<QString, int> oldIndex;
     for (int i = names.Count() - 1; i >= 0; --i)
         oldIndex.insert(names[i], i);
@@ -241,10 +266,8 @@ void Catalogue::CarryOverMarks(const QString& cacheFolder)
         const auto found = oldIndex.constFind(lists.slBitMap[i]);
         if (found == oldIndex.constEnd())
             continue;
-        if (ticks.Count() == names.Count())
-            lists.slFavorites.SetString(i, ticks[*found]);
-        if (comments.Count() == names.Count())
-            lists.slComment.SetString(i, comments[*found]);
+        lists.slFavorites.SetString(i, ticks[*found]);
+        lists.slComment.SetString(i, comments[*found]);
     }
 }
 
@@ -253,6 +276,11 @@ FolderShow Catalogue::LoadOrBuildFolder(const QString& folder, bool lookForComma
     view_.SetTimer1Enabled(false);  // a folder change ends the build of the previous folder
     CurrentFolder = IncludeTrailingBackslash(folder);
     const QString cache = CacheFolderOf(CurrentFolder);
+    if (const QString cause = FolderReadError(CurrentFolder); !cause.isEmpty()) {
+        ClearCatalogue();
+        view_.SetCaption(CatalogueCaption::Panel2, CannotReadFolderText(CurrentFolder, cause));
+        return FolderShow::Unreadable;
+    }
     if (CacheIsCurrent(CurrentFolder)) {
         ClearCatalogue();
         const unsigned loadGeneration = generation_;
@@ -273,7 +301,7 @@ FolderShow Catalogue::LoadOrBuildFolder(const QString& folder, bool lookForComma
         }
         if (generation_ != loadGeneration)
             return FolderShow::Superseded;
-        if (!FileExists(cache + CacheFiles::BitMap))
+        if (!CacheFiles::Exists(cache + CacheFiles::BitMap))
             return FolderShow::NoFiles;
     }
     ClearCatalogue();

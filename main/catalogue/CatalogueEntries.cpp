@@ -132,7 +132,7 @@ void Catalogue::AppendToFolderCache(const QString& targetFolder, const QString& 
     const QString cache = CacheFolderOf(targetFolder);
     const QString folder = IncludeTrailingBackslash(targetFolder);
     const QString path = folder + fileName;
-    if (!FileExists(path))
+    if (!FileExists(path) || !CacheFiles::FitsOneLine(fileName))
         return;  // nothing to enter, and the target's lists stay aligned
     ForceDirectories(cache);
 

@@ -1,6 +1,15 @@
 #include "main/catalogue/HeaderSizes.h"
 
+#include "main/catalogue/ThumbStrip.h"
+
 #include <QtEndian>
+
+namespace {
+
+// No frame is wider or higher than this; a header beyond it is damaged.
+constexpr int MaxAviSide = 65535;
+
+}  // namespace
 
 uint16_t ReadBigEndianWord(TStream& stream)
 {
@@ -48,4 +57,7 @@ void ReadAviFrameSize(const QString& path, int& width, int& height)
     stream.Read(bytes, 8);
     width = int(qFromLittleEndian<int32_t>(bytes));
     height = int(qFromLittleEndian<int32_t>(bytes + 4));
+    const auto plausible = [](int side) { return side >= 1 && side <= MaxAviSide; };
+    if (!plausible(width) || !plausible(height))
+        width = height = ThumbCellSize;  // the size fields of the failure cell
 }

@@ -15,6 +15,8 @@ uint16_t ReadBigEndianWord(TStream& stream);
 void ReadJpegSize(const QString& path, int& width, int& height);
 
 // The 32-bit little-endian numbers at offsets 64 and 68 (the main AVI header's
-// frame width and height); a number that cannot be read is 0. Raises the
-// platform's file error when the file cannot be opened.
+// frame width and height). A damaged or short header (either number outside
+// 1..65535, a missing byte reading as 0) gives 134 x 134, the size fields of
+// the failure cell. Raises the platform's file error when the file cannot be
+// opened.
 void ReadAviFrameSize(const QString& path, int& width, int& height);

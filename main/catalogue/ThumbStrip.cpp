@@ -1,5 +1,7 @@
 #include "main/catalogue/ThumbStrip.h"
 
+#include "main/catalogue/CacheFiles.h"
+
 #include "platform/core/SafeWrite.h"
 #include "platform/core/SysUtils.h"
 
@@ -16,10 +18,17 @@ int64_t StrideOf(int64_t width) { return (width * 3 + 3) & ~int64_t(3); }
 uint32_t Le32(const uint8_t* p) { return qFromLittleEndian<uint32_t>(p); }
 uint16_t Le16(const uint8_t* p) { return qFromLittleEndian<uint16_t>(p); }
 
+// A strip that is no regular file (a FIFO would block the open) is damaged.
+std::unique_ptr<TFileStream> OpenStrip(const QString& fileName)
+{
+    CacheFiles::RequireRegularFile(fileName);
+    return std::make_unique<TFileStream>(fileName, fmOpenRead | fmShareDenyWrite);
+}
+
 }  // namespace
 
 ThumbStripReader::ThumbStripReader(const QString& fileName)
-    : stream_(std::make_unique<TFileStream>(fileName, fmOpenRead | fmShareDenyWrite))
+    : stream_(OpenStrip(fileName))
 {
     uint8_t header[FileHeaderSize + InfoHeaderSize];
     if (stream_->Read(header, sizeof header) != int64_t(sizeof header) || header[0] != 'B' || header[1] != 'M')

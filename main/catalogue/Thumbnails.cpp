@@ -196,6 +196,11 @@ void Catalogue::RefreshButtonClick()
         anySelected = view_.RowSelected(row);
     if (!anySelected)
         return;
+    // A folder that cannot be read keeps its catalogue and its cache.
+    if (const QString cause = FolderReadError(CurrentFolder); !cause.isEmpty()) {
+        view_.ShowMessage(CannotReadFolderText(CurrentFolder, cause));
+        return;
+    }
     ThumbLoadIndex = 0;
     view_.ClearPreview();
     view_.ClearRows();

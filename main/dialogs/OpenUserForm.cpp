@@ -185,7 +185,7 @@ void TOpenUserForm::LoadPreview(const QString& path)
             TBitmap bitmap;
             bitmap.SetPixelFormat(pf24bit);
             bitmap.SetSize(shown.width(), shown.height());
-            bitmap.Canvas().StretchDraw(TRect(0, 0, shown.width(), shown.height()), *picture.Graphic());
+            bitmap.Canvas().StretchDraw(Rect(0, 0, shown.width(), shown.height()), *picture.Graphic());
             ShowPicture(bitmap.ToQImage(), width, height);
         }
     } catch (const std::exception& error) {

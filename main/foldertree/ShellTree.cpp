@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QSet>
 #include <QStyle>
@@ -57,6 +58,28 @@ QString ChildPath(const QString& parent, const QString& name)
 bool SamePath(const QString& a, const QString& b)
 {
     return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+// A symbolic link to the folder of node, or to a folder holding it: reading it
+// would show the same folders again below themselves, without end.
+bool LinksToAncestor(const QString& linkPath, const QTreeWidgetItem* node)
+{
+    const QFileInfo link(ToNativePath(linkPath));
+    if (!link.isSymLink())
+        return false;
+    const QString target = link.canonicalFilePath();
+    if (target.isEmpty())
+        return false;
+    const QString below = target.endsWith(QLatin1Char('/')) ? target : target + QLatin1Char('/');
+    for (; node; node = node->parent()) {
+        const QString path = TShellTree::PathOf(node);
+        if (path.isEmpty())
+            continue;
+        const QString ancestor = QFileInfo(ToNativePath(path)).canonicalFilePath();
+        if (ancestor == target || ancestor.startsWith(below))
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -126,8 +149,14 @@ void TShellTree::fillChildren(QTreeWidgetItem* node)
     const QString path = PathOf(node);
     if (path.isEmpty())
         return;  // the desktop and computer nodes are filled when built
-    for (const QString& name : ShownSubFolders(path))
-        addFolderNode(node, ChildPath(path, name), name);
+    for (const QString& name : ShownSubFolders(path)) {
+        QTreeWidgetItem* child = addFolderNode(node, ChildPath(path, name), name);
+        if (LinksToAncestor(ChildPath(path, name), node)) {
+            // Shown, never expanded.
+            child->setData(0, FilledRole, true);
+            child->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicator);
+        }
+    }
     if (node->childCount() == 0)
         node->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
 }

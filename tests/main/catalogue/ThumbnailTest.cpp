@@ -163,7 +163,8 @@ TEST_F(CatalogueFixture, AviFrameSizeFromShortFiles)
         int length;
         int width, height;
     };
-    const Case cases[] = {{72, 640, 480}, {70, 640, 480 & 0xFFFF}, {66, 640 & 0xFFFF, 0}, {40, 0, 0}, {0, 0, 0}};
+    // A number cut short reads as 0, which makes the size that of the failure cell.
+    const Case cases[] = {{72, 640, 480}, {70, 640, 480}, {66, 134, 134}, {40, 134, 134}, {0, 134, 134}};
     for (const Case& c : cases) {
         WriteBytes(QStringLiteral("short.avi"), AviHeader(640, 480, c.length));
         catalogue.ReadAviFrameSize(Folder + "short.avi");
@@ -171,8 +172,8 @@ TEST_F(CatalogueFixture, AviFrameSizeFromShortFiles)
         EXPECT_EQ(catalogue.AviFrameHeight, c.height) << c.length;
     }
     const Rendered r = Render(catalogue, Folder + "short.avi");
-    EXPECT_EQ(r.width, QStringLiteral("0"));
-    EXPECT_EQ(r.height, QStringLiteral("0"));
+    EXPECT_EQ(r.width, QStringLiteral("134"));
+    EXPECT_EQ(r.height, QStringLiteral("134"));
 }
 
 TEST_F(CatalogueFixture, JpegSizeFromTheFirstSequentialFrameHeader)
