@@ -3,6 +3,7 @@
 #include "formats/gif/GifLzw.h"
 #include "formats/gif/GifWrite.h"
 
+#include <algorithm>
 #include <cmath>
 
 // ---- streams

@@ -52,7 +52,9 @@ void TGIFSubImage::TrimTransparentBorder()
     if (IsEmpty() || !Transparent)
         return;
     const auto index = static_cast<uint8_t>(TransparentIndex());
-    const auto at = [&](int x, int y) { return Pixels[static_cast<size_t>(y) * static_cast<size_t>(Width) + static_cast<size_t>(x)]; };
+    const auto at = [&](int x, int y) {
+        return Pixels[static_cast<size_t>(y) * static_cast<size_t>(Width) + static_cast<size_t>(x)];
+    };
     const auto columnClear = [&](int x) {
         for (int y = 0; y < Height; ++y)
             if (at(x, y) != index)
@@ -111,15 +113,17 @@ void TGIFSubImage::MaskRepeatedPixels(TGIFSubImage* previous)
     int replacement = wasTransparent ? TransparentIndex() : -1;
     if (!wasTransparent && (map.Count < 1 || map.Count > 255))
         return;
-    // An index that shows nothing: a transparent index of a frame shown with the
-    // same global table when this frame's pixels do not use it, else black
+    // An index that shows nothing: a transparent index of another frame shown
+    // with the global table when this frame's pixels do not use it, else black
     // added to the table.
     const auto makeReplacement = [&]() {
         if (LocalColorMap.Count == 0 && Picture) {
             for (int i = 0; i < Picture->FrameList.Count(); ++i) {
                 const TGIFSubImage* other = Picture->Frame(i);
-                if (other != this && other->Transparent && other->LocalColorMap.Count == 0 && !UsesIndex(*this, other->TransparentIndex()))
-                    return other->TransparentIndex();
+                const int index = other->TransparentIndex();
+                if (other != this && other->Transparent && other->LocalColorMap.Count == 0 && index < map.Count &&
+                    !UsesIndex(*this, index))
+                    return index;
             }
         }
         return map.Add(RGB(0, 0, 0));
@@ -136,7 +140,8 @@ void TGIFSubImage::MaskRepeatedPixels(TGIFSubImage* previous)
             if (pixel == replacement || previousPixel == previousTransparent)
                 continue;
             const bool equal = sameMap ? pixel == previousPixel
-                                       : TripleAt(map, pixel) >= 0 && TripleAt(map, pixel) == TripleAt(previousMap, previousPixel);
+                                       : TripleAt(map, pixel) >= 0 &&
+                                             TripleAt(map, pixel) == TripleAt(previousMap, previousPixel);
             if (!equal)
                 continue;
             if (replacement < 0)

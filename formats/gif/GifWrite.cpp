@@ -126,6 +126,8 @@ void CompressPixels(TGIFSubImage& frame, TStream& stream)
         bits = frame.Picture ? PictureIndexBits(*frame.Picture) : 0;
         colors = std::max(2, 1 << frame.EffectiveColorMap().IndexBits());
     }
+    if (static_cast<size_t>(frame.PixelBytes()) < static_cast<size_t>(frame.Width) * static_cast<size_t>(frame.Height))
+        RaiseGifError(GifText::InvalidDimensions);
     std::unique_ptr<TGIFEncoder> encoder;
     if (frame.Picture && frame.Picture->Encoder == 1)
         encoder = std::make_unique<TRLEEncoder>();

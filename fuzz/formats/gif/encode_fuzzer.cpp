@@ -47,7 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QByteArray saved = stream.Bytes();
 
     std::vector<uint8_t> theirs;
-    if (!GiflibDecodeSingleFrame(reinterpret_cast<const uint8_t*>(saved.constData()), static_cast<size_t>(saved.size()), theirs) || theirs != pixels)
+    const auto* bytes = reinterpret_cast<const uint8_t*>(saved.constData());
+    if (!GiflibDecodeSingleFrame(bytes, static_cast<size_t>(saved.size()), theirs) || theirs != pixels)
         std::abort();
     TGIFImage ours;
     TMemoryStream input(saved);

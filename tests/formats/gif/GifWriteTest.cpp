@@ -84,11 +84,12 @@ TEST(GifWrite, TwoColourFrameExactBytesReadByGif2rgb)
 {
     TGIFImage picture;
     AddFrame(picture, 2, 2, {0, 1, 1, 0}, {{0, 0, 0}, {255, 255, 255}});
+    // Code size 2 (raised from 1), then the codes 4 0 1 1 in 3 bits and 0 5 in 4.
     const QByteArray expected = QByteArray("GIF87a") +
-                                Bytes({2, 0, 2, 0, 0x00, 0, 0,                               // screen, no global table
-                                       0x2C, 0, 0, 0, 0, 2, 0, 2, 0, 0x80,                   // descriptor, local table of 2
-                                       0, 0, 0, 255, 255, 255,                               // local table
-                                       2, 3, 0x44, 0x02, 0x05, 0,                            // code size 2 (raised from 1), codes 4 0 1 1 0 5
+                                Bytes({2, 0, 2, 0, 0x00, 0, 0,              // screen, no global table
+                                       0x2C, 0, 0, 0, 0, 2, 0, 2, 0, 0x80,  // descriptor, local table of 2
+                                       0, 0, 0, 255, 255, 255,              // local table
+                                       2, 3, 0x44, 0x02, 0x05, 0,           // image data
                                        0x3B});
     const QByteArray saved = Save(picture);
     EXPECT_EQ(saved.toHex(' '), expected.toHex(' '));
@@ -178,7 +179,8 @@ TEST(GifWrite, ExtensionsAreWrittenAsSubBlocks)
     frame->Extensions.Add(std::move(control));
     const QByteArray saved = Save(picture);
 
-    const QByteArray commentBytes = Bytes({0x21, 0xFE, 255}) + QByteArray(255, 'c') + Bytes({45}) + QByteArray(45, 'c') + Bytes({0});
+    const QByteArray commentBytes =
+        Bytes({0x21, 0xFE, 255}) + QByteArray(255, 'c') + Bytes({45}) + QByteArray(45, 'c') + Bytes({0});
     const QByteArray loopBytes = Bytes({0x21, 0xFF, 11}) + QByteArray("NETSCAPE2.0") + Bytes({3, 1, 0x34, 0x12, 0});
     const QByteArray controlBytes = Bytes({0x21, 0xF9, 4, 0x0C, 0x02, 0x01, 0, 0});
     EXPECT_EQ(saved.mid(13, commentBytes.size() + loopBytes.size() + controlBytes.size()).toHex(' '),
@@ -406,8 +408,9 @@ TEST(GifWrite, HashTableFindsEveryKeyInAFullTable)
 // Files of other encoders, loaded and written again, show the same pixels.
 TEST(GifWrite, LoadedFilesSaveToTheSamePixels)
 {
-    for (const char* name : {"gifbuild_extensions.gif", "gifsicle_interlaced.gif", "gifsicle_merged.gif", "gifsicle_optimized.gif",
-                             "pillow_anim.gif", "pillow_gradient.gif", "pillow_interlaced.gif", "pillow_noise.gif"}) {
+    for (const char* name : {"gifbuild_extensions.gif", "gifsicle_interlaced.gif", "gifsicle_merged.gif",
+                             "gifsicle_optimized.gif", "pillow_anim.gif", "pillow_gradient.gif", "pillow_interlaced.gif",
+                             "pillow_noise.gif"}) {
         const QByteArray original = ReadFixture(QString::fromLatin1(name));
         const Loaded loaded = LoadGif(original);
         const QByteArray saved = Save(*loaded.picture);
