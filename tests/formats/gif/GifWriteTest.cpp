@@ -427,3 +427,17 @@ TEST(GifWrite, LoadedFilesSaveToTheSamePixels)
         EXPECT_EQ(Save(*LoadGif(saved).picture), saved) << name;
     }
 }
+
+// Runs cost few codes: a frame of one value takes runs of 1, 2, 3 ... pixels
+// with the run-length encoder, strings of growing length with LZW.
+TEST(GifWrite, UniformFramesStaySmallWithEitherEncoder)
+{
+    for (uint8_t encoder : {0, 1}) {
+        TGIFImage picture;
+        picture.Encoder = encoder;
+        AddFrame(picture, 1000, 1000, std::vector<uint8_t>(1000 * 1000, 1), GreyRamp(4));
+        const QByteArray saved = Save(picture);
+        EXPECT_LT(saved.size(), 4000) << int(encoder);
+        EXPECT_EQ(DecodeWithGiflib(saved).frames.at(0).pixels, std::vector<uint8_t>(1000 * 1000, 1));
+    }
+}
