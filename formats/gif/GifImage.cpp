@@ -51,11 +51,6 @@ void TGIFImage::SetHeight(int height)
     Changed();
 }
 
-void TGIFImage::SaveToStream(TStream&)
-{
-    throw EInvalidGraphicOperation(QStringLiteral("Writing GIF pictures is not available"));
-}
-
 void TGIFImage::ReportWarning(const void* sender, int severity, const QString& message)
 {
     if (WarningHandler)

@@ -6,6 +6,7 @@
 #include "platform/graphics/Graphic.h"
 
 #include <functional>
+#include <mutex>
 
 class TBitmap;
 
@@ -24,6 +25,15 @@ enum : uint16_t {
     goDitherOnPaletteDisplay = 0x400,
 };
 constexpr uint16_t GIFDefaultDrawOptions = 0x068F;
+
+// OptimizeFrames options.
+enum : uint8_t {
+    ooTrimFrames = 0x01,
+    ooMergeFrames = 0x02,
+    ooCleanupFrames = 0x04,
+    ooSortColorTables = 0x08,
+    ooReducePalette = 0x10,
+};
 
 // The screen shows at most 256 colours; set once at start-up, false until then.
 extern bool PaletteDisplay;
@@ -47,6 +57,11 @@ public:
     int StillFrame = -1;
     TGIFWarning WarningHandler;
     bool PaletteModified = false;
+    // 0 dictionary (LZW) encoder, 1 run-length encoder.
+    uint8_t Encoder = 0;
+    // Guards the painter list; recursive, as a colour change made while the list
+    // is held takes it again.
+    std::recursive_mutex PaintersLock;
 
     void Clear();
     int Width() const override { return Header.ScreenWidth; }
@@ -59,8 +74,11 @@ public:
     // Reads a whole GIF stream. On an error the stream goes back to where the
     // load began, the picture keeps what was read, and the error passes on.
     void LoadFromStream(TStream& stream) override;
-    // Writing GIF files is not available yet; raises EInvalidGraphicOperation.
+    // Writes the picture as a GIF stream; a picture without frames raises
+    // GIFException "Unsupported GIF version".
     void SaveToStream(TStream& stream) override;
+    // Makes an animation smaller before it is written; options are oo... flags.
+    void OptimizeFrames(uint8_t options, int reductionMethod, int bits, int ditherMethod);
 
     void ReportWarning(const void* sender, int severity, const QString& message);
     void ReportProgress(TProgressStage stage, int percent, bool redrawNow, const QString& message);
