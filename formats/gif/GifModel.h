@@ -17,6 +17,8 @@
 
 class TBitmap;
 class TCanvas;
+class TGraphic;
+class TPicture;
 class TGIFImage;
 class TGIFSubImage;
 class TGIFExtension;
@@ -252,14 +254,32 @@ public:
 
     void LoadFromStream(TStream& stream) override;
 
+    // Import: from another frame (its descriptor, pixels, colours and copies of
+    // its extensions), a bitmap (paletted ones copied, deeper ones reduced with
+    // the picture's settings), any other graphic, or a picture holder's graphic.
+    void Assign(const TGIFSubImage& source);
+    void Assign(const TGraphic& source);
+    void Assign(const TPicture& source);
+    // A bitmap receives the frame's rendered bitmap; any other graphic raises
+    // EConvertError.
+    void AssignTo(TGraphic& dest);
+
     // Rendering and drawing.
     TBitmap* FrameBitmap();
     bool MaskReady();
     HPALETTE Palette();
     void DrawFrame(TCanvas& canvas, const TRect& rect, bool tile, bool transparent);
+    // Where the frame lands when rect stands for the whole logical screen: its
+    // scaled place, or with tile every tile of its own size.
+    std::vector<TRect> Places(const TRect& rect, bool tile) const;
 
 private:
     std::unique_ptr<TBitmap> Render(bool dithered);
+    void ImportBitmap(const TBitmap& source);
+    // The bitmap's rows become the pixels and its colours the local table.
+    void ImportRows(TBitmap& bitmap);
+    // Pixels whose mask byte is not 0 take a new transparent black entry.
+    void ApplyMask(const std::vector<uint8_t>& mask);
 };
 
 class TGIFImageList : public TGIFList<TGIFSubImage> {

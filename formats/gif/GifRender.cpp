@@ -177,15 +177,13 @@ bool TGIFSubImage::MaskReady()
     return Mask != nullptr;
 }
 
-void TGIFSubImage::DrawFrame(TCanvas& canvas, const TRect& rect, bool tile, bool transparent)
+std::vector<TRect> TGIFSubImage::Places(const TRect& rect, bool tile) const
 {
-    const bool clear = transparent && Transparent && MaskReady();
-    TBitmap* bitmap = FrameBitmap();
-    if (!bitmap || !Picture)
-        return;
+    std::vector<TRect> places;
+    if (!Picture)
+        return places;
     const int pictureWidth = Picture->Width();
     const int pictureHeight = Picture->Height();
-    std::vector<TRect> places;
     if (!tile) {
         places.push_back(Rect(rect.Left + MulDiv(Left, rect.Width(), pictureWidth), rect.Top + MulDiv(Top, rect.Height(), pictureHeight),
                               rect.Left + MulDiv(Left + Width, rect.Width(), pictureWidth),
@@ -195,6 +193,16 @@ void TGIFSubImage::DrawFrame(TCanvas& canvas, const TRect& rect, bool tile, bool
             for (int x = rect.Left + Left; x < rect.Right; x += pictureWidth)
                 places.push_back(Bounds(x, y, Width, Height));
     }
+    return places;
+}
+
+void TGIFSubImage::DrawFrame(TCanvas& canvas, const TRect& rect, bool tile, bool transparent)
+{
+    const bool clear = transparent && Transparent && MaskReady();
+    TBitmap* bitmap = FrameBitmap();
+    if (!bitmap || !Picture)
+        return;
+    const std::vector<TRect> places = Places(rect, tile);
     if (clear) {
         const QImage image = TransparentImage(*bitmap, *Mask);
         for (const TRect& place : places)
