@@ -41,9 +41,12 @@ public:
     uint8_t NeededVersion() const override { return gv89a; }
     // Reads the introducer and label, then the extension's own data.
     void LoadFromStream(TStream& stream) override;
+    // Writes the introducer and label, then the extension's own data.
+    void SaveToStream(TStream& stream) override;
 
 protected:
     virtual void LoadData(TStream& stream) = 0;
+    virtual void SaveData(TStream& stream) = 0;
 };
 
 class TGIFGraphicControlExtension : public TGIFExtension {
@@ -71,6 +74,7 @@ public:
 
 protected:
     void LoadData(TStream& stream) override;
+    void SaveData(TStream& stream) override;
 };
 
 // Disposal methods.
@@ -89,6 +93,7 @@ public:
 
 protected:
     void LoadData(TStream& stream) override;
+    void SaveData(TStream& stream) override;
 };
 
 class TGIFCommentExtension : public TGIFExtension {
@@ -101,6 +106,7 @@ public:
 
 protected:
     void LoadData(TStream& stream) override;
+    void SaveData(TStream& stream) override;
 };
 
 class TGIFApplicationExtension : public TGIFExtension {
@@ -114,9 +120,12 @@ public:
 
 protected:
     void LoadData(TStream& stream) override;
+    void SaveData(TStream& stream) override;
     // The data sub-blocks behind the identifier. The generic class, which reads
-    // an extension of a layout it does not know, passes over them.
+    // an extension of a layout it does not know, passes over them and writes
+    // none.
     virtual void LoadBody(TStream& stream);
+    virtual void SaveBody(TStream& stream);
 };
 
 // The looping extension ("NETSCAPE2.0", "ANIMEXTS1.0").
@@ -131,6 +140,7 @@ public:
 
 protected:
     void LoadBody(TStream& stream) override;
+    void SaveBody(TStream& stream) override;
 };
 
 // One raw data sub-block.
@@ -150,6 +160,7 @@ public:
 
 protected:
     void LoadBody(TStream& stream) override;
+    void SaveBody(TStream& stream) override;
 };
 
 // Text lines stored as data sub-blocks: each sub-block is one line, cut at its

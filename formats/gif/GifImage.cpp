@@ -12,7 +12,6 @@
 #include <QThread>
 
 bool PaletteDisplay = false;
-bool OptimizeOnStore = false;
 
 namespace {
 
@@ -41,7 +40,7 @@ TGIFImage::~TGIFImage()
     {
         // Painters without a thread of their own that are still listed (one
         // whose loop is running further up this thread's stack) forget us.
-        std::lock_guard lock(PainterLock);
+        std::lock_guard lock(PaintersLock);
         for (TGIFPainter* painter : Painters)
             painter->Picture = nullptr;
         Painters.clear();
@@ -80,11 +79,6 @@ void TGIFImage::SetHeight(int height)
     Header.ScreenHeight = height;
     FreeComposedBitmap();
     Changed();
-}
-
-void TGIFImage::SaveToStream(TStream&)
-{
-    throw EInvalidGraphicOperation(QStringLiteral("Writing GIF pictures is not available"));
 }
 
 // ---- copying

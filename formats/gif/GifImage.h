@@ -38,10 +38,17 @@ constexpr uint8_t GIFDefaultEncoder = 0;          // LZW
 constexpr int GIFDefaultPainterPriority = 3;      // normal
 constexpr int GIFDefaultSpeedPercent = 100;
 
+// OptimizeFrames options.
+enum : uint8_t {
+    ooTrimFrames = 0x01,
+    ooMergeFrames = 0x02,
+    ooCleanupFrames = 0x04,
+    ooSortColorTables = 0x08,
+    ooReducePalette = 0x10,
+};
+
 // The screen shows at most 256 colours; set once at start-up, false until then.
 extern bool PaletteDisplay;
-// When set, the picture's stored form is optimized before it is written (off).
-extern bool OptimizeOnStore;
 
 // Receives the unit's warnings: the sender (an item, list, colour map or
 // painter), the severity (always 1) and the message.
@@ -80,10 +87,10 @@ public:
     // Copied into every painter; the sender is the painter.
     TNotifyEvent OnAnimationStart, OnFrameShow, OnFrameShown, OnAnimationLoop, OnAnimationEnd;
 
-    // Every running painter of this picture, under PainterLock; a painter
+    // Every running painter of this picture, under PaintersLock; a painter
     // removes itself when it ends. The lock is recursive: the colour change
     // paths take it again.
-    std::recursive_mutex PainterLock;
+    std::recursive_mutex PaintersLock;
     std::vector<TGIFPainter*> Painters;
     // The painter started by the last Draw; cleared by that painter when it ends.
     TGIFPainter* DrawPainter = nullptr;
@@ -99,7 +106,11 @@ public:
     // Reads a whole GIF stream. On an error the stream goes back to where the
     // load began, the picture keeps what was read, and the error passes on.
     void LoadFromStream(TStream& stream) override;
+    // Writes the picture as a GIF stream; a picture without frames raises
+    // GIFException "Unsupported GIF version".
     void SaveToStream(TStream& stream) override;
+    // Makes an animation smaller before it is written; options are oo... flags.
+    void OptimizeFrames(uint8_t options, int reductionMethod, int bits, int ditherMethod);
 
     // From another GIF picture (its frames, header and drawing settings) or any
     // graphic (one frame imported from it).

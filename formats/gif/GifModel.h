@@ -40,6 +40,7 @@ public:
     // Passes the warning, this item as sender, to the picture.
     virtual void Warn(int severity, const QString& message);
     virtual void LoadFromStream(TStream& stream) = 0;
+    virtual void SaveToStream(TStream& stream) = 0;
     // Opens the file (a drive path) for reading and loads it.
     void LoadFromFile(const QString& fileName);
 };
@@ -142,6 +143,9 @@ public:
     HPALETTE ToPalette() const;
     // Reads count triples exactly; the file's sort flag is not taken over.
     void LoadFromStream(TStream& stream, int count);
+    // The Count triples, then zero triples up to 2^IndexBits entries; nothing
+    // for an empty table.
+    void SaveToStream(TStream& stream) const;
     // Orders the table by decreasing use, dropping unused colours when it moves
     // anything; true when the table is now sorted.
     virtual bool SortByUse();
@@ -195,7 +199,10 @@ public:
     TColor BackgroundColor() { return GlobalColorMap.ColorAt(BackgroundColorIndex); }
     int IndexBits() const { return GlobalColorMap.IndexBits(); }
     int ColorResolution() const { return IndexBits() - 1; }
+    // Packed fields from the picture's colour maps.
+    void RebuildPackedFields();
     void LoadFromStream(TStream& stream) override;
+    void SaveToStream(TStream& stream) override;
 };
 
 class TGIFExtensionList : public TGIFList<TGIFExtension> {
@@ -253,6 +260,12 @@ public:
     void FreeBitmap();
 
     void LoadFromStream(TStream& stream) override;
+    void SaveToStream(TStream& stream) override;
+
+    // Optimizing: borders of the transparent index removed; pixels equal to
+    // those of the previous frame made transparent.
+    void TrimTransparentBorder();
+    void MaskRepeatedPixels(TGIFSubImage* previous);
 
     // Import: from another frame (its descriptor, pixels, colours and copies of
     // its extensions), a bitmap (paletted ones copied, deeper ones reduced with
@@ -293,4 +306,5 @@ class TGIFTrailer : public TGIFItem {
 public:
     using TGIFItem::TGIFItem;
     void LoadFromStream(TStream& stream) override;
+    void SaveToStream(TStream& stream) override;
 };

@@ -316,7 +316,7 @@ void TGIFPainter::EndStep()
 {
     TGIFImage* picture = Picture;
     if (picture) {
-        std::lock_guard lock(picture->PainterLock);
+        std::lock_guard lock(picture->PaintersLock);
         if (PainterRef && *PainterRef == this)
             *PainterRef = nullptr;
         std::erase(picture->Painters, this);
@@ -542,7 +542,7 @@ void TGIFImage::Draw(TCanvas& canvas, const TRect& rect)
         return;
     }
     {
-        std::lock_guard lock(PainterLock);
+        std::lock_guard lock(PaintersLock);
         if (DrawPainter && DrawPainter->Target == &canvas && DrawPainter->TargetRect == rect)
             return;
     }
@@ -563,7 +563,7 @@ void TGIFImage::Draw(TCanvas& canvas, const TRect& rect)
         return;
     for (;;) {
         {
-            std::lock_guard lock(PainterLock);
+            std::lock_guard lock(PaintersLock);
             if (!DrawPainter || DrawPainter->Started || DrawPainter->Terminated())
                 break;
         }
@@ -585,7 +585,7 @@ TGIFPainter* TGIFImage::StartPainter(TGIFPainter** reference, TCanvas& canvas, u
         options &= static_cast<uint16_t>(~(goDrawInThread | goPlayAnimation));
     auto painter = std::make_unique<TGIFPainter>(this, options, rect, canvas, reference);
     {
-        std::lock_guard lock(PainterLock);
+        std::lock_guard lock(PaintersLock);
         Painters.push_back(painter.get());
     }
     painter->OnAnimationStart = OnAnimationStart;
@@ -608,7 +608,7 @@ void TGIFImage::PaintStop()
     for (;;) {
         bool threads = false;
         {
-            std::lock_guard lock(PainterLock);
+            std::lock_guard lock(PaintersLock);
             for (auto it = Painters.rbegin(); it != Painters.rend(); ++it) {
                 (*it)->Stop();
                 threads = threads || (*it)->Threaded();
@@ -627,7 +627,7 @@ void TGIFImage::StopDraw()
 {
     for (;;) {
         {
-            std::lock_guard lock(PainterLock);
+            std::lock_guard lock(PaintersLock);
             if (!DrawPainter)
                 break;
             DrawPainter->Stop();

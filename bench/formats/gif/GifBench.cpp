@@ -3,11 +3,11 @@
 #include "formats/gif/GifImage.h"
 #include "formats/gif/GifLzw.h"
 #include "formats/gif/GifReduce.h"
+#include "PhotoLike.h"
 
 #include <benchmark/benchmark.h>
 #include <gif_lib.h>
 
-#include <cmath>
 #include <cstring>
 #include <random>
 
@@ -15,13 +15,6 @@ namespace {
 
 constexpr int Width = 4000;
 constexpr int Height = 3000;
-
-// A photo-like picture: smooth shapes with a little noise.
-uint8_t Channel(int x, int y, int c, std::mt19937& noise)
-{
-    const double v = 128 + 60 * std::sin(x * (0.002 + 0.001 * c) + y * 0.003) + 50 * std::cos((x - y) * 0.0015 * (c + 1));
-    return static_cast<uint8_t>(std::clamp<double>(v + static_cast<int>(noise() % 9) - 4, 0, 255));
-}
 
 int Append(GifFileType* gif, const GifByteType* bytes, int count)
 {
@@ -46,7 +39,7 @@ const QByteArray& BigGif()
         std::vector<GifPixelType> line(Width);
         for (int y = 0; y < Height; ++y) {
             for (int x = 0; x < Width; ++x)
-                line[size_t(x)] = Channel(x, y, 1, noise);
+                line[size_t(x)] = PhotoChannel(x, y, 1, noise);
             EGifPutLine(gif, line.data(), Width);
         }
         EGifCloseFile(gif, &error);
@@ -99,14 +92,7 @@ void PixvaleDecode(benchmark::State& state)
 
 void ReduceForSaving(benchmark::State& state)
 {
-    TBitmap source(Width, Height, pf24bit);
-    std::mt19937 noise(2);
-    for (int y = 0; y < Height; ++y) {
-        uint8_t* row = source.ScanLine(y);
-        for (int x = 0; x < Width; ++x)
-            for (int c = 0; c < 3; ++c)
-                row[3 * x + 2 - c] = Channel(x, y, c, noise);
-    }
+    TBitmap source = PhotoLikeBitmap(Width, Height, 2);
     for (auto _ : state) {
         std::unique_ptr<TBitmap> result = ReduceToPalette(source, 8, 1, 8, nullptr);
         benchmark::DoNotOptimize(result->ScanLine(0)[0]);

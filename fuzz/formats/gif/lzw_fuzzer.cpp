@@ -7,44 +7,13 @@
 #include "formats/gif/GifCommon.h"
 #include "formats/gif/GifLzw.h"
 
-#include <gif_lib.h>
+#include "GiflibDecode.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
 namespace {
-
-struct Source {
-    const std::vector<uint8_t>* bytes;
-    size_t position;
-};
-
-int ReadGif(GifFileType* gif, GifByteType* buffer, int count)
-{
-    auto* source = static_cast<Source*>(gif->UserData);
-    const size_t n = std::min<size_t>(static_cast<size_t>(count), source->bytes->size() - source->position);
-    std::memcpy(buffer, source->bytes->data() + source->position, n);
-    source->position += n;
-    return static_cast<int>(n);
-}
-
-// giflib's pixels of the only frame, or false when giflib refuses the file.
-bool GiflibDecode(const std::vector<uint8_t>& file, std::vector<uint8_t>& pixels)
-{
-    Source source{&file, 0};
-    int error = 0;
-    GifFileType* gif = DGifOpen(&source, ReadGif, &error);
-    if (!gif)
-        return false;
-    const bool ok = DGifSlurp(gif) == GIF_OK && gif->ImageCount == 1;
-    if (ok) {
-        const SavedImage& image = gif->SavedImages[0];
-        pixels.assign(image.RasterBits, image.RasterBits + image.ImageDesc.Width * image.ImageDesc.Height);
-    }
-    DGifCloseFile(gif, &error);
-    return ok;
-}
 
 void Put16(std::vector<uint8_t>& out, int value)
 {
@@ -90,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     std::vector<uint8_t> theirs;
     const bool standard = imageData[0] >= 2 && imageData[0] <= 8;
-    if (standard && !damaged && GiflibDecode(file, theirs) && (!decoded || theirs != ours))
+    if (standard && !damaged && GiflibDecodeSingleFrame(file.data(), file.size(), theirs) && (!decoded || theirs != ours))
         std::abort();
     return 0;
 }

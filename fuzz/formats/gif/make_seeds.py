@@ -44,3 +44,12 @@ for i in range(12):
     body = bytes(rng.randrange(256) for _ in range(3 * (5 + i) * (3 + i)))
     with open(os.path.join(HERE, "reduce", "corpus", "seed%02d" % i), "wb") as out:
         out.write(header + body)
+
+# Encoder seeds: width - 1, height - 1, colours - 1, flags (1 runs, 2 global
+# table, 4 interlaced, 8 run-length encoder), then pixel bytes.
+for i, (w, h, c, flags) in enumerate([(0, 0, 0, 0), (7, 2, 1, 8), (63, 63, 255, 0), (63, 63, 255, 8),
+                                      (199, 149, 3, 1), (199, 149, 3, 9), (99, 9, 15, 6), (99, 9, 15, 14),
+                                      (255, 255, 0, 9), (255, 255, 255, 1), (31, 31, 127, 3), (120, 80, 6, 11)]):
+    body = bytes(rng.randrange(256) for _ in range(64 + 16 * i))
+    with open(os.path.join(HERE, "encode", "corpus", "seed%02d" % i), "wb") as out:
+        out.write(bytes([w, h, c, flags]) + body)

@@ -5,6 +5,7 @@
 #include "formats/gif/GifDib.h"
 #include "formats/gif/GifExtensions.h"
 #include "formats/gif/GifReduce.h"
+#include "formats/gif/GifWrite.h"
 #include "platform/core/Paths.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"
@@ -82,6 +83,13 @@ TEST(GifImage, LoadThenClearLeavesAnEmptyPicture)
     EXPECT_EQ(picture.Header.GlobalColorMap.Count, 0);
     EXPECT_EQ(picture.Bitmap(), nullptr);
     EXPECT_EQ(picture.ComposedBitmap(), nullptr);
+    TMemoryStream stream;
+    try {
+        picture.SaveToStream(stream);
+        FAIL() << "nothing to save";
+    } catch (const GIFException& e) {
+        EXPECT_EQ(e.Message(), "Unsupported GIF version");
+    }
 }
 
 TEST(GifImage, SizeSettersRefuseToCutFramesAndReportRealChangesOnly)
@@ -430,4 +438,30 @@ TEST(GifImage, ClipboardWithoutGifOrPicture)
     ASSERT_EQ(picture.FrameList.Count(), 1);
     EXPECT_EQ(picture.Width(), 5);
     EXPECT_EQ(ColorOf(*picture.Frame(0), 4, 2), clBlue);
+}
+
+TEST(GifImage, ClipboardRoundTripGivesTheSameStream)
+{
+    Loaded loaded = LoadGif(EncodeWithGiflib(TwoFrames()));
+    TMemoryStream saved;
+    loaded.picture->SaveToStream(saved);
+    loaded.picture->SaveToClipboardFormat();
+
+    // Both the GIF stream and a plain picture of frame 0 are on the clipboard.
+    EXPECT_EQ(Win::ClipboardData(QStringLiteral("image/gif")), saved.Bytes());
+    const QImage plain = Win::ClipboardPicture().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(plain.size(), QSize(6, 4));
+    EXPECT_EQ(plain.pixel(1, 0), QColor(Qt::green).rgb());
+
+    TGIFImage pasted;
+    pasted.LoadFromClipboardFormat();
+    TMemoryStream again;
+    pasted.SaveToStream(again);
+    EXPECT_EQ(again.Bytes(), saved.Bytes());
+    EXPECT_EQ(pasted.FrameList.Count(), 2);
+
+    // An empty picture puts nothing there.
+    Win::SetClipboardText(QStringLiteral("kept"));
+    TGIFImage().SaveToClipboardFormat();
+    EXPECT_EQ(Win::ClipboardText(), "kept");
 }

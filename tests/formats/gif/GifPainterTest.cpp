@@ -292,7 +292,7 @@ TEST(ThreadPainter, ErrorReachesTheWarningHandlerAndStopsTheAnimation)
     TBitmap target(4, 4);
     target.Canvas().StretchDraw(Rect(0, 0, 4, 4), picture);
     ASSERT_TRUE(PumpUntil([&] {
-        std::lock_guard lock(picture.PainterLock);
+        std::lock_guard lock(picture.PaintersLock);
         return !warnings.isEmpty() && picture.Painters.empty();
     }));
     EXPECT_EQ(warnings, QStringList{"No global or local color table defined"});
