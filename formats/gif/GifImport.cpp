@@ -121,6 +121,10 @@ void TGIFSubImage::Assign(const TGIFSubImage& source)
     if (&source == this)
         return;
     Clear();
+    // A frame that holds only extensions (those after the last image) keeps
+    // them in the copy too, so that a copy saves what the source saves.
+    for (int i = 0; i < source.Extensions.Count(); ++i)
+        Extensions.Add(CopyExtension(*source.Extensions[i], this));
     if (source.IsEmpty())
         return;
     SetFrameRect(source.Left, source.Top, source.Width, source.Height);
@@ -128,8 +132,6 @@ void TGIFSubImage::Assign(const TGIFSubImage& source)
     Transparent = source.Transparent;
     Pixels = source.Pixels;
     LocalColorMap.Assign(source.LocalColorMap);
-    for (int i = 0; i < source.Extensions.Count(); ++i)
-        Extensions.Add(CopyExtension(*source.Extensions[i], this));
     if (source.Bitmap)
         Bitmap = std::make_unique<TBitmap>(*source.Bitmap);
 }

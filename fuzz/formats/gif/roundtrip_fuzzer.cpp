@@ -8,6 +8,7 @@
 #include "platform/graphics/Canvas.h"
 
 #include <QGuiApplication>
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -22,11 +23,14 @@ private:
     int64_t now_ = 0;
 };
 
-void Require(bool condition)
+void Require(bool condition, int line)
 {
-    if (!condition)
+    if (!condition) {
+        std::fprintf(stderr, "round trip check at line %d failed\n", line);
         std::abort();
+    }
 }
+#define REQUIRE(condition) Require(condition, __LINE__)
 
 }  // namespace
 
@@ -74,17 +78,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             continue;
         while (next < again.FrameList.Count() && again.Frame(next)->IsEmpty())
             ++next;
-        Require(next < again.FrameList.Count());
+        REQUIRE(next < again.FrameList.Count());
         const TGIFSubImage& copy = *again.Frame(next++);
-        Require(copy.Left == frame.Left && copy.Top == frame.Top && copy.Width == frame.Width && copy.Height == frame.Height);
-        Require(copy.Pixels == frame.Pixels);
+        REQUIRE(copy.Left == frame.Left && copy.Top == frame.Top && copy.Width == frame.Width && copy.Height == frame.Height);
+        REQUIRE(copy.Pixels == frame.Pixels);
     }
 
     TGIFImage assigned;
     assigned.Assign(picture);
     TMemoryStream copySaved;
     assigned.SaveToStream(copySaved);
-    Require(copySaved.Bytes() == saved.Bytes());
+    REQUIRE(copySaved.Bytes() == saved.Bytes());
 
     if (picture.FrameList.Count() > 1 && picture.Width() <= 256 && picture.Height() <= 256) {
         picture.DrawOptions = goPlayAnimation | goResetOnRepeat;
