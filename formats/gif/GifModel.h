@@ -7,6 +7,7 @@
 #include "formats/gif/GifCommon.h"
 #include "platform/graphics/Types.h"
 
+#include <QImage>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -285,6 +286,10 @@ public:
     // Where the frame lands when rect stands for the whole logical screen: its
     // scaled place, or with tile every tile of its own size.
     std::vector<TRect> Places(const TRect& rect, bool tile) const;
+    // The frame's bitmap as an image to draw, its transparent pixels clear when
+    // asked for and a mask exists; made once and kept with the bitmap, so that
+    // an animation repeating its frames does not convert them again.
+    const QImage& ShownImage(bool transparent);
 
 private:
     std::unique_ptr<TBitmap> Render(bool dithered);
@@ -293,6 +298,9 @@ private:
     void ImportRows(TBitmap& bitmap);
     // Pixels whose mask byte is not 0 take a new transparent black entry.
     void ApplyMask(const std::vector<uint8_t>& mask);
+
+    QImage shownImage_;
+    bool shownClear_ = false;
 };
 
 class TGIFImageList : public TGIFList<TGIFSubImage> {

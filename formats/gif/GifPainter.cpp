@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <deque>
 
 namespace {
@@ -165,6 +166,9 @@ TReaper& Reaper()
     static TReaper reaper;
     return reaper;
 }
+
+void DrawScaled(TCanvas& canvas, const TRect& place, TBitmap& bitmap);
+void CopyBuffer(TCanvas& target, const TRect& place, TBitmap& source);
 
 }  // namespace
 
@@ -421,7 +425,7 @@ void TGIFPainter::Loop()
 void TGIFPainter::Wait(int delay, TGIFSubImage& frame)
 {
     // Rendered before the wait, so that rendering time counts against it.
-    frame.FrameBitmap();
+    frame.ShownImage(DrawOptions & goDrawTransparent);
     if (delay <= 0) {
         QThread::yieldCurrentThread();
         return;
@@ -477,15 +481,15 @@ void TGIFPainter::DrawBuffered(TGIFSubImage& frame)
         ClearFrameArea(frame);
     if (DisposalMethod != dmPrevious) {
         frame.DrawFrame(BackupBuffer->Canvas(), whole, tile, transparent);
-        Target->CopyRect(TargetRect, BackupBuffer->Canvas(), whole);
+        CopyBuffer(*Target, TargetRect, *BackupBuffer);
         if (DisposalMethod == dmBackground)
             ClearFrameArea(frame);
     } else if (PreviousDisposal <= dmNoDisposal) {
         frame.DrawFrame(*Target, TargetRect, tile, transparent);
     } else {
-        FrameBuffer->Canvas().CopyRect(whole, BackupBuffer->Canvas(), whole);
+        CopyBuffer(FrameBuffer->Canvas(), whole, *BackupBuffer);
         frame.DrawFrame(FrameBuffer->Canvas(), whole, tile, transparent);
-        Target->CopyRect(TargetRect, FrameBuffer->Canvas(), whole);
+        CopyBuffer(*Target, TargetRect, *FrameBuffer);
     }
     Started = true;
 }
@@ -509,17 +513,51 @@ void TGIFPainter::ClearFrameArea(TGIFSubImage& frame)
 
 // ---- the picture's side
 
+namespace {
+
+// Draws a bitmap scaled into place. The 24-bit bitmap of an animation is read
+// in place and scaled before it is converted, so that showing a frame costs
+// little more than the pixels shown.
+void DrawScaled(TCanvas& canvas, const TRect& place, TBitmap& bitmap)
+{
+    if (bitmap.PixelFormat() != pf24bit || bitmap.Empty() || place.Width() == 0 || place.Height() == 0) {
+        canvas.StretchDraw(place, bitmap);
+        return;
+    }
+    const QImage rows(bitmap.ScanLine(0), bitmap.Width(), bitmap.Height(), bitmap.BytesPerRow(), QImage::Format_BGR888);
+    canvas.DrawImage(place, rows.scaled(std::abs(place.Width()), std::abs(place.Height()), Qt::IgnoreAspectRatio, Qt::FastTransformation));
+}
+
+// Copies a whole buffer onto place: row by row when both are 24-bit bitmaps of
+// the same geometry (as the painter's buffers and the composed bitmap are),
+// otherwise scaled.
+void CopyBuffer(TCanvas& target, const TRect& place, TBitmap& source)
+{
+    TBitmap* dest = target.Bitmap();
+    if (dest && dest->PixelFormat() == pf24bit && source.PixelFormat() == pf24bit && place.Width() == source.Width() &&
+        place.Height() == source.Height() && place.Left >= 0 && place.Top >= 0 && place.Right <= dest->Width() &&
+        place.Bottom <= dest->Height()) {
+        for (int y = 0; y < source.Height(); ++y)
+            std::memcpy(dest->ScanLine(place.Top + y) + static_cast<ptrdiff_t>(place.Left) * 3, source.ScanLine(y),
+                        static_cast<size_t>(source.Width()) * 3);
+        return;
+    }
+    DrawScaled(target, place, source);
+}
+
+}  // namespace
+
 void TGIFImage::DrawComposed(TCanvas& canvas, const TRect& rect, TBitmap& bitmap)
 {
     if (!(DrawOptions & goTileFrames)) {
-        canvas.StretchDraw(rect, bitmap);
+        DrawScaled(canvas, rect, bitmap);
         return;
     }
     if (Width() <= 0 || Height() <= 0)
         return;
     for (int y = rect.Top; y < rect.Bottom; y += Height())
         for (int x = rect.Left; x < rect.Right; x += Width())
-            canvas.StretchDraw(Bounds(x, y, Width(), Height()), bitmap);
+            DrawScaled(canvas, Bounds(x, y, Width(), Height()), bitmap);
 }
 
 void TGIFImage::Draw(TCanvas& canvas, const TRect& rect)

@@ -157,6 +157,7 @@ TBitmap* TGIFSubImage::FrameBitmap()
     };
     report(psStarting, 0);
     try {
+        shownImage_ = QImage();
         Bitmap = Render(Picture && Picture->DitherWanted());
     } catch (...) {
         report(psEnding, 0);
@@ -171,6 +172,7 @@ TBitmap* TGIFSubImage::FrameBitmap()
 bool TGIFSubImage::MaskReady()
 {
     if (MaskPending && Transparent) {
+        shownImage_ = QImage();
         Bitmap.reset();
         FrameBitmap();
     }
@@ -196,19 +198,29 @@ std::vector<TRect> TGIFSubImage::Places(const TRect& rect, bool tile) const
     return places;
 }
 
-void TGIFSubImage::DrawFrame(TCanvas& canvas, const TRect& rect, bool tile, bool transparent)
+const QImage& TGIFSubImage::ShownImage(bool transparent)
 {
     const bool clear = transparent && Transparent && MaskReady();
     TBitmap* bitmap = FrameBitmap();
-    if (!bitmap || !Picture)
-        return;
-    const std::vector<TRect> places = Places(rect, tile);
-    if (clear) {
-        const QImage image = TransparentImage(*bitmap, *Mask);
-        for (const TRect& place : places)
-            canvas.DrawImage(place, image);
-    } else {
-        for (const TRect& place : places)
-            canvas.StretchDraw(place, *bitmap);
+    if (!bitmap) {
+        shownImage_ = QImage();
+        return shownImage_;
     }
+    if (shownImage_.isNull() || shownClear_ != clear) {
+        shownImage_ = clear ? TransparentImage(*bitmap, *Mask).convertToFormat(QImage::Format_ARGB32_Premultiplied)
+                            : bitmap->ToQImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        shownClear_ = clear;
+    }
+    return shownImage_;
+}
+
+void TGIFSubImage::DrawFrame(TCanvas& canvas, const TRect& rect, bool tile, bool transparent)
+{
+    if (!Picture)
+        return;
+    const QImage& image = ShownImage(transparent);
+    if (image.isNull())
+        return;
+    for (const TRect& place : Places(rect, tile))
+        canvas.DrawImage(place, image);
 }
