@@ -159,12 +159,20 @@ void TImage::paintEvent(QPaintEvent*)
         painter.drawImage(QRect(dest.Left, dest.Top, dest.Width(), dest.Height()), bitmap->ToQImage());
         return;
     }
+    // A picture that changes by itself (an animation) is shown again on its
+    // change notice; notices raised while it is being drawn here are not.
+    graphic->OnChange = [this](void*) {
+        if (!painting_)
+            update();
+    };
+    painting_ = true;
     try {
         TCanvas canvas(painter);
         graphic->Draw(canvas, dest);
     } catch (const std::exception&) {
         // A picture that cannot be drawn leaves the control empty.
     }
+    painting_ = false;
 }
 
 void TImage::mousePressEvent(QMouseEvent* event)

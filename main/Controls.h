@@ -91,6 +91,9 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    bool painting_ = false;
 };
 
 // The colour dialog: Execute shows it modally through the seam; on OK Color is

@@ -17,16 +17,6 @@ int PaletteEntryCount(const HPALETTE& palette)
     return palette ? int(palette->size()) : 0;
 }
 
-int MulDiv(int a, int b, int c)
-{
-    if (c == 0)
-        return -1;
-    const long long product = static_cast<long long>(a) * b;
-    const bool negative = (product < 0) != (c < 0);
-    const long long magnitude = (std::llabs(product) + std::llabs(static_cast<long long>(c)) / 2) / std::llabs(static_cast<long long>(c));
-    return static_cast<int>(negative ? -magnitude : magnitude);
-}
-
 int AlignedRowBytes(int pixels, int bitsPerPixel, int alignmentBits)
 {
     const long long bits = static_cast<long long>(pixels) * bitsPerPixel + alignmentBits - 1;

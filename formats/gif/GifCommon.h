@@ -3,6 +3,7 @@
 // logical palettes, the rounding multiply-divide, and the small stream helpers
 // that every reader of the unit uses.
 
+#include "platform/classes/Texts.h"  // MulDiv
 #include "platform/core/Streams.h"
 #include "platform/core/SysUtils.h"
 
@@ -66,9 +67,6 @@ constexpr uint8_t PC_NOCOLLAPSE = 4;
 HPALETTE MakePalette(TLogPalette entries);
 // Entry count of a palette; 0 for none.
 int PaletteEntryCount(const HPALETTE& palette);
-
-// a * b / c rounded to the nearest integer, halves away from zero; -1 when c is 0.
-int MulDiv(int a, int b, int c);
 
 // Bytes of a row of pixels at the given bits per pixel, padded to alignment bits.
 int AlignedRowBytes(int pixels, int bitsPerPixel, int alignmentBits);

@@ -1,10 +1,30 @@
 #include "formats/gif/GifImage.h"
 
 #include "formats/gif/GifLookup.h"
+#include "formats/gif/GifPainter.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"
+#include "platform/graphics/Picture.h"
+#include "platform/win/Clipboard.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QThread>
 
 bool PaletteDisplay = false;
+
+namespace {
+
+inline const char* const FailedClipboard = "Failed to store GIF on clipboard";
+inline const char* const UnsupportedClipboard = "Unsupported clipboard format";
+
+bool OnUserInterfaceThread()
+{
+    const QCoreApplication* application = QCoreApplication::instance();
+    return !application || QThread::currentThread() == application->thread();
+}
+
+}  // namespace
 
 TGIFImage::TGIFImage() : Header(this), FrameList(this)
 {
@@ -16,11 +36,21 @@ TGIFImage::~TGIFImage()
     WarningHandler = nullptr;
     OnChange = nullptr;
     OnProgress = nullptr;
+    PaintStop();
+    {
+        // Painters without a thread of their own that are still listed (one
+        // whose loop is running further up this thread's stack) forget us.
+        std::lock_guard lock(PaintersLock);
+        for (TGIFPainter* painter : Painters)
+            painter->Picture = nullptr;
+        Painters.clear();
+    }
     Clear();
 }
 
 void TGIFImage::Clear()
 {
+    PaintStop();
     FreeComposedBitmap();
     FrameList.Clear();
     Header.Clear();
@@ -51,6 +81,116 @@ void TGIFImage::SetHeight(int height)
     Changed();
 }
 
+// ---- copying
+
+void TGIFImage::Assign(const TGraphic& source)
+{
+    if (&source == this)
+        return;
+    if (const auto* gif = dynamic_cast<const TGIFImage*>(&source)) {
+        CopyFrom(*gif);
+        return;
+    }
+    Clear();
+    auto frame = std::make_unique<TGIFSubImage>(this);
+    try {
+        frame->Assign(source);
+    } catch (const EConvertError&) {
+        frame.reset();
+        TGraphic::Assign(source);
+        return;
+    }
+    Add(std::move(frame));
+}
+
+void TGIFImage::Assign(const TPicture& source)
+{
+    if (source.Graphic())
+        Assign(*source.Graphic());
+    else
+        Clear();
+}
+
+// The source's progress event and warning handler serve while its frames are
+// copied; this picture keeps its own handlers afterwards.
+void TGIFImage::CopyFrom(const TGIFImage& source)
+{
+    Clear();
+    struct Handlers {
+        TGIFImage& picture;
+        TProgressEvent progress;
+        TGIFWarning warning;
+        ~Handlers()
+        {
+            picture.OnProgress = std::move(progress);
+            picture.WarningHandler = std::move(warning);
+        }
+    } kept{*this, OnProgress, WarningHandler};
+    OnProgress = source.OnProgress;
+    WarningHandler = source.WarningHandler;
+
+    const QString message = QStringLiteral("Copying...");
+    ReportProgress(psStarting, 0, false, message);
+    try {
+        Header.Assign(source.Header);
+        PainterPriority = source.PainterPriority;
+        FillColor = source.FillColor;
+        DrawOptions = source.DrawOptions;
+        ReductionMethod = source.ReductionMethod;
+        DitherMethod = source.DitherMethod;
+        StillFrame = source.StillFrame;
+        OnAnimationStart = source.OnAnimationStart;
+        OnFrameShow = source.OnFrameShow;
+        OnFrameShown = source.OnFrameShown;
+        OnAnimationLoop = source.OnAnimationLoop;
+        OnAnimationEnd = source.OnAnimationEnd;
+        const int count = source.FrameList.Count();
+        for (int i = 0; i < count; ++i) {
+            auto frame = std::make_unique<TGIFSubImage>(this);
+            frame->Assign(*source.Frame(i));
+            Add(std::move(frame));
+            ReportProgress(psRunning, (i + 1) * 100 / count, false, message);
+        }
+        for (int i = 0; i < FrameList.Count(); ++i) {
+            Header.ScreenWidth = std::max(Header.ScreenWidth, Frame(i)->Left + Frame(i)->Width);
+            Header.ScreenHeight = std::max(Header.ScreenHeight, Frame(i)->Top + Frame(i)->Height);
+        }
+    } catch (...) {
+        ReportProgress(psEnding, 0, false, message);
+        throw;
+    }
+    ReportProgress(psEnding, 100, false, message);
+}
+
+void TGIFImage::AssignTo(TGraphic& dest) const
+{
+    auto* bitmap = dynamic_cast<TBitmap*>(&dest);
+    if (!bitmap) {
+        TGraphic::AssignTo(dest);
+        return;
+    }
+    // The composed bitmap is a cache: making it changes nothing a caller sees.
+    TBitmap* composed = const_cast<TGIFImage*>(this)->ComposedBitmap();
+    bitmap->Assign(composed ? *composed : TBitmap());
+}
+
+int TGIFImage::Add(const TGraphic& graphic)
+{
+    auto frame = std::make_unique<TGIFSubImage>(this);
+    frame->Assign(graphic);
+    return Add(std::move(frame));
+}
+
+int TGIFImage::Add(std::unique_ptr<TGIFSubImage> frame)
+{
+    const int index = FrameList.Add(std::move(frame));
+    FreeComposedBitmap();
+    Changed();
+    return index;
+}
+
+// ---- notices
+
 void TGIFImage::ReportWarning(const void* sender, int severity, const QString& message)
 {
     if (WarningHandler)
@@ -59,8 +199,17 @@ void TGIFImage::ReportWarning(const void* sender, int severity, const QString& m
 
 void TGIFImage::ReportProgress(TProgressStage stage, int percent, bool redrawNow, const QString& message)
 {
-    Progress(stage, static_cast<uint8_t>(percent), redrawNow, Rect(0, 0, 0, 0), message);
+    if (OnUserInterfaceThread())
+        Progress(stage, static_cast<uint8_t>(percent), redrawNow, Rect(0, 0, 0, 0), message);
 }
+
+void TGIFImage::NotifyChange()
+{
+    if (OnUserInterfaceThread())
+        Changed();
+}
+
+// ---- palettes
 
 bool TGIFImage::DitherWanted() const
 {
@@ -101,10 +250,41 @@ void TGIFImage::SetPalette(const HPALETTE& palette)
     }
 }
 
+// ---- clipboard
+
+void TGIFImage::SaveToClipboardFormat()
+{
+    if (Empty())
+        return;
+    TBitmap* composed = ComposedBitmap();
+    const QImage picture = composed ? composed->ToQImage() : QImage();
+    TMemoryStream stream;
+    SaveToStream(stream);
+    if (!Win::SetClipboardPictureData(picture, QString::fromLatin1(GIFMimeType), stream.Bytes()))
+        RaiseGifError(FailedClipboard);
+}
+
+void TGIFImage::LoadFromClipboardFormat()
+{
+    const QByteArray data = Win::ClipboardData(QString::fromLatin1(GIFMimeType));
+    if (!data.isEmpty()) {
+        TMemoryStream stream(data);
+        LoadFromStream(stream);
+        return;
+    }
+    if (!Win::ClipboardHasPicture())
+        RaiseGifError(UnsupportedClipboard);
+    TBitmap bitmap;
+    bitmap.FromQImage(Win::ClipboardPicture());
+    Assign(bitmap);
+}
+
+// ---- composed bitmap
+
 std::unique_ptr<TBitmap> TGIFImage::NewScreenBitmap()
 {
     auto bitmap = std::make_unique<TBitmap>(Width(), Height(), pf24bit);
-    bitmap->OnChange = [this](void*) { Changed(); };
+    bitmap->OnChange = [this](void*) { NotifyChange(); };
     return bitmap;
 }
 
@@ -116,7 +296,7 @@ TBitmap* TGIFImage::ComposedBitmap()
     std::unique_ptr<TBitmap> bitmap;
     if (first->Width == Width() && first->Height == Height() && first->FrameBitmap()) {
         bitmap = std::make_unique<TBitmap>(*first->FrameBitmap());
-        bitmap->OnChange = [this](void*) { Changed(); };
+        bitmap->OnChange = [this](void*) { NotifyChange(); };
     } else {
         bitmap = NewScreenBitmap();
         first->DrawFrame(bitmap->Canvas(), Rect(0, 0, Width(), Height()), false, false);
@@ -134,20 +314,17 @@ TBitmap* TGIFImage::NewComposedBitmap()
 
 void TGIFImage::FreeComposedBitmap()
 {
-    bitmap_.reset();
+    StopDraw();
 }
 
-void TGIFImage::Draw(TCanvas& canvas, const TRect& rect)
+// ---- registration
+
+void RegisterGIFUnit()
 {
-    if (drawing_ || Empty())
-        return;
-    drawing_ = true;
-    try {
-        const int index = StillFrame >= 0 && StillFrame < FrameList.Count() ? StillFrame : 0;
-        Frame(index)->DrawFrame(canvas, rect, DrawOptions & goTileFrames, DrawOptions & goDrawTransparent);
-    } catch (...) {
-        drawing_ = false;
-        throw;
-    }
-    drawing_ = false;
+    const TGraphicClass gifClass = GraphicClassOf<TGIFImage>(QStringLiteral("TGIFImage"));
+    TPicture::RegisterFileFormat(QStringLiteral("GIF"), QStringLiteral("GIF Image"), gifClass);
+    TPicture::RegisterClipboardFormat(TPicture::RegisterClipboardFormatName(QString::fromLatin1(GIFClipboardFormatName)), gifClass);
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        if (const QScreen* screen = QGuiApplication::primaryScreen())
+            PaletteDisplay = screen->depth() < 9;
 }

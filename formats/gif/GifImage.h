@@ -1,14 +1,18 @@
 #pragma once
 // TGIFImage: a GIF picture. It owns the header and the frames of the GIF model,
-// reads them from a stream, renders frames to bitmaps and draws itself.
+// reads them from a stream, imports other graphics as frames, renders frames to
+// bitmaps, draws itself and animates through painters (GifPainter.h).
 
 #include "formats/gif/GifModel.h"
 #include "platform/graphics/Graphic.h"
 
 #include <functional>
 #include <mutex>
+#include <vector>
 
 class TBitmap;
+class TGIFPainter;
+class TPicture;
 
 // DrawOptions bits.
 enum : uint16_t {
@@ -24,7 +28,15 @@ enum : uint16_t {
     goDitherFrames = 0x200,
     goDitherOnPaletteDisplay = 0x400,
 };
+
+// The unit's defaults, which every new picture takes.
 constexpr uint16_t GIFDefaultDrawOptions = 0x068F;
+constexpr uint8_t GIFDefaultReductionMethod = 6;  // web palette
+constexpr int GIFDefaultPaletteBits = 8;
+constexpr uint8_t GIFDefaultDitherMethod = 0;     // nearest colour
+constexpr uint8_t GIFDefaultEncoder = 0;          // LZW
+constexpr int GIFDefaultPainterPriority = 3;      // normal
+constexpr int GIFDefaultSpeedPercent = 100;
 
 // OptimizeFrames options.
 enum : uint8_t {
@@ -38,9 +50,13 @@ enum : uint8_t {
 // The screen shows at most 256 colours; set once at start-up, false until then.
 extern bool PaletteDisplay;
 
-// Receives the unit's warnings: the sender (an item, list or colour map), the
-// severity (always 1) and the message.
+// Receives the unit's warnings: the sender (an item, list, colour map or
+// painter), the severity (always 1) and the message.
 using TGIFWarning = std::function<void(const void* sender, int severity, const QString& message)>;
+
+// The clipboard format name of GIF pictures and its MIME type.
+inline const char* const GIFClipboardFormatName = "GIF Image";
+inline const char* const GIFMimeType = "image/gif";
 
 class TGIFImage : public TGraphic {
 public:
@@ -53,15 +69,31 @@ public:
     TGIFImageList FrameList;
     HPALETTE CachedPalette;
     uint16_t DrawOptions = GIFDefaultDrawOptions;
+    uint8_t ReductionMethod = GIFDefaultReductionMethod;
+    int PaletteBits = GIFDefaultPaletteBits;
+    uint8_t DitherMethod = GIFDefaultDitherMethod;
+    uint8_t Encoder = GIFDefaultEncoder;
+    int PainterPriority = GIFDefaultPainterPriority;
+    // Animation speed in percent: 0 pauses a threaded animation, below 0 shows
+    // its frames without pauses.
+    int SpeedPercent = GIFDefaultSpeedPercent;
     // Frame drawn when the picture is not animated; -1 or out of range: frame 0.
     int StillFrame = -1;
+    // Colour behind the animation; clNone: the header's background colour, or
+    // the window colour without a global table.
+    TColor FillColor = clNone;
     TGIFWarning WarningHandler;
     bool PaletteModified = false;
-    // 0 dictionary (LZW) encoder, 1 run-length encoder.
-    uint8_t Encoder = 0;
-    // Guards the painter list; recursive, as a colour change made while the list
-    // is held takes it again.
+    // Copied into every painter; the sender is the painter.
+    TNotifyEvent OnAnimationStart, OnFrameShow, OnFrameShown, OnAnimationLoop, OnAnimationEnd;
+
+    // Every running painter of this picture, under PaintersLock; a painter
+    // removes itself when it ends. The lock is recursive: the colour change
+    // paths take it again.
     std::recursive_mutex PaintersLock;
+    std::vector<TGIFPainter*> Painters;
+    // The painter started by the last Draw; cleared by that painter when it ends.
+    TGIFPainter* DrawPainter = nullptr;
 
     void Clear();
     int Width() const override { return Header.ScreenWidth; }
@@ -80,13 +112,33 @@ public:
     // Makes an animation smaller before it is written; options are oo... flags.
     void OptimizeFrames(uint8_t options, int reductionMethod, int bits, int ditherMethod);
 
-    void ReportWarning(const void* sender, int severity, const QString& message);
+    // From another GIF picture (its frames, header and drawing settings) or any
+    // graphic (one frame imported from it).
+    void Assign(const TGraphic& source) override;
+    void Assign(const TPicture& source);
+    // A bitmap receives the composed first frame.
+    void AssignTo(TGraphic& dest) const override;
+    // A graphic becomes a new frame imported from it; returns its index.
+    int Add(const TGraphic& graphic);
+    // A frame is appended as it is (the picture takes it over).
+    int Add(std::unique_ptr<TGIFSubImage> frame);
+
+    virtual void ReportWarning(const void* sender, int severity, const QString& message);
+    // Progress notices reach OnProgress on the user-interface thread only; a
+    // painter thread's rendering reports none.
     void ReportProgress(TProgressStage stage, int percent, bool redrawNow, const QString& message);
-    void NotifyChange() { Changed(); }
+    void NotifyChange();
 
     HPALETTE GetPalette();
     void SetPalette(const HPALETTE& palette);
     bool DitherWanted() const;
+
+    // The clipboard: "GIF Image" (MIME "image/gif") with the whole stream, and
+    // the platform bitmap of the composed first frame. Nothing for an empty picture.
+    void SaveToClipboardFormat();
+    // Loads the clipboard's GIF stream, else its bitmap; raises GIFException
+    // "Unsupported clipboard format" when it holds neither.
+    void LoadFromClipboardFormat();
 
     // Frame 0 on the logical screen; nullptr for an empty picture.
     TBitmap* ComposedBitmap();
@@ -94,14 +146,27 @@ public:
     void FreeComposedBitmap();
     TBitmap* Bitmap() const { return bitmap_.get(); }
 
-    // Draws the still frame (StillFrame, else frame 0) into rect, which stands
-    // for the whole logical screen, tiled and transparent as DrawOptions say.
+    // One still frame, or an animation handed to a painter (GifPainter.cpp).
     void Draw(TCanvas& canvas, const TRect& rect) override;
+    void DrawComposed(TCanvas& canvas, const TRect& rect, TBitmap& bitmap);
+    // Creates a painter for the target; a painter without its own thread runs
+    // its whole animation here and nullptr is returned.
+    TGIFPainter* StartPainter(TGIFPainter** reference, TCanvas& canvas, uint16_t options, const TRect& rect);
+    // Stops every painter and waits for the threads to end.
+    void PaintStop();
+    // Stops DrawPainter only.
+    void StopDraw();
 
 private:
     std::unique_ptr<TBitmap> NewScreenBitmap();
+    void CopyFrom(const TGIFImage& source);
+    void ImportGraphic(const std::function<void(TGIFSubImage&)>& import);
 
     std::unique_ptr<TBitmap> bitmap_;
     bool drawing_ = false;
     bool inPaletteQuery_ = false;
 };
+
+// Registers TGIFImage for "GIF" and the "GIF Image" clipboard format with the
+// picture holder, and reads whether the screen is a palette display.
+void RegisterGIFUnit();

@@ -458,6 +458,7 @@ void TGIFSubImage::Clear()
 
 void TGIFSubImage::FreeBitmap()
 {
+    shownImage_ = QImage();
     Bitmap.reset();
     Mask.reset();
     MaskPending = true;
@@ -469,6 +470,7 @@ void TGIFSubImage::SetPalette(const HPALETTE& palette)
         return;
     FramePalette = palette;
     if (Bitmap && Bitmap->Palette() != PaletteQuads(palette)) {
+        shownImage_ = QImage();
         Bitmap.reset();
         if (Picture) {
             Picture->PaletteModified = true;

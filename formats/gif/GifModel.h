@@ -7,6 +7,7 @@
 #include "formats/gif/GifCommon.h"
 #include "platform/graphics/Types.h"
 
+#include <QImage>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -17,6 +18,8 @@
 
 class TBitmap;
 class TCanvas;
+class TGraphic;
+class TPicture;
 class TGIFImage;
 class TGIFSubImage;
 class TGIFExtension;
@@ -265,14 +268,39 @@ public:
     void TrimTransparentBorder();
     void MaskRepeatedPixels(TGIFSubImage* previous);
 
+    // Import: from another frame (its descriptor, pixels, colours and copies of
+    // its extensions), a bitmap (paletted ones copied, deeper ones reduced with
+    // the picture's settings), any other graphic, or a picture holder's graphic.
+    void Assign(const TGIFSubImage& source);
+    void Assign(const TGraphic& source);
+    void Assign(const TPicture& source);
+    // A bitmap receives the frame's rendered bitmap; any other graphic raises
+    // EConvertError.
+    void AssignTo(TGraphic& dest);
+
     // Rendering and drawing.
     TBitmap* FrameBitmap();
     bool MaskReady();
     HPALETTE Palette();
     void DrawFrame(TCanvas& canvas, const TRect& rect, bool tile, bool transparent);
+    // Where the frame lands when rect stands for the whole logical screen: its
+    // scaled place, or with tile every tile of its own size.
+    std::vector<TRect> Places(const TRect& rect, bool tile) const;
+    // The frame's bitmap as an image to draw, its transparent pixels clear when
+    // asked for and a mask exists; made once and kept with the bitmap, so that
+    // an animation repeating its frames does not convert them again.
+    const QImage& ShownImage(bool transparent);
 
 private:
     std::unique_ptr<TBitmap> Render(bool dithered);
+    void ImportBitmap(const TBitmap& source);
+    // The bitmap's rows become the pixels and its colours the local table.
+    void ImportRows(TBitmap& bitmap);
+    // Pixels whose mask byte is not 0 take a new transparent black entry.
+    void ApplyMask(const std::vector<uint8_t>& mask);
+
+    QImage shownImage_;
+    bool shownClear_ = false;
 };
 
 class TGIFImageList : public TGIFList<TGIFSubImage> {

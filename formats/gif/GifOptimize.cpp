@@ -163,7 +163,7 @@ void TGIFImage::OptimizeFrames(uint8_t options, int reductionMethod, int, int)
     if (Empty())
         return;
     // No painter may read the frames while they change.
-    FreeComposedBitmap();
+    PaintStop();
     std::lock_guard<std::recursive_mutex> lock(PaintersLock);
     const QString message = QStringLiteral("Optimizing...");
     const int total = 6 * FrameList.Count();

@@ -157,6 +157,7 @@ TBitmap* TGIFSubImage::FrameBitmap()
     };
     report(psStarting, 0);
     try {
+        shownImage_ = QImage();
         Bitmap = Render(Picture && Picture->DitherWanted());
     } catch (...) {
         report(psEnding, 0);
@@ -171,21 +172,20 @@ TBitmap* TGIFSubImage::FrameBitmap()
 bool TGIFSubImage::MaskReady()
 {
     if (MaskPending && Transparent) {
+        shownImage_ = QImage();
         Bitmap.reset();
         FrameBitmap();
     }
     return Mask != nullptr;
 }
 
-void TGIFSubImage::DrawFrame(TCanvas& canvas, const TRect& rect, bool tile, bool transparent)
+std::vector<TRect> TGIFSubImage::Places(const TRect& rect, bool tile) const
 {
-    const bool clear = transparent && Transparent && MaskReady();
-    TBitmap* bitmap = FrameBitmap();
-    if (!bitmap || !Picture)
-        return;
+    std::vector<TRect> places;
+    if (!Picture)
+        return places;
     const int pictureWidth = Picture->Width();
     const int pictureHeight = Picture->Height();
-    std::vector<TRect> places;
     if (!tile) {
         places.push_back(Rect(rect.Left + MulDiv(Left, rect.Width(), pictureWidth), rect.Top + MulDiv(Top, rect.Height(), pictureHeight),
                               rect.Left + MulDiv(Left + Width, rect.Width(), pictureWidth),
@@ -195,12 +195,32 @@ void TGIFSubImage::DrawFrame(TCanvas& canvas, const TRect& rect, bool tile, bool
             for (int x = rect.Left + Left; x < rect.Right; x += pictureWidth)
                 places.push_back(Bounds(x, y, Width, Height));
     }
-    if (clear) {
-        const QImage image = TransparentImage(*bitmap, *Mask);
-        for (const TRect& place : places)
-            canvas.DrawImage(place, image);
-    } else {
-        for (const TRect& place : places)
-            canvas.StretchDraw(place, *bitmap);
+    return places;
+}
+
+const QImage& TGIFSubImage::ShownImage(bool transparent)
+{
+    const bool clear = transparent && Transparent && MaskReady();
+    TBitmap* bitmap = FrameBitmap();
+    if (!bitmap) {
+        shownImage_ = QImage();
+        return shownImage_;
     }
+    if (shownImage_.isNull() || shownClear_ != clear) {
+        shownImage_ = clear ? TransparentImage(*bitmap, *Mask).convertToFormat(QImage::Format_ARGB32_Premultiplied)
+                            : bitmap->ToQImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        shownClear_ = clear;
+    }
+    return shownImage_;
+}
+
+void TGIFSubImage::DrawFrame(TCanvas& canvas, const TRect& rect, bool tile, bool transparent)
+{
+    if (!Picture)
+        return;
+    const QImage& image = ShownImage(transparent);
+    if (image.isNull())
+        return;
+    for (const TRect& place : Places(rect, tile))
+        canvas.DrawImage(place, image);
 }

@@ -1,5 +1,6 @@
 #include "formats/registration/Registration.h"
 
+#include "formats/gif/GifImage.h"
 #include "formats/imaging/ImagingRegistration.h"
 #include "formats/png/PngObject.h"
 #include "platform/graphics/Jpeg.h"
@@ -16,4 +17,5 @@ void RegisterPictureClasses()
     RegisterJPEGUnit();           // "jpeg", "jpg"
     RegisterOleGraphicUnit();     // files with no extension
     RegisterPNGUnit();            // "PNG"
+    RegisterGIFUnit();            // "GIF" and the "GIF Image" clipboard format
 }

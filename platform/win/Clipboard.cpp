@@ -43,6 +43,23 @@ QImage ClipboardPicture()
     return ClipboardHasPicture() ? clipboard().image() : QImage();
 }
 
+bool SetClipboardPictureData(const QImage& picture, const QString& mimeType, const QByteArray& data)
+{
+    if (!QGuiApplication::instance())
+        return false;
+    auto* mime = new QMimeData;
+    mime->setImageData(picture);
+    mime->setData(mimeType, data);
+    clipboard().setMimeData(mime);
+    return true;
+}
+
+QByteArray ClipboardData(const QString& mimeType)
+{
+    const QMimeData* data = QGuiApplication::instance() ? clipboard().mimeData() : nullptr;
+    return data && data->hasFormat(mimeType) ? data->data(mimeType) : QByteArray();
+}
+
 void SetClipboardFiles(const QStringList& paths)
 {
     QList<QUrl> urls;

@@ -3,6 +3,7 @@
 // File lists travel as "text/uri-list" of native file URLs, so other programs
 // can paste them; here they are drive paths.
 
+#include <QByteArray>
 #include <QImage>
 #include <QMetaObject>
 #include <QString>
@@ -20,6 +21,12 @@ void SetClipboardPicture(const QImage& picture);
 bool ClipboardHasPicture();
 // A null image when the clipboard holds no picture.
 QImage ClipboardPicture();
+
+// Puts a picture together with the same picture as bytes of a MIME type (for
+// programs that read that format); false when there is no clipboard.
+bool SetClipboardPictureData(const QImage& picture, const QString& mimeType, const QByteArray& data);
+// The clipboard's bytes of a MIME type; empty when it holds none.
+QByteArray ClipboardData(const QString& mimeType);
 
 // Replaces the clipboard's contents with the files (drive paths).
 void SetClipboardFiles(const QStringList& paths);

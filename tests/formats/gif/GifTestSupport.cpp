@@ -70,6 +70,13 @@ QByteArray EncodeWithGiflib(const GifSpec& spec)
     for (const FrameSpec& frame : spec.frames) {
         if (!frame.comment.isEmpty())
             Check(EGifPutComment(gif, frame.comment.toLatin1().constData()), "comment");
+        if (frame.loopCount >= 0) {
+            const GifByteType loop[3] = {1, static_cast<GifByteType>(frame.loopCount & 0xFF), static_cast<GifByteType>(frame.loopCount >> 8)};
+            Check(EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE), "loop");
+            Check(EGifPutExtensionBlock(gif, 11, "NETSCAPE2.0"), "loop id");
+            Check(EGifPutExtensionBlock(gif, 3, loop), "loop count");
+            Check(EGifPutExtensionTrailer(gif), "loop end");
+        }
         if (frame.transparentIndex >= 0 || frame.disposal || frame.delay) {
             const GifByteType control[4] = {
                 static_cast<GifByteType>((frame.disposal << 2) | (frame.transparentIndex >= 0 ? 1 : 0)),
@@ -111,6 +118,17 @@ GiflibPicture DecodeWithGiflib(const QByteArray& bytes)
     }
     DGifCloseFile(gif, &error);
     return picture;
+}
+
+QByteArray WithoutGlobalTable(const QByteArray& bytes)
+{
+    const auto packed = static_cast<uint8_t>(bytes[10]);
+    if (!(packed & 0x80))
+        return bytes;
+    QByteArray stripped = bytes;
+    stripped[10] = static_cast<char>(packed & 0x70);
+    stripped.remove(13, 3 * (2 << (packed & 7)));
+    return stripped;
 }
 
 Loaded LoadGif(const QByteArray& bytes)

@@ -22,6 +22,7 @@ struct FrameSpec {
     int disposal = 0;
     int delay = 0;
     QString comment;               // non-empty: a comment extension in front
+    int loopCount = -1;            // >= 0: a NETSCAPE2.0 looping extension in front
 };
 
 struct GifSpec {
@@ -49,6 +50,9 @@ struct GiflibPicture {
 };
 
 GiflibPicture DecodeWithGiflib(const QByteArray& bytes);
+// The stream with its global colour table taken out (frames without tables of
+// their own then have no colours at all).
+QByteArray WithoutGlobalTable(const QByteArray& bytes);
 
 struct Loaded {
     std::unique_ptr<TGIFImage> picture;

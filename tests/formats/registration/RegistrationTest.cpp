@@ -25,7 +25,7 @@ TEST(PictureRegistration, LastRegistrationOfAnExtensionDecides)
     RegisterPictureClasses();
     const std::pair<const char*, const char*> expected[] = {
         {"jpg", "TJPEGImage"},       {"JPEG", "TJPEGImage"},  {"bmp", "TImagingBitmap"},
-        {"dib", "TImagingBitmap"},   {"png", "TPNGObject"},   {"PNG", "TPNGObject"},
+        {"dib", "TImagingBitmap"},   {"png", "TPNGObject"},   {"gif", "TGIFImage"},  {"GIF", "TGIFImage"},   {"PNG", "TPNGObject"},
         {"tga", "TImagingTarga"},    {"wmf", "TMetafile"},    {"emf", "TMetafile"},
         {"ico", "TIcon"},            {"", "TOleGraphic"},
     };

@@ -1,6 +1,7 @@
 // Rendering files into cells, the header sizes, and the timer-driven build.
 
 #include "CatalogueFixture.h"
+#include "formats/gif/GifImage.h"
 #include "formats/exif/ImgData.h"
 #include "main/catalogue/HeaderSizes.h"
 #include "main/catalogue/StretchGraphic.h"
@@ -379,4 +380,35 @@ TEST_F(CatalogueFixture, FolderChangeWhileABuildEndsLeavesTheNewBuildAlone)
     FinishBuild();
     EXPECT_EQ(view.rowTexts(), (QStringList{"x.bmp", "y.bmp"}));
     EXPECT_TRUE(catalogue.CacheIsCurrent(QStringLiteral("T:\\other")));
+}
+
+TEST_F(CatalogueFixture, GifFilesGetRealThumbnailsOrTheFailureCell)
+{
+    RegisterGIFUnit();
+    TBitmap green(40, 30, pf24bit);
+    green.Canvas().Brush.Color = RGB(0, 153, 51);
+    green.Canvas().FillRect(Rect(0, 0, 40, 30));
+    TGIFImage still;  // web palette by default: a web colour stays exact
+    still.Assign(green);
+    TMemoryStream stream;
+    still.SaveToStream(stream);
+    WriteBytes(QStringLiteral("still.gif"), stream.Bytes());
+    // A 3 x 3 screen holding a 2 x 2 frame and no colour table at all: it
+    // loads, but cannot be shown.
+    WriteBytes(QStringLiteral("colourless.gif"),
+               QByteArray::fromHex("474946383961" "0300" "0300" "00" "00" "00" "2c" "0000" "0000" "0200" "0200" "00" "02" "03" "443405" "00" "3b"));
+
+    const Rendered shown = Render(catalogue, Folder + "still.gif");
+    EXPECT_EQ(shown.width, QStringLiteral("40"));
+    EXPECT_EQ(shown.height, QStringLiteral("30"));
+    EXPECT_EQ(CellPixel(shown.cell, 67, 67), QColor(0, 153, 51));
+
+    const Rendered failed = Render(catalogue, Folder + "colourless.gif");
+    int redInRow = 0;
+    for (int x = 3; x < 20; ++x) {
+        const QColor c = CellPixel(failed.cell, x, 67);
+        redInRow += c.red() > 150 && c.green() < 120 && c.blue() < 120;
+    }
+    EXPECT_GT(redInRow, 0) << "the failure cell's red ellipse";
+    EXPECT_NE(CellPixel(failed.cell, 67, 67), QColor(0, 153, 51));
 }
