@@ -1,12 +1,13 @@
 #include "main/catalogue/HeaderSizes.h"
 
-#include <QtEndian>
+#include "platform/core/ByteReader.h"
+#include "platform/core/SysUtils.h"
 
 uint16_t ReadBigEndianWord(TStream& stream)
 {
     uint8_t bytes[2] = {0, 0};
     stream.Read(bytes, 2);
-    return uint16_t(bytes[0] << 8 | bytes[1]);
+    return ByteReader<EReadError>(bytes, 2, QStringLiteral("JPEG marker length")).BE16();
 }
 
 void ReadJpegSize(const QString& path, int& width, int& height)
@@ -46,6 +47,7 @@ void ReadAviFrameSize(const QString& path, int& width, int& height)
     uint8_t bytes[8] = {};
     stream.SetPosition(64);
     stream.Read(bytes, 8);
-    width = int(qFromLittleEndian<int32_t>(bytes));
-    height = int(qFromLittleEndian<int32_t>(bytes + 4));
+    ByteReader<EReadError> frame(bytes, 8, QStringLiteral("AVI main header"));
+    width = int(int32_t(frame.LE32()));
+    height = int(int32_t(frame.LE32()));
 }

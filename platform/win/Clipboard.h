@@ -10,6 +10,7 @@
 #include <functional>
 
 class QObject;
+class TGraphic;
 
 namespace Win {
 
@@ -20,6 +21,12 @@ void SetClipboardPicture(const QImage& picture);
 bool ClipboardHasPicture();
 // A null image when the clipboard holds no picture.
 QImage ClipboardPicture();
+
+// Pictures as a graphic class hands them over (TGraphic::SaveToClipboardFormat)
+// and takes them back (LoadFromClipboardFormat, with the clipboard's picture as
+// a CF_DIB block). Loading gives false when the clipboard holds no picture.
+void SetClipboardGraphic(TGraphic& graphic);
+bool LoadClipboardGraphic(TGraphic& graphic);
 
 // Replaces the clipboard's contents with the files (drive paths).
 void SetClipboardFiles(const QStringList& paths);
