@@ -146,15 +146,8 @@ TEST(ImagingBitmap, RefusesWhatItCannotShow)
         {MakeBmp(4, 4, 24, 0, QByteArray(10, '\x55')),
          "The bitmap holds 10 bytes of pixel data, less than one row of 12 bytes."},
     };
-    for (const Case& c : cases) {
-        Image image;
-        try {
-            LoadBytes(c.file, image.d);
-            ADD_FAILURE() << "loaded: " << c.message;
-        } catch (const EImagingError& error) {
-            EXPECT_TRUE(error.Message().endsWith(QString::fromLatin1(c.message))) << error.Message().toStdString();
-        }
-    }
+    for (const Case& c : cases)
+        ExpectRefused(c.file, c.message);
 }
 
 TEST(ImagingBitmap, ContentTestAndDamagedHeaders)

@@ -214,15 +214,8 @@ TEST(ImagingTarga, AFileWithoutPixelsIsRefused)
         {MakeTga(10, 875, 842, 24, 0, {}), "The TGA file holds 0 bytes of pixel data, less than one row."},
         {MakeTga(2, 4, 2, 24, 0, QByteArray(11, 1)), "The TGA file holds 11 bytes of pixel data, less than one row."},
     };
-    for (const Case& c : cases) {
-        Image image;
-        try {
-            LoadBytes(c.file, image.d);
-            ADD_FAILURE() << "loaded: " << c.message;
-        } catch (const EImagingError& error) {
-            EXPECT_TRUE(error.Message().endsWith(QString::fromLatin1(c.message))) << error.Message().toStdString();
-        }
-    }
+    for (const Case& c : cases)
+        ExpectRefused(c.file, c.message);
     // Cut partway, the rest stays zero.
     Image cut;
     ASSERT_TRUE(LoadBytes(MakeTga(3, 2, 2, 8, 0x20, QByteArray("\x05\x06\x07", 3)), cut.d));
