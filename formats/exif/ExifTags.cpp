@@ -32,17 +32,14 @@ TTagEntry EntryOfRow(const TTagRow& row)
 
 uint32_t tEndInd::Get16(int64_t position) const
 {
-    if (position < 1 || position + 1 > Data.size())
-        throw EExifRange(QStringLiteral("Read beyond the end of the data"));
-    const auto* p = reinterpret_cast<const uint8_t*>(Data.constData()) + position - 1;
-    return BigEndian ? (p[0] << 8 | p[1]) : (p[1] << 8 | p[0]);
+    const ExifBytes bytes(Data.constData(), Data.size(), QStringLiteral("EXIF data"));
+    return BigEndian ? bytes.BE16At(position - 1) : bytes.LE16At(position - 1);
 }
 
 uint32_t tEndInd::Get32(int64_t position) const
 {
-    if (position < 1 || position + 3 > Data.size())
-        throw EExifRange(QStringLiteral("Read beyond the end of the data"));
-    return RawToInteger(Data.mid(position - 1, 4));
+    const ExifBytes bytes(Data.constData(), Data.size(), QStringLiteral("EXIF data"));
+    return BigEndian ? bytes.BE32At(position - 1) : bytes.LE32At(position - 1);
 }
 
 uint32_t tEndInd::RawToInteger(const QByteArray& bytes) const

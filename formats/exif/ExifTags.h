@@ -3,6 +3,7 @@
 // record, byte-order aware access to a block of bytes (1-based positions, as the
 // directory offsets are counted), value formatting and the display decoders.
 
+#include "platform/core/ByteReader.h"
 #include "platform/core/SysUtils.h"
 
 #include <QByteArray>
@@ -17,6 +18,9 @@
 class EExifRange : public Exception {
     using Exception::Exception;
 };
+
+// Bounded reads of metadata bytes; a read past the end raises EExifRange.
+using ExifBytes = ByteReader<EExifRange>;
 
 // What a decoder may write besides its result: whole report lines of its own.
 struct TDecoderLines {

@@ -170,13 +170,16 @@ void TImageInfo::WalkEntry(int64_t position, int64_t base, int kind, int64_t len
 void TImageInfo::TakeField(uint16_t tag, int kind, const QByteArray& raw, int fieldType, int64_t valuePosition, QString& text)
 {
     switch (tag) {
+    // The photo's size: the thumbnail directory's own size is only listed.
     case TagImageWidth:
     case TagExifImageWidth:
-        Width = RoundToInt(NumericValue(raw, fieldType));
+        if (kind != 4)
+            Width = RoundToInt(NumericValue(raw, fieldType));
         break;
     case TagImageLength:
     case TagExifImageLength:
-        Height = RoundToInt(NumericValue(raw, fieldType));
+        if (kind != 4)
+            Height = RoundToInt(NumericValue(raw, fieldType));
         break;
     case TagCompression:
         if (kind == 4)

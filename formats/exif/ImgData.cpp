@@ -85,6 +85,14 @@ bool TimgData::ReadMetadata(const QString& fileName)
 bool TimgData::ReadJpegSections(TStream& stream)
 {
     TiffMode = false;
+    // An APP1 block that is not EXIF (XMP, for one) is passed over; it names
+    // the error only when no EXIF block follows.
+    bool otherApp1 = false;
+    auto finish = [&](bool result) {
+        if (otherApp1 && !ExifSection)
+            ErrorText = QStringLiteral("Incorrect Exif header");
+        return result;
+    };
     try {
         uint8_t start[2] = {0, 0};
         if (stream.Read(start, 2) != 2 || start[0] != 0xFF || start[1] != 0xD8)
@@ -93,30 +101,33 @@ bool TimgData::ReadJpegSections(TStream& stream)
             uint8_t marker = 0xFF;
             while (marker == 0xFF)
                 if (stream.Read(&marker, 1) != 1)
-                    return HasMetadata();  // end of file
+                    return finish(HasMetadata());  // end of file
             tSection& section = Sections[++SectionsUsed];
             section.Marker = marker;
             section.Data = ReadUpTo(stream, 2);
             if (section.Data.size() == 2) {
-                section.Length = static_cast<uint8_t>(section.Data[0]) << 8 | static_cast<uint8_t>(section.Data[1]);
+                section.Length = ExifBytes(section.Data.constData(), 2, QStringLiteral("JPEG section length")).BE16();
                 section.Data += ReadUpTo(stream, section.Length - 2);
             }
             if (SectionsUsed == SectionsBeforeGivingUp && !HasMetadata())
-                return false;
+                return finish(false);
             switch (marker) {
             case 0xD9:  // end of image
             case 0xDA:  // start of scan: the picture data follows
-                return HasMetadata();
+                return finish(HasMetadata());
             case 0xE0:
                 HeaderSection = SectionsUsed;
                 break;
             case 0xE1:
-                if (SectionsUsed <= SectionsBeforeGivingUp && !ExifSection) {
+                // Other APP1 blocks (XMP, for one) may come before the EXIF
+                // block: they are dropped like the APP1 blocks after it.
+                if (SectionsUsed <= SectionsBeforeGivingUp && !ExifSection && section.Data.mid(2, 4) == "Exif") {
                     ExifSection = SectionsUsed;
                     ExifInfo = std::make_unique<TImageInfo>(this, BuildFlags);
                     Data = section.Data;
                     ParseExifBlock();
                 } else {
+                    otherApp1 = otherApp1 || !ExifSection;
                     section = tSection();
                     --SectionsUsed;
                 }
@@ -134,7 +145,7 @@ bool TimgData::ReadJpegSections(TStream& stream)
                 break;
             }
         }
-        return HasMetadata();
+        return finish(HasMetadata());
     } catch (...) {
         return false;
     }

@@ -4,15 +4,14 @@
 #include "formats/gif/GifImage.h"
 #include "formats/gif/GifLzw.h"
 
+#include "platform/core/ByteReader.h"
+
 #include <algorithm>
 #include <cctype>
 
 namespace {
 
-uint16_t Word(const uint8_t* bytes)
-{
-    return static_cast<uint16_t>(bytes[0] | (bytes[1] << 8));
-}
+using GifBytes = ByteReader<GIFException>;
 
 bool IsSignature(const uint8_t* bytes)
 {
@@ -58,11 +57,12 @@ void TGIFHeader::LoadFromStream(TStream& stream)
     }
     uint8_t descriptor[7];
     ReadExact(stream, descriptor, 7);
-    ScreenWidth = Word(descriptor);
-    ScreenHeight = Word(descriptor + 2);
-    PackedFields = descriptor[4];
-    BackgroundColorIndex = descriptor[5];
-    AspectRatio = descriptor[6];
+    GifBytes screen(descriptor, 7, QStringLiteral("GIF screen descriptor"));
+    ScreenWidth = screen.LE16();
+    ScreenHeight = screen.LE16();
+    PackedFields = screen.U8();
+    BackgroundColorIndex = screen.U8();
+    AspectRatio = screen.U8();
     if (PackedFields & 0x80)
         GlobalColorMap.LoadFromStream(stream, TableEntries(PackedFields));
     else
@@ -103,11 +103,13 @@ void TGIFSubImage::LoadFromStream(TStream& stream)
         return;
     uint8_t descriptor[10];
     ReadExact(stream, descriptor, 10);
-    Left = Word(descriptor + 1);
-    Top = Word(descriptor + 3);
-    Width = Word(descriptor + 5);
-    Height = Word(descriptor + 7);
-    PackedFields = descriptor[9];
+    GifBytes image(descriptor, 10, QStringLiteral("GIF image descriptor"));
+    image.Skip(1);  // the separator
+    Left = image.LE16();
+    Top = image.LE16();
+    Width = image.LE16();
+    Height = image.LE16();
+    PackedFields = image.U8();
     if (Width == 0 || Height == 0) {
         if (Picture) {
             Width = Picture->Header.ScreenWidth;

@@ -3,6 +3,9 @@
 #include "formats/imaging/ImagingFormats.h"
 #include "formats/imaging/ImagingStreamUtils.h"
 
+#include "platform/core/ByteReader.h"
+#include "platform/graphics/BitFields.h"
+
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
@@ -16,7 +19,9 @@ constexpr int32_t kMaxInfoHeaderSize = 108;
 // Header offsets beyond what a seek can take end up past the data.
 int32_t ClampOffset(int64_t offset) { return int32_t(std::clamp<int64_t>(offset, 0, INT32_MAX)); }
 
-enum : uint32_t { BI_RGB = 0, BI_RLE8 = 1, BI_RLE4 = 2, BI_BITFIELDS = 3 };
+enum : uint32_t { BI_RGB = 0, BI_RLE8 = 1, BI_RLE4 = 2, BI_BITFIELDS = 3, BI_JPEG = 4, BI_PNG = 5 };
+
+using BmpBytes = ByteReader<EImagingError>;
 
 struct InfoHeader {
     int32_t headerSize = 0;
@@ -42,6 +47,129 @@ DataFormat FormatForBitCount(const InfoHeader& h)
     case 24: return ifR8G8B8;
     case 32: return ifA8R8G8B8;
     default: return ifUnknown;
+    }
+}
+
+// True when bit-field masks place the colours other than the format chosen by
+// the bit count stores them: such pixels are unpacked through the masks.
+bool MasksDifferFromFormat(const InfoHeader& h, DataFormat format)
+{
+    if (h.compression != BI_BITFIELDS || (h.bitCount != 16 && h.bitCount != 32))
+        return false;
+    struct Layout {
+        uint32_t r, g, b, a;
+    };
+    Layout layout{0xFF0000, 0xFF00, 0xFF, 0xFF000000u};  // A8R8G8B8
+    if (format == ifR5G6B5)
+        layout = {0xF800, 0x07E0, 0x001F, 0};
+    else if (format == ifA1R5G5B5)
+        layout = {0x7C00, 0x03E0, 0x001F, 0x8000};
+    else if (format == ifX4R4G4B4 || format == ifA4R4G4B4)
+        layout = {0x0F00, 0x00F0, 0x000F, 0xF000};
+    const bool alphaFits = h.alphaMask == 0 || h.alphaMask == layout.a;
+    return h.redMask != layout.r || h.greenMask != layout.g || h.blueMask != layout.b || !alphaFits;
+}
+
+// Stored rows of 8 or more bits a pixel, copied or (masked) unpacked into
+// A8R8G8B8 pixels. A short file keeps what it holds; the rest stays zero.
+void ReadUncompressedRows(IOHandle handle, const InfoHeader& h, TImageData& image, bool topDown, bool masked)
+{
+    const int64_t storedRow = (image.Width * int64_t(h.bitCount) + 31) / 32 * 4;
+    const int32_t height = image.Height;
+    const int64_t rowBytes = image.Size / height;
+    const MaskChannel red(h.redMask), green(h.greenMask), blue(h.blueMask), alpha(h.alphaMask);
+    std::vector<uint8_t> stored(static_cast<size_t>(storedRow));
+    for (int32_t r = 0; r < height; ++r) {
+        std::fill(stored.begin(), stored.end(), 0);
+        const int32_t got = IORead(handle, stored.data(), int32_t(storedRow));
+        uint8_t* row = image.Bits + int64_t(topDown ? r : height - 1 - r) * rowBytes;
+        if (!masked) {
+            std::memcpy(row, stored.data(), size_t(rowBytes));
+        } else {
+            BmpBytes pixels(stored.data(), storedRow, QStringLiteral("bitmap row"));
+            for (int32_t x = 0; x < image.Width; ++x, row += 4) {
+                const uint32_t p = h.bitCount == 16 ? pixels.LE16() : pixels.LE32();
+                row[0] = blue.Get(p), row[1] = green.Get(p), row[2] = red.Get(p), row[3] = alpha.Get(p);
+            }
+        }
+        if (got < storedRow)
+            break;
+    }
+}
+
+// 1 and 4 bits: the stored rows in top-down order, then one byte a pixel.
+void ReadPackedRows(IOHandle handle, const InfoHeader& h, TImageData& image, bool topDown)
+{
+    const int64_t storedRow = (image.Width * int64_t(h.bitCount) + 31) / 32 * 4;
+    const int32_t height = image.Height;
+    std::vector<uint8_t> packed(size_t(storedRow * height));
+    for (int32_t r = 0; r < height; ++r) {
+        uint8_t* row = packed.data() + int64_t(topDown ? r : height - 1 - r) * storedRow;
+        if (IORead(handle, row, int32_t(storedRow)) < storedRow)
+            break;
+    }
+    ExpandBitsToBytes(packed.data(), image.Bits, image.Width, height, int32_t(storedRow), h.bitCount);
+}
+
+// Missing header bytes read as zero, as a short file leaves them.
+InfoHeader ReadHeaders(IOHandle handle, uint32_t& fileSize, uint32_t& dataOffset)
+{
+    uint8_t fh[kFileHeaderSize] = {};
+    uint8_t ih[kMaxInfoHeaderSize] = {};
+    IORead(handle, fh, kFileHeaderSize);
+    const BmpBytes file(fh, kFileHeaderSize, QStringLiteral("bitmap file header"));
+    fileSize = file.LE32At(2);
+    dataOffset = file.LE32At(10);
+    IORead(handle, ih, 4);
+    const BmpBytes info(ih, kMaxInfoHeaderSize, QStringLiteral("bitmap information header"));
+    InfoHeader h;
+    h.headerSize = int32_t(info.LE32At(0));
+    if (h.headerSize == 12) {
+        IORead(handle, ih + 4, 8);
+        h.width = info.LE16At(4);
+        h.height = info.LE16At(6);
+        h.bitCount = info.LE16At(10);
+        return h;
+    }
+    const int32_t rest = std::clamp(h.headerSize, 4, kMaxInfoHeaderSize) - 4;
+    IORead(handle, ih + 4, rest);
+    h.width = int32_t(info.LE32At(4));
+    h.height = int32_t(info.LE32At(8));
+    h.bitCount = info.LE16At(14);
+    h.compression = info.LE32At(16);
+    h.sizeImage = info.LE32At(20);
+    h.colorsUsed = info.LE32At(32);
+    h.redMask = info.LE32At(40);
+    h.greenMask = info.LE32At(44);
+    h.blueMask = info.LE32At(48);
+    h.alphaMask = info.LE32At(52);
+    if (h.sizeImage == 0)
+        h.sizeImage = fileSize - dataOffset;
+    if (h.compression == BI_BITFIELDS && h.headerSize == 40) {
+        uint8_t masks[12] = {};
+        IORead(handle, masks, 12);
+        const BmpBytes fields(masks, 12, QStringLiteral("bitmap colour masks"));
+        h.redMask = fields.LE32At(0);
+        h.greenMask = fields.LE32At(4);
+        h.blueMask = fields.LE32At(8);
+    }
+    return h;
+}
+
+// Compressions this reader decodes; the others are refused with their name.
+void CheckCompression(const InfoHeader& h)
+{
+    switch (h.compression) {
+    case BI_RGB:
+    case BI_BITFIELDS: return;
+    case BI_RLE8:
+    case BI_RLE4:
+        if (h.bitCount == (h.compression == BI_RLE8 ? 8 : 4))
+            return;
+        throw EImagingError(QStringLiteral("Bitmap bit count %1 does not match its run-length compression.").arg(h.bitCount));
+    case BI_JPEG: throw EImagingError(QStringLiteral("Bitmaps holding JPEG data are not supported."));
+    case BI_PNG: throw EImagingError(QStringLiteral("Bitmaps holding PNG data are not supported."));
+    default: throw EImagingError(QStringLiteral("Bitmap compression %1 is not supported.").arg(h.compression));
     }
 }
 
@@ -112,73 +240,6 @@ void ReadPalette(IOHandle handle, const InfoHeader& h, TImageData& image)
         image.Palette[k].A = 255;
 }
 
-void ReadUncompressed(IOHandle handle, const InfoHeader& h, TImageData& image, bool topDown)
-{
-    const int64_t storedRow = (image.Width * int64_t(h.bitCount) + 31) / 32 * 4;
-    const int32_t height = image.Height;
-    if (h.bitCount >= 8) {
-        const int64_t rowBytes = image.Size / height;
-        std::vector<uint8_t> padding(size_t(storedRow - rowBytes));
-        for (int32_t r = 0; r < height; ++r) {
-            uint8_t* row = image.Bits + int64_t(topDown ? r : height - 1 - r) * rowBytes;
-            if (IORead(handle, row, int32_t(rowBytes)) < rowBytes)
-                break;
-            if (!padding.empty() && IORead(handle, padding.data(), int32_t(padding.size())) < int32_t(padding.size()))
-                break;
-        }
-        return;
-    }
-    // 1 and 4 bits: the stored rows in top-down order, then one byte a pixel.
-    std::vector<uint8_t> packed(size_t(storedRow * height));
-    for (int32_t r = 0; r < height; ++r) {
-        uint8_t* row = packed.data() + int64_t(topDown ? r : height - 1 - r) * storedRow;
-        if (IORead(handle, row, int32_t(storedRow)) < storedRow)
-            break;
-    }
-    ExpandBitsToBytes(packed.data(), image.Bits, image.Width, height, int32_t(storedRow), h.bitCount);
-}
-
-InfoHeader ReadHeaders(IOHandle handle, uint32_t& fileSize, uint32_t& dataOffset)
-{
-    uint8_t fh[kFileHeaderSize] = {};
-    uint8_t ih[kMaxInfoHeaderSize] = {};
-    IORead(handle, fh, kFileHeaderSize);
-    fileSize = GetLE32(fh + 2);
-    dataOffset = GetLE32(fh + 10);
-    IORead(handle, ih, 4);
-    InfoHeader h;
-    h.headerSize = int32_t(GetLE32(ih));
-    if (h.headerSize == 12) {
-        IORead(handle, ih + 4, 8);
-        h.width = GetLE16(ih + 4);
-        h.height = GetLE16(ih + 6);
-        h.bitCount = GetLE16(ih + 10);
-        return h;
-    }
-    const int32_t rest = std::clamp(h.headerSize, 4, kMaxInfoHeaderSize) - 4;
-    IORead(handle, ih + 4, rest);
-    h.width = int32_t(GetLE32(ih + 4));
-    h.height = int32_t(GetLE32(ih + 8));
-    h.bitCount = GetLE16(ih + 14);
-    h.compression = GetLE32(ih + 16);
-    h.sizeImage = GetLE32(ih + 20);
-    h.colorsUsed = GetLE32(ih + 32);
-    h.redMask = GetLE32(ih + 40);
-    h.greenMask = GetLE32(ih + 44);
-    h.blueMask = GetLE32(ih + 48);
-    h.alphaMask = GetLE32(ih + 52);
-    if (h.sizeImage == 0)
-        h.sizeImage = fileSize - dataOffset;
-    if (h.compression == BI_BITFIELDS && h.headerSize == 40) {
-        uint8_t masks[12] = {};
-        IORead(handle, masks, 12);
-        h.redMask = GetLE32(masks);
-        h.greenMask = GetLE32(masks + 4);
-        h.blueMask = GetLE32(masks + 8);
-    }
-    return h;
-}
-
 }  // namespace
 
 TBitmapFileFormat::TBitmapFileFormat()
@@ -200,13 +261,29 @@ bool TBitmapFileFormat::ReadImages(IOHandle handle, TDynImageDataArray& images, 
     const int32_t start = CurrentIO.Tell(handle);
     uint32_t fileSize = 0, dataOffset = 0;
     const InfoHeader h = ReadHeaders(handle, fileSize, dataOffset);
-    const DataFormat format = FormatForBitCount(h);
+    DataFormat format = FormatForBitCount(h);
     if (format == ifUnknown)
         throw EImagingError(QStringLiteral("Unsupported bit count %1.").arg(h.bitCount));
+    CheckCompression(h);
+    const bool masked = MasksDifferFromFormat(h, format);
+    if (masked)
+        format = ifA8R8G8B8;
     const bool topDown = h.height < 0;
     const int64_t height = std::abs(h.height);
     if (h.width <= 0 || height <= 0 || h.width > INT32_MAX || height > INT32_MAX)
         throw EImagingError(QStringLiteral("Invalid image size %1 x %2.").arg(h.width).arg(h.height));
+    const bool uncompressed = h.compression == BI_RGB || h.compression == BI_BITFIELDS;
+    if (uncompressed) {
+        // A file cut partway keeps its zero fill, but one without a whole row
+        // is no picture: it is refused before anything is allocated.
+        CurrentIO.Seek(handle, ClampOffset(int64_t(start) + dataOffset), 0);
+        const int64_t available = IOBytesLeft(handle);
+        const int64_t storedRow = (h.width * h.bitCount + 31) / 32 * 4;
+        if (available < storedRow)
+            throw EImagingError(QStringLiteral("The bitmap holds %1 bytes of pixel data, less than one row of %2 bytes.")
+                                    .arg(available)
+                                    .arg(storedRow));
+    }
     images.resize(1);
     TImageData& image = images[0];
     ImageAllocate(int32_t(h.width), int32_t(height), format, image);
@@ -216,16 +293,17 @@ bool TBitmapFileFormat::ReadImages(IOHandle handle, TDynImageDataArray& images, 
         ReadPalette(handle, h, image);
     }
     CurrentIO.Seek(handle, ClampOffset(int64_t(start) + dataOffset), 0);
-    if (h.compression == BI_RGB || h.compression == BI_BITFIELDS) {
-        ReadUncompressed(handle, h, image, topDown);
-    } else if ((h.compression == BI_RLE8 && h.bitCount == 8) || (h.compression == BI_RLE4 && h.bitCount == 4)) {
+    if (uncompressed && h.bitCount >= 8) {
+        ReadUncompressedRows(handle, h, image, topDown, masked);
+    } else if (uncompressed) {
+        ReadPackedRows(handle, h, image, topDown);
+    } else {
         // The buffer holds what the file really has, whatever the header claims.
         const int64_t size = std::min<int64_t>(h.sizeImage, IOBytesLeft(handle));
         std::vector<uint8_t> data(size_t(std::max<int64_t>(size, 0)));
         data.resize(size_t(IORead(handle, data.data(), int32_t(data.size()))));
         DecodeRLE(data, image, h.compression == BI_RLE4, topDown);
     }
-    // Other compressions (embedded JPEG or PNG, RLE with another bit count) leave the image zero.
 
     const int64_t pixels = int64_t(image.Width) * image.Height;
     if (h.alphaMask == 0) {

@@ -1,17 +1,18 @@
 #pragma once
-// Little-endian field access and whole reads and writes through CurrentIO, for
+// Little-endian field writes and whole reads and writes through CurrentIO, for
 // the format readers and writers.
 
 #include "formats/imaging/ImagingIO.h"
 
+#include <QtEndian>
+
 #include <cstdint>
 #include <cstring>
 
-inline uint16_t GetLE16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
-inline uint32_t GetLE32(const uint8_t* p)
-{
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
+// Readers take their fields through ByteReader (platform/core/ByteReader.h).
+inline uint16_t GetLE16(const uint8_t* p) { return qFromLittleEndian<uint16_t>(p); }
+inline uint32_t GetLE32(const uint8_t* p) { return qFromLittleEndian<uint32_t>(p); }
+
 inline void PutLE16(uint8_t* p, uint16_t v) { p[0] = uint8_t(v), p[1] = uint8_t(v >> 8); }
 inline void PutLE32(uint8_t* p, uint32_t v)
 {

@@ -4,6 +4,9 @@
 #include "formats/imaging/ImagingOperations.h"
 #include "formats/imaging/ImagingStreamUtils.h"
 
+#include "platform/core/ByteReader.h"
+
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -12,6 +15,8 @@ namespace {
 constexpr int32_t kHeaderSize = 18;
 constexpr int32_t kExtensionSize = 495;
 constexpr int32_t kFooterSize = 26;
+
+using TargaBytes = ByteReader<EImagingError>;
 
 struct TargaHeader {
     uint8_t idLength, colorMapType, imageType;
@@ -22,7 +27,9 @@ struct TargaHeader {
 
     static TargaHeader Parse(const uint8_t* p)
     {
-        return {p[0], p[1], p[2], GetLE16(p + 3), GetLE16(p + 5), p[7], GetLE16(p + 12), GetLE16(p + 14), p[16], p[17]};
+        const TargaBytes b(p, kHeaderSize, QStringLiteral("TGA header"));
+        return {b.U8At(0),     b.U8At(1),      b.U8At(2),  b.LE16At(3), b.LE16At(5),
+                b.U8At(7),     b.LE16At(12),   b.LE16At(14), b.U8At(16), b.U8At(17)};
     }
 };
 
@@ -68,7 +75,7 @@ void ReadColorMap(IOHandle handle, const TargaHeader& h, TImageData& image)
         Color32& c = image.Palette[i];
         if (entryBytes == 2) {
             // 5-5-5 with an attribute bit; the attribute is not taken as transparency.
-            const uint16_t w = GetLE16(e);
+            const uint16_t w = TargaBytes(e, 2, QStringLiteral("TGA colour map")).LE16();
             c.R = uint8_t(((w >> 10) & 31) << 3);
             c.G = uint8_t(((w >> 5) & 31) << 3);
             c.B = uint8_t((w & 31) << 3);
@@ -107,6 +114,21 @@ int64_t DecodeRLE(const std::vector<uint8_t>& data, uint8_t* pixels, int64_t cou
     return i;
 }
 
+// Files stored right to left: each row's pixels in reverse order.
+void MirrorRows(TImageData& image, int32_t bpp)
+{
+    const int64_t rowBytes = int64_t(image.Width) * bpp;
+    std::vector<uint8_t> pixel(static_cast<size_t>(bpp));
+    for (int32_t y = 0; y < image.Height; ++y) {
+        uint8_t* row = image.Bits + y * rowBytes;
+        for (int32_t l = 0, r = image.Width - 1; l < r; ++l, --r) {
+            std::memcpy(pixel.data(), row + int64_t(l) * bpp, size_t(bpp));
+            std::memcpy(row + int64_t(l) * bpp, row + int64_t(r) * bpp, size_t(bpp));
+            std::memcpy(row + int64_t(r) * bpp, pixel.data(), size_t(bpp));
+        }
+    }
+}
+
 void SkipTrailer(IOHandle handle)
 {
     bool found = true;
@@ -114,7 +136,7 @@ void SkipTrailer(IOHandle handle)
         found = false;
         uint8_t size[2];
         const int32_t got = IORead(handle, size, 2);
-        if (got == 2 && GetLE16(size) == kExtensionSize) {
+        if (got == 2 && TargaBytes(size, 2, QStringLiteral("TGA extension area")).LE16() == kExtensionSize) {
             std::vector<uint8_t> rest(kExtensionSize - 2);
             IORead(handle, rest.data(), int32_t(rest.size()));
             found = true;
@@ -162,6 +184,14 @@ bool TTargaFileFormat::ReadImages(IOHandle handle, TDynImageDataArray& images, b
     const DataFormat format = FormatFor(h);
     if (format == ifUnknown)
         throw EImagingError(QStringLiteral("Unsupported pixel size %1 for image type %2.").arg(h.pixelSize).arg(h.imageType));
+    // A file that ends before its pixels (a header alone) is no picture; one
+    // cut partway keeps the rest zero.
+    const int64_t mapBytes = h.colorMapType == 1 ? int64_t(h.colorMapLength) * (h.colorMapEntrySize / 8) : 0;
+    const int64_t pixelBytes = int64_t(IOBytesLeft(handle)) - mapBytes;
+    const int64_t firstRow = h.imageType <= 3 ? int64_t(h.width) * ((h.pixelSize + 7) / 8) : 1;
+    if (pixelBytes < std::max<int64_t>(firstRow, 1))
+        throw EImagingError(QStringLiteral("The TGA file holds %1 bytes of pixel data, less than one row.")
+                                .arg(std::max<int64_t>(pixelBytes, 0)));
     images.resize(1);
     TImageData& image = images[0];
     ImageAllocate(h.width, h.height, format, image);
@@ -211,6 +241,8 @@ bool TTargaFileFormat::ReadImages(IOHandle handle, TDynImageDataArray& images, b
     SkipTrailer(handle);
     if (!flipped)
         ImageFlipVertical(image);
+    if (h.descriptor & 0x10)
+        MirrorRows(image, bpp);
     return true;
 }
 

@@ -65,9 +65,10 @@ QString ZlibResultText(int result)
     return QString::fromLatin1(texts[result + 6]);
 }
 
-EPNGZLIBError::EPNGZLIBError(int zlibResult)
+EPNGZLIBError::EPNGZLIBError(int zlibResult, const char* zlibMessage)
     : Exception(QStringLiteral("Could not decompress the image because it contains invalid compressed data.\r\n "
-                               "Description: ") + ZlibResultText(zlibResult))
+                               "Description: ") + ZlibResultText(zlibResult) +
+                (zlibMessage && *zlibMessage ? QStringLiteral(": ") + QString::fromLatin1(zlibMessage) : QString()))
 {
 }
 
@@ -84,11 +85,6 @@ uint32_t UpdateCrc(uint32_t crc, const uint8_t* bytes, size_t count)
         count -= piece;
     }
     return crc;
-}
-
-uint32_t ReadBigEndian32(const uint8_t* p)
-{
-    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
 }
 
 void PutBigEndian32(uint8_t* p, uint32_t value)
@@ -113,7 +109,7 @@ void ReadExactly(TStream& stream, void* buffer, int64_t count)
 
 void CheckChunkFits(TStream& stream, uint32_t length)
 {
-    if (int64_t(length) + 4 > stream.Remaining())
+    if (int64_t(length) > limits::MaxPngChunkBytes || int64_t(length) + 4 > stream.Remaining())
         throw EPngUnexpectedEnd();
 }
 
@@ -121,7 +117,7 @@ void CheckChunkCrc(TStream& stream, uint32_t crc)
 {
     uint8_t stored[4];
     ReadExactly(stream, stored, 4);
-    if (ReadBigEndian32(stored) != crc)
+    if (PngBytes(stored, 4, QStringLiteral("chunk CRC")).BE32() != crc)
         throw EPngInvalidCRC();
 }
 
@@ -286,7 +282,7 @@ TChunkgAMA::TChunkgAMA(TPNGObject* owner) : TChunkOf(owner)
 
 uint32_t TChunkgAMA::GammaValue() const
 {
-    return Body.size() == 4 ? ReadBigEndian32(Body.data()) : 0;
+    return Body.size() == 4 ? ReaderOf(Body, "gAMA chunk").BE32() : 0;
 }
 
 void TChunkgAMA::SetGammaValue(uint32_t value)
@@ -306,7 +302,7 @@ bool TChunkgAMA::ReadBody(TStream& stream, const std::string& type, uint32_t len
     TChunk::ReadBody(stream, type, length);
     // A body of the wrong length is ignored (value 0): it would otherwise turn
     // the whole picture black.
-    const uint32_t value = Body.size() == 4 ? ReadBigEndian32(Body.data()) : 0;
+    const uint32_t value = Body.size() == 4 ? ReaderOf(Body, "gAMA chunk").BE32() : 0;
     SetGammaValue(value);
     if (value == 0)
         return true;
@@ -345,9 +341,10 @@ bool TChunkpHYs::ReadBody(TStream& stream, const std::string& type, uint32_t len
 {
     TChunk::ReadBody(stream, type, length);
     if (Body.size() == 9) {
-        PixelsPerUnitX = ReadBigEndian32(Body.data());
-        PixelsPerUnitY = ReadBigEndian32(Body.data() + 4);
-        UnitSpecifier = Body[8];
+        PngBytes body = ReaderOf(Body, "pHYs chunk");
+        PixelsPerUnitX = body.BE32();
+        PixelsPerUnitY = body.BE32();
+        UnitSpecifier = body.U8();
     }
     return true;
 }
@@ -378,12 +375,13 @@ bool TChunktIME::ReadBody(TStream& stream, const std::string& type, uint32_t len
 {
     TChunk::ReadBody(stream, type, length);
     if (Body.size() == 7) {
-        Year = uint16_t(Body[0] << 8 | Body[1]);
-        Month = Body[2];
-        Day = Body[3];
-        Hour = Body[4];
-        Minute = Body[5];
-        Second = Body[6];
+        PngBytes body = ReaderOf(Body, "tIME chunk");
+        Year = body.BE16();
+        Month = body.U8();
+        Day = body.U8();
+        Hour = body.U8();
+        Minute = body.U8();
+        Second = body.U8();
     }
     return true;
 }

@@ -3,6 +3,7 @@
 // that keeps them in file order, the chunk-class registry, the CRC and the
 // error classes of the PNG picture.
 
+#include "platform/core/ByteReader.h"
 #include "platform/core/Streams.h"
 #include "platform/core/SysUtils.h"
 #include "platform/graphics/Types.h"
@@ -45,7 +46,8 @@ PIXVALE_PNG_ERROR(EPNGOutMemory)
 // Inflating the image data failed; the message ends with zlib's result text.
 class EPNGZLIBError : public Exception {
 public:
-    explicit EPNGZLIBError(int zlibResult);
+    // zlib's own description of the fault, when it gives one, ends the text.
+    explicit EPNGZLIBError(int zlibResult, const char* zlibMessage = nullptr);
 };
 
 // The chunk-list and palette rules.
@@ -104,7 +106,12 @@ void ReadExactly(TStream& stream, void* buffer, int64_t count);
 // fit in what the stream still holds.
 void CheckChunkFits(TStream& stream, uint32_t length);
 
-uint32_t ReadBigEndian32(const uint8_t* p);
+// Reads the fields of bytes read from a PNG file, each read bounded.
+using PngBytes = ByteReader<EPngError>;
+inline PngBytes ReaderOf(const std::vector<uint8_t>& bytes, const char* what)
+{
+    return PngBytes(bytes.data(), int64_t(bytes.size()), QString::fromLatin1(what));
+}
 void PutBigEndian32(uint8_t* p, uint32_t value);
 
 // A registered chunk class: its type letters come from ChunkTypeOf.
@@ -135,6 +142,10 @@ public:
     std::vector<TRGBQuad> PaletteEntries;  // the logical palette
     bool HasPaletteDib = false;
     std::vector<uint8_t> AlphaPlane;  // Width x Height, rows from the top; types 4 and 6
+    // Grey and RGB pictures read with a key colour: Width x Height, rows from
+    // the top, 1 where the pixel's samples as stored in the file (all 16 bits,
+    // before the gamma lookup) equal the key. Empty otherwise.
+    std::vector<uint8_t> KeyMask;
 
     int SectionBits() const;
     int RowStride() const;
@@ -235,7 +246,7 @@ public:
     using TChunkOf::TChunkOf;
     static const char* ChunkTypeOf() { return "zTXt"; }
     // Largest text inflated from a zTXt chunk; a longer one reads as empty.
-    static constexpr int MaxTextBytes = 8 << 20;
+    static constexpr int MaxTextBytes = int(limits::MaxInflatedTextBytes);
     bool ReadBody(TStream& stream, const std::string& type, uint32_t length) override;
     bool WriteChunk(TStream& stream) override;
 };

@@ -130,6 +130,7 @@ void TPNGObject::SetTransparentKeyColor(TColor color)
     std::copy(body.begin(), body.end(), trns->AlphaTable.begin());
     trns->Body = body;
     trns->SingleTransparent = true;
+    header.KeyMask.clear();  // the new key is matched by colour
 }
 
 // ---- Pixel access ----------------------------------------------------------
@@ -174,6 +175,8 @@ void TPNGObject::SetPixelAt(int x, int y, TColor color)
     TChunkIHDR& header = HeaderChunk();
     if (!header.Section || x < 0 || y < 0 || uint32_t(x) >= header.Width || uint32_t(y) >= header.Height)
         return;
+    if (!header.KeyMask.empty())  // a pixel set to the key colour is hidden like the others
+        header.KeyMask[size_t(y) * header.Width + size_t(x)] = ColorToRGB(color) == TransparentKeyColor() ? 1 : 0;
     uint8_t* row = header.Section->ScanLine(y);
     switch (header.ColorType) {
     case 0:
@@ -217,6 +220,10 @@ void TPNGObject::DecodeRow(TPNGTransparencyKind kind, TColor key, uint32_t y, ui
     const auto* trns = ChunkList.FindChunk<TChunktRNS>();
     const auto& table = header.ColorTable();
     const int bits = header.SectionBits();
+    // Which pixels a key hides: palette pictures by index, pictures read with
+    // a grey or RGB key by their file samples, others by the colour shown.
+    const uint8_t* keyMask = header.KeyMask.empty() ? nullptr : &header.KeyMask[size_t(y) * header.Width];
+    const bool keyByIndex = header.ColorType == 3 && trns;
     for (uint32_t x = 0; x < header.Width; ++x, bgra += 4) {
         uint8_t a = 255;
         if (bits == 24) {
@@ -233,13 +240,20 @@ void TPNGObject::DecodeRow(TPNGTransparencyKind kind, TColor key, uint32_t y, ui
             bgra[0] = q.rgbBlue;
             bgra[1] = q.rgbGreen;
             bgra[2] = q.rgbRed;
-            if (kind == TPNGTransparencyKind::Partial && trns)
+            // Entries past the tRNS body are opaque.
+            if (keyByIndex && index < trns->Body.size())
                 a = trns->AlphaTable[index];
         }
-        if (kind == TPNGTransparencyKind::KeyColor)
-            a = RGB(bgra[2], bgra[1], bgra[0]) == key ? 0 : 255;
-        else if (kind == TPNGTransparencyKind::None)
+        if (kind == TPNGTransparencyKind::KeyColor) {
+            if (keyMask)
+                a = keyMask[x] ? 0 : 255;
+            else if (keyByIndex)
+                a = a == 0 ? 0 : 255;
+            else
+                a = RGB(bgra[2], bgra[1], bgra[0]) == key ? 0 : 255;
+        } else if (kind == TPNGTransparencyKind::None) {
             a = 255;
+        }
         bgra[3] = a;
     }
 }
@@ -342,13 +356,18 @@ void TPNGObject::ChangeSize(int width, int height)
         if (y < old.Height())
             std::memcpy(row, old.ScanLine(y), bytes);
     }
-    if (!header.AlphaPlane.empty()) {
-        std::vector<uint8_t> plane(size_t(width) * height, 255);
+    // The planes keep their top-left part; new alpha is opaque, new pixels unkeyed.
+    auto reframe = [&](std::vector<uint8_t>& old, uint8_t fill) {
+        if (old.empty())
+            return;
+        std::vector<uint8_t> plane(size_t(width) * height, fill);
         const size_t keep = std::min<size_t>(size_t(width), header.Width);
         for (uint32_t y = 0; y < std::min<uint32_t>(uint32_t(height), header.Height); ++y)
-            std::memcpy(&plane[size_t(y) * width], &header.AlphaPlane[size_t(y) * header.Width], keep);
-        header.AlphaPlane = std::move(plane);
-    }
+            std::memcpy(&plane[size_t(y) * width], &old[size_t(y) * header.Width], keep);
+        old = std::move(plane);
+    };
+    reframe(header.AlphaPlane, 255);
+    reframe(header.KeyMask, 0);
     header.Section = std::move(section);
     header.Width = uint32_t(width);
     header.Height = uint32_t(height);
@@ -399,6 +418,22 @@ void TPNGObject::BuildFromBitmap(const TBitmap& bitmap, bool transparent, TColor
     ChunkList.Add(std::make_unique<TChunkIEND>(this));
     if (transparent)
         SetTransparentKeyColor(keyColor);
+}
+
+void TPNGObject::LoadFromClipboardFormat(unsigned format, const QByteArray& data, const std::vector<TRGBQuad>& palette)
+{
+    TBitmap bitmap;
+    bitmap.LoadFromClipboardFormat(format, data, palette);
+    BuildFromBitmap(bitmap, false, 0);
+    Changed();
+}
+
+void TPNGObject::SaveToClipboardFormat(unsigned& format, QByteArray& data, std::vector<TRGBQuad>& palette)
+{
+    TBitmap bitmap(Width(), Height(), pf24bit);
+    if (!bitmap.Empty())
+        Draw(bitmap.Canvas(), Rect(0, 0, Width(), Height()));
+    bitmap.SaveToClipboardFormat(format, data, palette);
 }
 
 void TPNGObject::AssignTo(TGraphic& dest) const

@@ -91,6 +91,8 @@ void TChunkIHDR::ReleaseStorage()
     PaletteEntries.clear();
     AlphaPlane.clear();
     AlphaPlane.shrink_to_fit();
+    KeyMask.clear();
+    KeyMask.shrink_to_fit();
     HasPaletteDib = false;
 }
 
@@ -135,6 +137,7 @@ void TChunkIHDR::CopyFrom(const TChunk& source)
     PaletteEntries = other->PaletteEntries;
     HasPaletteDib = other->HasPaletteDib;
     AlphaPlane = other->AlphaPlane;
+    KeyMask = other->KeyMask;
 }
 
 bool TChunkIHDR::ReadBody(TStream& stream, const std::string& type, uint32_t length)
@@ -143,13 +146,14 @@ bool TChunkIHDR::ReadBody(TStream& stream, const std::string& type, uint32_t len
     // A second header would describe a picture other than the one being decoded.
     if (Body.size() < 13 || OwnerPicture->ChunkList.Item(0) != this)
         throw EPngInvalidIHDR();
-    Width = ReadBigEndian32(Body.data());
-    Height = ReadBigEndian32(Body.data() + 4);
-    BitDepth = Body[8];
-    ColorType = Body[9];
-    CompressionMethod = Body[10];
-    FilterMethod = Body[11];
-    InterlaceMethod = Body[12];
+    PngBytes body = ReaderOf(Body, "IHDR chunk");
+    Width = body.BE32();
+    Height = body.BE32();
+    BitDepth = body.U8();
+    ColorType = body.U8();
+    CompressionMethod = body.U8();
+    FilterMethod = body.U8();
+    InterlaceMethod = body.U8();
     if (Width > 65535 || Height > 65535)
         throw EPNGSizeExceeds();
     if (CompressionMethod != 0)

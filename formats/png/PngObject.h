@@ -70,6 +70,10 @@ public:
     void Assign(const TGraphic& source) override;
     void AssignTo(TGraphic& dest) const override;
     void Draw(TCanvas& canvas, const TRect& rect) override;
+    // Through a bitmap: saving draws the picture on a new one of its size
+    // (blended or keyed over its white), loading builds an opaque picture from one.
+    void LoadFromClipboardFormat(unsigned format, const QByteArray& data, const std::vector<TRGBQuad>& palette) override;
+    void SaveToClipboardFormat(unsigned& format, QByteArray& data, std::vector<TRGBQuad>& palette) override;
 
     void ClearChunks();
     bool HasHeader() const;

@@ -35,21 +35,24 @@ public:
             if (ended_)
                 throw EPNGMissingMultipleIDAT();
             if (z_.avail_in == 0)
-                Refill(true);
+                Refill();
             Inflate();
         }
     }
 
-    // Consumes the rest of the compressed stream: what is left of the current
-    // chunk and of the IDAT chunks that directly follow while the stream has not
-    // ended (its checksum may lie there). It must produce no more image bytes.
-    // Every chunk's CRC is checked.
+    // Once every row is decoded, the compressed bytes that are left (the
+    // stream's checksum, or more data than the picture needs, which is ignored
+    // as other readers do) are read without inflating them: what is left of the
+    // current chunk and of the IDAT chunks that directly follow, every chunk's
+    // CRC checked. Nothing is inflated, so a stream that would unpack to far
+    // more than the picture costs no more than reading its bytes.
     void Finish()
     {
         for (;;) {
-            Drain();
+            while (left_ > 0)
+                Refill();
             CheckChunkCrc(stream_, crc_);
-            if (ended_ || !NextIsIdat())
+            if (!NextIsIdat())
                 return;
             ReadNextHeader();
         }
@@ -62,14 +65,14 @@ private:
         if (result == Z_STREAM_END)
             ended_ = true;
         else if (result != Z_OK)
-            throw EPNGZLIBError(result);
+            throw EPNGZLIBError(result, z_.msg);
     }
 
     // Reads the next piece of compressed data, moving on to following IDAT
     // chunks (zero-length ones included) when the current one is used up.
-    void Refill(bool acrossChunks)
+    void Refill()
     {
-        while (left_ == 0 && acrossChunks)
+        while (left_ == 0)
             NextChunk();
         const auto piece = int64_t(std::min<uint32_t>(left_, uint32_t(buffer_.size())));
         ReadExactly(stream_, buffer_.data(), piece);
@@ -77,26 +80,6 @@ private:
         left_ -= uint32_t(piece);
         z_.next_in = buffer_.data();
         z_.avail_in = uInt(piece);
-    }
-
-    void Drain()
-    {
-        uint8_t scratch[256];
-        for (;;) {
-            if (!ended_ && z_.avail_in > 0) {
-                z_.next_out = scratch;
-                z_.avail_out = sizeof scratch;
-                Inflate();
-                if (z_.avail_out != sizeof scratch)
-                    throw EPNGZLIBError(Z_DATA_ERROR);
-                continue;
-            }
-            if (left_ == 0)
-                return;
-            Refill(false);
-            if (ended_)
-                z_.avail_in = 0;
-        }
     }
 
     bool NextIsIdat()
@@ -121,7 +104,7 @@ private:
         ReadExactly(stream_, head, 8);
         if (std::memcmp(head + 4, "IDAT", 4) != 0)
             throw EPNGMissingMultipleIDAT();
-        left_ = ReadBigEndian32(head);
+        left_ = PngBytes(head, 4, QStringLiteral("IDAT chunk length")).BE32();
         CheckChunkFits(stream_, left_);
         crc_ = UpdateCrc(0, head + 4, 4);
     }
@@ -138,15 +121,27 @@ private:
 // storage at image row y, columns x0, x0 + dx, ...
 class RowStore {
 public:
-    RowStore(TChunkIHDR& header, const std::array<uint8_t, 256>& gamma) : header_(header), gamma_(gamma)
+    RowStore(TChunkIHDR& header, const std::array<uint8_t, 256>& gamma, const TChunktRNS* trns)
+        : header_(header), gamma_(gamma)
     {
         identity_ = true;
         for (int i = 0; i < 256; ++i)
             identity_ = identity_ && gamma[i] == i;
+        // A grey or RGB key is matched against the file's samples, so that no
+        // opaque pixel shares it through the 8-bit storage or the gamma lookup.
+        const size_t samples = header.ColorType == 0 ? 1 : header.ColorType == 2 ? 3 : 0;
+        if (samples > 0 && trns && trns->Body.size() >= 2 * samples) {
+            for (size_t i = 0; i < samples; ++i)
+                key_[i] = uint16_t(trns->Body[2 * i] << 8 | trns->Body[2 * i + 1]);
+            keySamples_ = samples;
+            header.KeyMask.assign(size_t(header.Width) * header.Height, 0);
+        }
     }
 
     void Store(const uint8_t* src, uint32_t y, uint32_t x0, uint32_t dx, uint32_t count)
     {
+        if (keySamples_ > 0)
+            MarkKey(src, &header_.KeyMask[size_t(y) * header_.Width], x0, dx, count);
         uint8_t* dst = header_.Section->ScanLine(int(y));
         uint8_t* alpha = header_.AlphaPlane.empty() ? nullptr : &header_.AlphaPlane[size_t(y) * header_.Width];
         const int depth = header_.BitDepth;
@@ -206,6 +201,21 @@ private:
             pngrows::SetSample(dst, x0 + size_t(k) * dx, bits, uint8_t(pngrows::GetSample(src, k, depth) * widen));
     }
 
+    void MarkKey(const uint8_t* src, uint8_t* mask, uint32_t x0, uint32_t dx, uint32_t count) const
+    {
+        const int depth = header_.BitDepth;
+        for (uint32_t k = 0; k < count; ++k) {
+            bool keyed = true;
+            for (size_t i = 0; i < keySamples_ && keyed; ++i) {
+                const size_t index = size_t(k) * keySamples_ + i;
+                const uint16_t sample = depth == 16 ? uint16_t(src[2 * index] << 8 | src[2 * index + 1])
+                                                    : pngrows::GetSample(src, index, depth);
+                keyed = sample == key_[i];
+            }
+            mask[x0 + size_t(k) * dx] = keyed ? 1 : 0;
+        }
+    }
+
     static void SwapRgb(const uint8_t* src, uint8_t* dst, uint32_t count)
     {
         for (uint32_t k = 0; k < count; ++k, src += 3, dst += 3) {
@@ -218,6 +228,8 @@ private:
     TChunkIHDR& header_;
     const std::array<uint8_t, 256>& gamma_;
     bool identity_;
+    uint16_t key_[3] = {0, 0, 0};
+    size_t keySamples_ = 0;
 };
 
 } // namespace
@@ -233,7 +245,7 @@ bool TChunkIDAT::ReadBody(TStream& stream, const std::string& type, uint32_t len
         picture.SetPalette(GreyRamp(1 << header.SectionBits(), picture.GammaLookup));
 
     IdatSource source(stream, length);
-    RowStore store(header, picture.GammaLookup);
+    RowStore store(header, picture.GammaLookup, picture.ChunkList.FindChunk<TChunktRNS>());
     const int stride = pngrows::FilterStride(header.ColorType, header.BitDepth);
     const size_t fullRow = pngrows::PackedRowBytes(header.ColorType, header.BitDepth, header.Width);
     std::vector<uint8_t> current(fullRow + 1), prior(fullRow + 1);
@@ -267,7 +279,7 @@ void TPNGObject::LoadFromStream(TStream& stream)
         if (stream.Read(head, 4) != 4)
             throw EPngUnexpectedEnd();
         ReadExactly(stream, head + 4, 4);
-        const uint32_t length = ReadBigEndian32(head);
+        const uint32_t length = PngBytes(head, 4, QStringLiteral("chunk length")).BE32();
         const std::string type(reinterpret_cast<const char*>(head + 4), 4);
         if (first && type != "IHDR")
             throw EPNGIHDRNotFirst();

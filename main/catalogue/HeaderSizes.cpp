@@ -1,8 +1,8 @@
 #include "main/catalogue/HeaderSizes.h"
 
 #include "main/catalogue/ThumbStrip.h"
-
-#include <QtEndian>
+#include "platform/core/ByteReader.h"
+#include "platform/core/SysUtils.h"
 
 namespace {
 
@@ -15,7 +15,7 @@ uint16_t ReadBigEndianWord(TStream& stream)
 {
     uint8_t bytes[2] = {0, 0};
     stream.Read(bytes, 2);
-    return uint16_t(bytes[0] << 8 | bytes[1]);
+    return ByteReader<EReadError>(bytes, 2, QStringLiteral("JPEG marker length")).BE16();
 }
 
 void ReadJpegSize(const QString& path, int& width, int& height)
@@ -55,8 +55,9 @@ void ReadAviFrameSize(const QString& path, int& width, int& height)
     uint8_t bytes[8] = {};
     stream.SetPosition(64);
     stream.Read(bytes, 8);
-    width = int(qFromLittleEndian<int32_t>(bytes));
-    height = int(qFromLittleEndian<int32_t>(bytes + 4));
+    ByteReader<EReadError> frame(bytes, 8, QStringLiteral("AVI main header"));
+    width = int(int32_t(frame.LE32()));
+    height = int(int32_t(frame.LE32()));
     const auto plausible = [](int side) { return side >= 1 && side <= MaxAviSide; };
     if (!plausible(width) || !plausible(height))
         width = height = ThumbCellSize;  // the size fields of the failure cell

@@ -1,7 +1,7 @@
 #include "main/catalogue/ThumbStrip.h"
 
 #include "main/catalogue/CacheFiles.h"
-
+#include "platform/core/ByteReader.h"
 #include "platform/core/SafeWrite.h"
 #include "platform/core/SysUtils.h"
 
@@ -14,9 +14,6 @@ constexpr int FileHeaderSize = 14;
 constexpr int InfoHeaderSize = 40;
 
 int64_t StrideOf(int64_t width) { return (width * 3 + 3) & ~int64_t(3); }
-
-uint32_t Le32(const uint8_t* p) { return qFromLittleEndian<uint32_t>(p); }
-uint16_t Le16(const uint8_t* p) { return qFromLittleEndian<uint16_t>(p); }
 
 // A strip that is no regular file (a FIFO would block the open) is damaged.
 std::unique_ptr<TFileStream> OpenStrip(const QString& fileName)
@@ -33,12 +30,12 @@ ThumbStripReader::ThumbStripReader(const QString& fileName)
     uint8_t header[FileHeaderSize + InfoHeaderSize];
     if (stream_->Read(header, sizeof header) != int64_t(sizeof header) || header[0] != 'B' || header[1] != 'M')
         throw EInvalidGraphic(QStringLiteral("Thumbnail strip %1 is not a bitmap file").arg(fileName));
-    const uint8_t* info = header + FileHeaderSize;
-    const uint32_t infoSize = Le32(info);
-    const int32_t width = int32_t(Le32(info + 4));
-    const int32_t height = int32_t(Le32(info + 8));
-    const uint16_t bitCount = Le16(info + 14);
-    const uint32_t compression = Le32(info + 16);
+    const ByteReader<EInvalidGraphic> fields(header, sizeof header, QStringLiteral("thumbnail strip header"));
+    const uint32_t infoSize = fields.LE32At(FileHeaderSize);
+    const auto width = int32_t(fields.LE32At(FileHeaderSize + 4));
+    const auto height = int32_t(fields.LE32At(FileHeaderSize + 8));
+    const uint16_t bitCount = fields.LE16At(FileHeaderSize + 14);
+    const uint32_t compression = fields.LE32At(FileHeaderSize + 16);
     if (infoSize < InfoHeaderSize || width < 0 || (height != ThumbCellSize && height != -ThumbCellSize) ||
         bitCount != 24 || compression != 0)
         throw EInvalidGraphic(QStringLiteral("Thumbnail strip %1 is not a 24-bit bitmap %2 pixels high")
@@ -46,7 +43,7 @@ ThumbStripReader::ThumbStripReader(const QString& fileName)
                                   .arg(ThumbCellSize));
     width_ = width;
     bottomUp_ = height > 0;
-    dataOffset_ = Le32(header + 10);
+    dataOffset_ = fields.LE32At(10);
     stride_ = StrideOf(width_);
     if (dataOffset_ < FileHeaderSize + InfoHeaderSize || stream_->Size() < dataOffset_ + stride_ * ThumbCellSize)
         throw EInvalidGraphic(QStringLiteral("Thumbnail strip %1 is cut short").arg(fileName));

@@ -2,6 +2,8 @@
 // The platform's exception family. Every error a platform class raises carries a
 // readable message; callers show Message() or turn it into a failure path.
 
+#include "platform/core/Limits.h"
+
 #include <QString>
 #include <QByteArray>
 #include <exception>
@@ -34,7 +36,7 @@ class EListError : public Exception { using Exception::Exception; };
 
 // The platform caps the pixel count of any picture: readers and TBitmap refuse
 // larger pictures with an error instead of allocating.
-constexpr long long MaxPixelCount = 1LL << 28;
+constexpr long long MaxPixelCount = limits::MaxPixelCount;
 
 // Raises EOutOfResources unless width x height (computed in 64 bits) is within
 // MaxPixelCount and neither side is negative.

@@ -2,10 +2,11 @@
 
 #include "platform/graphics/Bitmap.h"
 
+#include "platform/core/ByteReader.h"
 #include "platform/core/SysUtils.h"
+#include "platform/graphics/BitFields.h"
 #include "platform/graphics/PixelAccess.h"
 
-#include <bit>
 #include <climits>
 #include <cstring>
 
@@ -19,7 +20,7 @@ constexpr int kInfoHeaderSize = 40;
 constexpr uint32_t kMaxHeaderSize = 4096;
 // Headers, masks and palette of any file fit in this many bytes (with room for
 // unusual files that leave a gap before their pixels).
-constexpr int64_t kMaxPrefixBytes = int64_t(1) << 20;
+constexpr int64_t kMaxPrefixBytes = limits::MaxBitmapPrefixBytes;
 // The largest DIB the pixel cap allows: 32 bits per pixel plus headers and palette.
 constexpr int64_t kMaxDibBytes = MaxPixelCount * 4 + kMaxPrefixBytes;
 
@@ -28,9 +29,7 @@ constexpr int64_t kMaxDibBytes = MaxPixelCount * 4 + kMaxPrefixBytes;
     throw EInvalidGraphic(message);
 }
 
-uint16_t U16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
-uint32_t U32(const uint8_t* p) { return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24); }
-int32_t I32(const uint8_t* p) { return int32_t(U32(p)); }
+using BmpBytes = ByteReader<EInvalidGraphic>;
 
 void Put16(QByteArray& out, uint16_t v)
 {
@@ -41,27 +40,6 @@ void Put32(QByteArray& out, uint32_t v)
     Put16(out, uint16_t(v & 0xFFFF));
     Put16(out, uint16_t(v >> 16));
 }
-
-// One colour channel described by a bit mask, scaled to 8 bits.
-struct Channel {
-    uint32_t mask = 0;
-    int shift = 0;
-    uint32_t max = 0;
-
-    explicit Channel(uint32_t m) : mask(m)
-    {
-        if (m) {
-            shift = std::countr_zero(m);
-            max = m >> shift;
-        }
-    }
-    uint8_t Get(uint32_t pixel) const
-    {
-        if (!max)
-            return 0;
-        return uint8_t((uint64_t((pixel & mask) >> shift) * 255 + max / 2) / max);
-    }
-};
 
 // The header of a DIB, whatever its generation.
 struct DibHeader {
@@ -83,34 +61,36 @@ DibHeader ParseHeader(const uint8_t* data, int64_t size)
     DibHeader h;
     if (size < 4)
         Fail(QStringLiteral("Bitmap header is truncated"));
-    h.headerSize = U32(data);
+    const BmpBytes header(data, size, QStringLiteral("bitmap header"));
+    h.headerSize = header.LE32At(0);
     if (h.headerSize < 12 || h.headerSize > kMaxHeaderSize || (h.headerSize > 12 && h.headerSize < 16))
         Fail(QStringLiteral("Bitmap header size %1 is not valid").arg(h.headerSize));
     if (int64_t(h.headerSize) > size)
         Fail(QStringLiteral("Bitmap header is truncated"));
     if (h.headerSize == 12) {
         // OS/2 core header: 16-bit sizes, 3-byte palette entries.
-        h.width = U16(data + 4);
-        h.height = U16(data + 6);
-        h.bits = U16(data + 10);
+        h.width = header.LE16At(4);
+        h.height = header.LE16At(6);
+        h.bits = header.LE16At(10);
         h.paletteEntrySize = 3;
     } else {
         // Later headers; OS/2 2.x headers may stop early, the missing fields are 0.
         uint8_t full[kInfoHeaderSize + 16] = {};
         std::memcpy(full, data, std::min<size_t>(h.headerSize, sizeof full));
-        h.width = I32(full + 4);
-        const int32_t height = I32(full + 8);
-        h.bits = U16(full + 14);
-        h.compression = U32(full + 16);
-        h.sizeImage = U32(full + 20);
-        h.colorsUsed = U32(full + 32);
+        const BmpBytes fields(full, sizeof full, QStringLiteral("bitmap header"));
+        h.width = int32_t(fields.LE32At(4));
+        const auto height = int32_t(fields.LE32At(8));
+        h.bits = fields.LE16At(14);
+        h.compression = fields.LE32At(16);
+        h.sizeImage = fields.LE32At(20);
+        h.colorsUsed = fields.LE32At(32);
         if (height == INT_MIN)
             Fail(QStringLiteral("Bitmap height %1 is not valid").arg(height));
         h.topDown = height < 0;
         h.height = height < 0 ? -int64_t(height) : height;
         if (h.headerSize >= 52)
             for (int i = 0; i < (h.headerSize >= 56 ? 4 : 3); ++i)
-                h.masks[i] = U32(full + 40 + 4 * i);
+                h.masks[i] = fields.LE32At(40 + 4 * i);
     }
     const bool os2 = h.headerSize < kInfoHeaderSize || h.headerSize == 64;
     if (os2 && h.compression > BI_RLE4)
@@ -121,7 +101,7 @@ DibHeader ParseHeader(const uint8_t* data, int64_t size)
         if (size < kInfoHeaderSize + 4 * count)
             Fail(QStringLiteral("Bitmap colour masks are truncated"));
         for (int i = 0; i < count; ++i)
-            h.masks[i] = U32(data + kInfoHeaderSize + 4 * i);
+            h.masks[i] = header.LE32At(kInfoHeaderSize + 4 * i);
         h.paletteOffset += 4 * count;
     }
 
@@ -297,13 +277,13 @@ int64_t TBitmap::DecodeDib(const uint8_t* data, int64_t size, int64_t bitsOffset
         for (int64_t y = 0; y < h.height; ++y)
             std::memcpy(fileRow(y), fileBytes(y), size_t(lastRow));
     } else {
-        const Channel cr(r), cg(g), cb(b), ca(a);
+        const MaskChannel cr(r), cg(g), cb(b), ca(a);
         const int bytes = h.bits / 8, outBytes = BitsPerPixel(format) / 8;
         for (int64_t y = 0; y < h.height; ++y) {
-            const uint8_t* in = fileBytes(y);
+            BmpBytes in(fileBytes(y), lastRow, QStringLiteral("bitmap row"));
             uint8_t* out = fileRow(y);
-            for (int64_t x = 0; x < h.width; ++x, in += bytes, out += outBytes) {
-                const uint32_t pixel = bytes == 2 ? U16(in) : U32(in);
+            for (int64_t x = 0; x < h.width; ++x, out += outBytes) {
+                const uint32_t pixel = bytes == 2 ? in.LE16() : in.LE32();
                 out[0] = cb.Get(pixel), out[1] = cg.Get(pixel), out[2] = cr.Get(pixel);
                 if (outBytes == 4)
                     out[3] = ca.Get(pixel);
@@ -321,7 +301,8 @@ void TBitmap::LoadFromStream(TStream& stream)
         Fail(QStringLiteral("Bitmap file is truncated"));
     if (fileHeader[0] != 'B' || fileHeader[1] != 'M')
         Fail(QStringLiteral("Not a bitmap file (no \"BM\" signature)"));
-    const int64_t bitsOffset = int64_t(U32(fileHeader + 10)) - kFileHeaderSize;
+    const int64_t bitsOffset =
+        int64_t(BmpBytes(fileHeader, kFileHeaderSize, QStringLiteral("bitmap file header")).LE32At(10)) - kFileHeaderSize;
     TBitmap loaded;
     int64_t used = -1;
     // Usually the file says where its pixels start: the headers and palette
@@ -388,6 +369,20 @@ void TBitmap::LoadFromDIB(const QByteArray& dib)
     TBitmap loaded;
     loaded.DecodeDib(reinterpret_cast<const uint8_t*>(dib.constData()), dib.size(), -1, nullptr);
     TakePixels(loaded);
+}
+
+void TBitmap::LoadFromClipboardFormat(unsigned format, const QByteArray& data, const std::vector<TRGBQuad>&)
+{
+    if (format != CF_BITMAP && format != CF_DIB)
+        TGraphic::LoadFromClipboardFormat(format, data, {});
+    LoadFromDIB(data);
+}
+
+void TBitmap::SaveToClipboardFormat(unsigned& format, QByteArray& data, std::vector<TRGBQuad>& palette)
+{
+    format = CF_BITMAP;
+    data = ToDIB();
+    palette = palette_;
 }
 
 void TBitmap::SaveToStream(TStream& stream)

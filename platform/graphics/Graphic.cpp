@@ -36,6 +36,16 @@ void TGraphic::AssignTo(TGraphic& dest) const
     throw EConvertError(QStringLiteral("Cannot assign a %1 to a %2").arg(ClassName(), dest.ClassName()));
 }
 
+void TGraphic::LoadFromClipboardFormat(unsigned, const QByteArray&, const std::vector<TRGBQuad>&)
+{
+    throw EInvalidGraphic(QStringLiteral("Unsupported clipboard format"));
+}
+
+void TGraphic::SaveToClipboardFormat(unsigned&, QByteArray&, std::vector<TRGBQuad>&)
+{
+    throw EInvalidGraphic(QStringLiteral("Unsupported clipboard format"));
+}
+
 void TGraphic::Progress(TProgressStage stage, uint8_t percent, bool redrawNow, const TRect& changed, const QString& message)
 {
     if (OnProgress)

@@ -6,12 +6,17 @@
 #include "platform/core/Streams.h"
 #include "platform/graphics/Types.h"
 
+#include <QByteArray>
 #include <QString>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class TCanvas;
 class TGraphic;
+
+// Clipboard format numbers of the platform.
+enum : unsigned { CF_BITMAP = 2, CF_METAFILEPICT = 3, CF_DIB = 8, CF_ENHMETAFILE = 14, CF_HDROP = 15 };
 
 enum TProgressStage { psStarting = 0, psRunning = 1, psEnding = 2 };
 // Sender, stage, percent done (0..100), redraw now, the rectangle that changed, a message.
@@ -52,6 +57,13 @@ public:
     // Converts this graphic into dest where it knows how; the default raises
     // EConvertError as above.
     virtual void AssignTo(TGraphic& dest) const;
+
+    // Clipboard exchange, as the platform's clipboard holds pictures: a format
+    // number, its data (a DIB block for CF_DIB and CF_BITMAP) and the palette
+    // that goes with it. The defaults raise EInvalidGraphic "Unsupported
+    // clipboard format".
+    virtual void LoadFromClipboardFormat(unsigned format, const QByteArray& data, const std::vector<TRGBQuad>& palette);
+    virtual void SaveToClipboardFormat(unsigned& format, QByteArray& data, std::vector<TRGBQuad>& palette);
 
     // Draws the picture stretched into rect of the canvas (TCanvas::StretchDraw
     // and TCanvas::Draw call this).

@@ -24,9 +24,6 @@ struct TClipboardFormatEntry {
     TGraphicClass graphicClass;
 };
 
-// Clipboard format numbers of the platform.
-enum : unsigned { CF_BITMAP = 2, CF_METAFILEPICT = 3, CF_DIB = 8, CF_ENHMETAFILE = 14, CF_HDROP = 15 };
-
 class TPicture {
 public:
     TPicture();

@@ -1,6 +1,8 @@
 #include "platform/win/Clipboard.h"
 
 #include "platform/core/Paths.h"
+#include "platform/core/SysUtils.h"
+#include "platform/graphics/Bitmap.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -58,6 +60,30 @@ QByteArray ClipboardData(const QString& mimeType)
 {
     const QMimeData* data = QGuiApplication::instance() ? clipboard().mimeData() : nullptr;
     return data && data->hasFormat(mimeType) ? data->data(mimeType) : QByteArray();
+}
+
+void SetClipboardGraphic(TGraphic& graphic)
+{
+    unsigned format = 0;
+    QByteArray data;
+    std::vector<TRGBQuad> palette;
+    graphic.SaveToClipboardFormat(format, data, palette);
+    if (format != CF_BITMAP && format != CF_DIB)
+        throw EInvalidGraphic(QStringLiteral("Unsupported clipboard format"));
+    TBitmap bitmap;
+    bitmap.LoadFromDIB(data);
+    SetClipboardPicture(bitmap.ToQImage());
+}
+
+bool LoadClipboardGraphic(TGraphic& graphic)
+{
+    const QImage picture = ClipboardPicture();
+    if (picture.isNull())
+        return false;
+    TBitmap bitmap;
+    bitmap.FromQImage(picture);
+    graphic.LoadFromClipboardFormat(CF_DIB, bitmap.ToDIB(), bitmap.Palette());
+    return true;
 }
 
 void SetClipboardFiles(const QStringList& paths)

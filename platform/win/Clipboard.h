@@ -11,6 +11,7 @@
 #include <functional>
 
 class QObject;
+class TGraphic;
 
 namespace Win {
 
@@ -27,6 +28,11 @@ QImage ClipboardPicture();
 bool SetClipboardPictureData(const QImage& picture, const QString& mimeType, const QByteArray& data);
 // The clipboard's bytes of a MIME type; empty when it holds none.
 QByteArray ClipboardData(const QString& mimeType);
+// Pictures as a graphic class hands them over (TGraphic::SaveToClipboardFormat)
+// and takes them back (LoadFromClipboardFormat, with the clipboard's picture as
+// a CF_DIB block). Loading gives false when the clipboard holds no picture.
+void SetClipboardGraphic(TGraphic& graphic);
+bool LoadClipboardGraphic(TGraphic& graphic);
 
 // Replaces the clipboard's contents with the files (drive paths).
 void SetClipboardFiles(const QStringList& paths);

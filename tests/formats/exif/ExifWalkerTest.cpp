@@ -248,4 +248,36 @@ TEST(ExifSections, BadHeadersSetTheirErrorTexts)
     EXPECT_FALSE(ReadJpegBytes(QByteArray("\xFF\xD8\xFF\xFF\xFF", 5))->HasMetadata());  // ends inside fill bytes
 }
 
+TEST(ExifSections, AnXmpBlockBeforeTheExifBlockIsPassedOver)
+{
+    // IFD0 -> EXIF directory with the photo's 640 x 480; IFD1, the thumbnail
+    // directory, gives its own 160 x 120 and padding so that it is offered.
+    TiffBlock block(false);
+    const ByteOrder& order = block.order;
+    block.Add(0, AsciiEntry(0x010F, "Maker"));
+    const int exif = block.AddIfd();
+    block.Link(0, 0x8769, exif);
+    block.Add(exif, ShortEntry(order, 0xA002, {640}));
+    block.Add(exif, ShortEntry(order, 0xA003, {480}));
+    const int thumbnail = block.AddIfd();
+    block.SetNext(0, thumbnail);
+    block.Add(thumbnail, ShortEntry(order, 0x0100, {160}));
+    block.Add(thumbnail, ShortEntry(order, 0x0101, {120}));
+    block.Add(thumbnail, UndefinedEntry(0x9286, QByteArray(400, 'x')));
+    const QByteArray xmp = QByteArray("http://ns.adobe.com/xap/1.0/\0<x:xmpmeta/>", 41);
+
+    ScratchFolder folder;
+    for (const auto& segments : {std::vector<std::pair<uint8_t, QByteArray>>{{0xE1, xmp}, {0xE1, block.App1()}},
+                                 std::vector<std::pair<uint8_t, QByteArray>>{{0xE0, "JFIF"}, {0xE1, xmp}, {0xE1, block.App1()}}}) {
+        auto reader = ReadFile(folder.Write(QStringLiteral("xmp_first.jpg"), JpegWith(segments)));
+        ASSERT_TRUE(reader->HasExif());
+        EXPECT_EQ(reader->ErrorText, "<none>");
+        EXPECT_EQ(reader->ExifInfo->Make, "Maker");
+        ASSERT_TRUE(reader->HasThumbnail());
+        reader->ExifInfo->ProcessThumbnailDirectory();
+        EXPECT_TRUE(reader->ExifInfo->SummaryText().contains("Dimensions: 640 x 480"))
+            << reader->ExifInfo->SummaryText().toStdString();
+    }
+}
+
 } // namespace

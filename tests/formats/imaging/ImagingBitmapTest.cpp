@@ -53,6 +53,10 @@ TEST(ImagingBitmap, MatchesAnIndependentDecoder)
         {"bmp16_565.bmp", ifR5G6B5},    {"bmp16_555.bmp", ifX1R5G5B5},   {"bmp16_1555.bmp", ifA1R5G5B5},
         {"bmp24.bmp", ifR8G8B8},        {"bmp24_topdown.bmp", ifR8G8B8}, {"bmp32.bmp", ifA8R8G8B8},
         {"bmp32_topdown.bmp", ifA8R8G8B8},
+        // Bit fields other than the bit count's own layout: red in the low byte,
+        // red in the high byte, and 16-bit files in blue-green-red and 4-4-4-4.
+        {"bmp32_bitfields_rgba.bmp", ifA8R8G8B8}, {"bmp32_bitfields_xbgr.bmp", ifX8R8G8B8},
+        {"bmp16_bitfields_bgr565.bmp", ifX8R8G8B8}, {"bmp16_bitfields_4444.bmp", ifA8R8G8B8},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -125,16 +129,25 @@ TEST(ImagingBitmap, RunLengthDeltaAndHeaderSizeZero)
     EXPECT_EQ(QByteArray(reinterpret_cast<char*>(clipped.d.Bits), 6), QByteArray("\x04\x04\x04\x01\x01\x01", 6));
 }
 
-TEST(ImagingBitmap, OtherCompressionsGiveAZeroImage)
+TEST(ImagingBitmap, RefusesWhatItCannotShow)
 {
     RegisterImaging();
-    for (uint32_t compression : {4u, 5u}) {
-        Image image;
-        ASSERT_TRUE(LoadBytes(MakeBmp(5, 3, 24, compression, QByteArray(64, '\x7F')), image.d));
-        EXPECT_EQ(image.d.Format, ifR8G8B8);
-        EXPECT_EQ(image.d.Width, 5);
-        EXPECT_EQ(std::count(image.d.Bits, image.d.Bits + image.d.Size, 0), image.d.Size);
-    }
+    struct Case {
+        QByteArray file;
+        const char* message;
+    } cases[] = {
+        {MakeBmp(5, 3, 24, 4, QByteArray(64, '\x7F')), "Bitmaps holding JPEG data are not supported."},
+        {MakeBmp(5, 3, 24, 5, QByteArray(64, '\x7F')), "Bitmaps holding PNG data are not supported."},
+        {MakeBmp(5, 3, 24, 9, QByteArray(64, '\x7F')), "Bitmap compression 9 is not supported."},
+        {MakeBmp(5, 3, 24, 1, QByteArray(64, '\x7F')), "Bitmap bit count 24 does not match its run-length compression."},
+        // A 57-byte file claiming 3158064 x 48 pixels: refused before allocating.
+        {MakeBmp(3158064, 48, 24, 0, QByteArray(3, '\x30')),
+         "The bitmap holds 3 bytes of pixel data, less than one row of 9474192 bytes."},
+        {MakeBmp(4, 4, 24, 0, QByteArray(10, '\x55')),
+         "The bitmap holds 10 bytes of pixel data, less than one row of 12 bytes."},
+    };
+    for (const Case& c : cases)
+        ExpectRefused(c.file, c.message);
 }
 
 TEST(ImagingBitmap, ContentTestAndDamagedHeaders)
@@ -147,7 +160,7 @@ TEST(ImagingBitmap, ContentTestAndDamagedHeaders)
     // Width 0, a huge height, a truncated file: an error or zeros, never a crash or a huge allocation.
     EXPECT_THROW(LoadBytes(MakeBmp(0, 5, 24, 0, QByteArray(16, 0)), image.d), EImagingError);
     EXPECT_THROW(LoadBytes(MakeBmp(60000, -60000, 24, 0, QByteArray(16, 0)), image.d), EImagingError);
-    ASSERT_TRUE(LoadBytes(MakeBmp(4, 4, 24, 0, QByteArray(10, '\x55')), image.d));
+    ASSERT_TRUE(LoadBytes(MakeBmp(4, 4, 24, 0, QByteArray(16, '\x55')), image.d));
     EXPECT_EQ(image.d.Bits[3 * 12], 0x55);  // the first stored row is the bottom one
     EXPECT_EQ(image.d.Bits[0], 0);
 }

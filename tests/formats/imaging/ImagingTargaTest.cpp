@@ -37,6 +37,8 @@ TEST(ImagingTarga, MatchesAnIndependentDecoder)
         {"tga24_bottomup.tga", ifR8G8B8}, {"tga24_topdown.tga", ifR8G8B8},  {"tga32_rle.tga", ifA8R8G8B8},
         {"tga32_rle_topdown.tga", ifA8R8G8B8}, {"tga_gray.tga", ifGray8}, {"tga_gray_rle.tga", ifGray8},
         {"tga_mapped.tga", ifIndex8},     {"tga_mapped_rle.tga", ifIndex8},
+        // Stored right to left: the same pictures as tga24_bottomup and tga_gray.
+        {"tga24_right_to_left.tga", ifR8G8B8}, {"tga_gray_right_to_left.tga", ifGray8},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -190,4 +192,32 @@ TEST(ImagingTarga, RunLengthRowsAsSpecified)
     const QByteArray bytes = SaveBytes(QStringLiteral("tga"), image.d);
     OptionSet(TTargaFileFormat::UseRLEOption, 0);
     EXPECT_EQ(bytes.mid(18), QByteArray("\x00\x01\x82\x02\x01\x03\x04\x85\x05", 9));
+}
+
+TEST(ImagingTarga, RightToLeftRunLengthRowsAreMirrored)
+{
+    RegisterImaging();
+    // 3 x 1 grey stored right to left, top first: a run of two 7s, then 9.
+    Image image;
+    ASSERT_TRUE(LoadBytes(MakeTga(11, 3, 1, 8, 0x30, QByteArray("\x81\x07\x00\x09", 4)), image.d));
+    EXPECT_EQ(QByteArray(reinterpret_cast<char*>(image.d.Bits), 3), QByteArray("\x09\x07\x07", 3));
+}
+
+TEST(ImagingTarga, AFileWithoutPixelsIsRefused)
+{
+    RegisterImaging();
+    struct Case {
+        QByteArray file;
+        const char* message;
+    } cases[] = {
+        {MakeTga(2, 875, 842, 24, 0, {}), "The TGA file holds 0 bytes of pixel data, less than one row."},
+        {MakeTga(10, 875, 842, 24, 0, {}), "The TGA file holds 0 bytes of pixel data, less than one row."},
+        {MakeTga(2, 4, 2, 24, 0, QByteArray(11, 1)), "The TGA file holds 11 bytes of pixel data, less than one row."},
+    };
+    for (const Case& c : cases)
+        ExpectRefused(c.file, c.message);
+    // Cut partway, the rest stays zero.
+    Image cut;
+    ASSERT_TRUE(LoadBytes(MakeTga(3, 2, 2, 8, 0x20, QByteArray("\x05\x06\x07", 3)), cut.d));
+    EXPECT_EQ(QByteArray(reinterpret_cast<char*>(cut.d.Bits), 4), QByteArray("\x05\x06\x07\x00", 4));
 }

@@ -56,6 +56,19 @@ inline bool LoadBytes(const QByteArray& bytes, TImageData& image)
     return ImageLoadFromStream(stream, image);
 }
 
+// A file the registry refuses: loading it raises EImagingError whose text
+// ends with the reader's message.
+inline void ExpectRefused(const QByteArray& bytes, const char* message)
+{
+    Image image;
+    try {
+        LoadBytes(bytes, image.d);
+        ADD_FAILURE() << "loaded: " << message;
+    } catch (const EImagingError& error) {
+        EXPECT_TRUE(error.Message().endsWith(QString::fromLatin1(message))) << error.Message().toStdString();
+    }
+}
+
 inline QByteArray SaveBytes(const QString& extension, const TImageData& image)
 {
     TMemoryStream stream;

@@ -101,8 +101,6 @@ TEST(PngRead, CompressedStreamsThatWouldHangAreErrors)
     const QByteArray rows = RgbRows();
     // Ends one row early: the stream is complete but image parts are missing.
     ExpectLoadError<EPNGMissingMultipleIDAT>(WithIdat(Chunk("IDAT", Deflate(rows.left(26)))), "short stream");
-    // More image data than the picture holds.
-    ExpectLoadError<EPNGZLIBError>(WithIdat(Chunk("IDAT", Deflate(rows + QByteArray(13, 0)))), "extra data");
     // The data runs on into a chunk that is not IDAT.
     const QByteArray packed = Deflate(rows);
     ExpectLoadError<EPNGMissingMultipleIDAT>(WithIdat(Chunk("IDAT", packed.left(10)) + Chunk("tEXt", "a\0b")),

@@ -6,6 +6,7 @@
 #include "platform/core/Streams.h"
 #include "platform/core/SysUtils.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -164,6 +165,29 @@ TEST(Bmp, SixteenBitMasks)
     EXPECT_EQ(argb4444.PixelFormat(), pf24bit);
     EXPECT_EQ(argb4444.PixelColor(1, 0), RGB(0x88, 0, 0));
     EXPECT_EQ(argb4444.PixelColor(0, 0), RGB(0xCC, 0x11, 0xFF));
+}
+
+// Bit-field files whose masks differ from the bit count's usual layout (made
+// with tests/fixtures/imaging/make_fixtures.py) show the colours of the
+// independent decode stored beside each one.
+TEST(Bmp, BitFieldsOfAnyLayout)
+{
+    for (const char* name : {"bmp32_bitfields_rgba.bmp", "bmp32_bitfields_xbgr.bmp", "bmp16_bitfields_bgr565.bmp",
+                             "bmp16_bitfields_4444.bmp"}) {
+        const QString path = QStringLiteral(PIXVALE_FIXTURES "/imaging/%1").arg(QLatin1String(name));
+        TBitmap bitmap;
+        bitmap.LoadFromFile(ToDrivePath(path));
+        QFile oracle(path + QStringLiteral(".rgba"));
+        ASSERT_TRUE(oracle.open(QIODevice::ReadOnly)) << name;
+        const QByteArray rgba = oracle.readAll();
+        const RgbImage shown = PixelsOf(bitmap);
+        ASSERT_EQ(qsizetype(shown.width) * shown.height * 4, rgba.size()) << name;
+        for (int y = 0; y < shown.height; ++y)
+            for (int x = 0; x < shown.width; ++x) {
+                const auto* o = reinterpret_cast<const uint8_t*>(rgba.constData()) + (y * shown.width + x) * 4;
+                ASSERT_EQ(shown.At(x, y) & 0xFFFFFF, qRgb(o[0], o[1], o[2]) & 0xFFFFFF) << name << " at " << x << "," << y;
+            }
+    }
 }
 
 // RLE4 with every kind of record. Runs that would cross the row end and a delta

@@ -5,6 +5,7 @@
 
 #include "platform/core/Streams.h"
 #include "platform/core/SysUtils.h"
+#include "platform/graphics/Bitmap.h"
 #include "platform/win/Clipboard.h"
 #include "platform/win/Registry.h"
 #include "platform/win/Screen.h"
@@ -173,6 +174,25 @@ TEST(Clipboard, PicturesAndTheChangeNotice)
     QCoreApplication::processEvents();
     EXPECT_GT(notices, before);
     EXPECT_TRUE(Win::ClipboardPicture().isNull());
+}
+
+TEST(Clipboard, GraphicsTravelAsTheirClipboardFormat)
+{
+    TBitmap bitmap(3, 2, pf24bit);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x)
+            bitmap.SetPixelColor(x, y, RGB(x * 90, y * 200, 33));
+    Win::SetClipboardGraphic(bitmap);
+    ASSERT_TRUE(Win::ClipboardHasPicture());
+    TBitmap back;
+    ASSERT_TRUE(Win::LoadClipboardGraphic(back));
+    ASSERT_EQ(back.Width(), 3);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x)
+            EXPECT_EQ(back.PixelColor(x, y), bitmap.PixelColor(x, y)) << x << "," << y;
+
+    Win::SetClipboardText("text");
+    EXPECT_FALSE(Win::LoadClipboardGraphic(back));
 }
 
 TEST(Screen, CaptureShowsAWindowWhereItIsAndOpacityRoundTrips)
