@@ -13,6 +13,7 @@
 #include "platform/classes/StringList.h"
 
 #include <QString>
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -35,6 +36,9 @@ struct FolderCatalogue {
     int Count() const { return slBitMap.Count(); }
     TBitmap* Cell(int index) const;
 };
+
+// The extensions whose files the catalogue lists (lower case, with the dot).
+extern const std::array<QString, 12> SupportedExtensions;
 
 // Keys of SortByKey.
 enum class SortKey { Name, Extension, Size, DateTime, Width, Height, PixelCount, Mark, Comment };
@@ -154,6 +158,10 @@ private:
     // The generation whose cache LoadCatalogue is loading while it lets
     // messages run between its cells; a stale load no longer counts.
     std::optional<unsigned> loadingGeneration_;
+    // The catalogue generation and the folder a thumbnail build was started
+    // for; a tick that finds either changed ends the build.
+    unsigned buildGeneration_ = 0;
+    QString buildFolder_;
 };
 
 // Size text of a file: size / 1024 rounded to two decimals (halves to even),

@@ -112,12 +112,19 @@ bool Catalogue::ThumbnailBuildRunning() const { return view_.Timer1Enabled(); }
 void Catalogue::StartThumbnailBuild()
 {
     ThumbLoadIndex = 0;
+    buildGeneration_ = generation_;
+    buildFolder_ = IncludeTrailingBackslash(CurrentFolder);
     view_.SetTimer1Enabled(true);
     Timer1Timer();
 }
 
 void Catalogue::Timer1Timer()
 {
+    if (generation_ != buildGeneration_ || IncludeTrailingBackslash(CurrentFolder) != buildFolder_) {
+        // The catalogue or the shown folder changed under the build: it is stale.
+        view_.SetTimer1Enabled(false);
+        return;
+    }
     if (Count() == 0) {
         view_.SetCaption(CatalogueCaption::Panel2, QStringLiteral("No supported files in the selected folder"));
         view_.SetTimer1Enabled(false);
