@@ -1,19 +1,16 @@
-// The ribbon with its ten pages of command buttons, the common menu and the
-// popup menus, and the way commands of later work attach to them.
-#include "main/ThumbList.h"
+// The ribbon with its ten pages of command buttons, its page switching, and
+// the commands by handler name that its buttons and the menus run.
 #include "main/Unit1.h"
 
+#include <QAction>
 #include <QApplication>
-#include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QMenu>
 #include <QMouseEvent>
 #include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
-#include <QVideoWidget>
 #include <QWheelEvent>
 
 namespace {

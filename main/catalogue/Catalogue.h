@@ -158,10 +158,9 @@ private:
     // The generation whose cache LoadCatalogue is loading while it lets
     // messages run between its cells; a stale load no longer counts.
     std::optional<unsigned> loadingGeneration_;
-    // The catalogue generation and the folder a thumbnail build was started
-    // for; a tick that finds either changed ends the build.
-    unsigned buildGeneration_ = 0;
-    QString buildFolder_;
+    // The catalogue generation of the thumbnail build under way; a tick that
+    // finds another catalogue ends the build.
+    std::optional<unsigned> buildGeneration_;
 };
 
 // Size text of a file: size / 1024 rounded to two decimals (halves to even),

@@ -113,15 +113,16 @@ void Catalogue::StartThumbnailBuild()
 {
     ThumbLoadIndex = 0;
     buildGeneration_ = generation_;
-    buildFolder_ = IncludeTrailingBackslash(CurrentFolder);
     view_.SetTimer1Enabled(true);
     Timer1Timer();
 }
 
 void Catalogue::Timer1Timer()
 {
-    if (generation_ != buildGeneration_ || IncludeTrailingBackslash(CurrentFolder) != buildFolder_) {
-        // The catalogue or the shown folder changed under the build: it is stale.
+    if (buildGeneration_ && generation_ != *buildGeneration_) {
+        // Another catalogue replaced the one being built (a folder change): the
+        // build is stale. A renamed folder keeps its catalogue and its build.
+        buildGeneration_.reset();
         view_.SetTimer1Enabled(false);
         return;
     }
@@ -152,6 +153,7 @@ void Catalogue::Timer1Timer()
     }
 
     view_.SetTimer1Enabled(false);
+    buildGeneration_.reset();
     view_.SetCaption(CatalogueCaption::sPanel3, QString());
     const QString cache = CacheFolderOf(CurrentFolder);
     try {

@@ -14,7 +14,10 @@
 #include <gtest/gtest.h>
 #include <cstdlib>
 #include <functional>
+#include <ostream>
 #include <vector>
+
+void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 namespace {
 

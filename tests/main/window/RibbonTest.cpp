@@ -94,6 +94,17 @@ const QStringList Built = {"ToolButton11", "ToolButton27", "ToolButton22", "Tool
 
 class RibbonTest : public WindowFixture {
 protected:
+    // Starts up showing C:\photos with a.bmp (20 x 10) and b.bmp (30 x 15).
+    void ShowTwoPictures()
+    {
+        MakeFolder(QStringLiteral("C:\\photos"));
+        WritePicture(QStringLiteral("C:\\photos\\a.bmp"), 20, 10, Qt::red);
+        WritePicture(QStringLiteral("C:\\photos\\b.bmp"), 30, 15, Qt::green);
+        StartUp();
+        ASSERT_TRUE(form->Treeview1->BrowseTo(QStringLiteral("C:\\photos")));
+        FinishBuild();
+        ASSERT_EQ(form->RowCount(), 2);
+    }
     QStringList Captions(const QMenu* menu) const
     {
         QStringList captions;
@@ -188,13 +199,7 @@ TEST_F(RibbonTest, ListMenuHoldsTheSortSubmenusAndRefreshWithCtrlR)
 
 TEST_F(RibbonTest, CtrlRRebuildsTheShownFolderAndF5DoesNot)
 {
-    MakeFolder(QStringLiteral("C:\\photos"));
-    WritePicture(QStringLiteral("C:\\photos\\a.bmp"), 20, 10, Qt::red);
-    WritePicture(QStringLiteral("C:\\photos\\b.bmp"), 20, 10, Qt::green);
-    StartUp();
-    ASSERT_TRUE(form->Treeview1->BrowseTo(QStringLiteral("C:\\photos")));
-    FinishBuild();
-    ASSERT_EQ(form->RowCount(), 2);
+    ShowTwoPictures();
     WritePicture(QStringLiteral("C:\\photos\\c.bmp"), 20, 10, Qt::blue);
     form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
@@ -213,12 +218,7 @@ TEST_F(RibbonTest, CtrlRRebuildsTheShownFolderAndF5DoesNot)
 
 TEST_F(RibbonTest, RightClickOnACellSelectsAndPreviewsIt)
 {
-    MakeFolder(QStringLiteral("C:\\photos"));
-    WritePicture(QStringLiteral("C:\\photos\\a.bmp"), 20, 10, Qt::red);
-    WritePicture(QStringLiteral("C:\\photos\\b.bmp"), 30, 15, Qt::green);
-    StartUp();
-    ASSERT_TRUE(form->Treeview1->BrowseTo(QStringLiteral("C:\\photos")));
-    FinishBuild();
+    ShowTwoPictures();
     ASSERT_EQ(form->Panel24->Caption(), QStringLiteral("a.bmp"));
 
     QWidget* viewport = form->ThumbListView->viewport();
