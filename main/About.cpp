@@ -35,7 +35,6 @@ TAboutBox::TAboutBox(QWidget* parent)
     texts->addStretch();
     texts->addWidget(ProductName);
     texts->addWidget(Version);
-    texts->addWidget(new QLabel(QStringLiteral("A photo organizer"), this));
     texts->addStretch();
     row->addLayout(texts, 1);
     layout->addLayout(row);

@@ -3,11 +3,16 @@
 #include "platform/graphics/Bitmap.h"
 
 #include <QColorDialog>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFontDialog>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <iterator>
 
 QColor ToQColor(TColor color)
 {
@@ -203,6 +208,26 @@ void TImage::mouseDoubleClickEvent(QMouseEvent*)
 
 namespace {
 
+// A picker embedded in a form: Enter and Escape inside it press the form's OK
+// and Cancel instead of closing the picker alone.
+template <class Picker>
+class EmbeddedPicker : public Picker {
+public:
+    explicit EmbeddedPicker(TForm& form)
+        : Picker(&form), form_(form)
+    {
+        this->setWindowFlags(Qt::Widget);
+    }
+
+    void done(int result) override
+    {
+        form_.ModalResult = result == QDialog::Accepted ? mrOk : mrCancel;
+    }
+
+private:
+    TForm& form_;
+};
+
 // OK and Cancel under a picker embedded in a form.
 void AddOkCancel(TForm& form, QVBoxLayout* layout)
 {
@@ -218,6 +243,26 @@ void AddOkCancel(TForm& form, QVBoxLayout* layout)
     layout->addLayout(row);
 }
 
+// The colours of the font dialog's "Color" list.
+struct NamedColour {
+    const char* name;
+    TColor color;
+};
+
+constexpr NamedColour FontColours[] = {
+    {"Black", clBlack}, {"Maroon", clMaroon}, {"Green", clGreen},     {"Olive", clOlive},
+    {"Navy", clNavy},   {"Purple", clPurple}, {"Teal", clTeal},       {"Gray", clGray},
+    {"Silver", clSilver}, {"Red", clRed},     {"Lime", clLime},       {"Yellow", clYellow},
+    {"Blue", clBlue},   {"Fuchsia", clFuchsia}, {"Aqua", clAqua},     {"White", clWhite},
+};
+
+QIcon Swatch(TColor color)
+{
+    QPixmap swatch(16, 12);
+    swatch.fill(ToQColor(color));
+    return QIcon(swatch);
+}
+
 } // namespace
 
 TColorDialog::TColorDialog(QWidget* parent)
@@ -225,8 +270,7 @@ TColorDialog::TColorDialog(QWidget* parent)
 {
     setWindowTitle(QStringLiteral("Color"));
     auto* layout = new QVBoxLayout(this);
-    picker_ = new QColorDialog(this);
-    picker_->setWindowFlags(Qt::Widget);
+    picker_ = new EmbeddedPicker<QColorDialog>(*this);
     picker_->setOptions(QColorDialog::NoButtons | QColorDialog::DontUseNativeDialog);
     layout->addWidget(picker_);
     AddOkCancel(*this, layout);
@@ -250,10 +294,17 @@ TFontDialog::TFontDialog(QWidget* parent)
     setWindowTitle(QStringLiteral("Font"));
     Font.Style = fsBold;
     auto* layout = new QVBoxLayout(this);
-    picker_ = new QFontDialog(this);
-    picker_->setWindowFlags(Qt::Widget);
+    picker_ = new EmbeddedPicker<QFontDialog>(*this);
     picker_->setOptions(QFontDialog::NoButtons | QFontDialog::DontUseNativeDialog);
     layout->addWidget(picker_);
+    auto* colourRow = new QHBoxLayout;
+    auto* colourLabel = new QLabel(QStringLiteral("Color:"), this);
+    ColorCombo = Named(new QComboBox(this), "ColorCombo");
+    colourLabel->setBuddy(ColorCombo);
+    colourRow->addWidget(colourLabel);
+    colourRow->addWidget(ColorCombo);
+    colourRow->addStretch();
+    layout->addLayout(colourRow);
     AddOkCancel(*this, layout);
 }
 
@@ -262,13 +313,34 @@ bool TFontDialog::Execute() { return ShowModal() == mrOk; }
 void TFontDialog::SetShownFont(const TFont& font)
 {
     picker_->setCurrentFont(ToQFont(font));
-    shownColor_ = font.Color;
+    SetShownColor(font.Color);
 }
 
-void TFontDialog::FormShow() { SetShownFont(Font); }
+void TFontDialog::SetShownColor(TColor color)
+{
+    // The sixteen colours, and the shown one first when it is none of them.
+    ColorCombo->clear();
+    if (std::none_of(std::begin(FontColours), std::end(FontColours), [color](const NamedColour& c) { return c.color == color; }))
+        ColorCombo->addItem(Swatch(color), QStringLiteral("Custom"), QVariant::fromValue(uint32_t(color)));
+    for (const NamedColour& colour : FontColours)
+        ColorCombo->addItem(Swatch(colour.color), QString::fromLatin1(colour.name), QVariant::fromValue(uint32_t(colour.color)));
+    ColorCombo->setCurrentIndex(ColorCombo->findData(QVariant::fromValue(uint32_t(color))));
+}
+
+void TFontDialog::FormShow()
+{
+    SetShownFont(Font);
+    // What the dialog shows of Font: the desktop may substitute another face.
+    shownFont_ = picker_->currentFont();
+}
 
 void TFontDialog::FormCloseQuery(bool&)
 {
-    if (ModalResult == mrOk)
-        Font = FromQFont(picker_->currentFont(), shownColor_);
+    if (ModalResult != mrOk)
+        return;
+    const TColor color = TColorOf(ColorCombo->currentData().toUInt());
+    if (picker_->currentFont() != shownFont_)
+        Font = FromQFont(picker_->currentFont(), color);
+    else
+        Font.Color = color;
 }

@@ -14,6 +14,7 @@
 #include <functional>
 
 class QColorDialog;
+class QComboBox;
 class QFontDialog;
 
 // Gives a control its name (the name tests and other code find it by).
@@ -113,18 +114,25 @@ private:
     QColorDialog* picker_;
 };
 
-// The font dialog: Execute shows it modally; on OK Font is the chosen font.
+// The font dialog: Execute shows it modally; on OK Font is the chosen font and
+// colour. OK without a change of the face keeps Font as it was, also where the
+// desktop has no such face and shows a substitute.
 class TFontDialog : public TForm {
     Q_OBJECT
 public:
     explicit TFontDialog(QWidget* parent = nullptr);
     TFont Font;
     bool Execute();
+    // The font and colour shown while the dialog is open (a script sets them).
     void SetShownFont(const TFont& font);
+    // The colour shown in the "Color" list.
+    void SetShownColor(TColor color);
     void FormShow() override;
     void FormCloseQuery(bool& canClose) override;
 
+    QComboBox* ColorCombo;
+
 private:
     QFontDialog* picker_;
-    TColor shownColor_ = clWindowText;
+    QFont shownFont_;
 };

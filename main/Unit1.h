@@ -4,7 +4,8 @@
 // panel on the right, the ribbon on top and the status bar below. Its members
 // are defined across files by topic:
 //   Unit1Layout.cpp     the controls of the window and the status bar
-//   Unit1Ribbon.cpp     the ribbon pages and their command buttons, the menus
+//   Unit1Ribbon.cpp     the ribbon pages and their command buttons, commands by handler name
+//   Unit1Menus.cpp      the list's, common, video and history menus, the sort menus
 //   Unit1Albums.cpp     the quick-save panel, its category buttons and album menus
 //   Unit1StartUp.cpp    creation, first show, deferred start-up, closing, clipboard
 //   Unit1Browse.cpp     the folder and archive trees and the page changes
@@ -23,9 +24,11 @@
 #include "platform/media/FilterGraph.h"
 
 #include <QByteArray>
+#include <QKeySequence>
 #include <QStringList>
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
 
 class TCustomIniFile;
@@ -167,12 +170,30 @@ public:
     // Applies the preference dialog's colours and font to the list and refreshes.
     void ApplyListLook();
 
-    // Commands of later work attach here: the button or menu item is enabled
-    // once a handler is attached (and while its rule allows).
-    void AttachCommand(QObject* control, std::function<void()> handler);
+    // Commands by their handler's name. Every ribbon button and menu item is
+    // bound to the name of the handler it runs (ToolButton61 and "Open File(s)..."
+    // to "ToolButton61Click"); it stays disabled until that handler attaches,
+    // and then follows its rule (SetCommandRule). Later work attaches a command
+    // once, by name, and every button and item bound to it runs it.
+    void AttachCommand(const QString& handler, std::function<void()> run);
+    // Attaches the handler the control is bound to (an unbound control is bound
+    // to its own name + "Click").
+    void AttachCommand(QObject* control, std::function<void()> run);
+    bool CommandAttached(const QString& handler) const;
     bool CommandAttached(QObject* control) const;
+    // The buttons and menu items bound to a handler, in the order they were made.
+    QList<QObject*> CommandControls(const QString& handler) const;
+    // The handler a button or menu item is bound to; empty when none.
+    QString CommandHandlerName(const QObject* control) const;
+    // The command's shortcut: that of its first menu item that has one.
+    QKeySequence CommandShortcut(const QString& handler) const;
+    // Runs an attached command as a click does (errors go to the application's
+    // handler); false when nothing is attached under that name.
+    bool RunCommand(const QString& handler);
     // Enables an attached command while rule holds; an unattached one stays off.
     void SetCommandRule(QObject* control, bool rule);
+    // A ribbon button's caption in one line.
+    static QString ButtonCaption(const QToolButton* button);
 
     // --- CatalogueView ---------------------------------------------------------
     int RowCount() const override;
@@ -218,9 +239,16 @@ public:
     QToolButton* ToolButton152; // Help
     QToolButton* ToolButton153; // About
     QToolButton* MoveFileButton;
+    QToolButton* ToolButton22;  // Sort Ascending, with PopupMenu21
+    QToolButton* ToolButton23;  // Sort Descending, with PopupMenu22
+    QMenu* PopupMenu21;
+    QMenu* PopupMenu22;
     QMenu* PopupMenu1;          // the list's menu
+    QMenu* SortAscending1;      // its "Sort && Find" submenus
+    QMenu* SortDescending1;
     QAction* MoveFiles2;
     QAction* SelectAll1;
+    QAction* Refresh2;
     QMenu* PopupMenu20;         // the video window's menu
     QAction* FullScreen1;
     QMenu* PopupMenu23;         // the history combos' menu
@@ -339,6 +367,11 @@ private:
     QWidget* BuildStatusBar();
     QWidget* BuildRibbon();
     void BuildMenus();
+    void BuildSortMenus();
+    void AttachSortCommands();
+    void BindCommand(QObject* control, const QString& handler);
+    // Gives each command's shortcut to the window once, through its first item.
+    void AddCommandShortcuts();
     void BuildAlbumMenus();
     void AttachFolderCommands();
     void RefreshTrees();
@@ -370,6 +403,11 @@ private:
     TPoint pointed_;
     TRect panDest_, panSource_;
     int ribbonPage_ = 0;
+    struct Command {
+        QList<QObject*> controls;
+        std::function<void()> run;
+    };
+    std::map<QString, Command> commands_;
 };
 
 extern TForm1* Form1;

@@ -137,6 +137,7 @@ void TForm1::ExplorerTreeChange()
     const QString treePath = ExplorerTree->SelectedPath();
     Cat.CurrentFolder = treePath;
     if (treePath.isEmpty()) {
+        Timer1.Enabled = false;  // the folder whose thumbnails were built is gone
         SetListVisible(false);
         return;
     }
@@ -175,8 +176,12 @@ void TForm1::ListView1Change()
     const QString caption = selected.first()->text();
     Panel24->SetCaption(QString());
     Label6->clear();
+    // Another drive: a build of the old folder stops before anything else, and
+    // its catalogue goes with its rows.
+    Timer1.Enabled = false;
     ExplorerTree->ClearTree();
     ClearRows();
+    Cat.ClearCatalogue();
     Image1->ClearPicture();
     const QString path = caption + ArchiveFolderName;
     Label5->setText(QStringLiteral("  Album(s) on selected disk (") + caption + QStringLiteral(")"));
@@ -234,6 +239,7 @@ void TForm1::TabSheet1Hide()
 
 void TForm1::ToolButton1Click()
 {
+    Timer1.Enabled = false;
     ListView1->clear();
     ExplorerTree->ClearTree();
     ClearRows();

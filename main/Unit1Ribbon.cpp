@@ -1,19 +1,16 @@
-// The ribbon with its ten pages of command buttons, the common menu and the
-// popup menus, and the way commands of later work attach to them.
-#include "main/ThumbList.h"
+// The ribbon with its ten pages of command buttons, its page switching, and
+// the commands by handler name that its buttons and the menus run.
 #include "main/Unit1.h"
 
+#include <QAction>
 #include <QApplication>
-#include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QMenu>
 #include <QMouseEvent>
 #include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
-#include <QVideoWidget>
 #include <QWheelEvent>
 
 namespace {
@@ -32,73 +29,75 @@ struct RibbonPage {
     std::vector<RibbonCommand> commands;
 };
 
-// The pages in their order; every button is created disabled and is enabled
-// when its command attaches.
+// The pages in their order. A button is named after its command's handler
+// (ToolButton61 runs ToolButton61Click); every button is created disabled and
+// is enabled when its command attaches.
 const std::vector<RibbonPage>& RibbonPages()
 {
     static const std::vector<RibbonPage> pages = {
         {"TabSheet21", "Files",
-         {{"ToolButton2", "Open...", SP::SP_DialogOpenButton},
-          {"ToolButton12", "Save As...", SP::SP_DialogSaveButton},
-          {"ToolButton9", "Copy File(s)", SP::SP_FileLinkIcon},
-          {"MoveFileButton", "Move File(s)", SP::SP_ArrowForward},
-          {"ToolButton17", "Rename File(s)", SP::SP_FileDialogDetailedView},
-          {"ToolButton19", "Delete File(s)", SP::SP_TrashIcon},
+         {{"ToolButton61", "Open...", SP::SP_DialogOpenButton},
+          {"ToolButton62", "Save As...", SP::SP_DialogSaveButton},
+          {"CopyFileButton", "Copy...", SP::SP_FileLinkIcon},
+          {"MoveFileButton", "Move...", SP::SP_ArrowForward},
+          {"RenameButton", "Rename...", SP::SP_FileDialogDetailedView},
+          {"ToolButton63", "Copy File(s)", SP::SP_FileIcon},
+          {"ToolButton60", "Paste File(s)", SP::SP_FileDialogNewFolder},
+          {"DeleteButton", "Delete", SP::SP_TrashIcon},
           {"ToolButton18", "Copy Image to Clipboard", SP::SP_FileDialogContentsView},
-          {"ToolButton43", "Paste Image from Clipboard...", SP::SP_FileDialogNewFolder},
+          {"ToolButton43", "Paste Image from Clipboard...", SP::SP_DirOpenIcon},
           {"ToolButton11", "Select All", SP::SP_DialogApplyButton},
-          {"ToolButton39", "Full Screen", SP::SP_TitleBarMaxButton},
+          {"CompareButton", "Compare Images...", SP::SP_TitleBarNormalButton},
           {"ToolButton29", "View Slideshow", SP::SP_MediaPlay},
           {"ToolButton27", "View Exif", SP::SP_MessageBoxInformation}}},
         {"TabSheet22", "Sort && Find",
          {{"ToolButton22", "Sort Ascending", SP::SP_ArrowUp},
           {"ToolButton23", "Sort Descending", SP::SP_ArrowDown},
-          {"ToolButton26", "Find in List...", SP::SP_FileDialogListView},
-          {"ToolButton7", "Find Similar Image(s)", SP::SP_FileDialogContentsView},
+          {"ToolButton7", "Find Duplicate", SP::SP_FileDialogContentsView},
           {"ToolButton66", "Sort by Similarity", SP::SP_FileDialogDetailedView},
+          {"ToolButton26", "Find in Files...", SP::SP_FileDialogListView},
           {"ToolButton52", "Calendar...", SP::SP_FileDialogInfoView},
-          {"ToolButton57", "Find Images on Disk...", SP::SP_DriveHDIcon}}},
+          {"ToolButton57", "Find on Disk...", SP::SP_DriveHDIcon}}},
         {"TabSheet23", "Flip",
-         {{"ToolButton40", "Flip Vertical", SP::SP_ToolBarVerticalExtensionButton},
-          {"ToolButton41", "Flip Horizontal", SP::SP_ToolBarHorizontalExtensionButton},
-          {"ToolButton45", "Turn Left", SP::SP_ArrowLeft},
-          {"ToolButton46", "Turn Right", SP::SP_ArrowRight}}},
+         {{"ToolButton2", "Vertically", SP::SP_ToolBarVerticalExtensionButton},
+          {"ToolButton9", "Horizontally", SP::SP_ToolBarHorizontalExtensionButton},
+          {"ToolButton12", "Left", SP::SP_ArrowLeft},
+          {"ToolButton17", "Right", SP::SP_ArrowRight}}},
         {"TabSheet24", "Color",
          {{"ToolButton38", "Brightness...", SP::SP_DialogYesButton},
-          {"ToolButton60", "Contrast...", SP::SP_DialogNoButton},
-          {"ToolButton61", "Saturation...", SP::SP_DialogResetButton},
-          {"ToolButton62", "Gamma...", SP::SP_DialogHelpButton},
-          {"ToolButton63", "Color Balance...", SP::SP_DialogApplyButton},
-          {"ToolButton47", "Auto Contrast", SP::SP_BrowserReload},
-          {"ToolButton73", "Histogram...", SP::SP_FileDialogInfoView}}},
+          {"ToolButton39", "Contrast...", SP::SP_DialogNoButton},
+          {"ToolButton41", "Gamma...", SP::SP_DialogHelpButton},
+          {"ToolButton40", "Saturation...", SP::SP_DialogResetButton},
+          {"ToolButton46", "Color Balance...", SP::SP_DialogApplyButton}}},
         {"TabSheet25", "Tools",
-         {{"ToolButton4", "Resize...", SP::SP_TitleBarNormalButton},
-          {"ToolButton42", "Crop Board...", SP::SP_TitleBarShadeButton},
-          {"ToolButton48", "Red Eye...", SP::SP_MessageBoxWarning},
-          {"ToolButton16", "Remove Noise...", SP::SP_DialogDiscardButton},
+         {{"ToolButton45", "Gistogramm", SP::SP_FileDialogInfoView},
+          {"ToolButton47", "Auto Contrast", SP::SP_BrowserReload},
           {"ToolButton32", "Filters...", SP::SP_FileDialogListView},
-          {"ToolButton35", "Convert...", SP::SP_DialogSaveButton},
-          {"ToolButton49", "Add Canvas...", SP::SP_TitleBarMaxButton},
-          {"ToolButton53", "Add Text/Date...", SP::SP_FileDialogDetailedView}}},
+          {"ToolButton16", "Remove Noise...", SP::SP_DialogDiscardButton},
+          {"ToolButton4", "Resize...", SP::SP_TitleBarNormalButton},
+          {"ToolButton48", "Red Eye...", SP::SP_MessageBoxWarning},
+          {"ToolButton19", "Crop Board...", SP::SP_TitleBarShadeButton},
+          {"ToolButton53", "Add Text...", SP::SP_FileDialogDetailedView},
+          {"ToolButton35", "Convert...", SP::SP_DialogSaveButton}}},
         {"TabSheet26", "Design",
-         {{"ToolButton20", "Little Painter...", SP::SP_DesktopIcon},
+         {{"ToolButton73", "Little Painter...", SP::SP_DesktopIcon},
+          {"ToolButton49", "Add Canvas...", SP::SP_TitleBarMaxButton},
           {"ToolButton21", "Mask Effects...", SP::SP_TitleBarContextHelpButton},
           {"ToolButton33", "Section Image...", SP::SP_FileDialogListView},
           {"ToolButton75", "Create Image List...", SP::SP_FileDialogContentsView},
           {"ToolButton13", "Series in One...", SP::SP_ComputerIcon}}},
         {"TabSheet27", "Video",
-         {{"ToolButton54", "Video Grabber...", SP::SP_MediaSeekForward},
-          {"ToolButton55", "Capture as Images...", SP::SP_MediaVolume},
-          {"ToolButton56", "Capture as Film...", SP::SP_MediaPlay},
-          {"ToolButton58", "Film Clip...", SP::SP_MediaSkipForward}}},
+         {{"ToolButton68", "Simple Grabber...", SP::SP_MediaSeekForward},
+          {"ToolButton134", "Capture As Images...", SP::SP_MediaVolume},
+          {"ToolButton135", "Capture As Film Clip...", SP::SP_MediaPlay},
+          {"ToolButton55", "Create Film Clip...", SP::SP_MediaSkipForward}}},
         {"TabSheet28", "Scan && Print",
          {{"ToolButton50", "Acquire...", SP::SP_DriveFDIcon},
           {"ToolButton37", "Print Image(s)...", SP::SP_FileIcon},
           {"ToolButton30", "Print Thumbnails...", SP::SP_FileDialogContentsView},
           {"ToolButton24", "WallPaper...", SP::SP_DesktopIcon},
           {"ToolButton25", "ScreenShot...", SP::SP_ComputerIcon},
-          {"ToolButton67", "Create Exe", SP::SP_DriveCDIcon},
-          {"ToolButton68", "Internet Search...", SP::SP_DriveNetIcon}}},
+          {"ToolButton67", "Create Exe", SP::SP_DriveCDIcon}}},
         {"TabSheet29", "Preferences",
          {{"ToolButton14", "Program...", SP::SP_FileDialogDetailedView},
           {"ToolButton31", "Edit Quick Save Manager...", SP::SP_DirOpenIcon}}},
@@ -110,7 +109,7 @@ const std::vector<RibbonPage>& RibbonPages()
 }
 
 // A long caption goes on two lines, split at the blank nearest its middle.
-QString RibbonCaption(const char* caption)
+QString TwoLineCaption(const char* caption)
 {
     QString text = QString::fromLatin1(caption);
     if (text.size() <= 12)
@@ -125,7 +124,8 @@ QString RibbonCaption(const char* caption)
     return text;
 }
 
-constexpr char AttachedProperty[] = "pixvaleAttached";
+constexpr char CaptionProperty[] = "pixvaleCaption";
+constexpr char HandlerProperty[] = "pixvaleHandler";
 constexpr char RuleProperty[] = "pixvaleRule";
 
 void SetControlEnabled(QObject* control, bool enabled)
@@ -134,6 +134,12 @@ void SetControlEnabled(QObject* control, bool enabled)
         widget->setEnabled(enabled);
     else if (auto* action = qobject_cast<QAction*>(control))
         action->setEnabled(enabled);
+}
+
+bool RuleHolds(const QObject* control)
+{
+    const QVariant rule = control->property(RuleProperty);
+    return !rule.isValid() || rule.toBool();
 }
 
 // The ribbon's wheel paging and dragging across its tabs.
@@ -198,14 +204,15 @@ QWidget* TForm1::BuildRibbon()
         buttons->setSpacing(2);
         for (const RibbonCommand& command : page.commands) {
             auto* button = Named(new QToolButton(sheet), command.name);
-            button->setText(RibbonCaption(command.caption));
+            button->setText(TwoLineCaption(command.caption));
             button->setToolTip(QString::fromLatin1(command.caption));
             button->setIcon(QApplication::style()->standardIcon(command.icon));
             button->setIconSize(QSize(24, 24));
             button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
             button->setAutoRaise(true);
             button->setMinimumWidth(64);
-            button->setEnabled(false);
+            button->setProperty(CaptionProperty, QString::fromLatin1(command.caption));
+            BindCommand(button, button->objectName() + QStringLiteral("Click"));
             buttons->addWidget(button);
         }
         buttons->addStretch();
@@ -234,94 +241,83 @@ QWidget* TForm1::BuildRibbon()
     ToolButton152 = find("ToolButton152");
     ToolButton153 = find("ToolButton153");
     MoveFileButton = find("MoveFileButton");
+    ToolButton22 = find("ToolButton22");
+    ToolButton23 = find("ToolButton23");
     return Panel100;
 }
 
-void TForm1::BuildMenus()
+QString TForm1::ButtonCaption(const QToolButton* button)
 {
-    CommonPopupMenu = Named(new QMenu(this), "CommonPopupMenu");
-    PasteImage1 = Named(CommonPopupMenu->addAction(QStringLiteral("Paste Image")), "PasteImage1");
-    PasteImage1->setShortcut(QKeySequence(QStringLiteral("Ctrl+V")));
-    PasteImage1->setEnabled(false);
-    Refresh1 = Named(CommonPopupMenu->addAction(QApplication::style()->standardIcon(SP::SP_BrowserReload), QStringLiteral("Refresh")), "Refresh1");
-    Refresh1->setShortcut(QKeySequence(Qt::Key_F5));
-    auto* selectAll2 = Named(CommonPopupMenu->addAction(QStringLiteral("Select All")), "SelectAll2");
-    CommonPopupMenu->addSeparator();
-    auto* program = Named(CommonPopupMenu->addAction(QStringLiteral("Program...")), "Program1");
-    program->setShortcut(QKeySequence(QStringLiteral("Ctrl+P")));
-    auto* help3 = Named(CommonPopupMenu->addAction(QStringLiteral("Help")), "Help3");
-    auto* about2 = Named(CommonPopupMenu->addAction(QStringLiteral("About")), "About2");
-    CommonPopupMenu->addSeparator();
-    Exit1 = Named(CommonPopupMenu->addAction(QApplication::style()->standardIcon(SP::SP_DialogCloseButton), QStringLiteral("Exit")), "Exit1");
-    Exit1->setShortcut(QKeySequence(QStringLiteral("Alt+X")));
-    CommonButton->setMenu(CommonPopupMenu);
-    addActions({PasteImage1, Refresh1, program, Exit1});
-
-    PopupMenu1 = Named(new QMenu(this), "PopupMenu1");
-    SelectAll1 = Named(PopupMenu1->addAction(QStringLiteral("Select All")), "SelectAll1");
-    SelectAll1->setShortcut(QKeySequence(QStringLiteral("Ctrl+A")));
-    MoveFiles2 = Named(PopupMenu1->addAction(QStringLiteral("Move File(s)")), "MoveFiles2");
-    MoveFiles2->setEnabled(false);
-    ThumbListView->addAction(SelectAll1);
-    connect(ThumbListView, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { PopupMenu1->popup(ThumbListView->viewport()->mapToGlobal(at)); });
-
-    PopupMenu20 = Named(new QMenu(this), "PopupMenu20");
-    auto* play = PopupMenu20->addAction(QStringLiteral("Play"));
-    play->setShortcut(QKeySequence(Qt::Key_F1));
-    auto* pause = PopupMenu20->addAction(QStringLiteral("Pause"));
-    auto* stop = PopupMenu20->addAction(QStringLiteral("Stop"));
-    stop->setShortcut(QKeySequence(Qt::Key_F2));
-    FullScreen1 = Named(PopupMenu20->addAction(QStringLiteral("Full Screen")), "FullScreen1");
-    FullScreen1->setShortcut(QKeySequence(Qt::Key_Escape));
-    FullScreen1->setCheckable(true);
-    for (QAction* action : {play, stop, FullScreen1})
-        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    VideoWindow1->addActions({play, stop, FullScreen1});
-    connect(play, &QAction::triggered, this, [this] { btPlayClick(); });
-    connect(pause, &QAction::triggered, this, [this] { btPauseClick(); });
-    connect(stop, &QAction::triggered, this, [this] { btStopClick(); });
-    connect(FullScreen1, &QAction::triggered, this, [this] { btFullScreenClick(); });
-    connect(VideoWindow1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { PopupMenu20->popup(VideoWindow1->mapToGlobal(at)); });
-
-    PopupMenu23 = Named(new QMenu(this), "PopupMenu23");
-    CopyItems1 = Named(PopupMenu23->addAction(QStringLiteral("Copy Items")), "CopyItems1");
-    CopyItems1->setShortcut(QKeySequence(QStringLiteral("Ctrl+C")));
-    CopyItems1->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    connect(CopyItems1, &QAction::triggered, this, [this] { CopyItems1Click(); });
-    for (QComboBox* combo : {ComboBox2, ComboBox1}) {
-        combo->addAction(CopyItems1);
-        connect(combo, &QWidget::customContextMenuRequested, this,
-                [this, combo](const QPoint& at) { PopupMenu23->popup(combo->mapToGlobal(at)); });
-    }
-
-    // The commands built with this window.
-    AttachCommand(ToolButton11, [this] { ToolButton11Click(); });
-    AttachCommand(SelectAll1, [this] { ToolButton11Click(); });
-    AttachCommand(selectAll2, [this] { ToolButton11Click(); });
-    AttachCommand(ToolButton14, [this] { ToolButton14Click(); });
-    AttachCommand(program, [this] { ToolButton14Click(); });
-    AttachCommand(ToolButton152, [this] { ToolButton152Click(); });
-    AttachCommand(help3, [this] { ToolButton152Click(); });
-    AttachCommand(ToolButton153, [this] { ToolButton153Click(); });
-    AttachCommand(about2, [this] { ToolButton153Click(); });
-    AttachCommand(Refresh1, [this] { Cat.RefreshButtonClick(); });
-    AttachCommand(Exit1, [this] { Exit1Click(); });
+    return button->property(CaptionProperty).toString();
 }
 
-void TForm1::AttachCommand(QObject* control, std::function<void()> handler)
+void TForm1::BindCommand(QObject* control, const QString& handler)
 {
-    control->setProperty(AttachedProperty, true);
+    control->setProperty(HandlerProperty, handler);
+    commands_[handler].controls.append(control);
+    auto run = [this, handler] { RunCommand(handler); };
     if (auto* button = qobject_cast<QAbstractButton*>(control))
-        connect(button, &QAbstractButton::clicked, this, [handler] { Application->HandleExceptions(handler); });
+        connect(button, &QAbstractButton::clicked, this, run);
     else if (auto* action = qobject_cast<QAction*>(control))
-        connect(action, &QAction::triggered, this, [handler] { Application->HandleExceptions(handler); });
-    const QVariant rule = control->property(RuleProperty);
-    SetControlEnabled(control, !rule.isValid() || rule.toBool());
+        connect(action, &QAction::triggered, this, run);
+    SetControlEnabled(control, false);
 }
 
-bool TForm1::CommandAttached(QObject* control) const { return control->property(AttachedProperty).toBool(); }
+QString TForm1::CommandHandlerName(const QObject* control) const
+{
+    return control->property(HandlerProperty).toString();
+}
+
+void TForm1::AttachCommand(const QString& handler, std::function<void()> run)
+{
+    Command& command = commands_[handler];
+    command.run = std::move(run);
+    for (QObject* control : std::as_const(command.controls))
+        SetControlEnabled(control, RuleHolds(control));
+}
+
+void TForm1::AttachCommand(QObject* control, std::function<void()> run)
+{
+    QString handler = CommandHandlerName(control);
+    if (handler.isEmpty()) {
+        handler = control->objectName() + QStringLiteral("Click");
+        BindCommand(control, handler);
+    }
+    AttachCommand(handler, std::move(run));
+}
+
+bool TForm1::CommandAttached(const QString& handler) const
+{
+    const auto found = commands_.find(handler);
+    return found != commands_.end() && bool(found->second.run);
+}
+
+bool TForm1::CommandAttached(QObject* control) const { return CommandAttached(CommandHandlerName(control)); }
+
+QList<QObject*> TForm1::CommandControls(const QString& handler) const
+{
+    const auto found = commands_.find(handler);
+    return found == commands_.end() ? QList<QObject*>() : found->second.controls;
+}
+
+QKeySequence TForm1::CommandShortcut(const QString& handler) const
+{
+    for (QObject* control : CommandControls(handler)) {
+        if (auto* action = qobject_cast<QAction*>(control); action && !action->shortcut().isEmpty())
+            return action->shortcut();
+    }
+    return QKeySequence();
+}
+
+bool TForm1::RunCommand(const QString& handler)
+{
+    const auto found = commands_.find(handler);
+    if (found == commands_.end() || !found->second.run)
+        return false;
+    const std::function<void()> run = found->second.run;  // the handler may attach others
+    Application->HandleExceptions(run);
+    return true;
+}
 
 void TForm1::SetCommandRule(QObject* control, bool rule)
 {

@@ -13,6 +13,7 @@
 #include "platform/classes/StringList.h"
 
 #include <QString>
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -35,6 +36,9 @@ struct FolderCatalogue {
     int Count() const { return slBitMap.Count(); }
     TBitmap* Cell(int index) const;
 };
+
+// The extensions whose files the catalogue lists (lower case, with the dot).
+extern const std::array<QString, 12> SupportedExtensions;
 
 // Keys of SortByKey.
 enum class SortKey { Name, Extension, Size, DateTime, Width, Height, PixelCount, Mark, Comment };
@@ -155,6 +159,9 @@ private:
     // The generation whose cache LoadCatalogue is loading while it lets
     // messages run between its cells; a stale load no longer counts.
     std::optional<unsigned> loadingGeneration_;
+    // The catalogue generation of the thumbnail build under way; a tick that
+    // finds another catalogue ends the build.
+    std::optional<unsigned> buildGeneration_;
 };
 
 // Why a folder cannot be listed (the system's text, "Permission denied"), or

@@ -17,13 +17,13 @@
 
 #include <dirent.h>
 
-namespace {
-
 const std::array<QString, 12> SupportedExtensions = {
     QStringLiteral(".jpg"), QStringLiteral(".jpeg"), QStringLiteral(".bmp"), QStringLiteral(".gif"),
     QStringLiteral(".png"), QStringLiteral(".wmf"),  QStringLiteral(".emf"), QStringLiteral(".psd"),
     QStringLiteral(".tga"), QStringLiteral(".tif"),  QStringLiteral(".ico"), QStringLiteral(".avi"),
 };
+
+namespace {
 
 bool IsSupportedFile(const QString& name)
 {

@@ -112,12 +112,20 @@ bool Catalogue::ThumbnailBuildRunning() const { return view_.Timer1Enabled(); }
 void Catalogue::StartThumbnailBuild()
 {
     ThumbLoadIndex = 0;
+    buildGeneration_ = generation_;
     view_.SetTimer1Enabled(true);
     Timer1Timer();
 }
 
 void Catalogue::Timer1Timer()
 {
+    if (buildGeneration_ && generation_ != *buildGeneration_) {
+        // Another catalogue replaced the one being built (a folder change): the
+        // build is stale. A renamed folder keeps its catalogue and its build.
+        buildGeneration_.reset();
+        view_.SetTimer1Enabled(false);
+        return;
+    }
     if (Count() == 0) {
         view_.SetCaption(CatalogueCaption::Panel2, QStringLiteral("No supported files in the selected folder"));
         view_.SetTimer1Enabled(false);
@@ -145,6 +153,7 @@ void Catalogue::Timer1Timer()
     }
 
     view_.SetTimer1Enabled(false);
+    buildGeneration_.reset();
     view_.SetCaption(CatalogueCaption::sPanel3, QString());
     const QString cache = CacheFolderOf(CurrentFolder);
     try {

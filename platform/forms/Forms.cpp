@@ -172,16 +172,10 @@ TApplication applicationObject;
 }
 TApplication* const Application = &applicationObject;
 
-QString TApplication::Title() const
-{
-    const QString title = QGuiApplication::applicationDisplayName();
-    return title.isEmpty() ? QCoreApplication::applicationName() : title;
-}
+QString TApplication::Title() const { return title_.isEmpty() ? QCoreApplication::applicationName() : title_; }
 
-void TApplication::SetTitle(const QString& title)
-{
-    QGuiApplication::setApplicationDisplayName(title);
-}
+// Not Qt's display name, which the desktop would append to every window's title.
+void TApplication::SetTitle(const QString& title) { title_ = title; }
 
 void TApplication::ProcessMessages()
 {

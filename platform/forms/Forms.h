@@ -1,5 +1,5 @@
 #pragma once
-// Windows as the Parts know them: a form shown modally returns an integer modal
+// Windows as the program uses them: a form shown modally returns an integer modal
 // result; buttons with a modal result close it; the application object pumps
 // messages and reports errors. Every modal form, message box and input box runs
 // through one seam (platform/forms/ModalSeam.h), which tests replace by a script.
@@ -102,10 +102,11 @@ public:
 };
 using TBitBtn = TButton;
 
-// The application object of the Parts: `Application->ProcessMessages()`.
+// The application object: `Application->ProcessMessages()`.
 class TApplication {
 public:
-    // The title shown by ShowMessage and the default error box (display name).
+    // The title shown by ShowMessage and the default error box (the application's
+    // name until one is set). Window titles stay their own captions.
     QString Title() const;
     void SetTitle(const QString& title);
 
@@ -119,8 +120,11 @@ public:
     // The platform's default error handler: a message box with the error's text.
     void ShowException(const std::exception& error);
     // Runs a handler; an error escaping it is shown by ShowException, so that the
-    // command ends and the program goes on, as the Parts expect.
+    // command ends and the program goes on.
     void HandleExceptions(const std::function<void()>& handler);
+
+private:
+    QString title_;
 };
 extern TApplication* const Application;
 

@@ -10,7 +10,7 @@
 
 namespace {
 
-// Texts of the Parts break lines with a carriage return; Qt's labels want "\n".
+// The program's texts break lines with a carriage return; Qt's labels want "\n".
 QString displayText(QString text)
 {
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));

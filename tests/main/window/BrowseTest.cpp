@@ -110,7 +110,7 @@ TEST_F(BrowseTest, FolderOnACdIsReadOnlyAndAHardDiskFolderIsNot)
     EXPECT_FALSE(form->ReadOnlyFolder);
     EXPECT_TRUE(form->CheckBox1->isEnabled());
     EXPECT_TRUE(form->MoveFileButton->isEnabled());
-    EXPECT_FALSE(form->MoveFiles2->isEnabled());  // its command is not attached
+    EXPECT_TRUE(form->MoveFiles2->isEnabled());  // the list menu's item of the same command
 }
 
 TEST_F(BrowseTest, ArchiveDrivesAreFoundFromBToZWithTheirIcons)

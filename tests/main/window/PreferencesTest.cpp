@@ -7,7 +7,10 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontDialog>
 #include <QLabel>
+#include <QListView>
+#include <QTest>
 #include <QSlider>
 #include <QSpinBox>
 
@@ -160,3 +163,41 @@ TEST_F(PreferencesTest, AssociateAndDeleteAllKeepTheExtensionKeys)
 }
 
 } // namespace
+
+TEST_F(PreferencesTest, FontDialogKeepsItsControlsAfterEnterAndItsFontOnOkWithoutAChange)
+{
+    // The stored font: the settings' defaults, a face this desktop does not have.
+    ASSERT_EQ(preferences->FontDialog1->Font.Name, QStringLiteral("MS Sans Serif"));
+    QFontDialog* picker = preferences->FontDialog1->findChild<QFontDialog*>();
+    ASSERT_NE(picker, nullptr);
+
+    // Enter in the face list presses OK and leaves the picker there for the next time.
+    dialogs->OnFormOf<TFontDialog>([picker](TFontDialog& fonts) {
+        QListView* faces = picker->findChild<QListView*>();
+        ASSERT_NE(faces, nullptr);
+        QTest::keyClick(faces, Qt::Key_Return);
+        EXPECT_EQ(fonts.ModalResult, mrOk);
+    });
+    EXPECT_TRUE(preferences->FontDialog1->Execute());
+    EXPECT_TRUE(picker->isVisibleTo(preferences->FontDialog1));
+    EXPECT_EQ(preferences->FontDialog1->Font.Name, QStringLiteral("MS Sans Serif"));
+
+    // OK without a change keeps the stored font, bold included; the colour is
+    // chosen in the same dialog.
+    dialogs->OnFormOf<TPreferencesForm>([this](TPreferencesForm& dialog) {
+        dialogs->OnFormOf<TFontDialog>([](TFontDialog& fonts) {
+            EXPECT_EQ(fonts.ColorCombo->count(), 17);  // the window-text colour, then sixteen
+            fonts.ColorCombo->setCurrentIndex(fonts.ColorCombo->findText(QStringLiteral("Red")));
+            fonts.ModalResult = mrOk;
+        });
+        dialog.SpeedButton4Click();
+        dialog.BitBtn1->click();
+    });
+    form->ToolButton14Click();
+    EXPECT_EQ(Key(QStringLiteral("FontName")), QStringLiteral("MS Sans Serif"));
+    EXPECT_EQ(Key(QStringLiteral("FontStyle")), QStringLiteral("1"));
+    EXPECT_EQ(Key(QStringLiteral("FontSize")), QStringLiteral("8"));
+    EXPECT_EQ(Key(QStringLiteral("FontColor")), QString::number(clRed));
+    EXPECT_EQ(form->ThumbListView->ItemFont.Color, clRed);
+    EXPECT_EQ(preferences->Label5->palette().color(QPalette::WindowText), QColor(Qt::red));
+}

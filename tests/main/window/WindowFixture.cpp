@@ -1,6 +1,7 @@
 #include "WindowFixture.h"
 
 #include "main/Splash.h"
+#include "tests/Sanitizers.h"
 #include "platform/core/Paths.h"
 #include "platform/forms/Forms.h"
 #include "platform/graphics/Jpeg.h"
@@ -9,6 +10,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QtEndian>
+
+#ifdef PIXVALE_ASAN
+// Full stacks, so that the leak suppression of Qt's video window can match.
+extern "C" const char* __asan_default_options() { return "detect_leaks=1:fast_unwind_on_malloc=0"; }
+#endif
 
 void WindowFixture::SetUp()
 {

@@ -14,7 +14,7 @@
 
 namespace {
 
-// A dialog as the Parts build them: OK (1), "Save To..." (10) and Cancel (2)
+// A dialog as the program builds its tool dialogs: OK (1), "Save To..." (10) and Cancel (2)
 // buttons, a check box, and handlers that log what runs.
 class TLogForm : public TForm {
 public:

@@ -1,0 +1,300 @@
+// The ribbon and the menus: every button's name, caption, page and shortcut,
+// commands found and attached by their handler's name, the sort menus, the
+// Refresh key, the right click on a cell, and the window's captions.
+#include "WindowFixture.h"
+
+#include "main/About.h"
+#include "main/foldertree/ShellTree.h"
+#include "platform/classes/FileSearch.h"
+#include "platform/core/SysUtils.h"
+
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QDateTime>
+#include <QFile>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QRegularExpression>
+#include <QTest>
+
+namespace {
+
+struct Button {
+    const char* page;
+    const char* name;
+    const char* caption;
+    const char* shortcut;
+};
+
+const Button Ribbon[] = {
+    {"Files", "ToolButton61", "Open...", "Ctrl+O"},
+    {"Files", "ToolButton62", "Save As...", "F10"},
+    {"Files", "CopyFileButton", "Copy...", "F6"},
+    {"Files", "MoveFileButton", "Move...", "F7"},
+    {"Files", "RenameButton", "Rename...", "F5"},
+    {"Files", "ToolButton63", "Copy File(s)", "F8"},
+    {"Files", "ToolButton60", "Paste File(s)", "F9"},
+    {"Files", "DeleteButton", "Delete", "Del"},
+    {"Files", "ToolButton18", "Copy Image to Clipboard", "Ctrl+C"},
+    {"Files", "ToolButton43", "Paste Image from Clipboard...", "Ctrl+V"},
+    {"Files", "ToolButton11", "Select All", "Ctrl+A"},
+    {"Files", "CompareButton", "Compare Images...", "Shift+F1"},
+    {"Files", "ToolButton29", "View Slideshow", "Ctrl+F2"},
+    {"Files", "ToolButton27", "View Exif", ""},
+    {"Sort && Find", "ToolButton22", "Sort Ascending", ""},
+    {"Sort && Find", "ToolButton23", "Sort Descending", ""},
+    {"Sort && Find", "ToolButton7", "Find Duplicate", "Ctrl+G"},
+    {"Sort && Find", "ToolButton66", "Sort by Similarity", "Ctrl+M"},
+    {"Sort && Find", "ToolButton26", "Find in Files...", "Ctrl+F"},
+    {"Sort && Find", "ToolButton52", "Calendar...", "Ctrl+L"},
+    {"Sort && Find", "ToolButton57", "Find on Disk...", "Ctrl+D"},
+    {"Flip", "ToolButton2", "Vertically", "Ctrl+Alt+V"},
+    {"Flip", "ToolButton9", "Horizontally", "Ctrl+Alt+H"},
+    {"Flip", "ToolButton12", "Left", "Ctrl+Alt+L"},
+    {"Flip", "ToolButton17", "Right", "Ctrl+Alt+R"},
+    {"Color", "ToolButton38", "Brightness...", "Ctrl+Alt+B"},
+    {"Color", "ToolButton39", "Contrast...", "Ctrl+Alt+C"},
+    {"Color", "ToolButton41", "Gamma...", "Ctrl+Alt+G"},
+    {"Color", "ToolButton40", "Saturation...", "Ctrl+Alt+S"},
+    {"Color", "ToolButton46", "Color Balance...", "Ctrl+Alt+A"},
+    {"Tools", "ToolButton45", "Gistogramm", "Ctrl+F1"},
+    {"Tools", "ToolButton47", "Auto Contrast", "Ctrl+Alt+E"},
+    {"Tools", "ToolButton32", "Filters...", "Ctrl+Alt+F"},
+    {"Tools", "ToolButton16", "Remove Noise...", "Shift+F11"},
+    {"Tools", "ToolButton4", "Resize...", "Shift+F2"},
+    {"Tools", "ToolButton48", "Red Eye...", "Shift+F7"},
+    {"Tools", "ToolButton19", "Crop Board...", "Shift+F5"},
+    {"Tools", "ToolButton53", "Add Text...", "Shift+F4"},
+    {"Tools", "ToolButton35", "Convert...", "F11"},
+    {"Design", "ToolButton73", "Little Painter...", "Shift+F6"},
+    {"Design", "ToolButton49", "Add Canvas...", "Shift+F3"},
+    {"Design", "ToolButton21", "Mask Effects...", "Shift+F12"},
+    {"Design", "ToolButton33", "Section Image...", "Shift+F9"},
+    {"Design", "ToolButton75", "Create Image List...", "Shift+F8"},
+    {"Design", "ToolButton13", "Series in One...", "Shift+F10"},
+    {"Video", "ToolButton68", "Simple Grabber...", ""},
+    {"Video", "ToolButton134", "Capture As Images...", ""},
+    {"Video", "ToolButton135", "Capture As Film Clip...", ""},
+    {"Video", "ToolButton55", "Create Film Clip...", ""},
+    {"Scan && Print", "ToolButton50", "Acquire...", "Ctrl+N"},
+    {"Scan && Print", "ToolButton37", "Print Image(s)...", "Ctrl+I"},
+    {"Scan && Print", "ToolButton30", "Print Thumbnails...", "Ctrl+T"},
+    {"Scan && Print", "ToolButton24", "WallPaper...", "Ctrl+F4"},
+    {"Scan && Print", "ToolButton25", "ScreenShot...", "Ctrl+F3"},
+    {"Scan && Print", "ToolButton67", "Create Exe", "Ctrl+F5"},
+    {"Preferences", "ToolButton14", "Program...", "Ctrl+P"},
+    {"Preferences", "ToolButton31", "Edit Quick Save Manager...", "Ctrl+B"},
+    {"Help", "ToolButton152", "Help", ""},
+    {"Help", "ToolButton153", "About", ""},
+};
+
+// The commands built so far; every other button waits disabled for its command.
+const QStringList Built = {"ToolButton11", "ToolButton27", "ToolButton22", "ToolButton23",
+                           "ToolButton14", "ToolButton152", "ToolButton153"};
+
+class RibbonTest : public WindowFixture {
+protected:
+    // Starts up showing C:\photos with a.bmp (20 x 10) and b.bmp (30 x 15).
+    void ShowTwoPictures()
+    {
+        MakeFolder(QStringLiteral("C:\\photos"));
+        WritePicture(QStringLiteral("C:\\photos\\a.bmp"), 20, 10, Qt::red);
+        WritePicture(QStringLiteral("C:\\photos\\b.bmp"), 30, 15, Qt::green);
+        StartUp();
+        ASSERT_TRUE(form->Treeview1->BrowseTo(QStringLiteral("C:\\photos")));
+        FinishBuild();
+        ASSERT_EQ(form->RowCount(), 2);
+    }
+    QStringList Captions(const QMenu* menu) const
+    {
+        QStringList captions;
+        for (const QAction* action : menu->actions())
+            captions << (action->isSeparator() ? QStringLiteral("-") : action->text());
+        return captions;
+    }
+};
+
+} // namespace
+
+TEST_F(RibbonTest, EveryButtonHasItsNameCaptionPageOrderAndShortcut)
+{
+    StartUp();
+    std::vector<const Button*> expected;
+    for (const Button& button : Ribbon)
+        expected.push_back(&button);
+    size_t next = 0;
+    for (int page = 0; page < form->PageControl21->count(); ++page) {
+        const QString pageCaption = form->PageControl21->tabText(page);
+        for (const QToolButton* shown : form->PageControl21->widget(page)->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly)) {
+            ASSERT_LT(next, expected.size()) << "an extra button " << shown->objectName().toStdString();
+            const Button& button = *expected[next++];
+            SCOPED_TRACE(button.name);
+            EXPECT_EQ(pageCaption, QLatin1String(button.page));
+            EXPECT_EQ(shown->objectName(), QLatin1String(button.name));
+            EXPECT_EQ(TForm1::ButtonCaption(shown), QLatin1String(button.caption));
+            const QString handler = QLatin1String(button.name) + QStringLiteral("Click");
+            EXPECT_EQ(form->CommandHandlerName(shown), handler);
+            EXPECT_EQ(form->CommandShortcut(handler), QKeySequence(QLatin1String(button.shortcut)));
+            EXPECT_EQ(shown->isEnabled(), Built.contains(QLatin1String(button.name)));
+        }
+    }
+    EXPECT_EQ(next, expected.size());
+    EXPECT_EQ(form->PageControl21->count(), 10);
+}
+
+TEST_F(RibbonTest, CommandsAttachAndRunByTheirHandlersName)
+{
+    StartUp();
+    const QString handler = QStringLiteral("DeleteButtonClick");
+    const QList<QObject*> controls = form->CommandControls(handler);
+    ASSERT_EQ(controls.size(), 2);  // the ribbon button and the list menu's "Delete File(s)"
+    EXPECT_EQ(controls[0], form->findChild<QToolButton*>(QStringLiteral("DeleteButton")));
+    auto* item = qobject_cast<QAction*>(controls[1]);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->text(), QStringLiteral("Delete File(s)"));
+    EXPECT_FALSE(item->isEnabled());
+    EXPECT_FALSE(form->RunCommand(handler));
+
+    int runs = 0;
+    form->AttachCommand(handler, [&] { ++runs; });
+    EXPECT_TRUE(form->CommandAttached(handler));
+    EXPECT_TRUE(item->isEnabled());
+    item->trigger();
+    qobject_cast<QToolButton*>(controls[0])->click();
+    EXPECT_TRUE(form->RunCommand(handler));
+    EXPECT_EQ(runs, 3);
+
+    // An error of a command goes to the application's handler, not further.
+    form->AttachCommand(QStringLiteral("ToolButton38Click"), [] { throw Exception(QStringLiteral("No picture here")); });
+    EXPECT_TRUE(form->RunCommand(QStringLiteral("ToolButton38Click")));
+    ASSERT_EQ(dialogs->Messages().size(), 1u);
+    EXPECT_EQ(dialogs->Messages()[0].text, QStringLiteral("No picture here"));
+}
+
+TEST_F(RibbonTest, ListMenuHoldsTheSortSubmenusAndRefreshWithCtrlR)
+{
+    StartUp();
+    QMenu* sortFind = form->PopupMenu1->findChild<QMenu*>(QStringLiteral("SortFind1"));
+    ASSERT_NE(sortFind, nullptr);
+    EXPECT_EQ(Captions(sortFind), QStringList({"Sort ascending", "Sort descending", "-", "Find Similar Image(s)",
+                                               "Sort Images by Similarity", "Find in Files..."}));
+    const QStringList items = {"by Name", "by Size", "by Date/Time", "by Extensions", "by Image Width", "by Image Height",
+                               "by Megapixels", "-", "by Luminosity", "by Red Color", "by Green Color", "by Blue Color",
+                               "-", "by Mark", "by Comments"};
+    EXPECT_EQ(Captions(form->SortAscending1), items);
+    EXPECT_EQ(Captions(form->SortDescending1), items);
+    EXPECT_EQ(Captions(form->PopupMenu22), items);
+    QStringList ribbonAscending = items;
+    ribbonAscending[5] = QStringLiteral("By Image Height");
+    EXPECT_EQ(Captions(form->PopupMenu21), ribbonAscending);
+    EXPECT_EQ(form->ToolButton22->menu(), form->PopupMenu21);
+    EXPECT_EQ(form->ToolButton23->menu(), form->PopupMenu22);
+
+    EXPECT_EQ(form->Refresh2->text(), QStringLiteral("Refresh"));
+    EXPECT_EQ(form->Refresh2->shortcut(), QKeySequence(QStringLiteral("Ctrl+R")));
+    EXPECT_EQ(form->Refresh1->shortcut(), QKeySequence(QStringLiteral("Ctrl+R")));
+    EXPECT_TRUE(form->Refresh2->isEnabled());
+    EXPECT_EQ(form->CommandControls(QStringLiteral("RefreshButtonClick")), QList<QObject*>({form->Refresh1, form->Refresh2}));
+}
+
+TEST_F(RibbonTest, CtrlRRebuildsTheShownFolderAndF5DoesNot)
+{
+    ShowTwoPictures();
+    WritePicture(QStringLiteral("C:\\photos\\c.bmp"), 20, 10, Qt::blue);
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    form->ThumbListView->setFocus();
+
+    QTest::keyClick(form->ThumbListView, Qt::Key_F5);
+    EXPECT_FALSE(form->Timer1Enabled());  // F5 is "Rename File(s)...", not built yet
+    EXPECT_EQ(form->RowCount(), 2);
+
+    QTest::keyClick(form->ThumbListView, Qt::Key_R, Qt::ControlModifier);
+    EXPECT_TRUE(form->Timer1Enabled());
+    FinishBuild();
+    EXPECT_EQ(form->RowCount(), 3);
+    EXPECT_EQ(form->Cat.Count(), 3);
+}
+
+TEST_F(RibbonTest, RightClickOnACellSelectsAndPreviewsIt)
+{
+    ShowTwoPictures();
+    ASSERT_EQ(form->Panel24->Caption(), QStringLiteral("a.bmp"));
+
+    QWidget* viewport = form->ThumbListView->viewport();
+    const QPoint at = form->ThumbListView->visualItemRect(form->ThumbListView->item(1)).center();
+    QTest::mousePress(viewport, Qt::RightButton, {}, at);
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
+    QCoreApplication::sendEvent(viewport, &menu);
+    QTest::mouseRelease(viewport, Qt::RightButton, {}, at);
+
+    EXPECT_EQ(form->ItemIndex(), 1);
+    EXPECT_TRUE(form->RowSelected(1));
+    EXPECT_FALSE(form->RowSelected(0));
+    EXPECT_EQ(form->Panel24->Caption(), QStringLiteral("b.bmp"));
+    EXPECT_EQ(form->sPanel3->text(), QStringLiteral(" Selected 1 file(s)"));
+    EXPECT_EQ(form->Image1->Picture.Width(), 30);
+    EXPECT_TRUE(form->PopupMenu1->isVisible());
+    form->PopupMenu1->hide();
+}
+
+TEST_F(RibbonTest, DriveChangeDuringABuildLeavesListCatalogueAndCacheOfTheNewFolderInStep)
+{
+    const QString oldAlbum = QStringLiteral("C:\\My Daviv Archive Vorna\\Travel\\Cities");
+    const QString newAlbum = QStringLiteral("F:\\My Daviv Archive Vorna\\People\\Friends");
+    MakeFolder(oldAlbum);
+    MakeFolder(newAlbum);
+    for (const char* name : {"c1.bmp", "c2.bmp", "c3.bmp", "c4.bmp"})
+        WritePicture(oldAlbum + QStringLiteral("\\") + QLatin1String(name), 20, 10, Qt::red);
+    for (const char* name : {"f1.bmp", "f2.bmp"})
+        WritePicture(newAlbum + QStringLiteral("\\") + QLatin1String(name), 10, 20, Qt::blue);
+    StartUp();
+    form->PageControl1->setCurrentWidget(form->TabSheet2);
+    ASSERT_EQ(form->ListView1->count(), 2);
+    form->ListView1->setCurrentRow(0);  // C:
+    ASSERT_TRUE(form->ExplorerTree->BrowseTo(oldAlbum));
+    ASSERT_TRUE(form->Timer1Enabled());
+    form->Cat.Timer1Timer();  // two of four thumbnails made
+
+    form->ListView1->setCurrentRow(1);  // F: while C:'s album is being built
+    EXPECT_FALSE(form->Timer1Enabled());
+    EXPECT_EQ(form->RowCount(), 0);
+    EXPECT_EQ(form->Cat.Count(), 0);
+    form->Cat.Timer1Timer();  // a tick that was already due does nothing
+    EXPECT_EQ(form->RowCount(), 0);
+
+    ASSERT_TRUE(form->ExplorerTree->BrowseTo(newAlbum));
+    FinishBuild();
+    ASSERT_EQ(form->RowCount(), 2);
+    ASSERT_EQ(form->Cat.Count(), 2);
+    for (int row = 0; row < 2; ++row)
+        EXPECT_EQ(form->RowText(row), form->Cat.Lists().slBitMap[row]);
+    EXPECT_EQ(form->RowText(0), QStringLiteral("f1.bmp"));
+    EXPECT_EQ(form->Cat.Lists().slImageWidth[0], QStringLiteral("10"));
+
+    const QString newCache = form->ThumbCacheFolder + QStringLiteral("F\\My Daviv Archive Vorna\\People\\Friends\\");
+    QStringList cached = QString::fromUtf8(ReadBytes(newCache + QStringLiteral("slBitMap.phr"))).split(QRegularExpression("\\r?\\n"), Qt::SkipEmptyParts);
+    cached.sort();
+    EXPECT_EQ(cached, QStringList({"f1.bmp", "f2.bmp"}));
+    // Neither the drive's archive folder nor the old album got a cache of the wrong files.
+    EXPECT_FALSE(FileExists(form->ThumbCacheFolder + QStringLiteral("F\\My Daviv Archive Vorna\\slBitMap.phr")));
+    EXPECT_FALSE(FileExists(form->ThumbCacheFolder + QStringLiteral("C\\My Daviv Archive Vorna\\Travel\\Cities\\slBitMap.phr")));
+}
+
+TEST_F(RibbonTest, WindowCaptionsAreTheirOwnAndTheAboutBoxHoldsItsLines)
+{
+    Application->SetTitle(QStringLiteral("Pixvale"));
+    StartUp();
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Pixvale v.1.1"));
+    // The program's title is not Qt's display name, which the desktop appends to every title.
+    EXPECT_NE(QGuiApplication::applicationDisplayName(), QStringLiteral("Pixvale"));
+    EXPECT_EQ(Application->Title(), QStringLiteral("Pixvale"));
+
+    TAboutBox about;
+    QStringList texts;
+    for (const QLabel* label : about.findChildren<QLabel*>())
+        if (!label->text().isEmpty())
+            texts << label->text();
+    EXPECT_EQ(texts, QStringList({"Pixvale", "Version 1.1"}));
+    EXPECT_EQ(about.windowTitle(), QStringLiteral("About"));
+}
