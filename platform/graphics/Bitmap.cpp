@@ -5,6 +5,7 @@
 #include "platform/graphics/PixelAccess.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 using namespace pixels;
@@ -49,6 +50,12 @@ void FillWhite(std::vector<uint8_t>& pixels, int width, int height, int stride, 
 }
 }  // namespace
 
+uint64_t TBitmap::NewVersion()
+{
+    static std::atomic<uint64_t> versions{0};
+    return ++versions;
+}
+
 TBitmap::TBitmap()
 {
     Allocate(0, 0, pf24bit);
@@ -78,6 +85,7 @@ TBitmap& TBitmap::operator=(const TBitmap& other)
     palette_ = other.palette_;
     transparentColor_ = other.transparentColor_;
     SetTransparent(other.Transparent());
+    Touch();
     return *this;
 }
 
@@ -101,6 +109,7 @@ void TBitmap::Allocate(int width, int height, TPixelFormat format, bool white)
         palette_.clear();
     }
     pixels_.assign(size_t(stride) * size_t(height), 0);
+    Touch();
     if (white)
         FillWhite(pixels_, width, height, stride_, format, palette_);
 }
@@ -113,6 +122,7 @@ void TBitmap::TakePixels(TBitmap& other)
     stride_ = other.stride_;
     pixels_.swap(other.pixels_);
     palette_.swap(other.palette_);
+    Touch();
     Changed();
 }
 
@@ -172,19 +182,22 @@ void TBitmap::SetPixelFormat(TPixelFormat format)
     stride_ = converted.stride_;
     pixels_ = std::move(converted.pixels_);
     palette_ = std::move(converted.palette_);
+    Touch();
     Changed();
 }
 
 uint8_t* TBitmap::ScanLine(int row)
 {
-    if (row < 0 || row >= height_)
-        throw EInvalidGraphicOperation(QStringLiteral("Scan line index out of range"));
-    return pixels_.data() + size_t(row) * size_t(stride_);
+    const uint8_t* line = std::as_const(*this).ScanLine(row);
+    Touch();
+    return const_cast<uint8_t*>(line);
 }
 
 const uint8_t* TBitmap::ScanLine(int row) const
 {
-    return const_cast<TBitmap*>(this)->ScanLine(row);
+    if (row < 0 || row >= height_)
+        throw EInvalidGraphicOperation(QStringLiteral("Scan line index out of range"));
+    return pixels_.data() + size_t(row) * size_t(stride_);
 }
 
 void TBitmap::SetPalette(const std::vector<TRGBQuad>& palette)
@@ -193,6 +206,7 @@ void TBitmap::SetPalette(const std::vector<TRGBQuad>& palette)
         return;
     palette_ = palette;
     palette_.resize(size_t(PaletteSize(format_)), TRGBQuad{0, 0, 0, 0});
+    Touch();
     Changed();
 }
 
@@ -228,6 +242,7 @@ void TBitmap::SetPixelColor(int x, int y, TColor color)
 
 TCanvas& TBitmap::Canvas()
 {
+    Touch();
     if (!canvas_)
         canvas_ = std::make_unique<TCanvas>(*this);
     return *canvas_;
@@ -248,19 +263,33 @@ bool TBitmap::HasAlpha() const
 
 QImage TBitmap::ToQImage() const
 {
-    if (Empty())
+    return ToQImage(QRect(0, 0, width_, height_));
+}
+
+QImage TBitmap::ToQImage(const QRect& area) const
+{
+    const QRect part = area.intersected(QRect(0, 0, width_, height_));
+    if (part.isEmpty())
         return QImage();
     // BMP files and DIBs leave the fourth byte 0: such a bitmap is opaque.
     const bool alpha = HasAlpha();
-    QImage image(width_, height_, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-    for (int y = 0; y < height_; ++y) {
+    QImage image(part.size(), alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    for (int y = 0; y < part.height(); ++y) {
         QRgb* out = reinterpret_cast<QRgb*>(image.scanLine(y));
-        ReadRow(ScanLine(y), width_, format_, palette_, out);
+        ReadRowPart(ScanLine(part.top() + y), part.left(), part.width(), format_, palette_, out);
         if (!alpha)
-            for (int x = 0; x < width_; ++x)
+            for (int x = 0; x < part.width(); ++x)
                 out[x] |= 0xFF000000u;
     }
     return image;
+}
+
+QImage TBitmap::RowImage() const
+{
+    if (Empty() || (format_ != pf24bit && format_ != pf32bit))
+        return QImage();
+    return QImage(pixels_.data(), width_, height_, stride_,
+                  format_ == pf24bit ? QImage::Format_BGR888 : QImage::Format_RGB32);
 }
 
 void TBitmap::FromQImage(const QImage& image)

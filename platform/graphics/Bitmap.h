@@ -63,6 +63,24 @@ public:
     // A 32-bit bitmap whose alpha bytes are all 0 (as BMP files leave them)
     // counts as opaque.
     QImage ToQImage() const;
+    // The pixels of area (clipped to the bitmap) as ToQImage() gives them,
+    // converting only that part.
+    QImage ToQImage(const QRect& area) const;
+    // The rows themselves as an image Qt paints from without a copy: a 24-bit
+    // bitmap as Format_BGR888, a 32-bit one as Format_RGB32 (alpha ignored);
+    // null for the other formats and for an empty bitmap. It reads the
+    // bitmap's storage, so it is valid only while the bitmap keeps its size and
+    // format, and writing to it detaches a copy.
+    QImage RowImage() const;
+    // Changes whenever the pixels, size, format or palette may have changed
+    // (a writable scan line, canvas drawing, a resize): a painter that keeps a
+    // scaled copy compares it to know the copy still holds. Unique across
+    // bitmaps.
+    uint64_t ContentVersion() const
+    {
+        observed_ = true;
+        return version_;
+    }
     void FromQImage(const QImage& image);
     // True for a 32-bit bitmap with at least one non-zero alpha byte.
     bool HasAlpha() const;
@@ -97,6 +115,15 @@ private:
     int64_t DecodeDib(const uint8_t* data, int64_t size, int64_t bitsOffset, TStream* pixelStream);
     // Takes size, format, palette and pixels of other, then reports the change.
     void TakePixels(TBitmap& other);
+    // Gives the bitmap a new ContentVersion once the current one has been read.
+    void Touch()
+    {
+        if (observed_) {
+            observed_ = false;
+            version_ = NewVersion();
+        }
+    }
+    static uint64_t NewVersion();
 
     int width_ = 0;
     int height_ = 0;
@@ -105,5 +132,7 @@ private:
     std::vector<uint8_t> pixels_;
     std::vector<TRGBQuad> palette_;
     TColor transparentColor_ = clDefault;
+    uint64_t version_ = NewVersion();
+    mutable bool observed_ = false;
     std::unique_ptr<TCanvas> canvas_;
 };
