@@ -142,7 +142,38 @@ TRect TImage::DestRect() const
 void TImage::ClearPicture()
 {
     Picture.SetGraphic(nullptr);
+    scaled_ = Scaled();
     update();
+}
+
+const QImage& TImage::ScaledBitmap(const TBitmap& bitmap, const QSize& size)
+{
+    const uint64_t version = bitmap.ContentVersion();
+    if (scaled_.graphic == &bitmap && scaled_.version == version && scaled_.image.size() == size)
+        return scaled_.image;
+    // A 32-bit bitmap is painted straight from its rows, blended over what lies
+    // below when it has alpha. Qt's smooth scaling rounds 24-bit rows a little
+    // differently from 32-bit ones, so 24 bits are converted once, as the other
+    // formats are.
+    QImage rows;
+    const bool alpha = bitmap.HasAlpha();
+    if (alpha)
+        rows = QImage(bitmap.ScanLine(0), bitmap.Width(), bitmap.Height(), bitmap.BytesPerRow(), QImage::Format_ARGB32);
+    else if (bitmap.PixelFormat() == pf32bit)
+        rows = bitmap.RowImage();
+    else if (bitmap.PixelFormat() == pf24bit)
+        rows = bitmap.RowImage().convertToFormat(QImage::Format_RGB32);
+    else
+        rows = bitmap.ToQImage();
+    QImage image(size, alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(QRect(QPoint(0, 0), size), rows);
+    }
+    scaled_ = {&bitmap, version, std::move(image)};
+    return scaled_.image;
 }
 
 void TImage::paintEvent(QPaintEvent*)
@@ -155,8 +186,9 @@ void TImage::paintEvent(QPaintEvent*)
         return;
     const TRect dest = DestRect();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    if (auto* bitmap = dynamic_cast<TBitmap*>(graphic)) {
-        painter.drawImage(QRect(dest.Left, dest.Top, dest.Width(), dest.Height()), bitmap->ToQImage());
+    if (const auto* bitmap = dynamic_cast<const TBitmap*>(graphic)) {
+        if (dest.Width() > 0 && dest.Height() > 0)
+            painter.drawImage(QPoint(dest.Left, dest.Top), ScaledBitmap(*bitmap, QSize(dest.Width(), dest.Height())));
         return;
     }
     try {

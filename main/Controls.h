@@ -10,10 +10,12 @@
 
 #include <QColor>
 #include <QFrame>
+#include <QImage>
 #include <QString>
 #include <functional>
 
 class QColorDialog;
+class TBitmap;
 class QFontDialog;
 
 // Gives a control its name (the name tests and other code find it by).
@@ -65,7 +67,9 @@ protected:
 };
 
 // The picture control: holds a picture and shows it at its own size, centred,
-// or, with Stretch, fitted into the control with its proportions kept.
+// or, with Stretch, fitted into the control with its proportions kept. A
+// bitmap is scaled smoothly from its rows once; the scaled image is kept while
+// the bitmap and the size it is shown at stay the same.
 class TImage : public QWidget {
     Q_OBJECT
 public:
@@ -91,6 +95,16 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    // The bitmap scaled to the size it is shown at, and what it was made from.
+    struct Scaled {
+        const TGraphic* graphic = nullptr;
+        uint64_t version = 0;
+        QImage image;
+    };
+    const QImage& ScaledBitmap(const TBitmap& bitmap, const QSize& size);
+    Scaled scaled_;
 };
 
 // The colour dialog: Execute shows it modally through the seam; on OK Color is
