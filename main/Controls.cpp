@@ -151,19 +151,15 @@ const QImage& TImage::ScaledBitmap(const TBitmap& bitmap, const QSize& size)
     const uint64_t version = bitmap.ContentVersion();
     if (scaled_.graphic == &bitmap && scaled_.version == version && scaled_.image.size() == size)
         return scaled_.image;
-    // A 32-bit bitmap is painted straight from its rows, blended over what lies
-    // below when it has alpha. Qt's smooth scaling rounds 24-bit rows a little
-    // differently from 32-bit ones, so 24 bits are converted once, as the other
-    // formats are.
+    // 24 and 32 bits are painted straight from the rows, a 32-bit bitmap with
+    // alpha blended over what lies below; other formats through a 32-bit copy.
     QImage rows;
     const bool alpha = bitmap.HasAlpha();
     if (alpha)
         rows = QImage(bitmap.ScanLine(0), bitmap.Width(), bitmap.Height(), bitmap.BytesPerRow(), QImage::Format_ARGB32);
-    else if (bitmap.PixelFormat() == pf32bit)
-        rows = bitmap.RowImage();
-    else if (bitmap.PixelFormat() == pf24bit)
-        rows = bitmap.RowImage().convertToFormat(QImage::Format_RGB32);
     else
+        rows = bitmap.RowImage();
+    if (rows.isNull())
         rows = bitmap.ToQImage();
     QImage image(size, alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
     image.fill(Qt::transparent);

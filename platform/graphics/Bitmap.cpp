@@ -37,16 +37,15 @@ TPixelFormat Normalized(TPixelFormat format)
 
 // Fills the pixels of every row with white in the given format and palette;
 // row padding stays 0.
-void FillWhite(std::vector<uint8_t>& pixels, int width, int height, int stride, TPixelFormat format,
-               const std::vector<TRGBQuad>& palette)
+void FillWhite(uint8_t* pixels, int width, int height, int stride, TPixelFormat format, const std::vector<TRGBQuad>& palette)
 {
     if (width == 0 || height == 0)
         return;
     std::vector<QRgb> white(size_t(width), 0xFFFFFFFFu);
     PaletteMatcher matcher(palette);
-    WriteRow(white.data(), width, format, &matcher, pixels.data());
+    WriteRow(white.data(), width, format, &matcher, pixels);
     for (int y = 1; y < height; ++y)
-        std::memcpy(pixels.data() + size_t(y) * stride, pixels.data(), size_t(stride));
+        std::memcpy(pixels + size_t(y) * stride, pixels, size_t(stride));
 }
 }  // namespace
 
@@ -64,6 +63,11 @@ TBitmap::TBitmap()
 TBitmap::TBitmap(int width, int height, TPixelFormat format)
 {
     Allocate(width, height, Normalized(format));
+}
+
+TBitmap::TBitmap(int width, int height, TPixelFormat format, RowsToFollow)
+{
+    Allocate(width, height, Normalized(format), false);
 }
 
 TBitmap::TBitmap(const TBitmap& other) : TGraphic(other)
@@ -108,10 +112,11 @@ void TBitmap::Allocate(int width, int height, TPixelFormat format, bool white)
     } else {
         palette_.clear();
     }
-    pixels_.assign(size_t(stride) * size_t(height), 0);
+    // Fresh storage, zero from the allocator.
+    pixels_ = decltype(pixels_)(size_t(stride) * size_t(height));
     Touch();
     if (white)
-        FillWhite(pixels_, width, height, stride_, format, palette_);
+        FillWhite(pixels_.data(), width, height, stride_, format, palette_);
 }
 
 void TBitmap::TakePixels(TBitmap& other)
@@ -141,7 +146,7 @@ void TBitmap::SetSize(int width, int height)
     if (width == width_ && height == height_)
         return;
     CheckPixelCount(width, height);
-    const std::vector<uint8_t> old = std::move(pixels_);
+    const decltype(pixels_) old = std::move(pixels_);
     const int oldWidth = width_, oldHeight = height_, oldStride = stride_;
     Allocate(width, height, format_);
     const int keepWidth = std::min(width, oldWidth);

@@ -10,7 +10,10 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <cstdlib>
 #include <memory>
+#include <new>
+#include <utility>
 #include <vector>
 
 enum TPixelFormat { pfDevice, pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit, pf32bit, pfCustom };
@@ -18,10 +21,41 @@ enum TPixelFormat { pfDevice, pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit,
 // Bits per pixel of a format (pfDevice counts as 24, pfCustom as 0).
 int BitsPerPixel(TPixelFormat format);
 
+// Storage from calloc: new storage is zero without a pass over it, and growing
+// a vector writes nothing.
+template <class T>
+struct ZeroedAllocator {
+    using value_type = T;
+    ZeroedAllocator() = default;
+    template <class U>
+    ZeroedAllocator(const ZeroedAllocator<U>&) noexcept {}
+    T* allocate(size_t n)
+    {
+        if (void* p = std::calloc(n, sizeof(T)))
+            return static_cast<T*>(p);
+        throw std::bad_alloc();
+    }
+    void deallocate(T* p, size_t) noexcept { std::free(p); }
+    template <class U>
+    void construct(U*) noexcept {}
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args)
+    {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+    template <class U>
+    bool operator==(const ZeroedAllocator<U>&) const noexcept { return true; }
+};
+
 class TBitmap : public TGraphic {
 public:
+    // Marks the constructor of a bitmap whose every row the caller writes
+    // next: its pixels are left zero instead of being painted white.
+    struct RowsToFollow {};
+
     TBitmap();
     TBitmap(int width, int height, TPixelFormat format = pf24bit);
+    TBitmap(int width, int height, TPixelFormat format, RowsToFollow);
     TBitmap(const TBitmap& other);
     TBitmap& operator=(const TBitmap& other);
     ~TBitmap() override;
@@ -129,7 +163,7 @@ private:
     int height_ = 0;
     TPixelFormat format_ = pf24bit;
     int stride_ = 0;
-    std::vector<uint8_t> pixels_;
+    std::vector<uint8_t, ZeroedAllocator<uint8_t>> pixels_;
     std::vector<TRGBQuad> palette_;
     TColor transparentColor_ = clDefault;
     uint64_t version_ = NewVersion();

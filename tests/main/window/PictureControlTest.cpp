@@ -17,15 +17,18 @@ QImage Shown(TImage& control)
     return image;
 }
 
-// The bitmap drawn smoothly into the control's picture rectangle over the background.
+// The bitmap drawn smoothly into the control's picture rectangle over the
+// background: from its rows where Qt reads them (24 bits, 32 bits without
+// alpha), else from its 32-bit image.
 QImage Expected(const TImage& control, const TBitmap& bitmap)
 {
+    const QImage rows = bitmap.HasAlpha() || bitmap.RowImage().isNull() ? bitmap.ToQImage() : bitmap.RowImage();
     QImage image(control.size(), QImage::Format_RGB32);
     image.fill(control.Background);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const TRect dest = control.DestRect();
-    painter.drawImage(QRect(dest.Left, dest.Top, dest.Width(), dest.Height()), bitmap.ToQImage());
+    painter.drawImage(QRect(dest.Left, dest.Top, dest.Width(), dest.Height()), rows);
     return image;
 }
 
