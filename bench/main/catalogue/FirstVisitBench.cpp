@@ -121,8 +121,10 @@ void Visit(benchmark::State& state, const QString& native, bool onTimer)
             while (view.timer1)
                 catalogue.Timer1Tick();
         }
+        state.PauseTiming();
         if (!catalogue.CacheIsCurrent(folder))
             state.SkipWithError("the visit left no current cache");
+        state.ResumeTiming();
     }
 }
 
