@@ -7,6 +7,7 @@
 #include <QFontDialog>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QVBoxLayout>
 
 QColor ToQColor(TColor color)
@@ -175,18 +176,32 @@ const QImage& TImage::ScaledBitmap(const TBitmap& bitmap, const QSize& size)
 void TImage::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    if (Background.isValid())
-        painter.fillRect(rect(), Background);
     TGraphic* graphic = Picture.Graphic();
-    if (!graphic || graphic->Empty())
-        return;
-    const TRect dest = DestRect();
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    if (const auto* bitmap = dynamic_cast<const TBitmap*>(graphic)) {
-        if (dest.Width() > 0 && dest.Height() > 0)
-            painter.drawImage(QPoint(dest.Left, dest.Top), ScaledBitmap(*bitmap, QSize(dest.Width(), dest.Height())));
+    const bool shown = graphic && !graphic->Empty();
+    const TRect dest = shown ? DestRect() : TRect{};
+    const QRect place(dest.Left, dest.Top, dest.Width(), dest.Height());
+    const auto* bitmap = dynamic_cast<const TBitmap*>(graphic);
+    if (shown && bitmap) {
+        if (place.isEmpty()) {
+            if (Background.isValid())
+                painter.fillRect(rect(), Background);
+            return;
+        }
+        const QImage& scaled = ScaledBitmap(*bitmap, place.size());
+        // An opaque picture covers its place: the background goes round it.
+        if (Background.isValid()) {
+            const QRegion ground = scaled.hasAlphaChannel() ? QRegion(rect()) : QRegion(rect()).subtracted(place);
+            for (const QRect& part : ground)
+                painter.fillRect(part, Background);
+        }
+        painter.drawImage(place.topLeft(), scaled);
         return;
     }
+    if (Background.isValid())
+        painter.fillRect(rect(), Background);
+    if (!shown)
+        return;
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
     try {
         TCanvas canvas(painter);
         graphic->Draw(canvas, dest);

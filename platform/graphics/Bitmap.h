@@ -21,17 +21,17 @@ enum TPixelFormat { pfDevice, pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit,
 // Bits per pixel of a format (pfDevice counts as 24, pfCustom as 0).
 int BitsPerPixel(TPixelFormat format);
 
-// Storage from calloc: new storage is zero without a pass over it, and growing
-// a vector writes nothing.
+// Storage whose new elements are left as they come (sizing a vector writes
+// nothing): the bitmap writes every byte itself, once.
 template <class T>
-struct ZeroedAllocator {
+struct UnwrittenAllocator {
     using value_type = T;
-    ZeroedAllocator() = default;
+    UnwrittenAllocator() = default;
     template <class U>
-    ZeroedAllocator(const ZeroedAllocator<U>&) noexcept {}
+    UnwrittenAllocator(const UnwrittenAllocator<U>&) noexcept {}
     T* allocate(size_t n)
     {
-        if (void* p = std::calloc(n, sizeof(T)))
+        if (void* p = std::malloc(n * sizeof(T)))
             return static_cast<T*>(p);
         throw std::bad_alloc();
     }
@@ -44,13 +44,13 @@ struct ZeroedAllocator {
         ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
     }
     template <class U>
-    bool operator==(const ZeroedAllocator<U>&) const noexcept { return true; }
+    bool operator==(const UnwrittenAllocator<U>&) const noexcept { return true; }
 };
 
 class TBitmap : public TGraphic {
 public:
-    // Marks the constructor of a bitmap whose every row the caller writes
-    // next: its pixels are left zero instead of being painted white.
+    // Marks the constructor of a bitmap whose every pixel the caller writes
+    // next through ScanLine: only the rows' padding is written (zero).
     struct RowsToFollow {};
 
     TBitmap();
@@ -140,8 +140,15 @@ public:
 
 private:
     friend class TCanvas;
-    // Sizes the storage; white unless the caller fills every pixel itself (then 0).
-    void Allocate(int width, int height, TPixelFormat format, bool white = true);
+    // Sizes the storage: white, all zero, or (RowsToFollow) only the padding
+    // zero for a caller that writes every pixel. Padding is always zero.
+    enum class Start { White, Zero, RowsToFollow };
+    void Allocate(int width, int height, TPixelFormat format, Start start);
+    // White, or all zero for a caller that fills every pixel itself.
+    void Allocate(int width, int height, TPixelFormat format, bool white = true)
+    {
+        Allocate(width, height, format, white ? Start::White : Start::Zero);
+    }
     // Reads a DIB block (header, masks, palette, pixels); bitsOffset is where the
     // pixels start (from the header), -1 when they follow the palette. With
     // pixelStream, data ends where the pixels start and they are read from the
@@ -163,7 +170,7 @@ private:
     int height_ = 0;
     TPixelFormat format_ = pf24bit;
     int stride_ = 0;
-    std::vector<uint8_t, ZeroedAllocator<uint8_t>> pixels_;
+    std::vector<uint8_t, UnwrittenAllocator<uint8_t>> pixels_;
     std::vector<TRGBQuad> palette_;
     TColor transparentColor_ = clDefault;
     uint64_t version_ = NewVersion();
