@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <iterator>
@@ -147,23 +148,65 @@ TRect TImage::DestRect() const
 void TImage::ClearPicture()
 {
     Picture.SetGraphic(nullptr);
+    scaled_ = Scaled();
     update();
+}
+
+const QImage& TImage::ScaledBitmap(const TBitmap& bitmap, const QSize& size)
+{
+    const uint64_t version = bitmap.ContentVersion();
+    if (scaled_.graphic == &bitmap && scaled_.version == version && scaled_.image.size() == size)
+        return scaled_.image;
+    // 24 and 32 bits are painted straight from the rows, a 32-bit bitmap with
+    // alpha blended over what lies below; other formats through a 32-bit copy.
+    QImage rows;
+    const bool alpha = bitmap.HasAlpha();
+    if (alpha)
+        rows = QImage(bitmap.ScanLine(0), bitmap.Width(), bitmap.Height(), bitmap.BytesPerRow(), QImage::Format_ARGB32);
+    else
+        rows = bitmap.RowImage();
+    if (rows.isNull())
+        rows = bitmap.ToQImage();
+    QImage image(size, alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(QRect(QPoint(0, 0), size), rows);
+    }
+    scaled_ = {&bitmap, version, std::move(image)};
+    return scaled_.image;
 }
 
 void TImage::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    if (Background.isValid())
-        painter.fillRect(rect(), Background);
     TGraphic* graphic = Picture.Graphic();
-    if (!graphic || graphic->Empty())
-        return;
-    const TRect dest = DestRect();
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    if (auto* bitmap = dynamic_cast<TBitmap*>(graphic)) {
-        painter.drawImage(QRect(dest.Left, dest.Top, dest.Width(), dest.Height()), bitmap->ToQImage());
+    const bool shown = graphic && !graphic->Empty();
+    const TRect dest = shown ? DestRect() : TRect{};
+    const QRect place(dest.Left, dest.Top, dest.Width(), dest.Height());
+    const auto* bitmap = dynamic_cast<const TBitmap*>(graphic);
+    if (shown && bitmap) {
+        if (place.isEmpty()) {
+            if (Background.isValid())
+                painter.fillRect(rect(), Background);
+            return;
+        }
+        const QImage& scaled = ScaledBitmap(*bitmap, place.size());
+        // An opaque picture covers its place: the background goes round it.
+        if (Background.isValid()) {
+            const QRegion ground = scaled.hasAlphaChannel() ? QRegion(rect()) : QRegion(rect()).subtracted(place);
+            for (const QRect& part : ground)
+                painter.fillRect(part, Background);
+        }
+        painter.drawImage(place.topLeft(), scaled);
         return;
     }
+    if (Background.isValid())
+        painter.fillRect(rect(), Background);
+    if (!shown)
+        return;
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
     // A picture that changes by itself (an animation) is shown again on its
     // change notice; notices raised while it is being drawn here are not.
     graphic->OnChange = [this](void*) {

@@ -10,10 +10,12 @@
 
 #include <QColor>
 #include <QFrame>
+#include <QImage>
 #include <QString>
 #include <functional>
 
 class QColorDialog;
+class TBitmap;
 class QComboBox;
 class QFontDialog;
 
@@ -66,7 +68,9 @@ protected:
 };
 
 // The picture control: holds a picture and shows it at its own size, centred,
-// or, with Stretch, fitted into the control with its proportions kept.
+// or, with Stretch, fitted into the control with its proportions kept. A
+// bitmap is scaled smoothly from its rows once; the scaled image is kept while
+// the bitmap and the size it is shown at stay the same.
 class TImage : public QWidget {
     Q_OBJECT
 public:
@@ -95,6 +99,14 @@ protected:
 
 private:
     bool painting_ = false;
+    // The bitmap scaled to the size it is shown at, and what it was made from.
+    struct Scaled {
+        const TGraphic* graphic = nullptr;
+        uint64_t version = 0;
+        QImage image;
+    };
+    const QImage& ScaledBitmap(const TBitmap& bitmap, const QSize& size);
+    Scaled scaled_;
 };
 
 // The colour dialog: Execute shows it modally through the seam; on OK Color is

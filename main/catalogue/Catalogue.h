@@ -120,7 +120,15 @@ public:
     void ReadAviFrameSize(const QString& path);
     // ThumbLoadIndex := 0, Timer1 on, and the first step at once.
     void StartThumbnailBuild();
+    // One building step: one entry rendered, or the build's end.
     void Timer1Timer();
+    // A tick of Timer1: building steps until ThumbTickWork milliseconds of work
+    // have passed (at least one step), so that building runs at decoding speed
+    // while the window stays responsive. It stops between two entries when the
+    // last entry is done (the build ends on the next tick), when Timer1 is
+    // stopped (a close) or when a folder change replaced the catalogue.
+    void Timer1Tick();
+    int ThumbTickWork = 40;
     void RefreshButtonClick();
     bool ThumbnailBuildRunning() const;
     // Focus and select the command-line file (when asked and lookForFile) or row 0.

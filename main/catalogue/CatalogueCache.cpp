@@ -206,9 +206,10 @@ bool Catalogue::LoadCatalogue(const QString& cacheFolder)
         ThumbStripReader strip(cacheFolder + CacheFiles::Strip);
         if (strip.Width() < count * ThumbCellSize)
             throw EReadError(QStringLiteral("The thumbnail strip of %1 is too narrow").arg(cacheFolder));
+        // Each cell is allocated once and written once, from the strip's rows.
         cells.reserve(count);
         for (int i = 0; i < count; ++i)
-            cells.push_back(std::make_shared<TBitmap>(ThumbCellSize, ThumbCellSize, pf24bit));
+            cells.push_back(std::make_shared<TBitmap>(ThumbCellSize, ThumbCellSize, pf24bit, TBitmap::RowsToFollow()));
         std::vector<uint8_t> row(size_t(strip.Width()) * 3);
         const size_t cellRowBytes = ThumbCellSize * 3;
         for (int y = 0; y < ThumbCellSize; ++y) {

@@ -1,5 +1,6 @@
 // Rendering one file into a thumbnail cell, and building a folder's thumbnails
-// one file per tick of the thumbnail timer.
+// a file per step, as many steps per tick of the thumbnail timer as fit its
+// share of work.
 
 #include "main/catalogue/Catalogue.h"
 #include "main/catalogue/HeaderSizes.h"
@@ -11,6 +12,7 @@
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Picture.h"
 
+#include <QElapsedTimer>
 #include <exception>
 
 namespace {
@@ -173,6 +175,17 @@ void Catalogue::Timer1Timer()
     view_.SetProgressVisible(false);
     view_.SetProgressPosition(0);
     view_.ProcessMessages();
+}
+
+void Catalogue::Timer1Tick()
+{
+    QElapsedTimer work;
+    work.start();
+    const unsigned generation = generation_;
+    do {
+        Timer1Timer();
+    } while (view_.Timer1Enabled() && generation == generation_ && ThumbLoadIndex < Count() &&
+             work.elapsed() < ThumbTickWork);
 }
 
 void Catalogue::SelectAfterLoad(bool lookForFile)

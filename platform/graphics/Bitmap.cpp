@@ -5,6 +5,7 @@
 #include "platform/graphics/PixelAccess.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 using namespace pixels;
@@ -36,18 +37,23 @@ TPixelFormat Normalized(TPixelFormat format)
 
 // Fills the pixels of every row with white in the given format and palette;
 // row padding stays 0.
-void FillWhite(std::vector<uint8_t>& pixels, int width, int height, int stride, TPixelFormat format,
-               const std::vector<TRGBQuad>& palette)
+void FillWhite(uint8_t* pixels, int width, int height, int stride, TPixelFormat format, const std::vector<TRGBQuad>& palette)
 {
     if (width == 0 || height == 0)
         return;
     std::vector<QRgb> white(size_t(width), 0xFFFFFFFFu);
     PaletteMatcher matcher(palette);
-    WriteRow(white.data(), width, format, &matcher, pixels.data());
+    WriteRow(white.data(), width, format, &matcher, pixels);
     for (int y = 1; y < height; ++y)
-        std::memcpy(pixels.data() + size_t(y) * stride, pixels.data(), size_t(stride));
+        std::memcpy(pixels + size_t(y) * stride, pixels, size_t(stride));
 }
 }  // namespace
+
+uint64_t TBitmap::NewVersion()
+{
+    static std::atomic<uint64_t> versions{0};
+    return ++versions;
+}
 
 TBitmap::TBitmap()
 {
@@ -57,6 +63,11 @@ TBitmap::TBitmap()
 TBitmap::TBitmap(int width, int height, TPixelFormat format)
 {
     Allocate(width, height, Normalized(format));
+}
+
+TBitmap::TBitmap(int width, int height, TPixelFormat format, RowsToFollow)
+{
+    Allocate(width, height, Normalized(format), Start::RowsToFollow);
 }
 
 TBitmap::TBitmap(const TBitmap& other) : TGraphic(other)
@@ -78,12 +89,13 @@ TBitmap& TBitmap::operator=(const TBitmap& other)
     palette_ = other.palette_;
     transparentColor_ = other.transparentColor_;
     SetTransparent(other.Transparent());
+    Touch();
     return *this;
 }
 
 TBitmap::~TBitmap() = default;
 
-void TBitmap::Allocate(int width, int height, TPixelFormat format, bool white)
+void TBitmap::Allocate(int width, int height, TPixelFormat format, Start start)
 {
     CheckPixelCount(width, height);
     // Rows of any width within the cap fit an int, even when there are none.
@@ -100,9 +112,27 @@ void TBitmap::Allocate(int width, int height, TPixelFormat format, bool white)
     } else {
         palette_.clear();
     }
-    pixels_.assign(size_t(stride) * size_t(height), 0);
-    if (white)
-        FillWhite(pixels_, width, height, stride_, format, palette_);
+    pixels_.clear();
+    pixels_.resize(size_t(stride) * size_t(height));
+    Touch();
+    // Bytes of a row that hold only pixels; the rest (a shared last byte and
+    // the padding) starts zero.
+    const size_t used = size_t(int64_t(width) * BitsPerPixel(format) / 8);
+    switch (start) {
+    case Start::Zero:
+        std::fill(pixels_.begin(), pixels_.end(), uint8_t(0));
+        break;
+    case Start::White:
+        if (height > 0)
+            std::fill(pixels_.begin() + ptrdiff_t(used), pixels_.begin() + ptrdiff_t(stride), uint8_t(0));
+        FillWhite(pixels_.data(), width, height, stride_, format, palette_);
+        break;
+    case Start::RowsToFollow:
+        for (int y = 0; y < height; ++y)
+            std::fill(pixels_.begin() + ptrdiff_t(size_t(y) * size_t(stride) + used),
+                      pixels_.begin() + ptrdiff_t(size_t(y + 1) * size_t(stride)), uint8_t(0));
+        break;
+    }
 }
 
 void TBitmap::TakePixels(TBitmap& other)
@@ -113,6 +143,7 @@ void TBitmap::TakePixels(TBitmap& other)
     stride_ = other.stride_;
     pixels_.swap(other.pixels_);
     palette_.swap(other.palette_);
+    Touch();
     Changed();
 }
 
@@ -131,7 +162,7 @@ void TBitmap::SetSize(int width, int height)
     if (width == width_ && height == height_)
         return;
     CheckPixelCount(width, height);
-    const std::vector<uint8_t> old = std::move(pixels_);
+    const decltype(pixels_) old = std::move(pixels_);
     const int oldWidth = width_, oldHeight = height_, oldStride = stride_;
     Allocate(width, height, format_);
     const int keepWidth = std::min(width, oldWidth);
@@ -158,7 +189,7 @@ void TBitmap::SetPixelFormat(TPixelFormat format)
     TBitmap converted;
     if (IsPaletted(format) && int(palette_.size()) == PaletteSize(format))
         converted.palette_ = palette_;
-    converted.Allocate(width_, height_, format, false);
+    converted.Allocate(width_, height_, format, Start::Zero);
     PaletteMatcher matcher(converted.palette_);
     std::vector<QRgb> row(static_cast<size_t>(width_));
     for (int y = 0; y < height_; ++y) {
@@ -172,19 +203,22 @@ void TBitmap::SetPixelFormat(TPixelFormat format)
     stride_ = converted.stride_;
     pixels_ = std::move(converted.pixels_);
     palette_ = std::move(converted.palette_);
+    Touch();
     Changed();
 }
 
 uint8_t* TBitmap::ScanLine(int row)
 {
-    if (row < 0 || row >= height_)
-        throw EInvalidGraphicOperation(QStringLiteral("Scan line index out of range"));
-    return pixels_.data() + size_t(row) * size_t(stride_);
+    const uint8_t* line = std::as_const(*this).ScanLine(row);
+    Touch();
+    return const_cast<uint8_t*>(line);
 }
 
 const uint8_t* TBitmap::ScanLine(int row) const
 {
-    return const_cast<TBitmap*>(this)->ScanLine(row);
+    if (row < 0 || row >= height_)
+        throw EInvalidGraphicOperation(QStringLiteral("Scan line index out of range"));
+    return pixels_.data() + size_t(row) * size_t(stride_);
 }
 
 void TBitmap::SetPalette(const std::vector<TRGBQuad>& palette)
@@ -193,6 +227,7 @@ void TBitmap::SetPalette(const std::vector<TRGBQuad>& palette)
         return;
     palette_ = palette;
     palette_.resize(size_t(PaletteSize(format_)), TRGBQuad{0, 0, 0, 0});
+    Touch();
     Changed();
 }
 
@@ -228,6 +263,7 @@ void TBitmap::SetPixelColor(int x, int y, TColor color)
 
 TCanvas& TBitmap::Canvas()
 {
+    Touch();
     if (!canvas_)
         canvas_ = std::make_unique<TCanvas>(*this);
     return *canvas_;
@@ -248,26 +284,40 @@ bool TBitmap::HasAlpha() const
 
 QImage TBitmap::ToQImage() const
 {
-    if (Empty())
+    return ToQImage(QRect(0, 0, width_, height_));
+}
+
+QImage TBitmap::ToQImage(const QRect& area) const
+{
+    const QRect part = area.intersected(QRect(0, 0, width_, height_));
+    if (part.isEmpty())
         return QImage();
     // BMP files and DIBs leave the fourth byte 0: such a bitmap is opaque.
     const bool alpha = HasAlpha();
-    QImage image(width_, height_, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-    for (int y = 0; y < height_; ++y) {
+    QImage image(part.size(), alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    for (int y = 0; y < part.height(); ++y) {
         QRgb* out = reinterpret_cast<QRgb*>(image.scanLine(y));
-        ReadRow(ScanLine(y), width_, format_, palette_, out);
+        ReadRowPart(ScanLine(part.top() + y), part.left(), part.width(), format_, palette_, out);
         if (!alpha)
-            for (int x = 0; x < width_; ++x)
+            for (int x = 0; x < part.width(); ++x)
                 out[x] |= 0xFF000000u;
     }
     return image;
+}
+
+QImage TBitmap::RowImage() const
+{
+    if (Empty() || (format_ != pf24bit && format_ != pf32bit))
+        return QImage();
+    return QImage(pixels_.data(), width_, height_, stride_,
+                  format_ == pf24bit ? QImage::Format_BGR888 : QImage::Format_RGB32);
 }
 
 void TBitmap::FromQImage(const QImage& image)
 {
     const bool alpha = image.hasAlphaChannel();
     palette_.clear();
-    Allocate(image.width(), image.height(), alpha ? pf32bit : pf24bit, false);
+    Allocate(image.width(), image.height(), alpha ? pf32bit : pf24bit, Start::Zero);
     if (!Empty()) {
         const QImage source = image.convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_BGR888);
         const size_t bytes = size_t(width_) * (alpha ? 4 : 3);

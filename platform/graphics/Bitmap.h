@@ -10,7 +10,10 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <cstdlib>
 #include <memory>
+#include <new>
+#include <utility>
 #include <vector>
 
 enum TPixelFormat { pfDevice, pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit, pf32bit, pfCustom };
@@ -18,10 +21,41 @@ enum TPixelFormat { pfDevice, pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit,
 // Bits per pixel of a format (pfDevice counts as 24, pfCustom as 0).
 int BitsPerPixel(TPixelFormat format);
 
+// Storage whose new elements are left as they come (sizing a vector writes
+// nothing): the bitmap writes every byte itself, once.
+template <class T>
+struct UnwrittenAllocator {
+    using value_type = T;
+    UnwrittenAllocator() = default;
+    template <class U>
+    UnwrittenAllocator(const UnwrittenAllocator<U>&) noexcept {}
+    T* allocate(size_t n)
+    {
+        if (void* p = std::malloc(n * sizeof(T)))
+            return static_cast<T*>(p);
+        throw std::bad_alloc();
+    }
+    void deallocate(T* p, size_t) noexcept { std::free(p); }
+    template <class U>
+    void construct(U*) noexcept {}
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args)
+    {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+    template <class U>
+    bool operator==(const UnwrittenAllocator<U>&) const noexcept { return true; }
+};
+
 class TBitmap : public TGraphic {
 public:
+    // Marks the constructor of a bitmap whose every pixel the caller writes
+    // next through ScanLine: only the rows' padding is written (zero).
+    struct RowsToFollow {};
+
     TBitmap();
     TBitmap(int width, int height, TPixelFormat format = pf24bit);
+    TBitmap(int width, int height, TPixelFormat format, RowsToFollow);
     TBitmap(const TBitmap& other);
     TBitmap& operator=(const TBitmap& other);
     ~TBitmap() override;
@@ -63,6 +97,24 @@ public:
     // A 32-bit bitmap whose alpha bytes are all 0 (as BMP files leave them)
     // counts as opaque.
     QImage ToQImage() const;
+    // The pixels of area (clipped to the bitmap) as ToQImage() gives them,
+    // converting only that part.
+    QImage ToQImage(const QRect& area) const;
+    // The rows themselves as an image Qt paints from without a copy: a 24-bit
+    // bitmap as Format_BGR888, a 32-bit one as Format_RGB32 (alpha ignored);
+    // null for the other formats and for an empty bitmap. It reads the
+    // bitmap's storage, so it is valid only while the bitmap keeps its size and
+    // format, and writing to it detaches a copy.
+    QImage RowImage() const;
+    // Changes whenever the pixels, size, format or palette may have changed
+    // (a writable scan line, canvas drawing, a resize): a painter that keeps a
+    // scaled copy compares it to know the copy still holds. Unique across
+    // bitmaps.
+    uint64_t ContentVersion() const
+    {
+        observed_ = true;
+        return version_;
+    }
     void FromQImage(const QImage& image);
     // True for a 32-bit bitmap with at least one non-zero alpha byte.
     bool HasAlpha() const;
@@ -91,8 +143,15 @@ public:
 
 private:
     friend class TCanvas;
-    // Sizes the storage; white unless the caller fills every pixel itself (then 0).
-    void Allocate(int width, int height, TPixelFormat format, bool white = true);
+    // Sizes the storage: white, all zero, or (RowsToFollow) only the padding
+    // zero for a caller that writes every pixel. Padding is always zero.
+    enum class Start { White, Zero, RowsToFollow };
+    void Allocate(int width, int height, TPixelFormat format, Start start);
+    // White, or all zero for a caller that fills every pixel itself.
+    void Allocate(int width, int height, TPixelFormat format, bool white = true)
+    {
+        Allocate(width, height, format, white ? Start::White : Start::Zero);
+    }
     // Reads a DIB block (header, masks, palette, pixels); bitsOffset is where the
     // pixels start (from the header), -1 when they follow the palette. With
     // pixelStream, data ends where the pixels start and they are read from the
@@ -100,13 +159,24 @@ private:
     int64_t DecodeDib(const uint8_t* data, int64_t size, int64_t bitsOffset, TStream* pixelStream);
     // Takes size, format, palette and pixels of other, then reports the change.
     void TakePixels(TBitmap& other);
+    // Gives the bitmap a new ContentVersion once the current one has been read.
+    void Touch()
+    {
+        if (observed_) {
+            observed_ = false;
+            version_ = NewVersion();
+        }
+    }
+    static uint64_t NewVersion();
 
     int width_ = 0;
     int height_ = 0;
     TPixelFormat format_ = pf24bit;
     int stride_ = 0;
-    std::vector<uint8_t> pixels_;
+    std::vector<uint8_t, UnwrittenAllocator<uint8_t>> pixels_;
     std::vector<TRGBQuad> palette_;
     TColor transparentColor_ = clDefault;
+    uint64_t version_ = NewVersion();
+    mutable bool observed_ = false;
     std::unique_ptr<TCanvas> canvas_;
 };

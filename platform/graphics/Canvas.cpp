@@ -6,6 +6,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 #include <cstring>
 
 using namespace pixels;
@@ -101,6 +102,47 @@ QRect OutlineRect(int x1, int y1, int x2, int y2)
     return AreaRect(x1, y1, x2, y2).adjusted(0, 0, -1, -1);
 }
 
+// The pixels a figure within r can touch with a pen of the given width.
+QRect Around(const QRect& r, int penWidth)
+{
+    const int margin = std::max(1, penWidth) + 2;
+    return r.normalized().adjusted(-margin, -margin, margin, margin);
+}
+
+// The source column (or row) each of `to` pixels shows when Qt scales `from`
+// pixels to `to` by nearest pixel (QImage::scaled, Qt::FastTransformation),
+// read off an image of indices that Qt scales the same way. Qt scales by
+// painting unless a side shrinks below half, so otherShrinks (the other side
+// shrinks below half) makes the index image take the same road.
+std::vector<int> NearestMap(int from, int to, bool otherShrinks)
+{
+    std::vector<int> map(static_cast<size_t>(to), 0);
+    if (from == to) {
+        for (int i = 0; i < to; ++i)
+            map[size_t(i)] = i;
+        return map;
+    }
+    const int rows = otherShrinks ? 3 : 1;
+    QImage indices(from, rows, QImage::Format_RGB32);
+    for (int y = 0; y < rows; ++y) {
+        QRgb* line = reinterpret_cast<QRgb*>(indices.scanLine(y));
+        for (int x = 0; x < from; ++x)
+            line[x] = 0xFF000000u | (uint32_t(x) & 0xFFFFFFu);
+    }
+    const QImage scaled = indices.scaled(to, 1, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    const QRgb* line = reinterpret_cast<const QRgb*>(scaled.constScanLine(0));
+    constexpr int64_t span = int64_t(1) << 24;
+    for (int i = 0; i < to; ++i) {
+        // The image holds indices modulo 2^24; the nearest candidate to the
+        // proportional position is the index.
+        const int64_t low = line[i] & 0xFFFFFFu;
+        const int64_t expected = (int64_t(2 * i + 1) * from) / (int64_t(2) * to);
+        const int64_t turns = (expected - low + span / 2) / span;
+        map[size_t(i)] = int(std::clamp<int64_t>(low + turns * span, 0, from - 1));
+    }
+    return map;
+}
+
 }  // namespace
 
 TCanvas::TCanvas(TBitmap& bitmap) : impl_(std::make_unique<Impl>()), bitmap_(&bitmap) {}
@@ -118,7 +160,7 @@ bool TCanvas::PaintsRowsDirectly(bool rasterOp) const
     return format == pf32bit || (format == pf24bit && !rasterOp);
 }
 
-void TCanvas::Paint(const std::function<void(QPainter&)>& draw, bool rasterOp)
+void TCanvas::Paint(const std::function<void(QPainter&)>& draw, bool rasterOp, const QRect& bounds)
 {
     auto setUp = [&](QPainter& p) {
         p.setRenderHint(QPainter::Antialiasing, false);
@@ -137,6 +179,7 @@ void TCanvas::Paint(const std::function<void(QPainter&)>& draw, bool rasterOp)
     TBitmap& b = *bitmap_;
     if (b.Empty())
         return;
+    b.Touch();
     if (PaintsRowsDirectly(rasterOp)) {
         QImage rows(b.pixels_.data(), b.width_, b.height_, b.stride_,
                     b.format_ == pf24bit ? QImage::Format_BGR888 : QImage::Format_RGB32);
@@ -144,26 +187,33 @@ void TCanvas::Paint(const std::function<void(QPainter&)>& draw, bool rasterOp)
         setUp(p);
         return;
     }
-    // Paint a 32-bit copy, then write back the pixels that changed.
-    const QImage before = b.ToQImage().convertToFormat(QImage::Format_RGB32);
+    // Paint a 32-bit copy of the part that can change, then write back the
+    // pixels that changed. Patterns keep their place: the brush origin follows
+    // the painter's translation.
+    const QRect area = bounds.intersected(QRect(0, 0, b.width_, b.height_));
+    if (area.isEmpty())
+        return;
+    const QImage before = b.ToQImage(area).convertToFormat(QImage::Format_RGB32);
     QImage after = before.copy();
     {
         QPainter p(&after);
+        p.translate(-area.topLeft());
         setUp(p);
     }
     PaletteMatcher matcher(b.palette_);
     const int bits = BitsPerPixel(b.format_);
-    for (int y = 0; y < b.height_; ++y) {
+    for (int y = 0; y < area.height(); ++y) {
         const QRgb* was = reinterpret_cast<const QRgb*>(before.constScanLine(y));
         const QRgb* now = reinterpret_cast<const QRgb*>(after.constScanLine(y));
-        uint8_t* row = b.ScanLine(y);
-        for (int x = 0; x < b.width_; ++x) {
-            if (was[x] == now[x])
+        uint8_t* row = b.ScanLine(area.top() + y);
+        for (int i = 0; i < area.width(); ++i) {
+            if (was[i] == now[i])
                 continue;
+            const int x = area.left() + i;
             if (IsPaletted(b.format_))
-                SetIndexAt(row, x, bits, matcher.Nearest(now[x]));
+                SetIndexAt(row, x, bits, matcher.Nearest(now[i]));
             else
-                WriteRow(&now[x], 1, b.format_, nullptr, row + size_t(x) * (bits / 8));
+                WriteRow(&now[i], 1, b.format_, nullptr, row + size_t(x) * (bits / 8));
         }
     }
 }
@@ -176,7 +226,8 @@ void TCanvas::MoveTo(int x, int y)
 void TCanvas::LineTo(int x, int y)
 {
     const TPoint from = penPos_;
-    Paint([&](QPainter& p) { p.drawLine(from.X, from.Y, x, y); }, IsRasterPenMode(Pen.Mode));
+    Paint([&](QPainter& p) { p.drawLine(from.X, from.Y, x, y); }, IsRasterPenMode(Pen.Mode),
+          Around(QRect(QPoint(from.X, from.Y), QPoint(x, y)), Pen.Width));
     penPos_ = {x, y};
 }
 
@@ -185,7 +236,7 @@ void TCanvas::Polyline(const std::vector<TPoint>& points)
     QPolygon polygon;
     for (const TPoint& point : points)
         polygon << QPoint(point.X, point.Y);
-    Paint([&](QPainter& p) { p.drawPolyline(polygon); }, IsRasterPenMode(Pen.Mode));
+    Paint([&](QPainter& p) { p.drawPolyline(polygon); }, IsRasterPenMode(Pen.Mode), Around(polygon.boundingRect(), Pen.Width));
 }
 
 void TCanvas::Polygon(const std::vector<TPoint>& points)
@@ -193,7 +244,8 @@ void TCanvas::Polygon(const std::vector<TPoint>& points)
     QPolygon polygon;
     for (const TPoint& point : points)
         polygon << QPoint(point.X, point.Y);
-    Paint([&](QPainter& p) { p.drawPolygon(polygon, Qt::OddEvenFill); }, IsRasterPenMode(Pen.Mode));
+    Paint([&](QPainter& p) { p.drawPolygon(polygon, Qt::OddEvenFill); }, IsRasterPenMode(Pen.Mode),
+          Around(polygon.boundingRect(), Pen.Width));
 }
 
 void TCanvas::Rectangle(int x1, int y1, int x2, int y2)
@@ -211,7 +263,7 @@ void TCanvas::Rectangle(int x1, int y1, int x2, int y2)
             p.setBrush(Qt::NoBrush);
             p.drawRect(outline);
         },
-        IsRasterPenMode(Pen.Mode));
+        IsRasterPenMode(Pen.Mode), Around(outline, Pen.Width));
 }
 
 void TCanvas::RoundRect(int x1, int y1, int x2, int y2, int cornerWidth, int cornerHeight)
@@ -220,7 +272,7 @@ void TCanvas::RoundRect(int x1, int y1, int x2, int y2, int cornerWidth, int cor
         return;
     const QRect outline = OutlineRect(x1, y1, x2, y2);
     Paint([&](QPainter& p) { p.drawRoundedRect(outline, cornerWidth / 2.0, cornerHeight / 2.0); },
-          IsRasterPenMode(Pen.Mode));
+          IsRasterPenMode(Pen.Mode), Around(outline, Pen.Width));
 }
 
 void TCanvas::Ellipse(int x1, int y1, int x2, int y2)
@@ -228,7 +280,7 @@ void TCanvas::Ellipse(int x1, int y1, int x2, int y2)
     if (x1 == x2 || y1 == y2)
         return;
     const QRect outline = OutlineRect(x1, y1, x2, y2);
-    Paint([&](QPainter& p) { p.drawEllipse(outline); }, IsRasterPenMode(Pen.Mode));
+    Paint([&](QPainter& p) { p.drawEllipse(outline); }, IsRasterPenMode(Pen.Mode), Around(outline, Pen.Width));
 }
 
 void TCanvas::FillRect(const TRect& r)
@@ -241,7 +293,7 @@ void TCanvas::FillRect(const TRect& r)
             p.setCompositionMode(QPainter::CompositionMode_SourceOver);
             p.fillRect(area, MakeBrush(Brush));
         },
-        false);
+        false, area);
 }
 
 void TCanvas::FrameRect(const TRect& r)
@@ -256,70 +308,7 @@ void TCanvas::FrameRect(const TRect& r)
             p.setBrush(Qt::NoBrush);
             p.drawRect(outline);
         },
-        false);
-}
-
-void TCanvas::FloodFill(int x, int y, TColor color, TFillStyle style)
-{
-    if (!bitmap_ || Brush.Style == bsClear)
-        return;
-    TBitmap& b = *bitmap_;
-    if (x < 0 || y < 0 || x >= b.width_ || y >= b.height_)
-        return;
-    // Colours are compared as the bitmap stores them: the asked colour and the
-    // brush colour are first rounded to the bitmap's format.
-    TBitmap probe(1, 1, b.format_);
-    probe.palette_ = b.palette_;
-    auto stored = [&](TColor c) {
-        probe.SetPixelColor(0, 0, c);
-        return probe.PixelColor(0, 0);
-    };
-    const TColor key = stored(color);
-    const TColor fill = stored(Brush.Color);
-    const bool surface = style == fsSurface;
-    auto inside = [&](int px, int py) { return (b.PixelColor(px, py) == key) == surface; };
-    if (!inside(x, y) || (surface && key == fill))
-        return;
-
-    const QRgb fillRgb = ToRgb(fill);
-    std::vector<uint8_t> done(size_t(b.width_) * b.height_, 0);
-    std::vector<TPoint> stack = {{x, y}};
-    while (!stack.empty()) {
-        const TPoint seed = stack.back();
-        stack.pop_back();
-        if (done[size_t(seed.Y) * b.width_ + seed.X] || !inside(seed.X, seed.Y))
-            continue;
-        int left = seed.X, right = seed.X;
-        while (left > 0 && !done[size_t(seed.Y) * b.width_ + left - 1] && inside(left - 1, seed.Y))
-            --left;
-        while (right + 1 < b.width_ && !done[size_t(seed.Y) * b.width_ + right + 1] && inside(right + 1, seed.Y))
-            ++right;
-        for (int px = left; px <= right; ++px)
-            done[size_t(seed.Y) * b.width_ + px] = 1;
-        for (int ny : {seed.Y - 1, seed.Y + 1}) {
-            if (ny < 0 || ny >= b.height_)
-                continue;
-            for (int px = left; px <= right; ++px)
-                if (!done[size_t(ny) * b.width_ + px] && inside(px, ny) &&
-                    (px == left || done[size_t(ny) * b.width_ + px - 1] || !inside(px - 1, ny)))
-                    stack.push_back({px, ny});
-        }
-    }
-    // Write the fill colour into every marked pixel, encoded once.
-    probe.SetPixelColor(0, 0, fill);
-    const int bits = BitsPerPixel(b.format_);
-    const int index = IsPaletted(b.format_) ? IndexAt(probe.ScanLine(0), 0, bits) : 0;
-    for (int py = 0; py < b.height_; ++py) {
-        uint8_t* row = b.ScanLine(py);
-        for (int px = 0; px < b.width_; ++px) {
-            if (!done[size_t(py) * b.width_ + px])
-                continue;
-            if (IsPaletted(b.format_))
-                SetIndexAt(row, px, bits, index);
-            else
-                WriteRow(&fillRgb, 1, b.format_, nullptr, row + size_t(px) * (bits / 8));
-        }
-    }
+        false, Around(outline, 1));
 }
 
 TColor TCanvas::Pixel(int x, int y) const
@@ -377,7 +366,7 @@ void TCanvas::TextRect(const TRect& r, int x, int y, const QString& text)
             p.setPen(ToQColor(Font.Color));
             p.drawText(x, y + QFontMetrics(font).ascent(), text);
         },
-        false);
+        false, clip);
 }
 
 int TCanvas::TextWidth(const QString& text)
@@ -405,29 +394,81 @@ void TCanvas::StretchDraw(const TRect& r, TGraphic& graphic)
 QImage TCanvas::Snapshot(const TRect& rect) const
 {
     QImage whole;
-    if (bitmap_) {
-        whole = bitmap_->ToQImage();
-    } else if (auto* image = dynamic_cast<QImage*>(impl_->painter->device())) {
+    if (auto* image = dynamic_cast<QImage*>(impl_->painter->device())) {
         whole = *image;
     } else if (auto* pixmap = dynamic_cast<QPixmap*>(impl_->painter->device())) {
         whole = pixmap->toImage();
     }
     const QRect area = AreaRect(rect);
+    const QRect inside = area.intersected(whole.rect());
     if (whole.isNull() || area.isEmpty())
         return QImage();
     // Parts outside the surface read as black, as the platform copies them.
     QImage part(area.size(), QImage::Format_RGB32);
     part.fill(Qt::black);
-    QPainter p(&part);
-    p.setCompositionMode(QPainter::CompositionMode_Source);
-    p.drawImage(QPoint(0, 0), whole.convertToFormat(QImage::Format_RGB32), area);
+    if (!inside.isEmpty()) {
+        QPainter p(&part);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.drawImage(inside.topLeft() - area.topLeft(), whole.copy(inside).convertToFormat(QImage::Format_RGB32));
+    }
     return part;
 }
 
+// What Draw and CopyRect copy from: a rectangle of a bitmap's rows (parts
+// outside the bitmap read as black, as the platform copies them), or an opaque
+// 32-bit image.
+class TCanvas::Source {
+public:
+    Source(const TBitmap& bitmap, const QRect& area) : bitmap_(&bitmap), area_(area) {}
+    explicit Source(QImage image) : image_(std::move(image)), area_(image_.rect()) {}
+
+    const TBitmap* Bitmap() const { return bitmap_; }
+    const QRect& Area() const { return area_; }
+    // True when every pixel of the area lies on the bitmap.
+    bool OnBitmap() const { return bitmap_ && QRect(0, 0, bitmap_->Width(), bitmap_->Height()).contains(area_); }
+
+    // Row y of the area at the columns cols (area coordinates) as opaque QRgb.
+    void Read(int y, const std::vector<int>& cols, bool contiguous, QRgb* out) const
+    {
+        const int n = int(cols.size());
+        if (!bitmap_) {
+            const QRgb* line = reinterpret_cast<const QRgb*>(image_.constScanLine(y));
+            for (int i = 0; i < n; ++i)
+                out[i] = line[cols[size_t(i)]];
+            return;
+        }
+        const int by = area_.top() + y;
+        const TBitmap& b = *bitmap_;
+        if (by < 0 || by >= b.Height()) {
+            std::fill(out, out + n, qRgb(0, 0, 0));
+            return;
+        }
+        const uint8_t* row = b.ScanLine(by);
+        if (contiguous && n > 0 && area_.left() + cols[0] >= 0 && area_.left() + cols[size_t(n - 1)] < b.Width()) {
+            ReadRowPart(row, area_.left() + cols[0], n, b.PixelFormat(), b.Palette(), out);
+        } else {
+            for (int i = 0; i < n; ++i) {
+                const int bx = area_.left() + cols[size_t(i)];
+                if (bx < 0 || bx >= b.Width())
+                    out[i] = qRgb(0, 0, 0);
+                else
+                    ReadRowPart(row, bx, 1, b.PixelFormat(), b.Palette(), out + i);
+            }
+        }
+        for (int i = 0; i < n; ++i)
+            out[i] |= 0xFF000000u;
+    }
+
+private:
+    const TBitmap* bitmap_ = nullptr;
+    QImage image_;
+    QRect area_;
+};
+
 void TCanvas::CopyRect(const TRect& dest, TCanvas& source, const TRect& sourceRect)
 {
-    QImage image = source.Snapshot(sourceRect);
-    if (image.isNull())
+    const QRect area = AreaRect(sourceRect);
+    if (area.isEmpty())
         return;
     // A reversed source rectangle mirrors the copy as a reversed target does.
     TRect target = dest;
@@ -435,7 +476,15 @@ void TCanvas::CopyRect(const TRect& dest, TCanvas& source, const TRect& sourceRe
         std::swap(target.Left, target.Right);
     if (sourceRect.Height() < 0)
         std::swap(target.Top, target.Bottom);
-    Blit(target, std::move(image), false);
+    if (source.bitmap_) {
+        if (source.bitmap_->Empty())
+            return;
+        Blit(target, Source(*source.bitmap_, area), false);
+        return;
+    }
+    QImage image = source.Snapshot(sourceRect);
+    if (!image.isNull())
+        Blit(target, Source(std::move(image)), false);
 }
 
 void TCanvas::DrawImage(const TRect& r, const QImage& image)
@@ -451,42 +500,88 @@ void TCanvas::DrawImage(const TRect& r, const QImage& image)
             p.setCompositionMode(QPainter::CompositionMode_SourceOver);
             p.drawImage(area.topLeft(), scaled);
         },
-        false);
+        false, area);
 }
 
 void TCanvas::DrawBitmap(const TRect& r, const TBitmap& bitmap)
 {
     if (bitmap.Empty())
         return;
-    QImage image = bitmap.ToQImage().convertToFormat(QImage::Format_RGB32);
-    if (bitmap.Transparent()) {
-        const QRgb key = ToRgb(bitmap.TransparentColor()) | 0xFF000000u;
-        image = image.convertToFormat(QImage::Format_ARGB32);
-        for (int y = 0; y < image.height(); ++y) {
-            QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-            for (int x = 0; x < image.width(); ++x)
-                if (line[x] == key)
-                    line[x] = 0;
-        }
-    }
-    Blit(r, std::move(image), bitmap.Transparent());
+    const QRgb key = bitmap.Transparent() ? ToRgb(bitmap.TransparentColor()) | 0xFF000000u : 0;
+    Blit(r, Source(bitmap, QRect(0, 0, bitmap.Width(), bitmap.Height())), bitmap.Transparent(), key);
 }
 
-void TCanvas::Blit(const TRect& dest, QImage image, bool transparent)
+void TCanvas::Blit(const TRect& dest, const Source& source, bool transparent, QRgb key)
 {
     if (dest.Width() == 0 || dest.Height() == 0)
         return;
     const QRect area = AreaRect(dest);
-    image = image.mirrored(dest.Width() < 0, dest.Height() < 0);
-    if (image.size() != area.size())
-        image = image.scaled(area.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
-    if (CopyMode == cmMergeCopy) {
-        // Source AND brush colour.
-        const QRgb brush = ToRgb(Brush.Color);
-        for (int y = 0; y < image.height(); ++y) {
-            QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-            for (int x = 0; x < image.width(); ++x)
-                line[x] &= brush;
+    // Only the part of the target that can change is read and drawn.
+    const QRect visible = bitmap_ ? area.intersected(QRect(0, 0, bitmap_->width_, bitmap_->height_)) : area;
+    if (visible.isEmpty())
+        return;
+    if (bitmap_)
+        bitmap_->Touch();
+
+    // Which source column and row each target pixel shows: scaled by nearest
+    // pixel as Qt scales, mirrored when the target is reversed.
+    const int sw = source.Area().width(), sh = source.Area().height();
+    const bool shrinks = area.width() * 2 < sw || area.height() * 2 < sh;
+    const std::vector<int> xMap = NearestMap(sw, area.width(), shrinks);
+    const std::vector<int> yMap = NearestMap(sh, area.height(), shrinks);
+    std::vector<int> cols(size_t(visible.width()));
+    for (int i = 0; i < visible.width(); ++i) {
+        const int s = xMap[size_t(visible.left() - area.left() + i)];
+        cols[size_t(i)] = dest.Width() < 0 ? sw - 1 - s : s;
+    }
+    auto sourceRow = [&](int j) {
+        const int s = yMap[size_t(visible.top() - area.top() + j)];
+        return dest.Height() < 0 ? sh - 1 - s : s;
+    };
+    bool contiguous = true;
+    for (size_t i = 1; i < cols.size() && contiguous; ++i)
+        contiguous = cols[i] == cols[i - 1] + 1;
+
+    // The row path: a plain copy between 24- and 32-bit bitmaps writes the bytes.
+    const TBitmap* from = source.Bitmap();
+    if (bitmap_ && from && from != bitmap_ && !transparent && CopyMode == cmSrcCopy && source.OnBitmap() &&
+        PaintsRowsDirectly(false) && (from->format_ == pf24bit || from->format_ == pf32bit)) {
+        const int inBytes = from->format_ == pf24bit ? 3 : 4;
+        const int outBytes = bitmap_->format_ == pf24bit ? 3 : 4;
+        for (int j = 0; j < visible.height(); ++j) {
+            const uint8_t* in = from->ScanLine(source.Area().top() + sourceRow(j)) + size_t(source.Area().left()) * inBytes;
+            uint8_t* out = bitmap_->pixels_.data() + size_t(visible.top() + j) * bitmap_->stride_ +
+                           size_t(visible.left()) * outBytes;
+            if (contiguous && inBytes == 3 && outBytes == 3) {
+                std::memcpy(out, in + size_t(cols[0]) * 3, cols.size() * 3);
+                continue;
+            }
+            for (size_t i = 0; i < cols.size(); ++i, out += outBytes) {
+                const uint8_t* p = in + size_t(cols[i]) * inBytes;
+                out[0] = p[0];
+                out[1] = p[1];
+                out[2] = p[2];
+                if (outBytes == 4)
+                    out[3] = 0xFF;  // a copied pixel is opaque
+            }
+        }
+        return;
+    }
+
+    // Otherwise the visible part becomes a 32-bit image that a painter draws.
+    QImage image(visible.size(), transparent ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    for (int j = 0; j < visible.height(); ++j) {
+        QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(j));
+        source.Read(sourceRow(j), cols, contiguous, line);
+        if (transparent)
+            for (int i = 0; i < visible.width(); ++i)
+                if (line[i] == key)
+                    line[i] = 0;
+        if (CopyMode == cmMergeCopy) {
+            // Source AND brush colour.
+            const QRgb brush = ToRgb(Brush.Color);
+            for (int i = 0; i < visible.width(); ++i)
+                line[i] &= brush;
         }
     }
     const bool rasterOp = !transparent && CopyComposition(CopyMode) != QPainter::CompositionMode_Source;
@@ -494,11 +589,11 @@ void TCanvas::Blit(const TRect& dest, QImage image, bool transparent)
         [&](QPainter& p) {
             if (!transparent && (CopyMode == cmBlackness || CopyMode == cmWhiteness)) {
                 p.setCompositionMode(QPainter::CompositionMode_Source);
-                p.fillRect(area, CopyMode == cmBlackness ? Qt::black : Qt::white);
+                p.fillRect(visible, CopyMode == cmBlackness ? Qt::black : Qt::white);
                 return;
             }
             p.setCompositionMode(transparent ? QPainter::CompositionMode_SourceOver : CopyComposition(CopyMode));
-            p.drawImage(area.topLeft(), image);
+            p.drawImage(visible.topLeft(), image);
         },
-        rasterOp);
+        rasterOp, visible);
 }

@@ -107,18 +107,19 @@ public:
 
 private:
     class Impl;
+    class Source;
     // Runs draw on a painter set up with the pen, brush and mode: on the rows of
-    // a 24/32-bit bitmap, through a 32-bit copy for other formats (and for raster
-    // operations on 24 bits), or on the painter this canvas was made for.
-    void Paint(const std::function<void(QPainter&)>& draw, bool rasterOp);
+    // a 24/32-bit bitmap, through a 32-bit copy of the part of the bitmap within
+    // bounds for other formats (and for raster operations on 24 bits), or on the
+    // painter this canvas was made for. bounds holds every pixel draw can touch.
+    void Paint(const std::function<void(QPainter&)>& draw, bool rasterOp, const QRect& bounds);
     bool PaintsRowsDirectly(bool rasterOp) const;
     QFont MakeFont() const;
-    // The pixels of rect (clipped) as an opaque 32-bit image.
+    // The pixels of rect (clipped) of a canvas on a painter, as an opaque 32-bit image.
     QImage Snapshot(const TRect& rect) const;
-    // Copies image into dest, scaling by nearest pixel and mirroring when one of
-    // the rectangles is reversed, with CopyMode (or keyed out when transparent).
-    void Blit(const TRect& dest, QImage image, bool transparent);
-
+    // Copies source into dest, scaling by nearest pixel and mirroring when dest
+    // is reversed, with CopyMode (or keyed out when transparent).
+    void Blit(const TRect& dest, const Source& source, bool transparent, QRgb key = 0);
     std::unique_ptr<Impl> impl_;
     TBitmap* bitmap_ = nullptr;
     TPoint penPos_;

@@ -105,6 +105,19 @@ void ReadRow(const uint8_t* row, int width, TPixelFormat format, const std::vect
     }
 }
 
+void ReadRowPart(const uint8_t* row, int x, int width, TPixelFormat format, const std::vector<TRGBQuad>& palette, QRgb* out)
+{
+    const int bits = BitsPerPixel(format);
+    if (bits >= 8) {
+        ReadRow(row + size_t(x) * size_t(bits / 8), width, format, palette, out);
+        return;
+    }
+    for (int i = 0; i < width; ++i) {
+        const size_t index = size_t(IndexAt(row, x + i, bits));
+        out[i] = index < palette.size() ? QuadToRgb(palette[index]) : qRgb(0, 0, 0);
+    }
+}
+
 void WriteRow(const QRgb* in, int width, TPixelFormat format, PaletteMatcher* matcher, uint8_t* row)
 {
     switch (format) {

@@ -70,5 +70,7 @@ private:
 // alpha byte) and back. `matcher` serves paletted formats on writing.
 void ReadRow(const uint8_t* row, int width, TPixelFormat format, const std::vector<TRGBQuad>& palette, QRgb* out);
 void WriteRow(const QRgb* in, int width, TPixelFormat format, PaletteMatcher* matcher, uint8_t* row);
+// ReadRow of the `width` pixels from column x on.
+void ReadRowPart(const uint8_t* row, int x, int width, TPixelFormat format, const std::vector<TRGBQuad>& palette, QRgb* out);
 
 }  // namespace pixels

@@ -10,10 +10,13 @@
 #include "platform/graphics/Canvas.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QImageWriter>
 #include <QtEndian>
+#include <functional>
+#include <utility>
 
 namespace {
 
@@ -411,4 +414,75 @@ TEST_F(CatalogueFixture, GifFilesGetRealThumbnailsOrTheFailureCell)
     }
     EXPECT_GT(redInRow, 0) << "the failure cell's red ellipse";
     EXPECT_NE(CellPixel(failed.cell, 67, 67), QColor(0, 153, 51));
+}
+
+namespace {
+
+// A view that lets the test act when a row is added, as a user's folder change
+// or close would come in between two entries.
+struct InterruptingView : FakeView {
+    std::function<void()> onAddRow;
+    void AddRow(const QString& text) override
+    {
+        FakeView::AddRow(text);
+        if (auto act = std::exchange(onAddRow, nullptr))
+            act();
+    }
+};
+
+}  // namespace
+
+TEST_F(CatalogueFixture, ATickBuildsEntriesForItsShareOfWorkAndStopsBetweenEntries)
+{
+    for (const char* name : {"a.bmp", "b.bmp", "c.bmp", "d.bmp", "e.bmp", "f.bmp"})
+        WritePicture(QLatin1String(name), 20, 20, QColor(Qt::red));
+    QDir(temp.path()).mkpath(QStringLiteral("other"));
+    for (const char* name : {"x.bmp", "y.bmp", "z.bmp"})
+        QImage(10, 10, QImage::Format_RGB32).save(Native(QStringLiteral("T:\\other\\") + name), "BMP");
+
+    InterruptingView v;
+    Catalogue c(v);
+    c.ThumbCacheFolder = catalogue.ThumbCacheFolder;
+    c.ThumbTickWork = 60000;  // a share no step here uses up
+    ASSERT_EQ(c.LoadOrBuildFolder(Folder, false), FolderShow::Building);
+    ASSERT_EQ(v.rows.size(), 1u);  // the first step at once
+
+    // A tick builds every entry its share allows, showing the progress of the last.
+    c.Timer1Tick();
+    EXPECT_EQ(v.rows.size(), 6u);
+    EXPECT_EQ(v.caption(CatalogueCaption::sPanel3), QStringLiteral(" Loading: 6 file(s)"));
+    EXPECT_EQ(v.progressPosition, 5);
+    EXPECT_TRUE(v.timer1);  // the build ends on the next tick
+    c.Timer1Tick();
+    EXPECT_FALSE(v.timer1);
+    EXPECT_EQ(v.caption(CatalogueCaption::sPanel3), QString());
+    EXPECT_TRUE(c.CacheIsCurrent(Folder));
+
+    // With no share left a tick still builds one entry.
+    c.ThumbTickWork = 0;
+    v.select({0});
+    c.RefreshButtonClick();
+    ASSERT_EQ(v.rows.size(), 1u);
+    c.Timer1Tick();
+    EXPECT_EQ(v.rows.size(), 2u);
+
+    // Closing stops the build between two entries.
+    c.ThumbTickWork = 60000;
+    v.onAddRow = [&] { v.timer1 = false; };
+    c.Timer1Tick();
+    EXPECT_EQ(v.rows.size(), 3u);
+    EXPECT_EQ(c.ThumbLoadIndex, 3);
+
+    // So does a folder change: the new folder's first step runs, and its next
+    // ones wait for the next tick.
+    v.timer1 = true;
+    v.onAddRow = [&] {
+        v.ClearRows();
+        c.ClearCatalogue();
+        c.LoadOrBuildFolder(QStringLiteral("T:\\other"), false);
+    };
+    c.Timer1Tick();
+    EXPECT_EQ(v.rows.size(), 1u);
+    EXPECT_EQ(c.CurrentFolder, QStringLiteral("T:\\other\\"));
+    EXPECT_TRUE(v.timer1);
 }

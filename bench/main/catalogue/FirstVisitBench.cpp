@@ -1,0 +1,175 @@
+// The first visit of a folder: every thumbnail built and the cache saved, beside
+// decoding and framing the same files in a loop without the window, in one run.
+// Two folders, made once under /tmp and reused: 5,000 small pictures (100 x 100,
+// half PNG, half JPEG) and copies of a camera-like 6000 x 4000 JPEG, the latter
+// also beside `djpeg -scale 1/8` over the same files. The visit runs twice: its
+// ticks one after another (the build's own work), and on the 75 ms thumbnail
+// timer through the event loop (what a user waits).
+
+#include "main/catalogue/Catalogue.h"
+#include "platform/classes/FileSearch.h"
+#include "platform/core/Paths.h"
+#include "platform/forms/Timer.h"
+#include "platform/graphics/Bitmap.h"
+#include "tests/main/catalogue/FakeView.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QProcess>
+#include <benchmark/benchmark.h>
+#include <cmath>
+#include <random>
+
+namespace {
+
+const QString Root = QStringLiteral("/tmp/pixvale-bench-visit");
+constexpr int SmallCount = 5000;
+constexpr int CameraCount = 30;
+
+// 5,000 pictures of 100 x 100 with shapes and noise, alternately PNG and JPEG.
+QString SmallFolder()
+{
+    const QString native = Root + QStringLiteral("/small");
+    if (QDir(native).entryList(QDir::Files).size() == SmallCount)
+        return native;
+    QDir(native).removeRecursively();
+    QDir().mkpath(native);
+    std::mt19937 random(7);
+    for (int i = 0; i < SmallCount; ++i) {
+        QImage image(100, 100, QImage::Format_RGB32);
+        image.fill(QColor::fromHsv(int(random() % 360), 120, 200));
+        QPainter painter(&image);
+        painter.setBrush(QColor::fromHsv(int(random() % 360), 200, 150));
+        painter.drawEllipse(int(random() % 50), int(random() % 50), 40, 30);
+        painter.end();
+        for (int n = 0; n < 300; ++n)
+            image.setPixel(int(random() % 100), int(random() % 100), random() | 0xFF000000u);
+        const bool png = i % 2 == 0;
+        image.save(native + QStringLiteral("/pic_%1.%2").arg(i, 4, 10, QLatin1Char('0')).arg(png ? "png" : "jpg"),
+                   png ? "PNG" : "JPEG", png ? -1 : 90);
+    }
+    return native;
+}
+
+// A 6000 x 4000 baseline JPEG with the detail of a photograph, copied CameraCount times.
+QString CameraFolder()
+{
+    const QString native = Root + QStringLiteral("/camera");
+    if (QDir(native).entryList(QDir::Files).size() == CameraCount)
+        return native;
+    QDir(native).removeRecursively();
+    QDir().mkpath(native);
+    QImage image(6000, 4000, QImage::Format_RGB888);
+    std::mt19937 random(42);
+    std::normal_distribution<float> noise(0.0f, 9.0f);
+    for (int y = 0; y < image.height(); ++y) {
+        uchar* row = image.scanLine(y);
+        for (int x = 0; x < image.width(); ++x) {
+            const float u = x / 6000.0f, v = y / 4000.0f;
+            const float sky = 120 + 80 * std::sin(u * 7.1f + v * 3.3f) * std::cos(v * 5.7f);
+            const float ridge = (std::sin(u * 40.0f) * 30 + 2000 * v > 1100) ? 60.0f : 0.0f;
+            const float texture = 25 * std::sin(u * 310.0f + std::sin(v * 170.0f) * 3);
+            for (int c = 0; c < 3; ++c) {
+                const float value = sky * (0.7f + 0.15f * c) - ridge + texture + noise(random);
+                row[3 * x + c] = uchar(std::clamp(value, 0.0f, 255.0f));
+            }
+        }
+    }
+    const QString first = native + QStringLiteral("/IMG_0000.jpg");
+    image.save(first, "JPEG", 92);
+    for (int i = 1; i < CameraCount; ++i)
+        QFile::copy(first, native + QStringLiteral("/IMG_%1.jpg").arg(i, 4, 10, QLatin1Char('0')));
+    return native;
+}
+
+// The catalogue's view with Timer1 as the window has it: a 75 ms platform timer.
+struct TimedView : FakeView {
+    TTimer timer{75, false};
+    void SetTimer1Enabled(bool enabled) override
+    {
+        FakeView::SetTimer1Enabled(enabled);
+        timer.Enabled = enabled;
+    }
+};
+
+// A first visit of the folder: no cache, every entry built, the cache saved.
+void Visit(benchmark::State& state, const QString& native, bool onTimer)
+{
+    const QString folder = ToDrivePath(native) + QLatin1Char('\\');
+    for (auto _ : state) {
+        state.PauseTiming();
+        TimedView view;
+        Catalogue catalogue(view);
+        catalogue.ThumbCacheFolder = ToDrivePath(Root) + QStringLiteral("\\BaseThumbnail\\");
+        catalogue.DeleteCacheFolder(catalogue.CacheFolderOf(folder));
+        state.ResumeTiming();
+        if (onTimer) {
+            QEventLoop loop;
+            view.timer.OnTimer = [&] {
+                catalogue.Timer1Tick();
+                if (!view.timer1)
+                    loop.quit();
+            };
+            catalogue.LoadOrBuildFolder(folder, false);
+            if (view.timer1)
+                loop.exec();
+        } else {
+            catalogue.LoadOrBuildFolder(folder, false);
+            while (view.timer1)
+                catalogue.Timer1Tick();
+        }
+        state.PauseTiming();
+        if (!catalogue.CacheIsCurrent(folder))
+            state.SkipWithError("the visit left no current cache");
+        state.ResumeTiming();
+    }
+}
+
+// The floor: each file decoded and framed into its cell in a loop.
+void DecodeAndFrame(benchmark::State& state, const QString& native)
+{
+    QStringList paths;
+    for (const QString& name : QDir(native).entryList(QDir::Files, QDir::Name))
+        paths << ToDrivePath(native + QLatin1Char('/') + name);
+    for (auto _ : state) {
+        FakeView view;
+        Catalogue catalogue(view);
+        for (const QString& path : paths) {
+            TBitmap cell;
+            MakeBlankCell(cell, catalogue.Colours);
+            catalogue.MakeThumbnail(path, cell);
+            benchmark::DoNotOptimize(cell.ScanLine(0));
+        }
+    }
+}
+
+void BM_SmallFolderDecodeAndFrameLoop(benchmark::State& state) { DecodeAndFrame(state, SmallFolder()); }
+void BM_SmallFolderFirstVisitTicks(benchmark::State& state) { Visit(state, SmallFolder(), false); }
+void BM_SmallFolderFirstVisitOnTimer(benchmark::State& state) { Visit(state, SmallFolder(), true); }
+void BM_CameraFolderFirstVisitTicks(benchmark::State& state) { Visit(state, CameraFolder(), false); }
+void BM_CameraFolderFirstVisitOnTimer(benchmark::State& state) { Visit(state, CameraFolder(), true); }
+
+// `djpeg -scale 1/8` run over every file of the camera folder by one shell.
+void BM_CameraFolderDjpegEighth(benchmark::State& state)
+{
+    const QString native = CameraFolder();
+    for (auto _ : state) {
+        QProcess shell;
+        shell.start(QStringLiteral("/bin/sh"),
+                    {QStringLiteral("-c"), QStringLiteral("for f in \"$0\"/*.jpg; do djpeg -scale 1/8 \"$f\" >/dev/null || exit 1; done"), native});
+        if (!shell.waitForFinished(-1) || shell.exitCode() != 0)
+            state.SkipWithError("djpeg failed");
+    }
+}
+
+}  // namespace
+
+BENCHMARK(BM_SmallFolderDecodeAndFrameLoop)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_SmallFolderFirstVisitTicks)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_SmallFolderFirstVisitOnTimer)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_CameraFolderDjpegEighth)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_CameraFolderFirstVisitTicks)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_CameraFolderFirstVisitOnTimer)->Unit(benchmark::kMillisecond)->Iterations(2);
