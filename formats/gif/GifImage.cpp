@@ -4,6 +4,8 @@
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"
 
+#include <QScopedValueRollback>
+
 bool PaletteDisplay = false;
 
 TGIFImage::TGIFImage() : Header(this), FrameList(this)
@@ -78,11 +80,7 @@ HPALETTE TGIFImage::GetPalette()
         RaiseGifError(GifText::NoColorTable);
     if (CachedPalette)
         return CachedPalette;
-    struct Guard {
-        bool& flag;
-        explicit Guard(bool& f) : flag(f) { flag = true; }
-        ~Guard() { flag = false; }
-    } guard(inPaletteQuery_);
+    const QScopedValueRollback inQuery(inPaletteQuery_, true);
     if (DitherWanted())
         CachedPalette = MakeWebPalette();
     else if (Header.GlobalColorMap.Count > 0)
@@ -146,13 +144,7 @@ void TGIFImage::Draw(TCanvas& canvas, const TRect& rect)
 {
     if (drawing_ || Empty())
         return;
-    drawing_ = true;
-    try {
-        const int index = StillFrame >= 0 && StillFrame < FrameList.Count() ? StillFrame : 0;
-        Frame(index)->DrawFrame(canvas, rect, DrawOptions & goTileFrames, DrawOptions & goDrawTransparent);
-    } catch (...) {
-        drawing_ = false;
-        throw;
-    }
-    drawing_ = false;
+    const QScopedValueRollback drawing(drawing_, true);
+    const int index = StillFrame >= 0 && StillFrame < FrameList.Count() ? StillFrame : 0;
+    Frame(index)->DrawFrame(canvas, rect, DrawOptions & goTileFrames, DrawOptions & goDrawTransparent);
 }
