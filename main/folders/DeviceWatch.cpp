@@ -70,7 +70,8 @@ void DeviceWatcher::Poll()
     if (mounts == lastMounts_)
         return;
     lastMounts_ = mounts;
-    const std::vector<DriveInfo> before = Drives::All();
+    // A copy: Reload replaces the table All() refers to.
+    const std::vector<DriveInfo> before = Drives::All();  // NOLINT(performance-unnecessary-copy-initialization)
     Drives::Reload();
     for (unsigned event : DeviceChanges(before, Drives::All())) {
         if (OnDeviceChange)
