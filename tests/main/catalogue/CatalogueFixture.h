@@ -2,7 +2,7 @@
 // A temporary drive "T:" holding a photo folder and the cache root, a catalogue
 // wired to a FakeView, and helpers that write small picture files.
 
-#include "FakeView.h"
+#include "tests/support/FakeView.h"
 #include "main/catalogue/Catalogue.h"
 
 #include <QColor>

@@ -4,7 +4,7 @@
 // without an archive, and H: a fixed drive whose root lies inside C:. A
 // catalogue over a recording view, and the modal seam scripted.
 
-#include "FakeView.h"
+#include "tests/support/FakeView.h"
 #include "main/catalogue/Catalogue.h"
 #include "platform/forms/ModalSeam.h"
 
