@@ -22,15 +22,27 @@ ScopedEnv::~ScopedEnv()
         qunsetenv(name_);
 }
 
-TempDrive::TempDrive()
-    : drives_("PIXVALE_DRIVES", "C=" + QFile::encodeName(dir_.path()) + ":fixed:TEST;D=/:fixed"),
-      appData_("PIXVALE_APPDATA", QFile::encodeName(dir_.path() + "/appdata")),
-      dataHome_("XDG_DATA_HOME", QFile::encodeName(dir_.path() + "/data"))
+DriveTable::DriveTable(const QByteArray& table, std::optional<QByteArray> appData)
 {
+    drives_.emplace("PIXVALE_DRIVES", table);
+    if (appData)
+        appData_.emplace("PIXVALE_APPDATA", *appData);
     Drives::Reload();
 }
 
-TempDrive::ReloadWhenGone::~ReloadWhenGone() { Drives::Reload(); }
+DriveTable::~DriveTable()
+{
+    appData_.reset();
+    drives_.reset();
+    Drives::Reload();
+}
+
+TempDrive::TempDrive()
+    : dataHome_("XDG_DATA_HOME", QFile::encodeName(dir_.path() + "/data")),
+      table_("C=" + QFile::encodeName(dir_.path()) + ":fixed:TEST;D=/:fixed",
+             QFile::encodeName(dir_.path() + "/appdata"))
+{
+}
 
 QString TempDrive::native(const QString& relative) const
 {

@@ -22,9 +22,23 @@ private:
     std::optional<QByteArray> old_;
 };
 
+// A drive table of the test's own ("C=/tmp/x:fixed;E=/tmp/y:removable:STICK"),
+// and the program's data folder when given, for a scope: the table is read
+// when it is set, and read again from the restored environment when it goes.
+class DriveTable {
+public:
+    explicit DriveTable(const QByteArray& table, std::optional<QByteArray> appData = std::nullopt);
+    ~DriveTable();
+    DriveTable(const DriveTable&) = delete;
+    DriveTable& operator=(const DriveTable&) = delete;
+
+private:
+    std::optional<ScopedEnv> drives_;
+    std::optional<ScopedEnv> appData_;
+};
+
 // A temporary folder as drive C: (the rest of the file system stays D:), with
-// the program's data folders inside it. The drive table is read again when it
-// is made, and when it goes from the environment as it was before.
+// the program's data folders inside it.
 class TempDrive {
 public:
     TempDrive();
@@ -33,17 +47,9 @@ public:
     static QString drive(const QString& relative);
 
 private:
-    // The first member, so the last to go: the variables below are restored by then.
-    struct ReloadWhenGone {
-        ReloadWhenGone() = default;
-        ReloadWhenGone(const ReloadWhenGone&) = delete;
-        ReloadWhenGone& operator=(const ReloadWhenGone&) = delete;
-        ~ReloadWhenGone();
-    } reload_;
     QTemporaryDir dir_;
-    ScopedEnv drives_;
-    ScopedEnv appData_;
     ScopedEnv dataHome_;
+    DriveTable table_;
 };
 
 // The locale every suite runs in (TestMain pins it).
