@@ -7,10 +7,10 @@ tools/install-deps.sh test
 
 build=build-test
 # -O1 with line tables: quick to build, fast enough under the sanitizers, and
-# sanitizer reports still name the file and line.
+# sanitizer reports still name the file and line. Warnings are errors here only.
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1" \
-  -DPIXVALE_TESTS=ON -DPIXVALE_SANITIZE=ON >/dev/null
+  -DPIXVALE_TESTS=ON -DPIXVALE_SANITIZE=ON -DPIXVALE_WERROR=ON >/dev/null
 cmake --build "$build" -j "$(nproc)"
 
 export QT_QPA_PLATFORM=offscreen

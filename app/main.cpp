@@ -17,9 +17,37 @@
 
 #include <QApplication>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace {
+
+// The program's top-level windows, owned by the main routine: they live for
+// the run and go in the reverse order of their creation, before the
+// application object.
+class ProgramWindows {
+public:
+    ProgramWindows() = default;
+    ProgramWindows(const ProgramWindows&) = delete;
+    ProgramWindows& operator=(const ProgramWindows&) = delete;
+    ~ProgramWindows()
+    {
+        while (!windows_.empty())
+            windows_.pop_back();
+    }
+
+    template <class Window, class... Arguments>
+    Window* Create(Arguments&&... arguments)
+    {
+        auto window = std::make_unique<Window>(std::forward<Arguments>(arguments)...);
+        Window* made = window.get();
+        windows_.push_back(std::move(window));
+        return made;
+    }
+
+private:
+    std::vector<std::unique_ptr<QWidget>> windows_;
+};
 
 // One step of the creation order: the window made (none for a window whose
 // issue has not landed yet) and the splash opacity after it (0: unchanged).
@@ -45,7 +73,9 @@ int main(int argc, char** argv)
     // reads each extension.
     RegisterPictureClasses();
 
-    auto* splash = new TSplashForm;
+    // Declared after the application object, so destroyed before it.
+    ProgramWindows windows;
+    auto* splash = windows.Create<TSplashForm>();
     splash->show();
     splash->repaint();
     Win::SetWindowOpacity(splash, 10);
@@ -54,34 +84,34 @@ int main(int argc, char** argv)
     arguments.removeFirst();
     TForm1* mainWindow = nullptr;
     const std::vector<CreationStep> order = {
-        {[&] { mainWindow = new TForm1(arguments); }, 0},  // 1 TForm1
-        {nullptr, 0},                                       // 2 TMeanForm
-        {nullptr, 0},                                       // 3 TMaskForm
-        {nullptr, 20},                                      // 4 TInternetSearchForm
-        {nullptr, 30},                                      // 5 TFilmClipForm
-        {nullptr, 40},                                      // 6 TSimpleGrabberForm
-        {nullptr, 50},                                      // 7 TVideoCapAsImagesForm
-        {nullptr, 60},                                      // 8 TVideoCapAsFilmForm
-        {nullptr, 70},                                      // 9 TPaintForm
-        {nullptr, 80},                                      // 10 TNewPictureForm
-        {nullptr, 90},                                      // 11 TGetDeskTopForm
-        {nullptr, 100},                                     // 12 TSectionForm
-        {nullptr, 110},                                     // 13 TImgListForm
-        {[] { new TDirectoryDialogForm; }, 120},           // 14 TDirectoryDialogForm
-        {[] { new TSaveUserForm; }, 130},                  // 15 TSaveUserForm
-        {[] { new TOpenUserForm; }, 140},                  // 16 TOpenUserForm
-        {[] { new TFileNameForm; }, 150},                  // 17 TFileNameForm
-        {[] { new TCreateFolderForm; }, 160},              // 18 TCreateFolderForm
-        {nullptr, 170},                                     // 19 TButManager
-        {[] { new TPreferencesForm; }, 180},                // 20 TPreferencesForm
-        {nullptr, 190},                                     // 21 TViewForm
-        {[] { new TExifForm; }, 210},                      // 22 TExifForm
-        {nullptr, 220},                                     // 23 TPrintForm
-        {nullptr, 230},                                     // 24 TCropForm
-        {nullptr, 240},                                     // 25 TCompareForm
-        {nullptr, 250},                                     // 26 TMessageForm
-        {nullptr, 0},                                       // 27 TResizeForm
-        {[] { new TAboutBox; }, 255},                       // 28 TAboutBox
+        {[&] { mainWindow = windows.Create<TForm1>(arguments); }, 0},  // 1 TForm1
+        {nullptr, 0},                                                  // 2 TMeanForm
+        {nullptr, 0},                                                  // 3 TMaskForm
+        {nullptr, 20},                                                 // 4 TInternetSearchForm
+        {nullptr, 30},                                                 // 5 TFilmClipForm
+        {nullptr, 40},                                                 // 6 TSimpleGrabberForm
+        {nullptr, 50},                                                 // 7 TVideoCapAsImagesForm
+        {nullptr, 60},                                                 // 8 TVideoCapAsFilmForm
+        {nullptr, 70},                                                 // 9 TPaintForm
+        {nullptr, 80},                                                 // 10 TNewPictureForm
+        {nullptr, 90},                                                 // 11 TGetDeskTopForm
+        {nullptr, 100},                                                // 12 TSectionForm
+        {nullptr, 110},                                                // 13 TImgListForm
+        {[&] { windows.Create<TDirectoryDialogForm>(); }, 120},        // 14 TDirectoryDialogForm
+        {[&] { windows.Create<TSaveUserForm>(); }, 130},               // 15 TSaveUserForm
+        {[&] { windows.Create<TOpenUserForm>(); }, 140},               // 16 TOpenUserForm
+        {[&] { windows.Create<TFileNameForm>(); }, 150},               // 17 TFileNameForm
+        {[&] { windows.Create<TCreateFolderForm>(); }, 160},           // 18 TCreateFolderForm
+        {nullptr, 170},                                                // 19 TButManager
+        {[&] { windows.Create<TPreferencesForm>(); }, 180},            // 20 TPreferencesForm
+        {nullptr, 190},                                                // 21 TViewForm
+        {[&] { windows.Create<TExifForm>(); }, 210},                   // 22 TExifForm
+        {nullptr, 220},                                                // 23 TPrintForm
+        {nullptr, 230},                                                // 24 TCropForm
+        {nullptr, 240},                                                // 25 TCompareForm
+        {nullptr, 250},                                                // 26 TMessageForm
+        {nullptr, 0},                                                  // 27 TResizeForm
+        {[&] { windows.Create<TAboutBox>(); }, 255},                   // 28 TAboutBox
         // 29 TWPForm .. 40 TFindForm join here as their issues land.
     };
     for (const CreationStep& step : order) {

@@ -1,5 +1,6 @@
 #include "main/Controls.h"
 
+#include "platform/core/SysUtils.h"
 #include "platform/graphics/Bitmap.h"
 
 #include <QColorDialog>
@@ -217,7 +218,7 @@ void TImage::paintEvent(QPaintEvent*)
     try {
         TCanvas canvas(painter);
         graphic->Draw(canvas, dest);
-    } catch (const std::exception&) {
+    } catch (const Exception&) {
         // A picture that cannot be drawn leaves the control empty.
     }
     painting_ = false;

@@ -16,25 +16,10 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QScopedValueRollback>
 #include <QToolButton>
 #include <optional>
 
-
-namespace {
-
-// Keeps both trees from reloading the catalogue while a folder dialog is open.
-class TreeChangeLock {
-public:
-    explicit TreeChangeLock(bool& locked) : locked_(locked) { locked_ = true; }
-    ~TreeChangeLock() { locked_ = false; }
-    TreeChangeLock(const TreeChangeLock&) = delete;
-    TreeChangeLock& operator=(const TreeChangeLock&) = delete;
-
-private:
-    bool& locked_;
-};
-
-} // namespace
 
 void TForm1::AttachFolderCommands()
 {
@@ -63,7 +48,9 @@ void TForm1::SpeedButton3Click()
 {
     QString folder = Cat.CurrentFolder;
     {
-        TreeChangeLock lock(TreeChangeLocked);
+        // Keeps both trees from reloading the catalogue while the dialog is open,
+        // and leaves the lock as it found it (a lock taken around this one stays).
+        const QScopedValueRollback lock(TreeChangeLocked, true);
         if (!ChooseDirectory(folder) || folder.isEmpty())
             return;
         folder = IncludeTrailingBackslash(folder);

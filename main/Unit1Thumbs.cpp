@@ -214,7 +214,7 @@ bool TForm1::LoadPreview(const QString& path)
     const HourglassCursor hourglass;
     try {
         Image1->Picture.LoadFromFile(path);
-    } catch (const std::exception&) {
+    } catch (const Exception&) {
         Image1->ClearPicture();
         Image1->repaint();
         return false;

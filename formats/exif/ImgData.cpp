@@ -4,6 +4,7 @@
 #include "platform/core/Streams.h"
 
 #include <QFileInfo>
+#include <QScopeGuard>
 
 namespace {
 
@@ -76,7 +77,7 @@ bool TimgData::ReadMetadata(const QString& fileName)
             return false;
         ErrorText = QStringLiteral("<none>");
         return true;
-    } catch (...) {
+    } catch (const Exception&) {
         ErrorText = QStringLiteral("Illegal Exif construction");
         return false;
     }
@@ -146,7 +147,7 @@ bool TimgData::ReadJpegSections(TStream& stream)
             }
         }
         return finish(HasMetadata());
-    } catch (...) {
+    } catch (const Exception&) {
         return false;
     }
 }
@@ -177,11 +178,8 @@ void TimgData::ParseExifBlock()
 
 bool TimgData::ReadTiffData(TStream& stream)
 {
-    struct TTiffModeGuard {
-        bool& flag;
-        ~TTiffModeGuard() { flag = false; }
-    } guard{TiffMode};
     TiffMode = true;
+    const auto modeOff = qScopeGuard([this] { TiffMode = false; });
     try {
         const QByteArray order = ReadUpTo(stream, 2);
         if (order != "II" && order != "MM")
@@ -202,7 +200,7 @@ bool TimgData::ReadTiffData(TStream& stream)
         ExifInfo->ProcessDirectory(1, -7, QString(), 1, TiffBytesRead);
         ExifInfo->ComputeFocalLength35mm();
         return true;
-    } catch (...) {
+    } catch (const Exception&) {
         return false;
     }
 }
@@ -261,7 +259,7 @@ bool ReadEmbeddedThumbnail(const QString& fileName, std::unique_ptr<TGraphic>& t
     reader.ExifInfo->ProcessThumbnailDirectory();
     try {
         thumbnail = reader.ThumbnailJpeg();
-    } catch (const std::exception&) {
+    } catch (const Exception&) {
         // Thumbnail bytes that are no readable JPEG: the whole file is loaded instead.
     }
     return true;

@@ -11,6 +11,8 @@
 #include <QScreen>
 #include <QThread>
 
+#include <QScopedValueRollback>
+
 bool PaletteDisplay = false;
 
 namespace {
@@ -222,11 +224,7 @@ HPALETTE TGIFImage::GetPalette()
         RaiseGifError(GifText::NoColorTable);
     if (CachedPalette)
         return CachedPalette;
-    struct Guard {
-        bool& flag;
-        explicit Guard(bool& f) : flag(f) { flag = true; }
-        ~Guard() { flag = false; }
-    } guard(inPaletteQuery_);
+    const QScopedValueRollback inQuery(inPaletteQuery_, true);
     if (DitherWanted())
         CachedPalette = MakeWebPalette();
     else if (Header.GlobalColorMap.Count > 0)

@@ -322,25 +322,16 @@ void BlockEncode(const uint8_t* pixels, TImageData& blocks)
         }
 }
 
-namespace {
-// Releases a working image however the conversion ends.
-struct WorkImage {
-    TImageData data;
-    ~WorkImage() { ImageRelease(data); }
-};
-}  // namespace
-
 void BlockConvert(TImageData& image, const FormatInfo& source, const FormatInfo& target)
 {
-    WorkImage work;
+    ImageHolder work;
     if (source.IsSpecial) {
         ImageAllocate(image.Width, image.Height, source.SpecialNearestFormat, work.data);
         BlockDecode(image, work.data.Bits);
         ImageRelease(image);
         if (!target.IsSpecial) {
             ImageConvert(work.data, target.Format);
-            image = work.data;
-            ImageClear(work.data);
+            image = work.Take();
             return;
         }
     } else {
@@ -351,7 +342,7 @@ void BlockConvert(TImageData& image, const FormatInfo& source, const FormatInfo&
     int32_t width = work.data.Width, height = work.data.Height;
     target.CheckDimensions(target.Format, width, height);
     if (width != work.data.Width || height != work.data.Height) {
-        WorkImage resized;
+        ImageHolder resized;
         ImageAllocate(width, height, work.data.Format, resized.data);
         StretchByNearest(work.data, 0, 0, work.data.Width, work.data.Height, resized.data, 0, 0, width, height);
         std::swap(work.data, resized.data);

@@ -4,6 +4,7 @@
 #include "formats/imaging/ImagingFormats.h"
 #include "platform/core/Streams.h"
 
+#include <QScopeGuard>
 #include <cstring>
 
 namespace {
@@ -30,11 +31,6 @@ DataFormat CompatibleFormat(const FormatInfo& info)
         return ifR5G6B5;
     return ifR8G8B8;
 }
-
-struct ImageHolder {
-    TImageData data;
-    ~ImageHolder() { ImageRelease(data); }
-};
 
 }  // namespace
 
@@ -170,13 +166,8 @@ void TImagingGraphicForSave::WriteImageStream(TStream& stream)
 void TImagingGraphicForSave::SaveWithOptions(TStream& stream, const std::vector<std::pair<int32_t, int32_t>>& options)
 {
     OptionsPush();
-    try {
-        for (const auto& [id, value] : options)
-            OptionSet(id, value);
-        TImagingGraphicForSave::SaveToStream(stream);
-    } catch (...) {
-        OptionsPop();
-        throw;
-    }
-    OptionsPop();
+    const auto pop = qScopeGuard([] { OptionsPop(); });
+    for (const auto& [id, value] : options)
+        OptionSet(id, value);
+    TImagingGraphicForSave::SaveToStream(stream);
 }

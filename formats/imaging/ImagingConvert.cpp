@@ -227,8 +227,6 @@ void ConvertPixels(const uint8_t* source, uint8_t* dest, int64_t count, const Fo
 
 bool ImageConvert(TImageData& image, DataFormat format)
 {
-    uint8_t* bits = nullptr;
-    Color32* palette = nullptr;
     try {
         ImagingCheck(DataFormatIsValid(format), "unknown data format");
         if (!ImageIsValid(image))
@@ -252,25 +250,23 @@ bool ImageConvert(TImageData& image, DataFormat format)
         const int64_t size = count * di.BytesPerPixel;
         if (size > std::numeric_limits<int32_t>::max())
             throw EOutOfResources(QStringLiteral("The image needs more than 2 GiB."));
-        bits = static_cast<uint8_t*>(std::calloc(size_t(size), 1));
+        ImageBlock<uint8_t> bits = ZeroBlock<uint8_t>(size);
+        ImageBlock<Color32> palette;
         if (di.PaletteEntries > 0)
-            palette = static_cast<Color32*>(std::calloc(size_t(di.PaletteEntries), 4));
-        if (!bits || (di.PaletteEntries > 0 && !palette))
-            throw EOutOfResources(QStringLiteral("Out of memory for %1 bytes of image data.").arg(size));
+            palette = ZeroBlock<Color32>(int64_t(di.PaletteEntries) * 4);
         if (di.IsIndexed && !si.IsIndexed && !si.HasGrayChannel)
-            MedianCutReduce(count, image.Bits, bits, si, di, di.PaletteEntries, uint8_t(ColorReductionMask), palette);
+            MedianCutReduce(count, image.Bits, bits.get(), si, di, di.PaletteEntries, uint8_t(ColorReductionMask),
+                            palette.get());
         else
-            ConvertPixels(image.Bits, bits, count, si, di, image.Palette, palette);
+            ConvertPixels(image.Bits, bits.get(), count, si, di, image.Palette, palette.get());
         std::free(image.Bits);
         std::free(image.Palette);
-        image.Bits = bits;
-        image.Palette = palette;
+        image.Bits = bits.release();
+        image.Palette = palette.release();
         image.Format = format;
         image.Size = int32_t(size);
         return true;
-    } catch (...) {
-        std::free(bits);
-        std::free(palette);
+    } catch (const Exception&) {
         RaiseImagingError(QStringLiteral("Error while converting image to format \"%1\". %2")
                               .arg(DataFormatName(format), ImageDescribe(image)));
     }

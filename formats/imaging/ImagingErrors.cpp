@@ -14,8 +14,6 @@ QString CurrentExceptionMessage()
         return e.Message();
     } catch (const std::exception& e) {
         return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("Unknown error");
     }
 }
 }  // namespace

@@ -6,6 +6,8 @@
 #include "formats/imaging/ImagingTypes.h"
 
 #include <QString>
+#include <cstdlib>
+#include <memory>
 
 // Gray weights (single precision).
 constexpr float GrayConvR = 0.299f, GrayConvG = 0.587f, GrayConvB = 0.114f;
@@ -20,6 +22,40 @@ void ImageArrayRelease(TDynImageDataArray& images);
 bool ImageArrayIsValid(const TDynImageDataArray& images);
 bool ImageClone(const TImageData& source, TImageData& dest);
 bool ImageConvert(TImageData& image, DataFormat format);
+
+// A zeroed block of image data (bits or palette) while a record is being
+// built: freed when it goes, unless released into the record.
+struct FreeImageBlock {
+    void operator()(void* block) const { std::free(block); }
+};
+template <class T>
+using ImageBlock = std::unique_ptr<T, FreeImageBlock>;
+// Raises EOutOfResources when the memory is not there.
+template <class T>
+ImageBlock<T> ZeroBlock(int64_t size)
+{
+    ImageBlock<T> block(static_cast<T*>(std::calloc(size_t(size), 1)));
+    if (!block)
+        throw EOutOfResources(QStringLiteral("Out of memory for %1 bytes of image data.").arg(size));
+    return block;
+}
+
+// Owns an image record for the length of a routine: releases it however the
+// routine ends, unless Take() handed the record on.
+class ImageHolder {
+public:
+    ImageHolder() = default;
+    ~ImageHolder() { ImageRelease(data); }
+    ImageHolder(const ImageHolder&) = delete;
+    ImageHolder& operator=(const ImageHolder&) = delete;
+    TImageData Take()
+    {
+        const TImageData taken = data;
+        ImageClear(data);
+        return taken;
+    }
+    TImageData data;
+};
 
 // Information.
 bool DataFormatIsValid(int32_t format);

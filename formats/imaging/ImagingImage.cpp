@@ -16,14 +16,6 @@ const FormatInfo& InfoOf(const TImageData& image)
     return *info;
 }
 
-void* ZeroBlock(int64_t size)
-{
-    void* block = std::calloc(size_t(size), 1);
-    if (!block)
-        throw EOutOfResources(QStringLiteral("Out of memory for %1 bytes of image data.").arg(size));
-    return block;
-}
-
 uint8_t* PixelAddress(const TImageData& image, const FormatInfo& info, int32_t x, int32_t y)
 {
     ImagingCheck(x >= 0 && y >= 0 && x < image.Width && y < image.Height && !info.IsSpecial,
@@ -56,12 +48,15 @@ bool ImageAllocate(int32_t width, int32_t height, DataFormat format, TImageData&
         result.Height = h;
         result.Format = format;
         result.Size = int32_t(size);
-        result.Bits = static_cast<uint8_t*>(ZeroBlock(size));
+        ImageBlock<uint8_t> bits = ZeroBlock<uint8_t>(size);
+        ImageBlock<Color32> palette;
         if (info->PaletteEntries > 0)
-            result.Palette = static_cast<Color32*>(ZeroBlock(int64_t(info->PaletteEntries) * 4));
+            palette = ZeroBlock<Color32>(int64_t(info->PaletteEntries) * 4);
+        result.Bits = bits.release();
+        result.Palette = palette.release();
         image = result;
         return ImageIsValid(image);
-    } catch (...) {
+    } catch (const Exception&) {
         RaiseImagingError(QStringLiteral("Error while creating image data with params: Width=%1 Height=%2 Format=%3.")
                               .arg(width)
                               .arg(height)
@@ -117,17 +112,18 @@ bool ImageClone(const TImageData& source, TImageData& dest)
         else
             ImageClear(dest);
         const FormatInfo& info = InfoOf(source);
-        TImageData copy = source;
-        copy.Bits = static_cast<uint8_t*>(ZeroBlock(source.Size));
-        std::memcpy(copy.Bits, source.Bits, size_t(source.Size));
-        copy.Palette = nullptr;
+        ImageBlock<uint8_t> bits = ZeroBlock<uint8_t>(source.Size);
+        std::memcpy(bits.get(), source.Bits, size_t(source.Size));
+        ImageBlock<Color32> palette;
         if (info.PaletteEntries > 0) {
-            copy.Palette = static_cast<Color32*>(ZeroBlock(int64_t(info.PaletteEntries) * 4));
-            std::memcpy(copy.Palette, source.Palette, size_t(info.PaletteEntries) * 4);
+            palette = ZeroBlock<Color32>(int64_t(info.PaletteEntries) * 4);
+            std::memcpy(palette.get(), source.Palette, size_t(info.PaletteEntries) * 4);
         }
-        dest = copy;
+        dest = source;
+        dest.Bits = bits.release();
+        dest.Palette = palette.release();
         return true;
-    } catch (...) {
+    } catch (const Exception&) {
         RaiseImagingError(QStringLiteral("Error while cloning image. %1").arg(ImageDescribe(source)));
     }
 }
@@ -271,7 +267,7 @@ void PaletteFillBitFields(Color32* palette, int32_t entries, int32_t redBits, in
             palette[i].R = field(uint32_t(i), blueBits + greenBits, redBits);
             palette[i].A = alpha;
         }
-    } catch (...) {
+    } catch (const Exception&) {
         RaiseImagingError(QStringLiteral("Error while filling custom palette @%1 with %2 entries.")
                               .arg(PointerText(palette))
                               .arg(entries));

@@ -40,7 +40,7 @@ bool ImageFlipVertical(TImageData& image)
             }
             return true;
         });
-    } catch (...) {
+    } catch (const Exception&) {
         RaiseImagingError(QStringLiteral("Error while flipping image. %1").arg(ImageDescribe(image)));
     }
 }
@@ -90,7 +90,7 @@ bool ImageSwapChannels(TImageData& image, int32_t channelA, int32_t channelB)
             }
             return true;
         });
-    } catch (...) {
+    } catch (const Exception&) {
         RaiseImagingError(QStringLiteral("Error while swapping channels of image. %1").arg(ImageDescribe(image)));
     }
 }
@@ -106,21 +106,20 @@ bool ImageCopyRect(const TImageData& source, int32_t x, int32_t y, int32_t width
         if (width <= 0 || height <= 0)
             return false;
         return WithOrdinaryFormat(dest, [&](TImageData& dst) {
-            TImageData converted;
+            ImageHolder converted;
             const TImageData* src = &source;
             if (source.Format != dst.Format) {
-                ImageClone(source, converted);
-                ImageConvert(converted, dst.Format);
-                src = &converted;
+                ImageClone(source, converted.data);
+                ImageConvert(converted.data, dst.Format);
+                src = &converted.data;
             }
             const int32_t bpp = FindFormatInfo(dst.Format)->BytesPerPixel;
             for (int32_t row = 0; row < height; ++row)
                 std::memcpy(dst.Bits + (int64_t(destY + row) * dst.Width + destX) * bpp,
                             src->Bits + (int64_t(y + row) * src->Width + x) * bpp, size_t(width) * size_t(bpp));
-            ImageRelease(converted);
             return true;
         });
-    } catch (...) {
+    } catch (const Exception&) {
         RaiseImagingError(QStringLiteral("Error while copying rect from image %1 to image %2.")
                               .arg(ImageDescribe(source), ImageDescribe(dest)));
     }
@@ -152,7 +151,7 @@ bool ImageFillRect(TImageData& image, int32_t x, int32_t y, int32_t width, int32
             }
             return true;
         });
-    } catch (...) {
+    } catch (const Exception&) {
         RaiseImagingError(QStringLiteral("Error while filling rectangle X:%1 Y:%2 W:%3 H:%4 in image %5")
                               .arg(askedX)
                               .arg(askedY)

@@ -6,6 +6,7 @@
 #include "platform/core/Streams.h"
 
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <array>
 
 int32_t ColorReductionMask = 255;
@@ -71,7 +72,7 @@ bool TestContent(TImageFileFormat& format, IOHandle handle)
     bool own = false;
     try {
         own = format.IsOwnContent(handle);
-    } catch (...) {
+    } catch (const Exception&) {
         own = false;
     }
     CurrentIO.Seek(handle, position, 0);
@@ -243,6 +244,8 @@ bool TImageFileFormat::LoadImagesFromFile(const QString& fileName, TDynImageData
         return false;
     IOSelectFile();
     HandleCloser closer;
+    // Whatever the failure, the images read so far go.
+    auto release = qScopeGuard([&images] { ImageArrayRelease(images); });
     try {
         QString name = fileName;
         closer.handle = CurrentIO.OpenRead(&name);
@@ -251,9 +254,9 @@ bool TImageFileFormat::LoadImagesFromFile(const QString& fileName, TDynImageData
         bool result = BeginLoad(closer.handle, images, onlyFirstLevel) && ReadImages(closer.handle, images, onlyFirstLevel);
         result = FinishLoad(images, result);
         closer.Close();
+        release.dismiss();
         return result;
-    } catch (...) {
-        ImageArrayRelease(images);
+    } catch (const Exception&) {
         RaiseImagingError(QStringLiteral("Error while loading images from file \"%1\" (file format: %2).")
                               .arg(fileName, FExtensions.value(0)));
     }
@@ -265,6 +268,7 @@ bool TImageFileFormat::LoadImagesFromStream(TStream& stream, TDynImageDataArray&
     if (!FCanLoad)
         return false;
     IOSelectStream();
+    auto release = qScopeGuard([&images] { ImageArrayRelease(images); });
     try {
         IOHandle handle = CurrentIO.OpenRead(&stream);
         if (!IsOwnContent(handle))
@@ -273,9 +277,9 @@ bool TImageFileFormat::LoadImagesFromStream(TStream& stream, TDynImageDataArray&
         bool result = BeginLoad(handle, images, onlyFirstLevel) && ReadImages(handle, images, onlyFirstLevel);
         result = FinishLoad(images, result);
         CurrentIO.Close(handle);
+        release.dismiss();
         return result;
-    } catch (...) {
-        ImageArrayRelease(images);
+    } catch (const Exception&) {
         stream.Seek(position, soBeginning);
         RaiseImagingError(QStringLiteral("Error while loading images from stream %1 (file format: %2).")
                               .arg(PointerText(&stream), FExtensions.value(0)));
@@ -303,7 +307,7 @@ bool TImageFileFormat::SaveImagesToStream(TStream& stream, const TDynImageDataAr
         }
         CurrentIO.Close(handle);
         return result;
-    } catch (...) {
+    } catch (const Exception&) {
         stream.Seek(position, soBeginning);
         RaiseImagingError(QStringLiteral("Error while saving images to stream %1 (file format: %2).")
                               .arg(PointerText(&stream), FExtensions.value(0)));
@@ -351,7 +355,7 @@ QString DetectFileFormat(const QString& fileName)
         for (const auto& format : Registry())
             if (TestContent(*format, closer.handle))
                 return format->Extensions().value(0);
-    } catch (...) {
+    } catch (const Exception&) {
     }
     return QString();
 }
@@ -364,7 +368,7 @@ QString DetectStreamFormat(TStream& stream)
         for (const auto& format : Registry())
             if (TestContent(*format, handle))
                 return format->Extensions().value(0);
-    } catch (...) {
+    } catch (const Exception&) {
     }
     return QString();
 }

@@ -1,8 +1,8 @@
 #include "formats/imaging/ImagingUtility.h"
 
 #include <QFileInfo>
-#include <array>
 #include <cstring>
+#include <zlib.h>
 
 int32_t Log2Exact(int32_t value)
 {
@@ -36,24 +36,10 @@ void SwapDwordBytesArray(uint32_t* data, int32_t count)
         data[i] = SwapDwordBytes(data[i]);
 }
 
-namespace {
-const std::array<uint32_t, 256> kCrcTable = [] {
-    std::array<uint32_t, 256> table{};
-    for (uint32_t i = 0; i < 256; ++i) {
-        uint32_t c = i;
-        for (int k = 0; k < 8; ++k)
-            c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-        table[i] = c;
-    }
-    return table;
-}();
-}  // namespace
-
 void Crc32Update(uint32_t& crc, const void* data, size_t size)
 {
-    const auto* p = static_cast<const uint8_t*>(data);
-    for (size_t i = 0; i < size; ++i)
-        crc = kCrcTable[(crc ^ p[i]) & 0xFF] ^ (crc >> 8);
+    // zlib's CRC-32 inverts before and after; this one leaves that to the caller.
+    crc = ~uint32_t(crc32_z(~crc & 0xFFFFFFFFu, static_cast<const Bytef*>(data), size));
 }
 
 void FillBytes(void* dest, size_t size, uint8_t value) { std::memset(dest, value, size); }

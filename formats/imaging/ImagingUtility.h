@@ -38,7 +38,7 @@ constexpr uint32_t SwapDwordBytes(uint32_t value)
 void SwapWordBytesArray(uint16_t* data, int32_t count);
 void SwapDwordBytesArray(uint32_t* data, int32_t count);
 
-// Table-driven CRC-32 (reflected polynomial 0xEDB88320), without pre- or post-inversion.
+// CRC-32 (reflected polynomial 0xEDB88320, zlib's), without pre- or post-inversion.
 void Crc32Update(uint32_t& crc, const void* data, size_t size);
 
 void FillBytes(void* dest, size_t size, uint8_t value);

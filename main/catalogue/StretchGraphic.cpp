@@ -1,5 +1,6 @@
 #include "main/catalogue/StretchGraphic.h"
 
+#include "platform/core/SysUtils.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"
 
@@ -17,7 +18,7 @@ bool StretchGraphic(TGraphic& graphic, int width, int height)
         graphic.SetHeight(height);
         graphic.Assign(temporary);
         return true;
-    } catch (const std::exception&) {
+    } catch (const Exception&) {
         return false;
     }
 }

@@ -90,7 +90,7 @@ void Catalogue::MakeThumbnail(const QString& path, TBitmap& cell)
         } else {
             LoadPicture(picture, path, width, height);
         }
-    } catch (const std::exception&) {
+    } catch (const Exception&) {
         DrawBadFile(cell);
         width = height = IntToStr(ThumbCellSize);
         picture.SetGraphic(std::make_unique<TBitmap>(cell));
@@ -100,7 +100,7 @@ void Catalogue::MakeThumbnail(const QString& path, TBitmap& cell)
 
     try {
         DrawPictureInCell(cell, *picture.Graphic());
-    } catch (const std::exception&) {
+    } catch (const Exception&) {
         // A picture that loads but cannot be drawn: the failure cell as well.
         MakeBlankCell(cell, Colours);
         DrawBadFile(cell);

@@ -1,13 +1,17 @@
 #include "main/folders/DeviceWatch.h"
 
 #include <QFile>
+#include <QSocketNotifier>
 #include <algorithm>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
-QByteArray ReadProcMounts()
+QByteArray ReadAll(const QString& path)
 {
-    QFile mounts(QStringLiteral("/proc/self/mounts"));
+    QFile mounts(path);
     return mounts.open(QIODevice::ReadOnly) ? mounts.readAll() : QByteArray();
 }
 
@@ -33,14 +37,32 @@ std::vector<unsigned> DeviceChanges(const std::vector<DriveInfo>& before, const 
     return events;
 }
 
-DeviceWatcher::DeviceWatcher(QObject* parent, MountsReader reader)
-    : QObject(parent), reader_(reader ? std::move(reader) : MountsReader(ReadProcMounts))
+DeviceWatcher::DeviceWatcher(QObject* parent, MountsReader reader, const QString& mountsFile)
+    : QObject(parent), mountsFile_(mountsFile),
+      reader_(reader ? std::move(reader) : MountsReader([mountsFile] { return ReadAll(mountsFile); }))
 {
     lastMounts_ = reader_();
-    connect(&timer_, &QTimer::timeout, this, &DeviceWatcher::Poll);
 }
 
-void DeviceWatcher::Start(int interval) { timer_.start(interval); }
+DeviceWatcher::~DeviceWatcher()
+{
+    notice_.reset();
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+void DeviceWatcher::Start()
+{
+    if (fd_ >= 0)
+        return;
+    // The kernel marks the open mounts file with a priority event (POLLPRI)
+    // whenever a file system is mounted or unmounted.
+    fd_ = ::open(QFile::encodeName(mountsFile_).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0)
+        return;
+    notice_ = std::make_unique<QSocketNotifier>(fd_, QSocketNotifier::Exception);
+    connect(notice_.get(), &QSocketNotifier::activated, this, &DeviceWatcher::Poll);
+}
 
 void DeviceWatcher::Poll()
 {
@@ -48,7 +70,8 @@ void DeviceWatcher::Poll()
     if (mounts == lastMounts_)
         return;
     lastMounts_ = mounts;
-    const std::vector<DriveInfo> before = Drives::All();
+    // A copy: Reload replaces the table All() refers to.
+    const std::vector<DriveInfo> before = Drives::All();  // NOLINT(performance-unnecessary-copy-initialization)
     Drives::Reload();
     for (unsigned event : DeviceChanges(before, Drives::All())) {
         if (OnDeviceChange)

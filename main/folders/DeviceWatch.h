@@ -1,15 +1,19 @@
 #pragma once
-// Media coming and going. The watcher looks at the mounted file systems now
-// and then; when they change it re-reads the drive table and tells the main
-// window, which reacts as to the platform's device-change message.
+// Media coming and going. The kernel tells when the mounted file systems
+// change (a priority event on the mounts file); the watcher then re-reads the
+// drive table and tells the main window at once, which reacts as to the
+// platform's device-change message.
 
 #include "platform/core/Paths.h"
 
 #include <QByteArray>
 #include <QObject>
-#include <QTimer>
+#include <QString>
 #include <functional>
+#include <memory>
 #include <vector>
+
+class QSocketNotifier;
 
 // Event codes of the device-change message.
 constexpr unsigned DBT_DEVICEARRIVAL = 0x8000;
@@ -26,12 +30,16 @@ std::vector<unsigned> DeviceChanges(const std::vector<DriveInfo>& before, const 
 class DeviceWatcher : public QObject {
     Q_OBJECT
 public:
-    // What tells that the mounts changed: by default the text of /proc/self/mounts.
+    // What tells that the mounts changed: by default the text of the mounts file.
     using MountsReader = std::function<QByteArray()>;
-    explicit DeviceWatcher(QObject* parent = nullptr, MountsReader reader = {});
+    // mountsFile is the file whose kernel notice wakes the watcher (the
+    // process's own mount table unless a test names another).
+    explicit DeviceWatcher(QObject* parent = nullptr, MountsReader reader = {},
+                           const QString& mountsFile = QStringLiteral("/proc/self/mounts"));
+    ~DeviceWatcher() override;
 
-    // Looks every interval milliseconds.
-    void Start(int interval = 2000);
+    // Starts listening to the kernel's change notice on the mounts file.
+    void Start();
     // Looks now: when the mounts changed since the last look, re-reads the
     // drive table and calls OnDeviceChange once per event.
     void Poll();
@@ -39,7 +47,9 @@ public:
     std::function<void(unsigned eventCode)> OnDeviceChange;
 
 private:
+    QString mountsFile_;
     MountsReader reader_;
     QByteArray lastMounts_;
-    QTimer timer_;
+    int fd_ = -1;
+    std::unique_ptr<QSocketNotifier> notice_;
 };

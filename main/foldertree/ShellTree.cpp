@@ -199,12 +199,6 @@ bool TShellTree::SetCustomRoot(const QString& path)
     return true;
 }
 
-void TShellTree::UseDesktopRoot()
-{
-    customRoot_.clear();
-    Rebuild();
-}
-
 void TShellTree::ClearTree()
 {
     const bool wasQuiet = quiet_;

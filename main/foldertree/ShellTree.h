@@ -24,8 +24,6 @@ public:
     bool SetCustomRoot(const QString& path);
     // The custom root, empty when the tree shows the desktop.
     const QString& CustomRoot() const { return customRoot_; }
-    // Back to the desktop root.
-    void UseDesktopRoot();
 
     // The selected node's path: "C:\" for a drive, "C:\Photos" for a folder,
     // empty for the desktop and computer nodes or when nothing is selected.

@@ -16,8 +16,8 @@
 namespace {
 
 // libjpeg reports a fatal error by calling error_exit, which must not return:
-// it jumps back to the call that started the work, which then raises the error
-// with libjpeg's own message. No C++ object lives between setjmp and longjmp.
+// it jumps back into Protected, which reports the failure. The caller then
+// raises the error with libjpeg's own message.
 struct ErrorManager {
     jpeg_error_mgr pub;
     std::jmp_buf jump;
@@ -34,92 +34,141 @@ void OnError(j_common_ptr info)
 // Warnings (a truncated file, extra bytes) are not shown: the picture decodes as far as it goes.
 void OnMessage(j_common_ptr, int) {}
 
-void InitErrors(ErrorManager& manager, j_common_ptr info)
+// Runs libjpeg calls with its failures coming back here: false when one failed.
+// The step holds libjpeg calls and plain arithmetic only (nothing that raises,
+// no object with a destructor), because the jump back skips the step's frames.
+template <class Step>
+bool Protected(ErrorManager& errors, const Step& step)
 {
-    info->err = jpeg_std_error(&manager.pub);
-    manager.pub.error_exit = OnError;
-    manager.pub.emit_message = OnMessage;
-    manager.message[0] = 0;
-}
-
-[[noreturn]] void Fail(const ErrorManager& manager)
-{
-    throw EInvalidGraphic(QStringLiteral("JPEG error: %1").arg(QString::fromLocal8Bit(manager.message)));
-}
-
-// Reads the header, and unless target is nullptr decodes into target (24-bit),
-// which it sizes itself. CMYK pictures are converted to RGB; Adobe's files
-// store the inks inverted.
-bool Read(const QByteArray& data, int denominator, TBitmap* target, int& width, int& height,
-          std::vector<uint8_t>& cmykRow, ErrorManager& errors)
-{
-    jpeg_decompress_struct info;
-    InitErrors(errors, reinterpret_cast<j_common_ptr>(&info));
-    jpeg_create_decompress(&info);
-    if (setjmp(errors.jump)) {
-        jpeg_destroy_decompress(&info);
+    if (setjmp(errors.jump))
         return false;
+    step();
+    return true;
+}
+
+// A libjpeg decompressor or compressor with its error manager. It is made
+// before any setjmp and releases libjpeg's state when it goes, whichever way
+// the work ends: a return, a raised error or a failure inside libjpeg.
+template <class Info, void (*Destroy)(Info*)>
+class Codec {
+public:
+    Codec()
+    {
+        info.err = jpeg_std_error(&errors.pub);
+        errors.pub.error_exit = OnError;
+        errors.pub.emit_message = OnMessage;
+        errors.message[0] = 0;
     }
-    jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(data.constData()), (unsigned long)data.size());
-    jpeg_read_header(&info, TRUE);
-    width = int(info.image_width);
-    height = int(info.image_height);
-    if (!target) {
-        jpeg_destroy_decompress(&info);
-        return true;
+    ~Codec() { Destroy(&info); }  // harmless on a state that was never created
+    Codec(const Codec&) = delete;
+    Codec& operator=(const Codec&) = delete;
+
+    [[noreturn]] void Fail() const
+    {
+        throw EInvalidGraphic(QStringLiteral("JPEG error: %1").arg(QString::fromLocal8Bit(errors.message)));
     }
+
+    Info info{};
+    ErrorManager errors{};
+};
+
+using Decompressor = Codec<jpeg_decompress_struct, jpeg_destroy_decompress>;
+using Compressor = Codec<jpeg_compress_struct, jpeg_destroy_compress>;
+
+// Creates the decompressor over the bytes and reads the header; raises on failure.
+void ReadHeader(Decompressor& jpeg, const QByteArray& data)
+{
+    const bool read = Protected(jpeg.errors, [&] {
+        jpeg_create_decompress(&jpeg.info);
+        jpeg_mem_src(&jpeg.info, reinterpret_cast<const unsigned char*>(data.constData()), (unsigned long)data.size());
+        jpeg_read_header(&jpeg.info, TRUE);
+    });
+    if (!read)
+        jpeg.Fail();
+}
+
+// Decodes into target (24-bit) at 1/denominator of the size. CMYK pictures are
+// converted to RGB; Adobe's files store the inks inverted.
+void Read(const QByteArray& data, int denominator, TBitmap& target)
+{
+    Decompressor jpeg;
+    ReadHeader(jpeg, data);
+    jpeg_decompress_struct& info = jpeg.info;
     const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
-    info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGR;
-    info.scale_num = 1;
-    info.scale_denom = unsigned(denominator);
-    jpeg_start_decompress(&info);
-    target->SetSize(int(info.output_width), int(info.output_height));
-    cmykRow.resize(size_t(info.output_width) * 4);
-    while (info.output_scanline < info.output_height) {
-        const int y = int(info.output_scanline);
-        JSAMPROW row = cmyk ? cmykRow.data() : target->ScanLine(y);
-        jpeg_read_scanlines(&info, &row, 1);
-        if (!cmyk)
-            continue;
-        uint8_t* out = target->ScanLine(y);
-        for (unsigned x = 0; x < info.output_width; ++x) {
-            int c = cmykRow[4 * x], m = cmykRow[4 * x + 1], yy = cmykRow[4 * x + 2], k = cmykRow[4 * x + 3];
-            if (!info.saw_Adobe_marker)
-                c = 255 - c, m = 255 - m, yy = 255 - yy, k = 255 - k;
-            out[3 * x] = uint8_t(yy * k / 255);
-            out[3 * x + 1] = uint8_t(m * k / 255);
-            out[3 * x + 2] = uint8_t(c * k / 255);
+    const bool started = Protected(jpeg.errors, [&] {
+        info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGR;
+        info.scale_num = 1;
+        info.scale_denom = unsigned(denominator);
+        jpeg_start_decompress(&info);
+    });
+    if (!started)
+        jpeg.Fail();
+    // Everything that allocates or may raise happens here, between the protected steps.
+    target.SetSize(int(info.output_width), int(info.output_height));
+    std::vector<uint8_t*> rows(info.output_height);
+    for (JDIMENSION y = 0; y < info.output_height; ++y)
+        rows[y] = target.ScanLine(int(y));
+    std::vector<uint8_t> cmykRow(cmyk ? size_t(info.output_width) * 4 : 0);
+    const bool inverted = !info.saw_Adobe_marker;
+    const bool decoded = Protected(jpeg.errors, [&] {
+        while (info.output_scanline < info.output_height) {
+            uint8_t* out = rows[info.output_scanline];
+            JSAMPROW row = cmyk ? cmykRow.data() : out;
+            jpeg_read_scanlines(&info, &row, 1);
+            if (!cmyk)
+                continue;
+            for (unsigned x = 0; x < info.output_width; ++x) {
+                int c = cmykRow[4 * x], m = cmykRow[4 * x + 1], yy = cmykRow[4 * x + 2], k = cmykRow[4 * x + 3];
+                if (inverted)
+                    c = 255 - c, m = 255 - m, yy = 255 - yy, k = 255 - k;
+                out[3 * x] = uint8_t(yy * k / 255);
+                out[3 * x + 1] = uint8_t(m * k / 255);
+                out[3 * x + 2] = uint8_t(c * k / 255);
+            }
         }
-    }
-    jpeg_finish_decompress(&info);
-    jpeg_destroy_decompress(&info);
-    return true;
+        jpeg_finish_decompress(&info);
+    });
+    if (!decoded)
+        jpeg.Fail();
 }
 
-bool Compress(const TBitmap& source, int quality, unsigned char*& buffer, unsigned long& size, ErrorManager& errors)
+// The bytes libjpeg's memory destination allocates, freed whichever way the compression ends.
+struct OutputBuffer {
+    unsigned char* bytes = nullptr;
+    unsigned long size = 0;
+    OutputBuffer() = default;
+    OutputBuffer(const OutputBuffer&) = delete;
+    OutputBuffer& operator=(const OutputBuffer&) = delete;
+    ~OutputBuffer() { std::free(bytes); }
+};
+
+QByteArray Compress(const TBitmap& source, int quality)
 {
-    jpeg_compress_struct info;
-    InitErrors(errors, reinterpret_cast<j_common_ptr>(&info));
-    jpeg_create_compress(&info);
-    if (setjmp(errors.jump)) {
-        jpeg_destroy_compress(&info);
-        return false;
-    }
-    jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = JDIMENSION(source.Width());
-    info.image_height = JDIMENSION(source.Height());
-    info.input_components = 3;
-    info.in_color_space = JCS_EXT_BGR;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, quality, TRUE);
-    jpeg_start_compress(&info, TRUE);
-    while (info.next_scanline < info.image_height) {
-        JSAMPROW row = const_cast<uint8_t*>(source.ScanLine(int(info.next_scanline)));
-        jpeg_write_scanlines(&info, &row, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    return true;
+    std::vector<const uint8_t*> rows(size_t(source.Height()));
+    for (int y = 0; y < source.Height(); ++y)
+        rows[size_t(y)] = source.ScanLine(y);
+    OutputBuffer buffer;  // outlives the compressor, which may still point at it
+    Compressor jpeg;
+    jpeg_compress_struct& info = jpeg.info;
+    const bool done = Protected(jpeg.errors, [&] {
+        jpeg_create_compress(&info);
+        jpeg_mem_dest(&info, &buffer.bytes, &buffer.size);
+        info.image_width = JDIMENSION(source.Width());
+        info.image_height = JDIMENSION(source.Height());
+        info.input_components = 3;
+        info.in_color_space = JCS_EXT_BGR;
+        jpeg_set_defaults(&info);
+        jpeg_set_quality(&info, quality, TRUE);
+        jpeg_start_compress(&info, TRUE);
+        while (info.next_scanline < info.image_height) {
+            JSAMPROW row = const_cast<uint8_t*>(rows[info.next_scanline]);
+            jpeg_write_scanlines(&info, &row, 1);
+        }
+        jpeg_finish_compress(&info);
+    });
+    if (!done)
+        jpeg.Fail();
+    return QByteArray(reinterpret_cast<const char*>(buffer.bytes), qsizetype(buffer.size));
 }
 
 }  // namespace
@@ -146,11 +195,13 @@ void TJPEGImage::LoadFromStream(TStream& stream)
 {
     QByteArray data(qsizetype(std::max<int64_t>(0, stream.Remaining())), Qt::Uninitialized);
     data.resize(qsizetype(stream.Read(data.data(), data.size())));
-    ErrorManager errors;
     int width = 0, height = 0;
-    std::vector<uint8_t> unused;
-    if (!Read(data, 1, nullptr, width, height, unused, errors))
-        Fail(errors);
+    {
+        Decompressor jpeg;
+        ReadHeader(jpeg, data);
+        width = int(jpeg.info.image_width);
+        height = int(jpeg.info.image_height);
+    }
     if (height > MaxPixelCount / std::max(1, width))
         throw EInvalidGraphic(QStringLiteral("JPEG picture of %1 x %2 pixels is too large").arg(width).arg(height));
     data_ = std::move(data);
@@ -171,11 +222,7 @@ std::unique_ptr<TBitmap> TJPEGImage::Decode(int denominator) const
     auto bitmap = std::make_unique<TBitmap>(0, 0, pf24bit);
     if (data_.isEmpty())
         return bitmap;
-    ErrorManager errors;
-    std::vector<uint8_t> cmykRow;
-    int width = 0, height = 0;
-    if (!Read(data_, denominator, bitmap.get(), width, height, cmykRow, errors))
-        Fail(errors);
+    Read(data_, denominator, *bitmap);
     return bitmap;
 }
 
@@ -204,18 +251,8 @@ void TJPEGImage::Assign(const TGraphic& source)
     bitmap.Assign(source);
     bitmap.SetPixelFormat(pf24bit);
     QByteArray data;
-    if (!bitmap.Empty()) {
-        unsigned char* buffer = nullptr;
-        unsigned long size = 0;
-        ErrorManager errors;
-        const bool done = Compress(bitmap, std::clamp(CompressionQuality, 1, 100), buffer, size, errors);
-        if (buffer) {
-            data = QByteArray(reinterpret_cast<const char*>(buffer), qsizetype(size));
-            std::free(buffer);
-        }
-        if (!done)
-            Fail(errors);
-    }
+    if (!bitmap.Empty())
+        data = Compress(bitmap, std::clamp(CompressionQuality, 1, 100));
     data_ = std::move(data);
     width_ = bitmap.Width();
     height_ = bitmap.Height();

@@ -16,7 +16,7 @@ std::unique_ptr<TGraphic> TryLoad(std::unique_ptr<TGraphic> graphic, const QByte
     TMemoryStream stream(bytes);
     try {
         graphic->LoadFromStream(stream);
-    } catch (const std::exception&) {
+    } catch (const Exception&) {
         return nullptr;
     }
     return graphic->Empty() ? nullptr : std::move(graphic);

@@ -132,7 +132,7 @@ bool isSameFile(const QByteArray& a, const QByteArray& b)
 
 // Removes everything inside the open folder dirFd without following links;
 // goes on past failures and returns false when anything stayed.
-bool removeEntries(int dirFd, QString& firstError)
+bool removeEntries(int dirFd, const QString& drivePath, QString& firstError, const FailureReport& reportFailure)
 {
     std::vector<std::string> names;
     {
@@ -166,12 +166,14 @@ bool removeEntries(int dirFd, QString& firstError)
                 note(errno);
                 continue;
             }
-            if (!removeEntries(sub.get(), firstError))
+            if (!removeEntries(sub.get(), drivePath + '\\' + QFile::decodeName(name.c_str()), firstError, reportFailure))
                 ok = false;
             if (::unlinkat(dirFd, name.c_str(), AT_REMOVEDIR) != 0)
                 note(errno);
         } else if (::unlinkat(dirFd, name.c_str(), 0) != 0) {
             note(errno);
+            if (reportFailure)
+                reportFailure(drivePath + '\\' + QFile::decodeName(name.c_str()));
         }
     }
     return ok;
@@ -355,7 +357,7 @@ bool DeleteFile(const QString& path, QString* error)
     return ::unlink(native.constData()) == 0 || failErrno(error, what, errno);
 }
 
-bool DeleteTree(const QString& path, QString* error)
+bool DeleteTree(const QString& path, QString* error, const FailureReport& reportFailure)
 {
     const QByteArray native = nativeBytes(path);
     struct stat st {};
@@ -366,7 +368,10 @@ bool DeleteTree(const QString& path, QString* error)
     if (dir.get() < 0)
         return failErrno(error, what, errno);
     QString reason;
-    const bool emptied = removeEntries(dir.get(), reason);
+    QString prefix = path;  // entries are named prefix + "\" + name
+    while (prefix.endsWith('\\'))
+        prefix.chop(1);
+    const bool emptied = removeEntries(dir.get(), prefix, reason, reportFailure);
     if (::rmdir(native.constData()) != 0 && reason.isEmpty())
         reason = systemReason(errno);
     if (emptied && reason.isEmpty())

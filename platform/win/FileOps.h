@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace Win {
 
@@ -19,8 +20,10 @@ bool MoveFile(const QString& from, const QString& to, QString* error = nullptr);
 bool DeleteFile(const QString& path, QString* error = nullptr);
 // Removes a folder with everything below it, or a single file. Symbolic links
 // are removed as links: their targets are never entered or touched. Goes on past
-// entries it cannot remove and returns false when anything stayed.
-bool DeleteTree(const QString& path, QString* error = nullptr);
+// entries it cannot remove and returns false when anything stayed; each file
+// (or link) that stays is passed to reportFailure with its drive path.
+using FailureReport = std::function<void(const QString& drivePath)>;
+bool DeleteTree(const QString& path, QString* error = nullptr, const FailureReport& reportFailure = {});
 
 // Moves a file or folder to the desktop's Trash (the freedesktop trash: its
 // files/ and info/ folders with a .trashinfo record), so it can be restored.

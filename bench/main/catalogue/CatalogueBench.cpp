@@ -8,7 +8,7 @@
 #include "platform/core/Paths.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Jpeg.h"
-#include "tests/main/catalogue/FakeView.h"
+#include "tests/support/FakeView.h"
 
 #include <QDir>
 #include <QFile>

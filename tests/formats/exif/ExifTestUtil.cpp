@@ -3,16 +3,12 @@
 #include "platform/core/Paths.h"
 #include "platform/core/Streams.h"
 
+#include "tests/support/Fixtures.h"
+
 #include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QProcess>
 #include <gtest/gtest.h>
 
-QString FixturePath(const QString& name)
-{
-    return QStringLiteral(PIXVALE_FIXTURES "/exif/") + name;
-}
+QString FixturePath(const QString& name) { return FixtureFile(QStringLiteral("exif/") + name); }
 
 QString Drive(const QString& nativePath)
 {
@@ -34,28 +30,6 @@ QString ScratchFolder::CopyFixture(const QString& fixture, const QString& name)
     if (!QFile::copy(FixturePath(fixture), path))
         ADD_FAILURE() << "cannot copy " << fixture.toStdString();
     return path;
-}
-
-namespace {
-QByteArray RunExiftool(const QStringList& arguments)
-{
-    QProcess process;
-    process.start(QStringLiteral("exiftool"), arguments);
-    if (!process.waitForFinished(30000))
-        ADD_FAILURE() << "exiftool did not finish";
-    return process.readAllStandardOutput();
-}
-} // namespace
-
-QJsonObject Exiftool(const QString& nativePath, const QStringList& options)
-{
-    const QByteArray json = RunExiftool(QStringList{QStringLiteral("-j")} + options + QStringList{nativePath});
-    return QJsonDocument::fromJson(json).array().at(0).toObject();
-}
-
-QByteArray ExiftoolBinary(const QString& nativePath, const QString& tag)
-{
-    return RunExiftool({QStringLiteral("-b"), QLatin1Char('-') + tag, nativePath});
 }
 
 std::unique_ptr<TimgData> ReadJpegBytes(const QByteArray& jpeg)

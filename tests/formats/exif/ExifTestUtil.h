@@ -1,8 +1,9 @@
 #pragma once
-// Helpers of the EXIF tests: files in a temporary folder, exiftool as the
-// independent reader, and reading blocks built in memory.
+// Helpers of the EXIF tests: files in a temporary folder, and reading blocks
+// built in memory; exiftool comes from the shared test support.
 
 #include "formats/exif/ImgData.h"
+#include "tests/support/Tools.h"
 
 #include <QByteArray>
 #include <QJsonObject>
@@ -33,11 +34,6 @@ public:
 private:
     QTemporaryDir dir_;
 };
-
-// exiftool's reading of a file: "-j" plus the given options, as a JSON object.
-QJsonObject Exiftool(const QString& nativePath, const QStringList& options = {});
-// exiftool's binary output of one tag ("-b -<tag>").
-QByteArray ExiftoolBinary(const QString& nativePath, const QString& tag);
 
 // Reads a JPEG held in memory through the JPEG road.
 std::unique_ptr<TimgData> ReadJpegBytes(const QByteArray& jpeg);

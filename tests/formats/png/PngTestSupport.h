@@ -3,6 +3,10 @@
 // independent reader, and loading and saving through memory streams.
 
 #include "formats/png/PngObject.h"
+#include "tests/support/Files.h"
+#include "tests/support/Fixtures.h"
+#include "tests/support/Libpng.h"
+#include "tests/support/Tools.h"
 
 #include <QByteArray>
 #include <QString>
@@ -30,23 +34,15 @@ std::vector<FileChunk> Chunks(const QByteArray& file);
 // The inflated data of all IDAT chunks.
 QByteArray ImageData(const QByteArray& file);
 
-// libpng's decode as 8-bit RGBA (16-bit samples cut to their high byte, tRNS as alpha).
-struct Decoded {
-    int width = 0, height = 0;
-    std::vector<uint8_t> rgba;
-    bool ok = false;
-};
-Decoded LibpngDecode(const QByteArray& file);
-// libpng's raw rows without any transform (to see 16-bit samples as stored).
-std::vector<std::vector<uint8_t>> LibpngRawRows(const QByteArray& file);
-
+using ::Decoded;
+using ::LibpngDecode;
+using ::LibpngRawRows;
 void Load(TPNGObject& png, const QByteArray& file);
 QByteArray Save(TPNGObject& png);
-QByteArray ReadFile(const QString& nativePath);
+using ::ReadFile;
 QString Fixture(const QString& name);
 
-// True when pngcheck accepts the file; message gets its output.
-bool PngCheck(const QByteArray& file, QString* message = nullptr);
+using ::PngCheck;
 
 // Colour of a TColor as "r,g,b" for readable failures.
 std::string ColorText(TColor c);

@@ -10,8 +10,7 @@
 void CatalogueFixture::SetUp()
 {
     ASSERT_TRUE(temp.isValid());
-    qputenv("PIXVALE_DRIVES", ("T=" + temp.path() + ":fixed").toUtf8());
-    Drives::Reload();
+    drives.emplace(QFile::encodeName("T=" + temp.path() + ":fixed"));
     static const bool jpegRegistered = [] {
         RegisterJPEGUnit();
         return true;
@@ -23,11 +22,7 @@ void CatalogueFixture::SetUp()
     catalogue.Colours = {clBlack, clWindow};
 }
 
-void CatalogueFixture::TearDown()
-{
-    qunsetenv("PIXVALE_DRIVES");
-    Drives::Reload();
-}
+void CatalogueFixture::TearDown() { drives.reset(); }
 
 QString CatalogueFixture::Native(const QString& drivePath) const { return ToNativePath(drivePath); }
 

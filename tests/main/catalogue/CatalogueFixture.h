@@ -2,7 +2,8 @@
 // A temporary drive "T:" holding a photo folder and the cache root, a catalogue
 // wired to a FakeView, and helpers that write small picture files.
 
-#include "FakeView.h"
+#include "tests/support/Environment.h"
+#include "tests/support/FakeView.h"
 #include "main/catalogue/Catalogue.h"
 
 #include <QColor>
@@ -30,6 +31,7 @@ protected:
     QString Cache() const { return catalogue.CacheFolderOf(Folder); }
 
     QTemporaryDir temp;
+    std::optional<DriveTable> drives;
     FakeView view;
     Catalogue catalogue{view};
     const QString Folder = QStringLiteral("T:\\photos\\");

@@ -12,21 +12,15 @@ void FolderFixture::SetUp()
     const QString root = temp.path();
     for (const char* folder : {"c/My Daviv Archive Vorna/Landscapes/City", "c/appdata", "c/mounted/h", "e", "f", "g"})
         QDir(root).mkpath(QString::fromLatin1(folder));
-    qputenv("PIXVALE_DRIVES", QFile::encodeName(QStringLiteral("C=%1/c:fixed:SYSTEM;E=%1/e:removable:STICK;F=%1/f:cdrom:PHOTOS;"
-                                                               "G=%1/g:fixed;H=%1/c/mounted/h:fixed")
-                                                    .arg(root)));
-    qputenv("PIXVALE_APPDATA", QFile::encodeName(root + QStringLiteral("/c/appdata")));
-    Drives::Reload();
+    drives.emplace(QFile::encodeName(QStringLiteral("C=%1/c:fixed:SYSTEM;E=%1/e:removable:STICK;F=%1/f:cdrom:PHOTOS;"
+                                                    "G=%1/g:fixed;H=%1/c/mounted/h:fixed")
+                                         .arg(root)),
+                   QFile::encodeName(root + QStringLiteral("/c/appdata")));
     catalogue.ThumbCacheFolder = QStringLiteral("C:\\appdata\\Pixvale\\BaseThumbnail\\");
     MakeFolder(catalogue.ThumbCacheFolder);
 }
 
-void FolderFixture::TearDown()
-{
-    qunsetenv("PIXVALE_DRIVES");
-    qunsetenv("PIXVALE_APPDATA");
-    Drives::Reload();
-}
+void FolderFixture::TearDown() { drives.reset(); }
 
 QString FolderFixture::Native(const QString& drivePath) { return ToNativePath(drivePath); }
 

@@ -4,7 +4,8 @@
 // without an archive, and H: a fixed drive whose root lies inside C:. A
 // catalogue over a recording view, and the modal seam scripted.
 
-#include "FakeView.h"
+#include "tests/support/Environment.h"
+#include "tests/support/FakeView.h"
 #include "main/catalogue/Catalogue.h"
 #include "platform/forms/ModalSeam.h"
 
@@ -26,6 +27,7 @@ protected:
     QStringList MessageTexts() const;
 
     QTemporaryDir temp;
+    std::optional<DriveTable> drives;
     FakeView view;
     Catalogue catalogue{view};
     ScriptedDialogs dialogs;

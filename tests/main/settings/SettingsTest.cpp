@@ -1,5 +1,6 @@
 #include "main/settings/Settings.h"
-#include "tests/platform/classes/TempFolder.h"
+#include "tests/support/Files.h"
+#include "tests/support/Fixtures.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -20,29 +21,8 @@ protected:
     TIniFile ini{iniPath()};
 };
 
-const QByteArray FirstRunClosed =
-    "[Preferences]\r\n"
-    "SaveManager=0\r\n"
-    "Create Thumbnails=1\r\n"
-    "Stretch=0\r\n"
-    "Time=5\r\n"
-    "ThumbRect=0\r\n"
-    "ThumbBack=-16777211\r\n"
-    "ThumbView=-16777211\r\n"
-    "ThumbSelected=-16777214\r\n"
-    "FontName=MS Sans Serif\r\n"
-    "FontStyle=1\r\n"
-    "FontSize=8\r\n"
-    "FontColor=-16777208\r\n"
-    "ViewFileBar=1\r\n"
-    "\r\n"
-    "[Sorted]\r\n"
-    "Type=byName\r\n"
-    "\r\n"
-    "[Show]\r\n"
-    "DirectoryOne=\r\n"
-    "DirectoryTwo=\r\n"
-    "Tabs=1\r\n";
+// The settings file after a first run closes, byte for byte.
+const QByteArray FirstRunClosed = FirstRunSettings();
 
 } // namespace
 

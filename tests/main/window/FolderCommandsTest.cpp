@@ -401,4 +401,18 @@ TEST_F(FolderCommandsTest, ViewExifShowsTheFocusedPhotoAndNothingWithoutASelecti
     EXPECT_EQ(dialogs->Forms().size(), 1u);
 }
 
+// The folder dialog's lock gives back the state it found: a lock already taken
+// around it stays taken after the dialog closes.
+TEST_F(FolderCommandsTest, BrowseToFolderLeavesAnOuterTreeLockTaken)
+{
+    FillFolder(QStringLiteral("C:\\one"), 1);
+    StartUp();
+    ShowFolder(QStringLiteral("C:\\one"));
+    form->TreeChangeLocked = true;
+    dialogs->OnFormOf<TDirectoryDialogForm>([](TDirectoryDialogForm& f) { f.ModalResult = mrCancel; });
+    form->SpeedButton3Click();
+    EXPECT_TRUE(form->TreeChangeLocked);
+    form->TreeChangeLocked = false;
+}
+
 } // namespace

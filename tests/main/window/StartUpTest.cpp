@@ -7,6 +7,7 @@
 #include "platform/core/SafeWrite.h"
 #include "platform/win/Clipboard.h"
 #include "tests/platform/win/SmallDisk.h"
+#include "tests/support/Fixtures.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -48,28 +49,7 @@ TEST_F(StartUpTest, FirstRunShowsDefaultsAndClosingWritesTheExactSettings)
     EXPECT_EQ(preferences->ScrSpinEdit->value(), 200);
 
     CloseWindow();
-    EXPECT_EQ(SettingsText(), QStringLiteral("[Preferences]\r\n"
-                                             "SaveManager=0\r\n"
-                                             "Create Thumbnails=1\r\n"
-                                             "Stretch=0\r\n"
-                                             "Time=5\r\n"
-                                             "ThumbRect=0\r\n"
-                                             "ThumbBack=-16777211\r\n"
-                                             "ThumbView=-16777211\r\n"
-                                             "ThumbSelected=-16777214\r\n"
-                                             "FontName=MS Sans Serif\r\n"
-                                             "FontStyle=1\r\n"
-                                             "FontSize=8\r\n"
-                                             "FontColor=-16777208\r\n"
-                                             "ViewFileBar=1\r\n"
-                                             "\r\n"
-                                             "[Sorted]\r\n"
-                                             "Type=byName\r\n"
-                                             "\r\n"
-                                             "[Show]\r\n"
-                                             "DirectoryOne=\r\n"
-                                             "DirectoryTwo=\r\n"
-                                             "Tabs=1\r\n"));
+    EXPECT_EQ(SettingsText(), QString::fromUtf8(FirstRunSettings()));
 }
 
 TEST_F(StartUpTest, SavedStateComesBackOnTheNextStart)

@@ -1,5 +1,5 @@
 #include "platform/classes/FileSearch.h"
-#include "tests/platform/classes/TempFolder.h"
+#include "tests/support/Files.h"
 
 #include <QDir>
 #include <QFile>

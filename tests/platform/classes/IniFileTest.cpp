@@ -1,6 +1,6 @@
 #include "platform/classes/IniFile.h"
 #include "platform/core/SafeWrite.h"
-#include "tests/platform/classes/TempFolder.h"
+#include "tests/support/Files.h"
 
 #include <QDir>
 #include <QFile>

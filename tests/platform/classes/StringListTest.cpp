@@ -1,7 +1,7 @@
 #include "platform/classes/StringList.h"
 #include "platform/core/Streams.h"
 #include "platform/core/SysUtils.h"
-#include "tests/platform/classes/TempFolder.h"
+#include "tests/support/Files.h"
 
 #include <gtest/gtest.h>
 

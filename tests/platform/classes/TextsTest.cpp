@@ -1,5 +1,6 @@
 #include "platform/classes/Texts.h"
 #include "platform/core/SysUtils.h"
+#include "tests/support/Environment.h"
 
 #include <QLocale>
 #include <cmath>
@@ -10,13 +11,6 @@ namespace {
 
 const QLocale English(QLocale::English, QLocale::UnitedStates);
 const QLocale German(QLocale::German, QLocale::Germany);
-
-// Pins the locale for one test and restores the suite's English one.
-class PinnedLocale {
-public:
-    explicit PinnedLocale(const QLocale& locale) { QLocale::setDefault(locale); }
-    ~PinnedLocale() { QLocale::setDefault(English); }
-};
 
 // Runs f, which must raise EConvertError with the message.
 template <class F>

@@ -89,6 +89,40 @@ TEST_F(JpegFiles, SizeComesFromTheHeader)
     EXPECT_EQ(jpeg.Bitmap().Width(), 101);
 }
 
+// A failure inside libjpeg after the header (here the second scan of a
+// progressive file naming a component the frame does not have) raises with
+// libjpeg's message from the decode, and libjpeg's state goes with it: the
+// sanitizer run sees no leak. A file cut in the middle of its data still
+// decodes: the rows before the cut as in the whole file.
+TEST_F(JpegFiles, DamagedDataAfterTheHeader)
+{
+    RunTool(QStringLiteral("jpegtran"), {"-progressive", "-outfile", Path("prog.jpg"), Path("p.jpg")});
+    QByteArray bytes = ReadFile(Path("prog.jpg"));
+    const QByteArray sos("\xFF\xDA", 2);
+    const qsizetype second = bytes.indexOf(sos, bytes.indexOf(sos) + 2);
+    ASSERT_GT(second, 0);
+    bytes[second + 5] = char(0x77);
+    TMemoryStream damaged(bytes);
+    TJPEGImage jpeg;
+    jpeg.LoadFromStream(damaged);
+    EXPECT_EQ(jpeg.Width(), 101);
+    try {
+        jpeg.Bitmap();
+        ADD_FAILURE() << "a scan of a component the frame does not have decoded";
+    } catch (const EInvalidGraphic& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("JPEG error: Invalid component ID 119 in SOS"));
+    }
+
+    const QByteArray whole = ReadFile(Path("p.jpg"));
+    WriteFile(Path("cut.jpg"), whole.left(whole.size() * 2 / 3));
+    const RgbImage full = PixelsOf(Load("p.jpg")->Bitmap());
+    const RgbImage cut = PixelsOf(Load("cut.jpg")->Bitmap());
+    ASSERT_EQ(cut.height, 67);
+    for (int y = 0; y < 67 / 3; ++y)
+        for (int x = 0; x < 101; ++x)
+            ASSERT_EQ(cut.At(x, y), full.At(x, y)) << x << "," << y;
+}
+
 // Drawing much smaller decodes at a reduced scale, as djpeg -scale does.
 TEST_F(JpegFiles, SmallDrawUsesTheReducedDecode)
 {

@@ -2,62 +2,6 @@
 
 #include "platform/core/Streams.h"
 
-#include <QFile>
-#include <QProcess>
-#include <gtest/gtest.h>
-
-QByteArray RunTool(const QString& program, const QStringList& arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    const bool finished = process.waitForFinished(60000);
-    EXPECT_TRUE(finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0)
-        << program.toStdString() << " " << arguments.join(' ').toStdString() << ": "
-        << process.readAllStandardError().toStdString();
-    return process.readAllStandardOutput();
-}
-
-std::vector<RgbImage> PillowDecode(const QStringList& nativePaths)
-{
-    static const QString script = QStringLiteral(
-        "import sys\n"
-        "from PIL import Image\n"
-        "for name in sys.argv[1:]:\n"
-        "    im = Image.open(name).convert('RGB')\n"
-        "    sys.stdout.buffer.write(b'P6 %d %d 255\\n' % im.size + im.tobytes())\n");
-    const QByteArray out = RunTool(QStringLiteral("/usr/bin/python3"), QStringList{QStringLiteral("-c"), script} + nativePaths);
-    std::vector<RgbImage> images;
-    qsizetype pos = 0;
-    for (int i = 0; i < nativePaths.size(); ++i)
-        images.push_back(ParsePpm(out, &pos));
-    return images;
-}
-
-RgbImage ParsePpm(const QByteArray& ppm, qsizetype* position)
-{
-    RgbImage image;
-    qsizetype pos = position ? *position : 0;
-    if (ppm.mid(pos, 2) != "P6")
-        return image;
-    // Header: "P6", width, height, maxval, each after white space; one white space before the samples.
-    pos += 2;
-    int fields[3] = {0, 0, 0};
-    for (int& field : fields) {
-        while (pos < ppm.size() && QChar(ppm[pos]).isSpace())
-            ++pos;
-        while (pos < ppm.size() && QChar(ppm[pos]).isDigit())
-            field = field * 10 + (ppm[pos++] - '0');
-    }
-    ++pos;
-    image.width = fields[0];
-    image.height = fields[1];
-    for (int i = 0; i < image.width * image.height && pos + 2 < ppm.size(); ++i, pos += 3)
-        image.pixels.push_back(qRgb(uint8_t(ppm[pos]), uint8_t(ppm[pos + 1]), uint8_t(ppm[pos + 2])));
-    if (position)
-        *position = pos;
-    return image;
-}
-
 RgbImage PixelsOf(const TBitmap& bitmap)
 {
     RgbImage image{bitmap.Width(), bitmap.Height(), {}};
@@ -80,32 +24,6 @@ std::string Picture(const TBitmap& bitmap, TColor ink)
         text += '\n';
     }
     return text;
-}
-
-QByteArray PatternPpm(int width, int height)
-{
-    QByteArray ppm = QStringLiteral("P6 %1 %2 255\n").arg(width).arg(height).toLatin1();
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            ppm.append(char(x * 255 / std::max(1, width - 1)));
-            ppm.append(char(y * 255 / std::max(1, height - 1)));
-            ppm.append(char((x * 37 + y * 91) & 0xFF));
-        }
-    return ppm;
-}
-
-void WriteFile(const QString& nativePath, const QByteArray& bytes)
-{
-    QFile file(nativePath);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-QByteArray ReadFile(const QString& nativePath)
-{
-    QFile file(nativePath);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << nativePath.toStdString();
-    return file.readAll();
 }
 
 TBitmap LoadBitmap(const QByteArray& bmp)

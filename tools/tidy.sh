@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Runs clang-tidy's short check set (.clang-tidy: bugprone, performance,
+# naming) on the C++ sources changed against a revision, HEAD by default
+# (uncommitted and untracked files), with the test build's compile commands.
+# Usage: tools/tidy.sh [revision]   e.g. tools/tidy.sh main
+set -euo pipefail
+cd "$(dirname "$0")/.."
+base="${1:-HEAD}"
+build="${PIXVALE_BUILD:-build-test}"
+if [ ! -f "$build/compile_commands.json" ]; then
+  echo "No $build/compile_commands.json: run ./test.sh (or configure $build) first." >&2
+  exit 2
+fi
+mapfile -t files < <({
+  git diff --name-only --diff-filter=ACMR "$base" -- '*.cpp'
+  git ls-files --others --exclude-standard -- '*.cpp'
+} | sort -u)
+if [ ${#files[@]} -eq 0 ]; then
+  echo "No changed C++ sources against $base."
+  exit 0
+fi
+# The build's GCC-only flags mean nothing to clang: they are not reported.
+exec clang-tidy -p "$build" --quiet --extra-arg=-Wno-unknown-warning-option \
+  --extra-arg=-Wno-unused-command-line-argument "${files[@]}"
