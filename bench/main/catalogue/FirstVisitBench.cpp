@@ -11,7 +11,7 @@
 #include "platform/core/Paths.h"
 #include "platform/forms/Timer.h"
 #include "platform/graphics/Bitmap.h"
-#include "tests/main/catalogue/FakeView.h"
+#include "tests/support/FakeView.h"
 
 #include <QDir>
 #include <QEventLoop>
