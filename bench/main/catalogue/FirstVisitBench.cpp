@@ -12,6 +12,7 @@
 #include "platform/forms/Timer.h"
 #include "platform/graphics/Bitmap.h"
 #include "tests/support/FakeView.h"
+#include "CameraPhoto.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -54,7 +55,7 @@ QString SmallFolder()
     return native;
 }
 
-// A 6000 x 4000 baseline JPEG with the detail of a photograph, copied CameraCount times.
+// CameraCount copies of the camera-like photo.
 QString CameraFolder()
 {
     const QString native = Root + QStringLiteral("/camera");
@@ -62,26 +63,9 @@ QString CameraFolder()
         return native;
     QDir(native).removeRecursively();
     QDir().mkpath(native);
-    QImage image(6000, 4000, QImage::Format_RGB888);
-    std::mt19937 random(42);
-    std::normal_distribution<float> noise(0.0f, 9.0f);
-    for (int y = 0; y < image.height(); ++y) {
-        uchar* row = image.scanLine(y);
-        for (int x = 0; x < image.width(); ++x) {
-            const float u = x / 6000.0f, v = y / 4000.0f;
-            const float sky = 120 + 80 * std::sin(u * 7.1f + v * 3.3f) * std::cos(v * 5.7f);
-            const float ridge = (std::sin(u * 40.0f) * 30 + 2000 * v > 1100) ? 60.0f : 0.0f;
-            const float texture = 25 * std::sin(u * 310.0f + std::sin(v * 170.0f) * 3);
-            for (int c = 0; c < 3; ++c) {
-                const float value = sky * (0.7f + 0.15f * c) - ridge + texture + noise(random);
-                row[3 * x + c] = uchar(std::clamp(value, 0.0f, 255.0f));
-            }
-        }
-    }
-    const QString first = native + QStringLiteral("/IMG_0000.jpg");
-    image.save(first, "JPEG", 92);
-    for (int i = 1; i < CameraCount; ++i)
-        QFile::copy(first, native + QStringLiteral("/IMG_%1.jpg").arg(i, 4, 10, QLatin1Char('0')));
+    const QString photo = CameraJpeg();
+    for (int i = 0; i < CameraCount; ++i)
+        QFile::copy(photo, native + QStringLiteral("/IMG_%1.jpg").arg(i, 4, 10, QLatin1Char('0')));
     return native;
 }
 
