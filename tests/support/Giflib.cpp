@@ -118,3 +118,12 @@ GiflibPicture DecodeWithGiflib(const QByteArray& bytes)
     DGifCloseFile(gif, &error);
     return picture;
 }
+
+bool GiflibSingleFrame(const QByteArray& bytes, std::vector<uint8_t>& pixels)
+{
+    GiflibPicture picture = DecodeWithGiflib(bytes);
+    if (!picture.ok || picture.frames.size() != 1)
+        return false;
+    pixels = std::move(picture.frames[0].pixels);
+    return true;
+}

@@ -47,6 +47,9 @@ struct GiflibPicture {
 };
 
 GiflibPicture DecodeWithGiflib(const QByteArray& bytes);
+// giflib's pixels of the only frame of a GIF stream; false when giflib refuses
+// the stream or finds more than one frame.
+bool GiflibSingleFrame(const QByteArray& bytes, std::vector<uint8_t>& pixels);
 
 // giflib's decoder over bytes in memory, for callers that drive it themselves
 // (DGifSlurp, DGifCloseFile); the source must outlive it.

@@ -4,7 +4,7 @@
 // exactly the pixels written.
 #include "formats/gif/GifImage.h"
 
-#include "GiflibDecode.h"
+#include "tests/support/Giflib.h"
 
 #include <cstdlib>
 
@@ -47,8 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QByteArray saved = stream.Bytes();
 
     std::vector<uint8_t> theirs;
-    const auto* bytes = reinterpret_cast<const uint8_t*>(saved.constData());
-    if (!GiflibDecodeSingleFrame(bytes, static_cast<size_t>(saved.size()), theirs) || theirs != pixels)
+    if (!GiflibSingleFrame(saved, theirs) || theirs != pixels)
         std::abort();
     TGIFImage ours;
     TMemoryStream input(saved);

@@ -7,7 +7,7 @@
 #include "formats/gif/GifCommon.h"
 #include "formats/gif/GifLzw.h"
 
-#include "GiflibDecode.h"
+#include "tests/support/Giflib.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -59,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     std::vector<uint8_t> theirs;
     const bool standard = imageData[0] >= 2 && imageData[0] <= 8;
-    if (standard && !damaged && GiflibDecodeSingleFrame(file.data(), file.size(), theirs) && (!decoded || theirs != ours))
+    if (standard && !damaged && GiflibSingleFrame(QByteArray::fromRawData(reinterpret_cast<const char*>(file.data()), static_cast<qsizetype>(file.size())), theirs) && (!decoded || theirs != ours))
         std::abort();
     return 0;
 }
