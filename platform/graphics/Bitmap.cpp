@@ -67,7 +67,7 @@ TBitmap::TBitmap(int width, int height, TPixelFormat format)
 
 TBitmap::TBitmap(int width, int height, TPixelFormat format, RowsToFollow)
 {
-    Allocate(width, height, Normalized(format), Start::RowsToFollow);
+    Allocate(width, height, Normalized(format), false);
 }
 
 TBitmap::TBitmap(const TBitmap& other) : TGraphic(other)
@@ -95,7 +95,7 @@ TBitmap& TBitmap::operator=(const TBitmap& other)
 
 TBitmap::~TBitmap() = default;
 
-void TBitmap::Allocate(int width, int height, TPixelFormat format, Start start)
+void TBitmap::Allocate(int width, int height, TPixelFormat format, bool white)
 {
     CheckPixelCount(width, height);
     // Rows of any width within the cap fit an int, even when there are none.
@@ -112,27 +112,10 @@ void TBitmap::Allocate(int width, int height, TPixelFormat format, Start start)
     } else {
         palette_.clear();
     }
-    pixels_.clear();
-    pixels_.resize(size_t(stride) * size_t(height));
+    pixels_.assign(size_t(stride) * size_t(height), 0);
     Touch();
-    // Bytes of a row that hold only pixels; the rest (a shared last byte and
-    // the padding) starts zero.
-    const size_t used = size_t(int64_t(width) * BitsPerPixel(format) / 8);
-    switch (start) {
-    case Start::Zero:
-        std::fill(pixels_.begin(), pixels_.end(), uint8_t(0));
-        break;
-    case Start::White:
-        if (height > 0)
-            std::fill(pixels_.begin() + ptrdiff_t(used), pixels_.begin() + ptrdiff_t(stride), uint8_t(0));
+    if (white)
         FillWhite(pixels_.data(), width, height, stride_, format, palette_);
-        break;
-    case Start::RowsToFollow:
-        for (int y = 0; y < height; ++y)
-            std::fill(pixels_.begin() + ptrdiff_t(size_t(y) * size_t(stride) + used),
-                      pixels_.begin() + ptrdiff_t(size_t(y + 1) * size_t(stride)), uint8_t(0));
-        break;
-    }
 }
 
 void TBitmap::TakePixels(TBitmap& other)
@@ -189,7 +172,7 @@ void TBitmap::SetPixelFormat(TPixelFormat format)
     TBitmap converted;
     if (IsPaletted(format) && int(palette_.size()) == PaletteSize(format))
         converted.palette_ = palette_;
-    converted.Allocate(width_, height_, format, Start::Zero);
+    converted.Allocate(width_, height_, format, false);
     PaletteMatcher matcher(converted.palette_);
     std::vector<QRgb> row(static_cast<size_t>(width_));
     for (int y = 0; y < height_; ++y) {
@@ -317,7 +300,7 @@ void TBitmap::FromQImage(const QImage& image)
 {
     const bool alpha = image.hasAlphaChannel();
     palette_.clear();
-    Allocate(image.width(), image.height(), alpha ? pf32bit : pf24bit, Start::Zero);
+    Allocate(image.width(), image.height(), alpha ? pf32bit : pf24bit, false);
     if (!Empty()) {
         const QImage source = image.convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_BGR888);
         const size_t bytes = size_t(width_) * (alpha ? 4 : 3);

@@ -10,10 +10,7 @@
 
 #include <QByteArray>
 #include <QImage>
-#include <cstdlib>
 #include <memory>
-#include <new>
-#include <utility>
 #include <vector>
 
 enum TPixelFormat { pfDevice, pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit, pf32bit, pfCustom };
@@ -21,36 +18,10 @@ enum TPixelFormat { pfDevice, pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit,
 // Bits per pixel of a format (pfDevice counts as 24, pfCustom as 0).
 int BitsPerPixel(TPixelFormat format);
 
-// Storage whose new elements are left as they come (sizing a vector writes
-// nothing): the bitmap writes every byte itself, once.
-template <class T>
-struct UnwrittenAllocator {
-    using value_type = T;
-    UnwrittenAllocator() = default;
-    template <class U>
-    UnwrittenAllocator(const UnwrittenAllocator<U>&) noexcept {}
-    T* allocate(size_t n)
-    {
-        if (void* p = std::malloc(n * sizeof(T)))
-            return static_cast<T*>(p);
-        throw std::bad_alloc();
-    }
-    void deallocate(T* p, size_t) noexcept { std::free(p); }
-    template <class U>
-    void construct(U*) noexcept {}
-    template <class U, class... Args>
-    void construct(U* p, Args&&... args)
-    {
-        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
-    }
-    template <class U>
-    bool operator==(const UnwrittenAllocator<U>&) const noexcept { return true; }
-};
-
 class TBitmap : public TGraphic {
 public:
     // Marks the constructor of a bitmap whose every pixel the caller writes
-    // next through ScanLine: only the rows' padding is written (zero).
+    // next through ScanLine: its storage is left zero, not painted white.
     struct RowsToFollow {};
 
     TBitmap();
@@ -143,15 +114,8 @@ public:
 
 private:
     friend class TCanvas;
-    // Sizes the storage: white, all zero, or (RowsToFollow) only the padding
-    // zero for a caller that writes every pixel. Padding is always zero.
-    enum class Start { White, Zero, RowsToFollow };
-    void Allocate(int width, int height, TPixelFormat format, Start start);
-    // White, or all zero for a caller that fills every pixel itself.
-    void Allocate(int width, int height, TPixelFormat format, bool white = true)
-    {
-        Allocate(width, height, format, white ? Start::White : Start::Zero);
-    }
+    // Sizes the storage; white unless the caller fills every pixel itself (then 0).
+    void Allocate(int width, int height, TPixelFormat format, bool white = true);
     // Reads a DIB block (header, masks, palette, pixels); bitsOffset is where the
     // pixels start (from the header), -1 when they follow the palette. With
     // pixelStream, data ends where the pixels start and they are read from the
@@ -173,7 +137,7 @@ private:
     int height_ = 0;
     TPixelFormat format_ = pf24bit;
     int stride_ = 0;
-    std::vector<uint8_t, UnwrittenAllocator<uint8_t>> pixels_;
+    std::vector<uint8_t> pixels_;
     std::vector<TRGBQuad> palette_;
     TColor transparentColor_ = clDefault;
     uint64_t version_ = NewVersion();
