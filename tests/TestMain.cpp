@@ -1,5 +1,6 @@
 #include "LsanSuppressions.h"
 #include "tests/Sanitizers.h"
+#include "tests/support/Environment.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -20,7 +21,7 @@ extern "C" const char* __lsan_default_options() { return "use_ld_allocations=0";
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    QLocale::setDefault(SuiteLocale());
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     return RUN_ALL_TESTS();

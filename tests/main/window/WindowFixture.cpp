@@ -19,8 +19,6 @@ extern "C" const char* __asan_default_options() { return "detect_leaks=1:fast_un
 void WindowFixture::SetUp()
 {
     ASSERT_TRUE(temp.isValid());
-    savedDrives_ = qgetenv("PIXVALE_DRIVES");
-    savedAppData_ = qgetenv("PIXVALE_APPDATA");
     QByteArray table;
     const char* drives[] = {"A:a:fixed", "B:b:fixed", "C:c:fixed:SYSTEM", "D:d:fixed", "E:e:cdrom:PHOTOS", "F:f:removable:STICK"};
     for (const char* drive : drives) {
@@ -31,9 +29,7 @@ void WindowFixture::SetUp()
             entry += ":" + parts[i];
         table += (table.isEmpty() ? "" : ";") + entry;
     }
-    qputenv("PIXVALE_DRIVES", table);
-    qputenv("PIXVALE_APPDATA", QFile::encodeName(temp.path()) + "/d/appdata");
-    Drives::Reload();
+    drives_.emplace(table, QFile::encodeName(temp.path()) + "/d/appdata");
     RegisterJPEGUnit();
     dialogs = std::make_unique<ScriptedDialogs>();
 }
@@ -43,13 +39,7 @@ void WindowFixture::TearDown()
     preferences.reset();
     form.reset();
     dialogs.reset();
-    qputenv("PIXVALE_DRIVES", savedDrives_);
-    qputenv("PIXVALE_APPDATA", savedAppData_);
-    if (savedDrives_.isEmpty())
-        qunsetenv("PIXVALE_DRIVES");
-    if (savedAppData_.isEmpty())
-        qunsetenv("PIXVALE_APPDATA");
-    Drives::Reload();
+    drives_.reset();
 }
 
 QString WindowFixture::Native(const QString& drivePath) const { return ToNativePath(drivePath); }

@@ -8,6 +8,7 @@
 #include "main/Unit1.h"
 #include "platform/core/Paths.h"
 #include "platform/forms/ModalSeam.h"
+#include "tests/support/Environment.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -22,8 +23,10 @@
 #include <QColor>
 #include <QImage>
 #include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 #include <ostream>
 
 class WindowFixture : public ::testing::Test {
@@ -56,8 +59,7 @@ protected:
     const QString AppData = QStringLiteral("D:\\appdata\\Pixvale");
 
 private:
-    QByteArray savedDrives_;
-    QByteArray savedAppData_;
+    std::optional<DriveTable> drives_;
 };
 
 // An uncompressed AVI of frames of the given colours, 10 frames a second.
