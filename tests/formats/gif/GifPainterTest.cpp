@@ -34,17 +34,6 @@ protected:
     FakeClock clock;
 };
 
-FrameSpec Solid(int left, int top, int width, int height, uint8_t index)
-{
-    FrameSpec frame;
-    frame.left = left;
-    frame.top = top;
-    frame.width = width;
-    frame.height = height;
-    frame.pixels.assign(size_t(width * height), index);
-    return frame;
-}
-
 // Plays the picture inside the drawing call; returns what each shown frame left
 // on the composed bitmap.
 struct Played {

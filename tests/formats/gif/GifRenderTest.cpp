@@ -23,17 +23,6 @@ Loaded OneFrame(int screenWidth, int screenHeight, FrameSpec frame)
     return LoadGif(EncodeWithGiflib({screenWidth, screenHeight, Four, 0, {std::move(frame)}}));
 }
 
-FrameSpec Solid(int left, int top, int width, int height, uint8_t index)
-{
-    FrameSpec frame;
-    frame.left = left;
-    frame.top = top;
-    frame.width = width;
-    frame.height = height;
-    frame.pixels.assign(size_t(width * height), index);
-    return frame;
-}
-
 }  // namespace
 
 TEST(GifRender, FrameBitmapHoldsTheTableColors)

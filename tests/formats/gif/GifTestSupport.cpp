@@ -61,3 +61,14 @@ std::vector<Rgb> GreyRamp(int colors)
     }
     return ramp;
 }
+
+FrameSpec Solid(int left, int top, int width, int height, uint8_t index)
+{
+    FrameSpec frame;
+    frame.left = left;
+    frame.top = top;
+    frame.width = width;
+    frame.height = height;
+    frame.pixels.assign(size_t(width * height), index);
+    return frame;
+}

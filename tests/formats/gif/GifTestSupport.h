@@ -23,6 +23,8 @@ struct Loaded {
 
 // Loads with our reader, recording the warnings; errors pass on.
 Loaded LoadGif(const QByteArray& bytes);
+// A frame of one colour index at the given place.
+FrameSpec Solid(int left, int top, int width, int height, uint8_t index);
 QByteArray ReadFixture(const QString& name);
 std::vector<uint8_t> PixelsOf(const TGIFSubImage& frame);
 
