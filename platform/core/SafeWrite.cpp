@@ -1,5 +1,7 @@
 #include "platform/core/SafeWrite.h"
 
+#include "platform/core/FileHandle.h"
+
 #include "platform/core/Paths.h"
 #include "platform/core/Streams.h"
 #include "platform/core/SysUtils.h"
@@ -83,29 +85,6 @@ WriteFault::~WriteFault()
 }
 
 namespace {
-
-// An open file descriptor, closed once.
-class FileHandle {
-public:
-    explicit FileHandle(int fd) : fd_(fd) {}
-    ~FileHandle()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    FileHandle(const FileHandle&) = delete;
-    FileHandle& operator=(const FileHandle&) = delete;
-    int fd() const { return fd_; }
-    // Closes the descriptor; the error number of a failed close, else 0.
-    int close()
-    {
-        const int fd = std::exchange(fd_, -1);
-        return fd >= 0 && ::close(fd) != 0 ? errno : 0;
-    }
-
-private:
-    int fd_;
-};
 
 // A stream over the file being written. Every system call is checked: a
 // failed one raises EWriteError naming the file and the cause at once, so no

@@ -208,23 +208,20 @@ void TCanvas::FloodFill(int x, int y, TColor color, TFillStyle style)
     probe.SetPixelColor(0, 0, fill);
     std::memcpy(fillBytes, probe.ScanLine(0), bytes);
 
+    // 24- and 32-bit pixels are compared and written as stored bytes.
+    const auto fillStored = [&](auto area) {
+        std::memcpy(area.key, keyBytes, 4);
+        std::memcpy(area.fill, fillBytes, 4);
+        area.surface = surface;
+        FillArea(b, x, y, area, fillStaysInside);
+    };
     switch (b.format_) {
-    case pf24bit: {
-        ByteArea<3> area{};
-        std::memcpy(area.key, keyBytes, 4);
-        std::memcpy(area.fill, fillBytes, 4);
-        area.surface = surface;
-        FillArea(b, x, y, area, fillStaysInside);
+    case pf24bit:
+        fillStored(ByteArea<3>{});
         break;
-    }
-    case pf32bit: {
-        ByteArea<4> area{};
-        std::memcpy(area.key, keyBytes, 4);
-        std::memcpy(area.fill, fillBytes, 4);
-        area.surface = surface;
-        FillArea(b, x, y, area, fillStaysInside);
+    case pf32bit:
+        fillStored(ByteArea<4>{});
         break;
-    }
     case pf15bit:
     case pf16bit: {
         const unsigned mask = b.format_ == pf15bit ? 0x7FFFu : 0xFFFFu;

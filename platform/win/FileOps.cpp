@@ -1,5 +1,6 @@
 #include "platform/win/FileOps.h"
 
+#include "platform/core/FileHandle.h"
 #include "platform/core/Paths.h"
 #include "platform/forms/Dialogs.h"
 
@@ -45,29 +46,6 @@ bool failErrno(QString* error, const QString& what, int code)
     return fail(error, what + ". " + systemReason(code));
 }
 
-// An open file descriptor, closed when it goes.
-class Fd {
-public:
-    explicit Fd(int fd = -1) : fd_(fd) {}
-    ~Fd()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-    int release()
-    {
-        const int fd = fd_;
-        fd_ = -1;
-        return fd;
-    }
-
-private:
-    int fd_;
-};
-
 // Copies every byte of in to out, then gives out the mode and times of source.
 // Returns 0 or the errno of the failing step.
 int copyContents(int in, int out, const struct stat& source)
@@ -102,19 +80,19 @@ int copyContents(int in, int out, const struct stat& source)
 // O_EXCL, so nothing is ever overwritten). A failure removes what was written.
 bool copyToNewFile(const QByteArray& src, const QByteArray& dst, const QString& what, QString* error)
 {
-    Fd in(::open(src.constData(), O_RDONLY | O_CLOEXEC));
-    if (in.get() < 0)
+    FileHandle in(::open(src.constData(), O_RDONLY | O_CLOEXEC));
+    if (in.fd() < 0)
         return failErrno(error, what, errno);
     struct stat st {};
-    if (::fstat(in.get(), &st) != 0)
+    if (::fstat(in.fd(), &st) != 0)
         return failErrno(error, what, errno);
     if (!S_ISREG(st.st_mode))
         return fail(error, what + ". The source is not a file.");
-    Fd out(::open(dst.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-    if (out.get() < 0)
+    FileHandle out(::open(dst.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    if (out.fd() < 0)
         return failErrno(error, what, errno);
-    int code = copyContents(in.get(), out.get(), st);
-    if (::close(out.release()) != 0 && code == 0)
+    int code = copyContents(in.fd(), out.fd(), st);
+    if (out.close() != 0 && code == 0)
         code = errno;
     if (code != 0) {
         ::unlink(dst.constData());
@@ -161,12 +139,12 @@ bool removeEntries(int dirFd, const QString& drivePath, QString& firstError, con
             continue;
         }
         if (S_ISDIR(st.st_mode)) {
-            Fd sub(::openat(dirFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-            if (sub.get() < 0) {
+            FileHandle sub(::openat(dirFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            if (sub.fd() < 0) {
                 note(errno);
                 continue;
             }
-            if (!removeEntries(sub.get(), drivePath + '\\' + QFile::decodeName(name.c_str()), firstError, reportFailure))
+            if (!removeEntries(sub.fd(), drivePath + '\\' + QFile::decodeName(name.c_str()), firstError, reportFailure))
                 ok = false;
             if (::unlinkat(dirFd, name.c_str(), AT_REMOVEDIR) != 0)
                 note(errno);
@@ -252,14 +230,14 @@ bool moveToTrash(const QString& path, Trashed& done, QString* error)
         const QString name = n == 1 ? source.fileName() : QStringLiteral("%1.%2%3").arg(stem).arg(n).arg(suffix);
         const QByteArray infoPath = QFile::encodeName(trash + "/info/" + name + ".trashinfo");
         // The record is created first and exclusively: it reserves the name.
-        Fd record(::open(infoPath.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-        if (record.get() < 0) {
+        FileHandle record(::open(infoPath.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+        if (record.fd() < 0) {
             if (errno == EEXIST)
                 continue;
             return failErrno(error, what, errno);
         }
         const QByteArray text = info.toUtf8();
-        const bool written = ::write(record.get(), text.constData(), size_t(text.size())) == text.size();
+        const bool written = ::write(record.fd(), text.constData(), size_t(text.size())) == text.size();
         const QByteArray target = QFile::encodeName(trash + "/files/" + name);
         if (written && ::renameat2(AT_FDCWD, native.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0) {
             done = {native, target, infoPath};
@@ -364,14 +342,14 @@ bool DeleteTree(const QString& path, QString* error, const FailureReport& report
     if (::lstat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
         return DeleteFile(path, error);  // a file or a link, or the reason it is missing
     const QString what = QStringLiteral("Cannot delete \"%1\"").arg(path);
-    Fd dir(::open(native.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (dir.get() < 0)
+    FileHandle dir(::open(native.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (dir.fd() < 0)
         return failErrno(error, what, errno);
     QString reason;
     QString prefix = path;  // entries are named prefix + "\" + name
     while (prefix.endsWith('\\'))
         prefix.chop(1);
-    const bool emptied = removeEntries(dir.get(), prefix, reason, reportFailure);
+    const bool emptied = removeEntries(dir.fd(), prefix, reason, reportFailure);
     if (::rmdir(native.constData()) != 0 && reason.isEmpty())
         reason = systemReason(errno);
     if (emptied && reason.isEmpty())
