@@ -171,12 +171,24 @@ struct IntContributor {
 };
 using IntTable = std::vector<std::vector<IntContributor>>;
 
+// Weights in 1/256 steps. Rounding each weight alone loses what the small
+// ones add up to (a strong reduction would come out dark, or black), so the
+// largest weight of each pixel takes the difference and the sum stays 256.
 IntTable ToIntegerWeights(const TMappingTable& table)
 {
     IntTable result(table.size());
-    for (size_t i = 0; i < table.size(); ++i)
-        for (const TContributor& c : table[i])
+    for (size_t i = 0; i < table.size(); ++i) {
+        int32_t sum = 0;
+        size_t largest = 0;
+        for (size_t k = 0; k < table[i].size(); ++k) {
+            const TContributor& c = table[i][k];
             result[i].push_back({c.Pixel, int32_t(RoundEven(double(c.Weight) * 256.0))});
+            sum += result[i].back().weight;
+            if (c.Weight > table[i][largest].Weight)
+                largest = k;
+        }
+        result[i][largest].weight += 256 - sum;
+    }
     return result;
 }
 

@@ -120,6 +120,20 @@ TEST(ImagingResample, LinearAndCubicExamplesInBytes)
     }
 }
 
+// A strong reduction: each source pixel's weight is far below 1/256, yet a
+// flat picture keeps its value in every byte format.
+TEST(ImagingResample, StrongReductionKeepsFlatPicturesFlat)
+{
+    for (const DataFormat format : {ifGray8, ifR8G8B8, ifA8R8G8B8})
+        for (const TResizeFilter filter : {rfBilinear, rfBicubic}) {
+            Image image(2000, 3, format);
+            std::memset(image.d.Bits, 200, size_t(image.d.Size));
+            ASSERT_TRUE(ImageResize(image.d, 3, 1, filter));
+            EXPECT_EQ(Channel(image.d, 0), (std::vector<uint8_t>(3, 200)))
+                << DataFormatName(format).toStdString() << " filter " << filter;
+        }
+}
+
 TEST(ImagingResample, SinglePixelAndSameSize)
 {
     Image one(1, 1, ifA8R8G8B8);
