@@ -8,6 +8,7 @@ build_packages=(
   qt6-base-dev libgl-dev fonts-dejavu-core
   qt6-multimedia-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   zlib1g-dev libjpeg62-turbo-dev libtiff-dev libopenjp2-7-dev
+  libemf2svg-dev libwmf-dev libuemf-dev qt6-svg-dev
 )
 test_packages=(
   libgtest-dev libbenchmark-dev clang
