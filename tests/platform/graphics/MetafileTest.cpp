@@ -273,6 +273,7 @@ struct WmfCase {
 // metafile class keeps them exact all the same.
 const TColor kGreenish = RGB(10, 200, 30);
 const TColor kPlum = RGB(200, 30, 90);
+const TColor kGreener = RGB(20, 190, 40);  // the same nearest name as kGreenish
 
 const std::vector<WmfCase> kWmfCases = {
     {"rectangle",
@@ -289,10 +290,12 @@ const std::vector<WmfCase> kWmfCases = {
      {{50, 40, kPlum}, {22, 12, clWhite}, {78, 68, clWhite}}},
     {"polygon",
      [](WmfMaker& m) {
-         m.Brush(clLime);
+         m.Brush(kGreenish);
+         m.Rectangle(0, 0, 10, 10);
+         m.Brush(kGreener);
          m.Polygon({{10, 70}, {90, 70}, {50, 10}});
      },
-     {{50, 60, clLime}, {12, 12, clWhite}, {88, 20, clWhite}}},
+     {{50, 60, kGreener}, {5, 5, kGreenish}, {12, 12, clWhite}, {88, 20, clWhite}}},
     {"stretched DIB", [](WmfMaker& m) { m.StretchDib(QuadrantDib(), 4, 4, kWidth, kHeight); }, kQuadrantProbes},
 };
 
