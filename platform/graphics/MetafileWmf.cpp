@@ -119,8 +119,12 @@ int64_t ColourOffset(uint16_t function)
 // Past the number of such names the remaining colours stay as they are.
 std::map<QString, uint32_t> StandInColours(QByteArray& data, const MetafileLayout& layout)
 {
+    // Black and white stay out: libwmf writes them for its own default pen,
+    // brush and text colours.
     std::vector<const NamedColour*> free;
     for (const NamedColour& named : kNamedColours) {
+        if (named.rgb == &wmf_black || named.rgb == &wmf_white)
+            continue;
         int sharing = 0;
         for (const NamedColour& other : kNamedColours)
             sharing += RgbKey(*other.rgb) == RgbKey(*named.rgb);

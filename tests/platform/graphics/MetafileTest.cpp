@@ -297,6 +297,15 @@ const std::vector<WmfCase> kWmfCases = {
      },
      {{50, 60, kGreener}, {5, 5, kGreenish}, {12, 12, clWhite}, {88, 20, clWhite}}},
     {"stretched DIB", [](WmfMaker& m) { m.StretchDib(QuadrantDib(), 4, 4, kWidth, kHeight); }, kQuadrantProbes},
+    // Ten colours, each standing in for a name of its own while libwmf plays them.
+    {"ten stripes",
+     [](WmfMaker& m) {
+         for (int i = 0; i < 10; ++i) {
+             m.Brush(RGB(20 * i + 1, 100, 3));
+             m.Rectangle(10 * i, 0, 10 * i + 10, 40);
+         }
+     },
+     {{5, 20, RGB(1, 100, 3)}, {75, 20, RGB(141, 100, 3)}, {95, 20, RGB(181, 100, 3)}, {50, 60, clWhite}}},
 };
 
 // A WMF in one of the two forms: placeable with logical units of 1/15 pixel in
