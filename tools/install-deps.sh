@@ -8,6 +8,8 @@ build_packages=(
   qt6-base-dev libgl-dev fonts-dejavu-core
   qt6-multimedia-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   zlib1g-dev libjpeg62-turbo-dev libtiff-dev libopenjp2-7-dev
+  # metafiles: EMF and WMF read to SVG, EMF records written, SVG drawn
+  libemf2svg-dev libwmf-dev libuemf-dev qt6-svg-dev
   # file associations: xdg-mime sets the defaults, update-desktop-database notices them
   xdg-utils desktop-file-utils
 )

@@ -6,11 +6,13 @@
 #include "platform/core/SysUtils.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"
+#include "platform/graphics/Metafile.h"
 #include "platform/graphics/Picture.h"
 
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <gtest/gtest.h>
 #include <cstdlib>
 #include <functional>
@@ -85,6 +87,50 @@ void WriteGif(const QString& path)
     ASSERT_EQ(check.pixelColor(Width - 1, Height - 1), Colour);
 }
 
+// A plain Windows metafile in the text map mode: its window extent gives the
+// size, one rectangle of Colour with a null pen covers it.
+void WriteWmf(const QString& path)
+{
+    QByteArray records;
+    const auto record = [&](uint16_t function, std::vector<uint16_t> words) {
+        QByteArray bytes(6, '\0');
+        qToLittleEndian(uint32_t(3 + words.size()), bytes.data());
+        qToLittleEndian(function, bytes.data() + 4);
+        for (uint16_t w : words)
+            bytes.append(char(w & 0xFF)).append(char(w >> 8));
+        records.append(bytes);
+    };
+    const uint32_t colour = uint32_t(Colour.red()) | uint32_t(Colour.green()) << 8 | uint32_t(Colour.blue()) << 16;
+    record(0x020C, {uint16_t(Height), uint16_t(Width)});             // window extent
+    record(0x02FA, {5, 0, 0, 0, 0});                                  // null pen
+    record(0x012D, {0});
+    record(0x02FC, {0, uint16_t(colour & 0xFFFF), uint16_t(colour >> 16), 0});  // solid brush
+    record(0x012D, {1});
+    record(0x041B, {uint16_t(Height), uint16_t(Width), 0, 0});      // rectangle
+    record(0x0000, {});
+    QByteArray header(18, '\0');
+    qToLittleEndian(uint16_t(1), header.data());
+    qToLittleEndian(uint16_t(9), header.data() + 2);
+    qToLittleEndian(uint16_t(0x0300), header.data() + 4);
+    qToLittleEndian(uint32_t((18 + records.size()) / 2), header.data() + 6);
+    qToLittleEndian(uint16_t(2), header.data() + 10);
+    qToLittleEndian(uint32_t(8), header.data() + 12);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(header + records);
+}
+
+// An EMF holding a picture of Colour, as the program saves one.
+void WriteEmf(const QString& path)
+{
+    TBitmap bitmap(Width, Height);
+    bitmap.Canvas().Brush.Color = RGB(Colour.red(), Colour.green(), Colour.blue());
+    bitmap.Canvas().FillRect(Rect(0, 0, Width, Height));
+    TMetafile metafile;
+    metafile.Assign(bitmap);
+    metafile.SaveToFile(ToDrivePath(path));
+}
+
 struct Row {
     const char* extension;
     std::function<void(const QString&)> write;
@@ -100,8 +146,8 @@ const Row Rows[] = {
     {".tga", WriteTga, 0, ""},
     {".ico", [](const QString& p) { WriteWithQt(p, "ICO"); }, 0, ""},
     {".gif", WriteGif, 0, ""},
-    {".wmf", [](const QString& p) { WriteWithQt(p, "BMP"); }, 0, "metafiles: their records cannot be read yet"},
-    {".emf", [](const QString& p) { WriteWithQt(p, "BMP"); }, 0, "metafiles: their records cannot be read yet"},
+    {".wmf", WriteWmf, 0, ""},
+    {".emf", WriteEmf, 0, ""},
     {".psd", [](const QString& p) { WriteWithQt(p, "BMP"); }, 0, "PSD: the Imaging library has no PSD format yet"},
     {".tif", [](const QString& p) { WriteWithQt(p, "BMP"); }, 0, "TIFF: the Imaging library has no TIFF format yet"},
 };

@@ -164,16 +164,8 @@ TEST(Picture, FilesWithoutExtensionLoadByContent)
     TPicture::UnregisterGraphicClass(QStringLiteral("TOleGraphic"));
 }
 
-TEST(Picture, AssignAcrossClassesAndClipboardNames)
+TEST(Picture, ClipboardNames)
 {
-    TMetafile metafile;
-    TBitmap bitmap(1, 1);
-    EXPECT_EQ(MessageOf([&] { metafile.Assign(bitmap); }), "Cannot assign a TBitmap to a TMetafile");
-    EXPECT_EQ(MessageOf([&] {
-                  TMemoryStream stream(QByteArray(100, 'x'));
-                  metafile.LoadFromStream(stream);
-              }),
-              "Metafile pictures (.wmf, .emf) cannot be read");
 
     const unsigned gif = TPicture::RegisterClipboardFormatName(QStringLiteral("GIF Image"));
     EXPECT_GE(gif, 0xC000u);
