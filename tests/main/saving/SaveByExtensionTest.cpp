@@ -5,6 +5,8 @@
 #include "platform/core/SafeWrite.h"
 #include "platform/core/SysUtils.h"
 #include "platform/graphics/Bitmap.h"
+#include "platform/graphics/Canvas.h"
+#include "platform/graphics/Metafile.h"
 #include "tests/support/Files.h"
 #include "tests/support/Tools.h"
 
@@ -213,6 +215,24 @@ TEST_F(SaveByExtension, IconIsStandardSizeOpaqueAndStretched)
     EXPECT_EQ(icon.At(IconSize - 1, IconSize - 1), qRgb(0, 160, 0));
 }
 
+TEST_F(SaveByExtension, MetafileReadsBackPixelForPixel)
+{
+    TempFolder folder;
+    TBitmap picture = Pattern(41, 27);
+    folder.write(QStringLiteral("a.EMF"), "old bytes");
+    SaveBitmapByExtension(picture, folder.path(QStringLiteral("a.EMF")), SaveOptions{});
+    const QByteArray emf = folder.read(QStringLiteral("a.EMF"));
+    ASSERT_GE(emf.size(), 44);
+    EXPECT_EQ(emf.mid(40, 4), QByteArray(" EMF"));  // the header record's signature
+    TMetafile metafile;
+    metafile.LoadFromFile(folder.path(QStringLiteral("a.EMF")));
+    ASSERT_EQ(metafile.Width(), picture.Width());
+    ASSERT_EQ(metafile.Height(), picture.Height());
+    TBitmap drawn(picture.Width(), picture.Height(), pf24bit);
+    drawn.Canvas().Draw(0, 0, metafile);
+    EXPECT_EQ(RowBytes(drawn).toHex(), RowBytes(picture).toHex());
+}
+
 TEST_F(SaveByExtension, NamesWithoutAWriterLeaveTheFileAlone)
 {
     TempFolder folder;
@@ -239,7 +259,7 @@ TEST_F(SaveByExtension, AWriterFailingHalfwayKeepsTheOldFile)
     TempFolder folder;
     TBitmap picture = Pattern(200, 150);
     for (const QString& name : {QStringLiteral("a.bmp"), QStringLiteral("a.jpg"), QStringLiteral("a.png"), QStringLiteral("a.gif"),
-                                QStringLiteral("a.tga"), QStringLiteral("a.ico")}) {
+                                QStringLiteral("a.tga"), QStringLiteral("a.ico"), QStringLiteral("a.emf")}) {
         SCOPED_TRACE(name.toStdString());
         folder.write(name, "the old picture");
         {
@@ -253,5 +273,5 @@ TEST_F(SaveByExtension, AWriterFailingHalfwayKeepsTheOldFile)
         }
         EXPECT_EQ(folder.read(name), QByteArray("the old picture"));
     }
-    EXPECT_EQ(QDir(folder.native(QString())).entryList(QDir::Files).size(), 6);  // no temporary file left
+    EXPECT_EQ(QDir(folder.native(QString())).entryList(QDir::Files).size(), 7);  // no temporary file left
 }
