@@ -130,16 +130,42 @@ void TermDestination(j_compress_ptr info)
         ERREXIT(info, JERR_FILE_WRITE);
 }
 
-// A decompressor with its source manager, released however the load ends.
+// A decompressor with its source manager over a handle, released however the load ends.
 struct Decoder {
+    explicit Decoder(IOHandle handle)
+    {
+        source.handle = handle;
+        source.pub.init_source = InitSource;
+        source.pub.fill_input_buffer = FillInput;
+        source.pub.skip_input_data = SkipInput;
+        source.pub.resync_to_restart = jpeg_resync_to_restart;
+        source.pub.term_source = TermSource;
+    }
     JpegCodec<jpeg_decompress_struct, jpeg_destroy_decompress> codec;
     SourceManager source{};
 };
 
 struct Encoder {
+    explicit Encoder(IOHandle handle)
+    {
+        destination.handle = handle;
+        destination.pub.init_destination = InitDestination;
+        destination.pub.empty_output_buffer = EmptyOutput;
+        destination.pub.term_destination = TermDestination;
+    }
     JpegCodec<jpeg_compress_struct, jpeg_destroy_compress> codec;
     DestinationManager destination{};
 };
+
+// The start of every row of an image, for libjpeg's calls of several rows.
+std::vector<JSAMPROW> RowPointers(const TImageData& image, int32_t bytesPerPixel)
+{
+    const int64_t rowBytes = int64_t(image.Width) * bytesPerPixel;
+    std::vector<JSAMPROW> rows(size_t(image.Height));
+    for (int32_t y = 0; y < image.Height; ++y)
+        rows[size_t(y)] = image.Bits + y * rowBytes;
+    return rows;
+}
 
 [[noreturn]] void RaiseJpegError(const JpegErrorManager& errors)
 {
@@ -186,16 +212,10 @@ bool TJpegFileFormat::IsOwnContent(IOHandle handle)
 bool TJpegFileFormat::ReadImages(IOHandle handle, TDynImageDataArray& images, bool)
 {
     SetJpegIO(CurrentIO);
-    const auto decoder = std::make_unique<Decoder>();
+    const auto decoder = std::make_unique<Decoder>(handle);
     jpeg_decompress_struct& info = decoder->codec.info;
     JpegErrorManager& errors = decoder->codec.errors;
     SourceManager& source = decoder->source;
-    source.handle = handle;
-    source.pub.init_source = InitSource;
-    source.pub.fill_input_buffer = FillInput;
-    source.pub.skip_input_data = SkipInput;
-    source.pub.resync_to_restart = jpeg_resync_to_restart;
-    source.pub.term_source = TermSource;
     const bool headerRead = JpegProtected(errors, [&] {
         jpeg_create_decompress(&info);
         info.mem->max_memory_to_use = kMaxJpegMemory;
@@ -225,10 +245,7 @@ bool TJpegFileFormat::ReadImages(IOHandle handle, TDynImageDataArray& images, bo
     images.resize(1);
     TImageData& image = images[0];
     ImageAllocate(int32_t(info.output_width), int32_t(info.output_height), format, image);
-    const int64_t rowBytes = int64_t(image.Width) * FormatInfoOf(format).BytesPerPixel;
-    std::vector<JSAMPROW> rows(size_t(image.Height));
-    for (int32_t y = 0; y < image.Height; ++y)
-        rows[size_t(y)] = image.Bits + y * rowBytes;
+    std::vector<JSAMPROW> rows = RowPointers(image, FormatInfoOf(format).BytesPerPixel);
     const bool decoded = JpegProtected(errors, [&] {
         while (info.output_scanline < info.output_height)
             jpeg_read_scanlines(&info, rows.data() + info.output_scanline, info.output_height - info.output_scanline);
@@ -249,18 +266,10 @@ bool TJpegFileFormat::WriteImages(IOHandle handle, const TDynImageDataArray& ima
         return false;
     const TImageData& image = saveable.Image;
     const bool grey = image.Format == ifGray8;
-    const int64_t rowBytes = int64_t(image.Width) * (grey ? 1 : 3);
-    std::vector<JSAMPROW> rows(size_t(image.Height));
-    for (int32_t y = 0; y < image.Height; ++y)
-        rows[size_t(y)] = image.Bits + y * rowBytes;
-
-    const auto encoder = std::make_unique<Encoder>();
+    std::vector<JSAMPROW> rows = RowPointers(image, grey ? 1 : 3);
+    const auto encoder = std::make_unique<Encoder>(handle);
     jpeg_compress_struct& info = encoder->codec.info;
     DestinationManager& destination = encoder->destination;
-    destination.handle = handle;
-    destination.pub.init_destination = InitDestination;
-    destination.pub.empty_output_buffer = EmptyOutput;
-    destination.pub.term_destination = TermDestination;
     const int quality = FQuality;
     const bool progressive = FProgressive != 0;
     const bool written = JpegProtected(encoder->codec.errors, [&] {

@@ -21,6 +21,8 @@ const QString kJpeg = QStringLiteral("/tmp/pixvale_bench_jpeg.jpg");
 const QString& PhotoJpeg()
 {
     static const bool made = [] {
+        if (QFile::exists(kJpeg))
+            return true;
         QFile file(kPpm);
         if (!file.open(QIODevice::WriteOnly))
             return false;
@@ -78,6 +80,7 @@ void ImagingJpegToBitmap(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(Djpeg)->Unit(benchmark::kMillisecond)->MinTime(3.0);
-BENCHMARK(ImagingJpegToImage)->Unit(benchmark::kMillisecond)->MinTime(3.0);
-BENCHMARK(ImagingJpegToBitmap)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+// Wall time: djpeg's work is in a child process.
+BENCHMARK(Djpeg)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(ImagingJpegToImage)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(ImagingJpegToBitmap)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);

@@ -3,12 +3,11 @@
 // opj_decompress gives, channel definitions place components, files we write
 // read back, and damaged data raises.
 
-#include "ImagingTestSupport.h"
+#include "ImagingFolderTest.h"
 
 #include "formats/imaging/ImagingJpeg2000.h"
 #include "tests/support/Tools.h"
 
-#include <QTemporaryDir>
 #include <cstdlib>
 #include <functional>
 
@@ -161,27 +160,8 @@ void ExpectPixels(const TImageData& image, int width, int height, const std::vec
     EXPECT_EQ(mismatches, 0);
 }
 
-class ImagingJpeg2000 : public ::testing::Test {
+class ImagingJpeg2000 : public ImagingFolderTest {
 protected:
-    void SetUp() override { RegisterImaging(); }
-
-    QString Native(const QString& name) const { return dir_.filePath(name); }
-
-    QByteArray Write(const QString& name, const QByteArray& bytes) const
-    {
-        QFile f(Native(name));
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-        return bytes;
-    }
-
-    QByteArray Read(const QString& name) const
-    {
-        QFile f(Native(name));
-        EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
-        return f.readAll();
-    }
-
     // opj_compress's lossless file of the planes (a code stream or a JP2 file by the name).
     QByteArray OpjCompress(const QString& name, const Planes& planes) const
     {
@@ -215,7 +195,6 @@ protected:
         return ParsePnm(f.readAll());
     }
 
-    QTemporaryDir dir_;
 };
 
 // The oracle's sample for one of our colours: its components in RGB(A) or grey(alpha) order.

@@ -2,39 +2,21 @@
 // made by cjpeg and ImageMagick decode to the same pixels, files we write read
 // back in those tools, and damaged data raises.
 
-#include "ImagingTestSupport.h"
+#include "ImagingFolderTest.h"
 
 #include "formats/imaging/ImagingComponents.h"
 #include "formats/imaging/ImagingJpeg.h"
 #include "platform/graphics/Picture.h"
 #include "tests/support/Tools.h"
 
-#include <QTemporaryDir>
 #include <cstdlib>
+
+#include <jpeglib.h>
 
 namespace {
 
-class ImagingJpeg : public ::testing::Test {
+class ImagingJpeg : public ImagingFolderTest {
 protected:
-    void SetUp() override { RegisterImaging(); }
-
-    QString Native(const QString& name) const { return dir_.filePath(name); }
-
-    QByteArray Write(const QString& name, const QByteArray& bytes) const
-    {
-        QFile f(Native(name));
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-        return bytes;
-    }
-
-    QByteArray Read(const QString& name) const
-    {
-        QFile f(Native(name));
-        EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
-        return f.readAll();
-    }
-
     // cjpeg's file of the pattern picture with the given options.
     QByteArray Cjpeg(const QString& name, const QStringList& options, int width = 61, int height = 37) const
     {
@@ -51,7 +33,6 @@ protected:
                                 false));
     }
 
-    QTemporaryDir dir_;
 };
 
 // Differences of our image's colours from an oracle's, at most tolerance each.
@@ -101,6 +82,34 @@ std::pair<int, int> Frame(const QByteArray& jpeg)
         pos += (uchar(jpeg[pos + 2]) << 8 | uchar(jpeg[pos + 3])) + 2;
     }
     return {0, 0};
+}
+
+// Two components and no Adobe marker: libjpeg cannot name the colour space.
+QByteArray TwoComponentJpeg()
+{
+    jpeg_compress_struct info{};
+    jpeg_error_mgr errors{};
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &out, &size);
+    info.image_width = 8;
+    info.image_height = 8;
+    info.input_components = 2;
+    info.in_color_space = JCS_UNKNOWN;
+    jpeg_set_defaults(&info);
+    jpeg_start_compress(&info, TRUE);
+    std::vector<uint8_t> row(16, 100);
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW r = row.data();
+        jpeg_write_scanlines(&info, &r, 1);
+    }
+    jpeg_finish_compress(&info);
+    QByteArray bytes(reinterpret_cast<const char*>(out), qsizetype(size));
+    jpeg_destroy_compress(&info);
+    std::free(out);
+    return bytes;
 }
 
 TImageData PatternImage(DataFormat format)
@@ -191,6 +200,7 @@ TEST_F(ImagingJpeg, DamagedDataRaisesLibjpegsMessage)
         {QByteArray("\xFF\xD8\xFF\xD9\x00\x00\x00\x00\x00\x00", 10), "JPEG Error"},
         {noFrame, "JPEG Error"},
         {hugeFrame, "Picture of 30000 x 30000 pixels is too large"},
+        {TwoComponentJpeg(), "JPEG colour space 0 is not supported."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
