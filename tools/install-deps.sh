@@ -18,6 +18,7 @@ test_packages=(
   # independent readers and writers used as oracles by the tests
   python3 python3-pil imagemagick libimage-exiftool-perl pngcheck
   libpng-dev libgif-dev giflib-tools gifsicle netpbm libjpeg-turbo-progs
+  libopenjp2-tools
   xvfb xauth
 )
 

@@ -171,3 +171,19 @@ void TImagingGraphicForSave::SaveWithOptions(TStream& stream, const std::vector<
         OptionSet(id, value);
     TImagingGraphicForSave::SaveToStream(stream);
 }
+
+// --- TImagingJpeg ---
+
+TImagingJpeg::TImagingJpeg() : TImagingGraphicForSave(FileFormat())
+{
+    if (TJpegFileFormat* format = FormatRegistryFindByClass<TJpegFileFormat>()) {
+        Quality = format->FQuality;
+        Progressive = format->FProgressive != 0;
+    }
+}
+
+void TImagingJpeg::SaveToStream(TStream& stream)
+{
+    SaveWithOptions(stream, {{TJpegFileFormat::QualityOption, Quality},
+                             {TJpegFileFormat::ProgressiveOption, Progressive ? 1 : 0}});
+}

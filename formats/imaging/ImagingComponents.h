@@ -3,6 +3,7 @@
 // holder creates them by extension and they read any Imaging format by content.
 
 #include "formats/imaging/ImagingBitmap.h"
+#include "formats/imaging/ImagingJpeg.h"
 #include "formats/imaging/ImagingRegistry.h"
 #include "formats/imaging/ImagingTarga.h"
 #include "formats/imaging/ImagingTypes.h"
@@ -73,4 +74,16 @@ public:
 class TImagingTarga : public TImagingRleGraphic<TTargaFileFormat> {
 public:
     QString ClassName() const override { return QStringLiteral("TImagingTarga"); }
+};
+
+// The Imaging JPEG format: quality and progressive scans set around each save.
+class TImagingJpeg : public TImagingGraphicForSave {
+public:
+    TImagingJpeg();
+    QString ClassName() const override { return QStringLiteral("TImagingJpeg"); }
+    static TImageFileFormat* FileFormat() { return FormatRegistryFindByClass<TJpegFileFormat>(); }
+    void SaveToStream(TStream& stream) override;
+
+    int32_t Quality = TJpegFileFormat::DefaultQuality;
+    bool Progressive = false;
 };

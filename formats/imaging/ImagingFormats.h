@@ -30,6 +30,9 @@ struct FreeImageBlock {
 };
 template <class T>
 using ImageBlock = std::unique_ptr<T, FreeImageBlock>;
+// Asks the system to back a large fresh block with large pages, so that the
+// first write to a big picture does not fault in every 4 KiB page on its own.
+void AdviseLargePages(void* block, int64_t size);
 // Raises EOutOfResources when the memory is not there.
 template <class T>
 ImageBlock<T> ZeroBlock(int64_t size)
@@ -37,6 +40,7 @@ ImageBlock<T> ZeroBlock(int64_t size)
     ImageBlock<T> block(static_cast<T*>(std::calloc(size_t(size), 1)));
     if (!block)
         throw EOutOfResources(QStringLiteral("Out of memory for %1 bytes of image data.").arg(size));
+    AdviseLargePages(block.get(), size);
     return block;
 }
 

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <limits>
 
+#include <sys/mman.h>
+
 namespace {
 const FormatInfo& InfoOf(const TImageData& image)
 {
@@ -23,6 +25,17 @@ uint8_t* PixelAddress(const TImageData& image, const FormatInfo& info, int32_t x
     return image.Bits + (int64_t(y) * image.Width + x) * info.BytesPerPixel;
 }
 }  // namespace
+
+void AdviseLargePages(void* block, int64_t size)
+{
+    constexpr uintptr_t kLargePage = uintptr_t(2) << 20;
+    if (size < int64_t(4 * kLargePage))
+        return;
+    const auto start = (reinterpret_cast<uintptr_t>(block) + kLargePage - 1) & ~(kLargePage - 1);
+    const auto end = (reinterpret_cast<uintptr_t>(block) + uintptr_t(size)) & ~(kLargePage - 1);
+    if (end > start)
+        madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);  // advice only: a refusal changes nothing
+}
 
 void ImageClear(TImageData& image) { image = TImageData(); }
 

@@ -2,6 +2,8 @@
 
 #include "formats/imaging/ImagingBitmap.h"
 #include "formats/imaging/ImagingComponents.h"
+#include "formats/imaging/ImagingJpeg.h"
+#include "formats/imaging/ImagingJpeg2000.h"
 #include "formats/imaging/ImagingRegistry.h"
 #include "formats/imaging/ImagingTarga.h"
 #include "platform/graphics/Picture.h"
@@ -24,9 +26,9 @@ struct FormatSlot {
 };
 constexpr FormatSlot kFormatOrder[] = {
     {"XPM", nullptr},  {"PCX", nullptr},  {"PSD", nullptr},  {"TIFF", nullptr},
-    {"JPEG 2000", nullptr}, {"PBM", nullptr}, {"PGM", nullptr}, {"PPM", nullptr},
+    {"JPEG 2000", Create<TJpeg2000FileFormat>}, {"PBM", nullptr}, {"PGM", nullptr}, {"PPM", nullptr},
     {"PAM", nullptr},  {"PFM", nullptr},  {"TGA", Create<TTargaFileFormat>},
-    {"DDS", nullptr},  {"GIF", nullptr},  {"JPEG", nullptr}, {"PNG", nullptr},
+    {"DDS", nullptr},  {"GIF", nullptr},  {"JPEG", Create<TJpegFileFormat>}, {"PNG", nullptr},
     {"MNG", nullptr},  {"JNG", nullptr},  {"BMP", Create<TBitmapFileFormat>},
 };
 
@@ -43,7 +45,7 @@ constexpr ClassSlot kClassOrder[] = {
     {"TImagingMNG", nullptr, nullptr},
     {"TImagingGIF", nullptr, nullptr},
     {"TImagingPNG", nullptr, nullptr},
-    {"TImagingJpeg", nullptr, nullptr},
+    {"TImagingJpeg", GraphicClassOf<TImagingJpeg>, TImagingJpeg::FileFormat},
     {"TImagingBitmap", GraphicClassOf<TImagingBitmap>, TImagingBitmap::FileFormat},
 };
 

@@ -3,88 +3,34 @@
 #include "platform/core/SysUtils.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"
+#include "platform/graphics/JpegGuard.h"
 #include "platform/graphics/Picture.h"
 
 #include <algorithm>
-#include <csetjmp>
-#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
-#include <jpeglib.h>
-
 namespace {
 
-// libjpeg reports a fatal error by calling error_exit, which must not return:
-// it jumps back into Protected, which reports the failure. The caller then
-// raises the error with libjpeg's own message.
-struct ErrorManager {
-    jpeg_error_mgr pub;
-    std::jmp_buf jump;
-    char message[JMSG_LENGTH_MAX];
-};
+using Decompressor = JpegCodec<jpeg_decompress_struct, jpeg_destroy_decompress>;
+using Compressor = JpegCodec<jpeg_compress_struct, jpeg_destroy_compress>;
 
-void OnError(j_common_ptr info)
+template <class Codec>
+[[noreturn]] void Fail(const Codec& jpeg)
 {
-    auto* manager = reinterpret_cast<ErrorManager*>(info->err);
-    (*info->err->format_message)(info, manager->message);
-    std::longjmp(manager->jump, 1);
+    throw EInvalidGraphic(QStringLiteral("JPEG error: %1").arg(QString::fromLocal8Bit(jpeg.errors.message)));
 }
-
-// Warnings (a truncated file, extra bytes) are not shown: the picture decodes as far as it goes.
-void OnMessage(j_common_ptr, int) {}
-
-// Runs libjpeg calls with its failures coming back here: false when one failed.
-// The step holds libjpeg calls and plain arithmetic only (nothing that raises,
-// no object with a destructor), because the jump back skips the step's frames.
-template <class Step>
-bool Protected(ErrorManager& errors, const Step& step)
-{
-    if (setjmp(errors.jump))
-        return false;
-    step();
-    return true;
-}
-
-// A libjpeg decompressor or compressor with its error manager. It is made
-// before any setjmp and releases libjpeg's state when it goes, whichever way
-// the work ends: a return, a raised error or a failure inside libjpeg.
-template <class Info, void (*Destroy)(Info*)>
-class Codec {
-public:
-    Codec()
-    {
-        info.err = jpeg_std_error(&errors.pub);
-        errors.pub.error_exit = OnError;
-        errors.pub.emit_message = OnMessage;
-        errors.message[0] = 0;
-    }
-    ~Codec() { Destroy(&info); }  // harmless on a state that was never created
-    Codec(const Codec&) = delete;
-    Codec& operator=(const Codec&) = delete;
-
-    [[noreturn]] void Fail() const
-    {
-        throw EInvalidGraphic(QStringLiteral("JPEG error: %1").arg(QString::fromLocal8Bit(errors.message)));
-    }
-
-    Info info{};
-    ErrorManager errors{};
-};
-
-using Decompressor = Codec<jpeg_decompress_struct, jpeg_destroy_decompress>;
-using Compressor = Codec<jpeg_compress_struct, jpeg_destroy_compress>;
 
 // Creates the decompressor over the bytes and reads the header; raises on failure.
 void ReadHeader(Decompressor& jpeg, const QByteArray& data)
 {
-    const bool read = Protected(jpeg.errors, [&] {
+    const bool read = JpegProtected(jpeg.errors, [&] {
         jpeg_create_decompress(&jpeg.info);
         jpeg_mem_src(&jpeg.info, reinterpret_cast<const unsigned char*>(data.constData()), (unsigned long)data.size());
         jpeg_read_header(&jpeg.info, TRUE);
     });
     if (!read)
-        jpeg.Fail();
+        Fail(jpeg);
 }
 
 // Decodes into target (24-bit) at 1/denominator of the size. CMYK pictures are
@@ -95,14 +41,14 @@ void Read(const QByteArray& data, int denominator, TBitmap& target)
     ReadHeader(jpeg, data);
     jpeg_decompress_struct& info = jpeg.info;
     const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
-    const bool started = Protected(jpeg.errors, [&] {
+    const bool started = JpegProtected(jpeg.errors, [&] {
         info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGR;
         info.scale_num = 1;
         info.scale_denom = unsigned(denominator);
         jpeg_start_decompress(&info);
     });
     if (!started)
-        jpeg.Fail();
+        Fail(jpeg);
     // Everything that allocates or may raise happens here, between the protected steps.
     target.SetSize(int(info.output_width), int(info.output_height));
     std::vector<uint8_t*> rows(info.output_height);
@@ -110,7 +56,7 @@ void Read(const QByteArray& data, int denominator, TBitmap& target)
         rows[y] = target.ScanLine(int(y));
     std::vector<uint8_t> cmykRow(cmyk ? size_t(info.output_width) * 4 : 0);
     const bool inverted = !info.saw_Adobe_marker;
-    const bool decoded = Protected(jpeg.errors, [&] {
+    const bool decoded = JpegProtected(jpeg.errors, [&] {
         while (info.output_scanline < info.output_height) {
             uint8_t* out = rows[info.output_scanline];
             JSAMPROW row = cmyk ? cmykRow.data() : out;
@@ -129,7 +75,7 @@ void Read(const QByteArray& data, int denominator, TBitmap& target)
         jpeg_finish_decompress(&info);
     });
     if (!decoded)
-        jpeg.Fail();
+        Fail(jpeg);
 }
 
 // The bytes libjpeg's memory destination allocates, freed whichever way the compression ends.
@@ -150,7 +96,7 @@ QByteArray Compress(const TBitmap& source, int quality)
     OutputBuffer buffer;  // outlives the compressor, which may still point at it
     Compressor jpeg;
     jpeg_compress_struct& info = jpeg.info;
-    const bool done = Protected(jpeg.errors, [&] {
+    const bool done = JpegProtected(jpeg.errors, [&] {
         jpeg_create_compress(&info);
         jpeg_mem_dest(&info, &buffer.bytes, &buffer.size);
         info.image_width = JDIMENSION(source.Width());
@@ -167,7 +113,7 @@ QByteArray Compress(const TBitmap& source, int quality)
         jpeg_finish_compress(&info);
     });
     if (!done)
-        jpeg.Fail();
+        Fail(jpeg);
     return QByteArray(reinterpret_cast<const char*>(buffer.bytes), qsizetype(buffer.size));
 }
 

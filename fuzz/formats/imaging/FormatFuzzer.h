@@ -9,11 +9,10 @@
 
 #include <QByteArray>
 
+// Formats whose headers sit elsewhere rely on the fuzz build's lowered pixel cap.
 template <class Format>
-int FuzzOneFormat(const uint8_t* data, size_t size)
+int LoadOneFormat(const uint8_t* data, size_t size)
 {
-    if (DeclaresHugeImage(data, size))
-        return 0;
     TMemoryStream stream(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
     TDynImageDataArray images;
     try {
@@ -25,4 +24,12 @@ int FuzzOneFormat(const uint8_t* data, size_t size)
     }
     ImageArrayRelease(images);
     return 0;
+}
+
+template <class Format>
+int FuzzOneFormat(const uint8_t* data, size_t size)
+{
+    if (DeclaresHugeImage(data, size))
+        return 0;
+    return LoadOneFormat<Format>(data, size);
 }

@@ -13,28 +13,46 @@
 TEST(ImagingRegistry, FormatsInTheirOrderWithNamesAndMasks)
 {
     RegisterImaging();
-    ASSERT_EQ(FormatRegistryCount(), 2);
-    EXPECT_EQ(FormatRegistryAt(0)->Name(), QStringLiteral("Truevision Targa Image"));
-    EXPECT_EQ(FormatRegistryAt(1)->Name(), QStringLiteral("Windows Bitmap Image"));
-    EXPECT_EQ(FormatRegistryAt(1)->Extensions(), QStringList({QStringLiteral("bmp"), QStringLiteral("dib")}));
-    EXPECT_EQ(FormatRegistryAt(2), nullptr);
-    EXPECT_EQ(FormatRegistryFindByExt(QStringLiteral("DIB")), FormatRegistryAt(1));
-    EXPECT_EQ(FormatRegistryFindByClass<TTargaFileFormat>(), FormatRegistryAt(0));
-    EXPECT_TRUE(FormatRegistryAt(0)->MatchesFileName(QStringLiteral("C:\\Photos\\A.TGA")));
+    // Every registered format stands in the library's fixed detection order.
+    const QStringList order = {
+        "X Window Pixmap",      "ZSoft Paintbrush Image", "Photoshop Image",  "Tagged Image File Format",
+        "JPEG 2000 Image",      "Portable Bit Map",       "Portable Gray Map", "Portable Pixel Map",
+        "Portable Arbitrary Map", "Portable Float Map",   "Truevision Targa Image", "DirectDraw Surface",
+        "Graphics Interchange Format", "Joint Photographic Experts Group Image", "Portable Network Graphics",
+        "Multiple Network Graphics", "JPEG Network Graphics", "Windows Bitmap Image"};
+    QStringList names;
+    for (int32_t i = 0; i < FormatRegistryCount(); ++i)
+        names << FormatRegistryAt(i)->Name();
+    qsizetype last = -1;
+    for (const QString& name : names) {
+        EXPECT_GT(order.indexOf(name), last) << name.toStdString();
+        last = order.indexOf(name);
+    }
+    for (const char* name : {"Truevision Targa Image", "Windows Bitmap Image", "JPEG 2000 Image",
+                             "Joint Photographic Experts Group Image"})
+        EXPECT_TRUE(names.contains(QString::fromLatin1(name))) << name;
+    EXPECT_EQ(FormatRegistryAt(FormatRegistryCount()), nullptr);
+    TImageFileFormat* bmp = FormatRegistryFindByClass<TBitmapFileFormat>();
+    EXPECT_EQ(bmp->Extensions(), QStringList({QStringLiteral("bmp"), QStringLiteral("dib")}));
+    EXPECT_EQ(FormatRegistryFindByExt(QStringLiteral("DIB")), bmp);
+    EXPECT_EQ(FormatRegistryFindByExt(QStringLiteral("jpc"))->Name(), QStringLiteral("JPEG 2000 Image"));
+    EXPECT_TRUE(FormatRegistryFindByClass<TTargaFileFormat>()->MatchesFileName(QStringLiteral("C:\\Photos\\A.TGA")));
 
     // The picture holder: the all-in-one class for every extension, then the classes of single formats.
     QStringList entries;
     for (const TFileFormatEntry& e : TPicture::FileFormats())
         if (e.graphicClass.name.startsWith(QStringLiteral("TImaging")))
             entries << e.extension + QLatin1Char(' ') + e.graphicClass.name + QLatin1Char(' ') + e.description;
-    EXPECT_EQ(entries, QStringList({
-                           QStringLiteral("bmp TImagingGraphic Imaging Graphic AllInOne"),
-                           QStringLiteral("dib TImagingGraphic Imaging Graphic AllInOne"),
-                           QStringLiteral("tga TImagingGraphic Imaging Graphic AllInOne"),
-                           QStringLiteral("tga TImagingTarga Truevision Targa Image"),
-                           QStringLiteral("bmp TImagingBitmap Windows Bitmap Image"),
-                           QStringLiteral("dib TImagingBitmap Windows Bitmap Image"),
-                       }));
+    const QString jpeg = QStringLiteral(" Joint Photographic Experts Group Image");
+    QStringList expected;
+    for (const char* ext : {"bmp", "dib", "jpg", "jpeg", "jfif", "jpe", "jif", "tga", "jp2", "j2k", "j2c", "jpx", "jpc"})
+        expected << QString::fromLatin1(ext) + QStringLiteral(" TImagingGraphic Imaging Graphic AllInOne");
+    expected << QStringLiteral("tga TImagingTarga Truevision Targa Image");
+    for (const char* ext : {"jpg", "jpeg", "jfif", "jpe", "jif"})
+        expected << QString::fromLatin1(ext) + QStringLiteral(" TImagingJpeg") + jpeg;
+    expected << QStringLiteral("bmp TImagingBitmap Windows Bitmap Image")
+             << QStringLiteral("dib TImagingBitmap Windows Bitmap Image");
+    EXPECT_EQ(entries, expected);
 }
 
 TEST(ImagingRegistry, DetectionGoesByContent)

@@ -28,6 +28,8 @@ TEST(PictureRegistration, LastRegistrationOfAnExtensionDecides)
         {"dib", "TImagingBitmap"},   {"png", "TPNGObject"},   {"gif", "TGIFImage"},  {"GIF", "TGIFImage"},   {"PNG", "TPNGObject"},
         {"tga", "TImagingTarga"},    {"wmf", "TMetafile"},    {"emf", "TMetafile"},
         {"ico", "TIcon"},            {"", "TOleGraphic"},
+        {"jfif", "TImagingJpeg"},    {"JPE", "TImagingJpeg"},  {"jif", "TImagingJpeg"},
+        {"jp2", "TImagingGraphic"},  {"j2k", "TImagingGraphic"}, {"jpc", "TImagingGraphic"},
     };
     for (const auto& [extension, className] : expected)
         EXPECT_EQ(classFor(extension), className) << extension;
