@@ -171,3 +171,13 @@ void TImagingGraphicForSave::SaveWithOptions(TStream& stream, const std::vector<
         OptionSet(id, value);
     TImagingGraphicForSave::SaveToStream(stream);
 }
+
+void TImagingDDS::SaveToStream(TStream& stream)
+{
+    static constexpr DataFormat kFormats[] = {ifUnknown, ifDXT1, ifDXT3, ifDXT5};
+    SaveDataFormat = kFormats[Compression];
+    SaveWithOptions(stream, {{TDDSFileFormat::SaveCubeMapOption, 0},
+                             {TDDSFileFormat::SaveVolumeOption, 0},
+                             {TDDSFileFormat::SaveMipMapCountOption, 1},
+                             {TDDSFileFormat::SaveDepthOption, 1}});
+}

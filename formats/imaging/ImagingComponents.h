@@ -3,6 +3,7 @@
 // holder creates them by extension and they read any Imaging format by content.
 
 #include "formats/imaging/ImagingBitmap.h"
+#include "formats/imaging/ImagingDds.h"
 #include "formats/imaging/ImagingRegistry.h"
 #include "formats/imaging/ImagingTarga.h"
 #include "formats/imaging/ImagingTypes.h"
@@ -73,4 +74,17 @@ public:
 class TImagingTarga : public TImagingRleGraphic<TTargaFileFormat> {
 public:
     QString ClassName() const override { return QStringLiteral("TImagingTarga"); }
+};
+
+class TImagingDDS : public TImagingGraphicForSave {
+public:
+    enum TDDSCompression { dcNone, dcDXT1, dcDXT3, dcDXT5 };
+
+    TImagingDDS() : TImagingGraphicForSave(FileFormat()) {}
+    QString ClassName() const override { return QStringLiteral("TImagingDDS"); }
+    static TImageFileFormat* FileFormat() { return FormatRegistryFindByClass<TDDSFileFormat>(); }
+    // One plain texture: no cube map, no volume, one level, depth 1.
+    void SaveToStream(TStream& stream) override;
+
+    TDDSCompression Compression = dcNone;
 };

@@ -4,6 +4,10 @@
 #include "formats/imaging/ImagingComponents.h"
 #include "formats/imaging/ImagingRegistry.h"
 #include "formats/imaging/ImagingTarga.h"
+#include "formats/imaging/ImagingDds.h"
+#include "formats/imaging/ImagingPcx.h"
+#include "formats/imaging/ImagingPortableMaps.h"
+#include "formats/imaging/ImagingXpm.h"
 #include "platform/graphics/Picture.h"
 
 #include <memory>
@@ -23,10 +27,10 @@ struct FormatSlot {
     std::unique_ptr<TImageFileFormat> (*create)();
 };
 constexpr FormatSlot kFormatOrder[] = {
-    {"XPM", nullptr},  {"PCX", nullptr},  {"PSD", nullptr},  {"TIFF", nullptr},
-    {"JPEG 2000", nullptr}, {"PBM", nullptr}, {"PGM", nullptr}, {"PPM", nullptr},
-    {"PAM", nullptr},  {"PFM", nullptr},  {"TGA", Create<TTargaFileFormat>},
-    {"DDS", nullptr},  {"GIF", nullptr},  {"JPEG", nullptr}, {"PNG", nullptr},
+    {"XPM", Create<TXPMFileFormat>},  {"PCX", Create<TPCXFileFormat>},  {"PSD", nullptr},  {"TIFF", nullptr},
+    {"JPEG 2000", nullptr}, {"PBM", Create<TPBMFileFormat>}, {"PGM", Create<TPGMFileFormat>},
+    {"PPM", Create<TPPMFileFormat>}, {"PAM", Create<TPAMFileFormat>},  {"PFM", Create<TPFMFileFormat>},  {"TGA", Create<TTargaFileFormat>},
+    {"DDS", Create<TDDSFileFormat>},  {"GIF", nullptr},  {"JPEG", nullptr}, {"PNG", nullptr},
     {"MNG", nullptr},  {"JNG", nullptr},  {"BMP", Create<TBitmapFileFormat>},
 };
 
@@ -38,7 +42,7 @@ struct ClassSlot {
 };
 constexpr ClassSlot kClassOrder[] = {
     {"TImagingTarga", GraphicClassOf<TImagingTarga>, TImagingTarga::FileFormat},
-    {"TImagingDDS", nullptr, nullptr},
+    {"TImagingDDS", GraphicClassOf<TImagingDDS>, TImagingDDS::FileFormat},
     {"TImagingJNG", nullptr, nullptr},
     {"TImagingMNG", nullptr, nullptr},
     {"TImagingGIF", nullptr, nullptr},
