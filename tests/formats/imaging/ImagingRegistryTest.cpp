@@ -13,14 +13,20 @@
 TEST(ImagingRegistry, FormatsInTheirOrderWithNamesAndMasks)
 {
     RegisterImaging();
-    ASSERT_EQ(FormatRegistryCount(), 2);
-    EXPECT_EQ(FormatRegistryAt(0)->Name(), QStringLiteral("Truevision Targa Image"));
-    EXPECT_EQ(FormatRegistryAt(1)->Name(), QStringLiteral("Windows Bitmap Image"));
-    EXPECT_EQ(FormatRegistryAt(1)->Extensions(), QStringList({QStringLiteral("bmp"), QStringLiteral("dib")}));
-    EXPECT_EQ(FormatRegistryAt(2), nullptr);
-    EXPECT_EQ(FormatRegistryFindByExt(QStringLiteral("DIB")), FormatRegistryAt(1));
-    EXPECT_EQ(FormatRegistryFindByClass<TTargaFileFormat>(), FormatRegistryAt(0));
-    EXPECT_TRUE(FormatRegistryAt(0)->MatchesFileName(QStringLiteral("C:\\Photos\\A.TGA")));
+    QStringList names;
+    for (int32_t i = 0; i < FormatRegistryCount(); ++i)
+        names << FormatRegistryAt(i)->Name();
+    EXPECT_EQ(names, QStringList({QStringLiteral("X Window Pixmap"), QStringLiteral("ZSoft Paintbrush Image"),
+                                  QStringLiteral("Portable Bit Map"), QStringLiteral("Portable Gray Map"),
+                                  QStringLiteral("Portable Pixel Map"), QStringLiteral("Portable Arbitrary Map"),
+                                  QStringLiteral("Portable Float Map"), QStringLiteral("Truevision Targa Image"),
+                                  QStringLiteral("DirectDraw Surface"), QStringLiteral("Windows Bitmap Image")}));
+    TImageFileFormat* bmp = FormatRegistryFindByExt(QStringLiteral("DIB"));
+    ASSERT_NE(bmp, nullptr);
+    EXPECT_EQ(bmp->Extensions(), QStringList({QStringLiteral("bmp"), QStringLiteral("dib")}));
+    EXPECT_EQ(FormatRegistryAt(FormatRegistryCount()), nullptr);
+    EXPECT_EQ(FormatRegistryFindByClass<TTargaFileFormat>()->Name(), QStringLiteral("Truevision Targa Image"));
+    EXPECT_TRUE(FormatRegistryFindByClass<TTargaFileFormat>()->MatchesFileName(QStringLiteral("C:\\Photos\\A.TGA")));
 
     // The picture holder: the all-in-one class for every extension, then the classes of single formats.
     QStringList entries;
@@ -30,8 +36,17 @@ TEST(ImagingRegistry, FormatsInTheirOrderWithNamesAndMasks)
     EXPECT_EQ(entries, QStringList({
                            QStringLiteral("bmp TImagingGraphic Imaging Graphic AllInOne"),
                            QStringLiteral("dib TImagingGraphic Imaging Graphic AllInOne"),
+                           QStringLiteral("dds TImagingGraphic Imaging Graphic AllInOne"),
                            QStringLiteral("tga TImagingGraphic Imaging Graphic AllInOne"),
+                           QStringLiteral("pfm TImagingGraphic Imaging Graphic AllInOne"),
+                           QStringLiteral("pam TImagingGraphic Imaging Graphic AllInOne"),
+                           QStringLiteral("ppm TImagingGraphic Imaging Graphic AllInOne"),
+                           QStringLiteral("pgm TImagingGraphic Imaging Graphic AllInOne"),
+                           QStringLiteral("pbm TImagingGraphic Imaging Graphic AllInOne"),
+                           QStringLiteral("pcx TImagingGraphic Imaging Graphic AllInOne"),
+                           QStringLiteral("xpm TImagingGraphic Imaging Graphic AllInOne"),
                            QStringLiteral("tga TImagingTarga Truevision Targa Image"),
+                           QStringLiteral("dds TImagingDDS DirectDraw Surface"),
                            QStringLiteral("bmp TImagingBitmap Windows Bitmap Image"),
                            QStringLiteral("dib TImagingBitmap Windows Bitmap Image"),
                        }));
