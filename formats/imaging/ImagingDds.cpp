@@ -222,6 +222,11 @@ bool TDDSFileFormat::ReadImages(IOHandle handle, TDynImageDataArray& images, boo
     const Extent size{int32_t(h.width), int32_t(h.height)};
     const FormatInfo& info = FormatInfoOf(format);
     const int64_t levelZeroBytes = info.GetPixelsSize(format, size.width, size.height);
+    // A file that cannot hold one row (of blocks) of its first image is no picture.
+    const int64_t firstRow = info.GetPixelsSize(format, size.width, 1);
+    if (IOBytesLeft(handle) < firstRow)
+        throw EImagingError(QStringLiteral("The DDS file holds %1 bytes of pixel data, less than one row.")
+                                .arg(IOBytesLeft(handle)));
 
     // Mip-map levels and slices as far as the picture's own chain and the data go.
     int32_t mipMapCount = 1;

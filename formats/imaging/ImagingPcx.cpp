@@ -124,6 +124,8 @@ bool TPCXFileFormat::ReadImages(IOHandle handle, TDynImageDataArray& images, boo
                                 .arg(width)
                                 .arg(bits));
     CheckPixelCount(width, height);
+    if (IOBytesLeft(handle) == 0)
+        throw EImagingError(QStringLiteral("The PCX file holds no pixel data."));
     const DataFormat format = bits == 8 && planes == 3 ? ifR8G8B8 : bits == 8 && planes == 4 ? ifA8R8G8B8 : ifIndex8;
     images.resize(1);
     TImageData& image = images[0];

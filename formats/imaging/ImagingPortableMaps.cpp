@@ -508,43 +508,38 @@ bool TPortableMapFileFormat::WriteImages(IOHandle handle, const TDynImageDataArr
 
 TPBMFileFormat::TPBMFileFormat() : TPortableMapFileFormat(QStringLiteral("Portable Bit Map"), QStringLiteral("*.pbm"), '1', '4', {}) {}
 
-TPGMFileFormat::TPGMFileFormat()
-    : TPortableMapFileFormat(QStringLiteral("Portable Gray Map"), QStringLiteral("*.pgm"), '2', '5', {ifGray8, ifGray16})
+TPlainOrRawMapFormat::TPlainOrRawMapFormat(const QString& name, const QString& mask, char plainMagic, char rawMagic,
+                                           DataFormat narrow, DataFormat wide, int32_t saveBinaryOption)
+    : TPortableMapFileFormat(name, mask, plainMagic, rawMagic, {narrow, wide}), narrow_(narrow), wide_(wide)
 {
-    RegisterOption(SaveBinaryOption, &FSaveBinary);
+    RegisterOption(saveBinaryOption, &FSaveBinary);
 }
 
-void TPGMFileFormat::SetUpSave(TPortableMapInfo& info, const FormatInfo&)
+void TPlainOrRawMapFormat::SetUpSave(TPortableMapInfo& info, const FormatInfo&)
 {
     info.Binary = FSaveBinary != 0;
     info.Magic = info.Binary ? FRawMagic : FPlainMagic;
 }
 
-void TPGMFileFormat::MakeSupported(TImageData& image, const FormatInfo& info)
+// 16-bit samples for floats, for grey samples wider than a byte and for other
+// formats of 5 bytes a pixel or more.
+void TPlainOrRawMapFormat::MakeSupported(TImageData& image, const FormatInfo& info)
 {
     const bool wide = info.IsFloatingPoint || (info.HasGrayChannel ? info.BytesPerPixel / info.ChannelCount > 1
                                                                    : info.BytesPerPixel >= 5);
-    ImageConvert(image, wide ? ifGray16 : ifGray8);
+    ImageConvert(image, wide ? wide_ : narrow_);
+}
+
+TPGMFileFormat::TPGMFileFormat()
+    : TPlainOrRawMapFormat(QStringLiteral("Portable Gray Map"), QStringLiteral("*.pgm"), '2', '5', ifGray8, ifGray16,
+                           SaveBinaryOption)
+{
 }
 
 TPPMFileFormat::TPPMFileFormat()
-    : TPortableMapFileFormat(QStringLiteral("Portable Pixel Map"), QStringLiteral("*.ppm"), '3', '6',
-                             {ifR8G8B8, ifR16G16B16})
+    : TPlainOrRawMapFormat(QStringLiteral("Portable Pixel Map"), QStringLiteral("*.ppm"), '3', '6', ifR8G8B8,
+                           ifR16G16B16, SaveBinaryOption)
 {
-    RegisterOption(SaveBinaryOption, &FSaveBinary);
-}
-
-void TPPMFileFormat::SetUpSave(TPortableMapInfo& info, const FormatInfo&)
-{
-    info.Binary = FSaveBinary != 0;
-    info.Magic = info.Binary ? FRawMagic : FPlainMagic;
-}
-
-void TPPMFileFormat::MakeSupported(TImageData& image, const FormatInfo& info)
-{
-    const bool wide = info.IsFloatingPoint || (info.HasGrayChannel ? info.BytesPerPixel / info.ChannelCount > 1
-                                                                   : info.BytesPerPixel >= 5);
-    ImageConvert(image, wide ? ifR16G16B16 : ifR8G8B8);
 }
 
 TPAMFileFormat::TPAMFileFormat()

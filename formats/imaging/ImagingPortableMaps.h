@@ -55,26 +55,33 @@ protected:
     void SetUpSave(TPortableMapInfo&, const FormatInfo&) override {}
 };
 
-class TPGMFileFormat : public TPortableMapFileFormat {
+// PGM and PPM: plain or raw by their SaveBinary option, with one data format
+// for 8-bit and one for 16-bit samples.
+class TPlainOrRawMapFormat : public TPortableMapFileFormat {
+public:
+    int32_t FSaveBinary = 1;
+
+protected:
+    TPlainOrRawMapFormat(const QString& name, const QString& mask, char plainMagic, char rawMagic, DataFormat narrow,
+                         DataFormat wide, int32_t saveBinaryOption);
+    void SetUpSave(TPortableMapInfo& info, const FormatInfo& format) override;
+    void MakeSupported(TImageData& image, const FormatInfo& info) override;
+
+private:
+    DataFormat narrow_;
+    DataFormat wide_;
+};
+
+class TPGMFileFormat : public TPlainOrRawMapFormat {
 public:
     static constexpr int32_t SaveBinaryOption = 50;
     TPGMFileFormat();
-    int32_t FSaveBinary = 1;
-
-protected:
-    void SetUpSave(TPortableMapInfo& info, const FormatInfo& format) override;
-    void MakeSupported(TImageData& image, const FormatInfo& info) override;
 };
 
-class TPPMFileFormat : public TPortableMapFileFormat {
+class TPPMFileFormat : public TPlainOrRawMapFormat {
 public:
     static constexpr int32_t SaveBinaryOption = 51;
     TPPMFileFormat();
-    int32_t FSaveBinary = 1;
-
-protected:
-    void SetUpSave(TPortableMapInfo& info, const FormatInfo& format) override;
-    void MakeSupported(TImageData& image, const FormatInfo& info) override;
 };
 
 class TPAMFileFormat : public TPortableMapFileFormat {

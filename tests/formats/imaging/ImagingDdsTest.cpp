@@ -3,6 +3,7 @@
 
 #include "FormatOracles.h"
 
+#include "formats/imaging/ImagingComponents.h"
 #include "formats/imaging/ImagingDds.h"
 #include "formats/imaging/ImagingStreamUtils.h"
 
@@ -142,6 +143,25 @@ TEST(ImagingDds, WrittenFilesReadBackInPillow)
                                       ? Shell(folder, QStringLiteral("convert ours.dds -depth 8 rgba:-"))
                                       : PillowRgba(folder.native(QStringLiteral("ours.dds")));
         ExpectNear(reread.d, oracle, format >= ifDXT1 ? 1 : 0);
+    }
+}
+
+TEST(ImagingDds, PictureClassWritesItsCompression)
+{
+    RegisterImaging();
+    TImagingDDS graphic;
+    TMemoryStream source(DdsHeader(DdsLayout()) + QByteArray(64, '\xFF'));
+    graphic.LoadFromStream(source);
+    for (auto [compression, code] : {std::pair{TImagingDDS::dcNone, "\0\0\0\0"}, {TImagingDDS::dcDXT1, "DXT1"},
+                                     {TImagingDDS::dcDXT3, "DXT3"}, {TImagingDDS::dcDXT5, "DXT5"}}) {
+        graphic.Compression = compression;
+        TMemoryStream out;
+        graphic.SaveToStream(out);
+        EXPECT_EQ(out.Bytes().mid(84, 4), QByteArray(code, 4)) << int(compression);
+        Image back;
+        ASSERT_TRUE(LoadBytes(out.Bytes(), back.d));
+        ImageConvert(back.d, ifA8R8G8B8);
+        EXPECT_EQ(ImageGetPixel32(back.d, 3, 3).Color, 0xFFFFFFFFu);
     }
 }
 
@@ -285,6 +305,7 @@ TEST(ImagingDds, DamagedFilesAreRefused)
         {DdsHeader(noFaces) + QByteArray(64, 0), "The DDS cube map holds no faces."},
         {DdsHeader(huge) + QByteArray(64, 0), "Picture of 60000 x 60000 pixels is too large"},
         {DdsHeader(empty) + QByteArray(64, 0), "The DDS surface is 0 x 4 pixels."},
+        {DdsHeader(DdsLayout()) + QByteArray(15, 0), "The DDS file holds 15 bytes of pixel data, less than one row."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);

@@ -135,6 +135,7 @@ TEST(ImagingPcx, DamagedFilesAreRefused)
         {PcxHeader(4, 3, 2, 2, 2) + QByteArray(40, 1), "PCX files of 4 bits a pixel in 3 planes are not supported."},
         {PcxHeader(1, 3, 2, 2, 2) + QByteArray(40, 1), "PCX files of 1 bits a pixel in 3 planes are not supported."},
         {PcxHeader(8, 4, 60000, 60000, 60000), "Picture of 60000 x 60000 pixels is too large"},
+        {PcxHeader(8, 4, 600, 600, 600), "The PCX file holds no pixel data."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
