@@ -335,7 +335,6 @@ void ScaleSamples(const TPortableMapInfo& info, TImageData& image)
 class TextOut {
 public:
     explicit TextOut(IOHandle handle) : handle_(handle) {}
-    ~TextOut() = default;
     void Add(const QByteArray& text)
     {
         buffer_ += text;
@@ -453,16 +452,20 @@ bool TPortableMapFileFormat::ReadImages(IOHandle handle, TDynImageDataArray& ima
 {
     TReadBuffer input(handle);
     const TPortableMapInfo info = ReadHeader(input);
-    // Raw data that cannot hold one row is no picture; shorter data keeps the rest zero.
-    if (info.Binary) {
-        const int32_t sampleBytes = info.BitCount == 96 ? 4 : info.BitCount / 8;
-        const int64_t rowBytes =
-            info.Magic == '4' ? (int64_t(info.Width) + 7) / 8 : int64_t(info.Width) * info.Depth * sampleBytes;
-        const int64_t left = int64_t(input.BufferedCount()) + IOBytesLeft(handle);
-        if (left < rowBytes)
-            throw EImagingError(QStringLiteral("The portable map holds %1 bytes of pixel data, less than one row.")
-                                    .arg(left));
-    }
+    // Data that cannot hold one row is no picture; shorter data keeps the rest zero.
+    // Plain samples take a digit and a blank each (plain bit maps one digit).
+    const int32_t sampleBytes = info.BitCount == 96 ? 4 : info.BitCount / 8;
+    int64_t rowBytes = int64_t(info.Width) * info.Depth * sampleBytes;
+    if (info.Magic == '4')
+        rowBytes = (int64_t(info.Width) + 7) / 8;
+    else if (info.Magic == '1')
+        rowBytes = info.Width;
+    else if (!info.Binary)
+        rowBytes = int64_t(info.Width) * info.Depth * 2 - 1;
+    const int64_t left = int64_t(input.BufferedCount()) + IOBytesLeft(handle);
+    if (left < rowBytes)
+        throw EImagingError(
+            QStringLiteral("The portable map holds %1 bytes of pixel data, less than one row.").arg(left));
     images.resize(1);
     TImageData& image = images[0];
     ImageAllocate(info.Width, info.Height, FormatOf(info), image);

@@ -196,7 +196,7 @@ TEST(ImagingPortableMaps, HeaderAndSampleRules)
         {"P2\n3 1\n100\n50 100 400", ifGray8, "\x7F\xFF\xFF"},
         {"P4\n10 1\n\xA5\x80", ifGray8, QByteArray("\x00\xFF\x00\xFF\xFF\x00\xFF\x00\x00\xFF", 10)},
         // Short data leaves the rest zero.
-        {"P2\n3 1\n255\n7", ifGray8, QByteArray("\x07\x00\x00", 3)},
+        {"P2\n3 2\n255\n7 8 9", ifGray8, QByteArray("\x07\x08\x09\x00\x00\x00", 6)},
         {"P7\nWIDTH 1\nHEIGHT 1\nDEPTH 2\nMAXVAL 1\nTUPLTYPE blackandwhite_alpha\nENDHDR\n\x01\x01", ifA8Gray8, "\xFF\xFF"},
     };
     for (const Case& c : cases) {
@@ -229,6 +229,7 @@ TEST(ImagingPortableMaps, DamagedFilesAreRefused)
         {"P6 2 5", "The portable map ends before its maximum value."},
         {"P6 60000 60000 255\n\x01", "Picture of 60000 x 60000 pixels is too large"},
         {"P6 4 4 255\n\x01\x02", "The portable map holds 2 bytes of pixel data, less than one row."},
+        {"P3\n6 554588 231 11 \n", "The portable map holds 4 bytes of pixel data, less than one row."},
         {"P5 1 1 " + QByteArray(100, '9'), "A value of the portable map header is longer than 64 characters."},
         {"P7\nHEIGHT 1\nWIDTH 1\nDEPTH 1\nMAXVAL 255\nTUPLTYPE GRAYSCALE\nENDHDR\n\x01",
          "The PAM header holds \"HEIGHT\" where \"WIDTH\" belongs."},
