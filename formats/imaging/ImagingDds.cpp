@@ -152,18 +152,6 @@ void SkipBytes(IOHandle handle, int64_t count)
 
 }  // namespace
 
-// The mip chain of the writer needs a resize with the linear filter, which
-// this build does not have yet: levels must come at their own size.
-void ResizeForMipLevel(TImageData& image, int32_t width, int32_t height)
-{
-    throw EImagingError(QStringLiteral("The image of %1 x %2 pixels cannot be written as a mip-map level of %3 x %4 "
-                                       "pixels: resizing is not available.")
-                            .arg(image.Width)
-                            .arg(image.Height)
-                            .arg(width)
-                            .arg(height));
-}
-
 TDDSFileFormat::TDDSFileFormat()
 {
     SetUpSingleImageFormat(QStringLiteral("DirectDraw Surface"), QStringLiteral("*.dds"),
@@ -392,7 +380,7 @@ bool TDDSFileFormat::WriteImages(IOHandle handle, const TDynImageDataArray& imag
         ImageClone(image, copy.data);
         ImageConvert(copy.data, first.Format);
         if (copy.data.Width != e.width || copy.data.Height != e.height)
-            ResizeForMipLevel(copy.data, e.width, e.height);
+            ImageResize(copy.data, e.width, e.height, rfBilinear);
         IOWrite(handle, copy.data.Bits, copy.data.Size);
     }
     return true;

@@ -36,8 +36,3 @@ protected:
     bool WriteImages(IOHandle handle, const TDynImageDataArray& images, int32_t index) override;
     void MakeSupported(TImageData& image, const FormatInfo& info) override;
 };
-
-// Brings an image of another size to the size of its place in the mip chain
-// (linear filter). The writer calls it for every level the caller did not
-// supply at its size.
-void ResizeForMipLevel(TImageData& image, int32_t width, int32_t height);

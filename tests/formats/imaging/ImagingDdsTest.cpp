@@ -196,17 +196,17 @@ TEST(ImagingDds, MipMapLevelsAreWrittenAtTheirSizes)
     EXPECT_EQ(back.images[3].Format, ifA8R8G8B8);
     EXPECT_EQ(ImageGetPixel32(back.images[3], 1, 1).Color, 0xFF1F1F1Fu);
 
-    // A level of another size needs resizing.
+    // A level of another size is resized to its place: a uniform 5 x 5 level becomes 16 x 16 of its colour.
+    ImageRelease(levels[2]);
     ImageAllocate(5, 5, ifA8R8G8B8, levels[2]);
+    std::memset(levels[2].Bits, 0x55, size_t(levels[2].Size));
     TMemoryStream resized;
-    try {
-        dds->SaveImagesToStream(resized, levels, false);
-        ADD_FAILURE() << "saved";
-    } catch (const EImagingError& error) {
-        EXPECT_TRUE(error.Message().endsWith(QStringLiteral(
-            "The image of 5 x 5 pixels cannot be written as a mip-map level of 16 x 16 pixels: resizing is not available.")))
-            << error.Message().toStdString();
-    }
+    ASSERT_TRUE(dds->SaveImagesToStream(resized, levels, false));
+    AllImages chainBack;
+    ASSERT_TRUE(LoadAll(resized.Bytes(), chainBack));
+    ASSERT_EQ(chainBack.images.size(), 5u);
+    EXPECT_EQ(chainBack.images[2].Width, 16);
+    EXPECT_EQ(Bytes(chainBack.images[2]), QByteArray(16 * 16 * 4, '\x55'));
     ImageArrayRelease(levels);
 
     // Both cube map and volume asked: the cube map stays.
