@@ -187,3 +187,15 @@ void TImagingJpeg::SaveToStream(TStream& stream)
     SaveWithOptions(stream, {{TJpegFileFormat::QualityOption, Quality},
                              {TJpegFileFormat::ProgressiveOption, Progressive ? 1 : 0}});
 }
+
+// --- TImagingDDS ---
+
+void TImagingDDS::SaveToStream(TStream& stream)
+{
+    static constexpr DataFormat kFormats[] = {ifUnknown, ifDXT1, ifDXT3, ifDXT5};
+    SaveDataFormat = kFormats[Compression];
+    SaveWithOptions(stream, {{TDDSFileFormat::SaveCubeMapOption, 0},
+                             {TDDSFileFormat::SaveVolumeOption, 0},
+                             {TDDSFileFormat::SaveMipMapCountOption, 1},
+                             {TDDSFileFormat::SaveDepthOption, 1}});
+}

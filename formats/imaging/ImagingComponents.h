@@ -4,6 +4,7 @@
 
 #include "formats/imaging/ImagingBitmap.h"
 #include "formats/imaging/ImagingJpeg.h"
+#include "formats/imaging/ImagingDds.h"
 #include "formats/imaging/ImagingRegistry.h"
 #include "formats/imaging/ImagingTarga.h"
 #include "formats/imaging/ImagingTypes.h"
@@ -86,4 +87,17 @@ public:
 
     int32_t Quality = TJpegFileFormat::DefaultQuality;
     bool Progressive = false;
+};
+
+class TImagingDDS : public TImagingGraphicForSave {
+public:
+    enum TDDSCompression { dcNone, dcDXT1, dcDXT3, dcDXT5 };
+
+    TImagingDDS() : TImagingGraphicForSave(FileFormat()) {}
+    QString ClassName() const override { return QStringLiteral("TImagingDDS"); }
+    static TImageFileFormat* FileFormat() { return FormatRegistryFindByClass<TDDSFileFormat>(); }
+    // One plain texture: no cube map, no volume, one level, depth 1.
+    void SaveToStream(TStream& stream) override;
+
+    TDDSCompression Compression = dcNone;
 };

@@ -6,6 +6,10 @@
 #include "formats/imaging/ImagingJpeg2000.h"
 #include "formats/imaging/ImagingRegistry.h"
 #include "formats/imaging/ImagingTarga.h"
+#include "formats/imaging/ImagingDds.h"
+#include "formats/imaging/ImagingPcx.h"
+#include "formats/imaging/ImagingPortableMaps.h"
+#include "formats/imaging/ImagingXpm.h"
 #include "platform/graphics/Picture.h"
 
 #include <memory>
@@ -25,10 +29,10 @@ struct FormatSlot {
     std::unique_ptr<TImageFileFormat> (*create)();
 };
 constexpr FormatSlot kFormatOrder[] = {
-    {"XPM", nullptr},  {"PCX", nullptr},  {"PSD", nullptr},  {"TIFF", nullptr},
-    {"JPEG 2000", Create<TJpeg2000FileFormat>}, {"PBM", nullptr}, {"PGM", nullptr}, {"PPM", nullptr},
-    {"PAM", nullptr},  {"PFM", nullptr},  {"TGA", Create<TTargaFileFormat>},
-    {"DDS", nullptr},  {"GIF", nullptr},  {"JPEG", Create<TJpegFileFormat>}, {"PNG", nullptr},
+    {"XPM", Create<TXPMFileFormat>},  {"PCX", Create<TPCXFileFormat>},  {"PSD", nullptr},  {"TIFF", nullptr},
+    {"JPEG 2000", Create<TJpeg2000FileFormat>}, {"PBM", Create<TPBMFileFormat>}, {"PGM", Create<TPGMFileFormat>},
+    {"PPM", Create<TPPMFileFormat>}, {"PAM", Create<TPAMFileFormat>},  {"PFM", Create<TPFMFileFormat>},  {"TGA", Create<TTargaFileFormat>},
+    {"DDS", Create<TDDSFileFormat>},  {"GIF", nullptr},  {"JPEG", Create<TJpegFileFormat>}, {"PNG", nullptr},
     {"MNG", nullptr},  {"JNG", nullptr},  {"BMP", Create<TBitmapFileFormat>},
 };
 
@@ -40,7 +44,7 @@ struct ClassSlot {
 };
 constexpr ClassSlot kClassOrder[] = {
     {"TImagingTarga", GraphicClassOf<TImagingTarga>, TImagingTarga::FileFormat},
-    {"TImagingDDS", nullptr, nullptr},
+    {"TImagingDDS", GraphicClassOf<TImagingDDS>, TImagingDDS::FileFormat},
     {"TImagingJNG", nullptr, nullptr},
     {"TImagingMNG", nullptr, nullptr},
     {"TImagingGIF", nullptr, nullptr},

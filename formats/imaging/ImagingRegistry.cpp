@@ -16,9 +16,16 @@ int32_t MipMapFilter = 1;
 
 namespace {
 
+std::vector<int32_t*>& Options();
+
+// The formats clear their option slots when they go, so the option array is
+// made first and outlives the registry.
 std::vector<std::unique_ptr<TImageFileFormat>>& Registry()
 {
-    static std::vector<std::unique_ptr<TImageFileFormat>> formats;
+    static std::vector<std::unique_ptr<TImageFileFormat>> formats = [] {
+        Options();
+        return std::vector<std::unique_ptr<TImageFileFormat>>();
+    }();
     return formats;
 }
 

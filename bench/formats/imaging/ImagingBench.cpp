@@ -1,3 +1,5 @@
+// Decoding large BMP, TGA, raw PPM and 32-bit DDS files to a platform bitmap, each against
+// reading the same file and copying its pixel bytes once; conversions by tight loop and by rule.
 #include "formats/imaging/ImagingComponents.h"
 #include "formats/imaging/ImagingFormats.h"
 #include "formats/imaging/ImagingPixels.h"
@@ -9,6 +11,7 @@
 #include <benchmark/benchmark.h>
 #include <cstring>
 #include <fstream>
+#include <string>
 #include <vector>
 
 namespace {
@@ -66,6 +69,38 @@ const Input& Tga32()
     return input;
 }
 
+const Input& Ppm24()
+{
+    static const Input input = [] {
+        const std::string header = "P6\n" + std::to_string(kWidth) + " " + std::to_string(kHeight) + "\n255\n";
+        return MakeFile("pixvale_bench_24.ppm", std::vector<uint8_t>(header.begin(), header.end()), 3);
+    }();
+    return input;
+}
+
+const Input& Dds32()
+{
+    static const Input input = [] {
+        std::vector<uint8_t> h(128, 0);
+        std::memcpy(h.data(), "DDS ", 4);
+        PutLE32(&h[4], 124);
+        PutLE32(&h[8], 0x81007);
+        PutLE32(&h[12], kHeight);
+        PutLE32(&h[16], kWidth);
+        PutLE32(&h[20], uint32_t(kWidth * 4 * kHeight));
+        PutLE32(&h[76], 32);
+        PutLE32(&h[80], 0x41);  // RGB with alpha
+        PutLE32(&h[88], 32);
+        PutLE32(&h[92], 0xFF0000);
+        PutLE32(&h[96], 0xFF00);
+        PutLE32(&h[100], 0xFF);
+        PutLE32(&h[104], 0xFF000000);
+        PutLE32(&h[108], 0x1000);
+        return MakeFile("pixvale_bench_32.dds", h, 4);
+    }();
+    return input;
+}
+
 // The floor: read the whole file, then copy its pixel bytes once.
 void ReadPlusMemcpy(benchmark::State& state, const Input& input)
 {
@@ -94,6 +129,14 @@ void BM_Bmp24_ReadPlusMemcpy(benchmark::State& s) { ReadPlusMemcpy(s, Bmp24()); 
 void BM_Bmp24_DecodeToBitmap(benchmark::State& s) { DecodeToBitmap<TImagingBitmap>(s, Bmp24()); }
 void BM_Tga32_ReadPlusMemcpy(benchmark::State& s) { ReadPlusMemcpy(s, Tga32()); }
 void BM_Tga32_DecodeToBitmap(benchmark::State& s) { DecodeToBitmap<TImagingTarga>(s, Tga32()); }
+void BM_Ppm24_ReadPlusMemcpy(benchmark::State& s) { ReadPlusMemcpy(s, Ppm24()); }
+void BM_Ppm24_DecodeToBitmap(benchmark::State& s) { DecodeToBitmap<TImagingGraphic>(s, Ppm24()); }
+void BM_Dds32_ReadPlusMemcpy(benchmark::State& s) { ReadPlusMemcpy(s, Dds32()); }
+void BM_Dds32_DecodeToBitmap(benchmark::State& s) { DecodeToBitmap<TImagingDDS>(s, Dds32()); }
+BENCHMARK(BM_Ppm24_ReadPlusMemcpy)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Ppm24_DecodeToBitmap)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Dds32_ReadPlusMemcpy)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Dds32_DecodeToBitmap)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Bmp24_ReadPlusMemcpy)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Bmp24_DecodeToBitmap)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Tga32_ReadPlusMemcpy)->Unit(benchmark::kMillisecond);

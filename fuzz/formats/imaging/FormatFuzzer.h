@@ -33,3 +33,22 @@ int FuzzOneFormat(const uint8_t* data, size_t size)
         return 0;
     return LoadOneFormat<Format>(data, size);
 }
+
+// One format's reader on its own (its own bounds guard the sizes), then each
+// image it gave written back through the writers named by their extensions.
+inline int FuzzReadAndWrite(TImageFileFormat* format, const uint8_t* data, size_t size,
+                            std::initializer_list<const char*> writers)
+{
+    TMemoryStream stream(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
+    TDynImageDataArray images;
+    try {
+        if (format->LoadImagesFromStream(stream, images, false))
+            for (const char* extension : writers) {
+                TMemoryStream out;
+                FormatRegistryFindByExt(QString::fromLatin1(extension))->SaveImagesToStream(out, images, false);
+            }
+    } catch (const Exception&) {
+    }
+    ImageArrayRelease(images);
+    return 0;
+}

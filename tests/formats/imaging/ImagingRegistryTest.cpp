@@ -28,8 +28,10 @@ TEST(ImagingRegistry, FormatsInTheirOrderWithNamesAndMasks)
         EXPECT_GT(order.indexOf(name), last) << name.toStdString();
         last = order.indexOf(name);
     }
-    for (const char* name : {"Truevision Targa Image", "Windows Bitmap Image", "JPEG 2000 Image",
-                             "Joint Photographic Experts Group Image"})
+    for (const char* name : {"X Window Pixmap", "ZSoft Paintbrush Image", "JPEG 2000 Image", "Portable Bit Map",
+                             "Portable Gray Map", "Portable Pixel Map", "Portable Arbitrary Map", "Portable Float Map",
+                             "Truevision Targa Image", "DirectDraw Surface", "Joint Photographic Experts Group Image",
+                             "Windows Bitmap Image"})
         EXPECT_TRUE(names.contains(QString::fromLatin1(name))) << name;
     EXPECT_EQ(FormatRegistryAt(FormatRegistryCount()), nullptr);
     TImageFileFormat* bmp = FormatRegistryFindByClass<TBitmapFileFormat>();
@@ -43,16 +45,18 @@ TEST(ImagingRegistry, FormatsInTheirOrderWithNamesAndMasks)
     for (const TFileFormatEntry& e : TPicture::FileFormats())
         if (e.graphicClass.name.startsWith(QStringLiteral("TImaging")))
             entries << e.extension + QLatin1Char(' ') + e.graphicClass.name + QLatin1Char(' ') + e.description;
+    // The all-in-one class takes the formats' extensions from the last registered format to the first.
     const QString jpeg = QStringLiteral(" Joint Photographic Experts Group Image");
     QStringList expected;
-    for (const char* ext : {"bmp", "dib", "jpg", "jpeg", "jfif", "jpe", "jif", "tga", "jp2", "j2k", "j2c", "jpx", "jpc"})
+    for (const char* ext : {"bmp", "dib", "jpg", "jpeg", "jfif", "jpe", "jif", "dds", "tga", "pfm", "pam", "ppm", "pgm",
+                            "pbm", "jp2", "j2k", "j2c", "jpx", "jpc", "pcx", "xpm"})
         expected << QString::fromLatin1(ext) + QStringLiteral(" TImagingGraphic Imaging Graphic AllInOne");
-    expected << QStringLiteral("tga TImagingTarga Truevision Targa Image");
+    expected << QStringLiteral("tga TImagingTarga Truevision Targa Image") << QStringLiteral("dds TImagingDDS DirectDraw Surface");
     for (const char* ext : {"jpg", "jpeg", "jfif", "jpe", "jif"})
         expected << QString::fromLatin1(ext) + QStringLiteral(" TImagingJpeg") + jpeg;
     expected << QStringLiteral("bmp TImagingBitmap Windows Bitmap Image")
              << QStringLiteral("dib TImagingBitmap Windows Bitmap Image");
-    EXPECT_EQ(entries, expected);
+    EXPECT_EQ(entries, expected) << entries.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST(ImagingRegistry, DetectionGoesByContent)
