@@ -15,6 +15,7 @@ test_packages=(
   python3 python3-pil imagemagick libimage-exiftool-perl pngcheck
   libpng-dev libgif-dev giflib-tools gifsicle netpbm libjpeg-turbo-progs
   xvfb xauth
+  libtiff-tools
 )
 
 packages=("${build_packages[@]}")

@@ -4,6 +4,8 @@
 #include "formats/imaging/ImagingComponents.h"
 #include "formats/imaging/ImagingRegistry.h"
 #include "formats/imaging/ImagingTarga.h"
+#include "formats/imaging/ImagingPsd.h"
+#include "formats/imaging/ImagingTiff.h"
 #include "platform/graphics/Picture.h"
 
 #include <memory>
@@ -23,7 +25,7 @@ struct FormatSlot {
     std::unique_ptr<TImageFileFormat> (*create)();
 };
 constexpr FormatSlot kFormatOrder[] = {
-    {"XPM", nullptr},  {"PCX", nullptr},  {"PSD", nullptr},  {"TIFF", nullptr},
+    {"XPM", nullptr},  {"PCX", nullptr},  {"PSD", Create<TPSDFileFormat>},  {"TIFF", Create<TTiffFileFormat>},
     {"JPEG 2000", nullptr}, {"PBM", nullptr}, {"PGM", nullptr}, {"PPM", nullptr},
     {"PAM", nullptr},  {"PFM", nullptr},  {"TGA", Create<TTargaFileFormat>},
     {"DDS", nullptr},  {"GIF", nullptr},  {"JPEG", nullptr}, {"PNG", nullptr},

@@ -13,14 +13,18 @@
 TEST(ImagingRegistry, FormatsInTheirOrderWithNamesAndMasks)
 {
     RegisterImaging();
-    ASSERT_EQ(FormatRegistryCount(), 2);
-    EXPECT_EQ(FormatRegistryAt(0)->Name(), QStringLiteral("Truevision Targa Image"));
-    EXPECT_EQ(FormatRegistryAt(1)->Name(), QStringLiteral("Windows Bitmap Image"));
-    EXPECT_EQ(FormatRegistryAt(1)->Extensions(), QStringList({QStringLiteral("bmp"), QStringLiteral("dib")}));
-    EXPECT_EQ(FormatRegistryAt(2), nullptr);
-    EXPECT_EQ(FormatRegistryFindByExt(QStringLiteral("DIB")), FormatRegistryAt(1));
-    EXPECT_EQ(FormatRegistryFindByClass<TTargaFileFormat>(), FormatRegistryAt(0));
-    EXPECT_TRUE(FormatRegistryAt(0)->MatchesFileName(QStringLiteral("C:\\Photos\\A.TGA")));
+    ASSERT_EQ(FormatRegistryCount(), 4);
+    EXPECT_EQ(FormatRegistryAt(0)->Name(), QStringLiteral("Photoshop Image"));
+    EXPECT_EQ(FormatRegistryAt(0)->Extensions(), QStringList({QStringLiteral("psd"), QStringLiteral("pdd")}));
+    EXPECT_EQ(FormatRegistryAt(1)->Name(), QStringLiteral("Tagged Image File Format"));
+    EXPECT_EQ(FormatRegistryAt(1)->Extensions(), QStringList({QStringLiteral("tif"), QStringLiteral("tiff")}));
+    EXPECT_EQ(FormatRegistryAt(2)->Name(), QStringLiteral("Truevision Targa Image"));
+    EXPECT_EQ(FormatRegistryAt(3)->Name(), QStringLiteral("Windows Bitmap Image"));
+    EXPECT_EQ(FormatRegistryAt(3)->Extensions(), QStringList({QStringLiteral("bmp"), QStringLiteral("dib")}));
+    EXPECT_EQ(FormatRegistryAt(4), nullptr);
+    EXPECT_EQ(FormatRegistryFindByExt(QStringLiteral("DIB")), FormatRegistryAt(3));
+    EXPECT_EQ(FormatRegistryFindByClass<TTargaFileFormat>(), FormatRegistryAt(2));
+    EXPECT_TRUE(FormatRegistryAt(2)->MatchesFileName(QStringLiteral("C:\\Photos\\A.TGA")));
 
     // The picture holder: the all-in-one class for every extension, then the classes of single formats.
     QStringList entries;
@@ -31,6 +35,10 @@ TEST(ImagingRegistry, FormatsInTheirOrderWithNamesAndMasks)
                            QStringLiteral("bmp TImagingGraphic Imaging Graphic AllInOne"),
                            QStringLiteral("dib TImagingGraphic Imaging Graphic AllInOne"),
                            QStringLiteral("tga TImagingGraphic Imaging Graphic AllInOne"),
+                           QStringLiteral("tif TImagingGraphic Imaging Graphic AllInOne"),
+                           QStringLiteral("tiff TImagingGraphic Imaging Graphic AllInOne"),
+                           QStringLiteral("psd TImagingGraphic Imaging Graphic AllInOne"),
+                           QStringLiteral("pdd TImagingGraphic Imaging Graphic AllInOne"),
                            QStringLiteral("tga TImagingTarga Truevision Targa Image"),
                            QStringLiteral("bmp TImagingBitmap Windows Bitmap Image"),
                            QStringLiteral("dib TImagingBitmap Windows Bitmap Image"),
