@@ -145,15 +145,27 @@ QString ErrorText(const TiffClient& client)
     return client.lastError.isEmpty() ? QStringLiteral("libtiff gave no reason") : client.lastError;
 }
 
+template <class T>
+void SwapFirstAndThird(uint8_t* row, int64_t pixels, int32_t bpp)
+{
+    for (int64_t i = 0; i < pixels; ++i, row += bpp) {
+        T first, third;
+        std::memcpy(&first, row, sizeof(T));
+        std::memcpy(&third, row + 2 * sizeof(T), sizeof(T));
+        std::memcpy(row, &third, sizeof(T));
+        std::memcpy(row + 2 * sizeof(T), &first, sizeof(T));
+    }
+}
+
 // Exchanges the first and third channel of each pixel of a row.
 void SwapRedBlue(uint8_t* row, int64_t pixels, int32_t bpp, int32_t channelSize)
 {
-    uint8_t t[4];
-    for (int64_t i = 0; i < pixels; ++i, row += bpp) {
-        std::memcpy(t, row, size_t(channelSize));
-        std::memcpy(row, row + 2 * channelSize, size_t(channelSize));
-        std::memcpy(row + 2 * channelSize, t, size_t(channelSize));
-    }
+    if (channelSize == 1)
+        SwapFirstAndThird<uint8_t>(row, pixels, bpp);
+    else if (channelSize == 2)
+        SwapFirstAndThird<uint16_t>(row, pixels, bpp);
+    else
+        SwapFirstAndThird<uint32_t>(row, pixels, bpp);
 }
 
 struct Directory {

@@ -27,8 +27,11 @@ inline bool DeclaresHugeImage(const uint8_t* data, size_t size)
             return true;
     }
     if (size >= 26 && data[0] == '8' && data[1] == 'B' && data[2] == 'P' && data[3] == 'S') {
-        auto be32 = [&](size_t at) { return int64_t(uint32_t(data[at] << 24 | data[at + 1] << 16 | data[at + 2] << 8 | data[at + 3])); };
-        if (be32(14) * be32(18) > kLimit)
+        auto be32 = [&](size_t at) {
+            return int64_t(uint32_t(data[at]) << 24 | uint32_t(data[at + 1]) << 16 | uint32_t(data[at + 2]) << 8 | data[at + 3]);
+        };
+        const int64_t h = be32(14), w = be32(18);
+        if (h > kLimit || w > kLimit || w * h > kLimit)
             return true;
     }
     return false;
