@@ -20,6 +20,7 @@ test_packages=(
   libpng-dev libgif-dev giflib-tools gifsicle netpbm libjpeg-turbo-progs
   libopenjp2-tools
   xvfb xauth
+  libtiff-tools
 )
 
 packages=("${build_packages[@]}")

@@ -2,6 +2,7 @@
 
 #include "formats/imaging/ImagingClasses.h"
 #include "formats/imaging/ImagingFormats.h"
+#include "formats/imaging/ImagingPixels.h"
 #include "platform/core/Streams.h"
 
 #include <QScopeGuard>
@@ -39,6 +40,19 @@ void ConvertImageToBitmap(const TImageData& image, TBitmap& bitmap)
     ImageHolder copy;
     const TImageData* work = &image;
     TPixelFormat format = PixelFormatOf(image.Format);
+    const FormatInfo& source = *FindFormatInfo(image.Format);
+    const FormatInfo& direct = *FindFormatInfo(CompatibleFormat(source));
+    if (format == pfCustom && !source.IsSpecial && !direct.IsIndexed) {
+        // Wide and float pixels go row by row into the bitmap: no copy of the image on the way.
+        bitmap.SetSize(0, 0);
+        bitmap.SetPixelFormat(PixelFormatOf(direct.Format));
+        bitmap.SetSize(image.Width, image.Height);
+        const int64_t rowBytes = int64_t(image.Width) * source.BytesPerPixel;
+        for (int32_t y = 0; y < image.Height; ++y)
+            ConvertPixels(image.Bits + y * rowBytes, bitmap.ScanLine(y), image.Width, source, direct, image.Palette,
+                          nullptr);
+        return;
+    }
     if (format == pfCustom) {
         ImageClone(image, copy.data);
         ImageConvert(copy.data, CompatibleFormat(*FindFormatInfo(image.Format)));

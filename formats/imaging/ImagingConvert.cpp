@@ -192,6 +192,13 @@ bool ConvertFast(const uint8_t* s, uint8_t* d, int64_t n, const FormatInfo& si, 
     } else if (from == ifGray16 && to == ifGray8) {
         for (int64_t i = 0; i < n; ++i)
             d[i] = s[i * 2 + 1];
+    } else if ((from == ifR16G16B16 && to == ifR8G8B8) || (from == ifA16R16G16B16 && to == ifA8R8G8B8)) {
+        // Word by word: each 16-bit channel scaled to its byte.
+        for (int64_t i = 0, words = n * si.ChannelCount; i < words; ++i) {
+            uint16_t w;
+            std::memcpy(&w, s + i * 2, 2);
+            d[i] = uint8_t(MulDivWord(w, 255, 65535));
+        }
     } else if ((from == ifGray8 && to == ifIndex8) || (from == ifIndex8 && to == ifIndex8)) {
         std::memcpy(d, s, size_t(n));
     } else if (IsByteRGB(si) && to == ifGray8) {

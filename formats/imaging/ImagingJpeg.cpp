@@ -1,6 +1,6 @@
 #include "formats/imaging/ImagingJpeg.h"
 
-#include "formats/imaging/ImagingColorConversions.h"
+#include "formats/imaging/ImagingColors.h"
 #include "formats/imaging/ImagingFormats.h"
 #include "formats/imaging/ImagingStreamUtils.h"
 #include "platform/core/Limits.h"

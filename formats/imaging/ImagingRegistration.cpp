@@ -9,6 +9,8 @@
 #include "formats/imaging/ImagingDds.h"
 #include "formats/imaging/ImagingPcx.h"
 #include "formats/imaging/ImagingPortableMaps.h"
+#include "formats/imaging/ImagingPsd.h"
+#include "formats/imaging/ImagingTiff.h"
 #include "formats/imaging/ImagingXpm.h"
 #include "platform/graphics/Picture.h"
 
@@ -29,7 +31,7 @@ struct FormatSlot {
     std::unique_ptr<TImageFileFormat> (*create)();
 };
 constexpr FormatSlot kFormatOrder[] = {
-    {"XPM", Create<TXPMFileFormat>},  {"PCX", Create<TPCXFileFormat>},  {"PSD", nullptr},  {"TIFF", nullptr},
+    {"XPM", Create<TXPMFileFormat>},  {"PCX", Create<TPCXFileFormat>},  {"PSD", Create<TPSDFileFormat>},  {"TIFF", Create<TTiffFileFormat>},
     {"JPEG 2000", Create<TJpeg2000FileFormat>}, {"PBM", Create<TPBMFileFormat>}, {"PGM", Create<TPGMFileFormat>},
     {"PPM", Create<TPPMFileFormat>}, {"PAM", Create<TPAMFileFormat>},  {"PFM", Create<TPFMFileFormat>},  {"TGA", Create<TTargaFileFormat>},
     {"DDS", Create<TDDSFileFormat>},  {"GIF", nullptr},  {"JPEG", Create<TJpegFileFormat>}, {"PNG", nullptr},

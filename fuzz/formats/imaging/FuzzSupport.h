@@ -26,5 +26,13 @@ inline bool DeclaresHugeImage(const uint8_t* data, size_t size)
         if ((w < 0 ? -w : w) * (h < 0 ? -h : h) > kLimit || le16(18) * le16(20) > kLimit)
             return true;
     }
+    if (size >= 26 && data[0] == '8' && data[1] == 'B' && data[2] == 'P' && data[3] == 'S') {
+        auto be32 = [&](size_t at) {
+            return int64_t(uint32_t(data[at]) << 24 | uint32_t(data[at + 1]) << 16 | uint32_t(data[at + 2]) << 8 | data[at + 3]);
+        };
+        const int64_t h = be32(14), w = be32(18);
+        if (h > kLimit || w > kLimit || w * h > kLimit)
+            return true;
+    }
     return false;
 }

@@ -218,10 +218,10 @@ TEST(ImagingPixels, PalettesAndHalfFloats)
 // Every tight loop gives exactly what the per-pixel rules give.
 TEST(ImagingPixels, FastConversionsEqualTheGenericRules)
 {
-    const DataFormat formats[] = {ifIndex8, ifGray8, ifGray16, ifR8G8B8, ifA8R8G8B8, ifX8R8G8B8};
+    const DataFormat formats[] = {ifIndex8, ifGray8, ifGray16, ifR8G8B8, ifA8R8G8B8, ifX8R8G8B8, ifR16G16B16, ifA16R16G16B16};
     std::mt19937 random(7);
     const int count = 257;
-    std::vector<uint8_t> source(count * 4);
+    std::vector<uint8_t> source(count * 8);
     for (uint8_t& b : source)
         b = uint8_t(random());
     Color32 sourcePalette[256];
@@ -233,7 +233,7 @@ TEST(ImagingPixels, FastConversionsEqualTheGenericRules)
                 continue;
             const FormatInfo& si = *FindFormatInfo(from);
             const FormatInfo& di = *FindFormatInfo(to);
-            std::vector<uint8_t> fast(count * 4, 0xAA), generic(count * 4, 0xAA);
+            std::vector<uint8_t> fast(count * 8, 0xAA), generic(count * 8, 0xAA);
             Color32 fastPalette[256] = {}, genericPalette[256] = {};
             ConvertPixels(source.data(), fast.data(), count, si, di, sourcePalette, fastPalette);
             ConvertPixelsGeneric(source.data(), generic.data(), count, si, di, sourcePalette, genericPalette);

@@ -28,7 +28,7 @@ TEST(ImagingRegistry, FormatsInTheirOrderWithNamesAndMasks)
         EXPECT_GT(order.indexOf(name), last) << name.toStdString();
         last = order.indexOf(name);
     }
-    for (const char* name : {"X Window Pixmap", "ZSoft Paintbrush Image", "JPEG 2000 Image", "Portable Bit Map",
+    for (const char* name : {"X Window Pixmap", "ZSoft Paintbrush Image", "Photoshop Image", "Tagged Image File Format", "JPEG 2000 Image", "Portable Bit Map",
                              "Portable Gray Map", "Portable Pixel Map", "Portable Arbitrary Map", "Portable Float Map",
                              "Truevision Targa Image", "DirectDraw Surface", "Joint Photographic Experts Group Image",
                              "Windows Bitmap Image"})
@@ -38,6 +38,8 @@ TEST(ImagingRegistry, FormatsInTheirOrderWithNamesAndMasks)
     EXPECT_EQ(bmp->Extensions(), QStringList({QStringLiteral("bmp"), QStringLiteral("dib")}));
     EXPECT_EQ(FormatRegistryFindByExt(QStringLiteral("DIB")), bmp);
     EXPECT_EQ(FormatRegistryFindByExt(QStringLiteral("jpc"))->Name(), QStringLiteral("JPEG 2000 Image"));
+    EXPECT_EQ(FormatRegistryFindByExt(QStringLiteral("pdd"))->Extensions(), QStringList({QStringLiteral("psd"), QStringLiteral("pdd")}));
+    EXPECT_EQ(FormatRegistryFindByExt(QStringLiteral("TIFF"))->Extensions(), QStringList({QStringLiteral("tif"), QStringLiteral("tiff")}));
     EXPECT_TRUE(FormatRegistryFindByClass<TTargaFileFormat>()->MatchesFileName(QStringLiteral("C:\\Photos\\A.TGA")));
 
     // The picture holder: the all-in-one class for every extension, then the classes of single formats.
@@ -49,7 +51,7 @@ TEST(ImagingRegistry, FormatsInTheirOrderWithNamesAndMasks)
     const QString jpeg = QStringLiteral(" Joint Photographic Experts Group Image");
     QStringList expected;
     for (const char* ext : {"bmp", "dib", "jpg", "jpeg", "jfif", "jpe", "jif", "dds", "tga", "pfm", "pam", "ppm", "pgm",
-                            "pbm", "jp2", "j2k", "j2c", "jpx", "jpc", "pcx", "xpm"})
+                            "pbm", "jp2", "j2k", "j2c", "jpx", "jpc", "tif", "tiff", "psd", "pdd", "pcx", "xpm"})
         expected << QString::fromLatin1(ext) + QStringLiteral(" TImagingGraphic Imaging Graphic AllInOne");
     expected << QStringLiteral("tga TImagingTarga Truevision Targa Image") << QStringLiteral("dds TImagingDDS DirectDraw Surface");
     for (const char* ext : {"jpg", "jpeg", "jfif", "jpe", "jif"})

@@ -148,8 +148,9 @@ const Row Rows[] = {
     {".gif", WriteGif, 0, ""},
     {".wmf", WriteWmf, 0, ""},
     {".emf", WriteEmf, 0, ""},
-    {".psd", [](const QString& p) { WriteWithQt(p, "BMP"); }, 0, "PSD: the Imaging library has no PSD format yet"},
-    {".tif", [](const QString& p) { WriteWithQt(p, "BMP"); }, 0, "TIFF: the Imaging library has no TIFF format yet"},
+    // Read by content: a ".psd" or ".tif" file holding a bitmap opens too.
+    {".psd", [](const QString& p) { WriteWithQt(p, "BMP"); }, 0, ""},
+    {".tif", [](const QString& p) { WriteWithQt(p, "BMP"); }, 0, ""},
 };
 
 const Row* RowOf(const QString& extension)

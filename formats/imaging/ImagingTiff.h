@@ -1,0 +1,25 @@
+#pragma once
+// TIFF files through libtiff (".tif", ".tiff"): every directory becomes one
+// image. Grey, RGB and palette data of the common depths are read row by row as
+// they are stored; everything else goes through libtiff's RGBA decoding.
+
+#include "formats/imaging/ImagingRegistry.h"
+
+class TTiffFileFormat : public TImageFileFormat {
+public:
+    static constexpr int32_t CompressionOption = 65;
+    // Option values: indexes into none, LZW, PackBits, Deflate, JPEG.
+    enum : int32_t { CompressionNone, CompressionLZW, CompressionPackBits, CompressionDeflate, CompressionJPEG };
+
+    TTiffFileFormat();
+    bool IsOwnContent(IOHandle handle) override;
+    // A compression index outside 0 to 4 becomes LZW.
+    void ValidateOptions() override;
+
+    int32_t FCompression = CompressionLZW;
+
+protected:
+    bool ReadImages(IOHandle handle, TDynImageDataArray& images, bool onlyFirstLevel) override;
+    bool WriteImages(IOHandle handle, const TDynImageDataArray& images, int32_t index) override;
+    void MakeSupported(TImageData& image, const FormatInfo& info) override;
+};
