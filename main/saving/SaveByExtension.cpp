@@ -2,6 +2,8 @@
 
 #include "formats/gif/GifImage.h"
 #include "formats/imaging/ImagingComponents.h"
+#include "formats/imaging/ImagingPsd.h"
+#include "formats/imaging/ImagingTiff.h"
 #include "formats/png/PngObject.h"
 #include "platform/classes/FileSearch.h"
 #include "platform/core/SysUtils.h"
@@ -17,6 +19,21 @@ namespace {
 // last ten colours and 236 quantised ones) with Floyd-Steinberg dithering.
 constexpr uint8_t GifReductionMethod = 8;
 constexpr uint8_t GifDitherMethod = 1;
+
+// A picture that writes itself through one Imaging format (its default options).
+template <class Format>
+class ImagingWriter : public TImagingGraphicForSave {
+public:
+    ImagingWriter() : TImagingGraphicForSave(FormatRegistryFindByClass<Format>()) {}
+};
+
+template <class Writer>
+void SaveThrough(TGraphic& graphic, const QString& fileName)
+{
+    Writer writer;
+    writer.Assign(graphic);
+    writer.SaveToFile(fileName);
+}
 
 void SaveAsBitmap(TGraphic& graphic, const QString& fileName)
 {
@@ -62,11 +79,11 @@ void SaveBitmapByExtension(TGraphic& graphic, const QString& fileName, const Sav
     if (extension == QLatin1String(".bmp")) {
         SaveAsBitmap(graphic, fileName);
     } else if (extension == QLatin1String(".tga")) {
-        TImagingTarga targa;
-        targa.Assign(graphic);
-        targa.SaveToFile(fileName);
-    } else if (extension == QLatin1String(".psd") || extension == QLatin1String(".tif")) {
-        throw EInvalidGraphicOperation(QStringLiteral("Cannot save a picture as \"%1\": no writer for this format").arg(extension));
+        SaveThrough<TImagingTarga>(graphic, fileName);
+    } else if (extension == QLatin1String(".tif")) {
+        SaveThrough<ImagingWriter<TTiffFileFormat>>(graphic, fileName);
+    } else if (extension == QLatin1String(".psd")) {
+        SaveThrough<ImagingWriter<TPSDFileFormat>>(graphic, fileName);
     } else if (extension == QLatin1String(".jpg") || extension == QLatin1String(".jpeg")) {
         TJPEGImage jpeg;
         jpeg.CompressionQuality = options.JpegQuality;

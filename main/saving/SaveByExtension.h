@@ -20,6 +20,5 @@ struct SaveOptions {
 constexpr int IconSize = 32;
 
 // Raises the writer's error (a file that cannot be written, a picture that
-// cannot be converted); ".tif" and ".psd" raise EInvalidGraphicOperation
-// naming the extension until the library has writers for them.
+// cannot be converted).
 void SaveBitmapByExtension(TGraphic& graphic, const QString& fileName, const SaveOptions& options);
