@@ -12,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QStyle>
 #include <QTextCharFormat>
 #include <QVBoxLayout>
 
@@ -36,11 +37,13 @@ TChooseDateForm::TChooseDateForm(QWidget* parent)
     setWindowTitle(QStringLiteral("Calendar"));
 
     Panel1 = Named(new QWidget(this), "Panel1");
-    Panel1->setFixedSize(PaneWidth, PaneRowHeight * 3 + 2);
+    // Three rows above the horizontal scroll bar.
+    const int paneHeight = PaneRowHeight * 3 + style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 8;
+    Panel1->setFixedSize(PaneWidth, paneHeight);
     ListBox2 = Named(new TThumbList(Panel1), "ListBox2");
     ListBox2->SetRowHeight(PaneRowHeight);
     ListBox2->setSelectionMode(QAbstractItemView::NoSelection);
-    ListBox2->setGeometry(0, 0, PaneWidth, PaneRowHeight * 3 + 2);
+    ListBox2->setGeometry(0, 0, PaneWidth, paneHeight);
     ListBox2->OnDrawItem = [this](TCanvas& canvas, int index, const TRect& rect, bool) { ListBox2DrawItem(canvas, index, rect); };
 
     Label1 = Named(new QLabel(QStringLiteral("For Choose Images by Date, select item with date and press \"Yes\""), this), "Label1");

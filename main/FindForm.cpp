@@ -61,7 +61,9 @@ TFindForm::TFindForm(QWidget* parent)
     ListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
     ListView1->setSelectionMode(QAbstractItemView::SingleSelection);
     ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    ListView1->setStyleSheet(QStringLiteral("QTreeWidget::item { border-right: 1px solid #d0d0d0; border-bottom: 1px solid #d0d0d0; }"));
+    // Grid lines; a style sheet on the items has to give the selection its colours again.
+    ListView1->setStyleSheet(QStringLiteral("QTreeWidget::item { border-right: 1px solid #d0d0d0; border-bottom: 1px solid #d0d0d0; }"
+                                            "QTreeWidget::item:selected { background: palette(highlight); color: palette(highlighted-text); }"));
     ListView1->header()->setSectionsClickable(true);
     ListView1->setMinimumSize(640, 260);
 
