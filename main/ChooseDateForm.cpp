@@ -13,7 +13,6 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QStyle>
-#include <QTextCharFormat>
 #include <QVBoxLayout>
 
 TChooseDateForm* ChooseDateForm = nullptr;
@@ -55,8 +54,6 @@ TChooseDateForm::TChooseDateForm(QWidget* parent)
     MonthCalendar1 = Named(new QCalendarWidget(this), "MonthCalendar1");
     MonthCalendar1->setEnabled(false);
     MonthCalendar1->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
-    // Display only: no mark on today's date.
-    MonthCalendar1->setDateTextFormat(QDate::currentDate(), QTextCharFormat());
     CheckBox1 = Named(new QCheckBox(QStringLiteral("Tick on selected images"), this), "CheckBox1");
     BitBtn1 = Named(new TButton(QStringLiteral("Cancel"), this), "BitBtn1");
     BitBtn1->ModalResult = mrCancel;
@@ -174,13 +171,7 @@ void TChooseDateForm::ListBox2DrawItem(TCanvas& canvas, int index, const TRect& 
     if (TBitmap* thumb = DayEntries.Names.ObjectAs<TBitmap>(index))
         canvas.Draw(rect.Left + 2, rect.Top + 2, *thumb);
     if (DayEntries.Ticks[index] == QLatin1String("1")) {
-        TBitmap tick(TickPicture());
-        canvas.Draw(rect.Left + 7, rect.Top + 7, tick);
-        canvas.Brush.Style = bsClear;
-        canvas.Pen.Color = clBlack;
-        canvas.Pen.Width = 1;
-        canvas.Rectangle(rect.Left + 6, rect.Top + 6, rect.Left + 24, rect.Top + 24);
-        canvas.Brush.Style = bsSolid;
+        DrawTickMark(canvas, rect);
     }
     if (!Form1 || !Form1->AttributesBox->isChecked())
         return;

@@ -65,6 +65,9 @@ QString MegapixelText(int width, int height)
     return FloatToStr(Round(pixels / 1000000.0L * 100) / 100.0L);
 }
 
+namespace {
+
+// The tick of a marked cell: a green check on white, 16 x 16.
 const TBitmap& TickPicture()
 {
     static const TBitmap tick = [] {
@@ -81,6 +84,19 @@ const TBitmap& TickPicture()
         return bitmap;
     }();
     return tick;
+}
+
+} // namespace
+
+void DrawTickMark(TCanvas& canvas, const TRect& rect)
+{
+    TBitmap tick(TickPicture());
+    canvas.Draw(rect.Left + 7, rect.Top + 7, tick);
+    canvas.Brush.Style = bsClear;
+    canvas.Pen.Color = clBlack;
+    canvas.Pen.Width = 1;
+    canvas.Rectangle(rect.Left + 6, rect.Top + 6, rect.Left + 24, rect.Top + 24);
+    canvas.Brush.Style = bsSolid;
 }
 
 void EllipsisText(TCanvas& canvas, const TRect& r, const QString& text)

@@ -15,8 +15,9 @@
 int ThumbColumns(int clientWidth, bool attributes);
 // "Pixels (MP): " value: width x height in megapixels to two decimals.
 QString MegapixelText(int width, int height);
-// The tick of a marked cell: a green check on white, 16 x 16.
-const TBitmap& TickPicture();
+// The tick of a ticked cell whose rectangle is rect: the picture at (7, 7) in a
+// one-pixel black frame from (6, 6) to (24, 24).
+void DrawTickMark(TCanvas& canvas, const TRect& rect);
 // Text clipped into r, a word that does not fit ending in an ellipsis.
 void EllipsisText(TCanvas& canvas, const TRect& r, const QString& text);
 

@@ -93,13 +93,7 @@ void TForm1::ThumbListView1DrawItem(TCanvas& canvas, int index, const TRect& rec
     }
 
     if (lists.slFavorites.Count() > 0 && index < lists.slFavorites.Count() && lists.slFavorites[index] == QLatin1String("1")) {
-        TBitmap tick(TickPicture());
-        canvas.Draw(rect.Left + 7, rect.Top + 7, tick);
-        canvas.Brush.Style = bsClear;
-        canvas.Pen.Color = clBlack;
-        canvas.Pen.Width = 1;
-        canvas.Rectangle(rect.Left + 6, rect.Top + 6, rect.Left + 24, rect.Top + 24);
-        canvas.Brush.Style = bsSolid;
+        DrawTickMark(canvas, rect);
     }
 
     if (!AttributesBox->isChecked())

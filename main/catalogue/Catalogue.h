@@ -171,6 +171,8 @@ private:
     QString FocusedName();
     void FocusRowNamed(const QString& name);
     void ApplyOrder(const std::vector<int>& order);
+    // Sets list's text of every selected entry, writes the cache and re-sorts.
+    bool MarkSelected(TStringList FolderCatalogue::*list, const QString& text);
     std::vector<int> StableOrder(SortKey key, SortDirection direction) const;
     bool CatalogueBusy() const;
     void AppendFileEntry(FolderCatalogue& lists, const QString& path) const;

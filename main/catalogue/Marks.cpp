@@ -56,7 +56,7 @@ void SaveShownCatalogue(Catalogue& catalogue)
 
 } // namespace
 
-bool Catalogue::TickSelected(bool on)
+bool Catalogue::MarkSelected(TStringList FolderCatalogue::*list, const QString& text)
 {
     if (RefusedWhileBuilding())
         return false;
@@ -64,25 +64,15 @@ bool Catalogue::TickSelected(bool on)
     CompleteMarkLists(lists);
     for (int row = 0; row < view_.RowCount() && row < lists.Count(); ++row)
         if (view_.RowSelected(row))
-            lists.slFavorites.SetString(row, on ? Ticked : QStringLiteral("0"));
+            (lists.*list).SetString(row, text);
     SaveShownCatalogue(*this);
     SortCatalogue(SortType);
     return true;
 }
 
-bool Catalogue::CommentSelected(const QString& comment)
-{
-    if (RefusedWhileBuilding())
-        return false;
-    FolderCatalogue& lists = *lists_;
-    CompleteMarkLists(lists);
-    for (int row = 0; row < view_.RowCount() && row < lists.Count(); ++row)
-        if (view_.RowSelected(row))
-            lists.slComment.SetString(row, comment);
-    SaveShownCatalogue(*this);
-    SortCatalogue(SortType);
-    return true;
-}
+bool Catalogue::TickSelected(bool on) { return MarkSelected(&FolderCatalogue::slFavorites, on ? Ticked : QStringLiteral("0")); }
+
+bool Catalogue::CommentSelected(const QString& comment) { return MarkSelected(&FolderCatalogue::slComment, comment); }
 
 void Catalogue::FindDuplicates(int level)
 {
