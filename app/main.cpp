@@ -3,6 +3,8 @@
 // fixed order, then the message loop.
 #include "formats/exif/window/ExifForm.h"
 #include "main/About.h"
+#include "main/ChooseDateForm.h"
+#include "main/FindForm.h"
 #include "main/Preferences.h"
 #include "main/Splash.h"
 #include "main/Unit1.h"
@@ -112,7 +114,19 @@ int main(int argc, char** argv)
         {nullptr, 250},                                                // 26 TMessageForm
         {nullptr, 0},                                                  // 27 TResizeForm
         {[&] { windows.Create<TAboutBox>(); }, 255},                   // 28 TAboutBox
-        // 29 TWPForm .. 40 TFindForm join here as their issues land.
+        // 29 TWPForm .. 37 TScanForm join here as their issues land.
+        {nullptr, 0},                                                  // 29 TWPForm
+        {nullptr, 0},                                                  // 30 TConvertForm
+        {nullptr, 0},                                                  // 31 TPrintImageForm
+        {nullptr, 0},                                                  // 32 TPreparationForm
+        {nullptr, 0},                                                  // 33 TPasteClipboardForm
+        {nullptr, 0},                                                  // 34 TGistogrammForm
+        {nullptr, 0},                                                  // 35 TRedEyeForm
+        {nullptr, 0},                                                  // 36 TAddCanvasForm
+        {nullptr, 0},                                                  // 37 TScanForm
+        {[&] { windows.Create<TChooseDateForm>(); }, 0},               // 38 TChooseDateForm
+        {nullptr, 0},                                                  // 39 TTextForm
+        {[&] { windows.Create<TFindForm>(); }, 0},                     // 40 TFindForm
     };
     for (const CreationStep& step : order) {
         if (step.create)

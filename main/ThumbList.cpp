@@ -1,7 +1,9 @@
 #include "main/ThumbList.h"
+#include "main/Controls.h"
 
 #include "platform/classes/Texts.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 #include <QStyledItemDelegate>
 #include <algorithm>
@@ -43,7 +45,7 @@ public:
 
     QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override
     {
-        return QSize(list_->ColumnWidth(), TThumbList::ItemHeight);
+        return QSize(list_->ColumnWidth(), list_->RowHeight());
     }
 
 private:
@@ -61,6 +63,46 @@ QString MegapixelText(int width, int height)
 {
     const long double pixels = static_cast<long double>(height) * width;
     return FloatToStr(Round(pixels / 1000000.0L * 100) / 100.0L);
+}
+
+namespace {
+
+// The tick of a marked cell: a green check on white, 16 x 16.
+const TBitmap& TickPicture()
+{
+    static const TBitmap tick = [] {
+        QImage image(16, 16, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(QColor(0, 150, 0), 2.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.drawPolyline(QPolygonF({QPointF(3, 8.5), QPointF(6.5, 12), QPointF(13, 4)}));
+        painter.end();
+        TBitmap bitmap;
+        bitmap.FromQImage(image);
+        bitmap.SetPixelFormat(pf24bit);
+        return bitmap;
+    }();
+    return tick;
+}
+
+} // namespace
+
+void DrawTickMark(TCanvas& canvas, const TRect& rect)
+{
+    TBitmap tick(TickPicture());
+    canvas.Draw(rect.Left + 7, rect.Top + 7, tick);
+    canvas.Brush.Style = bsClear;
+    canvas.Pen.Color = clBlack;
+    canvas.Pen.Width = 1;
+    canvas.Rectangle(rect.Left + 6, rect.Top + 6, rect.Left + 24, rect.Top + 24);
+    canvas.Brush.Style = bsSolid;
+}
+
+void EllipsisText(TCanvas& canvas, const TRect& r, const QString& text)
+{
+    const QFontMetrics metrics(ToQFont(canvas.Font));
+    canvas.TextRect(r, r.Left, r.Top, metrics.elidedText(text, Qt::ElideRight, std::max(0, r.Width())));
 }
 
 TThumbList::TThumbList(QWidget* parent)
@@ -93,6 +135,12 @@ int TThumbList::ColumnWidth() const
     return std::max(1, viewport()->width() / shown);
 }
 
+void TThumbList::SetRowHeight(int height)
+{
+    rowHeight_ = height;
+    updateGrid();
+}
+
 void TThumbList::SetGround(const QColor& colour)
 {
     QPalette colours = palette();
@@ -116,7 +164,7 @@ void TThumbList::resizeEvent(QResizeEvent* event)
 
 void TThumbList::updateGrid()
 {
-    setGridSize(QSize(ColumnWidth(), ItemHeight));
+    setGridSize(QSize(ColumnWidth(), rowHeight_));
     doItemsLayout();
     viewport()->update();
 }

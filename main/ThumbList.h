@@ -3,6 +3,7 @@
 // that share its width evenly, filled top to bottom and then to the right, with
 // extended multiple selection.
 
+#include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Types.h"
 
@@ -14,6 +15,11 @@
 int ThumbColumns(int clientWidth, bool attributes);
 // "Pixels (MP): " value: width x height in megapixels to two decimals.
 QString MegapixelText(int width, int height);
+// The tick of a ticked cell whose rectangle is rect: the picture at (7, 7) in a
+// one-pixel black frame from (6, 6) to (24, 24).
+void DrawTickMark(TCanvas& canvas, const TRect& rect);
+// Text clipped into r, a word that does not fit ending in an ellipsis.
+void EllipsisText(TCanvas& canvas, const TRect& r, const QString& text);
 
 class TThumbList : public QListWidget {
     Q_OBJECT
@@ -27,6 +33,9 @@ public:
     void SetColumns(int columns);
     // The width one column takes now.
     int ColumnWidth() const;
+    // The height of every cell (ItemHeight unless set).
+    int RowHeight() const { return rowHeight_; }
+    void SetRowHeight(int height);
 
     // Draws item index into rect (list coordinates) of the canvas.
     std::function<void(TCanvas& canvas, int index, const TRect& rect, bool selected)> OnDrawItem;
@@ -44,4 +53,5 @@ protected:
 private:
     void updateGrid();
     int columns_ = 2;
+    int rowHeight_ = ItemHeight;
 };

@@ -14,6 +14,7 @@
 //   Unit1Preview.cpp    the preview picture with press-to-magnify, the video pane
 //   Unit1Commands.cpp   preferences, help, about, select all, the ribbon's paging
 //   Unit1Folders.cpp    the folder and archive commands, device changes, View Exif
+//   Unit1Marks.cpp      ticks, comments, duplicates, similarity, find in list, calendar, find on disk
 
 #include "main/Controls.h"
 #include "main/catalogue/Catalogue.h"
@@ -50,6 +51,7 @@ class QToolButton;
 class QVideoWidget;
 class DeviceWatcher;
 class TExifForm;
+class TFindDialog;
 class TShellTree;
 class TThumbList;
 
@@ -208,6 +210,26 @@ public:
     void SetCommandRule(QObject* control, bool rule);
     // A ribbon button's caption in one line.
     static QString ButtonCaption(const QToolButton* button);
+
+    // --- Ticks, comments, duplicates, find in list, calendar, find on disk ---------
+    // (Unit1Marks.cpp)
+    QComboBox* ComboBox3 = nullptr;  // "Level Difference" of the "Sort && Find" page
+    int FindIndex = 0;               // the next row "Find in Files..." examines
+    TFindDialog* FindDialog = nullptr;
+    void ToolButton7Click();    // Find Duplicate
+    void ToolButton66Click();   // Sort by Similarity
+    void ickoff2Click();        // Tick on
+    void Erasetick2Click();     // Tick off
+    void AddComment3Click();
+    void DeleteComment3Click();
+    void ToolButton26Click();   // Find in Files...
+    void FindDialogShow();
+    void FindDialogFind();
+    void FindDialogClose();
+    void ToolButton52Click();   // Calendar...
+    void ToolButton57Click();   // Find on Disk...
+    // Adds the level combo box to the ribbon and attaches these commands.
+    void AttachMarkCommands();
 
     // --- CatalogueView ---------------------------------------------------------
     int RowCount() const override;

@@ -145,12 +145,34 @@ public:
     void MarkSortCommand(SortKey key, SortDirection direction);
     void ColourSortCommand(ColourChannel channel, SortDirection direction);
 
+    // --- Ticks, comments, duplicates and similarity -------------------------------
+    // Shows the message and returns true while thumbnails are being built.
+    bool RefuseWhileBuilding() { return RefusedWhileBuilding(); }
+    // Raised by every ClearCatalogue (a folder change).
+    unsigned Generation() const { return generation_; }
+    // Every selected entry ticked ("1") or unticked ("0"), or given the comment;
+    // then the shown folder's cache is written and the catalogue re-sorted by
+    // SortType. False, changing nothing, while thumbnails are being built.
+    bool TickSelected(bool on);
+    bool CommentSelected(const QString& comment);
+    // Find Duplicate: ticks and selects every entry whose comparison cell is
+    // closer than level to the focused entry's (the first selected when none
+    // has the focus; nothing when none is selected either), writes the cache,
+    // puts the ticked entries first and selects them, the last one focused.
+    void FindDuplicates(int level);
+    // Sort by Similarity's reordering: close entries gathered next to each
+    // other, each cell prepared once; the gauge shows the pass. Moved rows
+    // lose their selection as a row entered anew does.
+    void SortBySimilarity(int level);
+
 private:
     bool RefusedWhileBuilding();
     void ShowCount();
     QString FocusedName();
     void FocusRowNamed(const QString& name);
     void ApplyOrder(const std::vector<int>& order);
+    // Sets list's text of every selected entry, writes the cache and re-sorts.
+    bool MarkSelected(TStringList FolderCatalogue::*list, const QString& text);
     std::vector<int> StableOrder(SortKey key, SortDirection direction) const;
     bool CatalogueBusy() const;
     void AppendFileEntry(FolderCatalogue& lists, const QString& path) const;

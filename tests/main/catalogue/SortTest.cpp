@@ -9,49 +9,7 @@
 
 namespace {
 
-struct Entry {
-    const char* name;
-    const char* size = "1";
-    const char* date = "1/1/2020 10:00:00 AM";
-    const char* width = "10";
-    const char* height = "10";
-    const char* tick = "0";
-    const char* comment = "";
-};
-
-class SortFixture : public CatalogueFixture {
-protected:
-    void Add(const Entry& e, std::shared_ptr<TBitmap> cell = nullptr)
-    {
-        FolderCatalogue& lists = catalogue.Lists();
-        lists.slBitMap.AddObject(QString::fromUtf8(e.name), cell ? cell : std::make_shared<TBitmap>(134, 134));
-        lists.slFileSize.Add(QString::fromUtf8(e.size));
-        lists.slFileDateTime.Add(QString::fromUtf8(e.date));
-        lists.slImageWidth.Add(QString::fromUtf8(e.width));
-        lists.slImageHeight.Add(QString::fromUtf8(e.height));
-        lists.slFavorites.Add(QString::fromUtf8(e.tick));
-        lists.slComment.Add(QString::fromUtf8(e.comment));
-        view.AddRow(QString::fromUtf8(e.name));
-    }
-    void ExpectAligned()
-    {
-        const FolderCatalogue& lists = catalogue.Lists();
-        ASSERT_EQ(lists.Count(), view.RowCount());
-        for (int i = 0; i < lists.Count(); ++i)
-            EXPECT_EQ(lists.slBitMap[i], view.rows[i].text);
-    }
-    // A cell whose whole picture area (3..130) has one colour, framed in ThumbRect.
-    std::shared_ptr<TBitmap> SolidCell(TColor colour)
-    {
-        auto cell = std::make_shared<TBitmap>();
-        MakeBlankCell(*cell, catalogue.Colours);
-        TBitmap picture(128, 128);
-        picture.Canvas().Brush.Color = colour;
-        picture.Canvas().FillRect(Rect(0, 0, 128, 128));
-        DrawFramedCentred(*cell, picture, catalogue.Colours);
-        return cell;
-    }
-};
+class SortFixture : public CatalogueFixture {};
 
 }  // namespace
 

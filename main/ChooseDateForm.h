@@ -1,0 +1,61 @@
+#pragma once
+// "Calendar": the images of the shown folder grouped by the day of their file
+// date. A day chosen in the day list shows its images in the image pane; "Yes"
+// selects exactly those images in the main window's list (and ticks them
+// when asked) and previews the last of them.
+
+#include "platform/classes/StringList.h"
+#include "platform/forms/Forms.h"
+#include "platform/graphics/Canvas.h"
+
+#include <QDate>
+#include <vector>
+
+class QCalendarWidget;
+class QCheckBox;
+class QLabel;
+class QListWidget;
+class TThumbList;
+
+class TChooseDateForm : public TForm {
+    Q_OBJECT
+public:
+    explicit TChooseDateForm(QWidget* parent = nullptr);
+    ~TChooseDateForm() override;
+
+    QWidget* Panel1;           // the image pane's panel, 680 wide
+    TThumbList* ListBox2;      // the image pane: owner-drawn, rows 138 high, in columns
+    QLabel* Label1;
+    QLabel* Label2;
+    QLabel* Label3;
+    QListWidget* ListBox1;     // the day list
+    QLabel* Label4;
+    QCalendarWidget* MonthCalendar1;
+    QCheckBox* CheckBox1;      // "Tick on selected images"
+    TButton* BitBtn1;          // Cancel
+    TButton* BitBtn2;          // Yes
+
+    // The day chosen in the day list.
+    QDate SelectedDay;
+    // Copies of the chosen day's entries, index-aligned: name (with a 24-bit
+    // copy of the entry's cell as its object), size, date and time, width,
+    // height, tick and comment.
+    struct Entries {
+        TStringList Names, Sizes, DateTimes, Widths, Heights, Ticks, Comments;
+        void Clear();
+    } DayEntries;
+
+    void FormCreate();
+    void FormShow() override;
+    void FormCloseQuery(bool& canClose) override;
+    void ListBox1Click();
+    void ChooseImages();
+    void ListBox2DrawItem(TCanvas& canvas, int index, const TRect& rect);
+
+private:
+    void ReleaseDayEntries();
+    // The day of each row of the day list.
+    std::vector<QDate> rowDays_;
+};
+
+extern TChooseDateForm* ChooseDateForm;

@@ -1,0 +1,431 @@
+// Ticks, comments, Find Duplicate, Sort by Similarity, Find in Files, the
+// calendar and Find on Disk as the window runs them, through its commands and
+// the modal seam.
+#include "WindowFixture.h"
+
+#include "main/ChooseDateForm.h"
+#include "main/FindDialog.h"
+#include "main/FindForm.h"
+#include "main/foldertree/ShellTree.h"
+
+#include <QAction>
+#include <QCalendarWidget>
+#include <QDateTime>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTreeWidget>
+
+namespace {
+
+class MarksWindowTest : public WindowFixture {
+protected:
+    void SetUp() override
+    {
+        WindowFixture::SetUp();
+        calendar = std::make_unique<TChooseDateForm>();
+        finder = std::make_unique<TFindForm>();
+    }
+    void TearDown() override
+    {
+        finder.reset();
+        calendar.reset();
+        WindowFixture::TearDown();
+    }
+
+    struct Picture {
+        const char* name;
+        QColor colour;
+        QDateTime time = QDateTime(QDate(2020, 1, 1), QTime(12, 0));
+    };
+    // Writes the pictures into C:\photos, starts the window on that folder
+    // and builds its thumbnails.
+    void ShowPictures(const std::vector<Picture>& pictures)
+    {
+        MakeFolder(Folder);
+        for (const Picture& picture : pictures) {
+            const QString path = Folder + QLatin1String(picture.name);
+            WritePicture(path, 60, 40, picture.colour);
+            QFile file(Native(path));
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(file.setFileTime(picture.time, QFileDevice::FileModificationTime));
+        }
+        StartUp();
+        ASSERT_TRUE(form->Treeview1->BrowseTo(QStringLiteral("C:\\photos")));
+        FinishBuild();
+        ASSERT_EQ(form->RowCount(), int(pictures.size()));
+    }
+    QStringList Rows() const
+    {
+        QStringList rows;
+        for (int row = 0; row < form->RowCount(); ++row)
+            rows << form->RowText(row);
+        return rows;
+    }
+    std::vector<int> SelectedRows() const
+    {
+        std::vector<int> rows;
+        for (int row = 0; row < form->RowCount(); ++row)
+            if (form->RowSelected(row))
+                rows.push_back(row);
+        return rows;
+    }
+    void Select(std::initializer_list<int> rows, int focus)
+    {
+        for (int row = 0; row < form->RowCount(); ++row)
+            form->SetRowSelected(row, false);
+        for (int row : rows)
+            form->SetRowSelected(row, true);
+        form->SetItemIndex(focus);
+    }
+    // A cache list of the shown folder, read back from its file.
+    QStringList CacheList(const QString& list) const
+    {
+        QStringList lines = QString::fromUtf8(ReadBytes(form->Cat.CacheFolderOf(Folder) + list)).split(QStringLiteral("\r\n"));
+        lines.removeLast();
+        return lines;
+    }
+    // The cache list's texts by file name.
+    std::map<QString, QString> CacheByName(const QString& list) const
+    {
+        const QStringList names = CacheList(QStringLiteral("slBitMap.phr"));
+        const QStringList values = CacheList(list);
+        std::map<QString, QString> byName;
+        for (int i = 0; i < names.size() && i < values.size(); ++i)
+            byName[names[i]] = values[i];
+        return byName;
+    }
+
+    const QString Folder = QStringLiteral("C:\\photos\\");
+    std::unique_ptr<TChooseDateForm> calendar;
+    std::unique_ptr<TFindForm> finder;
+};
+
+using Marks = std::map<QString, QString>;
+
+} // namespace
+
+TEST_F(MarksWindowTest, CommandsLevelBoxAndShortcuts)
+{
+    StartUp();
+    ASSERT_NE(form->ComboBox3, nullptr);
+    QStringList items;
+    for (int i = 0; i < form->ComboBox3->count(); ++i)
+        items << form->ComboBox3->itemText(i);
+    EXPECT_EQ(items, QStringList({"Dif.< 5 %", "Dif. <10 %", "Dif. <20 %", "Dif. <30%", "Dif. <40%", "Dif. <50%"}));
+    EXPECT_EQ(form->ComboBox3->currentIndex(), 0);
+    EXPECT_EQ(form->ComboBox3->toolTip(), "Level Difference");
+    EXPECT_EQ(form->ComboBox3->parentWidget()->objectName(), "TabSheet22");
+
+    struct Command {
+        const char* handler;
+        const char* shortcut;
+        const char* button;
+    };
+    const Command commands[] = {{"ToolButton7Click", "Ctrl+G", "Find Duplicate"},   {"ToolButton66Click", "Ctrl+M", "Sort by Similarity"},
+                                {"ickoff2Click", "Ins", nullptr},                   {"Erasetick2Click", "Backspace", nullptr},
+                                {"AddComment3Click", "Ctrl+X", nullptr},            {"DeleteComment3Click", "Ctrl+Z", nullptr},
+                                {"ToolButton26Click", "Ctrl+F", "Find in Files..."}, {"ToolButton52Click", "Ctrl+L", "Calendar..."},
+                                {"ToolButton57Click", "Ctrl+D", "Find on Disk..."}};
+    for (const Command& command : commands) {
+        const QString handler = QLatin1String(command.handler);
+        SCOPED_TRACE(command.handler);
+        EXPECT_TRUE(form->CommandAttached(handler));
+        EXPECT_EQ(form->CommandShortcut(handler), QKeySequence(QLatin1String(command.shortcut)));
+        bool buttonFound = command.button == nullptr;
+        for (QObject* control : form->CommandControls(handler)) {
+            if (auto* button = qobject_cast<QToolButton*>(control)) {
+                EXPECT_EQ(TForm1::ButtonCaption(button), QLatin1String(command.button));
+                EXPECT_TRUE(button->isEnabled());
+                buttonFound = true;
+            } else {
+                EXPECT_TRUE(qobject_cast<QAction*>(control)->isEnabled());
+            }
+        }
+        EXPECT_TRUE(buttonFound);
+    }
+    const auto common = form->CommonPopupMenu->findChild<QAction*>(QStringLiteral("AddComment3"));
+    EXPECT_EQ(common->text(), "Add Comment");
+    EXPECT_EQ(form->CommandHandlerName(common), "AddComment3Click");
+}
+
+TEST_F(MarksWindowTest, FindDuplicateTicksTheCloseEntriesAndPutsThemFirst)
+{
+    ShowPictures({{"a.bmp", QColor(220, 30, 30)}, {"b.bmp", QColor(30, 30, 220)}, {"c.bmp", QColor(30, 200, 30)},
+                  {"d.bmp", QColor(30, 30, 220)}});
+    Select({}, 1);
+    ASSERT_TRUE(form->RunCommand(QStringLiteral("ToolButton7Click")));
+    EXPECT_EQ(Rows(), QStringList({"b.bmp", "d.bmp", "a.bmp", "c.bmp"}));
+    EXPECT_EQ(SelectedRows(), (std::vector<int>{0, 1}));
+    EXPECT_EQ(form->ItemIndex(), 1);
+    EXPECT_EQ(form->Panel24->Caption(), "d.bmp");
+    EXPECT_EQ(form->sPanel5->text(), "Sorted by Mark descending");
+    EXPECT_EQ(CacheByName(QStringLiteral("slFavorites.phr")),
+              (Marks{{"a.bmp", "0"}, {"b.bmp", "1"}, {"c.bmp", "0"}, {"d.bmp", "1"}}));
+    EXPECT_FALSE(form->ProgressBar->isVisible());
+}
+
+TEST_F(MarksWindowTest, SortBySimilarityLeavesTheSortTypeAndUnlocksTheWindow)
+{
+    ShowPictures({{"a.bmp", QColor(220, 30, 30)}, {"b.bmp", QColor(30, 30, 220)}, {"c.bmp", QColor(220, 30, 30)}});
+    form->ComboBox3->setCurrentIndex(5);
+    ASSERT_TRUE(form->RunCommand(QStringLiteral("ToolButton66Click")));
+    EXPECT_EQ(Rows(), QStringList({"c.bmp", "a.bmp", "b.bmp"}));
+    EXPECT_EQ(form->sPanel5->text(), "Sorted by Similarity");
+    EXPECT_EQ(form->Cat.SortType, "byName");
+    EXPECT_EQ(form->ItemIndex(), 0);
+    EXPECT_TRUE(form->RowSelected(0));
+    EXPECT_TRUE(form->Panel19->isHidden());
+    EXPECT_TRUE(form->PageControl1->isEnabled());
+    EXPECT_TRUE(form->CommonButton->isEnabled());
+    // The next sort restores the saved order.
+    ASSERT_TRUE(form->RunCommand(QStringLiteral("byName1Click")));
+    EXPECT_EQ(Rows(), QStringList({"a.bmp", "b.bmp", "c.bmp"}));
+}
+
+TEST_F(MarksWindowTest, CommentsAndTicksAreWrittenToTheCacheAndCancelChangesNothing)
+{
+    ShowPictures({{"a.bmp", Qt::red}, {"b.bmp", Qt::green}, {"c.bmp", Qt::blue}, {"d.bmp", Qt::yellow}});
+    Select({0, 1, 3}, 3);
+    dialogs->AnswerInput(QStringLiteral("Rome"));
+    ASSERT_TRUE(form->RunCommand(QStringLiteral("AddComment3Click")));
+    ASSERT_EQ(dialogs->Inputs().size(), 1u);
+    EXPECT_EQ(dialogs->Inputs()[0].caption, "Add Comment");
+    EXPECT_EQ(dialogs->Inputs()[0].prompt, "Enter a string: ");
+    EXPECT_EQ(dialogs->Inputs()[0].initialText, "");
+    const Marks rome{{"a.bmp", "Rome"}, {"b.bmp", "Rome"}, {"c.bmp", ""}, {"d.bmp", "Rome"}};
+    EXPECT_EQ(CacheByName(QStringLiteral("slComment.phr")), rome);
+
+    // Cancel, with the focus on an entry without comment, keeps every comment.
+    Select({0, 1, 2}, 2);
+    dialogs->AnswerInput(std::nullopt);
+    ASSERT_TRUE(form->RunCommand(QStringLiteral("AddComment3Click")));
+    EXPECT_EQ(CacheByName(QStringLiteral("slComment.phr")), rome);
+    EXPECT_EQ(form->Cat.Lists().slComment[0], "Rome");
+
+    Select({1}, 1);
+    ASSERT_TRUE(form->RunCommand(QStringLiteral("DeleteComment3Click")));
+    Select({0, 2}, 2);
+    ASSERT_TRUE(form->RunCommand(QStringLiteral("ickoff2Click")));
+    EXPECT_EQ(CacheByName(QStringLiteral("slComment.phr")), (Marks{{"a.bmp", "Rome"}, {"b.bmp", ""}, {"c.bmp", ""}, {"d.bmp", "Rome"}}));
+    EXPECT_EQ(CacheByName(QStringLiteral("slFavorites.phr")), (Marks{{"a.bmp", "1"}, {"b.bmp", "0"}, {"c.bmp", "1"}, {"d.bmp", "0"}}));
+    Select({0}, 0);
+    ASSERT_TRUE(form->RunCommand(QStringLiteral("Erasetick2Click")));
+    EXPECT_EQ(CacheByName(QStringLiteral("slFavorites.phr")), (Marks{{"a.bmp", "0"}, {"b.bmp", "0"}, {"c.bmp", "1"}, {"d.bmp", "0"}}));
+    EXPECT_EQ(dialogs->Unused(), 0u);
+}
+
+TEST_F(MarksWindowTest, FindInFilesSelectsOneMoreMatchPerPressAndClosesAtTheEnd)
+{
+    ShowPictures({{"notes.bmp", Qt::red}, {"summer.jpg", Qt::green}, {"tree.bmp", Qt::blue}, {"Winter.JPG", Qt::yellow}});
+    Select({2}, 2);
+    std::vector<std::vector<int>> afterPress;
+    dialogs->OnFormOf<TFindDialog>([&](TFindDialog& dialog) {
+        EXPECT_TRUE(SelectedRows().empty()) << "showing the dialog clears the selection";
+        EXPECT_EQ(form->ItemIndex(), -1);
+        dialog.FindText->setText(QStringLiteral("JPG"));
+        for (int press = 0; press < 3 && dialog.ModalResult == mrNone; ++press) {
+            dialog.FindButton->click();
+            afterPress.push_back(SelectedRows());
+        }
+    });
+    ASSERT_TRUE(form->RunCommand(QStringLiteral("ToolButton26Click")));
+    ASSERT_EQ(dialogs->Forms().size(), 1u);
+    EXPECT_EQ(dialogs->Forms()[0].caption, "Find");
+    EXPECT_EQ(afterPress, (std::vector<std::vector<int>>{{1}, {1, 3}, {1, 3}}));
+    ASSERT_EQ(dialogs->Messages().size(), 1u);
+    EXPECT_EQ(dialogs->Messages()[0].text, "   No More Mathes!   ");
+    EXPECT_EQ(form->ItemIndex(), 3);
+
+    // Nothing found: closing selects the first row.
+    dialogs->OnFormOf<TFindDialog>([](TFindDialog& dialog) {
+        dialog.FindText->setText(QStringLiteral("gif"));
+        dialog.FindButton->click();
+    });
+    ASSERT_TRUE(form->RunCommand(QStringLiteral("ToolButton26Click")));
+    EXPECT_EQ(SelectedRows(), std::vector<int>{0});
+    EXPECT_EQ(form->ItemIndex(), 0);
+    EXPECT_EQ(dialogs->Messages().size(), 2u);
+}
+
+TEST_F(MarksWindowTest, CalendarListsTheDaysAndYesSelectsAndTicksTheChosenDay)
+{
+    const QDateTime evening(QDate(2008, 3, 15), QTime(18, 30)), morning(QDate(2008, 3, 15), QTime(9, 5)),
+        before(QDate(2008, 3, 14), QTime(23, 0));
+    ShowPictures({{"a.bmp", Qt::red, morning}, {"b.bmp", Qt::green, before}, {"c.bmp", Qt::blue, evening}});
+    form->Cat.Lists().slComment.SetString(0, QStringLiteral("x"));
+    form->AttributesBox->setChecked(false);
+    dialogs->OnFormOf<TChooseDateForm>([&](TChooseDateForm& dialog) {
+        QStringList days;
+        for (int i = 0; i < dialog.ListBox1->count(); ++i)
+            days << dialog.ListBox1->item(i)->text();
+        EXPECT_EQ(days, QStringList({"15.03.2008        2", "14.03.2008        1"}));
+        EXPECT_EQ(dialog.ListBox1->currentRow(), 0);
+        EXPECT_EQ(dialog.MonthCalendar1->selectedDate(), QDate(2008, 3, 15));
+        EXPECT_FALSE(dialog.MonthCalendar1->isEnabled());
+        QStringList pane;
+        for (int i = 0; i < dialog.ListBox2->count(); ++i)
+            pane << dialog.ListBox2->item(i)->text();
+        EXPECT_EQ(pane, QStringList({"c.bmp", "a.bmp"}));
+        EXPECT_EQ(dialog.ListBox2->Columns(), 4);
+        dialog.ListBox1->setCurrentRow(1);
+        dialog.ListBox1Click();
+        EXPECT_EQ(dialog.ListBox2->count(), 1);
+        EXPECT_EQ(dialog.DayEntries.Names[0], "b.bmp");
+        dialog.ListBox1->setCurrentRow(0);
+        dialog.ListBox1Click();
+        EXPECT_EQ(dialog.DayEntries.Comments[1], "x");
+        dialog.CheckBox1->setChecked(true);
+        dialog.BitBtn2->click();
+    });
+    ASSERT_TRUE(form->RunCommand(QStringLiteral("ToolButton52Click")));
+    ASSERT_EQ(dialogs->Forms().size(), 1u);
+    EXPECT_EQ(dialogs->Forms()[0].caption, "Calendar");
+    EXPECT_EQ(dialogs->Forms()[0].result, mrYes);
+    EXPECT_EQ(Rows(), QStringList({"c.bmp", "a.bmp", "b.bmp"}));
+    EXPECT_EQ(form->Cat.SortType, "byDateTimeDesc");
+    EXPECT_EQ(CacheByName(QStringLiteral("slFavorites.phr")), (Marks{{"a.bmp", "1"}, {"b.bmp", "0"}, {"c.bmp", "1"}}));
+    EXPECT_EQ(form->RowText(form->ItemIndex()), "a.bmp") << "the pane's last image ends focused";
+    EXPECT_EQ(form->Panel24->Caption(), "a.bmp");
+    EXPECT_EQ(calendar->ListBox2->count(), 0) << "closing empties the pane";
+    EXPECT_EQ(calendar->DayEntries.Names.Count(), 0);
+}
+
+TEST_F(MarksWindowTest, CalendarCancelChangesNoSelectionOrTickButTheDateOrderStays)
+{
+    ShowPictures({{"a.bmp", Qt::red, QDateTime(QDate(2010, 5, 1), QTime(10, 0))},
+                  {"b.bmp", Qt::green, QDateTime(QDate(2011, 5, 1), QTime(10, 0))}});
+    Select({0}, 0);
+    form->AttributesBox->setChecked(true);
+    dialogs->OnFormOf<TChooseDateForm>([&](TChooseDateForm& dialog) {
+        EXPECT_EQ(dialog.ListBox2->Columns(), 2);
+        EXPECT_EQ(dialog.Panel1->contentsRect().width(), 680);
+        dialog.CheckBox1->setChecked(true);
+        dialog.BitBtn1->click();
+    });
+    ASSERT_TRUE(form->RunCommand(QStringLiteral("ToolButton52Click")));
+    EXPECT_EQ(dialogs->Forms().at(0).result, mrCancel);
+    EXPECT_EQ(Rows(), QStringList({"b.bmp", "a.bmp"}));
+    EXPECT_EQ(form->Cat.Lists().slFavorites[0], "0");
+    EXPECT_EQ(form->Cat.Lists().slFavorites[1], "0");
+    EXPECT_EQ(form->RowText(form->ItemIndex()), "a.bmp");
+    CloseWindow();
+    EXPECT_TRUE(SettingsText().contains(QStringLiteral("Type=byDateTimeDesc")));
+}
+
+TEST_F(MarksWindowTest, CalendarPaneDrawsTicksAndTheAttributeLinesWhenAsked)
+{
+    ShowPictures({{"a.bmp", Qt::red}});
+    form->Cat.Lists().slFavorites.SetString(0, QStringLiteral("1"));
+    const auto draw = [&](bool attributes) {
+        form->AttributesBox->setChecked(attributes);
+        calendar->FormShow();
+        TBitmap row(340, 138, pf24bit);
+        calendar->ListBox2DrawItem(row.Canvas(), 0, Rect(0, 0, 340, 138));
+        return row.ToQImage();
+    };
+    const auto inked = [](const QImage& image, int left) {
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = left; x < image.width(); ++x)
+                count += QColor(image.pixel(x, y)) != QColor(Qt::white);
+        return count;
+    };
+    const QImage bare = draw(false), described = draw(true);
+    EXPECT_EQ(PixelOf(bare, 6, 6), QColor(Qt::black)) << "the tick's frame";
+    EXPECT_EQ(PixelOf(bare, 70, 70), QColor(Qt::red));
+    EXPECT_EQ(inked(bare, 140), 0);
+    EXPECT_GT(inked(described, 140), 0);
+    // Seven lines of text from y = 16 on, 16 pixels apart.
+    for (int line = 0; line < 7; ++line) {
+        const QImage band = described.copy(140, 16 + 16 * line, 200, 16);
+        EXPECT_GT(inked(band, 0), 0) << "line " << line;
+    }
+}
+
+TEST_F(MarksWindowTest, FindOnDiskListsTheFoldersSortsThemAndViewShowsOne)
+{
+    StartUp();
+    WriteBytes(QStringLiteral("C:\\disk\\ab\\one.jpg"), QByteArray(1572864, 'x'));
+    WriteBytes(QStringLiteral("C:\\disk\\a_b\\two.JPG"), QByteArray(1310720, 'x'));
+    WriteBytes(QStringLiteral("C:\\disk\\a_b\\.three.png"), QByteArray(1310720, 'x'));
+    WriteBytes(QStringLiteral("C:\\disk\\a_b\\notes.txt"), QByteArray(100, 'x'));
+    WriteBytes(QStringLiteral("C:\\disk\\.hidden\\four.jpg"), QByteArray(100, 'x'));
+    WriteBytes(QStringLiteral("C:\\disk\\video\\clip.avi"), QByteArray(2048, 'x'));
+    MakeFolder(QStringLiteral("C:\\disk\\empty"));
+
+    const auto rows = [](const TFindForm& dialog) {
+        QStringList texts;
+        for (int i = 0; i < dialog.ListView1->topLevelItemCount(); ++i) {
+            const QTreeWidgetItem* row = dialog.ListView1->topLevelItem(i);
+            texts << row->text(0) + " | " + row->text(1) + " | " + row->text(2);
+        }
+        return texts;
+    };
+    dialogs->OnFormOf<TFindForm>([&](TFindForm& dialog) {
+        EXPECT_EQ(dialog.ComboBox1->count(), 11);
+        EXPECT_EQ(dialog.ComboBox1->currentIndex(), 0);
+        dialog.ShellComboBox1->setCurrentIndex(dialog.ShellComboBox1->findData(QStringLiteral("C:\\")));
+        dialog.BitBtn1->click();
+        EXPECT_EQ(rows(dialog), QStringList({"C:\\disk\\ab | 1 | 1.5", "C:\\disk\\a_b | 2 | 2.5", "C:\\disk\\video | 1 | 0.002"}));
+        EXPECT_EQ(dialog.Label1->text(), "4 image files in 3 directories. Total size (roughly): 4 MB");
+        EXPECT_EQ(dialog.SortMark(0), 0);
+        EXPECT_EQ(dialog.Label3->text(), "C:\\disk\\ab");
+        EXPECT_TRUE(dialog.Panel1->isHidden());
+        EXPECT_FALSE(dialog.Searching());
+
+        dialog.ListView1ColumnClick(0);
+        EXPECT_EQ(dialog.ListView1->topLevelItem(0)->text(0), "C:\\disk\\video");
+        EXPECT_EQ(dialog.SortMark(0), 1);
+        dialog.ListView1ColumnClick(1);  // one direction for every header: now ascending
+        EXPECT_EQ(dialog.SortMark(1), 0);
+        EXPECT_EQ(dialog.SortMark(0), -1);
+        EXPECT_EQ(dialog.ListView1->topLevelItem(2)->text(0), "C:\\disk\\a_b");
+        dialog.ListView1ColumnClick(2);
+        EXPECT_EQ(dialog.ListView1->topLevelItem(0)->text(0), "C:\\disk\\a_b");
+
+        dialog.ComboBox1->setCurrentIndex(10);
+        dialog.ComboBox1Click();
+        EXPECT_EQ(dialog.ListView1->topLevelItemCount(), 0);
+        EXPECT_EQ(dialog.Label1->text(), "");
+        dialog.BitBtn1->click();
+        EXPECT_EQ(rows(dialog), QStringList({"C:\\disk\\video | 1 | 0.002"}));
+
+        dialog.ListView1->topLevelItem(0)->setSelected(true);
+        dialog.ListView1Click();
+        dialog.BitBtn4->click();
+    });
+    ASSERT_TRUE(form->RunCommand(QStringLiteral("ToolButton57Click")));
+    EXPECT_EQ(dialogs->Forms().at(0).caption, "Find Image Files");
+    EXPECT_EQ(dialogs->Forms().at(0).result, mrOk);
+    EXPECT_EQ(form->PageControl1->currentWidget(), form->TabSheet1);
+    EXPECT_EQ(form->Treeview1->SelectedPath(), "C:\\disk\\video");
+    FinishBuild();
+    EXPECT_EQ(form->Cat.CurrentFolder, "C:\\disk\\video\\");
+    EXPECT_EQ(Rows(), QStringList({"clip.avi"}));
+}
+
+TEST_F(MarksWindowTest, FindOnDiskWithoutMatchesAndViewWithoutASearchChangeNothing)
+{
+    StartUp();
+    MakeFolder(QStringLiteral("B:\\only\\folders"));
+    ASSERT_TRUE(form->Treeview1->BrowseTo(QStringLiteral("A:\\")));
+    dialogs->OnFormOf<TFindForm>([&](TFindForm& dialog) {
+        dialog.View1Click();
+        EXPECT_EQ(dialog.ModalResult, mrOk);
+    });
+    ASSERT_TRUE(form->RunCommand(QStringLiteral("ToolButton57Click")));
+    EXPECT_EQ(form->Treeview1->SelectedPath(), "A:\\");
+
+    dialogs->OnFormOf<TFindForm>([&](TFindForm& dialog) {
+        dialog.ShellComboBox1->setCurrentIndex(dialog.ShellComboBox1->findData(QStringLiteral("B:\\")));
+        dialog.ShellComboBox11Click();
+        dialog.BitBtn1Click();
+        EXPECT_EQ(dialog.ListView1->topLevelItemCount(), 0);
+        EXPECT_EQ(dialog.Label1->text(), "0 image files in 0 directories. Total size (roughly): 0 MB");
+        EXPECT_EQ(dialog.Label3->text(), "");
+        dialog.Cancel1Click();
+    });
+    ASSERT_TRUE(form->RunCommand(QStringLiteral("ToolButton57Click")));
+    EXPECT_EQ(dialogs->Forms().at(1).result, mrCancel);
+}
