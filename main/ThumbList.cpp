@@ -1,6 +1,10 @@
 #include "main/ThumbList.h"
 
+#include "main/Controls.h"
 #include "platform/classes/Texts.h"
+#include "platform/graphics/Bitmap.h"
+
+#include <QFontMetrics>
 
 #include <QPainter>
 #include <QStyledItemDelegate>
@@ -43,7 +47,7 @@ public:
 
     QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override
     {
-        return QSize(list_->ColumnWidth(), TThumbList::ItemHeight);
+        return QSize(list_->ColumnWidth(), list_->RowHeight());
     }
 
 private:
@@ -63,6 +67,41 @@ QString MegapixelText(int width, int height)
     return FloatToStr(Round(pixels / 1000000.0L * 100) / 100.0L);
 }
 
+QImage TickPicture(int side)
+{
+    QImage image(side, side, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(side / 16.0, side / 16.0);
+    painter.setPen(QPen(QColor(0, 150, 0), 2.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.drawPolyline(QPolygonF({QPointF(3, 8.5), QPointF(6.5, 12), QPointF(13, 4)}));
+    return image;
+}
+
+void DrawCellTick(TCanvas& canvas, const TRect& cell)
+{
+    static const TBitmap tick = [] {
+        TBitmap bitmap;
+        bitmap.FromQImage(TickPicture(16));
+        bitmap.SetPixelFormat(pf24bit);
+        return bitmap;
+    }();
+    TBitmap shown(tick);
+    canvas.Draw(cell.Left + 7, cell.Top + 7, shown);
+    canvas.Brush.Style = bsClear;
+    canvas.Pen.Color = clBlack;
+    canvas.Pen.Width = 1;
+    canvas.Rectangle(cell.Left + 6, cell.Top + 6, cell.Left + 24, cell.Top + 24);
+    canvas.Brush.Style = bsSolid;
+}
+
+void EllipsisText(TCanvas& canvas, const TRect& r, const QString& text)
+{
+    const QFontMetrics metrics(ToQFont(canvas.Font));
+    canvas.TextRect(r, r.Left, r.Top, metrics.elidedText(text, Qt::ElideRight, std::max(0, r.Width())));
+}
+
 TThumbList::TThumbList(QWidget* parent)
     : QListWidget(parent)
 {
@@ -78,6 +117,12 @@ TThumbList::TThumbList(QWidget* parent)
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFrameShape(QFrame::NoFrame);
+    updateGrid();
+}
+
+void TThumbList::SetItemHeight(int height)
+{
+    rowHeight_ = height;
     updateGrid();
 }
 
@@ -116,7 +161,7 @@ void TThumbList::resizeEvent(QResizeEvent* event)
 
 void TThumbList::updateGrid()
 {
-    setGridSize(QSize(ColumnWidth(), ItemHeight));
+    setGridSize(QSize(ColumnWidth(), rowHeight_));
     doItemsLayout();
     viewport()->update();
 }

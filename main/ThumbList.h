@@ -14,6 +14,13 @@
 int ThumbColumns(int clientWidth, bool attributes);
 // "Pixels (MP): " value: width x height in megapixels to two decimals.
 QString MegapixelText(int width, int height);
+// The tick of a marked cell: the 16 x 16 tick picture at (left + 7, top + 7)
+// of the cell and a black frame from (left + 6, top + 6) to (left + 24, top + 24).
+void DrawCellTick(TCanvas& canvas, const TRect& cell);
+// The tick picture (a green check on white) at a side of 16 or more pixels.
+QImage TickPicture(int side);
+// Text clipped into r, a word that does not fit ending in an ellipsis.
+void EllipsisText(TCanvas& canvas, const TRect& r, const QString& text);
 
 class TThumbList : public QListWidget {
     Q_OBJECT
@@ -21,6 +28,10 @@ public:
     static constexpr int ItemHeight = 144;
 
     explicit TThumbList(QWidget* parent = nullptr);
+
+    // The height of every item (ItemHeight unless set).
+    int RowHeight() const { return rowHeight_; }
+    void SetItemHeight(int height);
 
     // Columns sharing the width; below 1 the list shows one.
     int Columns() const { return columns_; }
@@ -44,4 +55,5 @@ protected:
 private:
     void updateGrid();
     int columns_ = 2;
+    int rowHeight_ = ItemHeight;
 };

@@ -16,6 +16,7 @@
 //   Unit1Folders.cpp    the folder and archive commands, device changes, View Exif
 
 #include "main/Controls.h"
+#include "main/Magnifier.h"
 #include "main/catalogue/Catalogue.h"
 #include "main/catalogue/CatalogueView.h"
 #include "platform/forms/Forms.h"
@@ -151,7 +152,7 @@ public:
     void Image1MouseDown(Qt::MouseButton button, int x, int y);
     void Image1MouseMove(int x, int y);
     void Image1MouseUp(Qt::MouseButton button, int x, int y);
-    bool Panning() const { return panning_; }
+    bool Panning() const { return magnifier_.Panning(); }
     void btPlayClick();
     void btPauseClick();
     void btStopClick();
@@ -194,6 +195,12 @@ public:
     void SetCommandRule(QObject* control, bool rule);
     // A ribbon button's caption in one line.
     static QString ButtonCaption(const QToolButton* button);
+
+    // --- The viewer and the compare window ----------------------------------------
+    void ThumbListViewDblClick();
+    void Image1DblClick();      // "Full Screen"
+    void ToolButton29Click();   // "View Slideshow"
+    void CompareButtonClick();  // "Compare Images"
 
     // --- CatalogueView ---------------------------------------------------------
     int RowCount() const override;
@@ -353,6 +360,10 @@ public:
     void SetQuickSaveOpen(bool open);
     bool QuickSaveOpen() const;
 
+signals:
+    // A command was attached or a control's rule changed.
+    void CommandsChanged();
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
@@ -374,6 +385,7 @@ private:
     void AddCommandShortcuts();
     void BuildAlbumMenus();
     void AttachFolderCommands();
+    void AttachViewerCommands();
     void RefreshTrees();
     void DropLastFolderHistory();
     void ApplyCategoryButtons(const std::array<bool, CategoryCount>& shown);
@@ -387,7 +399,6 @@ private:
     void SetMoveControlsEnabled(bool enabled);
     void ClearOnPageLeave();
     bool LoadPreview(const QString& path);
-    void EndPan();
     int PanelClientWidth() const;
 
     int columns_ = 2;
@@ -395,13 +406,7 @@ private:
     QMetaObject::Connection clipboardWatch_;
     int updateHolds_ = 0;
     bool activatedOnce_ = false;
-    bool panning_ = false;
-    // Press-to-magnify state.
-    std::unique_ptr<TBitmap> fullSize_;
-    std::unique_ptr<TGraphic> savedPicture_;
-    double scaleX_ = 1.0, scaleY_ = 1.0;
-    TPoint pointed_;
-    TRect panDest_, panSource_;
+    TMagnifier magnifier_;  // press-to-magnify on the preview
     int ribbonPage_ = 0;
     struct Command {
         QList<QObject*> controls;

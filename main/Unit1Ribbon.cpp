@@ -274,6 +274,7 @@ void TForm1::AttachCommand(const QString& handler, std::function<void()> run)
     command.run = std::move(run);
     for (QObject* control : std::as_const(command.controls))
         SetControlEnabled(control, RuleHolds(control));
+    emit CommandsChanged();
 }
 
 void TForm1::AttachCommand(QObject* control, std::function<void()> run)
@@ -323,6 +324,7 @@ void TForm1::SetCommandRule(QObject* control, bool rule)
 {
     control->setProperty(RuleProperty, rule);
     SetControlEnabled(control, rule && CommandAttached(control));
+    emit CommandsChanged();
 }
 
 void TForm1::FormMouseWheel(int delta)

@@ -24,32 +24,6 @@ uint8_t Darker(uint8_t value, int ring)
     return uint8_t(std::clamp<int64_t>(Round(shade), 0, 255));
 }
 
-// The tick of a marked cell: a green check on white, 16 x 16.
-const TBitmap& TickPicture()
-{
-    static const TBitmap tick = [] {
-        QImage image(16, 16, QImage::Format_RGB32);
-        image.fill(Qt::white);
-        QPainter painter(&image);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(QColor(0, 150, 0), 2.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        painter.drawPolyline(QPolygonF({QPointF(3, 8.5), QPointF(6.5, 12), QPointF(13, 4)}));
-        painter.end();
-        TBitmap bitmap;
-        bitmap.FromQImage(image);
-        bitmap.SetPixelFormat(pf24bit);
-        return bitmap;
-    }();
-    return tick;
-}
-
-// Text clipped into r, a word that does not fit ending in an ellipsis.
-void EllipsisText(TCanvas& canvas, const TRect& r, const QString& text)
-{
-    const QFontMetrics metrics(ToQFont(canvas.Font));
-    canvas.TextRect(r, r.Left, r.Top, metrics.elidedText(text, Qt::ElideRight, std::max(0, r.Width())));
-}
-
 } // namespace
 
 int TForm1::PanelClientWidth() const { return Panel2->contentsRect().width(); }
@@ -118,15 +92,8 @@ void TForm1::ThumbListView1DrawItem(TCanvas& canvas, int index, const TRect& rec
         canvas.Draw(origin.X, origin.Y, framed);
     }
 
-    if (lists.slFavorites.Count() > 0 && index < lists.slFavorites.Count() && lists.slFavorites[index] == QLatin1String("1")) {
-        TBitmap tick(TickPicture());
-        canvas.Draw(rect.Left + 7, rect.Top + 7, tick);
-        canvas.Brush.Style = bsClear;
-        canvas.Pen.Color = clBlack;
-        canvas.Pen.Width = 1;
-        canvas.Rectangle(rect.Left + 6, rect.Top + 6, rect.Left + 24, rect.Top + 24);
-        canvas.Brush.Style = bsSolid;
-    }
+    if (lists.slFavorites.Count() > 0 && index < lists.slFavorites.Count() && lists.slFavorites[index] == QLatin1String("1"))
+        DrawCellTick(canvas, rect);
 
     if (!AttributesBox->isChecked())
         return;
