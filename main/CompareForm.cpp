@@ -131,12 +131,18 @@ TCompareForm::TCompareForm(QWidget* parent)
     Image2 = sides_[0].detail;
     Image4 = sides_[1].detail;
 
-    Shape1->OnMouseDown = [this](int x, int y) { Shape1MouseDown(x, y); };
-    Shape1->OnMouseMove = [this](int x, int y) { Shape1MouseMove(x, y); };
-    Shape1->OnMouseUp = [this] { Shape1MouseUp(); };
-    Shape2->OnMouseDown = [this](int x, int y) { Shape2MouseDown(x, y); };
-    Shape2->OnMouseMove = [this](int x, int y) { Shape2MouseMove(x, y); };
-    Shape2->OnMouseUp = [this] { Shape2MouseUp(); };
+    struct ShapeHandlers {
+        TNavigatorShape* shape;
+        void (TCompareForm::*down)(int, int);
+        void (TCompareForm::*move)(int, int);
+        void (TCompareForm::*up)();
+    };
+    for (const ShapeHandlers& handlers : {ShapeHandlers{Shape1, &TCompareForm::Shape1MouseDown, &TCompareForm::Shape1MouseMove, &TCompareForm::Shape1MouseUp},
+                                          ShapeHandlers{Shape2, &TCompareForm::Shape2MouseDown, &TCompareForm::Shape2MouseMove, &TCompareForm::Shape2MouseUp}}) {
+        handlers.shape->OnMouseDown = [this, down = handlers.down](int x, int y) { (this->*down)(x, y); };
+        handlers.shape->OnMouseMove = [this, move = handlers.move](int x, int y) { (this->*move)(x, y); };
+        handlers.shape->OnMouseUp = [this, up = handlers.up] { (this->*up)(); };
+    }
     connect(Splitter1, &QSplitter::splitterMoved, this, [this] { Splitter1Moved(); });
     connect(Splitter2, &QSplitter::splitterMoved, this, [this] { Splitter2Moved(); });
     connect(Splitter3, &QSplitter::splitterMoved, this, [this] { Splitter3Moved(); });

@@ -5,6 +5,8 @@
 #include <QImage>
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <jpeglib.h>
 #include <random>
 
 namespace {
@@ -41,3 +43,27 @@ QString CameraJpeg()
     return path;
 }
 
+
+void LibjpegDecodeScaled(const QByteArray& native, int denominator, std::vector<unsigned char>& row)
+{
+    FILE* file = std::fopen(native.constData(), "rb");
+    if (!file)
+        return;
+    jpeg_decompress_struct info;
+    jpeg_error_mgr errors;
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_decompress(&info);
+    jpeg_stdio_src(&info, file);
+    jpeg_read_header(&info, TRUE);
+    info.scale_num = 1;
+    info.scale_denom = unsigned(denominator);
+    jpeg_start_decompress(&info);
+    row.resize(size_t(info.output_width) * info.output_components);
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW rows[1] = {row.data()};
+        jpeg_read_scanlines(&info, rows, 1);
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    std::fclose(file);
+}

@@ -16,8 +16,6 @@
 #include <QImage>
 #include <benchmark/benchmark.h>
 #include <cmath>
-#include <cstdio>
-#include <jpeglib.h>
 
 namespace {
 
@@ -83,24 +81,7 @@ void BM_LibjpegScaleEighth6000x4000(benchmark::State& state)
     const QByteArray native = CameraJpeg().toLocal8Bit();
     std::vector<unsigned char> row;
     for (auto _ : state) {
-        FILE* file = std::fopen(native.constData(), "rb");
-        jpeg_decompress_struct info;
-        jpeg_error_mgr errors;
-        info.err = jpeg_std_error(&errors);
-        jpeg_create_decompress(&info);
-        jpeg_stdio_src(&info, file);
-        jpeg_read_header(&info, TRUE);
-        info.scale_num = 1;
-        info.scale_denom = 8;
-        jpeg_start_decompress(&info);
-        row.resize(size_t(info.output_width) * info.output_components);
-        while (info.output_scanline < info.output_height) {
-            JSAMPROW rows[1] = {row.data()};
-            jpeg_read_scanlines(&info, rows, 1);
-        }
-        jpeg_finish_decompress(&info);
-        jpeg_destroy_decompress(&info);
-        std::fclose(file);
+        LibjpegDecodeScaled(native, 8, row);
         benchmark::DoNotOptimize(row.data());
     }
 }

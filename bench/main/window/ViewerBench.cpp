@@ -18,8 +18,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <cstdio>
-#include <jpeglib.h>
 #include <memory>
 #include <vector>
 
@@ -82,24 +80,7 @@ void BM_LibjpegScaleHalf6000x4000(benchmark::State& state)
     const QByteArray native = CameraJpeg().toLocal8Bit();
     std::vector<unsigned char> row;
     for (auto _ : state) {
-        FILE* file = std::fopen(native.constData(), "rb");
-        jpeg_decompress_struct info;
-        jpeg_error_mgr errors;
-        info.err = jpeg_std_error(&errors);
-        jpeg_create_decompress(&info);
-        jpeg_stdio_src(&info, file);
-        jpeg_read_header(&info, TRUE);
-        info.scale_num = 1;
-        info.scale_denom = 2;
-        jpeg_start_decompress(&info);
-        row.resize(size_t(info.output_width) * info.output_components);
-        while (info.output_scanline < info.output_height) {
-            JSAMPROW rows[1] = {row.data()};
-            jpeg_read_scanlines(&info, rows, 1);
-        }
-        jpeg_finish_decompress(&info);
-        jpeg_destroy_decompress(&info);
-        std::fclose(file);
+        LibjpegDecodeScaled(native, 2, row);
         benchmark::DoNotOptimize(row.data());
     }
 }
