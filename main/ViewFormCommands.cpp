@@ -8,6 +8,7 @@
 #include "main/ThumbList.h"
 #include "main/Unit1.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -156,6 +157,9 @@ void TViewForm::BuildMenus()
 
 void TViewForm::BuildToolBars()
 {
+    // The bars and the video box keep the desktop's colours on the black window.
+    for (QWidget* panel : {Panel3, Panel5})
+        panel->setPalette(QApplication::palette());
     auto* rows = new QVBoxLayout(Panel3);
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(0);
@@ -183,6 +187,13 @@ void TViewForm::BuildToolBars()
         if (item->bar == NoBar)
             continue;
         entry.button = addButton(item->bar == Bar1 ? ToolBar1 : ToolBar2, QString::fromLatin1(item->hint), QStyle::SP_FileIcon);
+        // The picture of the main window's ribbon button for the same command.
+        for (QObject* control : Form1 ? Form1->CommandControls(entry.handler) : QList<QObject*>()) {
+            if (auto* ribbon = qobject_cast<QToolButton*>(control); ribbon && !ribbon->icon().isNull()) {
+                entry.button->setIcon(ribbon->icon());
+                break;
+            }
+        }
         entry.button->setObjectName(QString::fromLatin1(item->name).chopped(1) + QStringLiteral("Button"));
         const QString handler = entry.handler;
         connect(entry.button, &QToolButton::clicked, this, [this, handler] { RunViewCommand(handler); });
