@@ -158,8 +158,13 @@ void TViewForm::BuildMenus()
 void TViewForm::BuildToolBars()
 {
     // The bars and the video box keep the desktop's colours on the black window.
+    QPalette desktop = QApplication::palette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        for (int role = 0; role < QPalette::NColorRoles; ++role)
+            desktop.setColor(group, QPalette::ColorRole(role), QApplication::palette().color(group, QPalette::ColorRole(role)));
+    }
     for (QWidget* panel : {Panel3, Panel5})
-        panel->setPalette(QApplication::palette());
+        panel->setPalette(desktop);
     auto* rows = new QVBoxLayout(Panel3);
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(0);
