@@ -96,6 +96,19 @@ void DrawCellTick(TCanvas& canvas, const TRect& cell)
     canvas.Brush.Style = bsSolid;
 }
 
+int ClickFocusRow(int count, int focused, const std::function<bool(int)>& selected)
+{
+    for (int row = focused; row < count; ++row) {
+        if (selected(row))
+            return row;
+    }
+    for (int row = 0; row < count; ++row) {
+        if (selected(row))
+            return row;
+    }
+    return focused;
+}
+
 void EllipsisText(TCanvas& canvas, const TRect& r, const QString& text)
 {
     const QFontMetrics metrics(ToQFont(canvas.Font));

@@ -19,6 +19,10 @@ QString MegapixelText(int width, int height);
 void DrawCellTick(TCanvas& canvas, const TRect& cell);
 // The tick picture (a green check on white) at a side of 16 or more pixels.
 QImage TickPicture(int side);
+// The row a click gives the focus: the first selected row at or after the
+// focused one, else the first selected row; the focused row itself when none
+// is selected (the caller then selects it).
+int ClickFocusRow(int count, int focused, const std::function<bool(int)>& selected);
 // Text clipped into r, a word that does not fit ending in an ellipsis.
 void EllipsisText(TCanvas& canvas, const TRect& r, const QString& text);
 

@@ -125,23 +125,9 @@ void TForm1::ThumbListViewClick()
     Panel24->SetCaption(QString());
     Label7->clear();
 
-    int focused = std::max(0, ItemIndex());
-    const QList<QListWidgetItem*> selected = ThumbListView->selectedItems();
-    if (selected.isEmpty()) {
-        SetItemIndex(focused);
-        SetRowSelected(focused, true);
-    } else {
-        int next = -1;
-        for (int row = focused; row < RowCount() && next < 0; ++row) {
-            if (RowSelected(row))
-                next = row;
-        }
-        for (int row = 0; row < RowCount() && next < 0; ++row) {
-            if (RowSelected(row))
-                next = row;
-        }
-        SetItemIndex(next);
-    }
+    int focused = ClickFocusRow(RowCount(), std::max(0, ItemIndex()), [this](int row) { return RowSelected(row); });
+    SetItemIndex(focused);
+    SetRowSelected(focused, true);
     ShowSelectedCount();
 
     Image1->ClearPicture();

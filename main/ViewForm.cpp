@@ -464,21 +464,10 @@ void TViewForm::ListBox1Click()
     const int count = ListBox1->count();
     if (count == 0 || !Form1)
         return;
-    int focused = std::max(0, ListBox1->currentRow());
     auto selected = [this](int row) { return ListBox1->item(row)->isSelected(); };
-    if (ListBox1->selectedItems().isEmpty()) {
-        ListBox1->item(focused)->setSelected(true);
-    } else {
-        int next = -1;
-        for (int row = focused; row < count && next < 0; ++row)
-            if (selected(row))
-                next = row;
-        for (int row = 0; row < count && next < 0; ++row)
-            if (selected(row))
-                next = row;
-        focused = next;
-        ListBox1->setCurrentRow(focused, QItemSelectionModel::NoUpdate);
-    }
+    const int focused = ClickFocusRow(count, std::max(0, ListBox1->currentRow()), selected);
+    ListBox1->setCurrentRow(focused, QItemSelectionModel::NoUpdate);
+    ListBox1->item(focused)->setSelected(true);
     for (int row = Form1->RowCount() - 1; row >= 0; --row) {
         Form1->SetItemIndex(row);
         Form1->SetRowSelected(row, false);

@@ -17,20 +17,13 @@
 
 class ViewerFixture : public WindowFixture {
 protected:
-    struct Picture {
-        const char* name;
-        int width, height;
-        QColor colour;
-    };
-    // Starts up and shows C:\photos holding the given pictures.
+    // Starts up and shows C:\photos holding the given pictures, with the viewer
+    // and the compare window made after the main window.
     void ShowFolder(const std::vector<Picture>& pictures)
     {
-        MakeFolder(QStringLiteral("C:\\photos"));
-        for (const Picture& picture : pictures)
-            WritePicture(QStringLiteral("C:\\photos\\") + QLatin1String(picture.name), picture.width, picture.height, picture.colour);
-        StartUp();
-        ASSERT_TRUE(form->Treeview1->BrowseTo(QStringLiteral("C:\\photos")));
-        FinishBuild();
+        ShowPictures(pictures);
+        if (HasFatalFailure())
+            return;
         viewer = std::make_unique<TViewForm>();
         compare = std::make_unique<TCompareForm>();
     }
