@@ -125,9 +125,11 @@ void TForm1::ThumbListViewClick()
     Panel24->SetCaption(QString());
     Label7->clear();
 
+    const bool noneSelected = ThumbListView->selectedItems().isEmpty();
     int focused = ClickFocusRow(RowCount(), std::max(0, ItemIndex()), [this](int row) { return RowSelected(row); });
     SetItemIndex(focused);
-    SetRowSelected(focused, true);
+    if (noneSelected)
+        SetRowSelected(focused, true);
     ShowSelectedCount();
 
     Image1->ClearPicture();

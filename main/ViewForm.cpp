@@ -465,9 +465,11 @@ void TViewForm::ListBox1Click()
     if (count == 0 || !Form1)
         return;
     auto selected = [this](int row) { return ListBox1->item(row)->isSelected(); };
+    const bool noneSelected = ListBox1->selectedItems().isEmpty();
     const int focused = ClickFocusRow(count, std::max(0, ListBox1->currentRow()), selected);
     ListBox1->setCurrentRow(focused, QItemSelectionModel::NoUpdate);
-    ListBox1->item(focused)->setSelected(true);
+    if (noneSelected)
+        ListBox1->item(focused)->setSelected(true);
     for (int row = Form1->RowCount() - 1; row >= 0; --row) {
         Form1->SetItemIndex(row);
         Form1->SetRowSelected(row, false);
