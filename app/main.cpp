@@ -5,9 +5,11 @@
 #include "main/About.h"
 #include "main/ChooseDateForm.h"
 #include "main/FindForm.h"
+#include "main/CompareForm.h"
 #include "main/Preferences.h"
 #include "main/Splash.h"
 #include "main/Unit1.h"
+#include "main/ViewForm.h"
 #include "main/dialogs/CreateFolderForm.h"
 #include "main/dialogs/DirectoryDialog.h"
 #include "main/dialogs/FileNameForm.h"
@@ -106,11 +108,11 @@ int main(int argc, char** argv)
         {[&] { windows.Create<TCreateFolderForm>(); }, 160},           // 18 TCreateFolderForm
         {nullptr, 170},                                                // 19 TButManager
         {[&] { windows.Create<TPreferencesForm>(); }, 180},            // 20 TPreferencesForm
-        {nullptr, 190},                                                // 21 TViewForm
+        {[&] { windows.Create<TViewForm>(); }, 190},                   // 21 TViewForm
         {[&] { windows.Create<TExifForm>(); }, 210},                   // 22 TExifForm
         {nullptr, 220},                                                // 23 TPrintForm
         {nullptr, 230},                                                // 24 TCropForm
-        {nullptr, 240},                                                // 25 TCompareForm
+        {[&] { windows.Create<TCompareForm>(); }, 240},                // 25 TCompareForm
         {nullptr, 250},                                                // 26 TMessageForm
         {nullptr, 0},                                                  // 27 TResizeForm
         {[&] { windows.Create<TAboutBox>(); }, 255},                   // 28 TAboutBox

@@ -171,7 +171,7 @@ void TChooseDateForm::ListBox2DrawItem(TCanvas& canvas, int index, const TRect& 
     if (TBitmap* thumb = DayEntries.Names.ObjectAs<TBitmap>(index))
         canvas.Draw(rect.Left + 2, rect.Top + 2, *thumb);
     if (DayEntries.Ticks[index] == QLatin1String("1")) {
-        DrawTickMark(canvas, rect);
+        DrawCellTick(canvas, rect);
     }
     if (!Form1 || !Form1->AttributesBox->isChecked())
         return;

@@ -1,7 +1,11 @@
 #include "main/ThumbList.h"
 #include "main/Controls.h"
 
+#include "main/Controls.h"
 #include "platform/classes/Texts.h"
+#include "platform/graphics/Bitmap.h"
+
+#include <QFontMetrics>
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -65,38 +69,46 @@ QString MegapixelText(int width, int height)
     return FloatToStr(Round(pixels / 1000000.0L * 100) / 100.0L);
 }
 
-namespace {
+QImage TickPicture(int side)
+{
+    QImage image(side, side, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(side / 16.0, side / 16.0);
+    painter.setPen(QPen(QColor(0, 150, 0), 2.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.drawPolyline(QPolygonF({QPointF(3, 8.5), QPointF(6.5, 12), QPointF(13, 4)}));
+    return image;
+}
 
-// The tick of a marked cell: a green check on white, 16 x 16.
-const TBitmap& TickPicture()
+void DrawCellTick(TCanvas& canvas, const TRect& cell)
 {
     static const TBitmap tick = [] {
-        QImage image(16, 16, QImage::Format_RGB32);
-        image.fill(Qt::white);
-        QPainter painter(&image);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(QColor(0, 150, 0), 2.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        painter.drawPolyline(QPolygonF({QPointF(3, 8.5), QPointF(6.5, 12), QPointF(13, 4)}));
-        painter.end();
         TBitmap bitmap;
-        bitmap.FromQImage(image);
+        bitmap.FromQImage(TickPicture(16));
         bitmap.SetPixelFormat(pf24bit);
         return bitmap;
     }();
-    return tick;
-}
-
-} // namespace
-
-void DrawTickMark(TCanvas& canvas, const TRect& rect)
-{
-    TBitmap tick(TickPicture());
-    canvas.Draw(rect.Left + 7, rect.Top + 7, tick);
+    TBitmap shown(tick);
+    canvas.Draw(cell.Left + 7, cell.Top + 7, shown);
     canvas.Brush.Style = bsClear;
     canvas.Pen.Color = clBlack;
     canvas.Pen.Width = 1;
-    canvas.Rectangle(rect.Left + 6, rect.Top + 6, rect.Left + 24, rect.Top + 24);
+    canvas.Rectangle(cell.Left + 6, cell.Top + 6, cell.Left + 24, cell.Top + 24);
     canvas.Brush.Style = bsSolid;
+}
+
+int ClickFocusRow(int count, int focused, const std::function<bool(int)>& selected)
+{
+    for (int row = focused; row < count; ++row) {
+        if (selected(row))
+            return row;
+    }
+    for (int row = 0; row < count; ++row) {
+        if (selected(row))
+            return row;
+    }
+    return focused;
 }
 
 void EllipsisText(TCanvas& canvas, const TRect& r, const QString& text)

@@ -15,9 +15,15 @@
 int ThumbColumns(int clientWidth, bool attributes);
 // "Pixels (MP): " value: width x height in megapixels to two decimals.
 QString MegapixelText(int width, int height);
-// The tick of a ticked cell whose rectangle is rect: the picture at (7, 7) in a
-// one-pixel black frame from (6, 6) to (24, 24).
-void DrawTickMark(TCanvas& canvas, const TRect& rect);
+// The tick of a marked cell: the 16 x 16 tick picture at (left + 7, top + 7)
+// of the cell and a black frame from (left + 6, top + 6) to (left + 24, top + 24).
+void DrawCellTick(TCanvas& canvas, const TRect& cell);
+// The tick picture (a green check on white) at a side of 16 or more pixels.
+QImage TickPicture(int side);
+// The row a click gives the focus: the first selected row at or after the
+// focused one, else the first selected row; the focused row itself when none
+// is selected (the caller then selects it).
+int ClickFocusRow(int count, int focused, const std::function<bool(int)>& selected);
 // Text clipped into r, a word that does not fit ending in an ellipsis.
 void EllipsisText(TCanvas& canvas, const TRect& r, const QString& text);
 

@@ -17,6 +17,7 @@
 //   Unit1Marks.cpp      ticks, comments, duplicates, similarity, find in list, calendar, find on disk
 
 #include "main/Controls.h"
+#include "main/Magnifier.h"
 #include "main/catalogue/Catalogue.h"
 #include "main/catalogue/CatalogueView.h"
 #include "platform/forms/Forms.h"
@@ -154,7 +155,7 @@ public:
     void Image1MouseDown(Qt::MouseButton button, int x, int y);
     void Image1MouseMove(int x, int y);
     void Image1MouseUp(Qt::MouseButton button, int x, int y);
-    bool Panning() const { return panning_; }
+    bool Panning() const { return magnifier_.Panning(); }
     void btPlayClick();
     void btPauseClick();
     void btStopClick();
@@ -230,6 +231,11 @@ public:
     void ToolButton57Click();   // Find on Disk...
     // Adds the level combo box to the ribbon and attaches these commands.
     void AttachMarkCommands();
+    // --- The viewer and the compare window ----------------------------------------
+    void ThumbListViewDblClick();
+    void Image1DblClick();      // "Full Screen"
+    void ToolButton29Click();   // "View Slideshow"
+    void CompareButtonClick();  // "Compare Images"
 
     // --- CatalogueView ---------------------------------------------------------
     int RowCount() const override;
@@ -389,6 +395,10 @@ public:
     void SetQuickSaveOpen(bool open);
     bool QuickSaveOpen() const;
 
+signals:
+    // A command was attached or a control's rule changed.
+    void CommandsChanged();
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
@@ -410,6 +420,7 @@ private:
     void AddCommandShortcuts();
     void BuildAlbumMenus();
     void AttachFolderCommands();
+    void AttachViewerCommands();
     void RefreshTrees();
     void DropLastFolderHistory();
     void ApplyCategoryButtons(const std::array<bool, CategoryCount>& shown);
@@ -423,7 +434,6 @@ private:
     void SetMoveControlsEnabled(bool enabled);
     void ClearOnPageLeave();
     bool LoadPreview(const QString& path);
-    void EndPan();
     int PanelClientWidth() const;
 
     int columns_ = 2;
@@ -431,13 +441,7 @@ private:
     QMetaObject::Connection clipboardWatch_;
     int updateHolds_ = 0;
     bool activatedOnce_ = false;
-    bool panning_ = false;
-    // Press-to-magnify state.
-    std::unique_ptr<TBitmap> fullSize_;
-    std::unique_ptr<TGraphic> savedPicture_;
-    double scaleX_ = 1.0, scaleY_ = 1.0;
-    TPoint pointed_;
-    TRect panDest_, panSource_;
+    TMagnifier magnifier_;  // press-to-magnify on the preview
     int ribbonPage_ = 0;
     struct Command {
         QList<QObject*> controls;

@@ -275,6 +275,7 @@ void TForm1::AttachCommand(const QString& handler, std::function<void()> run)
     command.run = std::move(run);
     for (QObject* control : std::as_const(command.controls))
         ApplyCommandState(control);
+    emit CommandsChanged();
 }
 
 void TForm1::AttachCommand(QObject* control, std::function<void()> run)
@@ -324,6 +325,7 @@ void TForm1::SetCommandRule(QObject* control, bool rule)
 {
     control->setProperty(RuleProperty, rule);
     ApplyCommandState(control);
+    emit CommandsChanged();
 }
 
 void TForm1::ApplyCommandState(QObject* control)

@@ -1,6 +1,7 @@
 // Saving a picture by its extension and locking the commands around a batch.
 #include "main/Preferences.h"
 #include "main/Unit1.h"
+#include "main/ViewForm.h"
 #include "main/saving/SaveByExtension.h"
 #include "platform/forms/Forms.h"
 
@@ -36,6 +37,8 @@ void TForm1::BlockButtons()
     commandsBlocked_ = true;
     Panel100->setEnabled(false);
     CommonButton->setEnabled(false);
+    if (ViewForm)
+        ViewForm->SetCommandsBlocked(true);  // only while it shows
     ScrollBox2->setEnabled(false);
     PageControl1->setEnabled(false);
     for (QAction* item : PopupMenu1->actions())
@@ -50,6 +53,8 @@ void TForm1::UnBlockButtons()
     commandsBlocked_ = false;
     Panel100->setEnabled(true);
     CommonButton->setEnabled(true);
+    if (ViewForm)
+        ViewForm->SetCommandsBlocked(false);
     ScrollBox2->setEnabled(true);
     PageControl1->setEnabled(true);
     for (QAction* item : PopupMenu1->actions())

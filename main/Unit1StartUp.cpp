@@ -32,6 +32,7 @@ TForm1::TForm1(const QStringList& arguments, QWidget* parent)
     BuildWindow();
     AttachFolderCommands();
     AttachMarkCommands();
+    AttachViewerCommands();
     // Thumbnail building takes a photo's embedded thumbnail while "Use
     // Thumbnails from Daviv" is on.
     Cat.ExifThumbnail = ReadEmbeddedThumbnail;

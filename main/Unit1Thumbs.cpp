@@ -92,9 +92,8 @@ void TForm1::ThumbListView1DrawItem(TCanvas& canvas, int index, const TRect& rec
         canvas.Draw(origin.X, origin.Y, framed);
     }
 
-    if (lists.slFavorites.Count() > 0 && index < lists.slFavorites.Count() && lists.slFavorites[index] == QLatin1String("1")) {
-        DrawTickMark(canvas, rect);
-    }
+    if (lists.slFavorites.Count() > 0 && index < lists.slFavorites.Count() && lists.slFavorites[index] == QLatin1String("1"))
+        DrawCellTick(canvas, rect);
 
     if (!AttributesBox->isChecked())
         return;
@@ -126,23 +125,11 @@ void TForm1::ThumbListViewClick()
     Panel24->SetCaption(QString());
     Label7->clear();
 
-    int focused = std::max(0, ItemIndex());
-    const QList<QListWidgetItem*> selected = ThumbListView->selectedItems();
-    if (selected.isEmpty()) {
-        SetItemIndex(focused);
+    const bool noneSelected = ThumbListView->selectedItems().isEmpty();
+    int focused = ClickFocusRow(RowCount(), std::max(0, ItemIndex()), [this](int row) { return RowSelected(row); });
+    SetItemIndex(focused);
+    if (noneSelected)
         SetRowSelected(focused, true);
-    } else {
-        int next = -1;
-        for (int row = focused; row < RowCount() && next < 0; ++row) {
-            if (RowSelected(row))
-                next = row;
-        }
-        for (int row = 0; row < RowCount() && next < 0; ++row) {
-            if (RowSelected(row))
-                next = row;
-        }
-        SetItemIndex(next);
-    }
     ShowSelectedCount();
 
     Image1->ClearPicture();

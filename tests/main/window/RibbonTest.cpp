@@ -90,7 +90,7 @@ const Button Ribbon[] = {
 
 // The commands built so far; every other button waits disabled for its command.
 const QStringList Built = {"ToolButton11", "ToolButton27", "ToolButton22", "ToolButton23",
-                           "ToolButton14", "ToolButton152", "ToolButton153",
+                           "ToolButton14", "ToolButton152", "ToolButton153", "CompareButton", "ToolButton29",
                            "ToolButton7", "ToolButton66", "ToolButton26", "ToolButton52", "ToolButton57"};
 
 class RibbonTest : public WindowFixture {

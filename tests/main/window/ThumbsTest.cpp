@@ -18,21 +18,6 @@ namespace {
 
 class ThumbsTest : public WindowFixture {
 protected:
-    // Starts up and shows C:\photos holding the given pictures (name, width, height, colour).
-    struct Picture {
-        const char* name;
-        int width, height;
-        QColor colour;
-    };
-    void ShowPictures(const std::vector<Picture>& pictures)
-    {
-        MakeFolder(QStringLiteral("C:\\photos"));
-        for (const Picture& picture : pictures)
-            WritePicture(QStringLiteral("C:\\photos\\") + QLatin1String(picture.name), picture.width, picture.height, picture.colour);
-        StartUp();
-        ASSERT_TRUE(form->Treeview1->BrowseTo(QStringLiteral("C:\\photos")));
-        FinishBuild();
-    }
     // Draws cell index into a white bitmap through the list's draw handler.
     TBitmap DrawCell(int index, bool selected)
     {

@@ -1,6 +1,7 @@
 #include "WindowFixture.h"
 
 #include "main/Splash.h"
+#include "main/foldertree/ShellTree.h"
 #include "tests/Sanitizers.h"
 #include "platform/core/Paths.h"
 #include "platform/forms/Forms.h"
@@ -86,6 +87,16 @@ void WindowFixture::FinishBuild()
     for (int guard = 0; form->Timer1Enabled() && guard < 10000; ++guard)
         form->Cat.Timer1Timer();
     ASSERT_FALSE(form->Timer1Enabled());
+}
+
+void WindowFixture::ShowPictures(const std::vector<Picture>& pictures)
+{
+    MakeFolder(QStringLiteral("C:\\photos"));
+    for (const Picture& picture : pictures)
+        WritePicture(QStringLiteral("C:\\photos\\") + QLatin1String(picture.name), picture.width, picture.height, picture.colour);
+    StartUp();
+    ASSERT_TRUE(form->Treeview1->BrowseTo(QStringLiteral("C:\\photos")));
+    FinishBuild();
 }
 
 void WindowFixture::CloseWindow() { ASSERT_TRUE(form->close()); }

@@ -28,6 +28,7 @@
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <vector>
 
 class WindowFixture : public ::testing::Test {
 protected:
@@ -47,6 +48,13 @@ protected:
     void StartUp(const QStringList& arguments = {});
     // Runs the thumbnail timer until the build ends.
     void FinishBuild();
+    // Starts up and shows C:\photos holding the given pictures.
+    struct Picture {
+        const char* name;
+        int width, height;
+        QColor colour;
+    };
+    void ShowPictures(const std::vector<Picture>& pictures);
     // Closes the window as the user does.
     void CloseWindow();
     // The settings file's text.

@@ -1,0 +1,101 @@
+// The full-screen viewer stepping onto a 6000 x 4000 camera-like JPEG: Next in
+// a 1920 x 1080 viewer (the main list's focus and preview, the viewer's load
+// and its first paint) beside libjpeg-turbo decoding that file at 1/2, the
+// smallest DCT scale that still covers its fitted size of 1620 x 1080, in one
+// run. The main window's preview lies behind the viewer and is not painted,
+// so the shown picture is decoded once per step.
+
+#include "bench/main/catalogue/CameraPhoto.h"
+#include "main/Preferences.h"
+#include "main/Unit1.h"
+#include "main/ViewForm.h"
+#include "main/foldertree/ShellTree.h"
+#include "platform/core/Paths.h"
+#include "platform/graphics/Jpeg.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <memory>
+#include <vector>
+
+namespace {
+
+const QSize Screen(1920, 1080);
+
+// A drive C: holding C:\photos with two copies of the camera photo, the main
+// window showing it and the viewer over it.
+class ViewerOverPhotos {
+public:
+    ViewerOverPhotos()
+    {
+        qputenv("PIXVALE_DRIVES", "C=" + QFile::encodeName(dir_.path()) + ":fixed");
+        qputenv("PIXVALE_APPDATA", QFile::encodeName(dir_.path() + "/appdata"));
+        Drives::Reload();
+        QDir().mkpath(dir_.path() + "/photos");
+        for (const char* name : {"/photos/a.jpg", "/photos/b.jpg"})
+            QFile::copy(CameraJpeg(), dir_.path() + QLatin1String(name));
+        RegisterJPEGUnit();
+        form = std::make_unique<TForm1>(QStringList());
+        preferences = std::make_unique<TPreferencesForm>();
+        form->show();
+        form->FormActivate();
+        form->Timer2Timer();
+        form->Treeview1->BrowseTo(QStringLiteral("C:\\photos"));
+        for (int guard = 0; form->Timer1Enabled() && guard < 100; ++guard)
+            form->Cat.Timer1Timer();
+        viewer = std::make_unique<TViewForm>();
+        viewer->FormShow();
+        viewer->resize(Screen);
+        viewer->Image1->setGeometry(0, 0, Screen.width(), Screen.height());
+        viewer->LoadBitmap();
+    }
+    ~ViewerOverPhotos()
+    {
+        bool canClose = true;
+        viewer->FormCloseQuery(canClose);
+    }
+
+    QTemporaryDir dir_;
+    std::unique_ptr<TForm1> form;
+    std::unique_ptr<TPreferencesForm> preferences;
+    std::unique_ptr<TViewForm> viewer;
+};
+
+void BM_ViewerNext6000x4000(benchmark::State& state)
+{
+    ViewerOverPhotos bench;
+    QImage screen(Screen, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        bench.viewer->Next1Click();
+        bench.viewer->Image1->render(&screen);
+        benchmark::DoNotOptimize(screen.constBits());
+    }
+}
+
+void BM_LibjpegScaleHalf6000x4000(benchmark::State& state)
+{
+    const QByteArray native = CameraJpeg().toLocal8Bit();
+    std::vector<unsigned char> row;
+    for (auto _ : state) {
+        LibjpegDecodeScaled(native, 2, row);
+        benchmark::DoNotOptimize(row.data());
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_LibjpegScaleHalf6000x4000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ViewerNext6000x4000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,58 @@
+// The main window's ways into the full-screen viewer and the compare window:
+// a double click on the list or the preview, "Full Screen", "View Slideshow"
+// and "Compare Images".
+#include "main/CompareForm.h"
+#include "main/ThumbList.h"
+#include "main/Unit1.h"
+#include "main/ViewForm.h"
+#include "platform/classes/FileSearch.h"
+
+void TForm1::AttachViewerCommands()
+{
+    AttachCommand(QStringLiteral("Image1DblClick"), [this] { Image1DblClick(); });
+    AttachCommand(QStringLiteral("ToolButton29Click"), [this] { ToolButton29Click(); });
+    AttachCommand(QStringLiteral("CompareButtonClick"), [this] { CompareButtonClick(); });
+    connect(ThumbListView, &QListWidget::itemDoubleClicked, this,
+            [this] { Application->HandleExceptions([this] { ThumbListViewDblClick(); }); });
+    Image1->OnDblClick = [this] { Application->HandleExceptions([this] { Image1DblClick(); }); };
+}
+
+void TForm1::ThumbListViewDblClick()
+{
+    if (ViewForm)
+        ViewForm->ShowModal();
+}
+
+void TForm1::Image1DblClick()
+{
+    if (RowCount() == 0 || !ViewForm)
+        return;
+    if (FilterGraph1.Active())
+        FilterGraph1.SetActive(false);
+    ViewForm->ShowModal();
+}
+
+void TForm1::ToolButton29Click()
+{
+    // A folder without entries has nothing to show.
+    if (Cat.CurrentFolder.isEmpty() || RowCount() == 0 || !ViewForm)
+        return;
+    SlideshowMode = true;
+    ViewForm->ShowModal();
+}
+
+void TForm1::CompareButtonClick()
+{
+    if (ThumbListView->selectedItems().count() < 2) {
+        ShowMessage(QStringLiteral("     You must select two images!     "));
+        return;
+    }
+    for (int row = 0; row < RowCount(); ++row) {
+        if (RowSelected(row) && ExtractFileExt(RowText(row)).toLower() == QLatin1String(".avi")) {
+            ShowMessage(QStringLiteral("The selected items contains video files.\rDeselect item with video file and try again, please!"));
+            return;
+        }
+    }
+    if (CompareForm)
+        CompareForm->ShowModal();
+}

@@ -1,0 +1,47 @@
+#pragma once
+// The main window over a folder of pictures, with the full-screen viewer and
+// the compare window created after it, as the entry routine creates them.
+
+#include "WindowFixture.h"
+
+#include "main/CompareForm.h"
+#include "main/ViewForm.h"
+#include "main/foldertree/ShellTree.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QListWidget>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class ViewerFixture : public WindowFixture {
+protected:
+    // Starts up and shows C:\photos holding the given pictures, with the viewer
+    // and the compare window made after the main window.
+    void ShowFolder(const std::vector<Picture>& pictures)
+    {
+        ShowPictures(pictures);
+        if (HasFatalFailure())
+            return;
+        viewer = std::make_unique<TViewForm>();
+        compare = std::make_unique<TCompareForm>();
+    }
+    // Only row selected and focused, previewed as a click does.
+    void Focus(int row)
+    {
+        form->ThumbListView->clearSelection();
+        form->SetItemIndex(row);
+        form->SetRowSelected(row, true);
+        form->ThumbListViewClick();
+    }
+    void TearDown() override
+    {
+        compare.reset();
+        viewer.reset();
+        WindowFixture::TearDown();
+    }
+
+    std::unique_ptr<TViewForm> viewer;
+    std::unique_ptr<TCompareForm> compare;
+};
