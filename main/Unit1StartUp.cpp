@@ -31,6 +31,7 @@ TForm1::TForm1(const QStringList& arguments, QWidget* parent)
     setObjectName(QStringLiteral("Form1"));
     BuildWindow();
     AttachFolderCommands();
+    AttachFileCommands();
     // Thumbnail building takes a photo's embedded thumbnail while "Use
     // Thumbnails from Daviv" is on.
     Cat.ExifThumbnail = ReadEmbeddedThumbnail;
@@ -258,6 +259,10 @@ void TForm1::MainWMDrawClipBoard()
 {
     ClipboardHoldsPicture = Win::ClipboardHasPicture();
     SetCommandRule(PasteImage1, ClipboardHoldsPicture);
+    // "Paste File(s)" while the clipboard holds a list of files.
+    const bool holdsFiles = Win::ClipboardHasFiles();
+    for (QObject* control : CommandControls(QStringLiteral("ToolButton60Click")))
+        SetCommandRule(control, holdsFiles);
 }
 
 void TForm1::AddHistory(QComboBox* combo, const QString& text)

@@ -4,6 +4,7 @@
 #include "WindowFixture.h"
 
 #include "main/About.h"
+#include "main/dialogs/FileNameForm.h"
 #include "main/foldertree/ShellTree.h"
 #include "platform/classes/FileSearch.h"
 #include "platform/core/SysUtils.h"
@@ -89,8 +90,10 @@ const Button Ribbon[] = {
 };
 
 // The commands built so far; every other button waits disabled for its command.
-const QStringList Built = {"ToolButton11", "ToolButton27", "ToolButton22", "ToolButton23",
-                           "ToolButton14", "ToolButton152", "ToolButton153"};
+// "Paste File(s)" waits for a list of files on the clipboard.
+const QStringList Built = {"ToolButton11", "ToolButton27", "ToolButton22", "ToolButton23", "ToolButton14",
+                           "ToolButton152", "ToolButton153", "ToolButton61", "CopyFileButton", "MoveFileButton",
+                           "RenameButton", "ToolButton63", "DeleteButton"};
 
 class RibbonTest : public WindowFixture {
 protected:
@@ -145,13 +148,13 @@ TEST_F(RibbonTest, EveryButtonHasItsNameCaptionPageOrderAndShortcut)
 TEST_F(RibbonTest, CommandsAttachAndRunByTheirHandlersName)
 {
     StartUp();
-    const QString handler = QStringLiteral("DeleteButtonClick");
+    const QString handler = QStringLiteral("ToolButton2Click");
     const QList<QObject*> controls = form->CommandControls(handler);
-    ASSERT_EQ(controls.size(), 2);  // the ribbon button and the list menu's "Delete File(s)"
-    EXPECT_EQ(controls[0], form->findChild<QToolButton*>(QStringLiteral("DeleteButton")));
+    ASSERT_EQ(controls.size(), 2);  // the ribbon button and the list menu's "Flip Vertically"
+    EXPECT_EQ(controls[0], form->findChild<QToolButton*>(QStringLiteral("ToolButton2")));
     auto* item = qobject_cast<QAction*>(controls[1]);
     ASSERT_NE(item, nullptr);
-    EXPECT_EQ(item->text(), QStringLiteral("Delete File(s)"));
+    EXPECT_EQ(item->text(), QStringLiteral("Flip Vertically"));
     EXPECT_FALSE(item->isEnabled());
     EXPECT_FALSE(form->RunCommand(handler));
 
@@ -205,8 +208,13 @@ TEST_F(RibbonTest, CtrlRRebuildsTheShownFolderAndF5DoesNot)
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
     form->ThumbListView->setFocus();
 
-    QTest::keyClick(form->ThumbListView, Qt::Key_F5);
-    EXPECT_FALSE(form->Timer1Enabled());  // F5 is "Rename File(s)...", not built yet
+    TFileNameForm renameDialog;
+    FileNameForm = &renameDialog;
+    QTest::keyClick(form->ThumbListView, Qt::Key_F5);  // "Rename File(s)...", cancelled
+    FileNameForm = nullptr;
+    ASSERT_EQ(dialogs->Forms().size(), 1u);
+    EXPECT_EQ(dialogs->Forms()[0].caption, QStringLiteral("Rename File(s)"));
+    EXPECT_FALSE(form->Timer1Enabled());
     EXPECT_EQ(form->RowCount(), 2);
 
     QTest::keyClick(form->ThumbListView, Qt::Key_R, Qt::ControlModifier);

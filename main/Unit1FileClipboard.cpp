@@ -1,0 +1,205 @@
+// The file commands that bring files in or hand them out: Copy File(s) and
+// Paste File(s) through the clipboard, files dropped on the list, Open... and
+// Save As...; and the attachment of every file command.
+#include "main/ThumbList.h"
+#include "main/Unit1.h"
+#include "main/dialogs/OpenUserForm.h"
+#include "main/files/FreeNames.h"
+#include "main/foldertree/ShellTree.h"
+#include "platform/classes/FileSearch.h"
+#include "platform/core/Paths.h"
+#include "platform/win/Clipboard.h"
+
+#include <QDropEvent>
+#include <QLabel>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QTabWidget>
+#include <QUrl>
+#include <algorithm>
+
+namespace {
+
+// The pictures and videos among a list of files, in order.
+QStringList AcceptedFiles(const QStringList& files)
+{
+    QStringList accepted;
+    for (const QString& file : files) {
+        const QString ext = ExtractFileExt(file).toLower();
+        if (std::find(SupportedExtensions.begin(), SupportedExtensions.end(), ext) != SupportedExtensions.end())
+            accepted << file;
+    }
+    return accepted;
+}
+
+QStringList LocalFiles(const QMimeData* data)
+{
+    QStringList files;
+    if (!data)
+        return files;
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile())
+            files << ToDrivePath(url.toLocalFile());
+    return files;
+}
+
+// DropFileTarget1: takes local files dropped on the list's panel and the list,
+// and always tells the source that they were copied.
+class DropFileTarget : public QObject {
+public:
+    DropFileTarget(TForm1& form, QObject* parent) : QObject(parent), form_(form) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::DragEnter:
+        case QEvent::DragMove: {
+            auto* drag = static_cast<QDropEvent*>(event);
+            if (LocalFiles(drag->mimeData()).isEmpty())
+                return false;
+            drag->setDropAction(Qt::CopyAction);
+            drag->accept();
+            return true;
+        }
+        case QEvent::Drop: {
+            auto* drop = static_cast<QDropEvent*>(event);
+            const QStringList files = LocalFiles(drop->mimeData());
+            if (files.isEmpty())
+                return false;
+            // A move offered by the source becomes a copy: the source keeps its files.
+            drop->setDropAction(Qt::CopyAction);
+            drop->accept();
+            Application->HandleExceptions([&] { form_.DropFileTarget1Drop(files); });
+            return true;
+        }
+        default:
+            return QObject::eventFilter(watched, event);
+        }
+    }
+
+private:
+    TForm1& form_;
+};
+
+}  // namespace
+
+void TForm1::AttachFileCommands()
+{
+    AttachCommand(QStringLiteral("DeleteButtonClick"), [this] { DeleteButtonClick(); });
+    AttachCommand(QStringLiteral("RenameButtonClick"), [this] { RenameButtonClick(); });
+    AttachCommand(QStringLiteral("CopyFileButtonClick"), [this] { CopyFileButtonClick(); });
+    AttachCommand(QStringLiteral("MoveFileButtonClick"), [this] { MoveFileButtonClick(); });
+    AttachCommand(QStringLiteral("ToolButton63Click"), [this] { ToolButton63Click(); });
+    AttachCommand(QStringLiteral("ToolButton60Click"), [this] { ToolButton60Click(); });
+    AttachCommand(QStringLiteral("ToolButton61Click"), [this] { ToolButton61Click(); });
+    auto* target = new DropFileTarget(*this, this);
+    for (QWidget* widget : {static_cast<QWidget*>(Panel2), ThumbListView->viewport()}) {
+        widget->setAcceptDrops(true);
+        widget->installEventFilter(target);
+    }
+    ThumbListView->setAcceptDrops(true);
+    MainWMDrawClipBoard();  // "Paste File(s)" follows the clipboard from the start
+}
+
+// --- Copy File(s) and Paste File(s) ---------------------------------------------
+
+void TForm1::CopyFilesToClipboard(const QString& listText) { Win::CopyFilesToClipboard(listText); }
+
+void TForm1::ToolButton63Click()
+{
+    Cat.CurrentFolder = IncludeTrailingBackslash(Cat.CurrentFolder);
+    QString listText;
+    for (int row = 0; row < RowCount(); ++row)
+        if (RowSelected(row))
+            listText += Cat.CurrentFolder + RowText(row) + QChar(0);
+    if (!listText.isEmpty())
+        CopyFilesToClipboard(listText);
+}
+
+void TForm1::PasteFiles(const QStringList& files, bool stoppable)
+{
+    Q_UNUSED(stoppable);
+    Cat.CurrentFolder = IncludeTrailingBackslash(Cat.CurrentFolder);
+    const QString folder = Cat.CurrentFolder;
+    Image2->ClearPicture();
+    Panel19->show();
+    Panel19->repaint();
+    ProgressBar->setMaximum(int(files.size()));
+    ProgressBar->show();
+    QStringList handled;
+    QStringList failures;
+    Cat.WithDeferredSaves([&] {
+        for (int i = 0; i < files.size(); ++i) {
+            ProgressBar->setValue(i);
+            ProgressBar->repaint();
+            const QString name = FreeName(FreeNameRule::Paste, folder, ExtractFileName(files[i]));
+            Panel24->SetCaption(name);
+            QString error;
+            QStringList written;
+            // An entry only for a file that was copied.
+            if (CopyOrMoveFiles({files[i]}, folder + name, false, true, &error, &written) == 0)
+                Cat.AddCatalogueEntry(written.constFirst());
+            else
+                failures << error;
+            handled << ExtractFileName(files[i]);
+            repaint();
+            ProcessMessages();
+        }
+    });
+    Panel19->hide();
+    ProgressBar->setValue(0);
+    ProgressBar->hide();
+    Cat.SortCatalogue(Cat.SortType);
+    for (int row = 0; row < RowCount(); ++row)
+        SetRowSelected(row, false);
+    SelectRowsNamed(handled);
+    ThumbListViewClick();
+    if (!failures.isEmpty())
+        ShowMessage(FailuresText(QStringLiteral("These files were not copied:"), failures));
+}
+
+void TForm1::ToolButton60Click()
+{
+    if (ReadOnlyFolder || Cat.CurrentFolder.isEmpty())
+        return;
+    const QStringList files = AcceptedFiles(Win::ClipboardFiles());
+    if (files.isEmpty() || Cat.RefusedWhileBuilding())
+        return;
+    PasteFiles(files, true);
+}
+
+void TForm1::DropFileTarget1Drop(const QStringList& dropped)
+{
+    if (Cat.CurrentFolder.isEmpty())
+        return;
+    SetListVisible(true);
+    const QStringList files = AcceptedFiles(dropped);
+    if (files.isEmpty() || Cat.RefusedWhileBuilding())
+        return;
+    SetInfoPanelVisible(false);
+    sPanel3->clear();
+    PasteFiles(files, false);
+}
+
+// --- Open... -------------------------------------------------------------------
+
+void TForm1::ToolButton61Click()
+{
+    OpenUserFileName = FoldersPageShowing() ? Treeview1->SelectedPath() : ExplorerTree->SelectedPath();
+    if (OpenUserForm->ShowModal() != mrOk)
+        return;
+    const QString file = OpenUserFileName;
+    const QString folder = ExtractFilePath(file);
+    if (folder.isEmpty())
+        return;
+    PageControl1->setCurrentWidget(TabSheet1);
+    Cat.OpenFileRequest = true;
+    Cat.CommandLineFile = file;
+    Treeview1->BrowseTo(folder);
+    // The folder shown already: no folder change comes to select the file.
+    if (Cat.OpenFileRequest && Cat.CurrentFolder == folder && !Cat.ThumbnailBuildRunning()) {
+        Cat.SelectAfterLoad(true);
+        ThumbListViewClick();
+    }
+}
