@@ -44,7 +44,7 @@ QStringList LocalFiles(const QMimeData* data)
 }
 
 // DropFileTarget1: takes local files dropped on the list's panel and the list,
-// and always tells the source that they were copied.
+// and never tells the source that they were moved.
 class DropFileTarget : public QObject {
 public:
     DropFileTarget(TForm1& form, QObject* parent) : QObject(parent), form_(form) {}
@@ -58,7 +58,7 @@ protected:
             auto* drag = static_cast<QDropEvent*>(event);
             if (LocalFiles(drag->mimeData()).isEmpty())
                 return false;
-            drag->setDropAction(Qt::CopyAction);
+            drag->setDropAction(drag->possibleActions() & Qt::CopyAction ? Qt::CopyAction : Qt::IgnoreAction);
             drag->accept();
             return true;
         }
@@ -67,8 +67,9 @@ protected:
             const QStringList files = LocalFiles(drop->mimeData());
             if (files.isEmpty())
                 return false;
-            // A move offered by the source becomes a copy: the source keeps its files.
-            drop->setDropAction(Qt::CopyAction);
+            // A move offered by the source becomes a copy, or no action when the
+            // source offers no copy: the source keeps its files.
+            drop->setDropAction(drop->possibleActions() & Qt::CopyAction ? Qt::CopyAction : Qt::IgnoreAction);
             drop->accept();
             Application->HandleExceptions([&] { form_.DropFileTarget1Drop(files); });
             return true;
