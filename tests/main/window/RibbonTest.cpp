@@ -10,12 +10,14 @@
 #include "platform/core/SysUtils.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QDateTime>
 #include <QFile>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QRegularExpression>
+#include <QScrollArea>
 #include <QTest>
 
 namespace {
@@ -128,7 +130,8 @@ TEST_F(RibbonTest, EveryButtonHasItsNameCaptionPageOrderAndShortcut)
     size_t next = 0;
     for (int page = 0; page < form->PageControl21->count(); ++page) {
         const QString pageCaption = form->PageControl21->tabText(page);
-        for (const QToolButton* shown : form->PageControl21->widget(page)->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly)) {
+        const QWidget* sheet = qobject_cast<QScrollArea*>(form->PageControl21->widget(page))->widget();
+        for (const QToolButton* shown : sheet->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly)) {
             ASSERT_LT(next, expected.size()) << "an extra button " << shown->objectName().toStdString();
             const Button& button = *expected[next++];
             SCOPED_TRACE(button.name);
@@ -143,6 +146,22 @@ TEST_F(RibbonTest, EveryButtonHasItsNameCaptionPageOrderAndShortcut)
     }
     EXPECT_EQ(next, expected.size());
     EXPECT_EQ(form->PageControl21->count(), 10);
+}
+
+TEST_F(RibbonTest, EveryCaptionOfTheFilesPageReadsInFull)
+{
+    StartUp();
+    form->resize(1000, 700);
+    QApplication::processEvents();
+    auto* page = qobject_cast<QScrollArea*>(form->PageControl21->widget(0));
+    const QList<QToolButton*> buttons = page->widget()->findChildren<QToolButton*>();
+    ASSERT_EQ(buttons.size(), 14);
+    for (const QToolButton* button : buttons) {
+        SCOPED_TRACE(button->objectName().toStdString());
+        EXPECT_GE(button->width(), button->sizeHint().width());  // no caption cut short
+        EXPECT_FALSE(button->geometry().intersects(buttons.front() == button ? QRect() : buttons[buttons.indexOf(button) - 1]->geometry()));
+        EXPECT_EQ(QString(button->text()).replace('\n', ' '), TForm1::ButtonCaption(button));
+    }
 }
 
 TEST_F(RibbonTest, CommandsAttachAndRunByTheirHandlersName)
