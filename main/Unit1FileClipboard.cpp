@@ -4,21 +4,41 @@
 #include "main/ThumbList.h"
 #include "main/Unit1.h"
 #include "main/dialogs/OpenUserForm.h"
+#include "main/dialogs/SaveUserForm.h"
 #include "main/files/FreeNames.h"
 #include "main/foldertree/ShellTree.h"
 #include "platform/classes/FileSearch.h"
 #include "platform/core/Paths.h"
+#include "platform/graphics/Bitmap.h"
 #include "platform/win/Clipboard.h"
 
 #include <QDropEvent>
 #include <QLabel>
 #include <QMimeData>
 #include <QProgressBar>
+#include <QScopedValueRollback>
 #include <QTabWidget>
 #include <QUrl>
 #include <algorithm>
+#include <functional>
+#include <optional>
 
 namespace {
+
+// BreakButton's tag once a stop has been asked for.
+constexpr int BatchStopped = 10;
+
+// Runs its action when the scope ends, however it ends.
+class ScopeExit {
+public:
+    explicit ScopeExit(std::function<void()> action) : action_(std::move(action)) {}
+    ~ScopeExit() { action_(); }
+    ScopeExit(const ScopeExit&) = delete;
+    ScopeExit& operator=(const ScopeExit&) = delete;
+
+private:
+    std::function<void()> action_;
+};
 
 // The pictures and videos among a list of files, in order.
 QStringList AcceptedFiles(const QStringList& files)
@@ -94,6 +114,7 @@ void TForm1::AttachFileCommands()
     AttachCommand(QStringLiteral("ToolButton63Click"), [this] { ToolButton63Click(); });
     AttachCommand(QStringLiteral("ToolButton60Click"), [this] { ToolButton60Click(); });
     AttachCommand(QStringLiteral("ToolButton61Click"), [this] { ToolButton61Click(); });
+    AttachCommand(QStringLiteral("ToolButton62Click"), [this] { ToolButton62Click(); });
     auto* target = new DropFileTarget(*this, this);
     for (QWidget* widget : {static_cast<QWidget*>(Panel2), ThumbListView->viewport()}) {
         widget->setAcceptDrops(true);
@@ -120,8 +141,13 @@ void TForm1::ToolButton63Click()
 
 void TForm1::PasteFiles(const QStringList& files, bool stoppable)
 {
-    Q_UNUSED(stoppable);
     Cat.CurrentFolder = IncludeTrailingBackslash(Cat.CurrentFolder);
+    // Paste locks the commands and can be stopped with Break; a drop neither.
+    std::optional<ScopeExit> unblock;
+    if (stoppable) {
+        BlockButtons();
+        unblock.emplace([this] { UnBlockButtons(); });
+    }
     const QString folder = Cat.CurrentFolder;
     Image2->ClearPicture();
     Panel19->show();
@@ -146,6 +172,8 @@ void TForm1::PasteFiles(const QStringList& files, bool stoppable)
             handled << ExtractFileName(files[i]);
             repaint();
             ProcessMessages();
+            if (stoppable && BreakButton->Tag == BatchStopped)
+                break;  // after the file under way
         }
     });
     Panel19->hide();
@@ -156,6 +184,7 @@ void TForm1::PasteFiles(const QStringList& files, bool stoppable)
         SetRowSelected(row, false);
     SelectRowsNamed(handled);
     ThumbListViewClick();
+    unblock.reset();
     if (!failures.isEmpty())
         ShowMessage(FailuresText(QStringLiteral("These files were not copied:"), failures));
 }
@@ -203,4 +232,79 @@ void TForm1::ToolButton61Click()
         Cat.SelectAfterLoad(true);
         ThumbListViewClick();
     }
+}
+
+// --- Save As... -------------------------------------------------------------------
+
+void TForm1::ToolButton62Click()
+{
+    Cat.CurrentFolder = IncludeTrailingBackslash(Cat.CurrentFolder);
+    SaveUserFolder = Cat.CurrentFolder;
+    // The trees do not reload the catalogue while the dialog is open and the
+    // pictures are written; cleared on every path.
+    const QScopedValueRollback lock(TreeChangeLocked, true);
+    const int result = SaveUserForm->ShowModal();
+    Image2->ClearPicture();
+    if (result != mrOk || Cat.RefusedWhileBuilding())
+        return;
+    const QString target = IncludeTrailingBackslash(SaveUserFolder);
+    const bool here = target == Cat.CurrentFolder;
+    std::vector<int> rows;
+    QStringList names;
+    for (int row = 0; row < RowCount(); ++row) {
+        if (RowSelected(row)) {
+            rows.push_back(row);
+            names << RowText(row);
+        }
+    }
+    Panel19->show();
+    const ScopeExit hidePanel([this] { Panel19->hide(); });
+    ProgressBar->setMaximum(int(rows.size()));
+    ProgressBar->show();
+    QStringList skipped;
+    Cat.WithDeferredSaves([&] {
+        int done = 0;
+        for (int row : rows) {
+            ProgressBar->setValue(++done);
+            SetItemIndex(row);
+            const QString name = RowText(row);
+            SetRowSelected(row, false);
+            // Videos and files that cannot be loaded are named once at the end.
+            if (ExtractFileExt(name).toLower() == QLatin1String(".avi")) {
+                skipped << name;
+                continue;
+            }
+            try {
+                Image1->Picture.LoadFromFile(Cat.CurrentFolder + name);
+            } catch (const Exception&) {
+                Image1->ClearPicture();
+                skipped << name;
+                continue;
+            }
+            Image1->repaint();
+            Panel24->SetCaption(name);
+            TGraphic* graphic = Image1->Picture.Graphic();
+            TBitmap bitmap(graphic->Width(), graphic->Height());
+            bitmap.Canvas().Draw(0, 0, *graphic);
+            Image2->Picture.Assign(&bitmap);
+            Image2->repaint();
+            const QString newName = FreeName(FreeNameRule::Copy, target, SaveUserName + SaveUserExt);
+            SaveBitmapByExtension(bitmap, target + newName);
+            if (!here) {
+                Cat.AddEntryToFolderCache(target, newName, bitmap);
+            } else {
+                Cat.AddCatalogueEntry(target + newName);
+                ProcessMessages();
+            }
+        }
+    });
+    Cat.SortCatalogue(Cat.SortType);
+    SelectRowsNamed(names);
+    ProgressBar1->hide();
+    Panel19->hide();
+    ThumbListViewClick();
+    ProgressBar->setValue(0);
+    ProgressBar->hide();
+    if (!skipped.isEmpty())
+        ShowMessage(FailuresText(QStringLiteral("These files were not saved:"), skipped));
 }
