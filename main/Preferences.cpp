@@ -4,6 +4,7 @@
 #include "platform/classes/IniFile.h"
 #include "platform/core/Paths.h"
 #include "platform/forms/Dialogs.h"
+#include "platform/win/Associations.h"
 #include "platform/win/Registry.h"
 
 #include <QCheckBox>
@@ -23,9 +24,20 @@
 TPreferencesForm* PreferencesForm = nullptr;
 
 const FileAssociation FileAssociations[9] = {
-    {".jpg", "jpgfile"}, {".jpeg", "jpegfile"}, {".bmp", "bmpfile"}, {".gif", "giffile"}, {".png", "pngfile"},
-    {".emf", "emffile"}, {".wmf", "wmffile"}, {".tga", "tgafile"}, {".tif", "tiffile"},
+    {".jpg", "jpgfile", "image/jpeg"}, {".jpeg", "jpegfile", "image/jpeg"}, {".bmp", "bmpfile", "image/bmp"},
+    {".gif", "giffile", "image/gif"},  {".png", "pngfile", "image/png"},    {".emf", "emffile", "image/emf"},
+    {".wmf", "wmffile", "image/wmf"},  {".tga", "tgafile", "image/x-tga"},  {".tif", "tiffile", "image/tiff"},
 };
+
+QStringList AssociatedMimeTypes()
+{
+    QStringList types;
+    for (const FileAssociation& pair : FileAssociations) {
+        if (!types.contains(QLatin1String(pair.mimeType)))
+            types.append(QLatin1String(pair.mimeType));
+    }
+    return types;
+}
 
 namespace {
 
@@ -469,6 +481,7 @@ void TPreferencesForm::BitBtn4Click()
         registry.WriteString(ClassesRoot + type + QStringLiteral("\\Shell\\Open\\command"), QString(),
                              QStringLiteral("\"") + program + QStringLiteral("\" \"%1\""));
     }
+    Win::AssociateDesktop(QCoreApplication::applicationFilePath(), AssociatedMimeTypes());
 }
 
 void TPreferencesForm::BitBtn5Click()
@@ -476,6 +489,7 @@ void TPreferencesForm::BitBtn5Click()
     Win::RegistryFile& registry = Win::Registry();
     for (const FileAssociation& pair : FileAssociations)
         registry.DeleteKey(ClassesRoot + QString::fromLatin1(pair.type));
+    Win::RemoveDesktopAssociation();
 }
 
 void TPreferencesForm::TrackBar1Change() { Label9->setText(QString::number(TrackBar1->value())); }

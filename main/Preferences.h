@@ -96,9 +96,13 @@ private:
 
 extern TPreferencesForm* PreferencesForm;
 
-// The nine extensions and file types the "Associate" button registers.
+// The nine extensions and file types the "Associate" button registers, with
+// the MIME type the desktop knows each by.
 struct FileAssociation {
     const char* extension;
     const char* type;
+    const char* mimeType;
 };
 extern const FileAssociation FileAssociations[9];
+// The MIME types of the nine, each once, in their order.
+QStringList AssociatedMimeTypes();

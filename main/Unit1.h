@@ -35,6 +35,7 @@
 #include <vector>
 
 class TCustomIniFile;
+class TGraphic;
 
 class QAbstractButton;
 class QAction;
@@ -196,6 +197,19 @@ public:
     void ToolButton14Click();   // Preferences: "Program..."
     void ToolButton152Click();  // Help
     void ToolButton153Click();  // About
+
+    // --- Saving and command locking ----------------------------------------------
+    // Writes the picture by its file's extension with the preferences' JPEG
+    // quality, PNG level and key colour flag as they stand, then lets messages
+    // run once (a Break click is handled before the batch reads the flag).
+    void SaveBitmapByExtension(TGraphic& graphic, const QString& fileName);
+    // Locks the commands around a batch and shows the Break button, and gives
+    // every control back the state its command and rule give it.
+    void BlockButtons();
+    void UnBlockButtons();
+    // Break: asks the running batch to stop after its current file (a second
+    // click takes the request back).
+    void BreakButtonClick();
     void FormMouseWheel(int delta);
     void PageControl21Change();
     // Applies the preference dialog's colours and font to the list and refreshes.
@@ -445,6 +459,11 @@ private:
         std::function<void()> run;
     };
     std::map<QString, Command> commands_;
+    // Set from BlockButtons to UnBlockButtons: the list menu's items stay off.
+    bool commandsBlocked_ = false;
+    // Enables a bound control while its command is attached, its rule holds and
+    // no batch has locked it; a control bound to no command is simply enabled.
+    void ApplyCommandState(QObject* control);
 };
 
 extern TForm1* Form1;

@@ -326,13 +326,13 @@ QWidget* TForm1::BuildCentre()
     auto* breakRow = Row(2, 0);
     Panel23->setLayout(breakRow);
     BreakButton = Named(new TButton(QStringLiteral("Break"), Panel23), "BreakButton");
-    BreakButton->Tag = 10;
     BreakButton->setAutoDefault(false);
     BreakButton->setIcon(Icon(QStyle::SP_BrowserStop));
     BreakButton->setToolTip(QStringLiteral("Stop the running command"));
-    BreakButton->setEnabled(false);
+    connect(BreakButton, &QPushButton::clicked, this, [this] { BreakButtonClick(); });
     breakRow->addWidget(BreakButton);
     bar->addWidget(Panel23);
+    Panel23->setVisible(false);  // shown while a batch runs
     column->addWidget(Panel10);
 
     ThumbListView = Named(new TThumbList(Panel2), "ThumbListView");

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QScrollArea>
 #include <QStyle>
@@ -284,7 +285,7 @@ void TForm1::AttachCommand(const QString& handler, std::function<void()> run)
     Command& command = commands_[handler];
     command.run = std::move(run);
     for (QObject* control : std::as_const(command.controls))
-        SetControlEnabled(control, RuleHolds(control));
+        ApplyCommandState(control);
 }
 
 void TForm1::AttachCommand(QObject* control, std::function<void()> run)
@@ -333,7 +334,15 @@ bool TForm1::RunCommand(const QString& handler)
 void TForm1::SetCommandRule(QObject* control, bool rule)
 {
     control->setProperty(RuleProperty, rule);
-    SetControlEnabled(control, rule && CommandAttached(control));
+    ApplyCommandState(control);
+}
+
+void TForm1::ApplyCommandState(QObject* control)
+{
+    const bool bound = !CommandHandlerName(control).isEmpty();
+    auto* action = qobject_cast<QAction*>(control);
+    const bool locked = commandsBlocked_ && action && PopupMenu1 && PopupMenu1->actions().contains(action);
+    SetControlEnabled(control, !locked && RuleHolds(control) && (!bound || CommandAttached(control)));
 }
 
 void TForm1::FormMouseWheel(int delta)

@@ -8,6 +8,8 @@ build_packages=(
   qt6-base-dev libgl-dev fonts-dejavu-core
   qt6-multimedia-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   zlib1g-dev libjpeg62-turbo-dev libtiff-dev libopenjp2-7-dev
+  # file associations: xdg-mime sets the defaults, update-desktop-database notices them
+  xdg-utils desktop-file-utils
 )
 test_packages=(
   libgtest-dev libbenchmark-dev clang

@@ -153,7 +153,7 @@ void TImagingGraphicForSave::SaveToStream(TStream& stream) { WriteImageStream(st
 void TImagingGraphicForSave::WriteImageStream(TStream& stream)
 {
     if (DefaultExtension.isEmpty())
-        return;
+        throw EImagingError(QStringLiteral("Error while saving image: the file format of %1 is not registered.").arg(ClassName()));
     TSingleImage image;
     image.Assign(*this);
     if (SaveDataFormat != ifUnknown)

@@ -2,6 +2,7 @@
 
 #include "formats/imaging/ImagingFormats.h"
 #include "formats/imaging/ImagingPixels.h"
+#include "formats/imaging/ImagingResample.h"
 #include "formats/imaging/ImagingUtility.h"
 
 #include <cstring>
@@ -158,6 +159,97 @@ bool ImageFillRect(TImageData& image, int32_t x, int32_t y, int32_t width, int32
                               .arg(askedWidth)
                               .arg(askedHeight)
                               .arg(ImageDescribe(image)));
+    }
+}
+
+bool ImageReplaceColor(TImageData& image, int32_t x, int32_t y, int32_t width, int32_t height, const void* oldColor,
+                       const void* newColor)
+{
+    if (!ImageIsValid(image))
+        return false;
+    const int32_t askedX = x, askedY = y, askedWidth = width, askedHeight = height;
+    try {
+        ImagingCheck(oldColor != nullptr && newColor != nullptr, "colours must not be null");
+        ClipFillRect(x, y, width, height, Rect(0, 0, image.Width, image.Height));
+        if (width <= 0 || height <= 0)
+            return true;
+        return WithOrdinaryFormat(image, [&](TImageData& img) {
+            const int32_t bpp = FindFormatInfo(img.Format)->BytesPerPixel;
+            for (int32_t row = 0; row < height; ++row) {
+                uint8_t* p = img.Bits + (int64_t(y + row) * img.Width + x) * bpp;
+                for (int32_t i = 0; i < width; ++i, p += bpp)
+                    if (PixelEquals(p, oldColor, bpp))
+                        PixelCopy(newColor, p, bpp);
+            }
+            return true;
+        });
+    } catch (const Exception&) {
+        RaiseImagingError(QStringLiteral("Error while replacing colors in rectangle X:%1 Y:%2 W:%3 H:%4 of image %5")
+                              .arg(askedX)
+                              .arg(askedY)
+                              .arg(askedWidth)
+                              .arg(askedHeight)
+                              .arg(ImageDescribe(image)));
+    }
+}
+
+bool ImageStretchRect(const TImageData& source, int32_t srcX, int32_t srcY, int32_t srcWidth, int32_t srcHeight,
+                      TImageData& dest, int32_t dstX, int32_t dstY, int32_t dstWidth, int32_t dstHeight,
+                      TResizeFilter filter)
+{
+    if (!ImageIsValid(source) || !ImageIsValid(dest))
+        return false;
+    try {
+        // Empty or reversed rectangles have no scale: refused before any division.
+        if (srcWidth <= 0 || srcHeight <= 0 || dstWidth <= 0 || dstHeight <= 0)
+            return false;
+        ClipStretchRect(srcX, srcY, srcWidth, srcHeight, dstX, dstY, dstWidth, dstHeight, source.Width, source.Height,
+                        Rect(0, 0, dest.Width, dest.Height));
+        if (srcWidth <= 0 || srcHeight <= 0 || dstWidth <= 0 || dstHeight <= 0)
+            return false;
+        if (srcWidth == dstWidth && srcHeight == dstHeight)
+            return ImageCopyRect(source, srcX, srcY, srcWidth, srcHeight, dest, dstX, dstY);
+        return WithOrdinaryFormat(dest, [&](TImageData& dst) {
+            ImageHolder converted;
+            const TImageData* src = &source;
+            if (source.Format != dst.Format) {
+                ImageClone(source, converted.data);
+                ImageConvert(converted.data, dst.Format);
+                src = &converted.data;
+            }
+            if (filter == rfNearest || FindFormatInfo(dst.Format)->IsIndexed)
+                StretchByNearest(*src, srcX, srcY, srcWidth, srcHeight, dst, dstX, dstY, dstWidth, dstHeight);
+            else
+                StretchFiltered(*src, srcX, srcY, srcWidth, srcHeight, dst, dstX, dstY, dstWidth, dstHeight,
+                                filter == rfBilinear ? sfTriangle : sfCatmullRom);
+            return true;
+        });
+    } catch (const Exception&) {
+        RaiseImagingError(QStringLiteral("Error while stretching rect from image %1 to image %2.")
+                              .arg(ImageDescribe(source), ImageDescribe(dest)));
+    }
+}
+
+bool ImageResize(TImageData& image, int32_t newWidth, int32_t newHeight, TResizeFilter filter)
+{
+    if (!ImageIsValid(image))
+        return false;
+    try {
+        ImagingCheck(newWidth > 0 && newHeight > 0, "new width and height must be positive");
+        if (newWidth == image.Width && newHeight == image.Height)
+            return true;
+        ImageHolder resized;
+        ImageAllocate(newWidth, newHeight, image.Format, resized.data);
+        ImageStretchRect(image, 0, 0, image.Width, image.Height, resized.data, 0, 0, resized.data.Width,
+                         resized.data.Height, filter);
+        // The resized image keeps the old palette; the old record frees the new one.
+        if (image.Palette)
+            std::swap(resized.data.Palette, image.Palette);
+        ImageRelease(image);
+        image = resized.Take();
+        return true;
+    } catch (const Exception&) {
+        RaiseImagingError(QStringLiteral("Error while resizing image.  %1").arg(ImageDescribe(image)));
     }
 }
 

@@ -158,15 +158,17 @@ void ClipFillRect(int32_t& x, int32_t& y, int32_t& width, int32_t& height, const
 namespace {
 void ClipCopyAxis(int32_t& s, int32_t& n, int32_t& d, int32_t limit, int32_t lo, int32_t hi)
 {
-    const int32_t k = d < 0 ? d : 0;
     if (d < lo) {
         n -= lo - d;
         s += lo - d;
         d = lo;
     }
+    // A source start before the image moves the destination start on by as
+    // much, so that source and destination stay in step (the destination has
+    // already been brought to lo and must not go back before it).
     if (s < 0) {
-        n += s - k;
-        d += k - s;
+        n += s;
+        d -= s;
         s = 0;
     }
     if (s + n > limit)

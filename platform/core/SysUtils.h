@@ -33,6 +33,8 @@ class EReadError : public EStreamError { using EStreamError::EStreamError; };
 class EWriteError : public EStreamError { using EStreamError::EStreamError; };
 // Lists and indices
 class EListError : public Exception { using Exception::Exception; };
+// A system service or helper program refused a request.
+class EOSError : public Exception { using Exception::Exception; };
 
 // The platform caps the pixel count of any picture: readers and TBitmap refuse
 // larger pictures with an error instead of allocating.

@@ -48,6 +48,20 @@ void TIcon::SaveToStream(TStream& stream)
     stream.WriteBuffer(data.constData(), data.size());
 }
 
+void TIcon::CreateIconIndirect(const TBitmap& colour, const TBitmap& mask)
+{
+    if (colour.Empty() || colour.Width() != mask.Width() || colour.Height() != mask.Height())
+        throw EInvalidGraphicOperation(QStringLiteral("Cannot create an icon: the colour and mask bitmaps differ in size"));
+    QImage image = colour.ToQImage().convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            row[x] = mask.PixelColor(x, y) == clBlack ? (row[x] | 0xFF000000u) : 0u;
+    }
+    image_ = std::move(image);
+    Changed();
+}
+
 void TIcon::AssignTo(TGraphic& dest) const
 {
     if (auto* bitmap = dynamic_cast<TBitmap*>(&dest)) {

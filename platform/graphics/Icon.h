@@ -6,6 +6,8 @@
 
 #include <QImage>
 
+class TBitmap;
+
 class TIcon : public TGraphic {
 public:
     QString ClassName() const override { return QStringLiteral("TIcon"); }
@@ -21,6 +23,12 @@ public:
     void Draw(TCanvas& canvas, const TRect& rect) override;
 
     const QImage& Image() const { return image_; }
+
+    // Makes the icon from a colour bitmap and a monochrome AND mask of the
+    // same size, as the platform builds an icon (hot spot 0, 0): a mask pixel
+    // that is white leaves the icon's pixel clear, a black one shows the colour.
+    // Raises EInvalidGraphicOperation when the sizes differ or are empty.
+    void CreateIconIndirect(const TBitmap& colour, const TBitmap& mask);
 
 private:
     QImage image_;

@@ -3,6 +3,7 @@
 #include "platform/core/FileHandle.h"
 #include "platform/core/Paths.h"
 #include "platform/forms/Dialogs.h"
+#include "platform/win/Shell.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -165,12 +166,6 @@ struct Trashed {
     QByteArray info;
 };
 
-QString dataHome()
-{
-    const QString xdg = qEnvironmentVariable("XDG_DATA_HOME");
-    return QDir::isAbsolutePath(xdg) ? xdg : QDir::homePath() + "/.local/share";
-}
-
 bool makeTrashFolders(const QString& trash)
 {
     return QDir().mkpath(trash + "/files") && QDir().mkpath(trash + "/info");
@@ -181,7 +176,7 @@ bool makeTrashFolders(const QString& trash)
 // topDir to the folder the recorded path is relative to (empty: absolute).
 bool trashFor(const QByteArray& native, const struct stat& st, QString& trash, QString& topDir)
 {
-    const QString home = dataHome() + "/Trash";
+    const QString home = XdgDataHome() + "/Trash";
     if (makeTrashFolders(home)) {
         struct stat hs {};
         if (::stat(QFile::encodeName(home).constData(), &hs) == 0 && hs.st_dev == st.st_dev) {

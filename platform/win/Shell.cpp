@@ -38,14 +38,21 @@ QString commonAppDataNative()
     const QString overridden = qEnvironmentVariable("PIXVALE_APPDATA");
     if (!overridden.isEmpty())
         return overridden;
-    // The freedesktop rule: an XDG_DATA_HOME that is not absolute is ignored.
-    const QString xdg = qEnvironmentVariable("XDG_DATA_HOME");
-    if (QDir::isAbsolutePath(xdg))
-        return xdg;
-    return QDir::homePath() + "/.local/share";
+    return XdgDataHome();
+}
+
+// The freedesktop rule: a variable that is not an absolute path is ignored.
+QString xdgFolder(const char* variable, const char* fallback)
+{
+    const QString xdg = qEnvironmentVariable(variable);
+    return QDir::isAbsolutePath(xdg) ? xdg : QDir::homePath() + QLatin1String(fallback);
 }
 
 } // namespace
+
+QString XdgDataHome() { return xdgFolder("XDG_DATA_HOME", "/.local/share"); }
+
+QString XdgConfigHome() { return xdgFolder("XDG_CONFIG_HOME", "/.config"); }
 
 QString SpecialFolderPath(int csidl)
 {

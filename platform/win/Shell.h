@@ -17,6 +17,11 @@ constexpr int CSIDL_COMMON_APPDATA = 0x0023;    // the common application-data f
 // keeps its native path ("/srv/data"), which ToNativePath gives back as it is. The common application-data folder is
 // $PIXVALE_APPDATA when set, else $XDG_DATA_HOME, else ~/.local/share.
 QString SpecialFolderPath(int csidl);
+// The user's data and configuration folders by the freedesktop rule: the
+// variable ($XDG_DATA_HOME, $XDG_CONFIG_HOME) when it holds an absolute path,
+// else ~/.local/share or ~/.config. Native paths.
+QString XdgDataHome();
+QString XdgConfigHome();
 // The program's data folder: the common application-data folder + "\Pixvale".
 QString AppDataFolder();
 // The folder of the running program, ending in a backslash.

@@ -61,6 +61,12 @@ TEST(ImagingUtility, ClippingRectangles)
     EXPECT_EQ(w, 7);
     EXPECT_EQ(sx, 0);
     EXPECT_EQ(dx, 3);
+    // Both starts before their images: source 0 still lands where it did, two pixels in.
+    sx = -5, sy = 0, w = 10, h = 1, dx = -3, dy = 0;
+    ClipCopyRect(sx, sy, w, h, dx, dy, 20, 20, Rect(0, 0, 20, 20));
+    EXPECT_EQ(sx, 0);
+    EXPECT_EQ(dx, 2);
+    EXPECT_EQ(w, 5);
 
     int32_t x = -5, y = 8, fw = 10, fh = 10;
     ClipFillRect(x, y, fw, fh, Rect(0, 0, 12, 12));

@@ -4,9 +4,13 @@
 
 #include "main/ThumbList.h"
 #include "platform/win/Registry.h"
+#include "tests/support/Environment.h"
+#include "tests/support/Files.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
 #include <QFontDialog>
 #include <QLabel>
 #include <QListView>
@@ -152,12 +156,29 @@ TEST_F(PreferencesTest, DefaultColorsAndTheFontDialog)
 
 TEST_F(PreferencesTest, AssociateAndDeleteAllKeepTheExtensionKeys)
 {
+    // The desktop's side goes to the user's own folders only.
+    TempFolder home, data, config;
+    const ScopedEnv homeVar("HOME", home.native(QString()).toUtf8());
+    const ScopedEnv dataVar("XDG_DATA_HOME", data.native(QString()).toUtf8());
+    const ScopedEnv configVar("XDG_CONFIG_HOME", config.native(QString()).toUtf8());
+    config.write(QStringLiteral("mimeapps.list"), "[Default Applications]\nimage/webp=other.desktop\ntext/plain=editor.desktop\n");
+
     preferences->BitBtn4Click();
+    const QByteArray entry = data.read(QStringLiteral("applications/pixvale.desktop"));
+    EXPECT_TRUE(entry.contains("\nExec=\"" + QCoreApplication::applicationFilePath().toUtf8() + "\" %f\n")) << entry.toStdString();
+    EXPECT_TRUE(entry.contains("\nMimeType=image/jpeg;image/bmp;image/gif;image/png;image/emf;image/wmf;image/x-tga;image/tiff;\n"));
+    const QByteArray defaults = config.read(QStringLiteral("mimeapps.list"));
+    for (const char* type : {"image/jpeg", "image/bmp", "image/gif", "image/png", "image/emf", "image/wmf", "image/x-tga", "image/tiff"})
+        EXPECT_TRUE(defaults.contains(QByteArray("\n") + type + "=pixvale.desktop\n")) << type << "\n" << defaults.toStdString();
+    EXPECT_TRUE(QDir(home.native(QString())).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+
     Win::RegistryFile& registry = Win::Registry();
     EXPECT_EQ(registry.ReadString(QStringLiteral("HKEY_CLASSES_ROOT\\.jpg"), QString()), QStringLiteral("jpgfile"));
     EXPECT_EQ(registry.ReadString(QStringLiteral("HKEY_CLASSES_ROOT\\tiffile\\DefaultIcon"), QString()).right(2), QStringLiteral(",0"));
     EXPECT_TRUE(registry.ReadString(QStringLiteral("HKEY_CLASSES_ROOT\\pngfile\\Shell\\Open\\command"), QString()).endsWith(QStringLiteral("\" \"%1\"")));
     preferences->BitBtn5Click();
+    EXPECT_EQ(config.read(QStringLiteral("mimeapps.list")), QByteArray("[Default Applications]\nimage/webp=other.desktop\ntext/plain=editor.desktop\n"));
+    EXPECT_EQ(data.read(QStringLiteral("applications/pixvale.desktop")), QByteArray("<missing>"));
     EXPECT_FALSE(registry.KeyExists(QStringLiteral("HKEY_CLASSES_ROOT\\jpgfile")));
     EXPECT_EQ(registry.ReadString(QStringLiteral("HKEY_CLASSES_ROOT\\.jpg"), QString()), QStringLiteral("jpgfile"));
 }

@@ -1,0 +1,64 @@
+// Saving a picture by its extension and locking the commands around a batch.
+#include "main/Preferences.h"
+#include "main/Unit1.h"
+#include "main/saving/SaveByExtension.h"
+#include "platform/forms/Forms.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QMenu>
+#include <QScrollArea>
+#include <QSlider>
+#include <QTabWidget>
+#include <QToolButton>
+
+namespace {
+
+constexpr int BatchRunning = 11;
+constexpr int BatchStopped = 10;
+
+}  // namespace
+
+void TForm1::SaveBitmapByExtension(TGraphic& graphic, const QString& fileName)
+{
+    SaveOptions options;
+    if (PreferencesForm) {
+        options.JpegQuality = PreferencesForm->TrackBar1->value();
+        options.PngLevel = PreferencesForm->TrackBar2->value();
+        options.PngKeyColour = PreferencesForm->CheckBox2->isChecked();
+    }
+    ::SaveBitmapByExtension(graphic, fileName, options);
+    Application->ProcessMessages();
+}
+
+void TForm1::BlockButtons()
+{
+    commandsBlocked_ = true;
+    Panel100->setEnabled(false);
+    CommonButton->setEnabled(false);
+    ScrollBox2->setEnabled(false);
+    PageControl1->setEnabled(false);
+    for (QAction* item : PopupMenu1->actions())
+        item->setEnabled(false);
+    BreakButton->Tag = BatchRunning;
+    Panel23->setVisible(true);
+    Panel23->repaint();
+}
+
+void TForm1::UnBlockButtons()
+{
+    commandsBlocked_ = false;
+    Panel100->setEnabled(true);
+    CommonButton->setEnabled(true);
+    ScrollBox2->setEnabled(true);
+    PageControl1->setEnabled(true);
+    for (QAction* item : PopupMenu1->actions())
+        ApplyCommandState(item);
+    BreakButton->Tag = BatchStopped;
+    Panel23->setVisible(false);
+}
+
+void TForm1::BreakButtonClick()
+{
+    BreakButton->Tag = BreakButton->Tag == BatchRunning ? BatchStopped : BatchRunning;
+}

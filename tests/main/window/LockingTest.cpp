@@ -1,0 +1,88 @@
+// Locking the commands around a batch: what BlockButtons turns off, the Break
+// button's flag, and the states UnBlockButtons gives back.
+#include "WindowFixture.h"
+
+#include "main/foldertree/ShellTree.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QScrollArea>
+
+namespace {
+
+class LockingTest : public WindowFixture {
+protected:
+    // The list menu's top-level items bound to a command, and the others.
+    QList<QAction*> BoundItems(bool bound) const
+    {
+        QList<QAction*> items;
+        for (QAction* item : form->PopupMenu1->actions()) {
+            if (!item->isSeparator() && form->CommandHandlerName(item).isEmpty() != bound)
+                items.append(item);
+        }
+        return items;
+    }
+};
+
+TEST_F(LockingTest, BlockTurnsTheCommandsOffAndUnblockGivesEachItsOwnState)
+{
+    MakeFolder(QStringLiteral("E:\\pics"));
+    WritePicture(QStringLiteral("E:\\pics\\a.bmp"), 20, 20, Qt::red);
+    StartUp();
+    ASSERT_TRUE(form->Treeview1->BrowseTo(QStringLiteral("E:\\pics")));  // a CD: "Move..." is off
+    FinishBuild();
+    form->AttachCommand(form->MoveFileButton, [] {});
+    const QList<QAction*> bound = BoundItems(true);
+    ASSERT_GE(bound.size(), 2);
+    form->AttachCommand(bound[0], [] {});
+    EXPECT_FALSE(form->Panel23->isVisible());
+    EXPECT_EQ(form->BreakButton->Tag, 0);
+
+    form->BlockButtons();
+    for (QWidget* control : {form->Panel100, static_cast<QWidget*>(form->CommonButton), static_cast<QWidget*>(form->ScrollBox2),
+                             static_cast<QWidget*>(form->PageControl1)})
+        EXPECT_FALSE(control->isEnabled()) << control->objectName().toStdString();
+    EXPECT_FALSE(form->ToolButton14->isEnabled());  // a ribbon command that is attached
+    for (QAction* item : form->PopupMenu1->actions())
+        EXPECT_FALSE(item->isEnabled()) << item->text().toStdString();
+    EXPECT_TRUE(form->ThumbListView->isEnabled());  // the batch selects rows while it runs
+    EXPECT_TRUE(form->Panel23->isVisible());
+    EXPECT_EQ(form->BreakButton->Tag, 11);
+
+    // A command attached or a rule met during the batch does not open the lock.
+    form->AttachCommand(bound[1], [] {});
+    form->SetCommandRule(bound[0], true);
+    EXPECT_FALSE(bound[0]->isEnabled());
+    EXPECT_FALSE(bound[1]->isEnabled());
+
+    form->UnBlockButtons();
+    EXPECT_TRUE(form->Panel100->isEnabled());
+    EXPECT_TRUE(form->PageControl1->isEnabled());
+    EXPECT_TRUE(form->ScrollBox2->isEnabled());
+    EXPECT_TRUE(form->ToolButton14->isEnabled());
+    EXPECT_FALSE(form->MoveFileButton->isEnabled());  // its rule: no moves off a CD
+    EXPECT_FALSE(form->findChild<QToolButton*>(QStringLiteral("ToolButton62"))->isEnabled());  // "Save As..." is not attached
+    EXPECT_TRUE(bound[0]->isEnabled());
+    EXPECT_TRUE(bound[1]->isEnabled());
+    for (QAction* item : bound.mid(2))
+        EXPECT_EQ(item->isEnabled(), form->CommandAttached(item)) << item->text().toStdString();
+    for (QAction* item : BoundItems(false))
+        EXPECT_TRUE(item->isEnabled()) << item->text().toStdString();
+    EXPECT_FALSE(form->Panel23->isVisible());
+    EXPECT_EQ(form->BreakButton->Tag, 10);
+}
+
+TEST_F(LockingTest, BreakAsksToStopAndASecondClickTakesItBack)
+{
+    StartUp();
+    form->BlockButtons();
+    form->BreakButton->click();
+    EXPECT_EQ(form->BreakButton->Tag, 10);
+    form->BreakButton->click();
+    EXPECT_EQ(form->BreakButton->Tag, 11);
+    form->BreakButton->click();
+    form->UnBlockButtons();
+    EXPECT_EQ(form->BreakButton->Tag, 10);
+}
+
+}  // namespace
