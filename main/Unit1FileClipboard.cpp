@@ -9,6 +9,7 @@
 #include "main/foldertree/ShellTree.h"
 #include "platform/classes/FileSearch.h"
 #include "platform/core/Paths.h"
+#include "platform/core/SysUtils.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/win/Clipboard.h"
 

@@ -7,12 +7,15 @@
 #include "main/dialogs/DirectoryDialog.h"
 #include "main/dialogs/FileNameForm.h"
 #include "main/dialogs/OpenUserForm.h"
+#include "main/dialogs/SaveUserForm.h"
 #include "main/foldertree/ShellTree.h"
 #include "platform/classes/FileSearch.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/win/Clipboard.h"
 
 #include <QClipboard>
+#include <QComboBox>
+#include <QTimer>
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
@@ -37,6 +40,7 @@ protected:
         DirectoryDialogForm = new TDirectoryDialogForm;
         FileNameForm = new TFileNameForm;
         OpenUserForm = new TOpenUserForm;
+        SaveUserForm = new TSaveUserForm;
     }
 
     void TearDown() override
@@ -48,6 +52,8 @@ protected:
         FileNameForm = nullptr;
         delete OpenUserForm;
         OpenUserForm = nullptr;
+        delete SaveUserForm;
+        SaveUserForm = nullptr;
         dataHome_.reset();
     }
 
@@ -420,6 +426,65 @@ TEST_F(FileCommandsTest, OpenShowsTheFilesFolderWithTheFileSelected)
         if (file.startsWith("D:"))
             ShowFolder(Photos);  // the second file is in the folder shown
     }
+}
+
+TEST_F(FileCommandsTest, BreakStopsAPasteAfterTheFileUnderWay)
+{
+    MakeFolder(QStringLiteral("C:\\inbox"));
+    QStringList files;
+    for (const char* name : {"p.bmp", "q.bmp", "r.bmp"}) {
+        WritePicture(QStringLiteral("C:\\inbox\\") + QLatin1String(name), 6, 6, Qt::red);
+        files << QStringLiteral("C:\\inbox\\") + QLatin1String(name);
+    }
+    ShowPictures(Photos, {"a.bmp"});
+    Win::SetClipboardFiles(files);
+    // Break is pressed while the first file is pasted: the messages run after it.
+    QTimer::singleShot(0, form.get(), [this] {
+        EXPECT_FALSE(form->Panel100->isEnabled());
+        form->BreakButton->click();
+    });
+    form->ToolButton60Click();
+    EXPECT_EQ(Files(Photos), QStringList({"a.bmp", "p.bmp"}));
+    EXPECT_EQ(Rows(), QStringList({"a.bmp", "p.bmp"}));
+    EXPECT_EQ(CacheLines(Photos, CacheFiles::BitMap), QStringList({"a.bmp", "p.bmp"}));
+    EXPECT_TRUE(form->Panel100->isEnabled());
+    EXPECT_FALSE(form->BreakButton->isVisible());
+}
+
+TEST_F(FileCommandsTest, SaveAsWritesTheSelectionAndNamesTheSkippedFilesOnce)
+{
+    MakeFolder(Target);
+    WriteBytes(Photos + "bad.jpg", "no picture");
+    WriteBytes(Photos + "v.avi", "no video");
+    ShowPictures(Photos, {"a.bmp", "b.bmp"});
+    ASSERT_EQ(Rows(), QStringList({"a.bmp", "b.bmp", "bad.jpg", "v.avi"}));
+    const QColor colourA = QImage(Native(Photos + "a.bmp")).pixelColor(0, 0);
+    for (const QString& folder : {QStringLiteral("C:\\target"), QStringLiteral("C:\\photos")}) {
+        Select({"a.bmp", "b.bmp", "bad.jpg", "v.avi"});
+        dialogs->OnFormOf<TSaveUserForm>([folder](TSaveUserForm& f) {
+            ASSERT_TRUE(f.DirectTree2->BrowseTo(folder));
+            f.Edit2->setText(QStringLiteral("Image"));
+            f.ComboBox2->setCurrentIndex(3);  // "PNG Image (*.png)"
+            f.OKButton->click();
+        });
+        form->ToolButton62Click();
+        EXPECT_FALSE(form->TreeChangeLocked);
+        EXPECT_FALSE(form->Panel19->isVisible());
+    }
+    EXPECT_EQ(Files(Target), QStringList({"Image.png", "Image_1.png"}));
+    const QImage saved(Native(Target + "Image.png"));
+    EXPECT_EQ(saved.size(), QSize(10, 8));
+    EXPECT_EQ(saved.pixelColor(5, 5), colourA);
+    EXPECT_EQ(CacheLines(Target, CacheFiles::BitMap), QStringList({"Image.png", "Image_1.png"}));
+    EXPECT_EQ(CacheLines(Target, CacheFiles::ImageWidth), QStringList({"10", "11"}));
+    // Into the shown folder the entries join the list and its cache.
+    EXPECT_EQ(Rows(), QStringList({"a.bmp", "b.bmp", "bad.jpg", "Image.png", "Image_1.png", "v.avi"}));
+    QStringList cached = CacheLines(Photos, CacheFiles::BitMap);
+    cached.sort(Qt::CaseInsensitive);
+    EXPECT_EQ(cached, Rows());
+    EXPECT_EQ(SelectedRows(), QStringList({"a.bmp", "b.bmp", "bad.jpg", "v.avi"}));
+    EXPECT_EQ(MessageTexts(), QStringList({"These files were not saved:\rbad.jpg\rv.avi",
+                                           "These files were not saved:\rbad.jpg\rv.avi"}));
 }
 
 }  // namespace

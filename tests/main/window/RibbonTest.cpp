@@ -95,7 +95,7 @@ const Button Ribbon[] = {
 // "Paste File(s)" waits for a list of files on the clipboard.
 const QStringList Built = {"ToolButton11", "ToolButton27", "ToolButton22", "ToolButton23", "ToolButton14",
                            "ToolButton152", "ToolButton153", "ToolButton61", "CopyFileButton", "MoveFileButton",
-                           "RenameButton", "ToolButton63", "DeleteButton"};
+                           "RenameButton", "ToolButton63", "DeleteButton", "ToolButton62"};
 
 class RibbonTest : public WindowFixture {
 protected:
