@@ -15,6 +15,8 @@
 //   Unit1Commands.cpp   preferences, help, about, select all, the ribbon's paging
 //   Unit1Folders.cpp    the folder and archive commands, device changes, View Exif
 //   Unit1Marks.cpp      ticks, comments, duplicates, similarity, find in list, calendar, find on disk
+//   Unit1Files.cpp      the file commands: delete, rename, copy, move
+//   Unit1FileClipboard.cpp  copy and paste of files, dropped files, open, save as
 
 #include "main/Controls.h"
 #include "main/Magnifier.h"
@@ -32,6 +34,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 class TCustomIniFile;
 class TGraphic;
@@ -138,6 +141,34 @@ public:
     void ToolButton27Click();   // View Exif
     // Whether the Folders page is the one shown.
     bool FoldersPageShowing() const;
+
+    // --- File commands ------------------------------------------------------------
+    void DeleteButtonClick();
+    void RenameButtonClick();
+    void CopyFileButtonClick();
+    void MoveFileButtonClick();
+    void ToolButton63Click();   // Copy File(s)
+    void ToolButton60Click();   // Paste File(s)
+    void ToolButton61Click();   // Open...
+    void ToolButton62Click();   // Save As...
+    // Files dropped on the list (drive paths); the effect reported back to the
+    // source is always a copy.
+    void DropFileTarget1Drop(const QStringList& files);
+    // Copy (or move) every selected file of CurrentFolder into target under a
+    // free name and enter it into target's cache. Failures are reported once at
+    // the end; the rows whose files were written are returned.
+    std::vector<int> CopySelectedToFolder(const QString& target);
+    std::vector<int> MoveSelectedToFolder(const QString& target);
+    // Puts the files of a list text (paths each ended by a zero character) on the clipboard.
+    void CopyFilesToClipboard(const QString& listText);
+    // Deletes to the Trash after the question; true when everything went.
+    bool RecyclePath(const QString& path);
+    bool RecycleFiles(const QStringList& paths);
+    // Copies or moves the files to target (a folder, or with one file its full
+    // new name); renameOnCollision takes a free name when the target exists.
+    // 0 on success, else 1 with the reason in *error. written gets the targets.
+    int CopyOrMoveFiles(const QStringList& paths, const QString& target, bool move, bool renameOnCollision,
+                        QString* error = nullptr, QStringList* written = nullptr);
 
     // --- Thumbnail list and preview --------------------------------------------
     void ThumbListViewClick() override;
@@ -421,6 +452,12 @@ private:
     void BuildAlbumMenus();
     void AttachFolderCommands();
     void AttachViewerCommands();
+    void AttachFileCommands();
+    std::vector<int> TransferSelectedToFolder(const QString& target, bool move);
+    void CopyOrMoveCommand(bool move);
+    void PasteFiles(const QStringList& files, bool stoppable);
+    void SelectRowsNamed(const QStringList& names);
+    void ReloadShownFolder();
     void RefreshTrees();
     void DropLastFolderHistory();
     void ApplyCategoryButtons(const std::array<bool, CategoryCount>& shown);

@@ -68,7 +68,7 @@ void TForm1::ToolButton7Click()
 
 void TForm1::ToolButton66Click()
 {
-    if (RowCount() == 0 || Cat.RefuseWhileBuilding())
+    if (RowCount() == 0 || Cat.RefusedWhileBuilding())
         return;
     SetSortLockedControlsEnabled(false, true);
     const auto unlock = qScopeGuard([this] { SetSortLockedControlsEnabled(true, true); });
@@ -176,7 +176,7 @@ void TForm1::FindDialogClose()
 
 void TForm1::ToolButton52Click()
 {
-    if (RowCount() == 0 || !ChooseDateForm || Cat.RefuseWhileBuilding())
+    if (RowCount() == 0 || !ChooseDateForm || Cat.RefusedWhileBuilding())
         return;
     RunCommand(QStringLiteral("byDateTime2Click"));
     ChooseDateForm->ShowModal();

@@ -8,11 +8,13 @@
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScrollArea>
 #include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QWheelEvent>
+#include <algorithm>
 
 namespace {
 
@@ -109,11 +111,12 @@ const std::vector<RibbonPage>& RibbonPages()
     return pages;
 }
 
-// A long caption goes on two lines, split at the blank nearest its middle.
+// A long caption goes on two lines, split at the blank nearest its middle, so
+// that a full page of buttons fits the window with every caption in full.
 QString TwoLineCaption(const char* caption)
 {
     QString text = QString::fromLatin1(caption);
-    if (text.size() <= 12)
+    if (text.size() <= 9)
         return text;
     int best = -1;
     for (int i = 0; i < text.size(); ++i) {
@@ -211,13 +214,21 @@ QWidget* TForm1::BuildRibbon()
             button->setIconSize(QSize(24, 24));
             button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
             button->setAutoRaise(true);
-            button->setMinimumWidth(64);
+            // Never narrower than its caption: a squeezed button would cut it short.
+            button->setMinimumWidth(std::max(64, button->sizeHint().width()));
             button->setProperty(CaptionProperty, QString::fromLatin1(command.caption));
             BindCommand(button, button->objectName() + QStringLiteral("Click"));
             buttons->addWidget(button);
         }
         buttons->addStretch();
-        PageControl21->addTab(sheet, QString::fromLatin1(page.caption));
+        // A window too narrow for a page scrolls its row rather than cutting captions short.
+        auto* scroller = new QScrollArea;
+        scroller->setFrameShape(QFrame::NoFrame);
+        scroller->setWidgetResizable(true);
+        scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        scroller->setWidget(sheet);
+        PageControl21->addTab(scroller, QString::fromLatin1(page.caption));
     }
     auto* filter = new RibbonFilter(this, PageControl21);
     PageControl21->tabBar()->installEventFilter(filter);

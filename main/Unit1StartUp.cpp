@@ -33,6 +33,7 @@ TForm1::TForm1(const QStringList& arguments, QWidget* parent)
     AttachFolderCommands();
     AttachMarkCommands();
     AttachViewerCommands();
+    AttachFileCommands();
     // Thumbnail building takes a photo's embedded thumbnail while "Use
     // Thumbnails from Daviv" is on.
     Cat.ExifThumbnail = ReadEmbeddedThumbnail;
@@ -260,6 +261,10 @@ void TForm1::MainWMDrawClipBoard()
 {
     ClipboardHoldsPicture = Win::ClipboardHasPicture();
     SetCommandRule(PasteImage1, ClipboardHoldsPicture);
+    // "Paste File(s)" while the clipboard holds a list of files.
+    const bool holdsFiles = Win::ClipboardHasFiles();
+    for (QObject* control : CommandControls(QStringLiteral("ToolButton60Click")))
+        SetCommandRule(control, holdsFiles);
 }
 
 void TForm1::AddHistory(QComboBox* combo, const QString& text)

@@ -15,6 +15,7 @@
 #include <QString>
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -56,6 +57,7 @@ using EmbeddedThumbnailReader = std::function<bool(const QString& path, std::uni
 class Catalogue {
 public:
     explicit Catalogue(CatalogueView& view);
+    ~Catalogue();
 
     // --- Module state of the main window used here ---------------------------
     QString CurrentFolder;     // shown folder, ends in a backslash once set
@@ -102,6 +104,12 @@ public:
     bool RemoveSelectedEntries(const QString& cacheFolder);
     bool MergeIntoFolderCache(const QString& targetFolder, const QString& fileName, int index);
 
+    // Runs work with the cache saves held back: every save of the shown
+    // catalogue and every entry added to another folder's cache waits, and each
+    // cache is written once when the outermost call ends, also when work raises.
+    // The files are the same as those of the saves made one by one.
+    void WithDeferredSaves(const std::function<void()>& work);
+
     // bitmap is resized and framed in place.
     void AddEntryToFolderCache(const QString& targetFolder, const QString& fileName, TBitmap& bitmap);
     // Shows "Could NOT delete <file>" for each file that stays; returns true.
@@ -146,8 +154,6 @@ public:
     void ColourSortCommand(ColourChannel channel, SortDirection direction);
 
     // --- Ticks, comments, duplicates and similarity -------------------------------
-    // Shows the message and returns true while thumbnails are being built.
-    bool RefuseWhileBuilding() { return RefusedWhileBuilding(); }
     // Raised by every ClearCatalogue (a folder change).
     unsigned Generation() const { return generation_; }
     // Every selected entry ticked ("1") or unticked ("0"), or given the comment;
@@ -165,8 +171,20 @@ public:
     // lose their selection as a row entered anew does.
     void SortBySimilarity(int level);
 
-private:
+    // Shows the refusal and returns true while thumbnails are being built or a
+    // cache is loading; the commands that change entries ask first.
     bool RefusedWhileBuilding();
+
+private:
+    struct PendingCache;
+    // Writes the held-back saves; the first error is raised after all are tried.
+    void FlushDeferredSaves();
+    // Inside WithDeferredSaves: notes the shown catalogue's save for the end and
+    // returns true; otherwise false.
+    bool HoldBackSave(const QString& cacheFolder);
+    // SaveCatalogue's writing, never held back.
+    void WriteCatalogue(const QString& cacheFolder);
+    void WritePendingCache(const QString& cacheFolder, const PendingCache& pending);
     void ShowCount();
     QString FocusedName();
     void FocusRowNamed(const QString& name);
@@ -192,6 +210,11 @@ private:
     // The catalogue generation of the thumbnail build under way; a tick that
     // finds another catalogue ends the build.
     std::optional<unsigned> buildGeneration_;
+    // Held-back saves (WithDeferredSaves): the cache folder the shown catalogue
+    // goes to (empty: none), and the entries waiting for other folders' caches.
+    int deferDepth_ = 0;
+    QString pendingShownCache_;
+    std::map<QString, std::unique_ptr<PendingCache>> pendingCaches_;
 };
 
 // Why a folder cannot be listed (the system's text, "Permission denied"), or

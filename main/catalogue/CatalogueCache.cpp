@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QHash>
 #include <array>
+#include <utility>
 #include <cerrno>
 #include <cstring>
 
@@ -86,7 +87,6 @@ QString FileSizeText(int64_t bytes)
     return FloatToStr(Round(static_cast<long double>(bytes) / 1024 * 100) / 100.0L);
 }
 
-Catalogue::Catalogue(CatalogueView& view) : view_(view), lists_(std::make_unique<FolderCatalogue>()) {}
 
 QString Catalogue::CacheFolderOf(const QString& folder) const
 {
@@ -97,6 +97,10 @@ QString Catalogue::CacheFolderOf(const QString& folder) const
 
 void Catalogue::ClearCatalogue()
 {
+    if (!pendingShownCache_.isEmpty()) {
+        // The shown catalogue's held-back save is written before its lists go.
+        WriteCatalogue(std::exchange(pendingShownCache_, QString()));
+    }
     ++generation_;
     lists_ = std::make_unique<FolderCatalogue>();
 }
@@ -236,6 +240,12 @@ bool Catalogue::LoadCatalogue(const QString& cacheFolder)
 }
 
 void Catalogue::SaveCatalogue(const QString& cacheFolder)
+{
+    if (!HoldBackSave(cacheFolder))
+        WriteCatalogue(cacheFolder);
+}
+
+void Catalogue::WriteCatalogue(const QString& cacheFolder)
 {
     const FolderCatalogue& lists = *lists_;
     const int count = lists.Count();

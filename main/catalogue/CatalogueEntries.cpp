@@ -125,54 +125,6 @@ bool Catalogue::RemoveSelectedEntries(const QString& cacheFolder)
     return true;
 }
 
-void Catalogue::AppendToFolderCache(const QString& targetFolder, const QString& fileName, const TBitmap& cell,
-                                    const QString& width, const QString& height, const QString& tick,
-                                    const QString& comment)
-{
-    const QString cache = CacheFolderOf(targetFolder);
-    const QString folder = IncludeTrailingBackslash(targetFolder);
-    const QString path = folder + fileName;
-    if (!FileExists(path) || !CacheFiles::FitsOneLine(fileName))
-        return;  // nothing to enter, and the target's lists stay aligned
-    ForceDirectories(cache);
-
-    FolderCatalogue work;
-    if (FileExists(cache + CacheFiles::BitMap)) {
-        try {
-            CacheFiles::LoadLists(cache, work);
-        } catch (const Exception&) {
-            return;  // a damaged cache is rebuilt when its folder is shown; leave it as it is
-        }
-    }
-    const int count = work.Count();
-
-    AppendFileEntry(work, path);
-    work.slImageWidth.Add(width);
-    work.slImageHeight.Add(height);
-    work.slFavorites.SetString(count, tick);
-    work.slComment.SetString(count, comment);
-
-    // The old strip is copied row by row; what it lacks stays white.
-    std::optional<ThumbStripReader> oldStrip;
-    try {
-        oldStrip.emplace(cache + CacheFiles::Strip);
-    } catch (const Exception&) {
-    }
-    const size_t cellRowBytes = ThumbCellSize * 3;
-    const size_t oldBytes = oldStrip ? std::min<size_t>(size_t(oldStrip->Width()), size_t(count) * ThumbCellSize) * 3 : 0;
-    std::vector<uint8_t> oldRow(oldStrip ? size_t(oldStrip->Width()) * 3 : 0);
-    CacheFiles::SaveLists(cache, work, [&] {
-        WriteThumbStrip(cache + CacheFiles::Strip, count + 1, [&](int y, uint8_t* row) {
-            std::memset(row, 0xFF, cellRowBytes * count);
-            if (oldStrip) {
-                oldStrip->ReadRow(y, oldRow.data());
-                std::memcpy(row, oldRow.data(), oldBytes);
-            }
-            std::memcpy(row + cellRowBytes * count, cell.ScanLine(y), cellRowBytes);
-        });
-    });
-}
-
 void Catalogue::AddEntryToFolderCache(const QString& targetFolder, const QString& fileName, TBitmap& bitmap)
 {
     const QString folder = IncludeTrailingBackslash(targetFolder);

@@ -10,6 +10,9 @@
 #include <QObject>
 #include <QUrl>
 
+#include <cstring>
+#include <new>
+
 namespace Win {
 
 namespace {
@@ -86,26 +89,84 @@ bool LoadClipboardGraphic(TGraphic& graphic)
     return true;
 }
 
+const QString FileListFormat = QStringLiteral("application/x-pixvale-file-list");
+
+namespace {
+
+constexpr int FileListHeaderBytes = 20;
+const QString UriListFormat = QStringLiteral("text/uri-list");
+const QString GnomeFilesFormat = QStringLiteral("x-special/gnome-copied-files");
+
+QStringList LocalFilesOf(const QList<QByteArray>& lines)
+{
+    QStringList paths;
+    for (const QByteArray& line : lines) {
+        const QByteArray text = line.trimmed();
+        if (text.isEmpty() || text.startsWith('#'))
+            continue;
+        const QUrl url = QUrl::fromEncoded(text);
+        if (url.isLocalFile())
+            paths.append(ToDrivePath(url.toLocalFile()));
+    }
+    return paths;
+}
+
+} // namespace
+
+QByteArray FileListBlock(const QString& listText)
+{
+    const QByteArray names = listText.toLocal8Bit();
+    const qsizetype size = names.size() + FileListHeaderBytes + 2;
+    QByteArray block;
+    try {
+        block = QByteArray(size, '\0');
+    } catch (const std::bad_alloc&) {
+        throw Exception(QStringLiteral("Could not allocate memory."));
+    }
+    block[0] = char(FileListHeaderBytes);  // the list's offset, a little-endian 32-bit field
+    std::memcpy(block.data() + FileListHeaderBytes, names.constData(), size_t(names.size()));
+    return block;
+}
+
+void CopyFilesToClipboard(const QString& listText)
+{
+    const QByteArray block = FileListBlock(listText);
+    QByteArray uriList;
+    QByteArray gnomeFiles("copy");
+    for (const QString& path : listText.split(QChar(0), Qt::SkipEmptyParts)) {
+        const QByteArray url = QUrl::fromLocalFile(ToNativePath(path)).toEncoded();
+        uriList += url + "\r\n";
+        gnomeFiles += '\n' + url;
+    }
+    auto* data = new QMimeData;
+    data->setData(FileListFormat, block);
+    data->setData(UriListFormat, uriList);
+    data->setData(GnomeFilesFormat, gnomeFiles);
+    clipboard().setMimeData(data);
+}
+
 void SetClipboardFiles(const QStringList& paths)
 {
-    QList<QUrl> urls;
+    QString listText;
     for (const QString& path : paths)
-        urls.append(QUrl::fromLocalFile(ToNativePath(path)));
-    auto* data = new QMimeData;
-    data->setUrls(urls);
-    clipboard().setMimeData(data);
+        listText += path + QChar(0);
+    CopyFilesToClipboard(listText);
 }
 
 QStringList ClipboardFiles()
 {
-    QStringList paths;
     const QMimeData* data = clipboard().mimeData();
-    if (!data || !data->hasUrls())
-        return paths;
-    for (const QUrl& url : data->urls())
-        if (url.isLocalFile())
-            paths.append(ToDrivePath(url.toLocalFile()));
-    return paths;
+    if (!data)
+        return {};
+    if (data->hasFormat(UriListFormat))
+        return LocalFilesOf(data->data(UriListFormat).split('\n'));
+    if (data->hasFormat(GnomeFilesFormat)) {
+        QList<QByteArray> lines = data->data(GnomeFilesFormat).split('\n');
+        if (!lines.isEmpty())
+            lines.removeFirst();  // "copy" or "cut"
+        return LocalFilesOf(lines);
+    }
+    return {};
 }
 
 bool ClipboardHasFiles()

@@ -34,10 +34,26 @@ QByteArray ClipboardData(const QString& mimeType);
 void SetClipboardGraphic(TGraphic& graphic);
 bool LoadClipboardGraphic(TGraphic& graphic);
 
-// Replaces the clipboard's contents with the files (drive paths).
+// The platform's file-list block (CF_HDROP) for a list text, the drive paths
+// each followed by one zero character: a 20-byte header (the list's offset 20,
+// then four zero fields, the last saying the names are 8-bit text), the names
+// in the system's 8-bit encoding each ended by a zero byte, and two zero bytes;
+// L + 22 bytes for a list of L bytes. Raises Exception "Could not allocate
+// memory." when no block of that size can be had.
+QByteArray FileListBlock(const QString& listText);
+// The clipboard format under which Pixvale offers that block.
+extern const QString FileListFormat;
+// Replaces the clipboard's contents with the files of a list text (as above):
+// the block under FileListFormat, "text/uri-list" and
+// "x-special/gnome-copied-files" ("copy" and the files) of native file URLs,
+// so that file managers paste the files. Nothing changes when it raises.
+void CopyFilesToClipboard(const QString& listText);
+// The same for a list of drive paths.
 void SetClipboardFiles(const QStringList& paths);
 bool ClipboardHasFiles();
-// The local files on the clipboard as drive paths, in order; empty when none.
+// The local files on the clipboard as drive paths, in order, from
+// "text/uri-list", else from "x-special/gnome-copied-files" (a "cut" there is
+// read as the files, like a copy); empty when none.
 QStringList ClipboardFiles();
 
 // Calls notice whenever the clipboard's contents change, until context is

@@ -49,17 +49,33 @@ bool failErrno(QString* error, const QString& what, int code)
 
 // Copies every byte of in to out, then gives out the mode and times of source.
 // Returns 0 or the errno of the failing step.
-int copyContents(int in, int out, const struct stat& source)
+// Copies the bytes in the kernel where the file systems allow it, else
+// through a buffer. 0 or the error number.
+int copyBytes(int in, int out)
 {
-    std::vector<char> buffer(1 << 20);
+    bool inKernel = true;
+    std::vector<char> buffer;
     for (;;) {
+        if (inKernel) {
+            const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, size_t(1) << 30, 0);
+            if (n > 0)
+                continue;
+            if (n == 0)
+                return 0;
+            if (errno == EINTR)
+                continue;
+            if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP)
+                return errno;
+            inKernel = false;  // nothing was copied by the failed call
+            buffer.resize(size_t(1) << 20);
+        }
         const ssize_t n = ::read(in, buffer.data(), buffer.size());
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
             return errno;
         if (n == 0)
-            break;
+            return 0;
         for (ssize_t done = 0; done < n;) {
             const ssize_t w = ::write(out, buffer.data() + done, size_t(n - done));
             if (w < 0 && errno == EINTR)
@@ -69,17 +85,26 @@ int copyContents(int in, int out, const struct stat& source)
             done += w;
         }
     }
+}
+
+// The bytes, mode and times of source. durable: on the disk before this
+// returns, for a copy that replaces a file or stands in for a moved one; a new
+// copy beside its source is left to the system's own write-back, as cp does.
+int copyContents(int in, int out, const struct stat& source, bool durable)
+{
+    if (const int code = copyBytes(in, out); code != 0)
+        return code;
     if (::fchmod(out, source.st_mode & 07777) != 0)
         return errno;
     const struct timespec times[2] = {source.st_atim, source.st_mtim};
     if (::futimens(out, times) != 0)
         return errno;
-    return ::fsync(out) == 0 ? 0 : errno;
+    return !durable || ::fsync(out) == 0 ? 0 : errno;
 }
 
 // Copies the regular file src to dst; dst must not exist (it is created with
 // O_EXCL, so nothing is ever overwritten). A failure removes what was written.
-bool copyToNewFile(const QByteArray& src, const QByteArray& dst, const QString& what, QString* error)
+bool copyToNewFile(const QByteArray& src, const QByteArray& dst, const QString& what, QString* error, bool durable = true)
 {
     FileHandle in(::open(src.constData(), O_RDONLY | O_CLOEXEC));
     if (in.fd() < 0)
@@ -92,7 +117,7 @@ bool copyToNewFile(const QByteArray& src, const QByteArray& dst, const QString& 
     FileHandle out(::open(dst.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
     if (out.fd() < 0)
         return failErrno(error, what, errno);
-    int code = copyContents(in.fd(), out.fd(), st);
+    int code = copyContents(in.fd(), out.fd(), st, durable);
     if (out.close() != 0 && code == 0)
         code = errno;
     if (code != 0) {
@@ -261,11 +286,11 @@ bool CopyFile(const QString& from, const QString& to, bool failIfExists, QString
     const QByteArray src = nativeBytes(from);
     const QByteArray dst = nativeBytes(to);
     if (failIfExists)
-        return copyToNewFile(src, dst, what, error);
+        return copyToNewFile(src, dst, what, error, false);
 
     struct stat st {};
     if (::lstat(dst.constData(), &st) != 0)
-        return copyToNewFile(src, dst, what, error);
+        return copyToNewFile(src, dst, what, error, false);
     if (S_ISDIR(st.st_mode))
         return fail(error, what + ". The target is a folder.");
     if (isSameFile(src, dst))

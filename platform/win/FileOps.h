@@ -11,7 +11,8 @@ namespace Win {
 
 // Copies a file's bytes, mode and modification time. With failIfExists an
 // existing target is never touched (false); without it the target is replaced
-// safely (a temporary file renamed over it). A failed copy leaves no partial file.
+// safely (a temporary file renamed over it, on the disk before the rename). A
+// failed copy leaves no partial file.
 bool CopyFile(const QString& from, const QString& to, bool failIfExists, QString* error = nullptr);
 // Moves or renames a file or folder; never replaces an existing target. Across
 // file systems a file is copied and then removed; the source stays when any step fails.

@@ -4,17 +4,20 @@
 #include "WindowFixture.h"
 
 #include "main/About.h"
+#include "main/dialogs/FileNameForm.h"
 #include "main/foldertree/ShellTree.h"
 #include "platform/classes/FileSearch.h"
 #include "platform/core/SysUtils.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QDateTime>
 #include <QFile>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QRegularExpression>
+#include <QScrollArea>
 #include <QTest>
 
 namespace {
@@ -89,9 +92,11 @@ const Button Ribbon[] = {
 };
 
 // The commands built so far; every other button waits disabled for its command.
-const QStringList Built = {"ToolButton11", "ToolButton27", "ToolButton22", "ToolButton23",
-                           "ToolButton14", "ToolButton152", "ToolButton153", "CompareButton", "ToolButton29",
-                           "ToolButton7", "ToolButton66", "ToolButton26", "ToolButton52", "ToolButton57"};
+// "Paste File(s)" waits for a list of files on the clipboard.
+const QStringList Built = {"ToolButton11", "ToolButton27", "ToolButton22", "ToolButton23", "ToolButton14",
+                           "ToolButton152", "ToolButton153", "ToolButton61", "CopyFileButton", "MoveFileButton",
+                           "RenameButton", "ToolButton63", "DeleteButton", "ToolButton62", "CompareButton",
+                           "ToolButton29", "ToolButton7", "ToolButton66", "ToolButton26", "ToolButton52", "ToolButton57"};
 
 class RibbonTest : public WindowFixture {
 protected:
@@ -126,7 +131,8 @@ TEST_F(RibbonTest, EveryButtonHasItsNameCaptionPageOrderAndShortcut)
     size_t next = 0;
     for (int page = 0; page < form->PageControl21->count(); ++page) {
         const QString pageCaption = form->PageControl21->tabText(page);
-        for (const QToolButton* shown : form->PageControl21->widget(page)->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly)) {
+        const QWidget* sheet = qobject_cast<QScrollArea*>(form->PageControl21->widget(page))->widget();
+        for (const QToolButton* shown : sheet->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly)) {
             ASSERT_LT(next, expected.size()) << "an extra button " << shown->objectName().toStdString();
             const Button& button = *expected[next++];
             SCOPED_TRACE(button.name);
@@ -143,16 +149,32 @@ TEST_F(RibbonTest, EveryButtonHasItsNameCaptionPageOrderAndShortcut)
     EXPECT_EQ(form->PageControl21->count(), 10);
 }
 
+TEST_F(RibbonTest, EveryCaptionOfTheFilesPageReadsInFull)
+{
+    StartUp();
+    form->resize(1000, 700);
+    QApplication::processEvents();
+    auto* page = qobject_cast<QScrollArea*>(form->PageControl21->widget(0));
+    const QList<QToolButton*> buttons = page->widget()->findChildren<QToolButton*>();
+    ASSERT_EQ(buttons.size(), 14);
+    for (const QToolButton* button : buttons) {
+        SCOPED_TRACE(button->objectName().toStdString());
+        EXPECT_GE(button->width(), button->sizeHint().width());  // no caption cut short
+        EXPECT_FALSE(button->geometry().intersects(buttons.front() == button ? QRect() : buttons[buttons.indexOf(button) - 1]->geometry()));
+        EXPECT_EQ(QString(button->text()).replace('\n', ' '), TForm1::ButtonCaption(button));
+    }
+}
+
 TEST_F(RibbonTest, CommandsAttachAndRunByTheirHandlersName)
 {
     StartUp();
-    const QString handler = QStringLiteral("DeleteButtonClick");
+    const QString handler = QStringLiteral("ToolButton2Click");
     const QList<QObject*> controls = form->CommandControls(handler);
-    ASSERT_EQ(controls.size(), 2);  // the ribbon button and the list menu's "Delete File(s)"
-    EXPECT_EQ(controls[0], form->findChild<QToolButton*>(QStringLiteral("DeleteButton")));
+    ASSERT_EQ(controls.size(), 2);  // the ribbon button and the list menu's "Flip Vertically"
+    EXPECT_EQ(controls[0], form->findChild<QToolButton*>(QStringLiteral("ToolButton2")));
     auto* item = qobject_cast<QAction*>(controls[1]);
     ASSERT_NE(item, nullptr);
-    EXPECT_EQ(item->text(), QStringLiteral("Delete File(s)"));
+    EXPECT_EQ(item->text(), QStringLiteral("Flip Vertically"));
     EXPECT_FALSE(item->isEnabled());
     EXPECT_FALSE(form->RunCommand(handler));
 
@@ -206,8 +228,13 @@ TEST_F(RibbonTest, CtrlRRebuildsTheShownFolderAndF5DoesNot)
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
     form->ThumbListView->setFocus();
 
-    QTest::keyClick(form->ThumbListView, Qt::Key_F5);
-    EXPECT_FALSE(form->Timer1Enabled());  // F5 is "Rename File(s)...", not built yet
+    TFileNameForm renameDialog;
+    FileNameForm = &renameDialog;
+    QTest::keyClick(form->ThumbListView, Qt::Key_F5);  // "Rename File(s)...", cancelled
+    FileNameForm = nullptr;
+    ASSERT_EQ(dialogs->Forms().size(), 1u);
+    EXPECT_EQ(dialogs->Forms()[0].caption, QStringLiteral("Rename File(s)"));
+    EXPECT_FALSE(form->Timer1Enabled());
     EXPECT_EQ(form->RowCount(), 2);
 
     QTest::keyClick(form->ThumbListView, Qt::Key_R, Qt::ControlModifier);

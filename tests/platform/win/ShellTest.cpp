@@ -152,6 +152,34 @@ TEST(Clipboard, FilesTravelAsUriListOfNativePaths)
     EXPECT_EQ(Win::ClipboardText(), "C:\\Photos");
 }
 
+TEST(Clipboard, FileListBlockAndTheFileManagersFormats)
+{
+    TempDrive c;
+    Win::CopyFilesToClipboard(QStringLiteral("C:\\a.jpg") + QChar(0) + QStringLiteral("C:\\b.jpg") + QChar(0));
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    // 20-byte header (the list at offset 20, 8-bit names), 18 bytes of names, two zeros.
+    const QByteArray expected = QByteArray("\x14\0\0\0", 4) + QByteArray(16, '\0') + QByteArray("C:\\a.jpg\0C:\\b.jpg\0\0\0", 20);
+    ASSERT_EQ(expected.size(), 40);
+    EXPECT_EQ(data->data(Win::FileListFormat), expected);
+
+    const QByteArray a = QUrl::fromLocalFile(c.native("a.jpg")).toEncoded();
+    const QByteArray b = QUrl::fromLocalFile(c.native("b.jpg")).toEncoded();
+    EXPECT_TRUE(a.startsWith("file:///")) << a.toStdString();
+    EXPECT_EQ(data->data("text/uri-list"), a + "\r\n" + b + "\r\n");
+    EXPECT_EQ(data->data("x-special/gnome-copied-files"), "copy\n" + a + "\n" + b);
+    EXPECT_EQ(Win::ClipboardFiles(), QStringList({"C:\\a.jpg", "C:\\b.jpg"}));
+
+    // A file manager's "cut" is read as the files; the clipboard has no uri list then.
+    auto* cut = new QMimeData;
+    cut->setData("x-special/gnome-copied-files", "cut\n" + QUrl::fromLocalFile(c.native("My Photos/c d.png")).toEncoded());
+    QGuiApplication::clipboard()->setMimeData(cut);
+    EXPECT_EQ(Win::ClipboardFiles(), QStringList({"C:\\My Photos\\c d.png"}));
+
+    // A name the block's 8-bit text holds as the system encodes it.
+    EXPECT_EQ(Win::FileListBlock(QStringLiteral("C:\\\u00e9.jpg") + QChar(0)).mid(20),
+              QStringLiteral("C:\\\u00e9.jpg").toLocal8Bit() + QByteArray(3, '\0'));
+}
+
 TEST(Clipboard, PicturesAndTheChangeNotice)
 {
     QObject context;

@@ -1,0 +1,244 @@
+// Copy and paste of 500 camera-like JPEGs (6000 x 4000, about 8 MB) into a
+// folder whose cache holds 2,000 entries, each beside what it cannot do with
+// less, in the same iteration: the copy beside `cp --preserve=timestamps` of the
+// files plus one save of the 2,500-entry cache; the paste into the shown folder
+// beside the same copies, a thumbnail of each and one save. The counter
+// "ratio" is the command's time over the reference's. Inputs are made once
+// under /tmp and reused.
+
+#include "bench/main/catalogue/CameraPhoto.h"
+#include "main/ThumbList.h"
+#include "main/Unit1.h"
+#include "main/foldertree/ShellTree.h"
+#include "main/Preferences.h"
+#include "platform/classes/FileSearch.h"
+#include "platform/core/Paths.h"
+#include "platform/graphics/Bitmap.h"
+#include "platform/win/Clipboard.h"
+#include "tests/support/FakeView.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <benchmark/benchmark.h>
+#include <memory>
+
+namespace {
+
+const QString Root = QStringLiteral("/tmp/pixvale-bench-files");
+constexpr int PhotoCount = 500;
+constexpr int TargetCount = 2000;
+const QString Source = QStringLiteral("C:\\source\\");
+const QString Target = QStringLiteral("C:\\target\\");
+
+QString Native(const QString& drivePath) { return ToNativePath(drivePath); }
+
+void Environment()
+{
+    QDir().mkpath(Root + "/c");
+    QDir().mkpath(Root + "/appdata/Pixvale");
+    qputenv("PIXVALE_DRIVES", "C=" + QFile::encodeName(Root + "/c") + ":fixed");
+    qputenv("PIXVALE_APPDATA", QFile::encodeName(Root + "/appdata"));
+    Drives::Reload();
+}
+
+// The 500 photos, and the target's 2,000 small files with their current cache.
+void MakeInputs(const QString& thumbCacheFolder)
+{
+    const QString source = Native(Source);
+    if (QDir(source).entryList(QDir::Files).size() != PhotoCount) {
+        QDir(source).removeRecursively();
+        QDir().mkpath(source);
+        const QString photo = CameraJpeg();
+        for (int i = 0; i < PhotoCount; ++i)
+            QFile::copy(photo, source + QStringLiteral("/IMG_%1.jpg").arg(i, 4, 10, QLatin1Char('0')));
+    }
+    FakeView view;
+    Catalogue catalogue(view);
+    catalogue.ThumbCacheFolder = thumbCacheFolder;
+    if (catalogue.CacheIsCurrent(Target))
+        return;
+    const QString target = Native(Target);
+    QDir(target).removeRecursively();
+    QDir().mkpath(target);
+    const QByteArray bytes(3000, 'x');
+    for (int i = 0; i < TargetCount; ++i) {
+        QFile file(target + QStringLiteral("/old_%1.jpg").arg(i, 4, 10, QLatin1Char('0')));
+        file.open(QIODevice::WriteOnly);
+        file.write(bytes);
+    }
+    catalogue.FillCatalogueFromFolder(Target);
+    TBitmap cell;
+    MakeBlankCell(cell, catalogue.Colours);
+    for (int i = 0; i < TargetCount; ++i) {
+        catalogue.Lists().slImageWidth.Add(QStringLiteral("4000"));
+        catalogue.Lists().slImageHeight.Add(QStringLiteral("3000"));
+        catalogue.Lists().slBitMap.SetObject(i, std::make_shared<TBitmap>(cell));
+    }
+    ForceDirectories(catalogue.CacheFolderOf(Target));
+    catalogue.SaveCatalogue(catalogue.CacheFolderOf(Target));
+}
+
+// The target back as it was: its own files, and its cache's bytes.
+class TargetState {
+public:
+    explicit TargetState(const QString& cacheFolder) : cache_(Native(cacheFolder))
+    {
+        for (const QString& name : QDir(cache_).entryList(QDir::Files)) {
+            QFile file(cache_ + "/" + name);
+            file.open(QIODevice::ReadOnly);
+            files_.emplace_back(name, file.readAll());
+        }
+    }
+    void Restore() const
+    {
+        const QDir target(Native(Target));
+        for (const QString& name : target.entryList({"IMG_*"}, QDir::Files))
+            QFile::remove(target.filePath(name));
+        QDir(cache_).removeRecursively();
+        QDir().mkpath(cache_);
+        for (const auto& [name, bytes] : files_) {
+            QFile file(cache_ + "/" + name);
+            file.open(QIODevice::WriteOnly);
+            file.write(bytes);
+        }
+    }
+
+private:
+    QString cache_;
+    std::vector<std::pair<QString, QByteArray>> files_;
+};
+
+// The reference's part that every variant shares: cp of the files.
+double CopyWithCp()
+{
+    QElapsedTimer clock;
+    clock.start();
+    const QStringList files = QDir(Native(Source)).entryList({"*.jpg"}, QDir::Files);
+    QStringList arguments{"--preserve=timestamps"};
+    for (const QString& name : files)
+        arguments << Native(Source) + "/" + name;
+    arguments << Native(Target);
+    QProcess::execute(QStringLiteral("cp"), arguments);
+    return clock.nsecsElapsed() / 1e9;
+}
+
+// One save of the target's cache as it stands after the copy (2,500 entries).
+double SaveTargetCacheOnce(Catalogue& catalogue)
+{
+    QElapsedTimer clock;
+    clock.start();
+    catalogue.ClearCatalogue();
+    catalogue.FillCatalogueFromFolder(Target);
+    TBitmap cell;
+    MakeBlankCell(cell, catalogue.Colours);
+    for (int i = 0; i < catalogue.Count(); ++i) {
+        catalogue.Lists().slImageWidth.Add(QStringLiteral("6000"));
+        catalogue.Lists().slImageHeight.Add(QStringLiteral("4000"));
+        catalogue.Lists().slBitMap.SetObject(i, std::make_shared<TBitmap>(cell));
+    }
+    catalogue.SaveCatalogue(catalogue.CacheFolderOf(Target));
+    return clock.nsecsElapsed() / 1e9;
+}
+
+struct Window {
+    std::unique_ptr<TForm1> form = std::make_unique<TForm1>(QStringList());
+    std::unique_ptr<TPreferencesForm> preferences = std::make_unique<TPreferencesForm>();
+    Window()
+    {
+        form->show();
+        form->FormActivate();
+        form->Timer2Timer();
+    }
+    void Show(const QString& folder)
+    {
+        form->Treeview1->RefreshKeepingState();
+        form->Treeview1->BrowseTo(folder.chopped(1));
+        while (form->Timer1Enabled())
+            form->Cat.Timer1Timer();
+    }
+};
+
+void BM_CopyInto2000(benchmark::State& state)
+{
+    Window window;
+    MakeInputs(window.form->Cat.ThumbCacheFolder);
+    const TargetState target(window.form->Cat.CacheFolderOf(Target));
+    window.Show(Source);  // the first run builds the 500 thumbnails once
+    FakeView view;
+    Catalogue reference(view);
+    reference.ThumbCacheFolder = window.form->Cat.ThumbCacheFolder;
+    double ours = 0, theirs = 0;
+    for (auto _ : state) {
+        target.Restore();
+        for (int row = 0; row < window.form->RowCount(); ++row)
+            window.form->SetRowSelected(row, true);
+        QElapsedTimer clock;
+        clock.start();
+        window.form->CopySelectedToFolder(Target);
+        const double seconds = clock.nsecsElapsed() / 1e9;
+        ours += seconds;
+        state.SetIterationTime(seconds);
+
+        target.Restore();
+        theirs += CopyWithCp() + SaveTargetCacheOnce(reference);
+    }
+    target.Restore();
+    state.counters["ratio"] = ours / theirs;
+}
+
+void BM_PasteInto2000(benchmark::State& state)
+{
+    Window window;
+    MakeInputs(window.form->Cat.ThumbCacheFolder);
+    const TargetState target(window.form->Cat.CacheFolderOf(Target));
+    QStringList photos;
+    for (const QString& name : QDir(Native(Source)).entryList({"*.jpg"}, QDir::Files))
+        photos << Source + name;
+    FakeView view;
+    Catalogue reference(view);
+    reference.ThumbCacheFolder = window.form->Cat.ThumbCacheFolder;
+    double ours = 0, theirs = 0;
+    for (auto _ : state) {
+        target.Restore();
+        window.Show(Target);
+        Win::SetClipboardFiles(photos);
+        QElapsedTimer clock;
+        clock.start();
+        window.form->ToolButton60Click();
+        const double seconds = clock.nsecsElapsed() / 1e9;
+        ours += seconds;
+        state.SetIterationTime(seconds);
+
+        target.Restore();
+        double reference_seconds = CopyWithCp();
+        QElapsedTimer thumbs;
+        thumbs.start();
+        TBitmap cell;
+        for (const QString& photo : photos) {
+            MakeBlankCell(cell, reference.Colours);
+            reference.MakeThumbnail(Target + ExtractFileName(photo), cell);
+        }
+        reference_seconds += thumbs.nsecsElapsed() / 1e9;
+        theirs += reference_seconds + SaveTargetCacheOnce(reference);
+    }
+    target.Restore();
+    state.counters["ratio"] = ours / theirs;
+}
+
+BENCHMARK(BM_CopyInto2000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PasteInto2000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    Environment();
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+}

@@ -1,0 +1,490 @@
+// The file commands as the window runs them, over a table of temporary drives:
+// copy and move with the target's cache, rename, delete to the Trash, the file
+// list on the clipboard, dropped files and Open.
+#include "WindowFixture.h"
+
+#include "main/catalogue/CacheFiles.h"
+#include "main/dialogs/DirectoryDialog.h"
+#include "main/dialogs/FileNameForm.h"
+#include "main/dialogs/OpenUserForm.h"
+#include "main/dialogs/SaveUserForm.h"
+#include "main/foldertree/ShellTree.h"
+#include "platform/classes/FileSearch.h"
+#include "platform/forms/Dialogs.h"
+#include "platform/win/Clipboard.h"
+
+#include <QClipboard>
+#include <QComboBox>
+#include <QTimer>
+#include <QDir>
+#include <QDropEvent>
+#include <QFile>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QSettings>
+#include <QUrl>
+
+namespace {
+
+const QString Photos = QStringLiteral("C:\\photos\\");
+const QString Target = QStringLiteral("C:\\target\\");
+
+class FileCommandsTest : public WindowFixture {
+protected:
+    void SetUp() override
+    {
+        WindowFixture::SetUp();
+        // The Trash of the test's own: the data folder beside the drives.
+        dataHome_.emplace("XDG_DATA_HOME", QFile::encodeName(temp.path() + "/xdg"));
+        DirectoryDialogForm = new TDirectoryDialogForm;
+        FileNameForm = new TFileNameForm;
+        OpenUserForm = new TOpenUserForm;
+        SaveUserForm = new TSaveUserForm;
+    }
+
+    void TearDown() override
+    {
+        WindowFixture::TearDown();
+        delete DirectoryDialogForm;
+        DirectoryDialogForm = nullptr;
+        delete FileNameForm;
+        FileNameForm = nullptr;
+        delete OpenUserForm;
+        OpenUserForm = nullptr;
+        delete SaveUserForm;
+        SaveUserForm = nullptr;
+        dataHome_.reset();
+    }
+
+    // Starts up showing a folder of pictures named as given, each of its own size.
+    void ShowPictures(const QString& folder, const QStringList& names)
+    {
+        MakeFolder(folder);
+        for (int i = 0; i < names.size(); ++i)
+            WritePicture(folder + names[i], 10 + i, 8, QColor::fromHsv(40 * i, 200, 200));
+        if (!form)
+            StartUp();
+        ShowFolder(folder);
+    }
+
+    void ShowFolder(const QString& folder)
+    {
+        form->Treeview1->RefreshKeepingState();
+        ASSERT_TRUE(form->Treeview1->BrowseTo(folder.chopped(1)));
+        FinishBuild();
+    }
+
+    void Select(const QStringList& names)
+    {
+        for (int row = 0; row < form->RowCount(); ++row)
+            form->SetRowSelected(row, names.contains(form->RowText(row)));
+    }
+
+    QStringList Rows() const
+    {
+        QStringList rows;
+        for (int row = 0; row < form->RowCount(); ++row)
+            rows << form->RowText(row);
+        return rows;
+    }
+
+    QStringList SelectedRows() const
+    {
+        QStringList rows;
+        for (int row = 0; row < form->RowCount(); ++row)
+            if (form->RowSelected(row))
+                rows << form->RowText(row);
+        return rows;
+    }
+
+    QStringList Files(const QString& folder) const
+    {
+        return QDir(Native(folder)).entryList(QDir::Files, QDir::Name);
+    }
+
+    // The lines of one list of a folder's cache.
+    QStringList CacheLines(const QString& folder, const QString& list) const
+    {
+        QStringList lines = QString::fromUtf8(ReadBytes(form->Cat.CacheFolderOf(folder) + list)).split("\r\n");
+        lines.removeLast();
+        return lines;
+    }
+
+    // The folder dialog answers OK with folder, which it need not be able to show.
+    void ChooseFolder(const QString& folder)
+    {
+        dialogs->OnFormOf<TDirectoryDialogForm>([folder](TDirectoryDialogForm& f) {
+            f.DirectTree->setCurrentItem(nullptr);
+            DirectoryDialogPath = folder;
+            f.ModalResult = mrOk;
+        });
+    }
+
+    QStringList MessageTexts() const
+    {
+        QStringList texts;
+        for (const MessageRequest& message : dialogs->Messages())
+            texts << message.text;
+        return texts;
+    }
+
+    QString Trash(const QString& relative) const { return temp.path() + "/xdg/Trash/" + relative; }
+
+private:
+    std::optional<ScopedEnv> dataHome_;
+};
+
+TEST_F(FileCommandsTest, CopyIntoAnotherFolderTakesFreeNamesAndEntersTheTargetsCache)
+{
+    MakeFolder(Target);
+    WritePicture(Target + "a.bmp", 4, 4, Qt::black);
+    WritePicture(Target + "a_1.bmp", 4, 4, Qt::black);
+    ShowPictures(Photos, {"a.bmp", "b.bmp", "c.bmp"});
+    form->Cat.Lists().slFavorites.SetString(1, QStringLiteral("1"));
+    Select({"a.bmp", "b.bmp"});
+    ChooseFolder(QStringLiteral("C:\\target"));
+    form->CopyFileButtonClick();
+
+    EXPECT_EQ(Files(Target), QStringList({"a.bmp", "a_1.bmp", "a_2.bmp", "b.bmp"}));
+    EXPECT_EQ(ReadBytes(Target + "a_2.bmp"), ReadBytes(Photos + "a.bmp"));
+    EXPECT_EQ(CacheLines(Target, CacheFiles::BitMap), QStringList({"a_2.bmp", "b.bmp"}));
+    EXPECT_EQ(CacheLines(Target, CacheFiles::Favorites), QStringList({"0", "1"}));
+    EXPECT_EQ(CacheLines(Target, CacheFiles::ImageWidth), QStringList({"10", "11"}));
+    // The copies keep the sources' dates.
+    const FolderCatalogue& shown = form->Cat.Lists();
+    EXPECT_EQ(CacheLines(Target, CacheFiles::FileDateTime), QStringList({shown.slFileDateTime[0], shown.slFileDateTime[1]}));
+    EXPECT_EQ(Rows(), QStringList({"a.bmp", "b.bmp", "c.bmp"}));  // the shown list is not reloaded
+    EXPECT_FALSE(form->TreeChangeLocked);
+    EXPECT_TRUE(MessageTexts().isEmpty());
+}
+
+TEST_F(FileCommandsTest, CopyIntoTheShownFolderMakesNumberedCopiesAndMoveThereMovesNothing)
+{
+    ShowPictures(Photos, {"a.bmp", "b.bmp"});
+    Select({"a.bmp"});
+    ChooseFolder(QStringLiteral("C:\\photos"));
+    form->CopyFileButtonClick();
+    EXPECT_EQ(Files(Photos), QStringList({"a.bmp", "a_1.bmp", "b.bmp"}));
+    EXPECT_EQ(Rows(), QStringList({"a.bmp", "a_1.bmp", "b.bmp"}));
+    EXPECT_FALSE(form->Timer1Enabled()) << "the reload comes from the cache the copy kept in step";
+
+    Select({"a.bmp", "b.bmp"});
+    ChooseFolder(QStringLiteral("C:\\photos"));
+    form->MoveFileButtonClick();
+    EXPECT_EQ(Files(Photos), QStringList({"a.bmp", "a_1.bmp", "b.bmp"}));
+    EXPECT_EQ(Rows(), QStringList({"a.bmp", "a_1.bmp", "b.bmp"}));
+    EXPECT_TRUE(MessageTexts().isEmpty());
+}
+
+TEST_F(FileCommandsTest, MoveTakesOnlyTheEntriesWhoseFilesMoved)
+{
+    ShowPictures(Photos, {"a.bmp", "b.bmp", "c.bmp"});
+    Select({"a.bmp", "b.bmp", "c.bmp"});
+    QFile::remove(Native(Photos + "b.bmp"));  // behind the program's back
+    ChooseFolder(QStringLiteral("C:\\target\\"));
+    MakeFolder(Target);
+    form->MoveFileButtonClick();
+
+    EXPECT_EQ(Files(Target), QStringList({"a.bmp", "c.bmp"}));
+    EXPECT_TRUE(Files(Photos).isEmpty());
+    EXPECT_EQ(Rows(), QStringList({"b.bmp"}));
+    EXPECT_EQ(CacheLines(Photos, CacheFiles::BitMap), QStringList({"b.bmp"}));
+    EXPECT_EQ(CacheLines(Target, CacheFiles::BitMap), QStringList({"a.bmp", "c.bmp"}));
+    ASSERT_EQ(MessageTexts().size(), 1);
+    EXPECT_TRUE(MessageTexts()[0].startsWith("These files were not moved:\rCannot move \"C:\\photos\\b.bmp\""))
+        << MessageTexts()[0].toStdString();
+}
+
+// A target that cannot be written: a folder path under a plain file, or a
+// drive letter that names no drive.
+class UnwritableTargetTest : public FileCommandsTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(UnwritableTargetTest, MoveKeepsEverySourceAndEntryAndCopyWritesNothing)
+{
+    ShowPictures(Photos, {"a.bmp", "b.bmp"});
+    WriteBytes(QStringLiteral("C:\\note.txt"), "plain");
+    const QByteArray cacheBefore = ReadBytes(form->Cat.CacheFolderOf(Photos) + CacheFiles::BitMap);
+    for (bool move : {true, false}) {
+        Select({"a.bmp", "b.bmp"});
+        ChooseFolder(QString::fromLatin1(GetParam()));
+        move ? form->MoveFileButtonClick() : form->CopyFileButtonClick();
+        EXPECT_EQ(Files(Photos), QStringList({"a.bmp", "b.bmp"}));
+        EXPECT_EQ(Rows(), QStringList({"a.bmp", "b.bmp"}));
+        EXPECT_EQ(ReadBytes(form->Cat.CacheFolderOf(Photos) + CacheFiles::BitMap), cacheBefore);
+        EXPECT_FALSE(form->Panel14->isVisible());
+        EXPECT_FALSE(form->TreeChangeLocked);
+    }
+    ASSERT_EQ(MessageTexts().size(), 2);  // once for each command
+    EXPECT_TRUE(MessageTexts()[0].startsWith("These files were not moved:\r")) << MessageTexts()[0].toStdString();
+    EXPECT_EQ(MessageTexts()[0].count('\r'), 2);
+    EXPECT_TRUE(MessageTexts()[1].startsWith("These files were not copied:\r"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, UnwritableTargetTest, ::testing::Values("C:\\note.txt\\sub", "Q:\\photos"));
+
+struct RenameCase {
+    const char* title;
+    QStringList files;
+    QStringList selected;
+    bool numbered;
+    QStringList expectedFiles;
+};
+
+class RenameTest : public FileCommandsTest, public ::testing::WithParamInterface<RenameCase> {};
+
+TEST_P(RenameTest, RenamesTheSelectedFilesInListAndCache)
+{
+    const RenameCase& c = GetParam();
+    ShowPictures(Photos, c.files);
+    Select(c.selected);
+    dialogs->OnFormOf<TFileNameForm>([&](TFileNameForm& f) {
+        f.Edit1->setText(QStringLiteral("Image"));
+        f.CheckBox1->setChecked(c.numbered);
+        f.OKButton->click();
+    });
+    form->RenameButtonClick();
+    EXPECT_EQ(Files(Photos), c.expectedFiles) << c.title;
+    EXPECT_EQ(Rows(), c.expectedFiles) << c.title;
+    QStringList cached = CacheLines(Photos, CacheFiles::BitMap);  // in the order before the sort
+    cached.sort();
+    EXPECT_EQ(cached, c.expectedFiles) << c.title;
+    EXPECT_TRUE(MessageTexts().isEmpty());
+    EXPECT_FALSE(form->Panel19->isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, RenameTest,
+    ::testing::Values(RenameCase{"plain", {"x.bmp", "y.bmp", "z.bmp"}, {"x.bmp", "z.bmp"}, false,
+                                 {"Image.bmp", "Image_1.bmp", "y.bmp"}},
+                      RenameCase{"numbered", {"x.bmp", "y.bmp"}, {"x.bmp", "y.bmp"}, true, {"Image_1.bmp", "Image_2.bmp"}},
+                      RenameCase{"to its own name", {"Image.bmp", "y.bmp"}, {"Image.bmp"}, false, {"Image_1.bmp", "y.bmp"}}));
+
+TEST_F(FileCommandsTest, RenameOfAFileRemovedMeanwhileKeepsItsNameAndTheOthersGoOn)
+{
+    ShowPictures(Photos, {"a.bmp", "b.bmp", "c.bmp"});
+    Select({"a.bmp", "b.bmp", "c.bmp"});
+    QFile::remove(Native(Photos + "b.bmp"));
+    dialogs->OnFormOf<TFileNameForm>([](TFileNameForm& f) {
+        f.Edit1->setText(QStringLiteral("Image"));
+        f.OKButton->click();
+    });
+    form->RenameButtonClick();
+    EXPECT_EQ(Files(Photos), QStringList({"Image.bmp", "Image_2.bmp"}));
+    EXPECT_EQ(Rows(), QStringList({"b.bmp", "Image.bmp", "Image_2.bmp"}));  // the name sort ignores case
+    EXPECT_EQ(CacheLines(Photos, CacheFiles::BitMap), QStringList({"Image.bmp", "b.bmp", "Image_2.bmp"}));
+    EXPECT_EQ(SelectedRows(), QStringList({"b.bmp", "Image.bmp", "Image_2.bmp"}));
+    ASSERT_EQ(MessageTexts().size(), 1);
+    EXPECT_TRUE(MessageTexts()[0].startsWith("These files keep their names:\rCannot move \"C:\\photos\\b.bmp\""));
+}
+
+TEST_F(FileCommandsTest, DeleteRecyclesTheSelectedRowNotTheFocusedOne)
+{
+    ShowPictures(Photos, {"a.bmp", "b.bmp", "c.bmp"});
+    Select({"b.bmp"});
+    form->SetItemIndex(2);
+    form->SetRowSelected(2, false);
+    ASSERT_EQ(SelectedRows(), QStringList({"b.bmp"}));
+    dialogs->AnswerMessage(IDYES);
+    form->DeleteButtonClick();
+
+    EXPECT_EQ(MessageTexts(), QStringList({"Are you sure you want to move \"b.bmp\" to the Trash?"}));
+    EXPECT_EQ(Files(Photos), QStringList({"a.bmp", "c.bmp"}));
+    EXPECT_EQ(Rows(), QStringList({"a.bmp", "c.bmp"}));
+    EXPECT_EQ(CacheLines(Photos, CacheFiles::BitMap), QStringList({"a.bmp", "c.bmp"}));
+    EXPECT_EQ(QDir(Trash("files")).entryList(QDir::Files), QStringList({"b.bmp"}));
+    QSettings record(Trash("info/b.bmp.trashinfo"), QSettings::IniFormat);
+    EXPECT_EQ(QUrl::fromPercentEncoding(record.value("Trash Info/Path").toByteArray()), Native(Photos + "b.bmp"));
+
+    // Declined: nothing changes.
+    Select({"a.bmp", "c.bmp"});
+    dialogs->AnswerMessage(IDNO);
+    form->DeleteButtonClick();
+    EXPECT_EQ(Rows(), QStringList({"a.bmp", "c.bmp"}));
+    EXPECT_EQ(Files(Photos), QStringList({"a.bmp", "c.bmp"}));
+}
+
+TEST_F(FileCommandsTest, DeleteTakesExactlyTheEntriesWhoseFilesAreGone)
+{
+    ShowPictures(Photos, {"a.bmp", "b.bmp", "c.bmp"});
+    Select({"a.bmp", "b.bmp"});
+    QFile::remove(Native(Photos + "b.bmp"));  // behind the program's back
+    dialogs->AnswerMessage(IDYES);
+    form->DeleteButtonClick();
+    // The Trash takes all or nothing: a comes back, b is gone anyway.
+    ASSERT_EQ(MessageTexts().size(), 2);
+    EXPECT_TRUE(MessageTexts()[1].startsWith("Cannot move \"C:\\photos\\b.bmp\" to the Trash"));
+    EXPECT_EQ(Files(Photos), QStringList({"a.bmp", "c.bmp"}));
+    EXPECT_EQ(Rows(), QStringList({"a.bmp", "c.bmp"}));
+    EXPECT_EQ(CacheLines(Photos, CacheFiles::BitMap), QStringList({"a.bmp", "c.bmp"}));
+    EXPECT_TRUE(QDir(Trash("files")).isEmpty());
+}
+
+TEST_F(FileCommandsTest, ReadOnlyFolderRefusesDeleteRenameMoveAndPaste)
+{
+    ShowPictures(QStringLiteral("E:\\cd\\"), {"a.bmp"});
+    ASSERT_TRUE(form->ReadOnlyFolder);
+    Select({"a.bmp"});
+    Win::SetClipboardFiles({Photos + "x.bmp"});
+    form->DeleteButtonClick();
+    form->RenameButtonClick();
+    form->MoveFileButtonClick();
+    form->ToolButton60Click();
+    EXPECT_TRUE(dialogs->Forms().empty());
+    EXPECT_TRUE(dialogs->Messages().empty());
+    EXPECT_EQ(Files(QStringLiteral("E:\\cd\\")), QStringList({"a.bmp"}));
+}
+
+TEST_F(FileCommandsTest, CopyFilesThenPasteInAnotherFolder)
+{
+    ShowPictures(Photos, {"a.bmp", "b.bmp", "c.bmp"});
+    Select({"a.bmp", "c.bmp"});
+    form->ToolButton63Click();
+    const QByteArray block = QGuiApplication::clipboard()->mimeData()->data(Win::FileListFormat);
+    EXPECT_EQ(block, QByteArray("\x14", 1) + QByteArray(19, '\0') + QByteArray("C:\\photos\\a.bmp\0C:\\photos\\c.bmp\0\0\0", 34));
+    EXPECT_TRUE(form->findChild<QToolButton*>("ToolButton60")->isEnabled());
+
+    ShowPictures(Target, {"a.bmp"});
+    form->ToolButton60Click();
+    EXPECT_EQ(Files(Target), QStringList({"a.bmp", "a_Copy1.bmp", "c.bmp"}));
+    EXPECT_EQ(ReadBytes(Target + "a_Copy1.bmp"), ReadBytes(Photos + "a.bmp"));
+    EXPECT_EQ(Rows(), QStringList({"a.bmp", "a_Copy1.bmp", "c.bmp"}));
+    EXPECT_EQ(CacheLines(Target, CacheFiles::BitMap), QStringList({"a.bmp", "a_Copy1.bmp", "c.bmp"}));
+    // The rows named like the source files are selected.
+    EXPECT_EQ(SelectedRows(), QStringList({"a.bmp", "c.bmp"}));
+    EXPECT_FALSE(form->Panel19->isVisible());
+
+    form->ToolButton60Click();
+    EXPECT_EQ(Files(Target), QStringList({"a.bmp", "a_Copy1.bmp", "a_Copy2.bmp", "c.bmp", "c_Copy1.bmp"}));
+    EXPECT_TRUE(MessageTexts().isEmpty());
+}
+
+TEST_F(FileCommandsTest, AListOfTextFilesPastesNothing)
+{
+    ShowPictures(Photos, {"a.bmp", "b.bmp"});
+    WriteBytes(QStringLiteral("C:\\notes.txt"), "text");
+    Win::SetClipboardFiles({QStringLiteral("C:\\notes.txt")});
+    Select({"b.bmp"});
+    form->ToolButton60Click();
+    EXPECT_EQ(Files(Photos), QStringList({"a.bmp", "b.bmp"}));
+    EXPECT_EQ(SelectedRows(), QStringList({"b.bmp"}));
+    EXPECT_FALSE(form->Panel19->isVisible());
+    EXPECT_TRUE(form->Panel100->isEnabled());
+    EXPECT_TRUE(MessageTexts().isEmpty());
+
+    Win::SetClipboardText(QStringLiteral("no files"));
+    EXPECT_FALSE(form->findChild<QToolButton*>("ToolButton60")->isEnabled());
+}
+
+TEST_F(FileCommandsTest, ADropOfferedAsAMoveCopiesAndNeverReportsAMove)
+{
+    MakeFolder(QStringLiteral("F:\\stick"));
+    WritePicture(QStringLiteral("F:\\stick\\x.bmp"), 9, 9, Qt::red);
+    WriteBytes(QStringLiteral("F:\\stick\\readme.txt"), "text");
+    ShowPictures(Photos, {"a.bmp"});
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(Native("F:\\stick\\x.bmp")), QUrl::fromLocalFile(Native("F:\\stick\\readme.txt"))});
+    QWidget* viewport = form->ThumbListView->viewport();
+    // Dragged with Shift from a file manager that offers both, then from one that offers only a move.
+    const std::pair<Qt::DropActions, Qt::DropAction> sources[] = {{Qt::CopyAction | Qt::MoveAction, Qt::CopyAction},
+                                                                  {Qt::MoveAction, Qt::IgnoreAction}};
+    for (const auto& [offered, reported] : sources) {
+        QDragEnterEvent enter(QPoint(5, 5), offered, &data, Qt::LeftButton, Qt::ShiftModifier);
+        QCoreApplication::sendEvent(viewport, &enter);
+        EXPECT_TRUE(enter.isAccepted());
+        QDropEvent drop(QPointF(5, 5), offered, &data, Qt::LeftButton, Qt::ShiftModifier);
+        ASSERT_EQ(drop.proposedAction(), Qt::MoveAction);
+        QCoreApplication::sendEvent(viewport, &drop);
+        EXPECT_TRUE(drop.isAccepted());
+        EXPECT_EQ(drop.dropAction(), reported);
+        EXPECT_EQ(Files(QStringLiteral("F:\\stick\\")), QStringList({"readme.txt", "x.bmp"}));
+        EXPECT_EQ(SelectedRows(), QStringList({"x.bmp"}));
+        EXPECT_EQ(form->Panel24->Caption(), QStringLiteral("x.bmp"));
+    }
+    EXPECT_EQ(Files(Photos), QStringList({"a.bmp", "x.bmp", "x_Copy1.bmp"}));
+    EXPECT_EQ(Rows(), QStringList({"a.bmp", "x.bmp", "x_Copy1.bmp"}));
+}
+
+TEST_F(FileCommandsTest, OpenShowsTheFilesFolderWithTheFileSelected)
+{
+    MakeFolder(QStringLiteral("D:\\other"));
+    WritePicture(QStringLiteral("D:\\other\\m.bmp"), 5, 5, Qt::red);
+    WritePicture(QStringLiteral("D:\\other\\n.bmp"), 6, 5, Qt::blue);
+    ShowPictures(Photos, {"a.bmp", "b.bmp", "c.bmp"});
+    for (const QString& file : {QStringLiteral("D:\\other\\n.bmp"), QStringLiteral("C:\\photos\\c.bmp")}) {
+        dialogs->OnFormOf<TOpenUserForm>([file](TOpenUserForm& f) {
+            OpenUserFileName = file;
+            f.ModalResult = mrOk;
+        });
+        form->ToolButton61Click();
+        FinishBuild();
+        EXPECT_EQ(form->Cat.CurrentFolder, ExtractFilePath(file));
+        ASSERT_GE(form->ItemIndex(), 0);
+        EXPECT_EQ(form->RowText(form->ItemIndex()), ExtractFileName(file));
+        EXPECT_EQ(SelectedRows(), QStringList({ExtractFileName(file)}));
+        EXPECT_EQ(form->Panel24->Caption(), ExtractFileName(file));
+        if (file.startsWith("D:"))
+            ShowFolder(Photos);  // the second file is in the folder shown
+    }
+}
+
+TEST_F(FileCommandsTest, BreakStopsAPasteAfterTheFileUnderWay)
+{
+    MakeFolder(QStringLiteral("C:\\inbox"));
+    QStringList files;
+    for (const char* name : {"p.bmp", "q.bmp", "r.bmp"}) {
+        WritePicture(QStringLiteral("C:\\inbox\\") + QLatin1String(name), 6, 6, Qt::red);
+        files << QStringLiteral("C:\\inbox\\") + QLatin1String(name);
+    }
+    ShowPictures(Photos, {"a.bmp"});
+    Win::SetClipboardFiles(files);
+    // Break is pressed while the first file is pasted: the messages run after it.
+    QTimer::singleShot(0, form.get(), [this] {
+        EXPECT_FALSE(form->Panel100->isEnabled());
+        form->BreakButton->click();
+    });
+    form->ToolButton60Click();
+    EXPECT_EQ(Files(Photos), QStringList({"a.bmp", "p.bmp"}));
+    EXPECT_EQ(Rows(), QStringList({"a.bmp", "p.bmp"}));
+    EXPECT_EQ(CacheLines(Photos, CacheFiles::BitMap), QStringList({"a.bmp", "p.bmp"}));
+    EXPECT_TRUE(form->Panel100->isEnabled());
+    EXPECT_FALSE(form->BreakButton->isVisible());
+}
+
+TEST_F(FileCommandsTest, SaveAsWritesTheSelectionAndNamesTheSkippedFilesOnce)
+{
+    MakeFolder(Target);
+    WriteBytes(Photos + "bad.jpg", "no picture");
+    WriteBytes(Photos + "v.avi", "no video");
+    ShowPictures(Photos, {"a.bmp", "b.bmp"});
+    ASSERT_EQ(Rows(), QStringList({"a.bmp", "b.bmp", "bad.jpg", "v.avi"}));
+    const QColor colourA = QImage(Native(Photos + "a.bmp")).pixelColor(0, 0);
+    for (const QString& folder : {QStringLiteral("C:\\target"), QStringLiteral("C:\\photos")}) {
+        Select({"a.bmp", "b.bmp", "bad.jpg", "v.avi"});
+        dialogs->OnFormOf<TSaveUserForm>([folder](TSaveUserForm& f) {
+            ASSERT_TRUE(f.DirectTree2->BrowseTo(folder));
+            f.Edit2->setText(QStringLiteral("Image"));
+            f.ComboBox2->setCurrentIndex(3);  // "PNG Image (*.png)"
+            f.OKButton->click();
+        });
+        form->ToolButton62Click();
+        EXPECT_FALSE(form->TreeChangeLocked);
+        EXPECT_FALSE(form->Panel19->isVisible());
+    }
+    EXPECT_EQ(Files(Target), QStringList({"Image.png", "Image_1.png"}));
+    const QImage saved(Native(Target + "Image.png"));
+    EXPECT_EQ(saved.size(), QSize(10, 8));
+    EXPECT_EQ(saved.pixelColor(5, 5), colourA);
+    EXPECT_EQ(CacheLines(Target, CacheFiles::BitMap), QStringList({"Image.png", "Image_1.png"}));
+    EXPECT_EQ(CacheLines(Target, CacheFiles::ImageWidth), QStringList({"10", "11"}));
+    // Into the shown folder the entries join the list and its cache.
+    EXPECT_EQ(Rows(), QStringList({"a.bmp", "b.bmp", "bad.jpg", "Image.png", "Image_1.png", "v.avi"}));
+    QStringList cached = CacheLines(Photos, CacheFiles::BitMap);
+    cached.sort(Qt::CaseInsensitive);
+    EXPECT_EQ(cached, Rows());
+    EXPECT_EQ(SelectedRows(), QStringList({"a.bmp", "b.bmp", "bad.jpg", "v.avi"}));
+    EXPECT_EQ(MessageTexts(), QStringList({"These files were not saved:\rbad.jpg\rv.avi",
+                                           "These files were not saved:\rbad.jpg\rv.avi"}));
+}
+
+}  // namespace
