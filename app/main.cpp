@@ -2,6 +2,7 @@
 // window fading in while every window of the program is created once in its
 // fixed order, then the message loop.
 #include "formats/exif/window/ExifForm.h"
+#include "editing/MessageForm.h"
 #include "main/About.h"
 #include "main/Preferences.h"
 #include "main/Splash.h"
@@ -109,7 +110,7 @@ int main(int argc, char** argv)
         {nullptr, 220},                                                // 23 TPrintForm
         {nullptr, 230},                                                // 24 TCropForm
         {nullptr, 240},                                                // 25 TCompareForm
-        {nullptr, 250},                                                // 26 TMessageForm
+        {[&] { windows.Create<TMessageForm>(); }, 250},               // 26 TMessageForm
         {nullptr, 0},                                                  // 27 TResizeForm
         {[&] { windows.Create<TAboutBox>(); }, 255},                   // 28 TAboutBox
         // 29 TWPForm .. 40 TFindForm join here as their issues land.

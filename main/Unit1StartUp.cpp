@@ -31,6 +31,7 @@ TForm1::TForm1(const QStringList& arguments, QWidget* parent)
     setObjectName(QStringLiteral("Form1"));
     BuildWindow();
     AttachFolderCommands();
+    AttachEditingCommands();
     // Thumbnail building takes a photo's embedded thumbnail while "Use
     // Thumbnails from Daviv" is on.
     Cat.ExifThumbnail = ReadEmbeddedThumbnail;

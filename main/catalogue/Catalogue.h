@@ -145,8 +145,10 @@ public:
     void MarkSortCommand(SortKey key, SortDirection direction);
     void ColourSortCommand(ColourChannel channel, SortDirection direction);
 
-private:
+    // Shows that thumbnails are being built and returns true while they are.
     bool RefusedWhileBuilding();
+
+private:
     void ShowCount();
     QString FocusedName();
     void FocusRowNamed(const QString& name);

@@ -11,6 +11,8 @@
 #include "platform/graphics/Jpeg.h"
 #include "platform/graphics/Metafile.h"
 
+#include <QStringList>
+
 namespace {
 
 // GIF pictures get the optimised system palette (the stock palette's first and
@@ -87,4 +89,10 @@ void SaveBitmapByExtension(TGraphic& graphic, const QString& fileName, const Sav
     } else if (extension == QLatin1String(".ico")) {
         SaveAsIcon(graphic, fileName);
     }
+}
+
+bool SavesByExtension(const QString& fileName)
+{
+    static const QStringList written = {".bmp", ".tga", ".psd", ".tif", ".jpg", ".jpeg", ".png", ".gif", ".emf", ".ico"};
+    return written.contains(ExtractFileExt(fileName).toLower());
 }

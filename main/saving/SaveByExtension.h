@@ -23,3 +23,7 @@ constexpr int IconSize = 32;
 // cannot be converted); ".tif" and ".psd" raise EInvalidGraphicOperation
 // naming the extension until the library has writers for them.
 void SaveBitmapByExtension(TGraphic& graphic, const QString& fileName, const SaveOptions& options);
+
+// False for the names SaveBitmapByExtension leaves alone (".wmf", none, ...):
+// it writes nothing for them.
+bool SavesByExtension(const QString& fileName);
