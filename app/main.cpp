@@ -2,6 +2,8 @@
 // window fading in while every window of the program is created once in its
 // fixed order, then the message loop.
 #include "formats/exif/window/ExifForm.h"
+#include "editing/AddCanvasForm.h"
+#include "editing/ConvertForm.h"
 #include "editing/MessageForm.h"
 #include "main/About.h"
 #include "main/Preferences.h"
@@ -113,7 +115,15 @@ int main(int argc, char** argv)
         {[&] { windows.Create<TMessageForm>(); }, 250},               // 26 TMessageForm
         {nullptr, 0},                                                  // 27 TResizeForm
         {[&] { windows.Create<TAboutBox>(); }, 255},                   // 28 TAboutBox
-        // 29 TWPForm .. 40 TFindForm join here as their issues land.
+        {nullptr, 0},                                                  // 29 TWPForm
+        {[&] { windows.Create<TConvertForm>(); }, 0},                  // 30 TConvertForm
+        {nullptr, 0},                                                  // 31 TPrintImageForm
+        {nullptr, 0},                                                  // 32 TPreparationForm
+        {nullptr, 0},                                                  // 33 TPasteClipboardForm
+        {nullptr, 0},                                                  // 34 TGistogrammForm
+        {nullptr, 0},                                                  // 35 TRedEyeForm
+        {[&] { windows.Create<TAddCanvasForm>(); }, 0},                // 36 TAddCanvasForm
+        // 37 TScanForm .. 40 TFindForm join here as their issues land.
     };
     for (const CreationStep& step : order) {
         if (step.create)
