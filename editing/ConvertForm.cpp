@@ -88,9 +88,9 @@ TConvertForm::TConvertForm(QWidget* parent)
     buttons->addWidget(BitBtn1);
     layout->addLayout(buttons);
 
-    connect(TrackBar1, &QSlider::valueChanged, this, [this] { TrackBar1Change(); });
-    connect(TrackBar2, &QSlider::valueChanged, this, [this] { TrackBar2Change(); });
-    connect(CheckBox1, &QCheckBox::toggled, this, [this] { CheckBox1Click(); });
+    connect(TrackBar1, &QSlider::valueChanged, this, [this] { Application->HandleExceptions([this] { TrackBar1Change(); }); });
+    connect(TrackBar2, &QSlider::valueChanged, this, [this] { Application->HandleExceptions([this] { TrackBar2Change(); }); });
+    connect(CheckBox1, &QCheckBox::toggled, this, [this] { Application->HandleExceptions([this] { CheckBox1Click(); }); });
     // The preferences' controls move these as well.
     if (PreferencesForm) {
         connect(PreferencesForm->TrackBar1, &QSlider::valueChanged, TrackBar1, &QSlider::setValue);

@@ -90,7 +90,9 @@ const Button Ribbon[] = {
 
 // The commands built so far; every other button waits disabled for its command.
 const QStringList Built = {"ToolButton11", "ToolButton27", "ToolButton22", "ToolButton23",
-                           "ToolButton14", "ToolButton152", "ToolButton153"};
+                           "ToolButton14", "ToolButton152", "ToolButton153",
+                           // the flips, Convert and Add Canvas
+                           "ToolButton2", "ToolButton9", "ToolButton12", "ToolButton17", "ToolButton35", "ToolButton49"};
 
 class RibbonTest : public WindowFixture {
 protected:
