@@ -2,6 +2,9 @@
 // window fading in while every window of the program is created once in its
 // fixed order, then the message loop.
 #include "formats/exif/window/ExifForm.h"
+#include "editing/AddCanvasForm.h"
+#include "editing/ConvertForm.h"
+#include "editing/MessageForm.h"
 #include "main/About.h"
 #include "main/ChooseDateForm.h"
 #include "main/FindForm.h"
@@ -113,18 +116,17 @@ int main(int argc, char** argv)
         {nullptr, 220},                                                // 23 TPrintForm
         {nullptr, 230},                                                // 24 TCropForm
         {[&] { windows.Create<TCompareForm>(); }, 240},                // 25 TCompareForm
-        {nullptr, 250},                                                // 26 TMessageForm
+        {[&] { windows.Create<TMessageForm>(); }, 250},               // 26 TMessageForm
         {nullptr, 0},                                                  // 27 TResizeForm
         {[&] { windows.Create<TAboutBox>(); }, 255},                   // 28 TAboutBox
-        // 29 TWPForm .. 37 TScanForm join here as their issues land.
         {nullptr, 0},                                                  // 29 TWPForm
-        {nullptr, 0},                                                  // 30 TConvertForm
+        {[&] { windows.Create<TConvertForm>(); }, 0},                  // 30 TConvertForm
         {nullptr, 0},                                                  // 31 TPrintImageForm
         {nullptr, 0},                                                  // 32 TPreparationForm
         {nullptr, 0},                                                  // 33 TPasteClipboardForm
         {nullptr, 0},                                                  // 34 TGistogrammForm
         {nullptr, 0},                                                  // 35 TRedEyeForm
-        {nullptr, 0},                                                  // 36 TAddCanvasForm
+        {[&] { windows.Create<TAddCanvasForm>(); }, 0},                // 36 TAddCanvasForm
         {nullptr, 0},                                                  // 37 TScanForm
         {[&] { windows.Create<TChooseDateForm>(); }, 0},               // 38 TChooseDateForm
         {nullptr, 0},                                                  // 39 TTextForm

@@ -18,6 +18,7 @@
 //   Unit1Files.cpp      the file commands: delete, rename, copy, move
 //   Unit1FileClipboard.cpp  copy and paste of files, dropped files, open, save as
 
+#include "editing/pixels/PixelProgress.h"
 #include "main/Controls.h"
 #include "main/Magnifier.h"
 #include "main/catalogue/Catalogue.h"
@@ -267,6 +268,25 @@ public:
     void Image1DblClick();      // "Full Screen"
     void ToolButton29Click();   // "View Slideshow"
     void CompareButtonClick();  // "Compare Images"
+    // --- Editing commands (editing/, one file per topic) -------------------------
+    void AttachEditingCommands();
+    void ToolButton2Click();   // Flip Vertically
+    void ToolButton9Click();   // Flip Horizontally
+    void ToolButton12Click();  // Flip Left
+    void ToolButton17Click();  // Flip Right
+    void ToolButton49Click();  // Add Canvas...
+    void ToolButton35Click();  // Convert...
+    // Enters a picture just written into folder: into the shown catalogue when
+    // folder is CurrentFolder, else into that folder's cache (picture, the
+    // written content, is then shrunk to the thumbnail in place).
+    void EnterWrittenPicture(const QString& folder, const QString& fileName, TBitmap& picture);
+    // Where the pixel routines report while a command runs: PictureGauge,
+    // made on first use as ProgressBar1 and the message queue (a test may put
+    // its own there first).
+    PixelProgress& PictureProgress();
+    std::unique_ptr<PixelProgress> PictureGauge;
+    // The border colour of Add Canvas, kept for the run.
+    TColor CanvasColor = clWhite;
 
     // --- CatalogueView ---------------------------------------------------------
     int RowCount() const override;

@@ -34,6 +34,7 @@ TForm1::TForm1(const QStringList& arguments, QWidget* parent)
     AttachMarkCommands();
     AttachViewerCommands();
     AttachFileCommands();
+    AttachEditingCommands();
     // Thumbnail building takes a photo's embedded thumbnail while "Use
     // Thumbnails from Daviv" is on.
     Cat.ExifThumbnail = ReadEmbeddedThumbnail;

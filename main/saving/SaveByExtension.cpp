@@ -13,6 +13,10 @@
 #include "platform/graphics/Jpeg.h"
 #include "platform/graphics/Metafile.h"
 
+#include <utility>
+
+#include <QStringList>
+
 namespace {
 
 // GIF pictures get the optimised system palette (the stock palette's first and
@@ -57,6 +61,24 @@ void SaveAsPng(TGraphic& graphic, const QString& fileName, const SaveOptions& op
     png.SaveToFile(fileName);
 }
 
+void SaveAsJpeg(TGraphic& graphic, const QString& fileName, const SaveOptions& options)
+{
+    TJPEGImage jpeg;
+    jpeg.CompressionQuality = options.JpegQuality;
+    jpeg.Assign(graphic);
+    jpeg.SaveToFile(fileName);
+}
+
+// The reduction is set before the picture is assigned, where it happens.
+void SaveAsGif(TGraphic& graphic, const QString& fileName)
+{
+    TGIFImage gif;
+    gif.ReductionMethod = GifReductionMethod;
+    gif.DitherMethod = GifDitherMethod;
+    gif.Assign(graphic);
+    gif.SaveToFile(fileName);
+}
+
 // A one-image icon of the standard size: the picture stretched over the colour
 // bitmap. Its AND mask stays all opaque, so white pixels stay white.
 void SaveAsIcon(TGraphic& graphic, const QString& fileName)
@@ -71,37 +93,40 @@ void SaveAsIcon(TGraphic& graphic, const QString& fileName)
     icon.SaveToFile(fileName);
 }
 
+using Writer = void (*)(TGraphic& graphic, const QString& fileName, const SaveOptions& options);
+
+// The writer of each extension that is written; any other writes nothing.
+const std::pair<const char*, Writer> Writers[] = {
+    {".bmp", [](TGraphic& graphic, const QString& fileName, const SaveOptions&) { SaveAsBitmap(graphic, fileName); }},
+    {".tga", [](TGraphic& graphic, const QString& fileName, const SaveOptions&) { SaveThrough<TImagingTarga>(graphic, fileName); }},
+    {".tif",
+     [](TGraphic& graphic, const QString& fileName, const SaveOptions&) { SaveThrough<ImagingWriter<TTiffFileFormat>>(graphic, fileName); }},
+    {".psd",
+     [](TGraphic& graphic, const QString& fileName, const SaveOptions&) { SaveThrough<ImagingWriter<TPSDFileFormat>>(graphic, fileName); }},
+    {".jpg", SaveAsJpeg},
+    {".jpeg", SaveAsJpeg},
+    {".png", SaveAsPng},
+    {".gif", [](TGraphic& graphic, const QString& fileName, const SaveOptions&) { SaveAsGif(graphic, fileName); }},
+    {".emf", [](TGraphic& graphic, const QString& fileName, const SaveOptions&) { SaveThrough<TMetafile>(graphic, fileName); }},
+    {".ico", [](TGraphic& graphic, const QString& fileName, const SaveOptions&) { SaveAsIcon(graphic, fileName); }},
+};
+
+Writer WriterOf(const QString& fileName)
+{
+    const QString extension = ExtractFileExt(fileName).toLower();
+    for (const auto& [name, writer] : Writers) {
+        if (extension == QLatin1String(name))
+            return writer;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 void SaveBitmapByExtension(TGraphic& graphic, const QString& fileName, const SaveOptions& options)
 {
-    const QString extension = ExtractFileExt(fileName).toLower();
-    if (extension == QLatin1String(".bmp")) {
-        SaveAsBitmap(graphic, fileName);
-    } else if (extension == QLatin1String(".tga")) {
-        SaveThrough<TImagingTarga>(graphic, fileName);
-    } else if (extension == QLatin1String(".tif")) {
-        SaveThrough<ImagingWriter<TTiffFileFormat>>(graphic, fileName);
-    } else if (extension == QLatin1String(".psd")) {
-        SaveThrough<ImagingWriter<TPSDFileFormat>>(graphic, fileName);
-    } else if (extension == QLatin1String(".jpg") || extension == QLatin1String(".jpeg")) {
-        TJPEGImage jpeg;
-        jpeg.CompressionQuality = options.JpegQuality;
-        jpeg.Assign(graphic);
-        jpeg.SaveToFile(fileName);
-    } else if (extension == QLatin1String(".png")) {
-        SaveAsPng(graphic, fileName, options);
-    } else if (extension == QLatin1String(".gif")) {
-        TGIFImage gif;
-        gif.ReductionMethod = GifReductionMethod;
-        gif.DitherMethod = GifDitherMethod;
-        gif.Assign(graphic);
-        gif.SaveToFile(fileName);
-    } else if (extension == QLatin1String(".emf")) {
-        TMetafile metafile;
-        metafile.Assign(graphic);
-        metafile.SaveToFile(fileName);
-    } else if (extension == QLatin1String(".ico")) {
-        SaveAsIcon(graphic, fileName);
-    }
+    if (const Writer writer = WriterOf(fileName))
+        writer(graphic, fileName, options);
 }
+
+bool SavesByExtension(const QString& fileName) { return WriterOf(fileName) != nullptr; }

@@ -22,3 +22,7 @@ constexpr int IconSize = 32;
 // Raises the writer's error (a file that cannot be written, a picture that
 // cannot be converted).
 void SaveBitmapByExtension(TGraphic& graphic, const QString& fileName, const SaveOptions& options);
+
+// False for the names SaveBitmapByExtension leaves alone (".wmf", none, ...):
+// it writes nothing for them.
+bool SavesByExtension(const QString& fileName);

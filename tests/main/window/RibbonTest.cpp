@@ -96,7 +96,9 @@ const Button Ribbon[] = {
 const QStringList Built = {"ToolButton11", "ToolButton27", "ToolButton22", "ToolButton23", "ToolButton14",
                            "ToolButton152", "ToolButton153", "ToolButton61", "CopyFileButton", "MoveFileButton",
                            "RenameButton", "ToolButton63", "DeleteButton", "ToolButton62", "CompareButton",
-                           "ToolButton29", "ToolButton7", "ToolButton66", "ToolButton26", "ToolButton52", "ToolButton57"};
+                           "ToolButton29", "ToolButton7", "ToolButton66", "ToolButton26", "ToolButton52", "ToolButton57",
+                           // the flips, Convert and Add Canvas
+                           "ToolButton2", "ToolButton9", "ToolButton12", "ToolButton17", "ToolButton35", "ToolButton49"};
 
 class RibbonTest : public WindowFixture {
 protected:

@@ -1,0 +1,42 @@
+#pragma once
+// TConvertForm, "Convert Image(s)": the format the selected pictures are
+// written in, with the JPEG quality, PNG level and key-colour choice mirrored
+// with the preferences (the save routine reads them there).
+
+#include "platform/forms/Forms.h"
+
+class QCheckBox;
+class QLabel;
+class QRadioButton;
+class QButtonGroup;
+class QGroupBox;
+class QSlider;
+
+class TConvertForm : public TForm {
+    Q_OBJECT
+public:
+    explicit TConvertForm(QWidget* parent = nullptr);
+    ~TConvertForm() override;
+
+    QGroupBox* RadioGroup1;  // "Save with Conversions File(s)"
+    QButtonGroup* RadioItems;
+    QSlider* TrackBar1;      // JPEG quality 0..100
+    QLabel* Label3;
+    QSlider* TrackBar2;      // PNG compression level 0..9
+    QLabel* Label6;
+    QCheckBox* CheckBox1;    // "Save PNG with Transparent color"
+    TBitBtn* BitBtn8;        // "Save To...", modal result 10
+    TBitBtn* BitBtn1;        // Cancel
+
+    // The chosen item (0 .. 7) and its extension (".bmp" .. ".emf").
+    int ItemIndex() const;
+    void SetItemIndex(int index);
+    QString TargetExtension() const;
+
+    void FormShow() override;
+    void TrackBar1Change();
+    void TrackBar2Change();
+    void CheckBox1Click();
+};
+
+extern TConvertForm* ConvertForm;

@@ -1,0 +1,134 @@
+#include "editing/pixels/Pixels.h"
+
+#include "platform/classes/Texts.h"
+#include "platform/core/SysUtils.h"
+#include "platform/graphics/Bitmap.h"
+
+#include <QString>
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr int PixelBytes = 3;
+// The side of the square blocks a quarter turn copies at a time: a block's
+// source and target rows stay in the cache while it is copied.
+constexpr int Tile = 32;
+
+void SwapPixels(uint8_t* a, uint8_t* b)
+{
+    std::swap(a[0], b[0]);
+    std::swap(a[1], b[1]);
+    std::swap(a[2], b[2]);
+}
+
+void MirrorRow(uint8_t* row, int width)
+{
+    uint8_t* left = row;
+    uint8_t* right = row + PixelBytes * (width - 1);
+    while (left < right) {
+        SwapPixels(left, right);
+        left += PixelBytes;
+        right -= PixelBytes;
+    }
+}
+
+}  // namespace
+
+void FlipBitmap(TBitmap& bitmap, bool horizontal, PixelProgress& progress)
+{
+    bitmap.SetPixelFormat(pf24bit);
+    const int width = bitmap.Width();
+    const int height = bitmap.Height();
+    if (horizontal) {
+        RowPacer pacer(progress, std::max(0, height - 1));
+        for (int y = 0; y < height; ++y) {
+            MirrorRow(bitmap.ScanLine(y), width);
+            pacer.Row(y);
+        }
+        return;
+    }
+    RowPacer pacer(progress, height / 2);
+    const size_t rowBytes = size_t(width) * PixelBytes;
+    for (int i = 0; i < height / 2; ++i) {
+        uint8_t* top = bitmap.ScanLine(i);
+        std::swap_ranges(top, top + rowBytes, bitmap.ScanLine(height - 1 - i));
+        pacer.Row(i);
+    }
+}
+
+void RotateBitmap(TBitmap& bitmap, int angle, PixelProgress& progress)
+{
+    const bool clockwise = angle == 90;
+    if (!clockwise && angle != 270 && angle != -90)
+        throw EInvalidGraphicOperation(QStringLiteral("Cannot turn a picture by %1 degrees").arg(angle));
+    bitmap.SetPixelFormat(pf24bit);
+    const TBitmap& source = bitmap;
+    const int width = source.Width();
+    const int height = source.Height();
+    TBitmap turned(height, width, pf24bit, TBitmap::RowsToFollow{});
+
+    // Target (c, r) is source (r, H-1-c) clockwise and source (W-1-r, c)
+    // counter-clockwise: target column c reads one source row, whose address
+    // the array holds, at a column that moves with the target row.
+    std::vector<const uint8_t*> rows(static_cast<size_t>(height));
+    for (int c = 0; c < height; ++c)
+        rows[size_t(c)] = source.ScanLine(clockwise ? height - 1 - c : c);
+    std::vector<uint8_t*> targets(static_cast<size_t>(width));
+    for (int r = 0; r < width; ++r)
+        targets[size_t(r)] = turned.ScanLine(r);
+
+    RowPacer pacer(progress, std::max(0, width - 1));
+    for (int r0 = 0; r0 < width; r0 += Tile) {
+        const int r1 = std::min(width, r0 + Tile);
+        for (int c0 = 0; c0 < height; c0 += Tile) {
+            const int c1 = std::min(height, c0 + Tile);
+            for (int r = r0; r < r1; ++r) {
+                const size_t column = size_t(clockwise ? r : width - 1 - r) * PixelBytes;
+                uint8_t* target = targets[size_t(r)] + size_t(c0) * PixelBytes;
+                for (int c = c0; c < c1; ++c, target += PixelBytes)
+                    std::memcpy(target, rows[size_t(c)] + column, PixelBytes);
+            }
+        }
+        pacer.Row(r1 - 1);
+    }
+    bitmap = turned;
+}
+
+void AddCanvas(TBitmap& bitmap, long double scale, int right, int left, int top, int bottom, TColor colour)
+{
+    const int64_t r = Round(right / scale);
+    const int64_t l = Round(left / scale);
+    const int64_t t = Round(top / scale);
+    const int64_t b = Round(bottom / scale);
+    bitmap.SetPixelFormat(pf24bit);
+    const int64_t width = int64_t(bitmap.Width()) + r + l;
+    const int64_t height = int64_t(bitmap.Height()) + t + b;
+    if (r < 0 || l < 0 || t < 0 || b < 0 || width > INT_MAX || height > INT_MAX)
+        throw EOutOfResources(QStringLiteral("Picture of %1 x %2 pixels is too large").arg(width).arg(height));
+
+    TBitmap framed(int(width), int(height), pf24bit, TBitmap::RowsToFollow{});
+    const TColor rgb = ColorToRGB(colour);
+    const uint8_t fill[PixelBytes] = {GetBValue(rgb), GetGValue(rgb), GetRValue(rgb)};
+    // One row of the colour, copied into the border rows and the side borders.
+    std::vector<uint8_t> plain(static_cast<size_t>(width) * PixelBytes);
+    for (size_t i = 0; i < plain.size(); i += PixelBytes)
+        std::memcpy(&plain[i], fill, PixelBytes);
+    const size_t pictureBytes = size_t(bitmap.Width()) * PixelBytes;
+    const size_t leftBytes = size_t(l) * PixelBytes;
+    const size_t rightBytes = size_t(r) * PixelBytes;
+    for (int y = 0; y < int(height); ++y) {
+        uint8_t* row = framed.ScanLine(y);
+        const int sourceRow = y - int(t);
+        if (sourceRow < 0 || sourceRow >= bitmap.Height()) {
+            std::memcpy(row, plain.data(), plain.size());
+            continue;
+        }
+        std::memcpy(row, plain.data(), leftBytes);
+        std::memcpy(row + leftBytes, std::as_const(bitmap).ScanLine(sourceRow), pictureBytes);
+        std::memcpy(row + leftBytes + pictureBytes, plain.data(), rightBytes);
+    }
+    bitmap = framed;
+}

@@ -1,0 +1,90 @@
+#include "EditingFixture.h"
+
+#include "editing/MessageForm.h"
+#include "formats/registration/Registration.h"
+#include "main/dialogs/DirectoryDialog.h"
+#include "main/foldertree/ShellTree.h"
+
+#include <QDir>
+
+void EditingFixture::SetUpTestSuite() { RegisterPictureClasses(); }
+
+void EditingFixture::SetUp()
+{
+    WindowFixture::SetUp();
+    DirectoryDialogForm = new TDirectoryDialogForm;
+    MessageForm = new TMessageForm;
+}
+
+void EditingFixture::TearDown()
+{
+    WindowFixture::TearDown();
+    delete DirectoryDialogForm;
+    delete MessageForm;
+}
+
+QImage EditingFixture::Pattern(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y, qRgb(x * 37 % 256, y * 53 % 256, (x * 11 + y * 7) % 256));
+    return image;
+}
+
+void EditingFixture::WritePattern(const QString& drivePath, int width, int height, const char* format)
+{
+    ASSERT_TRUE(Pattern(width, height).save(Native(drivePath), format, 100));
+}
+
+QImage EditingFixture::ReadImage(const QString& drivePath) const
+{
+    return QImage(Native(drivePath)).convertToFormat(QImage::Format_RGB32);
+}
+
+void EditingFixture::ShowFolder(const QString& folder)
+{
+    if (!form)
+        StartUp();
+    ASSERT_TRUE(form->Treeview1->BrowseTo(folder));
+    FinishBuild();
+}
+
+void EditingFixture::Select(const QStringList& names)
+{
+    for (int row = 0; row < form->RowCount(); ++row)
+        form->SetRowSelected(row, names.contains(form->RowText(row)));
+    for (int row = 0; row < form->RowCount(); ++row)
+        if (form->RowText(row) == names.first())
+            form->SetItemIndex(row);
+}
+
+QStringList EditingFixture::SelectedNames() const
+{
+    QStringList names;
+    for (int row = 0; row < form->RowCount(); ++row)
+        if (form->RowSelected(row))
+            names << form->RowText(row);
+    return names;
+}
+
+QStringList EditingFixture::RowNames() const
+{
+    QStringList names;
+    for (int row = 0; row < form->RowCount(); ++row)
+        names << form->RowText(row);
+    return names;
+}
+
+void EditingFixture::ChooseFolder(const QString& folder)
+{
+    dialogs->OnFormOf<TDirectoryDialogForm>([folder](TDirectoryDialogForm& f) {
+        f.DirectTree->BrowseTo(folder);
+        f.OKButton->click();
+    });
+}
+
+QStringList EditingFixture::FilesIn(const QString& folder) const
+{
+    return QDir(Native(folder)).entryList(QDir::Files, QDir::Name);
+}

@@ -1,0 +1,30 @@
+#pragma once
+// The main window with the editing commands' dialogs and the folder dialog,
+// pictures of distinct pixels written by Qt, and the scripted user's choices.
+
+#include "tests/main/window/WindowFixture.h"
+
+#include <QImage>
+#include <QStringList>
+
+class EditingFixture : public WindowFixture {
+protected:
+    static void SetUpTestSuite();
+    void SetUp() override;
+    void TearDown() override;
+
+    // A picture whose every pixel differs, written by Qt in the format named.
+    static QImage Pattern(int width, int height);
+    void WritePattern(const QString& drivePath, int width, int height, const char* format = "BMP");
+    QImage ReadImage(const QString& drivePath) const;
+    // Starts the window on a folder and waits for its thumbnails.
+    void ShowFolder(const QString& folder);
+    // Selects exactly these rows by name; the first one named is focused.
+    void Select(const QStringList& names);
+    QStringList SelectedNames() const;
+    QStringList RowNames() const;
+    // The next folder dialog: OK on folder.
+    void ChooseFolder(const QString& folder);
+    // The names of the files in a folder, sorted.
+    QStringList FilesIn(const QString& folder) const;
+};
