@@ -208,7 +208,7 @@ TEST_F(FolderCommandsTest, RenameFolderToItsOwnNameIsRefusedAndANewNameFollowsTh
 TEST_F(FolderCommandsTest, FolderPropertiesOfEitherPageShowTheSelectedFolder)
 {
     // No desktop file manager: the program's own window answers.
-    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    const ScopedEnv noBus("DBUS_SESSION_BUS_ADDRESS", std::nullopt);
     FillFolder(QStringLiteral("C:\\photos"), 3);
     FillFolder(QStringLiteral("C:\\") + Archive + QStringLiteral("\\Sport"), 1);
     StartUp();

@@ -170,13 +170,13 @@ TEST_F(RibbonTest, EveryCaptionOfTheFilesPageReadsInFull)
 TEST_F(RibbonTest, CommandsAttachAndRunByTheirHandlersName)
 {
     StartUp();
-    const QString handler = QStringLiteral("ToolButton2Click");
+    const QString handler = QStringLiteral("ToolButton48Click");
     const QList<QObject*> controls = form->CommandControls(handler);
-    ASSERT_EQ(controls.size(), 2);  // the ribbon button and the list menu's "Flip Vertically"
-    EXPECT_EQ(controls[0], form->findChild<QToolButton*>(QStringLiteral("ToolButton2")));
+    ASSERT_EQ(controls.size(), 2);  // the ribbon button and the list menu's "Red Eye Reduction..."
+    EXPECT_EQ(controls[0], form->findChild<QToolButton*>(QStringLiteral("ToolButton48")));
     auto* item = qobject_cast<QAction*>(controls[1]);
     ASSERT_NE(item, nullptr);
-    EXPECT_EQ(item->text(), QStringLiteral("Flip Vertically"));
+    EXPECT_EQ(item->text(), QStringLiteral("Red Eye Reduction..."));
     EXPECT_FALSE(item->isEnabled());
     EXPECT_FALSE(form->RunCommand(handler));
 
