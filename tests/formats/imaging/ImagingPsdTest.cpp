@@ -293,25 +293,3 @@ TEST(ImagingPsd, WriterLayout)
     EXPECT_EQ(f.mid(26, 14), BE32(0) + BE32(0) + BE32(0) + BE16(0));
     EXPECT_EQ(f.size(), 40 + 8);
 }
-
-TEST(ImagingPsd, TwentyFourBitBitmapSavesAsPsd)
-{
-    RegisterImaging();
-    TBitmap bitmap;
-    bitmap.SetPixelFormat(pf24bit);
-    bitmap.SetSize(5, 3);
-    for (int y = 0; y < 3; ++y)
-        for (int x = 0; x < 5; ++x)
-            bitmap.SetPixelColor(x, y, RGB(uint8_t(x * 50), uint8_t(y * 100), uint8_t(255 - x * 20)));
-    ImageHolder image;
-    ConvertBitmapToImage(bitmap, image.data);
-    QTemporaryDir dir;
-    WriteTemp(dir.path(), QStringLiteral("a.psd"), SaveBytes(QStringLiteral("psd"), image.data));
-    const QByteArray rgba = PillowRgba(dir.filePath(QStringLiteral("a.psd")));
-    ASSERT_EQ(rgba.size(), 5 * 3 * 4);
-    for (int y = 0; y < 3; ++y)
-        for (int x = 0; x < 5; ++x) {
-            const auto* p = reinterpret_cast<const uint8_t*>(rgba.constData()) + (y * 5 + x) * 4;
-            EXPECT_EQ(RGB(p[0], p[1], p[2]), bitmap.PixelColor(x, y)) << x << "," << y;
-        }
-}

@@ -242,7 +242,9 @@ TEST(ImagingTiff, SeveralImagesBecomePages)
     EXPECT_EQ(RunTool(QStringLiteral("tiffinfo"), {dir.filePath(QStringLiteral("p.tif"))}).count("TIFF Directory at"), 2);
 }
 
-TEST(ImagingTiff, TwentyFourBitBitmapSavesAsTiff)
+// What the picture-saving road writes for ".tif" and ".psd": a 24-bit bitmap
+// through each writer, read back by Pillow.
+TEST(ImagingTiff, TwentyFourBitBitmapSavesAsTiffAndPsd)
 {
     RegisterImaging();
     TBitmap bitmap;
@@ -254,14 +256,17 @@ TEST(ImagingTiff, TwentyFourBitBitmapSavesAsTiff)
     ImageHolder image;
     ConvertBitmapToImage(bitmap, image.data);
     QTemporaryDir dir;
-    WriteTemp(dir.path(), QStringLiteral("a.tif"), SaveBytes(QStringLiteral("tif"), image.data));
-    const QByteArray rgba = PillowRgba(dir.filePath(QStringLiteral("a.tif")));
-    ASSERT_EQ(rgba.size(), 6 * 4 * 4);
-    for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 6; ++x) {
-            const auto* p = reinterpret_cast<const uint8_t*>(rgba.constData()) + (y * 6 + x) * 4;
-            EXPECT_EQ(RGB(p[0], p[1], p[2]), bitmap.PixelColor(x, y)) << x << "," << y;
-        }
+    for (const QString& extension : {QStringLiteral("tif"), QStringLiteral("psd")}) {
+        const QString name = QStringLiteral("a.") + extension;
+        WriteTemp(dir.path(), name, SaveBytes(extension, image.data));
+        const QByteArray rgba = PillowRgba(dir.filePath(name));
+        ASSERT_EQ(rgba.size(), 6 * 4 * 4) << name.toStdString();
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 6; ++x) {
+                const auto* p = reinterpret_cast<const uint8_t*>(rgba.constData()) + (y * 6 + x) * 4;
+                EXPECT_EQ(RGB(p[0], p[1], p[2]), bitmap.PixelColor(x, y)) << name.toStdString() << " " << x << "," << y;
+            }
+    }
 }
 
 TEST(ImagingTiff, PictureHolderOpensTiffAndPsdByContent)
