@@ -1,6 +1,7 @@
 #include "editing/BatchRoad.h"
 
 #include "main/Unit1.h"
+#include "main/ViewForm.h"
 #include "main/saving/SaveByExtension.h"
 #include "platform/classes/FileSearch.h"
 #include "platform/core/SysUtils.h"
@@ -101,6 +102,8 @@ public:
         form_.Panel24->SetCaption(name);
         TBitmap working = WorkingCopy(*form_.Image1->Picture.Graphic());
         form_.Image2->Picture.Bitmap() = working;
+        if (ViewForm)
+            ViewForm->ShowCommandProgress(QStringLiteral("Processing..."));
         return working;
     }
 
@@ -240,10 +243,13 @@ void RunBatchCommand(TForm1& form, const BatchCommand& command)
     const int result = command.ShowDialog();
     form.Cat.CurrentFolder = IncludeTrailingBackslash(form.Cat.CurrentFolder);
     form.Image2->ClearPicture();
-    if (result == mrOk)
-        Overwrite(form, command);
-    else if (result == mrSaveTo)
-        SaveTo(form, command);
+    // Every cache the batch changes is written once, when it ends.
+    form.Cat.WithDeferredSaves([&] {
+        if (result == mrOk)
+            Overwrite(form, command);
+        else if (result == mrSaveTo)
+            SaveTo(form, command);
+    });
 }
 
 void TForm1::EnterWrittenPicture(const QString& folder, const QString& fileName, TBitmap& picture)

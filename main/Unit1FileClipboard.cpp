@@ -3,6 +3,7 @@
 // Save As...; and the attachment of every file command.
 #include "main/ThumbList.h"
 #include "main/Unit1.h"
+#include "main/ViewForm.h"
 #include "main/dialogs/OpenUserForm.h"
 #include "main/dialogs/SaveUserForm.h"
 #include "main/files/FreeNames.h"
@@ -289,6 +290,8 @@ void TForm1::ToolButton62Click()
             bitmap.Canvas().Draw(0, 0, *graphic);
             Image2->Picture.Assign(&bitmap);
             Image2->repaint();
+            if (ViewForm)
+                ViewForm->ShowCommandProgress(QStringLiteral("Save As..."));
             const QString newName = FreeName(FreeNameRule::Copy, target, SaveUserName + SaveUserExt);
             SaveBitmapByExtension(bitmap, target + newName);
             if (!here) {

@@ -42,6 +42,9 @@ public:
     // Shows the main list's focused entry; nothing at all without one. A picture
     // that cannot be loaded raises the picture registry's error.
     void LoadBitmap();
+    // While the viewer shows, a command working on the main list keeps it in
+    // step: the focused entry, with the info box saying caption over it.
+    void ShowCommandProgress(const QString& caption);
 
     void FormShow() override;
     void FormResize();

@@ -283,6 +283,18 @@ void TViewForm::RunViewCommand(const QString& handler)
     });
 }
 
+void TViewForm::ShowCommandProgress(const QString& caption)
+{
+    if (!shown_)
+        return;
+    LoadBitmap();
+    Image1->repaint();
+    InfoLabel->setText(caption);
+    Panel1->show();
+    Panel1->raise();
+    InfoLabel->repaint();
+}
+
 void TViewForm::RefreshAfterCommand()
 {
     FillStrip();

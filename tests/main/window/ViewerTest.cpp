@@ -545,6 +545,22 @@ TEST_F(ViewerTest, ElevenItemsAreOffInAReadOnlyFolder)
     EXPECT_TRUE(viewer->FlipImages1->menuAction()->isEnabled());
 }
 
+TEST_F(ViewerTest, ACommandAtWorkShowsItsEntryAndCaptionInTheViewer)
+{
+    ShowFolder({{"a.bmp", 40, 30, Qt::red}, {"b.bmp", 50, 20, Qt::blue}});
+    Focus(0);
+    viewer->ShowCommandProgress(QStringLiteral("Processing..."));  // hidden: nothing to show
+    EXPECT_FALSE(viewer->Panel1->isVisibleTo(viewer.get()));
+    OpenViewer([&](TViewForm& v) {
+        EXPECT_EQ(ShownCentre(), QColor(Qt::red));
+        form->SetItemIndex(1);  // the batch focuses the entry it works on
+        v.ShowCommandProgress(QStringLiteral("Processing..."));
+        EXPECT_EQ(ShownCentre(), QColor(Qt::blue));
+        EXPECT_EQ(v.InfoLabel->text(), QStringLiteral("Processing..."));
+        EXPECT_TRUE(v.Panel1->isVisibleTo(&v));
+    });
+}
+
 TEST_F(ViewerTest, CommandLockingActsOnlyWhileTheViewerShows)
 {
     ShowFolder({{"a.bmp", 40, 30, Qt::red}});
