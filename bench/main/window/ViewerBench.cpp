@@ -13,7 +13,6 @@
 #include "platform/core/Paths.h"
 #include "platform/graphics/Jpeg.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -89,13 +88,3 @@ void BM_LibjpegScaleHalf6000x4000(benchmark::State& state)
 
 BENCHMARK(BM_LibjpegScaleHalf6000x4000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_ViewerNext6000x4000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
