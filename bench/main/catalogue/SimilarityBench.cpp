@@ -97,8 +97,9 @@ void BM_FindDuplicate5000(benchmark::State& state)
 
 void BM_PrepareCells5000(benchmark::State& state)
 {
+    const BenchFolder& folder = Folder();
     for (auto _ : state)
-        benchmark::DoNotOptimize(Folder().Cells());
+        benchmark::DoNotOptimize(folder.Cells());
 }
 
 // The yardstick: every pair of prepared cells, the differing bytes counted.

@@ -230,3 +230,28 @@ TEST(SortBySimilarityOrder, EqualsThePlainStepsOnFamiliesOfCells)
             EXPECT_EQ(SortBySimilarityOrder(cells, level).order, PlainSimilarityOrder(cells, level)) << "level " << level;
     }
 }
+
+TEST(ComparisonCell, NearestColourIsTheLowestIndexAtTheLeastSquaredDistance)
+{
+    // Every channel value where a choice changes (64, 96, 127/128, 160, 191/192,
+    // 223/224) and a spread between, against a search of the whole table.
+    std::vector<int> values = {0, 1, 63, 64, 65, 95, 96, 97, 127, 128, 129, 159, 160, 161,
+                               191, 192, 193, 222, 223, 224, 225, 254, 255};
+    for (int v = 2; v < 255; v += 9)
+        values.push_back(v);
+    for (int r : values)
+        for (int g : values)
+            for (int b : values) {
+                int best = 0, bestDistance = -1;
+                for (int i = 0; i < 16; ++i) {
+                    const TColor c = ComparisonColours()[size_t(i)];
+                    const int dr = r - GetRValue(c), dg = g - GetGValue(c), db = b - GetBValue(c);
+                    const int distance = dr * dr + dg * dg + db * db;
+                    if (bestDistance < 0 || distance < bestDistance) {
+                        best = i;
+                        bestDistance = distance;
+                    }
+                }
+                ASSERT_EQ(NearestComparisonColour(RGB(r, g, b)), best) << r << ", " << g << ", " << b;
+            }
+}
