@@ -1,6 +1,7 @@
 // The file commands that bring files in or hand them out: Copy File(s) and
 // Paste File(s) through the clipboard, files dropped on the list, Open... and
 // Save As...; and the attachment of every file command.
+#include <QElapsedTimer>
 #include "main/ThumbList.h"
 #include "main/Unit1.h"
 #include "main/ViewForm.h"
@@ -159,9 +160,15 @@ void TForm1::PasteFiles(const QStringList& files, bool stoppable)
     QStringList handled;
     QStringList failures;
     Cat.WithDeferredSaves([&] {
+        QElapsedTimer sinceShown;
         for (int i = 0; i < files.size(); ++i) {
-            ProgressBar->setValue(i);
-            ProgressBar->repaint();
+            // The window shows the file under way at most every 50 ms: a whole
+            // repaint per file would take longer than many a copy.
+            const bool show = i == 0 || sinceShown.hasExpired(50);
+            if (show) {
+                ProgressBar->setValue(i);
+                ProgressBar->repaint();
+            }
             const QString name = FreeName(FreeNameRule::Paste, folder, ExtractFileName(files[i]));
             Panel24->SetCaption(name);
             QString error;
@@ -172,8 +179,11 @@ void TForm1::PasteFiles(const QStringList& files, bool stoppable)
             else
                 failures << error;
             handled << ExtractFileName(files[i]);
-            repaint();
-            ProcessMessages();
+            if (show) {
+                repaint();
+                ProcessMessages();
+                sinceShown.start();
+            }
             if (stoppable && BreakButton->Tag == BatchStopped)
                 break;  // after the file under way
         }

@@ -133,23 +133,18 @@ void Catalogue::FillCatalogueFromFolder(const QString& folder)
 
 void Catalogue::AppendFileEntry(FolderCatalogue& lists, const QString& path) const
 {
-    // The name is searched as a pattern; only the file of exactly that name
-    // counts, since a Linux name may hold "*" or "?".
     const QString name = ExtractFileName(path);
     if (!CacheFiles::FitsOneLine(name))
         return;  // left out of the catalogue, as the folder listing leaves it out
+    // The file of exactly that name, described as the folder listing would.
     TSearchRec rec;
-    for (int found = FindFirst(path, faAnyFile, rec); found == frFound; found = FindNext(rec)) {
-        if (rec.Attr == faDirectory || rec.Name != name)
-            continue;
-        lists.slBitMap.Add(rec.Name);
-        lists.slFileDateTime.Add(DateTimeToStr(rec.Time));
-        lists.slFileSize.Add(FileSizeText(rec.Size));
-        lists.slFavorites.Add(QStringLiteral("0"));
-        lists.slComment.Add(QString());
-        break;
-    }
-    FindClose(rec);
+    if (!FindEntry(path, rec) || rec.Attr == faDirectory)
+        return;
+    lists.slBitMap.Add(rec.Name);
+    lists.slFileDateTime.Add(DateTimeToStr(rec.Time));
+    lists.slFileSize.Add(FileSizeText(rec.Size));
+    lists.slFavorites.Add(QStringLiteral("0"));
+    lists.slComment.Add(QString());
 }
 
 bool Catalogue::CacheIsCurrent(const QString& folder) const

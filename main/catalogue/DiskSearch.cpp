@@ -40,18 +40,23 @@ bool IsFolderEntry(DIR* dir, const dirent* entry)
     return fstatat(dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(info.st_mode);
 }
 
-// The entry's extension lower-cased (A..Z only, the extensions being ASCII),
-// from its last dot; empty when it has none.
-QByteArray LowerExtension(const char* name)
+// Whether the entry's extension, from its last dot and lower-cased (A..Z
+// only, the extensions being ASCII), is one of wanted.
+bool HasWantedExtension(const char* name, const std::vector<QByteArray>& wanted)
 {
     const char* dot = std::strrchr(name, '.');
     if (!dot)
-        return QByteArray();
-    QByteArray extension(dot);
-    for (char& c : extension)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-    return extension;
+        return false;
+    char lower[8];
+    const size_t length = std::strlen(dot);
+    if (length >= sizeof lower)
+        return false;  // longer than every extension counted
+    for (size_t i = 0; i <= length; ++i)
+        lower[i] = dot[i] >= 'A' && dot[i] <= 'Z' ? char(dot[i] - 'A' + 'a') : dot[i];
+    for (const QByteArray& w : wanted)
+        if (std::strcmp(lower, w.constData()) == 0)
+            return true;
+    return false;
 }
 
 int Sign(int64_t value) { return value > 0 ? 1 : value < 0 ? -1 : 0; }
@@ -155,18 +160,17 @@ int DiskSearch::CountImageFiles(const QString& folder)
     const DirHandle dir = OpenFolder(IncludeTrailingBackslash(folder));
     if (!dir)
         return 0;
-    std::vector<QByteArray> wanted;
-    for (const QString& extension : FindFormatExtensions(FormatIndex))
-        wanted.push_back(extension.toLatin1());
+    if (wanted_.empty() || wantedIndex_ != FormatIndex) {
+        wanted_.clear();
+        for (const QString& extension : FindFormatExtensions(FormatIndex))
+            wanted_.push_back(extension.toLatin1());
+        wantedIndex_ = FormatIndex;
+    }
     while (const dirent* entry = readdir(dir.get())) {
         const char* name = entry->d_name;
         if (IsDotEntry(name) || std::strchr(name, '\\') != nullptr || entry->d_type == DT_DIR)
             continue;
-        const QByteArray extension = LowerExtension(name);
-        bool counted = false;
-        for (const QByteArray& w : wanted)
-            counted = counted || extension == w;
-        if (!counted)
+        if (!HasWantedExtension(name, wanted_))
             continue;
         // Files behind links count with their target's size, as the platform
         // lists them; a dangling link or a link to a folder does not count.

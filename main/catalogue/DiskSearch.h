@@ -3,6 +3,7 @@
 // format: the folder walk, the per-folder count and size, and the comparisons
 // of the result list's three columns.
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -51,6 +52,9 @@ private:
 
     bool stopped_ = false;
     int64_t lastPump_ = 0;
+    // The filter's extensions as bytes, made once for the index they are of.
+    std::vector<QByteArray> wanted_;
+    int wantedIndex_ = -1;
 };
 
 // "Size (MB)" of a folder: bytes / 1048576 rounded to three decimals, in the

@@ -62,6 +62,14 @@ bool wildcardMatch(const QString& name, const QString& pattern)
     return p == pattern.size();
 }
 
+void describe(TSearchRec& rec, const QString& name, const QFileInfo& info)
+{
+    rec.Name = name;
+    rec.Attr = attributesOf(info);
+    rec.Size = info.isDir() ? 0 : info.size();
+    rec.Time = ToFileTime(info.lastModified());
+}
+
 // Moves the search to its next match and fills rec; false at the end.
 bool advance(TSearchRec& rec)
 {
@@ -73,13 +81,9 @@ bool advance(TSearchRec& rec)
         const QFileInfo info(state.folder + '/' + name);
         if (!info.exists())
             continue;  // gone since the search started, or a dangling link
-        const int attr = attributesOf(info);
-        if (attr & ~state.attr & (faHidden | faSysFile | faDirectory))
+        if (attributesOf(info) & ~state.attr & (faHidden | faSysFile | faDirectory))
             continue;
-        rec.Name = name;
-        rec.Attr = attr;
-        rec.Size = info.isDir() ? 0 : info.size();
-        rec.Time = ToFileTime(info.lastModified());
+        describe(rec, name, info);
         return true;
     }
     return false;
@@ -116,6 +120,17 @@ int FindFirst(const QString& path, int attr, TSearchRec& rec)
         return frFound;
     FindClose(rec);
     return frFileNotFound;
+}
+
+bool FindEntry(const QString& path, TSearchRec& rec)
+{
+    FindClose(rec);
+    const QString name = ExtractFileName(path);
+    const QFileInfo info(ToNativePath(path));
+    if (name.isEmpty() || !info.exists())
+        return false;
+    describe(rec, name, info);
+    return true;
 }
 
 int FindNext(TSearchRec& rec)

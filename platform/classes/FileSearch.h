@@ -51,6 +51,10 @@ struct TSearchRec {
 // the file system gives them. Returns frFound (0) and fills rec, else
 // frPathNotFound (no such folder) or frFileNotFound (no match).
 int FindFirst(const QString& path, int attr, TSearchRec& rec);
+// Fills rec for the entry at path itself (a file or folder of exactly that
+// name, as a search would describe it) without listing its folder; false when
+// there is none. rec holds no search afterwards.
+bool FindEntry(const QString& path, TSearchRec& rec);
 // The next match: frFound (0), or frNoMoreFiles at the end.
 int FindNext(TSearchRec& rec);
 // Ends the search and frees its state (also done when rec goes away).

@@ -96,6 +96,27 @@ TEST_F(FileSearchTest, RecordAndResultCodes)
     EXPECT_EQ(FindNext(rec), frNoMoreFiles);
 }
 
+TEST_F(FileSearchTest, OneEntryIsDescribedAsTheSearchDescribesIt)
+{
+    // Each entry of the folder, looked up by its own name, gives the record the
+    // listing gives; a name in another case, a missing name or a dangling link
+    // gives none.
+    QFile::link(folder.native("nowhere"), folder.native("dangling.jpg"));
+    TSearchRec listed;
+    for (int result = FindFirst(folder.path("*.*"), faAnyFile, listed); result == frFound; result = FindNext(listed)) {
+        TSearchRec rec;
+        ASSERT_TRUE(FindEntry(folder.path(listed.Name), rec)) << listed.Name.toStdString();
+        EXPECT_EQ(rec.Name, listed.Name);
+        EXPECT_EQ(rec.Attr, listed.Attr) << listed.Name.toStdString();
+        EXPECT_EQ(rec.Size, listed.Size);
+        EXPECT_EQ(rec.Time, listed.Time);
+    }
+    TSearchRec rec;
+    EXPECT_FALSE(FindEntry(folder.path("A.JPG"), rec));
+    EXPECT_FALSE(FindEntry(folder.path("missing.jpg"), rec));
+    EXPECT_FALSE(FindEntry(folder.path("dangling.jpg"), rec));
+}
+
 TEST_F(FileSearchTest, FilesAndFolders)
 {
     EXPECT_TRUE(FileExists(folder.path("a.jpg")));
