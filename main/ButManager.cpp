@@ -117,7 +117,6 @@ TButManager::TButManager(QWidget* parent)
     BitBtn2->setDefault(true);
 
     auto* left = new QVBoxLayout;
-    left->addWidget(Label1);
     left->addLayout(buttons);
     left->addWidget(Label2);
     left->addStretch(1);
@@ -137,9 +136,12 @@ TButManager::TButManager(QWidget* parent)
     right->addWidget(Label4);
     right->addWidget(ListView2, 3);
     right->addLayout(addRow);
-    auto* columns = new QHBoxLayout(this);
+    auto* columns = new QHBoxLayout;
     columns->addLayout(left);
     columns->addLayout(right, 1);
+    auto* page = new QVBoxLayout(this);
+    page->addWidget(Label1);
+    page->addLayout(columns);
     setFixedSize(640, 660);
 
     connect(BitBtn3, &QPushButton::clicked, this, [this] { Application->HandleExceptions([this] { BitBtn3Click(); }); });

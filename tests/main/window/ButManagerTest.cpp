@@ -73,14 +73,6 @@ protected:
         return captions;
     }
 
-    QStringList MessageTexts() const
-    {
-        QStringList texts;
-        for (const MessageRequest& message : dialogs->Messages())
-            texts << message.text;
-        return texts;
-    }
-
     std::unique_ptr<TButManager> manager;
 };
 

@@ -35,22 +35,6 @@ protected:
         FinishBuild();
     }
 
-    void Select(const QStringList& names)
-    {
-        for (int row = 0; row < form->RowCount(); ++row)
-            form->SetRowSelected(row, names.contains(form->RowText(row)));
-    }
-
-    QStringList Rows() const
-    {
-        QStringList rows;
-        for (int row = 0; row < form->RowCount(); ++row)
-            rows << form->RowText(row);
-        return rows;
-    }
-
-    QStringList Files(const QString& folder) const { return QDir(Native(folder)).entryList(QDir::Files, QDir::Name); }
-
     // Every picture file on the drives but the data folder's, as native paths below the drives' folder.
     QStringList AllPictures() const
     {
@@ -63,21 +47,6 @@ protected:
         }
         found.sort();
         return found;
-    }
-
-    QStringList CacheLines(const QString& folder, const QString& list) const
-    {
-        QStringList lines = QString::fromUtf8(ReadBytes(form->Cat.CacheFolderOf(folder) + list)).split("\r\n");
-        lines.removeLast();
-        return lines;
-    }
-
-    QStringList MessageTexts() const
-    {
-        QStringList texts;
-        for (const MessageRequest& message : dialogs->Messages())
-            texts << message.text;
-        return texts;
     }
 
     // The album item of category n's menu with that caption.
