@@ -6,6 +6,7 @@
 #include "editing/ConvertForm.h"
 #include "editing/MessageForm.h"
 #include "main/About.h"
+#include "main/ButManager.h"
 #include "main/ChooseDateForm.h"
 #include "main/FindForm.h"
 #include "main/CompareForm.h"
@@ -109,7 +110,7 @@ int main(int argc, char** argv)
         {[&] { windows.Create<TOpenUserForm>(); }, 140},               // 16 TOpenUserForm
         {[&] { windows.Create<TFileNameForm>(); }, 150},               // 17 TFileNameForm
         {[&] { windows.Create<TCreateFolderForm>(); }, 160},           // 18 TCreateFolderForm
-        {nullptr, 170},                                                // 19 TButManager
+        {[&] { windows.Create<TButManager>(); }, 170},                 // 19 TButManager
         {[&] { windows.Create<TPreferencesForm>(); }, 180},            // 20 TPreferencesForm
         {[&] { windows.Create<TViewForm>(); }, 190},                   // 21 TViewForm
         {[&] { windows.Create<TExifForm>(); }, 210},                   // 22 TExifForm

@@ -17,6 +17,7 @@
 //   Unit1Marks.cpp      ticks, comments, duplicates, similarity, find in list, calendar, find on disk
 //   Unit1Files.cpp      the file commands: delete, rename, copy, move
 //   Unit1FileClipboard.cpp  copy and paste of files, dropped files, open, save as
+//   Unit1QuickSave.cpp  the quick save into albums and the quick-save manager command
 
 #include "editing/pixels/PixelProgress.h"
 #include "main/Controls.h"
@@ -61,6 +62,8 @@ class TShellTree;
 class TThumbList;
 
 constexpr int CategoryCount = 18;
+// The first six items of every album menu come with the window; the user's follow.
+constexpr int BuiltInAlbums = 6;
 
 class TForm1 : public TForm, public CatalogueView {
     Q_OBJECT
@@ -436,6 +439,9 @@ public:
 
     // The album item picture of ImageList2 (28 x 21) at an index.
     static QIcon AlbumImage(int index);
+    // An album item's caption as stored (the album folder's name) and its picture.
+    static QString AlbumItemCaption(const QAction* item);
+    static int AlbumItemImage(const QAction* item);
     // The album items of a category menu after the six built-in ones.
     QList<QAction*> UserAlbumItems(int category) const;
 
@@ -445,6 +451,38 @@ public:
     void AttachCategoryHandler(int category, std::function<void(QAction*)> handler);
     void SetQuickSaveOpen(bool open);
     bool QuickSaveOpen() const;
+    // Appends an album item to category n's menu, with the category's handler.
+    void AddAlbumItem(int category, const QString& caption, int imageIndex);
+    // Shown: height 28, its caption, enabled; hidden: a 1-pixel sliver without
+    // caption, disabled.
+    void SetCategoryButtonShown(int category, bool shown);
+
+    // --- Quick save (Unit1QuickSave.cpp) ---------------------------------------
+    // The album items' handlers of categories 1..18; sender is the album item.
+    void City1Click(QAction* sender);
+    void Myfamily1Click(QAction* sender);
+    void Historical1Click(QAction* sender);
+    void Pets1Click(QAction* sender);
+    void MyGarden1Click(QAction* sender);
+    void Reporting1Click(QAction* sender);
+    void ransportaccident1Click(QAction* sender);
+    void Football1Click(QAction* sender);
+    void Ancientmachinery1Click(QAction* sender);
+    void Aviation1Click(QAction* sender);
+    void Phisicaltraining1Click(QAction* sender);
+    void Exhibition1Click(QAction* sender);
+    void Abstractart1Click(QAction* sender);
+    void Exactscience1Click(QAction* sender);
+    void Modelmaking1Click(QAction* sender);
+    void Objects1Click(QAction* sender);
+    void Exclusive1Click(QAction* sender);
+    void Forprocessing1Click(QAction* sender);
+    // Copies the selected files into the album's folder of the archive (moves
+    // them while "Move Files" is ticked), making the folder on first use.
+    void QuickSave(int category, QAction* albumItem);
+    void CheckBox1Click();         // "Move Files"
+    void LMDSpeedButton19Click();  // opens and closes the quick-save panel
+    void ToolButton31Click();      // "Edit Quick Save Manager..."
 
 signals:
     // A command was attached or a control's rule changed.
@@ -481,7 +519,10 @@ private:
     void RefreshTrees();
     void DropLastFolderHistory();
     void ApplyCategoryButtons(const std::array<bool, CategoryCount>& shown);
-    void AddAlbumItem(int category, const QString& caption, int imageIndex);
+    void AttachQuickSaveCommands();
+    // Copies or moves the selected files into target (ending in a backslash)
+    // with Panel14 showing, and reloads the list when target is the shown folder.
+    void TransferIntoFolder(const QString& target, bool move);
     void ApplyStartUpSettings(const TCustomIniFile& ini);
     void CloseSplash();
     void ResetPreviewAndList(bool emptyFolder);

@@ -1,6 +1,7 @@
 // The quick-save panel: the "Move Files" box, the 18 category buttons with their
 // album menus (six built-in albums each, then the user's from the settings
 // file) and the strip that opens and closes the panel.
+#include "main/ButManager.h"
 #include "main/Unit1.h"
 #include "main/settings/Settings.h"
 
@@ -19,7 +20,6 @@
 namespace {
 
 constexpr char ImageIndexProperty[] = "ImageIndex";
-constexpr int BuiltInAlbums = 6;
 
 struct BuiltInAlbum {
     const char* caption;
@@ -47,16 +47,6 @@ const BuiltInAlbum BuiltInAlbumItems[CategoryCount][BuiltInAlbums] = {
     {{"Exclusive", 96}, {"For email", 97}, {"For internet", 98}, {"For printing", 99}, {"For burning", 100}, {"Other", 101}},
     {{"For processing", 102}, {"Strange", 103}, {"Unintelligible", 104}, {"Unsuccessful", 105}, {"For removal", 106}, {"Other", 107}},
 };
-
-// The caption of category n's button ("Hobby && leisure" draws one ampersand).
-QString CategoryCaption(int category)
-{
-    for (const Settings::CategoryButton& button : Settings::CategoryButtons) {
-        if (button.category == category)
-            return QString::fromLatin1(button.caption);
-    }
-    return QString();
-}
 
 } // namespace
 
@@ -92,7 +82,7 @@ QWidget* TForm1::BuildQuickSavePanel()
     row->setSpacing(0);
 
     Panel5 = Named(new QWidget(holder), "Panel5");
-    Panel5->setFixedWidth(172);
+    Panel5->setFixedWidth(158);
     auto* column = new QVBoxLayout(Panel5);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -112,13 +102,8 @@ QWidget* TForm1::BuildQuickSavePanel()
     moveRow->setContentsMargins(6, 3, 6, 3);
     CheckBox1 = Named(new QCheckBox(QStringLiteral("Move Files"), Panel11), "CheckBox1");
     moveRow->addWidget(CheckBox1);
-    auto paintMoveBox = [this] {
-        QPalette colours = Panel11->palette();
-        colours.setColor(QPalette::Window, CheckBox1->isChecked() ? QColor(0xd3, 0xd3, 0xd3) : Qt::white);
-        Panel11->setPalette(colours);
-    };
-    paintMoveBox();
-    connect(CheckBox1, &QCheckBox::toggled, this, paintMoveBox);
+    CheckBox1Click();
+    connect(CheckBox1, &QCheckBox::toggled, this, [this] { CheckBox1Click(); });
     column->addWidget(Panel11);
 
     ScrollBox2 = Named(new QScrollArea(Panel5), "ScrollBox2");
@@ -136,7 +121,7 @@ QWidget* TForm1::BuildQuickSavePanel()
         auto* button = new QToolButton(buttons);
         button->setObjectName(QStringLiteral("LMDSpeedButton") + QString::number(n));
         button->setProperty("Tag", n);
-        button->setText(CategoryCaption(n));
+        button->setText(Settings::CategoryCaption(n));
         button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         button->setIcon(QApplication::style()->standardIcon(QStyle::SP_DirIcon));
         button->setPopupMode(QToolButton::InstantPopup);
@@ -153,12 +138,8 @@ QWidget* TForm1::BuildQuickSavePanel()
         AlbumMenus[n - 1] = menu;
     }
     // Stacked in the alphabetical order of their captions.
-    std::array<QToolButton*, CategoryCount> ordered = LMDSpeedButtons;
-    std::sort(ordered.begin(), ordered.end(), [](QToolButton* a, QToolButton* b) {
-        return QString(a->text()).remove(QLatin1Char('&')).compare(QString(b->text()).remove(QLatin1Char('&')), Qt::CaseInsensitive) < 0;
-    });
-    for (QToolButton* button : ordered)
-        stack->addWidget(button);
+    for (int n : Settings::CategoriesByCaption())
+        stack->addWidget(LMDSpeedButtons[size_t(n - 1)]);
     stack->addStretch();
     ScrollBox2->setWidget(buttons);
     column->addWidget(ScrollBox2, 1);
@@ -175,7 +156,7 @@ QWidget* TForm1::BuildQuickSavePanel()
     LMDSpeedButton19->setStyleSheet(QStringLiteral("QToolButton { background: #c8d6ea; border: none; } QToolButton:hover { background: #9fb7da; }"));
     strip->addWidget(LMDSpeedButton19);
     row->addWidget(Panel20);
-    connect(LMDSpeedButton19, &QToolButton::clicked, this, [this] { SetQuickSaveOpen(Panel5->isHidden()); });
+    connect(LMDSpeedButton19, &QToolButton::clicked, this, [this] { LMDSpeedButton19Click(); });
     BuildAlbumMenus();
     SetQuickSaveOpen(false);
     return holder;
@@ -213,21 +194,39 @@ void TForm1::AttachCategoryHandler(int category, std::function<void(QAction*)> h
         item->setEnabled(bool(CategoryHandlers[category - 1]));
 }
 
+QString TForm1::AlbumItemCaption(const QAction* item) { return item->property("Caption").toString(); }
+
+int TForm1::AlbumItemImage(const QAction* item) { return item->property(ImageIndexProperty).toInt(); }
+
 QList<QAction*> TForm1::UserAlbumItems(int category) const
 {
     return AlbumMenus[category - 1]->actions().mid(BuiltInAlbums);
 }
 
+void TForm1::SetCategoryButtonShown(int category, bool shown)
+{
+    QToolButton* button = LMDSpeedButtons[category - 1];
+    button->setFixedHeight(shown ? 28 : 1);
+    button->setText(shown ? Settings::CategoryCaption(category) : QString());
+    button->setEnabled(shown);
+}
+
 void TForm1::ApplyCategoryButtons(const std::array<bool, CategoryCount>& shown)
 {
-    for (size_t i = 0; i < Settings::CategoryButtons.size(); ++i) {
-        const Settings::CategoryButton& key = Settings::CategoryButtons[i];
-        QToolButton* button = LMDSpeedButtons[key.category - 1];
-        button->setFixedHeight(shown[i] ? 28 : 1);
-        button->setText(shown[i] ? QString::fromLatin1(key.caption) : QString());
-        button->setEnabled(shown[i]);
-    }
+    for (size_t i = 0; i < Settings::CategoryButtons.size(); ++i)
+        SetCategoryButtonShown(Settings::CategoryButtons[i].category, shown[i]);
+    if (ButManager)
+        ButManager->SetBoxes(shown);
 }
+
+void TForm1::CheckBox1Click()
+{
+    QPalette colours = Panel11->palette();
+    colours.setColor(QPalette::Window, CheckBox1->isChecked() ? QColor(224, 224, 224) : QColor(Qt::white));
+    Panel11->setPalette(colours);
+}
+
+void TForm1::LMDSpeedButton19Click() { SetQuickSaveOpen(Panel5->isHidden()); }
 
 void TForm1::SetQuickSaveOpen(bool open)
 {

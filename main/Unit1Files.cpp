@@ -209,21 +209,13 @@ std::vector<int> TForm1::CopySelectedToFolder(const QString& target) { return Tr
 
 std::vector<int> TForm1::MoveSelectedToFolder(const QString& target) { return TransferSelectedToFolder(target, true); }
 
-void TForm1::CopyOrMoveCommand(bool move)
+void TForm1::TransferIntoFolder(const QString& target, bool move)
 {
     const std::vector<int> rows = SelectedRows(*this);
-    if (rows.empty() || (move && ReadOnlyFolder) || Cat.RefusedWhileBuilding())
-        return;
-    Cat.CurrentFolder = IncludeTrailingBackslash(Cat.CurrentFolder);
-    QString target = Cat.CurrentFolder;
-    bool here = false;
+    const bool here = target == Cat.CurrentFolder;
     {
-        // The trees do not reload the catalogue while the dialog is open and the files go.
+        // The trees do not reload the catalogue while the files go.
         const QScopedValueRollback lock(TreeChangeLocked, true);
-        if (!ChooseDirectory(target) || target.isEmpty())
-            return;
-        target = IncludeTrailingBackslash(target);
-        here = target == Cat.CurrentFolder;
         InfoLabel->setText(move ? QStringLiteral("Move File(s)...") : QStringLiteral("Copy File(s)..."));
         Panel14->show();
         Panel14->repaint();
@@ -242,6 +234,7 @@ void TForm1::CopyOrMoveCommand(bool move)
                 Cat.RemoveSelectedEntries(cache);
             }
         }
+        ProcessMessages();
     }
     Panel14->hide();
     sPanel3->clear();
@@ -250,6 +243,21 @@ void TForm1::CopyOrMoveCommand(bool move)
         Cat.SortCatalogue(Cat.SortType);
         ThumbListViewClick();
     }
+}
+
+void TForm1::CopyOrMoveCommand(bool move)
+{
+    if (SelectedRows(*this).empty() || (move && ReadOnlyFolder) || Cat.RefusedWhileBuilding())
+        return;
+    Cat.CurrentFolder = IncludeTrailingBackslash(Cat.CurrentFolder);
+    QString target = Cat.CurrentFolder;
+    {
+        // The trees do not reload the catalogue while the dialog is open.
+        const QScopedValueRollback lock(TreeChangeLocked, true);
+        if (!ChooseDirectory(target) || target.isEmpty())
+            return;
+    }
+    TransferIntoFolder(IncludeTrailingBackslash(target), move);
 }
 
 void TForm1::CopyFileButtonClick() { CopyOrMoveCommand(false); }

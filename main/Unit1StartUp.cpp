@@ -35,6 +35,7 @@ TForm1::TForm1(const QStringList& arguments, QWidget* parent)
     AttachViewerCommands();
     AttachFileCommands();
     AttachEditingCommands();
+    AttachQuickSaveCommands();
     // Thumbnail building takes a photo's embedded thumbnail while "Use
     // Thumbnails from Daviv" is on.
     Cat.ExifThumbnail = ReadEmbeddedThumbnail;

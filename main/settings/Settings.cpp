@@ -2,6 +2,8 @@
 
 #include "platform/classes/Texts.h"
 
+#include <algorithm>
+
 namespace Settings {
 
 QString SettingsFilePath(const QString& appDataFolder)
@@ -105,6 +107,25 @@ const std::array<CategoryButton, CategoryCount> CategoryButtons{{
     {"Favorites", 17, "LMDSpeedButton17", "Favorites", "FavoritesBox"},
     {"Health", 11, "LMDSpeedButton11", "Health", "HealthBox"},
 }};
+
+QString CategoryCaption(int category)
+{
+    for (const CategoryButton& button : CategoryButtons)
+        if (button.category == category)
+            return QString::fromLatin1(button.caption);
+    return QString();
+}
+
+std::array<int, CategoryCount> CategoriesByCaption()
+{
+    std::array<int, CategoryCount> order{};
+    for (int n = 1; n <= CategoryCount; ++n)
+        order[size_t(n - 1)] = n;
+    std::sort(order.begin(), order.end(), [](int a, int b) {
+        return CategoryCaption(a).compare(CategoryCaption(b), Qt::CaseInsensitive) < 0;
+    });
+    return order;
+}
 
 ButtonStates ReadButtons(const TCustomIniFile& ini)
 {

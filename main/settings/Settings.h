@@ -126,6 +126,11 @@ struct CategoryButton {
 inline constexpr int CategoryCount = 18;
 // In the order in which the start-up reads the keys and the manager writes them.
 extern const std::array<CategoryButton, CategoryCount> CategoryButtons;
+// The stored caption of category n's button, the category folder's name
+// ("Hobby && leisure" with both ampersands).
+QString CategoryCaption(int category);
+// The categories in the order their buttons stack: by caption, Animals first.
+std::array<int, CategoryCount> CategoriesByCaption();
 
 // Shown (true) or hidden, indexed as CategoryButtons. Missing keys are shown.
 using ButtonStates = std::array<bool, CategoryCount>;

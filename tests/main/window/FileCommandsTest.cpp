@@ -75,20 +75,6 @@ protected:
         FinishBuild();
     }
 
-    void Select(const QStringList& names)
-    {
-        for (int row = 0; row < form->RowCount(); ++row)
-            form->SetRowSelected(row, names.contains(form->RowText(row)));
-    }
-
-    QStringList Rows() const
-    {
-        QStringList rows;
-        for (int row = 0; row < form->RowCount(); ++row)
-            rows << form->RowText(row);
-        return rows;
-    }
-
     QStringList SelectedRows() const
     {
         QStringList rows;
@@ -96,19 +82,6 @@ protected:
             if (form->RowSelected(row))
                 rows << form->RowText(row);
         return rows;
-    }
-
-    QStringList Files(const QString& folder) const
-    {
-        return QDir(Native(folder)).entryList(QDir::Files, QDir::Name);
-    }
-
-    // The lines of one list of a folder's cache.
-    QStringList CacheLines(const QString& folder, const QString& list) const
-    {
-        QStringList lines = QString::fromUtf8(ReadBytes(form->Cat.CacheFolderOf(folder) + list)).split("\r\n");
-        lines.removeLast();
-        return lines;
     }
 
     // The folder dialog answers OK with folder, which it need not be able to show.
@@ -119,14 +92,6 @@ protected:
             DirectoryDialogPath = folder;
             f.ModalResult = mrOk;
         });
-    }
-
-    QStringList MessageTexts() const
-    {
-        QStringList texts;
-        for (const MessageRequest& message : dialogs->Messages())
-            texts << message.text;
-        return texts;
     }
 
     QString Trash(const QString& relative) const { return temp.path() + "/xdg/Trash/" + relative; }

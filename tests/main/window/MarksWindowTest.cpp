@@ -55,13 +55,6 @@ protected:
         FinishBuild();
         ASSERT_EQ(form->RowCount(), int(pictures.size()));
     }
-    QStringList Rows() const
-    {
-        QStringList rows;
-        for (int row = 0; row < form->RowCount(); ++row)
-            rows << form->RowText(row);
-        return rows;
-    }
     std::vector<int> SelectedRows() const
     {
         std::vector<int> rows;

@@ -95,13 +95,6 @@ protected:
                                                                               : QString());
         }
     }
-    QStringList Rows() const
-    {
-        QStringList rows;
-        for (int row = 0; row < form->RowCount(); ++row)
-            rows << form->RowText(row);
-        return rows;
-    }
 };
 
 } // namespace

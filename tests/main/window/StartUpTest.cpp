@@ -127,11 +127,10 @@ TEST_F(StartUpTest, AlbumMenusPairCaptionsAndPicturesByPosition)
     EXPECT_EQ(menu->actions()[0]->property("Caption").toString(), QStringLiteral("Historical"));
     EXPECT_EQ(form->AlbumMenus[0]->actions().size(), 6);
     EXPECT_EQ(form->AlbumMenus[15]->actions()[4]->property("ImageIndex").toInt(), 95);
-    // Album items wait for the quick save to attach its handler.
-    EXPECT_FALSE(architecture[0]->isEnabled());
+    // A stored item runs its category's handler with itself as the sender.
+    EXPECT_TRUE(architecture[0]->isEnabled());
     QAction* chosen = nullptr;
     form->AttachCategoryHandler(3, [&](QAction* item) { chosen = item; });
-    EXPECT_TRUE(architecture[0]->isEnabled());
     architecture[1]->trigger();
     EXPECT_EQ(chosen, architecture[1]);
 }

@@ -103,6 +103,37 @@ void WindowFixture::CloseWindow() { ASSERT_TRUE(form->close()); }
 
 QString WindowFixture::SettingsText() const { return QString::fromUtf8(ReadBytes(AppData + QStringLiteral("\\VazivEvurude.ini"))); }
 
+QStringList WindowFixture::Rows() const
+{
+    QStringList rows;
+    for (int row = 0; row < form->RowCount(); ++row)
+        rows << form->RowText(row);
+    return rows;
+}
+
+void WindowFixture::Select(const QStringList& names)
+{
+    for (int row = 0; row < form->RowCount(); ++row)
+        form->SetRowSelected(row, names.contains(form->RowText(row)));
+}
+
+QStringList WindowFixture::Files(const QString& folder) const { return QDir(Native(folder)).entryList(QDir::Files, QDir::Name); }
+
+QStringList WindowFixture::CacheLines(const QString& folder, const QString& list) const
+{
+    QStringList lines = QString::fromUtf8(ReadBytes(form->Cat.CacheFolderOf(folder) + list)).split("\r\n");
+    lines.removeLast();
+    return lines;
+}
+
+QStringList WindowFixture::MessageTexts() const
+{
+    QStringList texts;
+    for (const MessageRequest& message : dialogs->Messages())
+        texts << message.text;
+    return texts;
+}
+
 namespace {
 
 void Put32(QByteArray& bytes, uint32_t value)

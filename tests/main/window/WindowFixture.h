@@ -59,6 +59,16 @@ protected:
     void CloseWindow();
     // The settings file's text.
     QString SettingsText() const;
+    // The list's rows, top to bottom.
+    QStringList Rows() const;
+    // Selects exactly the rows of those names.
+    void Select(const QStringList& names);
+    // The files of a folder (a drive path), sorted by name.
+    QStringList Files(const QString& folder) const;
+    // The lines of one list of a folder's cache.
+    QStringList CacheLines(const QString& folder, const QString& list) const;
+    // The texts of the message boxes shown so far.
+    QStringList MessageTexts() const;
 
     QTemporaryDir temp;
     std::unique_ptr<ScriptedDialogs> dialogs;
