@@ -4,7 +4,9 @@
 #include "formats/exif/window/ExifForm.h"
 #include "editing/AddCanvasForm.h"
 #include "editing/ConvertForm.h"
+#include "editing/GistogrammForm.h"
 #include "editing/MessageForm.h"
+#include "editing/PreparationForm.h"
 #include "main/About.h"
 #include "main/ButManager.h"
 #include "main/ChooseDateForm.h"
@@ -123,9 +125,9 @@ int main(int argc, char** argv)
         {nullptr, 0},                                                  // 29 TWPForm
         {[&] { windows.Create<TConvertForm>(); }, 0},                  // 30 TConvertForm
         {nullptr, 0},                                                  // 31 TPrintImageForm
-        {nullptr, 0},                                                  // 32 TPreparationForm
+        {[&] { windows.Create<TPreparationForm>(); }, 0},              // 32 TPreparationForm
         {nullptr, 0},                                                  // 33 TPasteClipboardForm
-        {nullptr, 0},                                                  // 34 TGistogrammForm
+        {[&] { windows.Create<TGistogrammForm>(); }, 0},               // 34 TGistogrammForm
         {nullptr, 0},                                                  // 35 TRedEyeForm
         {[&] { windows.Create<TAddCanvasForm>(); }, 0},                // 36 TAddCanvasForm
         {nullptr, 0},                                                  // 37 TScanForm

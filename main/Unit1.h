@@ -290,6 +290,27 @@ public:
     std::unique_ptr<PixelProgress> PictureGauge;
     // The border colour of Add Canvas, kept for the run.
     TColor CanvasColor = clWhite;
+    // The colour adjustments (editing/Unit1Colour.cpp): the values last chosen
+    // in their dialog, and the mode of the command showing it (one at most).
+    void AttachColourCommands();
+    void ToolButton38Click();  // Brightness...
+    void ToolButton39Click();  // Contrast...
+    void ToolButton40Click();  // Saturation...
+    void ToolButton41Click();  // Gamma...
+    void ToolButton46Click();  // Color Balance...
+    void ToolButton45Click();  // Gistogramm
+    int BrightnessAmount = 0;
+    int ContrastAmount = 0;
+    int SaturationAmount = -20;
+    double GammaAmount = 0.8;
+    int BalanceRed = 0;
+    int BalanceGreen = 0;
+    int BalanceBlue = 0;
+    bool BrightnessMode = false;
+    bool ContrastMode = false;
+    bool SaturationMode = false;
+    bool GammaMode = false;
+    bool ColorBalanceMode = false;
 
     // --- CatalogueView ---------------------------------------------------------
     int RowCount() const override;

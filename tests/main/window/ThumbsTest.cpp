@@ -317,7 +317,7 @@ TEST_F(ThumbsTest, RibbonWheelTurnsThePagesRound)
     form->FormMouseWheel(120);
     EXPECT_EQ(form->PageControl21->currentIndex(), 1);
     // Commands of later work wait disabled; the window's own are enabled.
-    EXPECT_FALSE(form->PageControl21->findChild<QToolButton*>(QStringLiteral("ToolButton38"))->isEnabled());
+    EXPECT_FALSE(form->PageControl21->findChild<QToolButton*>(QStringLiteral("ToolButton37"))->isEnabled());
     EXPECT_TRUE(form->ToolButton14->isEnabled());
     EXPECT_TRUE(form->ToolButton11->isEnabled());
 }

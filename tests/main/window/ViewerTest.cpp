@@ -430,6 +430,8 @@ TEST_F(ViewerTest, ItemsAreEnabledExactlyWhileTheirCommandIsAttached)
     ASSERT_NE(brightness, nullptr);
     EXPECT_EQ(brightness->text(), QStringLiteral("Brightness..."));
     EXPECT_EQ(brightness->shortcut(), QKeySequence(QStringLiteral("Ctrl+Alt+B")));
+    EXPECT_TRUE(brightness->isEnabled());
+    form->AttachCommand(QStringLiteral("ToolButton38Click"), nullptr);
     EXPECT_FALSE(brightness->isEnabled());
     EXPECT_FALSE(viewer->CommandButton(QStringLiteral("ToolButton38Click"))->isEnabled());
     form->AttachCommand(QStringLiteral("ToolButton38Click"), [] {});

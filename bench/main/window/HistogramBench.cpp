@@ -1,0 +1,88 @@
+// The histogram window opened on 1,000 selected entries (their thumbnails
+// prepared, counted, charted and listed) beside counting the same 1,000
+// cells' histograms without drawing, in one run: the window is to stay within
+// twice the count.
+
+#include "editing/GistogrammForm.h"
+#include "editing/pixels/Histogram.h"
+#include "main/Preferences.h"
+#include "main/Unit1.h"
+#include "main/catalogue/ThumbCell.h"
+#include "platform/core/Paths.h"
+#include "platform/graphics/Bitmap.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <memory>
+
+namespace {
+
+constexpr int Entries = 1000;
+
+// A main window whose catalogue holds 1,000 cells of 128 x 96 pictures, all
+// selected, and the histogram window.
+class SelectedCells {
+public:
+    SelectedCells()
+    {
+        qputenv("PIXVALE_DRIVES", "C=" + QFile::encodeName(dir_.path()) + ":fixed");
+        qputenv("PIXVALE_APPDATA", QFile::encodeName(dir_.path() + "/appdata"));
+        Drives::Reload();
+        form = std::make_unique<TForm1>(QStringList());
+        preferences = std::make_unique<TPreferencesForm>();
+        window = std::make_unique<TGistogrammForm>();
+        for (int i = 0; i < Entries; ++i) {
+            TBitmap picture(128, 96, pf24bit);
+            for (int y = 0; y < 96; ++y) {
+                uint8_t* row = picture.ScanLine(y);
+                for (int x = 0; x < 128 * 3; ++x)
+                    row[x] = uint8_t(x * 3 + y * 5 + i);
+            }
+            auto cell = std::make_shared<TBitmap>(134, 134);
+            MakeBlankCell(*cell, form->Cat.Colours);
+            DrawFramedCentred(*cell, picture, form->Cat.Colours);
+            const QString name = QStringLiteral("p%1.bmp").arg(i);
+            form->Cat.Lists().slBitMap.AddObject(name, cell);
+            form->AddRow(name);
+            form->SetRowSelected(i, true);
+        }
+    }
+
+    QTemporaryDir dir_;
+    std::unique_ptr<TForm1> form;
+    std::unique_ptr<TPreferencesForm> preferences;
+    std::unique_ptr<TGistogrammForm> window;
+};
+
+SelectedCells& Cells()
+{
+    static SelectedCells cells;
+    return cells;
+}
+
+void BM_CountThousandCells(benchmark::State& state)
+{
+    const FolderCatalogue& lists = Cells().form->Cat.Lists();
+    Histograms counted;
+    for (auto _ : state) {
+        for (int i = 0; i < Entries; ++i)
+            CountHistograms(*lists.Cell(i), 20, 4, counted);
+        benchmark::DoNotOptimize(counted.Grey.data());
+    }
+}
+
+void BM_OpenHistogramOnThousandEntries(benchmark::State& state)
+{
+    TGistogrammForm& window = *Cells().window;
+    for (auto _ : state) {
+        window.FormShow();
+        bool canClose = true;
+        window.FormCloseQuery(canClose);
+    }
+}
+
+}  // namespace
+
+BENCHMARK(BM_CountThousandCells)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenHistogramOnThousandEntries)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,67 @@
+#pragma once
+// TGistogrammForm, "Gistogramm": for each selected picture its catalogue
+// thumbnail and, below it, a chart of the thumbnail's red, green, blue and
+// grey histograms, with the colour drawn on top chosen by the user. The
+// counts come from the thumbnail cells; no file is read.
+
+#include "editing/pixels/Histogram.h"
+#include "platform/forms/Forms.h"
+
+#include <memory>
+#include <vector>
+
+class QButtonGroup;
+class QGroupBox;
+class QListWidget;
+class QPainter;
+class QRect;
+class TBitmap;
+class TPanel;
+
+class TGistogrammForm : public TForm {
+    Q_OBJECT
+public:
+    explicit TGistogrammForm(QWidget* parent = nullptr);
+    ~TGistogrammForm() override;
+
+    TPanel* Panel1;
+    QListWidget* ListBox1;   // two items per picture: its name and thumbnail, "Gistogramm" and the chart
+    QGroupBox* RadioGroup1;  // "Foreground Gistogramm Color": "Gray", "Red", "Green", "Blue"
+    QButtonGroup* RadioItems;
+    TBitBtn* BitBtn1;        // OK
+
+    // The histograms of the last thumbnail counted, scaled to 0..100.
+    HistogramBins HistogramRed{};
+    HistogramBins HistogramGreen{};
+    HistogramBins HistogramBlue{};
+    HistogramBins HistogramGrey{};
+    // Where the picture starts inside the cell; kept from one thumbnail to the next.
+    int PictureTopMargin = 0;
+    int PictureLeftMargin = 0;
+
+    // The chosen foreground (0 "Gray" .. 3 "Blue").
+    int ItemIndex() const;
+    void SetItemIndex(int index);
+
+    // Counts the source's pixels inside the margins into the four histograms,
+    // scales them and draws their chart on target.
+    void BuildHistogram(const TBitmap& source, TBitmap& target, int topMargin, int leftMargin);
+    // The bitmap of a list item.
+    const TBitmap* ItemBitmap(int index) const;
+
+    void FormShow() override;
+    void FormCloseQuery(bool& canClose) override;
+    void RadioGroup1Click();
+    void ListBox1Click();
+    void ListBox1DrawItem(QPainter& painter, int index, const QRect& rect);
+
+private:
+    // One thumbnail and chart pair per selected entry, ascending.
+    void BuildItems();
+    void ClearItems();
+
+    std::vector<std::unique_ptr<TBitmap>> bitmaps_;
+    bool fullPaint_ = false;
+};
+
+extern TGistogrammForm* GistogrammForm;
