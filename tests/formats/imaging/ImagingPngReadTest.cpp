@@ -40,11 +40,11 @@ struct ReadCase {
     bool magick = false;  // Pillow does not scale the key of sub-byte grey
 };
 
-class PngRead : public ImagingFolderTest {};
+class ImagingPngRead : public ImagingFolderTest {};
 
 }  // namespace
 
-TEST_F(PngRead, FilesOfOtherProgramsUnderBitmapNamesMatchPillow)
+TEST_F(ImagingPngRead, FilesOfOtherProgramsUnderBitmapNamesMatchPillow)
 {
     RunPython(dir_.path(), QString::fromLatin1(kWriters));
     // Each filter type, as pngcrush writes it, on a picture of smooth colours.
@@ -74,7 +74,7 @@ TEST_F(PngRead, FilesOfOtherProgramsUnderBitmapNamesMatchPillow)
     }
 }
 
-TEST_F(PngRead, SubByteGreyAndPalettesWiden)
+TEST_F(ImagingPngRead, SubByteGreyAndPalettesWiden)
 {
     RunPython(dir_.path(), QString::fromLatin1(kWriters));
     Image grey;
@@ -91,7 +91,7 @@ TEST_F(PngRead, SubByteGreyAndPalettesWiden)
         EXPECT_EQ(palette.d.Palette[i].Color, 0xFFFFFFFFu) << i;
 }
 
-TEST_F(PngRead, KeyColourBecomesTransparentBackground)
+TEST_F(ImagingPngRead, KeyColourBecomesTransparentBackground)
 {
     RunPython(dir_.path(), QString::fromLatin1(kWriters));
     Image image;
@@ -108,7 +108,7 @@ TEST_F(PngRead, KeyColourBecomesTransparentBackground)
     ExpectMatchesOracle(image.d, expected);
 }
 
-TEST_F(PngRead, AnimationFromApngasmComposesAsApngdisShowsIt)
+TEST_F(ImagingPngRead, AnimationFromApngasmComposesAsApngdisShowsIt)
 {
     // Frame 2 adds a square and is disposed to the background, so frame 3
     // shows a transparent hole where the square was.
@@ -153,7 +153,7 @@ a.save('f1.png'); b.save('f2.png'); c.save('f3.png')
     EXPECT_LT(stored[1].Width * stored[1].Height, 256);
 }
 
-TEST_F(PngRead, DefaultImageOutsideTheAnimationIsLeftOutWhenComposed)
+TEST_F(ImagingPngRead, DefaultImageOutsideTheAnimationIsLeftOutWhenComposed)
 {
     RunPython(dir_.path(), QStringLiteral(R"(
 from PIL import Image
@@ -182,7 +182,7 @@ b = Image.new('RGBA', (8, 6), (0, 0, 0, 0)); b.paste((9, 9, 200, 255), (5, 2, 8,
     ExpectMatchesOracle(stored[0], pillow[0]);
 }
 
-TEST_F(PngRead, DamagedFilesFailWithTheReadersText)
+TEST_F(ImagingPngRead, DamagedFilesFailWithTheReadersText)
 {
     RunPython(dir_.path(), QString::fromLatin1(kWriters));
     const QByteArray good = Read("rgba8.png");
@@ -213,4 +213,53 @@ TEST_F(PngRead, DamagedFilesFailWithTheReadersText)
         SCOPED_TRACE(d.what);
         ExpectRefused(d.bytes, d.message);
     }
+}
+
+TEST_F(ImagingPngRead, MngImagesTakeTheGlobalPaletteAndJngAlpha)
+{
+    // Four images: a palette image with an empty PLTE (the global palette),
+    // a grey image, a JNG image with PNG-compressed alpha, and a palette
+    // image without any PLTE (all white).
+    RunPython(dir_.path(), QString::fromLatin1(kWriters) + QStringLiteral(R"(
+import zlib, struct, io
+def chunk(t, d): return struct.pack('>I', len(d)) + t + d + struct.pack('>I', zlib.crc32(t + d))
+def chunks(name):
+    data = open(name, 'rb').read(); p = 8; out = []
+    while p < len(data):
+        n, = struct.unpack('>I', data[p:p + 4]); out.append(data[p:p + 12 + n]); p += 12 + n
+    return out
+buf = io.BytesIO(); Image.new('RGB', (8, 8), (200, 100, 50)).save(buf, 'JPEG', quality=95)
+alpha = zlib.compress(b''.join(b'\0' + bytes(range(0, 256, 32)) for _ in range(8)))
+jng = [chunk(b'JHDR', struct.pack('>IIBBBBBBBB', 8, 8, 14, 8, 8, 0, 8, 0, 0, 0)), chunk(b'JDAT', buf.getvalue()),
+       chunk(b'IDAT', alpha), chunk(b'IEND', b'')]
+palette = [c for c in chunks('pal2i.png') if c[4:8] != b'PLTE']
+empty = palette[:1] + [chunk(b'PLTE', b'')] + palette[1:]
+mng = (b'\x8aMNG\r\n\x1a\n' + chunk(b'MHDR', struct.pack('>7I', 13, 9, 0, 0, 4, 0, 1)) +
+       chunk(b'PLTE', bytes([1, 2, 3, 200, 0, 0, 0, 200, 0, 0, 0, 200])) + b''.join(empty) +
+       b''.join(chunks('grey2.png')) + b''.join(jng) + b''.join(palette) + chunk(b'MEND', b''))
+open('four.mng', 'wb').write(mng)
+)"));
+    Images images;
+    LoadAll<TMNGFileFormat>(Native("four.mng"), images);
+    ASSERT_EQ(images.size(), 4u);
+    ASSERT_EQ(images[0].Format, ifIndex8);
+    const uint32_t global[5] = {0xFF010203u, 0xFFC80000u, 0xFF00C800u, 0xFF0000C8u, 0xFFFFFFFFu};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(images[0].Palette[i].Color, global[i]) << i;
+    Image grey;
+    ASSERT_TRUE(ImageLoadFromFile(ToDrivePath(Native("grey2.png")), grey.d));
+    ExpectSameImage(images[1], grey.d);
+    ASSERT_EQ(images[2].Format, ifA8R8G8B8);
+    for (int32_t x = 0; x < 8; ++x) {
+        const Color32 c = ImageGetPixel32(images[2], x, 5);
+        EXPECT_EQ(c.A, 32 * x);
+        EXPECT_NEAR(c.R, 200, 3);
+        EXPECT_NEAR(c.G, 100, 3);
+        EXPECT_NEAR(c.B, 50, 3);
+    }
+    ASSERT_EQ(images[3].Format, ifIndex8);
+    for (int i = 0; i < 256; ++i)
+        EXPECT_EQ(images[3].Palette[i].Color, 0xFFFFFFFFu) << i;
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(images[3].Bits), images[3].Size),
+              QByteArray(reinterpret_cast<const char*>(images[0].Bits), images[0].Size));
 }

@@ -9,7 +9,7 @@
 
 namespace {
 
-class NgWrite : public ImagingFolderTest {
+class ImagingNgWrite : public ImagingFolderTest {
 protected:
     // pngcheck's verbose report of the bytes written under the name; the
     // test fails when pngcheck finds an error.
@@ -62,7 +62,7 @@ struct WriteCase {
 
 }  // namespace
 
-TEST_F(NgWrite, EachDataFormatAsPngcheckAndPillowReadIt)
+TEST_F(ImagingNgWrite, EachDataFormatAsPngcheckAndPillowReadIt)
 {
     const WriteCase cases[] = {
         {ifR8G8B8, 2, 4, false, 0},       {ifA8R8G8B8, 6, 4, false, 0}, {ifGray8, 0, 0, false, 0},
@@ -96,7 +96,7 @@ TEST_F(NgWrite, EachDataFormatAsPngcheckAndPillowReadIt)
     }
 }
 
-TEST_F(NgWrite, AdaptiveFilterTakesTheRowsSmallestSum)
+TEST_F(ImagingNgWrite, AdaptiveFilterTakesTheRowsSmallestSum)
 {
     // Row 0 rises evenly (Sub), row 1 repeats it (Up), row 2 is flat (Sub),
     // row 3 rises from the flat row (Paeth).
@@ -113,7 +113,7 @@ TEST_F(NgWrite, AdaptiveFilterTakesTheRowsSmallestSum)
     ExpectMatchesOracle(image.d, PillowRgba(Native("a.png")));
 }
 
-TEST_F(NgWrite, OutOfRangeOptionsWriteAsTheDefaults)
+TEST_F(ImagingNgWrite, OutOfRangeOptionsWriteAsTheDefaults)
 {
     Image image(31, 17, ifA8R8G8B8);
     FillColors(image.d, 40);
@@ -137,7 +137,7 @@ TEST_F(NgWrite, OutOfRangeOptionsWriteAsTheDefaults)
     EXPECT_TRUE(Check(QStringLiteral("c.png"), bytes).contains(QStringLiteral("fast compression")));
 }
 
-TEST_F(NgWrite, TwoImagesMakeAnAnimationPillowPlays)
+TEST_F(ImagingNgWrite, TwoImagesMakeAnAnimationPillowPlays)
 {
     Image small(10, 10, ifR8G8B8), wide(20, 5, ifR8G8B8);
     FillColors(small.d);
@@ -176,7 +176,7 @@ TEST_F(NgWrite, TwoImagesMakeAnAnimationPillowPlays)
     EXPECT_EQ(ImageGetPixel32(frames[0], 15, 8).Color, 0xFF000000u);
 }
 
-TEST_F(NgWrite, ThreeImagesMakeAnMngReadBackAsTheyWere)
+TEST_F(ImagingNgWrite, ThreeImagesMakeAnMngReadBackAsTheyWere)
 {
     Image rgb(5, 4, ifR8G8B8), grey(7, 3, ifGray8), indexed(6, 6, ifIndex8);
     for (Image* image : {&rgb, &grey, &indexed})
@@ -197,7 +197,7 @@ TEST_F(NgWrite, ThreeImagesMakeAnMngReadBackAsTheyWere)
     ExpectSameImage(read[2], indexed.d);
 }
 
-TEST_F(NgWrite, JngKeepsAlphaExactlyOrAsJpegWhenLossy)
+TEST_F(ImagingNgWrite, JngKeepsAlphaExactlyOrAsJpegWhenLossy)
 {
     struct JngCase {
         DataFormat format;
