@@ -157,15 +157,18 @@ public:
         return true;
     }
 
+    // The chunk's data; a length past the input is refused before anything is allocated.
     QByteArray Data(uint32_t length, const QByteArray& type)
     {
+        const auto damaged = [&type] {
+            return EImagingError(QStringLiteral("Error when reading %1 chunk data. File may be corrupted.")
+                                     .arg(QString::fromLatin1(type)));
+        };
         if (length > uint32_t(INT32_MAX) || int64_t(length) > IOBytesLeft(handle_))
-            throw EImagingError(QStringLiteral("Error when reading %1 chunk data. File may be corrupted.")
-                                    .arg(QString::fromLatin1(type)));
+            throw damaged();
         QByteArray data(qsizetype(length), Qt::Uninitialized);
         if (IORead(handle_, data.data(), int32_t(length)) < int32_t(length))
-            throw EImagingError(QStringLiteral("Error when reading %1 chunk data. File may be corrupted.")
-                                    .arg(QString::fromLatin1(type)));
+            throw damaged();
         uint8_t crc[4];
         IORead(handle_, crc, 4);  // not checked
         return data;

@@ -195,3 +195,25 @@ TEST_F(ImagingGif, WrittenFramesPlayInPillowAndDecodeInGiftopnm)
     ASSERT_EQ(back.size(), 1u);
     ExpectMatchesOracle(back[0], pillow);
 }
+
+TEST_F(ImagingGif, FirstImageAloneStillTakesTheScreenLaterFramesGrow)
+{
+    // A second frame placed right of the 4 x 2 screen widens it to 8.
+    GifSpec spec;
+    spec.width = 4, spec.height = 2;
+    spec.globalColors = kColors;
+    spec.background = 1;
+    spec.frames.push_back(Frame(0, 0, 4, 2, std::vector<uint8_t>(8, 2)));
+    spec.frames.push_back(Frame(4, 0, 4, 2, std::vector<uint8_t>(8, 3)));
+    Write("wide.psd", EncodeWithGiflib(spec));
+    Image first;
+    ASSERT_TRUE(ImageLoadFromFile(ToDrivePath(Native("wide.psd")), first.d));
+    ASSERT_EQ(first.d.Width, 8);
+    EXPECT_EQ(ImageGetPixel32(first.d, 1, 1).Color, 0xFFFA0A0Au);
+    EXPECT_EQ(ImageGetPixel32(first.d, 6, 1).Color, 0xFFFFFFFFu);
+    Images all;
+    LoadAll<TGIFFileFormat>(Native("wide.psd"), all);
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(ImageGetPixel32(all[1], 1, 1).Color, 0xFFFA0A0Au);
+    EXPECT_EQ(ImageGetPixel32(all[1], 6, 1).Color, 0xFF0AFA0Au);
+}
