@@ -21,6 +21,7 @@ test_packages=(
   libopenjp2-tools
   xvfb xauth
   libtiff-tools
+  apngasm apngdis pngcrush python3-png
 )
 
 packages=("${build_packages[@]}")

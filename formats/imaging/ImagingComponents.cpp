@@ -213,3 +213,54 @@ void TImagingDDS::SaveToStream(TStream& stream)
                              {TDDSFileFormat::SaveMipMapCountOption, 1},
                              {TDDSFileFormat::SaveDepthOption, 1}});
 }
+
+// --- the network-graphics classes ---
+
+TImagingPNG::TImagingPNG() : TImagingGraphicForSave(FileFormat())
+{
+    if (TPNGFileFormat* format = FormatRegistryFindByClass<TPNGFileFormat>())
+        PreFilter = format->FPreFilter, CompressLevel = format->FCompressLevel;
+}
+
+void TImagingPNG::SaveToStream(TStream& stream)
+{
+    SaveWithOptions(stream, {{TPNGFileFormat::PreFilterOption, PreFilter},
+                             {TPNGFileFormat::CompressLevelOption, CompressLevel}});
+}
+
+TImagingMNG::TImagingMNG() : TImagingGraphicForSave(FileFormat())
+{
+    if (TMNGFileFormat* format = FormatRegistryFindByClass<TMNGFileFormat>()) {
+        LossyCompression = format->FLossyCompression != 0, LossyAlpha = format->FLossyAlpha != 0;
+        PreFilter = format->FPreFilter, CompressLevel = format->FCompressLevel;
+        Quality = format->FQuality, Progressive = format->FProgressive != 0;
+    }
+}
+
+void TImagingMNG::SaveToStream(TStream& stream)
+{
+    SaveWithOptions(stream, {{TMNGFileFormat::LossyCompressionOption, LossyCompression ? 1 : 0},
+                             {TMNGFileFormat::LossyAlphaOption, LossyAlpha ? 1 : 0},
+                             {TMNGFileFormat::PreFilterOption, PreFilter},
+                             {TMNGFileFormat::CompressLevelOption, CompressLevel},
+                             {TMNGFileFormat::QualityOption, Quality},
+                             {TMNGFileFormat::ProgressiveOption, Progressive ? 1 : 0}});
+}
+
+TImagingJNG::TImagingJNG() : TImagingGraphicForSave(FileFormat())
+{
+    if (TJNGFileFormat* format = FormatRegistryFindByClass<TJNGFileFormat>()) {
+        LossyAlpha = format->FLossyAlpha != 0;
+        PreFilter = format->FPreFilter, CompressLevel = format->FCompressLevel;
+        Quality = format->FQuality, Progressive = format->FProgressive != 0;
+    }
+}
+
+void TImagingJNG::SaveToStream(TStream& stream)
+{
+    SaveWithOptions(stream, {{TJNGFileFormat::LossyAlphaOption, LossyAlpha ? 1 : 0},
+                             {TJNGFileFormat::PreFilterOption, PreFilter},
+                             {TJNGFileFormat::CompressLevelOption, CompressLevel},
+                             {TJNGFileFormat::QualityOption, Quality},
+                             {TJNGFileFormat::ProgressiveOption, Progressive ? 1 : 0}});
+}

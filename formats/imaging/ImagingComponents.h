@@ -5,6 +5,8 @@
 #include "formats/imaging/ImagingBitmap.h"
 #include "formats/imaging/ImagingJpeg.h"
 #include "formats/imaging/ImagingDds.h"
+#include "formats/imaging/ImagingGif.h"
+#include "formats/imaging/ImagingNetworkGraphics.h"
 #include "formats/imaging/ImagingRegistry.h"
 #include "formats/imaging/ImagingTarga.h"
 #include "formats/imaging/ImagingTypes.h"
@@ -100,4 +102,52 @@ public:
     void SaveToStream(TStream& stream) override;
 
     TDDSCompression Compression = dcNone;
+};
+
+// The Imaging PNG format: pre-filter and compression level set around each save.
+class TImagingPNG : public TImagingGraphicForSave {
+public:
+    TImagingPNG();
+    QString ClassName() const override { return QStringLiteral("TImagingPNG"); }
+    static TImageFileFormat* FileFormat() { return FormatRegistryFindByClass<TPNGFileFormat>(); }
+    void SaveToStream(TStream& stream) override;
+
+    int32_t PreFilter = TNetworkGraphicsFileFormat::DefaultPreFilter;
+    int32_t CompressLevel = TNetworkGraphicsFileFormat::DefaultCompressLevel;
+};
+
+class TImagingGIF : public TImagingGraphicForSave {
+public:
+    TImagingGIF() : TImagingGraphicForSave(FileFormat()) {}
+    QString ClassName() const override { return QStringLiteral("TImagingGIF"); }
+    static TImageFileFormat* FileFormat() { return FormatRegistryFindByClass<TGIFFileFormat>(); }
+};
+
+class TImagingMNG : public TImagingGraphicForSave {
+public:
+    TImagingMNG();
+    QString ClassName() const override { return QStringLiteral("TImagingMNG"); }
+    static TImageFileFormat* FileFormat() { return FormatRegistryFindByClass<TMNGFileFormat>(); }
+    void SaveToStream(TStream& stream) override;
+
+    bool LossyCompression = false;
+    bool LossyAlpha = false;
+    int32_t PreFilter = TNetworkGraphicsFileFormat::DefaultPreFilter;
+    int32_t CompressLevel = TNetworkGraphicsFileFormat::DefaultCompressLevel;
+    int32_t Quality = TNetworkGraphicsFileFormat::DefaultQuality;
+    bool Progressive = false;
+};
+
+class TImagingJNG : public TImagingGraphicForSave {
+public:
+    TImagingJNG();
+    QString ClassName() const override { return QStringLiteral("TImagingJNG"); }
+    static TImageFileFormat* FileFormat() { return FormatRegistryFindByClass<TJNGFileFormat>(); }
+    void SaveToStream(TStream& stream) override;
+
+    bool LossyAlpha = false;
+    int32_t PreFilter = TNetworkGraphicsFileFormat::DefaultPreFilter;
+    int32_t CompressLevel = TNetworkGraphicsFileFormat::DefaultCompressLevel;
+    int32_t Quality = TNetworkGraphicsFileFormat::DefaultQuality;
+    bool Progressive = false;
 };

@@ -187,12 +187,16 @@ void CmykRowsToBgra(TImageData& image)
 
 }  // namespace
 
-TJpegFileFormat::TJpegFileFormat()
+TJpegFileFormat::TJpegFileFormat() : TJpegFileFormat(WithoutOptions{})
+{
+    RegisterOption(QualityOption, &FQuality);
+    RegisterOption(ProgressiveOption, &FProgressive);
+}
+
+TJpegFileFormat::TJpegFileFormat(WithoutOptions)
 {
     SetUpSingleImageFormat(QStringLiteral("Joint Photographic Experts Group Image"),
                            QStringLiteral("*.jpg,*.jpeg,*.jfif,*.jpe,*.jif"), {ifGray8, ifR8G8B8});
-    RegisterOption(QualityOption, &FQuality);
-    RegisterOption(ProgressiveOption, &FProgressive);
 }
 
 void TJpegFileFormat::SetJpegIO(const IOFunctionTable& io) { JpegIO = io; }

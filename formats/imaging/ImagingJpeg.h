@@ -22,6 +22,10 @@ public:
     int32_t FProgressive = 0;           // not 0: the simple progressive scan script
 
 protected:
+    // A JPEG format that leaves the numbered options to the registered one.
+    struct WithoutOptions {};
+    explicit TJpegFileFormat(WithoutOptions);
+
     bool ReadImages(IOHandle handle, TDynImageDataArray& images, bool onlyFirstLevel) override;
     bool WriteImages(IOHandle handle, const TDynImageDataArray& images, int32_t index) override;
     void MakeSupported(TImageData& image, const FormatInfo& info) override;

@@ -7,6 +7,8 @@
 #include "formats/imaging/ImagingRegistry.h"
 #include "formats/imaging/ImagingTarga.h"
 #include "formats/imaging/ImagingDds.h"
+#include "formats/imaging/ImagingGif.h"
+#include "formats/imaging/ImagingNetworkGraphics.h"
 #include "formats/imaging/ImagingPcx.h"
 #include "formats/imaging/ImagingPortableMaps.h"
 #include "formats/imaging/ImagingPsd.h"
@@ -24,8 +26,7 @@ std::unique_ptr<TImageFileFormat> Create()
     return std::make_unique<T>();
 }
 
-// The formats in registration order, which is also the order of detection. A
-// format without a class yet keeps its place.
+// The formats in registration order, which is also the order of detection.
 struct FormatSlot {
     const char* name;
     std::unique_ptr<TImageFileFormat> (*create)();
@@ -34,8 +35,8 @@ constexpr FormatSlot kFormatOrder[] = {
     {"XPM", Create<TXPMFileFormat>},  {"PCX", Create<TPCXFileFormat>},  {"PSD", Create<TPSDFileFormat>},  {"TIFF", Create<TTiffFileFormat>},
     {"JPEG 2000", Create<TJpeg2000FileFormat>}, {"PBM", Create<TPBMFileFormat>}, {"PGM", Create<TPGMFileFormat>},
     {"PPM", Create<TPPMFileFormat>}, {"PAM", Create<TPAMFileFormat>},  {"PFM", Create<TPFMFileFormat>},  {"TGA", Create<TTargaFileFormat>},
-    {"DDS", Create<TDDSFileFormat>},  {"GIF", nullptr},  {"JPEG", Create<TJpegFileFormat>}, {"PNG", nullptr},
-    {"MNG", nullptr},  {"JNG", nullptr},  {"BMP", Create<TBitmapFileFormat>},
+    {"DDS", Create<TDDSFileFormat>},  {"GIF", Create<TGIFFileFormat>},  {"JPEG", Create<TJpegFileFormat>}, {"PNG", Create<TPNGFileFormat>},
+    {"MNG", Create<TMNGFileFormat>},  {"JNG", Create<TJNGFileFormat>},  {"BMP", Create<TBitmapFileFormat>},
 };
 
 // The picture classes of single formats, in their order of registration.
@@ -47,10 +48,10 @@ struct ClassSlot {
 constexpr ClassSlot kClassOrder[] = {
     {"TImagingTarga", GraphicClassOf<TImagingTarga>, TImagingTarga::FileFormat},
     {"TImagingDDS", GraphicClassOf<TImagingDDS>, TImagingDDS::FileFormat},
-    {"TImagingJNG", nullptr, nullptr},
-    {"TImagingMNG", nullptr, nullptr},
-    {"TImagingGIF", nullptr, nullptr},
-    {"TImagingPNG", nullptr, nullptr},
+    {"TImagingJNG", GraphicClassOf<TImagingJNG>, TImagingJNG::FileFormat},
+    {"TImagingMNG", GraphicClassOf<TImagingMNG>, TImagingMNG::FileFormat},
+    {"TImagingGIF", GraphicClassOf<TImagingGIF>, TImagingGIF::FileFormat},
+    {"TImagingPNG", GraphicClassOf<TImagingPNG>, TImagingPNG::FileFormat},
     {"TImagingJpeg", GraphicClassOf<TImagingJpeg>, TImagingJpeg::FileFormat},
     {"TImagingBitmap", GraphicClassOf<TImagingBitmap>, TImagingBitmap::FileFormat},
 };
@@ -65,8 +66,7 @@ void RegisterImagingUnits()
     done = true;
     IOResetFile();
     for (const FormatSlot& slot : kFormatOrder)
-        if (slot.create)
-            FormatRegistryAdd(slot.create());
+        FormatRegistryAdd(slot.create());
 }
 
 void RegisterImagingComponents()
@@ -80,8 +80,6 @@ void RegisterImagingComponents()
         for (const QString& ext : FormatRegistryAt(i)->Extensions())
             TPicture::RegisterFileFormat(ext, QStringLiteral("Imaging Graphic AllInOne"), allInOne);
     for (const ClassSlot& slot : kClassOrder) {
-        if (!slot.graphicClass)
-            continue;
         TImageFileFormat* format = slot.format();
         if (!format)
             continue;

@@ -30,8 +30,9 @@ TEST(ImagingRegistry, FormatsInTheirOrderWithNamesAndMasks)
     }
     for (const char* name : {"X Window Pixmap", "ZSoft Paintbrush Image", "Photoshop Image", "Tagged Image File Format", "JPEG 2000 Image", "Portable Bit Map",
                              "Portable Gray Map", "Portable Pixel Map", "Portable Arbitrary Map", "Portable Float Map",
-                             "Truevision Targa Image", "DirectDraw Surface", "Joint Photographic Experts Group Image",
-                             "Windows Bitmap Image"})
+                             "Truevision Targa Image", "DirectDraw Surface", "Graphics Interchange Format",
+                             "Joint Photographic Experts Group Image", "Portable Network Graphics",
+                             "Multiple Network Graphics", "JPEG Network Graphics", "Windows Bitmap Image"})
         EXPECT_TRUE(names.contains(QString::fromLatin1(name))) << name;
     EXPECT_EQ(FormatRegistryAt(FormatRegistryCount()), nullptr);
     TImageFileFormat* bmp = FormatRegistryFindByClass<TBitmapFileFormat>();
@@ -50,10 +51,14 @@ TEST(ImagingRegistry, FormatsInTheirOrderWithNamesAndMasks)
     // The all-in-one class takes the formats' extensions from the last registered format to the first.
     const QString jpeg = QStringLiteral(" Joint Photographic Experts Group Image");
     QStringList expected;
-    for (const char* ext : {"bmp", "dib", "jpg", "jpeg", "jfif", "jpe", "jif", "dds", "tga", "pfm", "pam", "ppm", "pgm",
-                            "pbm", "jp2", "j2k", "j2c", "jpx", "jpc", "tif", "tiff", "psd", "pdd", "pcx", "xpm"})
+    for (const char* ext : {"bmp", "dib", "jng", "mng", "png", "jpg", "jpeg", "jfif", "jpe", "jif", "gif", "dds", "tga",
+                            "pfm", "pam", "ppm", "pgm", "pbm", "jp2", "j2k", "j2c", "jpx", "jpc", "tif", "tiff", "psd",
+                            "pdd", "pcx", "xpm"})
         expected << QString::fromLatin1(ext) + QStringLiteral(" TImagingGraphic Imaging Graphic AllInOne");
-    expected << QStringLiteral("tga TImagingTarga Truevision Targa Image") << QStringLiteral("dds TImagingDDS DirectDraw Surface");
+    expected << QStringLiteral("tga TImagingTarga Truevision Targa Image") << QStringLiteral("dds TImagingDDS DirectDraw Surface")
+             << QStringLiteral("jng TImagingJNG JPEG Network Graphics") << QStringLiteral("mng TImagingMNG Multiple Network Graphics")
+             << QStringLiteral("gif TImagingGIF Graphics Interchange Format")
+             << QStringLiteral("png TImagingPNG Portable Network Graphics");
     for (const char* ext : {"jpg", "jpeg", "jfif", "jpe", "jif"})
         expected << QString::fromLatin1(ext) + QStringLiteral(" TImagingJpeg") + jpeg;
     expected << QStringLiteral("bmp TImagingBitmap Windows Bitmap Image")

@@ -7,6 +7,8 @@
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Picture.h"
 
+#include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -24,12 +26,18 @@ TEST(PictureRegistration, LastRegistrationOfAnExtensionDecides)
 {
     RegisterPictureClasses();
     const std::pair<const char*, const char*> expected[] = {
-        {"jpg", "TJPEGImage"},       {"JPEG", "TJPEGImage"},  {"bmp", "TImagingBitmap"},
-        {"dib", "TImagingBitmap"},   {"png", "TPNGObject"},   {"gif", "TGIFImage"},  {"GIF", "TGIFImage"},   {"PNG", "TPNGObject"},
-        {"tga", "TImagingTarga"},    {"wmf", "TMetafile"},    {"emf", "TMetafile"},
-        {"ico", "TIcon"},            {"", "TOleGraphic"},
-        {"jfif", "TImagingJpeg"},    {"JPE", "TImagingJpeg"},  {"jif", "TImagingJpeg"},
-        {"jp2", "TImagingGraphic"},  {"j2k", "TImagingGraphic"}, {"jpc", "TImagingGraphic"},
+        {"jpg", "TJPEGImage"},        {"JPEG", "TJPEGImage"},       {"bmp", "TImagingBitmap"},
+        {"dib", "TImagingBitmap"},    {"gif", "TGIFImage"},         {"GIF", "TGIFImage"},
+        {"png", "TPNGObject"},        {"PNG", "TPNGObject"},        {"wmf", "TMetafile"},
+        {"emf", "TMetafile"},         {"ico", "TIcon"},             {"tga", "TImagingTarga"},
+        {"psd", "TImagingGraphic"},   {"pdd", "TImagingGraphic"},   {"tif", "TImagingGraphic"},
+        {"tiff", "TImagingGraphic"},  {"pcx", "TImagingGraphic"},   {"xpm", "TImagingGraphic"},
+        {"pbm", "TImagingGraphic"},   {"pgm", "TImagingGraphic"},   {"ppm", "TImagingGraphic"},
+        {"pam", "TImagingGraphic"},   {"pfm", "TImagingGraphic"},   {"jp2", "TImagingGraphic"},
+        {"j2k", "TImagingGraphic"},   {"j2c", "TImagingGraphic"},   {"jpx", "TImagingGraphic"},
+        {"jpc", "TImagingGraphic"},   {"dds", "TImagingDDS"},       {"mng", "TImagingMNG"},
+        {"jng", "TImagingJNG"},       {"jfif", "TImagingJpeg"},     {"JPE", "TImagingJpeg"},
+        {"jif", "TImagingJpeg"},      {"", "TOleGraphic"},          {"xyz", ""},
     };
     for (const auto& [extension, className] : expected)
         EXPECT_EQ(classFor(extension), className) << extension;
@@ -58,6 +66,24 @@ TEST(PictureRegistration, ImagingExtensionsReadByContentOthersByName)
 
     // The PNG class reads PNG only.
     EXPECT_THROW(picture.LoadFromFile(png), Exception);
+
+    // PNG data under a ".bmp" name opens by content; under its own name the PNG class reads it.
+    QImage written(3, 2, QImage::Format_RGB32);
+    written.fill(Qt::white);
+    written.setPixel(1, 1, qRgb(200, 10, 60));
+    ASSERT_TRUE(written.save(dir.filePath("real.png"), "PNG"));
+    ASSERT_TRUE(QFile::copy(dir.filePath("real.png"), dir.filePath("real.bmp")));
+    const QString pngData = ToDrivePath(dir.filePath("real.png"));
+    const QString misnamed = ToDrivePath(dir.filePath("real.bmp"));
+    for (const auto& [name, className] : {std::pair{misnamed, "TImagingBitmap"}, std::pair{pngData, "TPNGObject"}}) {
+        TPicture loaded;
+        loaded.LoadFromFile(name);
+        ASSERT_NE(loaded.Graphic(), nullptr);
+        EXPECT_EQ(loaded.Graphic()->ClassName(), className);
+        TBitmap seen(3, 2);
+        seen.Canvas().StretchDraw(Rect(0, 0, 3, 2), *loaded.Graphic());
+        EXPECT_EQ(seen.PixelColor(1, 1), RGB(200, 10, 60)) << className;
+    }
 
     try {
         picture.LoadFromFile(ToDrivePath(dir.filePath("notes.xyz")));

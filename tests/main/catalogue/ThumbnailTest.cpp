@@ -2,6 +2,7 @@
 
 #include "CatalogueFixture.h"
 #include "formats/gif/GifImage.h"
+#include "formats/registration/Registration.h"
 #include "formats/exif/ImgData.h"
 #include "main/catalogue/HeaderSizes.h"
 #include "main/catalogue/StretchGraphic.h"
@@ -485,4 +486,31 @@ TEST_F(CatalogueFixture, ATickBuildsEntriesForItsShareOfWorkAndStopsBetweenEntri
     EXPECT_EQ(v.rows.size(), 1u);
     EXPECT_EQ(c.CurrentFolder, QStringLiteral("T:\\other\\"));
     EXPECT_TRUE(v.timer1);
+}
+
+TEST_F(CatalogueFixture, MisnamedPicturesGetRealThumbnails)
+{
+    RegisterPictureClasses();
+    // PNG, GIF and JPEG data saved by other programs under bitmap, TIFF and
+    // Photoshop names.
+    WritePicture(QStringLiteral("png inside.bmp"), 40, 30, QColor(0, 153, 51), "PNG");
+    WritePicture(QStringLiteral("jpeg inside.psd"), 40, 30, QColor(0, 153, 51), "JPEG");
+    TBitmap green(40, 30, pf24bit);
+    green.Canvas().Brush.Color = RGB(0, 153, 51);
+    green.Canvas().FillRect(Rect(0, 0, 40, 30));
+    TGIFImage gif;
+    gif.Assign(green);
+    TMemoryStream stream;
+    gif.SaveToStream(stream);
+    WriteBytes(QStringLiteral("gif inside.tif"), stream.Bytes());
+    for (const char* name : {"png inside.bmp", "jpeg inside.psd", "gif inside.tif"}) {
+        SCOPED_TRACE(name);
+        const Rendered r = Render(catalogue, Folder + name);
+        EXPECT_EQ(r.width, QStringLiteral("40"));
+        EXPECT_EQ(r.height, QStringLiteral("30"));
+        const QColor centre = CellPixel(r.cell, 67, 67);
+        EXPECT_NEAR(centre.red(), 0, 4);
+        EXPECT_NEAR(centre.green(), 153, 4);
+        EXPECT_NEAR(centre.blue(), 51, 4);
+    }
 }
