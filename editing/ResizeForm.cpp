@@ -82,6 +82,7 @@ TResizeForm::TResizeForm(QWidget* parent)
     sizes->addWidget(Label9, 1, 1);
     sizes->addWidget(new QLabel(QStringLiteral("X"), this), 1, 2);
     sizes->addWidget(Label11, 1, 3);
+    sizes->setColumnStretch(4, 1);
     layout->addLayout(sizes);
 
     auto* modes = new QButtonGroup(this);

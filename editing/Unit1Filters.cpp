@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QScopeGuard>
 
 namespace {
 
@@ -26,18 +27,6 @@ void RunPrompted(TForm1& form, const char* caption, const char* code, std::funct
     RunBatchCommand(form, command);
 }
 
-// Runs its action when the scope ends, however it ends.
-class AtExit {
-public:
-    explicit AtExit(std::function<void()> action) : action_(std::move(action)) {}
-    ~AtExit() { action_(); }
-    AtExit(const AtExit&) = delete;
-    AtExit& operator=(const AtExit&) = delete;
-
-private:
-    std::function<void()> action_;
-};
-
 }  // namespace
 
 void TForm1::ToolButton47Click()
@@ -50,7 +39,7 @@ void TForm1::ToolButton32Click()
 {
     // The chooser is shown from the start of the command to its end.
     MessageForm->GroupBox1->show();
-    const AtExit hide([] { MessageForm->GroupBox1->hide(); });
+    const auto hide = qScopeGuard([] { MessageForm->GroupBox1->hide(); });
     RunPrompted(*this, "Filters", "_Fs", [this](TBitmap& bitmap) {
         ApplyFilter(MessageForm->ComboBox1->currentIndex(), bitmap, FilterKernel, FilterBias, PictureProgress());
     });
@@ -64,7 +53,7 @@ void TForm1::ToolButton16Click()
             Panel19->SetCaption(caption);
             Panel19->repaint();
         };
-        const AtExit processingAgain([&step, &processing] { step(processing); });
+        const auto processingAgain = qScopeGuard([&step, &processing] { step(processing); });
         const auto show = [this](const TBitmap& result) {
             Application->ProcessMessages();
             Image2->Picture.Bitmap() = result;
