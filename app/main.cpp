@@ -7,6 +7,7 @@
 #include "editing/GistogrammForm.h"
 #include "editing/MessageForm.h"
 #include "editing/PreparationForm.h"
+#include "editing/ResizeForm.h"
 #include "main/About.h"
 #include "main/ButManager.h"
 #include "main/ChooseDateForm.h"
@@ -120,7 +121,7 @@ int main(int argc, char** argv)
         {nullptr, 230},                                                // 24 TCropForm
         {[&] { windows.Create<TCompareForm>(); }, 240},                // 25 TCompareForm
         {[&] { windows.Create<TMessageForm>(); }, 250},               // 26 TMessageForm
-        {nullptr, 0},                                                  // 27 TResizeForm
+        {[&] { windows.Create<TResizeForm>(); }, 0},                   // 27 TResizeForm
         {[&] { windows.Create<TAboutBox>(); }, 255},                   // 28 TAboutBox
         {nullptr, 0},                                                  // 29 TWPForm
         {[&] { windows.Create<TConvertForm>(); }, 0},                  // 30 TConvertForm

@@ -44,6 +44,7 @@ TMessageForm::TMessageForm(QWidget* parent)
     GroupBox1 = new QGroupBox(QStringLiteral("Choose Filter"), this);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
     GroupBox1->hide();
+    BuildFilterChooser();
     BitBtn2 = MakeButton("BitBtn2", QStringLiteral("Owerwrite"), mrOk, this);
     BitBtn2->setDefault(true);
     BitBtn4 = MakeButton("BitBtn4", QStringLiteral("Save To..."), mrSaveTo, this);
@@ -68,4 +69,9 @@ TMessageForm::~TMessageForm()
         MessageForm = nullptr;
 }
 
-void TMessageForm::FormShow() { Application->ProcessMessages(); }
+void TMessageForm::FormShow()
+{
+    if (!GroupBox1->isHidden())
+        ComboBox1Change();
+    Application->ProcessMessages();
+}

@@ -3,9 +3,14 @@
 // settings of their own: "Owerwrite" (1), "Save To..." (10) or Cancel (2).
 
 #include "platform/forms/Forms.h"
+#include "platform/graphics/Bitmap.h"
 
+#include <vector>
+
+class QComboBox;
 class QGroupBox;
 class QLabel;
+class TImage;
 
 class TMessageForm : public TForm {
     Q_OBJECT
@@ -20,8 +25,19 @@ public:
     TBitBtn* BitBtn4;     // "Save To...", modal result 10
     TBitBtn* BitBtn1;     // Cancel
     QGroupBox* GroupBox1; // "Choose Filter", shown by the filters only
+    QComboBox* ComboBox1; // the fifteen filters
+    TImage* Image1;       // the sample picture, "Image"
+    TImage* Image2;       // the chosen filter's preview, "Filter"
+    // The filters' previews, each filter run on the sample picture.
+    std::vector<TBitmap> ImageList1;
 
     void FormShow() override;
+    // Shows the chosen filter's preview and, for a kernel filter, sets
+    // FilterKernel and FilterBias.
+    void ComboBox1Change();
+
+private:
+    void BuildFilterChooser();
 };
 
 extern TMessageForm* MessageForm;

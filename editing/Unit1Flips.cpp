@@ -53,4 +53,8 @@ void TForm1::AttachEditingCommands()
     AttachCommand(QStringLiteral("ToolButton49Click"), [this] { ToolButton49Click(); });
     AttachCommand(QStringLiteral("ToolButton35Click"), [this] { ToolButton35Click(); });
     AttachColourCommands();
+    AttachCommand(QStringLiteral("ToolButton47Click"), [this] { ToolButton47Click(); });
+    AttachCommand(QStringLiteral("ToolButton32Click"), [this] { ToolButton32Click(); });
+    AttachCommand(QStringLiteral("ToolButton16Click"), [this] { ToolButton16Click(); });
+    AttachCommand(QStringLiteral("ToolButton4Click"), [this] { ToolButton4Click(); });
 }

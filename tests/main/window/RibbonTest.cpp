@@ -100,7 +100,9 @@ const QStringList Built = {"ToolButton11", "ToolButton27", "ToolButton22", "Tool
                            // the flips, Convert and Add Canvas
                            "ToolButton2", "ToolButton9", "ToolButton12", "ToolButton17", "ToolButton35", "ToolButton49",
                            // the quick-save manager
-                           "ToolButton31"};
+                           "ToolButton31",
+                           // Auto Contrast, Filters, Remove Noise and Resize
+                           "ToolButton47", "ToolButton32", "ToolButton16", "ToolButton4"};
 
 class RibbonTest : public WindowFixture {
 protected:

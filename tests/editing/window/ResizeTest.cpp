@@ -1,0 +1,260 @@
+// Resize as a user meets it: the sizes the dialog works out in its four
+// modes and three units, what its fields accept, the refusal of tiny sizes,
+// and the pictures written, sharpened or not.
+#include "EditingFixture.h"
+
+#include "editing/ResizeForm.h"
+#include "editing/pixels/Resample.h"
+#include "main/Controls.h"
+#include "main/foldertree/ShellTree.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QLocale>
+#include <QRadioButton>
+#include <QTest>
+
+namespace {
+
+const QString Folder = QStringLiteral("C:\\pics");
+
+QString In(const QString& name) { return Folder + QStringLiteral("\\") + name; }
+
+QSize NewSize(const TResizeForm& f) { return {f.Label9->text().toInt(), f.Label11->text().toInt()}; }
+
+void Retype(QLineEdit* edit, const QString& text)
+{
+    edit->clear();
+    QTest::keyClicks(edit, text);
+}
+
+class ResizeTest : public EditingFixture {
+protected:
+    void SetUp() override
+    {
+        EditingFixture::SetUp();
+        MakeFolder(Folder);
+        new TResizeForm;
+    }
+    void TearDown() override
+    {
+        delete ResizeForm;
+        QLocale::setDefault(QLocale::c());
+        EditingFixture::TearDown();
+    }
+    // Shows the folder with these plain pictures and focuses the first.
+    void Pictures(const std::vector<std::tuple<const char*, int, int>>& pictures)
+    {
+        QStringList names;
+        for (const auto& [name, width, height] : pictures) {
+            WritePicture(In(QString::fromLatin1(name)), width, height, QColor(90, 120, 150));
+            names << QString::fromLatin1(name);
+        }
+        ShowFolder(Folder);
+        Select(names);
+        form->ThumbListViewClick();
+    }
+    // Runs Resize with a script on its dialog.
+    void Resize(std::function<void(TResizeForm&)> script)
+    {
+        dialogs->OnFormOf<TResizeForm>(script);
+        ASSERT_TRUE(form->RunCommand(QStringLiteral("ToolButton4Click")));
+        EXPECT_EQ(dialogs->Unused(), 0u);
+    }
+};
+
+TEST_F(ResizeTest, APercentageOfTheFocusedPictureResizesEverySelectedOne)
+{
+    Pictures({{"big.bmp", 4000, 3000}, {"small.bmp", 30, 20}});
+    Resize([](TResizeForm& f) {
+        EXPECT_EQ(f.Label6->text(), QStringLiteral("4000"));
+        EXPECT_EQ(f.Label7->text(), QStringLiteral("3000"));
+        EXPECT_FALSE(f.Edit4->isEnabled());
+        EXPECT_FALSE(f.ListBox1->isEnabled());
+        EXPECT_EQ(f.ListBox1->currentRow(), 0);
+        EXPECT_FALSE(f.BitBtn3->isEnabled());
+        f.RadioButton2->click();
+        EXPECT_TRUE(f.Edit4->isEnabled());
+        EXPECT_FALSE(f.Edit1->isEnabled());
+        Retype(f.Edit4, QStringLiteral("25"));
+        EXPECT_EQ(f.Edit5->text(), QStringLiteral("25"));
+        EXPECT_EQ(NewSize(f), QSize(1000, 750));
+        f.BitBtn7->click();
+    });
+    EXPECT_EQ(ReadImage(In("big.bmp")).size(), QSize(1000, 750));
+    EXPECT_EQ(ReadImage(In("small.bmp")).size(), QSize(1000, 750));
+    EXPECT_EQ(QColor(ReadImage(In("small.bmp")).pixel(500, 300)), QColor(90, 120, 150));
+}
+
+TEST_F(ResizeTest, UnitsConvertWithTheDpi)
+{
+    Pictures({{"a.bmp", 1600, 1200}});
+    for (const QLocale& locale : {QLocale::c(), QLocale(QLocale::German)}) {
+        QLocale::setDefault(locale);
+        const bool german = locale.language() == QLocale::German;
+        dialogs->OnFormOf<TResizeForm>([&](TResizeForm& f) {
+            Retype(f.Edit3, QStringLiteral("96"));
+            f.UnitItems->button(TResizeForm::Centimetres)->click();
+            EXPECT_EQ(f.Edit1->text(), german ? QStringLiteral("42,33") : QStringLiteral("42.33"));  // 1600 x 2.54 / 96
+            f.CheckBox1->setChecked(false);
+            Retype(f.Edit1, QStringLiteral("10"));
+            EXPECT_EQ(NewSize(f).width(), 378);  // 10 x 96 / 2.54 = 377.95
+            f.UnitItems->button(TResizeForm::Inches)->click();
+            EXPECT_EQ(f.Edit1->text(), german ? QStringLiteral("3,94") : QStringLiteral("3.94"));
+            EXPECT_EQ(NewSize(f).width(), 378);
+            f.UnitItems->button(TResizeForm::Pixels)->click();
+            EXPECT_EQ(f.Edit1->text(), QStringLiteral("378"));
+            // A DPI of 0 stands for the screen's, written back on leaving.
+            Retype(f.Edit3, QStringLiteral("0"));
+            EXPECT_EQ(f.ResizeDpi, f.logicalDpiX());
+            f.Edit3Exit();
+            EXPECT_EQ(f.Edit3->text(), QString::number(f.logicalDpiX()));
+            f.BitBtn1->click();
+        });
+        ASSERT_TRUE(form->RunCommand(QStringLiteral("ToolButton4Click")));
+    }
+}
+
+TEST_F(ResizeTest, TheRatioFollowsTheTypedSide)
+{
+    Pictures({{"a.bmp", 1600, 1200}});
+    Resize([](TResizeForm& f) {
+        EXPECT_TRUE(f.CheckBox1->isChecked());
+        Retype(f.Edit1, QStringLiteral("800"));
+        EXPECT_EQ(f.Edit2->text(), QStringLiteral("600"));
+        EXPECT_EQ(NewSize(f), QSize(800, 600));
+        Retype(f.Edit2, QStringLiteral("300"));
+        EXPECT_EQ(f.Edit1->text(), QStringLiteral("400"));
+        // Keys: digits, one decimal separator, nothing else.
+        Retype(f.Edit1, QStringLiteral("4a0.5.,x"));
+        EXPECT_EQ(f.Edit1->text(), QStringLiteral("40.5"));
+        EXPECT_EQ(NewSize(f), QSize(40, 30));  // 40.5 rounds to 40, 30.375 to 30
+        // An empty width gives 0; leaving it refills both sides.
+        Retype(f.Edit1, QString());
+        QTest::keyClick(f.Edit1, Qt::Key_Backspace);
+        EXPECT_EQ(f.Edit2->text(), QStringLiteral("0"));
+        EXPECT_EQ(NewSize(f), QSize(0, 0));
+        f.Edit1Exit();
+        EXPECT_EQ(f.Edit1->text(), QStringLiteral("1600"));
+        EXPECT_EQ(f.Edit2->text(), QStringLiteral("1200"));
+        EXPECT_EQ(NewSize(f), QSize(1600, 1200));
+        // A lone separator is no number: the platform's message, the text kept.
+        Retype(f.Edit1, QStringLiteral("."));
+        EXPECT_EQ(f.Edit1->text(), QStringLiteral("."));
+        EXPECT_EQ(NewSize(f), QSize(1600, 1200));
+        f.BitBtn1->click();
+    });
+    ASSERT_FALSE(dialogs->Messages().empty());
+    EXPECT_EQ(dialogs->Messages().back().text, QStringLiteral("'.' is not a valid floating point value"));
+}
+
+TEST_F(ResizeTest, HalfAndDoubleAndTheStandardSizes)
+{
+    Pictures({{"a.bmp", 1001, 750}});
+    Resize([](TResizeForm& f) {
+        f.RadioButton4->click();
+        for (int i = 0; i < 3; ++i)
+            f.BitBtn3->click();
+        EXPECT_EQ(NewSize(f), QSize(125, 94));
+        f.BitBtn4->click();
+        EXPECT_EQ(NewSize(f), QSize(250, 188));
+        f.RadioButton3->click();
+        EXPECT_EQ(NewSize(f), QSize(640, 480));
+        QStringList items;
+        for (int i = 0; i < f.ListBox1->count(); ++i)
+            items << f.ListBox1->item(i)->text();
+        EXPECT_EQ(items, (QStringList{"640 X 480", "800 X600", "1024 X 768", "1152 X 864", "1280 X 720", "1280 X 800",
+                                      "1280 X 960", "1280 X 1024", "1440 X 900", "1600 X 1200", "1680 X 1050",
+                                      "1920 X 1080", "1920 X 1200", "2560 X 1600"}));
+        EXPECT_EQ(f.Label18->text(), QStringLiteral("Ratio option never used"));
+        f.ListBox1->setCurrentRow(1);
+        f.ListBox1Click();
+        EXPECT_EQ(NewSize(f), QSize(800, 600));
+        f.BitBtn1->click();
+    });
+    EXPECT_EQ(ReadImage(In("a.bmp")).size(), QSize(1001, 750));
+}
+
+TEST_F(ResizeTest, SidesOfFiveOrLessAreRefusedWhateverButtonClosedTheDialog)
+{
+    Pictures({{"a.bmp", 40, 30}});
+    struct Case {
+        int width, height;
+        bool overwrite;
+        bool refused;
+    };
+    const Case cases[] = {{5, 100, false, true}, {5, 100, true, true}, {100, 5, true, true}, {6, 6, true, false}};
+    for (const Case& c : cases) {
+        const size_t messages = dialogs->Messages().size();
+        Resize([&c](TResizeForm& f) {
+            f.CheckBox1->setChecked(false);
+            Retype(f.Edit1, QString::number(c.width));
+            Retype(f.Edit2, QString::number(c.height));
+            (c.overwrite ? f.BitBtn7 : f.BitBtn1)->click();
+        });
+        if (c.refused) {
+            ASSERT_EQ(dialogs->Messages().size(), messages + 1);
+            EXPECT_EQ(dialogs->Messages().back().text, QStringLiteral("The new image must be > 5x5 pixels"));
+            EXPECT_EQ(ReadImage(In("a.bmp")).size(), QSize(40, 30));
+        } else {
+            EXPECT_EQ(dialogs->Messages().size(), messages);
+            EXPECT_EQ(ReadImage(In("a.bmp")).size(), QSize(6, 6));
+        }
+    }
+}
+
+TEST_F(ResizeTest, ASizePastThePixelCapEndsTheBatchWithItsMessage)
+{
+    Pictures({{"a.bmp", 40, 30}});
+    Resize([](TResizeForm& f) {
+        f.RadioButton4->click();
+        for (int i = 0; i < 20; ++i)
+            f.BitBtn4->click();
+        f.BitBtn7->click();
+    });
+    ASSERT_EQ(dialogs->Messages().size(), 1u);
+    EXPECT_TRUE(dialogs->Messages()[0].text.contains(QStringLiteral("too large"))) << dialogs->Messages()[0].text.toStdString();
+    EXPECT_EQ(ReadImage(In("a.bmp")).size(), QSize(40, 30));
+    EXPECT_TRUE(form->Panel19->isHidden());
+}
+
+TEST_F(ResizeTest, SharpenUsesTheAlphaOfTheScale)
+{
+    // A 200 block on 100 that the shrink to 9 x 9 turns into one dot.
+    QImage dot(20, 20, QImage::Format_RGB32);
+    dot.fill(qRgb(100, 100, 100));
+    for (int y = 8; y < 10; ++y)
+        for (int x = 8; x < 10; ++x)
+            dot.setPixel(x, y, qRgb(200, 200, 200));
+    struct Case {
+        bool sharpen;
+        int dot, neighbour;
+    };
+    // r = Round(9 x 10 / 20) = Round(4.5) = 4: alpha 1.5.
+    const Case cases[] = {{false, 200, 100}, {true, 240, 90}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(dot.save(Native(In("d.bmp")), "BMP"));
+        if (!form)
+            ShowFolder(Folder);
+        form->Treeview1->BrowseTo(Folder);
+        FinishBuild();
+        Select({"d.bmp"});
+        form->ThumbListViewClick();
+        Resize([&c](TResizeForm& f) {
+            f.CheckBox1->setChecked(false);
+            Retype(f.Edit1, QStringLiteral("9"));
+            Retype(f.Edit2, QStringLiteral("9"));
+            f.CheckBox2->setChecked(c.sharpen);
+            f.BitBtn7->click();
+        });
+        const QImage result = ReadImage(In("d.bmp"));
+        ASSERT_EQ(result.size(), QSize(9, 9));
+        EXPECT_EQ(qRed(result.pixel(4, 4)), c.dot) << c.sharpen;
+        EXPECT_EQ(qRed(result.pixel(3, 4)), c.neighbour) << c.sharpen;
+        EXPECT_EQ(qRed(result.pixel(0, 0)), 100) << c.sharpen;
+    }
+}
+
+}  // namespace
