@@ -5,6 +5,7 @@
 #include "editing/AddCanvasForm.h"
 #include "editing/ConvertForm.h"
 #include "editing/MessageForm.h"
+#include "editing/SectionForm.h"
 #include "main/About.h"
 #include "main/ChooseDateForm.h"
 #include "main/FindForm.h"
@@ -102,7 +103,7 @@ int main(int argc, char** argv)
         {nullptr, 70},                                                 // 9 TPaintForm
         {nullptr, 80},                                                 // 10 TNewPictureForm
         {nullptr, 90},                                                 // 11 TGetDeskTopForm
-        {nullptr, 100},                                                // 12 TSectionForm
+        {[&] { windows.Create<TSectionForm>(); }, 100},                // 12 TSectionForm
         {nullptr, 110},                                                // 13 TImgListForm
         {[&] { windows.Create<TDirectoryDialogForm>(); }, 120},        // 14 TDirectoryDialogForm
         {[&] { windows.Create<TSaveUserForm>(); }, 130},               // 15 TSaveUserForm
