@@ -4,7 +4,9 @@
 #include "formats/exif/window/ExifForm.h"
 #include "editing/AddCanvasForm.h"
 #include "editing/ConvertForm.h"
+#include "editing/CropForm.h"
 #include "editing/MessageForm.h"
+#include "editing/RedEyeForm.h"
 #include "editing/SectionForm.h"
 #include "main/About.h"
 #include "main/ChooseDateForm.h"
@@ -115,7 +117,7 @@ int main(int argc, char** argv)
         {[&] { windows.Create<TViewForm>(); }, 190},                   // 21 TViewForm
         {[&] { windows.Create<TExifForm>(); }, 210},                   // 22 TExifForm
         {nullptr, 220},                                                // 23 TPrintForm
-        {nullptr, 230},                                                // 24 TCropForm
+        {[&] { windows.Create<TCropForm>(); }, 230},                   // 24 TCropForm
         {[&] { windows.Create<TCompareForm>(); }, 240},                // 25 TCompareForm
         {[&] { windows.Create<TMessageForm>(); }, 250},               // 26 TMessageForm
         {nullptr, 0},                                                  // 27 TResizeForm
@@ -126,7 +128,7 @@ int main(int argc, char** argv)
         {nullptr, 0},                                                  // 32 TPreparationForm
         {nullptr, 0},                                                  // 33 TPasteClipboardForm
         {nullptr, 0},                                                  // 34 TGistogrammForm
-        {nullptr, 0},                                                  // 35 TRedEyeForm
+        {[&] { windows.Create<TRedEyeForm>(); }, 0},                   // 35 TRedEyeForm
         {[&] { windows.Create<TAddCanvasForm>(); }, 0},                // 36 TAddCanvasForm
         {nullptr, 0},                                                  // 37 TScanForm
         {[&] { windows.Create<TChooseDateForm>(); }, 0},               // 38 TChooseDateForm

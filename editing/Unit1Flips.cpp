@@ -53,4 +53,6 @@ void TForm1::AttachEditingCommands()
     AttachCommand(QStringLiteral("ToolButton49Click"), [this] { ToolButton49Click(); });
     AttachCommand(QStringLiteral("ToolButton35Click"), [this] { ToolButton35Click(); });
     AttachCommand(QStringLiteral("ToolButton33Click"), [this] { ToolButton33Click(); });
+    AttachCommand(QStringLiteral("ToolButton19Click"), [this] { ToolButton19Click(); });
+    AttachCommand(QStringLiteral("ToolButton48Click"), [this] { ToolButton48Click(); });
 }
