@@ -8,6 +8,9 @@
 #include "editing/MessageForm.h"
 #include "editing/PreparationForm.h"
 #include "editing/ResizeForm.h"
+#include "editing/CropForm.h"
+#include "editing/RedEyeForm.h"
+#include "editing/SectionForm.h"
 #include "main/About.h"
 #include "main/ButManager.h"
 #include "main/ChooseDateForm.h"
@@ -106,7 +109,7 @@ int main(int argc, char** argv)
         {nullptr, 70},                                                 // 9 TPaintForm
         {nullptr, 80},                                                 // 10 TNewPictureForm
         {nullptr, 90},                                                 // 11 TGetDeskTopForm
-        {nullptr, 100},                                                // 12 TSectionForm
+        {[&] { windows.Create<TSectionForm>(); }, 100},                // 12 TSectionForm
         {nullptr, 110},                                                // 13 TImgListForm
         {[&] { windows.Create<TDirectoryDialogForm>(); }, 120},        // 14 TDirectoryDialogForm
         {[&] { windows.Create<TSaveUserForm>(); }, 130},               // 15 TSaveUserForm
@@ -118,7 +121,7 @@ int main(int argc, char** argv)
         {[&] { windows.Create<TViewForm>(); }, 190},                   // 21 TViewForm
         {[&] { windows.Create<TExifForm>(); }, 210},                   // 22 TExifForm
         {nullptr, 220},                                                // 23 TPrintForm
-        {nullptr, 230},                                                // 24 TCropForm
+        {[&] { windows.Create<TCropForm>(); }, 230},                   // 24 TCropForm
         {[&] { windows.Create<TCompareForm>(); }, 240},                // 25 TCompareForm
         {[&] { windows.Create<TMessageForm>(); }, 250},               // 26 TMessageForm
         {[&] { windows.Create<TResizeForm>(); }, 0},                   // 27 TResizeForm
@@ -129,7 +132,7 @@ int main(int argc, char** argv)
         {[&] { windows.Create<TPreparationForm>(); }, 0},              // 32 TPreparationForm
         {nullptr, 0},                                                  // 33 TPasteClipboardForm
         {[&] { windows.Create<TGistogrammForm>(); }, 0},               // 34 TGistogrammForm
-        {nullptr, 0},                                                  // 35 TRedEyeForm
+        {[&] { windows.Create<TRedEyeForm>(); }, 0},                   // 35 TRedEyeForm
         {[&] { windows.Create<TAddCanvasForm>(); }, 0},                // 36 TAddCanvasForm
         {nullptr, 0},                                                  // 37 TScanForm
         {[&] { windows.Create<TChooseDateForm>(); }, 0},               // 38 TChooseDateForm

@@ -57,4 +57,7 @@ void TForm1::AttachEditingCommands()
     AttachCommand(QStringLiteral("ToolButton32Click"), [this] { ToolButton32Click(); });
     AttachCommand(QStringLiteral("ToolButton16Click"), [this] { ToolButton16Click(); });
     AttachCommand(QStringLiteral("ToolButton4Click"), [this] { ToolButton4Click(); });
+    AttachCommand(QStringLiteral("ToolButton33Click"), [this] { ToolButton33Click(); });
+    AttachCommand(QStringLiteral("ToolButton19Click"), [this] { ToolButton19Click(); });
+    AttachCommand(QStringLiteral("ToolButton48Click"), [this] { ToolButton48Click(); });
 }

@@ -1,0 +1,110 @@
+// Section Image: the focused picture cut into a grid, each piece saved under a
+// numbered name into a chosen folder.
+#include "editing/BatchRoad.h"
+#include "editing/SectionForm.h"
+#include "editing/SingleImageRoad.h"
+#include "main/Unit1.h"
+#include "main/dialogs/DialogShared.h"
+#include "main/files/FreeNames.h"
+#include "platform/classes/FileSearch.h"
+#include "platform/core/SysUtils.h"
+#include "platform/forms/Dialogs.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QProgressBar>
+
+namespace {
+
+// The processing panel and the status gauge while the pieces are written,
+// hidden again however the writing ends.
+class PieceProgress {
+public:
+    PieceProgress(TForm1& form, int pieces) : form_(form)
+    {
+        form_.Panel19->show();
+        form_.Panel19->raise();
+        form_.Panel19->repaint();
+        form_.ProgressBar->setMaximum(pieces);
+        form_.ProgressBar->show();
+    }
+    ~PieceProgress()
+    {
+        form_.ProgressBar->setValue(0);
+        form_.ProgressBar->hide();
+        form_.Panel19->hide();
+    }
+    PieceProgress(const PieceProgress&) = delete;
+    PieceProgress& operator=(const PieceProgress&) = delete;
+
+private:
+    TForm1& form_;
+};
+
+// The name of piece number (from 1) in folder: base + pad + number + extension,
+// and while a file of that name exists base + "_" + c + "_" + pad + number +
+// extension, with c the command's clash counter raised before each try.
+QString SectionPieceName(const QString& folder, const QString& base, int number, const QString& extension, int& clashes)
+{
+    const QString pad = number <= 9 ? QStringLiteral("00") : number <= 99 ? QStringLiteral("0") : QString();
+    const QString numbered = pad + QString::number(number) + extension;
+    QString name = base + numbered;
+    while (NameTaken(folder + name))
+        name = base + QStringLiteral("_") + QString::number(++clashes) + QStringLiteral("_") + numbered;
+    return name;
+}
+
+}  // namespace
+
+void TForm1::ToolButton33Click()
+{
+    if (Cat.CurrentFolder.isEmpty())
+        return;
+    if (RowCount() == 0) {
+        ShowMessage(NoPictureRefusal);
+        return;
+    }
+    if (!SingleImageMayStart(*this, VideoFilesRefusal, true))
+        return;
+    std::vector<SectionPiece> pieces;
+    SectionForm->SectionList = &pieces;
+    const int result = SectionForm->ShowModal();
+    SectionForm->SectionList = nullptr;
+    if (pieces.empty())
+        return;
+    Cat.CurrentFolder = IncludeTrailingBackslash(Cat.CurrentFolder);
+    Image2->ClearPicture();
+    if (result != mrSaveTo)
+        return;
+    QString folder;
+    if (!ChooseTargetFolder(*this, folder))
+        return;
+    for (int row = 0; row < RowCount(); ++row)
+        SetRowSelected(row, false);
+    const QString base = SectionForm->Edit1->text();
+    const QString extension = FileExtensionOf(SectionForm->ComboBox1->currentIndex());
+    const bool here = folder == Cat.CurrentFolder;
+    QString lastName;
+    {
+        const PieceProgress progress(*this, int(pieces.size()));
+        int clashes = 0;
+        Cat.WithDeferredSaves([&] {
+            for (size_t i = 0; i < pieces.size(); ++i) {
+                ProgressBar->setValue(int(i + 1));
+                ProgressBar->repaint();
+                const QString name = SectionPieceName(folder, base, int(i + 1), extension, clashes);
+                Panel24->SetCaption(name);
+                TBitmap& piece = pieces[i].Picture;
+                Image2->Picture.Bitmap() = piece;
+                SaveBitmapByExtension(piece, folder + name);
+                EnterWrittenPicture(folder, name, piece);
+                lastName = name;
+                Application->ProcessMessages();
+            }
+        });
+        Cat.SortCatalogue(Cat.SortType);
+    }
+    if (here && !lastName.isEmpty())
+        FocusEntryNamed(*this, lastName);
+    ThumbListViewClick();
+}
