@@ -5,6 +5,9 @@
 #include "editing/AddCanvasForm.h"
 #include "editing/ConvertForm.h"
 #include "editing/MessageForm.h"
+#include "editing/NewPictureForm.h"
+#include "editing/PaintForm.h"
+#include "editing/TextForm.h"
 #include "main/About.h"
 #include "main/ChooseDateForm.h"
 #include "main/FindForm.h"
@@ -99,8 +102,8 @@ int main(int argc, char** argv)
         {nullptr, 40},                                                 // 6 TSimpleGrabberForm
         {nullptr, 50},                                                 // 7 TVideoCapAsImagesForm
         {nullptr, 60},                                                 // 8 TVideoCapAsFilmForm
-        {nullptr, 70},                                                 // 9 TPaintForm
-        {nullptr, 80},                                                 // 10 TNewPictureForm
+        {[&] { windows.Create<TPaintForm>(); }, 70},                   // 9 TPaintForm
+        {[&] { windows.Create<TNewPictureForm>(); }, 80},              // 10 TNewPictureForm
         {nullptr, 90},                                                 // 11 TGetDeskTopForm
         {nullptr, 100},                                                // 12 TSectionForm
         {nullptr, 110},                                                // 13 TImgListForm
@@ -129,7 +132,7 @@ int main(int argc, char** argv)
         {[&] { windows.Create<TAddCanvasForm>(); }, 0},                // 36 TAddCanvasForm
         {nullptr, 0},                                                  // 37 TScanForm
         {[&] { windows.Create<TChooseDateForm>(); }, 0},               // 38 TChooseDateForm
-        {nullptr, 0},                                                  // 39 TTextForm
+        {[&] { windows.Create<TTextForm>(); }, 0},                     // 39 TTextForm
         {[&] { windows.Create<TFindForm>(); }, 0},                     // 40 TFindForm
     };
     for (const CreationStep& step : order) {

@@ -276,6 +276,7 @@ public:
     void ToolButton17Click();  // Flip Right
     void ToolButton49Click();  // Add Canvas...
     void ToolButton35Click();  // Convert...
+    void ToolButton53Click();  // Add Text...
     // Enters a picture just written into folder: into the shown catalogue when
     // folder is CurrentFolder, else into that folder's cache (picture, the
     // written content, is then shrunk to the thumbnail in place).
@@ -287,6 +288,9 @@ public:
     std::unique_ptr<PixelProgress> PictureGauge;
     // The border colour of Add Canvas, kept for the run.
     TColor CanvasColor = clWhite;
+    // The little painter's picture came from its "Open File", "New..." or the
+    // blank canvas, not from the focused file.
+    bool PaintFileOpened = false;
 
     // --- CatalogueView ---------------------------------------------------------
     int RowCount() const override;
