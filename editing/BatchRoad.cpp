@@ -100,7 +100,7 @@ public:
                                 form_.Image1->Picture.Height() > form_.Image1->height();
         form_.Image1->repaint();
         form_.Panel24->SetCaption(name);
-        TBitmap working = WorkingCopy(*form_.Image1->Picture.Graphic());
+        TBitmap working = Bitmap24Of(*form_.Image1->Picture.Graphic());
         form_.Image2->Picture.Bitmap() = working;
         if (ViewForm)
             ViewForm->ShowCommandProgress(QStringLiteral("Processing..."));
@@ -121,21 +121,6 @@ public:
     bool Stopped() const { return form_.BreakButton->Tag == BatchStopped; }
 
 private:
-    static TBitmap WorkingCopy(const TGraphic& picture)
-    {
-        TBitmap working;
-        if (const auto* bitmap = dynamic_cast<const TBitmap*>(&picture)) {
-            working = *bitmap;
-        } else if (const auto* jpeg = dynamic_cast<const TJPEGImage*>(&picture)) {
-            working = jpeg->Bitmap();
-        } else {
-            working = TBitmap(picture.Width(), picture.Height());
-            working.Canvas().Draw(0, 0, const_cast<TGraphic&>(picture));
-        }
-        working.SetPixelFormat(pf24bit);
-        return working;
-    }
-
     void End()
     {
         form_.ProgressBar1->hide();
@@ -229,6 +214,21 @@ void SaveTo(TForm1& form, const BatchCommand& command)
 }
 
 }  // namespace
+
+TBitmap Bitmap24Of(const TGraphic& picture)
+{
+    TBitmap working;
+    if (const auto* bitmap = dynamic_cast<const TBitmap*>(&picture)) {
+        working = *bitmap;
+    } else if (const auto* jpeg = dynamic_cast<const TJPEGImage*>(&picture)) {
+        working = jpeg->Bitmap();
+    } else {
+        working = TBitmap(picture.Width(), picture.Height());
+        working.Canvas().Draw(0, 0, const_cast<TGraphic&>(picture));
+    }
+    working.SetPixelFormat(pf24bit);
+    return working;
+}
 
 void RunBatchCommand(TForm1& form, const BatchCommand& command)
 {

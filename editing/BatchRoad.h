@@ -9,6 +9,7 @@
 #include <functional>
 
 class TBitmap;
+class TGraphic;
 class TForm1;
 
 // The modal result of the dialogs' "Save To..." button ("Owerwrite" is 1,
@@ -43,6 +44,9 @@ struct BatchCommand {
     // of that name exists.
     std::function<QString(const QString& name, const QString& folder, int& counter)> CopyName;
 };
+
+// A 24-bit bitmap copy of a picture at its full size.
+TBitmap Bitmap24Of(const TGraphic& picture);
 
 // Runs a command on the selected entries of the main window's catalogue.
 void RunBatchCommand(TForm1& form, const BatchCommand& command);

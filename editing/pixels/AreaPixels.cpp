@@ -1,0 +1,85 @@
+#include "editing/pixels/AreaPixels.h"
+
+#include "editing/pixels/Pixels.h"
+#include "platform/graphics/Canvas.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int PixelBytes = 3;
+
+}  // namespace
+
+TBitmap CopyArea(const TBitmap& source, TRect area)
+{
+    area.Right = std::max(area.Right, area.Left + 1);
+    area.Bottom = std::max(area.Bottom, area.Top + 1);
+    TBitmap cut(area.Width(), area.Height(), pf24bit, TBitmap::RowsToFollow{});
+    // The rows of area that lie on source are copied as bytes; the rest stays black.
+    const int left = std::clamp(area.Left, 0, source.Width());
+    const int right = std::clamp(area.Right, 0, source.Width());
+    const int top = std::clamp(area.Top, 0, source.Height());
+    const int bottom = std::clamp(area.Bottom, 0, source.Height());
+    if (left >= right || top >= bottom)
+        return cut;
+    const TRect inside = Rect(left - area.Left, top - area.Top, right - area.Left, bottom - area.Top);
+    cut.Canvas().CopyRect(inside, const_cast<TBitmap&>(source).Canvas(), Rect(left, top, right, bottom));
+    return cut;
+}
+
+void PasteArea(TBitmap& target, int left, int top, const TBitmap& piece)
+{
+    target.Canvas().CopyRect(Bounds(left, top, piece.Width(), piece.Height()), const_cast<TBitmap&>(piece).Canvas(),
+                             Rect(0, 0, piece.Width(), piece.Height()));
+}
+
+void DarkenBitmap(TBitmap& bitmap)
+{
+    bitmap.SetPixelFormat(pf24bit);
+    const size_t rowBytes = size_t(bitmap.Width()) * PixelBytes;
+    for (int y = 0; y < bitmap.Height(); ++y) {
+        uint8_t* row = bitmap.ScanLine(y);
+        for (size_t i = 0; i < rowBytes; ++i)
+            row[i] >>= 1;
+    }
+}
+
+void ReduceRedEye(TBitmap& bitmap, bool useHue, TColor hue)
+{
+    bitmap.SetPixelFormat(pf24bit);
+    const TColor rgb = ColorToRGB(hue);
+    const int addRed = useHue ? GetRValue(rgb) / 6 : 0;
+    const int addGreen = useHue ? GetGValue(rgb) / 6 : 0;
+    const int addBlue = useHue ? GetBValue(rgb) / 6 : 0;
+    for (int y = 0; y < bitmap.Height(); ++y) {
+        uint8_t* p = bitmap.ScanLine(y);
+        for (int x = 0; x < bitmap.Width(); ++x, p += PixelBytes) {
+            const int blue = p[0], green = p[1], red = p[2];
+            // R / ((G + B) / 2) > 1.5 without a division.
+            if (4 * red <= 3 * (green + blue))
+                continue;
+            p[2] = ClampByte((green + blue) / 2 + addRed);
+            p[1] = ClampByte(green + addGreen);
+            p[0] = ClampByte(blue + addBlue);
+        }
+    }
+}
+
+std::vector<TRect> SectionRects(int width, int height, int columns, int rows)
+{
+    std::vector<TRect> pieces;
+    if (columns < 1 || rows < 1)
+        return pieces;
+    const int frameWidth = width / columns;
+    const int frameHeight = height / rows;
+    pieces.reserve(size_t(columns) * size_t(rows));
+    for (int i = 0; i < columns; ++i) {
+        const int right = i == columns - 1 ? width : frameWidth * (i + 1);
+        for (int j = 0; j < rows; ++j) {
+            const int bottom = j == rows - 1 ? height : frameHeight * (j + 1);
+            pieces.push_back(Rect(frameWidth * i, frameHeight * j, right, bottom));
+        }
+    }
+    return pieces;
+}
