@@ -53,4 +53,5 @@ void TForm1::AttachEditingCommands()
     AttachCommand(QStringLiteral("ToolButton49Click"), [this] { ToolButton49Click(); });
     AttachCommand(QStringLiteral("ToolButton35Click"), [this] { ToolButton35Click(); });
     AttachCommand(QStringLiteral("ToolButton53Click"), [this] { ToolButton53Click(); });
+    AttachCommand(QStringLiteral("ToolButton73Click"), [this] { ToolButton73Click(); });
 }

@@ -332,4 +332,47 @@ TEST_F(PaintTest, OpenFileTakesAPictureAndAFailedOneLeavesNothingToSave)
     ASSERT_EQ(dialogs->Messages().size(), 1u);
 }
 
+TEST_F(PaintTest, AnEmptyFolderGivesAWhiteCanvasSavedAsACopyThere)
+{
+    ShowFolder(Folder);
+    ASSERT_EQ(form->RowCount(), 0);
+    dialogs->OnFormOf<TPaintForm>([](TPaintForm& f) {
+        EXPECT_EQ(f.FileLabel->text(), QStringLiteral("My_Picture.bmp"));
+        EXPECT_EQ(f.Image1->Picture.Width(), 200);
+        EXPECT_EQ(f.Image1->Picture.Height(), 200);
+        EXPECT_FALSE(f.BitBtn2->isEnabled());
+        f.BitBtn5->click();
+    });
+    ChooseFolder(Folder);
+    ASSERT_TRUE(form->RunCommand(QStringLiteral("ToolButton73Click")));
+    const QImage saved = ReadImage(Folder + QStringLiteral("\\My_Picture_LP.bmp"));
+    ASSERT_EQ(saved.size(), QSize(200, 200));
+    QImage white(200, 200, QImage::Format_RGB32);
+    white.fill(Qt::white);
+    EXPECT_EQ(saved, white);
+    EXPECT_EQ(RowNames(), QStringList({QStringLiteral("My_Picture_LP.bmp")}));
+    EXPECT_EQ(dialogs->Unused(), 0u);
+}
+
+TEST_F(PaintTest, OverwriteWritesThePaintingAndACancelledFolderWritesNothing)
+{
+    ShowPicture(QStringLiteral("a.bmp"), 20, 10);
+    dialogs->OnFormOf<TPaintForm>([](TPaintForm& f) {
+        EXPECT_TRUE(f.BitBtn2->isEnabled());
+        f.ToolButtons[ptPen]->click();
+        Click(f, 3, 4);
+        f.BitBtn2->click();
+    });
+    ASSERT_TRUE(form->RunCommand(QStringLiteral("ToolButton73Click")));
+    const QImage painted = ReadImage(Folder + QStringLiteral("\\a.bmp"));
+    ASSERT_EQ(painted.size(), QSize(20, 10));
+    EXPECT_EQ(PixelOf(painted, 3, 4), QColor(Qt::black));
+    EXPECT_EQ(PixelOf(painted, 4, 4), QColor(Qt::white));
+
+    dialogs->OnFormOf<TPaintForm>([](TPaintForm& f) { f.BitBtn5->click(); });
+    dialogs->OnForm([](TForm& folderDialog) { folderDialog.ModalResult = mrCancel; });
+    ASSERT_TRUE(form->RunCommand(QStringLiteral("ToolButton73Click")));
+    EXPECT_TRUE(FilesIn(Folder).filter(QStringLiteral("_LP")).isEmpty()) << FilesIn(Folder).join(QLatin1Char(' ')).toStdString();
+}
+
 }  // namespace
