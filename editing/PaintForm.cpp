@@ -131,9 +131,9 @@ TPaintForm::TPaintForm(QWidget* parent)
     column->addWidget(new QLabel(QStringLiteral("Color Box"), Panel1));
     auto* pickers = new QHBoxLayout;
     HSColorPicker1 = Named(new THSColorPicker(Panel1), "HSColorPicker1");
-    HSColorPicker1->setFixedSize(170, 100);
+    HSColorPicker1->setFixedSize(170, 64);
     LColorPicker1 = Named(new TLColorPicker(Panel1), "LColorPicker1");
-    LColorPicker1->setFixedSize(20, 100);
+    LColorPicker1->setFixedSize(20, 64);
     pickers->addWidget(HSColorPicker1);
     pickers->addWidget(LColorPicker1);
     column->addLayout(pickers);
