@@ -11,6 +11,9 @@
 #include "editing/CropForm.h"
 #include "editing/RedEyeForm.h"
 #include "editing/SectionForm.h"
+#include "editing/NewPictureForm.h"
+#include "editing/PaintForm.h"
+#include "editing/TextForm.h"
 #include "main/About.h"
 #include "main/ButManager.h"
 #include "main/ChooseDateForm.h"
@@ -106,8 +109,8 @@ int main(int argc, char** argv)
         {nullptr, 40},                                                 // 6 TSimpleGrabberForm
         {nullptr, 50},                                                 // 7 TVideoCapAsImagesForm
         {nullptr, 60},                                                 // 8 TVideoCapAsFilmForm
-        {nullptr, 70},                                                 // 9 TPaintForm
-        {nullptr, 80},                                                 // 10 TNewPictureForm
+        {[&] { windows.Create<TPaintForm>(); }, 70},                   // 9 TPaintForm
+        {[&] { windows.Create<TNewPictureForm>(); }, 80},              // 10 TNewPictureForm
         {nullptr, 90},                                                 // 11 TGetDeskTopForm
         {[&] { windows.Create<TSectionForm>(); }, 100},                // 12 TSectionForm
         {nullptr, 110},                                                // 13 TImgListForm
@@ -136,7 +139,7 @@ int main(int argc, char** argv)
         {[&] { windows.Create<TAddCanvasForm>(); }, 0},                // 36 TAddCanvasForm
         {nullptr, 0},                                                  // 37 TScanForm
         {[&] { windows.Create<TChooseDateForm>(); }, 0},               // 38 TChooseDateForm
-        {nullptr, 0},                                                  // 39 TTextForm
+        {[&] { windows.Create<TTextForm>(); }, 0},                     // 39 TTextForm
         {[&] { windows.Create<TFindForm>(); }, 0},                     // 40 TFindForm
     };
     for (const CreationStep& step : order) {

@@ -59,15 +59,15 @@ void Overwrite(TForm1& form)
     form.ThumbListViewClick();
 }
 
-void SaveTo(TForm1& form, const QString& code)
+void SaveTo(TForm1& form, const SingleImageCommand& command)
 {
     QString folder;
     if (!ChooseTargetFolder(form, folder))
         return;
-    const QString name = FocusedName(form);
+    const QString name = form.RowCount() > 0 ? FocusedName(form) : QString();
     {
         const ProcessingBox box(form, QStringLiteral("Processing..."));
-        const QString copyName = SingleCopyName(folder, name, code);
+        const QString copyName = SingleCopyName(folder, command.SourceName ? command.SourceName() : name, command.Code);
         TBitmap picture = PreviewSource(form);
         if (WritePreview(form, picture, folder + copyName)) {
             const bool here = folder == form.Cat.CurrentFolder;
@@ -151,16 +151,36 @@ bool SingleImageMayStart(TForm1& form, const QString& videoRefusal, bool selecte
     return true;
 }
 
+namespace {
+
+// The start of a command that makes its own picture when there is none: a
+// folder shown, and a focused video refused.
+bool MayStartWithoutPicture(TForm1& form, const SingleImageCommand& command)
+{
+    if (form.Cat.CurrentFolder.isEmpty())
+        return false;
+    const int focused = form.ItemIndex();
+    if (form.RowCount() > 0 && focused >= 0 && IsVideo(FocusedName(form)) &&
+        (!command.RefuseSelectedVideoOnly || form.RowSelected(focused))) {
+        ShowMessage(command.VideoRefusal);
+        return false;
+    }
+    return !form.Cat.RefusedWhileBuilding();
+}
+
+}  // namespace
+
 void RunSingleImageCommand(TForm1& form, const SingleImageCommand& command)
 {
-    if (!SingleImageMayStart(form, command.VideoRefusal, command.RefuseSelectedVideoOnly))
+    if (command.RunsWithoutPicture ? !MayStartWithoutPicture(form, command)
+                                   : !SingleImageMayStart(form, command.VideoRefusal, command.RefuseSelectedVideoOnly))
         return;
     const int result = command.ShowDialog();
     Application->ProcessMessages();
     form.Image2->ClearPicture();
     form.Cat.CurrentFolder = IncludeTrailingBackslash(form.Cat.CurrentFolder);
-    if (result == mrOk)
+    if (result == mrOk && form.RowCount() > 0)
         Overwrite(form);
     else if (result == mrSaveTo)
-        SaveTo(form, command.Code);
+        SaveTo(form, command);
 }

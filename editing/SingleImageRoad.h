@@ -22,6 +22,11 @@ struct SingleImageCommand {
     // Sets up the dialog, shows it modally and returns its result; on 1 and 10
     // the dialog has put the edited picture into the preview pane.
     std::function<int()> ShowDialog;
+    // The command runs whenever a folder is shown: on an empty list (its
+    // dialog makes a picture of its own) and an empty preview too.
+    bool RunsWithoutPicture = false;
+    // The name the copy is made from; none: the focused entry's.
+    std::function<QString()> SourceName;
 };
 
 // Shown when the preview pane holds no picture to work on.

@@ -60,4 +60,6 @@ void TForm1::AttachEditingCommands()
     AttachCommand(QStringLiteral("ToolButton33Click"), [this] { ToolButton33Click(); });
     AttachCommand(QStringLiteral("ToolButton19Click"), [this] { ToolButton19Click(); });
     AttachCommand(QStringLiteral("ToolButton48Click"), [this] { ToolButton48Click(); });
+    AttachCommand(QStringLiteral("ToolButton53Click"), [this] { ToolButton53Click(); });
+    AttachCommand(QStringLiteral("ToolButton73Click"), [this] { ToolButton73Click(); });
 }

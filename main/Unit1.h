@@ -286,6 +286,8 @@ public:
     void ToolButton19Click();  // Crop Board...
     void ToolButton48Click();  // Red Eye...
     void ToolButton33Click();  // Section Image...
+    void ToolButton53Click();  // Add Text...
+    void ToolButton73Click();  // Little Painter...
     // Enters a picture just written into folder: into the shown catalogue when
     // folder is CurrentFolder, else into that folder's cache (picture, the
     // written content, is then shrunk to the thumbnail in place).
@@ -318,6 +320,9 @@ public:
     bool SaturationMode = false;
     bool GammaMode = false;
     bool ColorBalanceMode = false;
+    // The little painter's picture came from its "Open File", "New..." or the
+    // blank canvas, not from the focused file.
+    bool PaintFileOpened = false;
 
     // --- CatalogueView ---------------------------------------------------------
     int RowCount() const override;
