@@ -4,6 +4,8 @@
 #include "formats/exif/window/ExifForm.h"
 #include "editing/AddCanvasForm.h"
 #include "editing/ConvertForm.h"
+#include "editing/ImgListForm.h"
+#include "editing/MeanForm.h"
 #include "editing/MessageForm.h"
 #include "main/About.h"
 #include "main/ChooseDateForm.h"
@@ -92,7 +94,7 @@ int main(int argc, char** argv)
     TForm1* mainWindow = nullptr;
     const std::vector<CreationStep> order = {
         {[&] { mainWindow = windows.Create<TForm1>(arguments); }, 0},  // 1 TForm1
-        {nullptr, 0},                                                  // 2 TMeanForm
+        {[&] { windows.Create<TMeanForm>(); }, 0},                     // 2 TMeanForm
         {nullptr, 0},                                                  // 3 TMaskForm
         {nullptr, 20},                                                 // 4 TInternetSearchForm
         {nullptr, 30},                                                 // 5 TFilmClipForm
@@ -103,7 +105,7 @@ int main(int argc, char** argv)
         {nullptr, 80},                                                 // 10 TNewPictureForm
         {nullptr, 90},                                                 // 11 TGetDeskTopForm
         {nullptr, 100},                                                // 12 TSectionForm
-        {nullptr, 110},                                                // 13 TImgListForm
+        {[&] { windows.Create<TImgListForm>(); }, 110},                // 13 TImgListForm
         {[&] { windows.Create<TDirectoryDialogForm>(); }, 120},        // 14 TDirectoryDialogForm
         {[&] { windows.Create<TSaveUserForm>(); }, 130},               // 15 TSaveUserForm
         {[&] { windows.Create<TOpenUserForm>(); }, 140},               // 16 TOpenUserForm

@@ -1,0 +1,52 @@
+#pragma once
+// What the commands that make one new picture (mask effects, image list,
+// series in one) share after their dialog: the free name of the result and
+// its saving into the chosen folder with the catalogue kept in step.
+
+#include <QString>
+#include <Qt>
+#include <functional>
+
+class TBitmap;
+class TForm1;
+
+// text + extension; while a file of that name exists in folder (which ends in
+// a backslash), text + n + extension with n = 1, 2, 3 ...
+QString FreeResultName(const QString& folder, const QString& text, const QString& extension);
+
+// The folder dialog on CurrentFolder with the folder trees locked. On OK the
+// list's selection is cleared, the processing panel shown and the chosen
+// folder returned with a trailing backslash; else empty text. The trees are
+// unlocked in either case.
+QString ChooseResultFolder(TForm1& form);
+
+// Shows the result in the preview with its name, writes it by extension into
+// folder (ending in a backslash) and enters it into the shown catalogue
+// (selected there after sorting) or into that folder's cache; keeps the
+// full-screen viewer in step. The processing panel is hidden at the end,
+// also when the save raises.
+void SaveResultPicture(TForm1& form, const TBitmap& result, const QString& folder, const QString& name);
+
+class QBoxLayout;
+class QComboBox;
+class QLineEdit;
+class QWidget;
+class TButton;
+
+// The name row of these dialogs: "File Name:" with its field (key-filtered as
+// file names are), "File Extensions:" with the nine formats (the first
+// chosen), "Save To..." (result 10, named BitBtn8, off until a result exists)
+// and Cancel (result 2, named cancelName).
+struct ResultNameControls {
+    QLineEdit* Edit;
+    QComboBox* ComboBox1;
+    TButton* BitBtn8;
+    TButton* Cancel;
+};
+ResultNameControls AddResultNameControls(QBoxLayout* layout, QWidget* parent, const QString& title,
+                                         const char* editName, const char* cancelName);
+
+// Runs handler with the button after a mouse button is released on the
+// control, once the control has taken the release (a bar then holds its new
+// position). Errors escaping the handler are shown as the platform shows them.
+void WhenReleased(QWidget* control, std::function<void(Qt::MouseButton)> handler);
