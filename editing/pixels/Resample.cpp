@@ -1,0 +1,127 @@
+#include "editing/pixels/Resample.h"
+
+#include "editing/pixels/PixelProgress.h"
+#include "editing/pixels/Pixels.h"
+#include "platform/classes/Texts.h"
+#include "platform/core/SysUtils.h"
+#include "platform/graphics/Bitmap.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr int PixelBytes = 3;
+constexpr int64_t One = 65536;  // 1.0 in 16.16 fixed point
+
+// a x b / c rounded to the nearest integer, halves away from zero, for
+// non-negative a and b and a positive c, in 64 bits.
+int64_t MulDiv64(int64_t a, int64_t b, int64_t c) { return (a * b + c / 2) / c; }
+
+}  // namespace
+
+void ResampleBitmap(TBitmap& source, TBitmap& target, PixelProgress& progress)
+{
+    source.SetPixelFormat(pf24bit);
+    target.SetPixelFormat(pf24bit);
+    const TBitmap& s = source;
+    const int sw = s.Width();
+    const int sh = s.Height();
+    const int tw = target.Width();
+    const int th = target.Height();
+    RowPacer pacer(progress, std::max(0, th - 1));
+    if (sw == tw && sh == th) {
+        target = source;
+        return;
+    }
+    if (sw == 0 || sh == 0 || tw == 0 || th == 0)
+        return;
+
+    const int64_t dx = MulDiv64(sw - 1, One, tw);
+    const int64_t dy = MulDiv64(sh - 1, One, th);
+    // Per target column: the source column's byte offset, the next column's
+    // (the last column stands for itself) and the fraction f.
+    std::vector<int> left(static_cast<size_t>(tw));
+    std::vector<int> right(static_cast<size_t>(tw));
+    std::vector<int64_t> fraction(static_cast<size_t>(tw));
+    for (int x = 0; x < tw; ++x) {
+        const int64_t fx = x * dx;
+        const int c = int(std::min<int64_t>(fx / One, sw - 1));
+        left[size_t(x)] = c * PixelBytes;
+        right[size_t(x)] = std::min(c + 1, sw - 1) * PixelBytes;
+        fraction[size_t(x)] = fx % One;
+    }
+    for (int y = 0; y < th; ++y) {
+        const int64_t fy = y * dy;
+        const int r1 = int(std::min<int64_t>(fy / One, sh - 1));
+        const int r2 = std::min(r1 + 1, sh - 1);
+        const int64_t wy = fy % One + 1;
+        const int64_t wy2 = One - fy % One;
+        const uint8_t* top = s.ScanLine(r1);
+        const uint8_t* bottom = s.ScanLine(r2);
+        uint8_t* out = target.ScanLine(y);
+        for (int x = 0; x < tw; ++x) {
+            const int64_t f = fraction[size_t(x)];
+            const int64_t w2 = (f * wy2 + One / 2) >> 16;
+            const int64_t w1 = wy2 - w2;
+            const int64_t w4 = (f * wy + One / 2) >> 16;
+            const int64_t w3 = wy - w4;
+            const uint8_t* a = top + left[size_t(x)];
+            const uint8_t* b = top + right[size_t(x)];
+            const uint8_t* c = bottom + left[size_t(x)];
+            const uint8_t* d = bottom + right[size_t(x)];
+            for (int channel = 0; channel < PixelBytes; ++channel)
+                out[channel] = uint8_t((a[channel] * w1 + b[channel] * w2 + c[channel] * w3 + d[channel] * w4) >> 16);
+            out += PixelBytes;
+        }
+        pacer.Row(y);
+    }
+}
+
+void SharpenBitmap(TBitmap& source, TBitmap& target, float alpha, PixelProgress& progress)
+{
+    if (source.Width() < 3 || source.Height() < 3)
+        throw EInvalidGraphicOperation(QStringLiteral("Bitmap must be at least 3x3"));
+    if (!(alpha > 1 && alpha < 6))
+        throw EInvalidGraphicOperation(QStringLiteral("Alpha must be >1 and <6"));
+    const float beta = (alpha - 1) / 5;
+    const int64_t b = Round(beta * 65536.0f);
+    const int64_t a = Round(alpha * 65536.0f);
+    source.SetPixelFormat(pf24bit);
+    const TBitmap& s = source;
+    const int width = s.Width();
+    const int height = s.Height();
+    target = TBitmap(width, height, pf24bit, TBitmap::RowsToFollow{});
+    const size_t rowBytes = size_t(width) * PixelBytes;
+    std::memcpy(target.ScanLine(0), s.ScanLine(0), rowBytes);
+    std::memcpy(target.ScanLine(height - 1), s.ScanLine(height - 1), rowBytes);
+    const int inner = int(rowBytes) - PixelBytes;
+    for (int y = 1; y + 1 < height; ++y) {
+        const uint8_t* above = s.ScanLine(y - 1);
+        const uint8_t* row = s.ScanLine(y);
+        const uint8_t* below = s.ScanLine(y + 1);
+        uint8_t* out = target.ScanLine(y);
+        std::memcpy(out, row, PixelBytes);
+        std::memcpy(out + inner, row + inner, PixelBytes);
+        for (int i = PixelBytes; i < inner; ++i) {
+            const int64_t sum = row[i] + above[i] + below[i] + row[i - PixelBytes] + row[i + PixelBytes];
+            const int64_t value = ((a * row[i] + 32767) >> 16) - ((b * sum + 32767) >> 16);
+            out[i] = ClampByte(int(value));
+        }
+    }
+    progress.Pump();
+}
+
+float SharpenAlpha(int newWidth, int loadedWidth)
+{
+    const int64_t r = Round(static_cast<long double>(newWidth) * 10 / loadedWidth);
+    if (r < 5)
+        return 1.5f;
+    if (r <= 10)
+        return 2.0f;
+    if (r <= 20)
+        return 2.5f;
+    return 5.9f;
+}

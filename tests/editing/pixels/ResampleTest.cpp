@@ -1,0 +1,122 @@
+// Resizing in 16.16 fixed point and the sharpening after it, on pictures where
+// a wrong weight, a read past the row or a wrong rounding shows.
+#include "PixelPictures.h"
+
+#include "editing/pixels/PixelProgress.h"
+#include "editing/pixels/Resample.h"
+#include "platform/core/SysUtils.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+NoProgress quiet;
+
+TBitmap Resampled(TBitmap source, int width, int height)
+{
+    TBitmap target(width, height);
+    ResampleBitmap(source, target, quiet);
+    return target;
+}
+
+TEST(ResampleTest, AChequerGrowsInFixedSteps)
+{
+    const TBitmap grown = Resampled(GreyRows({{0, 240}, {240, 0}}), 6, 6);
+    const auto rows = RedRows(grown);
+    EXPECT_EQ(rows[0], (std::vector<int>{0, 40, 80, 120, 160, 200}));
+    for (const auto& row : rows)
+        EXPECT_NE(row[5], 240);
+    EXPECT_EQ(rows[5][0], 200);
+}
+
+TEST(ResampleTest, EqualSizesCopyThePicture)
+{
+    const TBitmap pattern = MagickPattern(33, 21);
+    const TBitmap same = Resampled(pattern, 33, 21);
+    for (int y = 0; y < 21; ++y)
+        for (int x = 0; x < 33; ++x)
+            ASSERT_EQ(At(same, x, y), At(pattern, x, y)) << x << ", " << y;
+}
+
+TEST(ResampleTest, EveryResampleKeepsTheTopLeftPixelAndStaysInsideTheSource)
+{
+    struct Case {
+        int sourceWidth, sourceHeight, width, height;
+    };
+    // A one pixel wide or high source, large enlargements and shrinks.
+    const Case cases[] = {{1, 1, 40, 30}, {1, 9, 50, 7}, {9, 1, 6, 60}, {4, 3, 1000, 7}, {333, 201, 6, 6}, {7, 5, 7, 500}};
+    for (const Case& c : cases) {
+        const TBitmap source = MagickPattern(c.sourceWidth, c.sourceHeight);
+        const TBitmap target = Resampled(source, c.width, c.height);
+        ASSERT_EQ(target.Width(), c.width);
+        EXPECT_EQ(At(target, 0, 0), At(source, 0, 0)) << c.sourceWidth << " x " << c.sourceHeight;
+    }
+    // A single colour stays that colour at every size.
+    const TBitmap plain = Resampled(Plain(3, 2, {17, 200, 255}), 11, 9);
+    for (int y = 0; y < 9; ++y)
+        for (int x = 0; x < 11; ++x)
+            ASSERT_EQ(At(plain, x, y), (Rgb{17, 200, 255})) << x << ", " << y;
+}
+
+TEST(ResampleTest, SharpenLiftsADotAndKeepsTheBorder)
+{
+    TBitmap dot = Plain(5, 5, {100, 100, 100});
+    Put(dot, 2, 2, {200, 200, 200});
+    Put(dot, 0, 3, {7, 8, 9});
+    TBitmap sharp;
+    SharpenBitmap(dot, sharp, SharpenAlpha(10, 10), quiet);
+    const std::vector<std::vector<int>> expected = {{100, 100, 100, 100, 100},
+                                                    {100, 100, 80, 100, 100},
+                                                    {100, 80, 255, 80, 100},
+                                                    {7, 119, 80, 100, 100},
+                                                    {100, 100, 100, 100, 100}};
+    EXPECT_EQ(RedRows(sharp), expected);
+    // A flat area keeps its level within one.
+    for (float alpha : {1.5f, 2.0f, 2.5f, 5.9f}) {
+        TBitmap flat = Plain(4, 4, {77, 0, 255});
+        TBitmap out;
+        SharpenBitmap(flat, out, alpha, quiet);
+        const Rgb inner = At(out, 1, 2);
+        EXPECT_LE(std::abs(inner[0] - 77), 1) << alpha;
+        EXPECT_EQ(inner[1], 0) << alpha;
+        EXPECT_GE(inner[2], 254) << alpha;
+    }
+}
+
+TEST(ResampleTest, SharpenRefusesWhatItCannotWorkOn)
+{
+    struct Case {
+        int width, height;
+        float alpha;
+        const char* message;
+    };
+    const Case cases[] = {{2, 5, 2.0f, "Bitmap must be at least 3x3"},
+                          {5, 2, 9.0f, "Bitmap must be at least 3x3"},
+                          {3, 3, 1.0f, "Alpha must be >1 and <6"},
+                          {3, 3, 6.0f, "Alpha must be >1 and <6"}};
+    for (const Case& c : cases) {
+        TBitmap source = Plain(c.width, c.height, {1, 2, 3});
+        TBitmap target;
+        try {
+            SharpenBitmap(source, target, c.alpha, quiet);
+            ADD_FAILURE() << c.message;
+        } catch (const Exception& error) {
+            EXPECT_EQ(QString::fromUtf8(error.what()), QString::fromLatin1(c.message));
+        }
+    }
+}
+
+TEST(ResampleTest, TheSharpenAlphaFollowsTheScale)
+{
+    struct Case {
+        int newWidth, loadedWidth;
+        float alpha;
+    };
+    // r = Round(new x 10 / loaded), halves to even: 4.5 is 4, 10.5 is 10.
+    const Case cases[] = {{9, 20, 1.5f},  {49, 100, 2.0f}, {5, 10, 2.0f},   {21, 20, 2.0f},
+                          {11, 10, 2.5f}, {20, 10, 2.5f},  {41, 20, 2.5f}, {30, 10, 5.9f}};
+    for (const Case& c : cases)
+        EXPECT_EQ(SharpenAlpha(c.newWidth, c.loadedWidth), c.alpha) << c.newWidth << " / " << c.loadedWidth;
+}
+
+}  // namespace
