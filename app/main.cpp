@@ -5,6 +5,7 @@
 #include "editing/AddCanvasForm.h"
 #include "editing/ConvertForm.h"
 #include "editing/ImgListForm.h"
+#include "editing/MaskForm.h"
 #include "editing/MeanForm.h"
 #include "editing/MessageForm.h"
 #include "main/About.h"
@@ -95,7 +96,7 @@ int main(int argc, char** argv)
     const std::vector<CreationStep> order = {
         {[&] { mainWindow = windows.Create<TForm1>(arguments); }, 0},  // 1 TForm1
         {[&] { windows.Create<TMeanForm>(); }, 0},                     // 2 TMeanForm
-        {nullptr, 0},                                                  // 3 TMaskForm
+        {[&] { windows.Create<TMaskForm>(); }, 0},                     // 3 TMaskForm
         {nullptr, 20},                                                 // 4 TInternetSearchForm
         {nullptr, 30},                                                 // 5 TFilmClipForm
         {nullptr, 40},                                                 // 6 TSimpleGrabberForm

@@ -53,5 +53,6 @@ void TForm1::AttachEditingCommands()
     AttachCommand(QStringLiteral("ToolButton49Click"), [this] { ToolButton49Click(); });
     AttachCommand(QStringLiteral("ToolButton35Click"), [this] { ToolButton35Click(); });
     AttachCommand(QStringLiteral("ToolButton75Click"), [this] { ToolButton75Click(); });
+    AttachCommand(QStringLiteral("ToolButton21Click"), [this] { ToolButton21Click(); });
     AttachCommand(QStringLiteral("ToolButton13Click"), [this] { ToolButton13Click(); });
 }
