@@ -67,15 +67,6 @@ void Swatch(QLabel* label, TColor colour)
     label->setPalette(palette);
 }
 
-// A 24-bit bitmap of the size, filled with the colour.
-TBitmap Filled(int width, int height, TColor colour)
-{
-    TBitmap bitmap(std::max(width, 1), std::max(height, 1));
-    bitmap.Canvas().Brush.Color = colour;
-    bitmap.Canvas().FillRect(TRect(0, 0, bitmap.Width(), bitmap.Height()));
-    return bitmap;
-}
-
 void Stretch(TBitmap& bitmap, int width, int height)
 {
     if (!StretchGraphic(bitmap, std::max(width, 1), std::max(height, 1)))
@@ -502,7 +493,7 @@ TBitmap TImgListForm::RenderImageList() const
         ph = PreviewHeight;
         pw = std::max(1, int(Round((long double)ph / rows * columns)));
     }
-    TBitmap preview = Filled(pw, ph, BackgroundColor());
+    TBitmap preview = FilledBitmap(pw, ph, BackgroundColor());
     if (!Form1)
         return preview;
     const long double e = (long double)ResultWidth() / pw;
@@ -521,7 +512,7 @@ TBitmap TImgListForm::RenderImageList() const
                 Stretch(picture, t - gap, int(Round((t - gap) / (width / height))));
             if (picture.Height() > u)
                 Stretch(picture, int(Round((u - gap) / (height / width))), u - gap);
-            TBitmap cell = Filled(t, u, BackgroundColor());
+            TBitmap cell = FilledBitmap(t, u, BackgroundColor());
             cell.Canvas().Draw((t - picture.Width()) / 2, (u - picture.Height()) / 2, picture);
             preview.Canvas().Draw(t * column, u * row, cell);
         }

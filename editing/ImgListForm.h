@@ -4,6 +4,7 @@
 // captions, and a small preview of the sheet made from the thumbnails.
 
 #include "platform/forms/Forms.h"
+#include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Types.h"
 
 #include <QString>
@@ -126,3 +127,9 @@ private:
 };
 
 extern TImgListForm* ImgListForm;
+
+class TForm1;
+// The sheet at full size, drawn from the files on the dialog's line (the main
+// window's exchange lists) in the shown folder. Raises EOutOfResources for a
+// sheet past the pixel cap.
+TBitmap RenderImageSheet(TForm1& form, const TImgListForm& dialog);

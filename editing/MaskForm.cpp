@@ -64,6 +64,20 @@ TImage* PictureBox(const char* name, QWidget* parent)
     return image;
 }
 
+// A page of pages showing a picture with its "Load..." button.
+QWidget* PicturePage(QTabWidget* pages, const char* name, const QString& caption, TImage*& image, const char* imageName,
+                     TButton*& button, const char* buttonName)
+{
+    auto* page = Named(new QWidget, name);
+    pages->addTab(page, caption);
+    auto* row = new QHBoxLayout(page);
+    image = PictureBox(imageName, page);
+    button = Named(new TButton(QStringLiteral("Load..."), page), buttonName);
+    row->addWidget(image, 1);
+    row->addWidget(button);
+    return page;
+}
+
 QSlider* Bar(const char* name, int low, int high, int position, int ticks, QWidget* parent)
 {
     auto* bar = Named(new QSlider(Qt::Horizontal, parent), name);
@@ -89,13 +103,6 @@ void Swatch(QLabel* label, TColor colour)
     QPalette palette = label->palette();
     palette.setColor(QPalette::Window, ToQColor(colour));
     label->setPalette(palette);
-}
-
-void FillWith(TBitmap& bitmap, int width, int height, TColor colour)
-{
-    bitmap = TBitmap(width, height);
-    bitmap.Canvas().Brush.Color = colour;
-    bitmap.Canvas().FillRect(TRect(0, 0, width, height));
 }
 
 // Draws what the control holds onto the bitmap at (0, 0).
@@ -182,13 +189,8 @@ TMaskForm::TMaskForm(QWidget* parent) : TForm(parent)
     colourPage->addWidget(ColorBtn);
     colourPage->addWidget(Label1);
     ColorDialog1 = Named(new TColorDialog(this), "ColorDialog1");
-    TabSheet6 = Named(new QWidget, "TabSheet6");
-    PageControl2->addTab(TabSheet6, QStringLiteral("Image"));
-    auto* backgroundPage = new QHBoxLayout(TabSheet6);
-    Image2 = PictureBox("Image2", TabSheet6);
-    BackgroundBtn = Named(new TButton(QStringLiteral("Load..."), TabSheet6), "BackgroundBtn");
-    backgroundPage->addWidget(Image2, 1);
-    backgroundPage->addWidget(BackgroundBtn);
+    TabSheet6 = PicturePage(PageControl2, "TabSheet6", QStringLiteral("Image"), Image2, "Image2", BackgroundBtn,
+                            "BackgroundBtn");
 
     // "Image As Mask"
     TabSheet3 = Named(new QWidget, "TabSheet3");
@@ -201,20 +203,8 @@ TMaskForm::TMaskForm(QWidget* parent) : TForm(parent)
     imageMask->addWidget(BarBox(QStringLiteral("Threshold"), ThresholdBar, Label10, TabSheet3), 0, 1);
     PageControl3 = Named(new QTabWidget(TabSheet3), "PageControl3");
     imageMask->addWidget(PageControl3, 1, 0, 1, 2);
-    TabSheet2 = Named(new QWidget, "TabSheet2");
-    PageControl3->addTab(TabSheet2, QStringLiteral("Mask"));
-    auto* maskPage = new QHBoxLayout(TabSheet2);
-    Image6 = PictureBox("Image6", TabSheet2);
-    BitBtn1 = Named(new TButton(QStringLiteral("Load..."), TabSheet2), "BitBtn1");
-    maskPage->addWidget(Image6, 1);
-    maskPage->addWidget(BitBtn1);
-    TabSheet7 = Named(new QWidget, "TabSheet7");
-    PageControl3->addTab(TabSheet7, QStringLiteral("Mask Image"));
-    auto* maskImagePage = new QHBoxLayout(TabSheet7);
-    Image5 = PictureBox("Image5", TabSheet7);
-    MaskBtn = Named(new TButton(QStringLiteral("Load..."), TabSheet7), "MaskBtn");
-    maskImagePage->addWidget(Image5, 1);
-    maskImagePage->addWidget(MaskBtn);
+    TabSheet2 = PicturePage(PageControl3, "TabSheet2", QStringLiteral("Mask"), Image6, "Image6", BitBtn1, "BitBtn1");
+    TabSheet7 = PicturePage(PageControl3, "TabSheet7", QStringLiteral("Mask Image"), Image5, "Image5", MaskBtn, "MaskBtn");
 
     // Below
     auto* status = new QHBoxLayout;
@@ -322,9 +312,9 @@ void TMaskForm::LoadForeground(const QString& fileName)
     const int width = picture.Width(), height = picture.Height();
     try {
         *MaskForeground = TBitmap(width, height);
-        FillWith(*MaskBackground, width, height, MaskBackColor);
-        FillWith(*MaskPicture, width, height, MaskBackColor);
-        FillWith(*MaskBitmap, width, height, MaskBackColor);
+        *MaskBackground = FilledBitmap(width, height, MaskBackColor);
+        *MaskPicture = FilledBitmap(width, height, MaskBackColor);
+        *MaskBitmap = FilledBitmap(width, height, MaskBackColor);
     } catch (const std::bad_alloc&) {
         *MaskForeground = TBitmap();
         Image1->ClearPicture();
@@ -382,7 +372,7 @@ void TMaskForm::ComposeResult()
     DrawShown(*MaskForeground, *Image1);
     if (PageControl1->currentIndex() == 0) {
         if (PageControl2->currentIndex() == 0)
-            FillWith(*MaskBackground, MaskForeground->Width(), MaskForeground->Height(), MaskBackColor);
+            *MaskBackground = FilledBitmap(MaskForeground->Width(), MaskForeground->Height(), MaskBackColor);
         else
             DrawShown(*MaskBackground, *Image2);
         {

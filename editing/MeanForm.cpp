@@ -234,22 +234,29 @@ void TMeanForm::BuildSeries()
     const int width = SeriesImages[0]->Width(), height = SeriesImages[0]->Height();
     SeriesResult->SetSize(width, height);
     const int value = BlendBar->value();
+    // The running blend, drawn onto SeriesResult once it is complete.
+    TBitmap running = *SeriesImages[0];
     for (size_t i = 0; i + 1 < SeriesImages.size(); ++i) {
         Gauge1->SetProgress(int(i) + 1);
-        TBitmap base = i == 0 ? *SeriesImages[0] : *SeriesResult;
-        TBitmap over = *SeriesImages[i + 1];
         // Every picture is fitted to the first one's size.
-        for (TBitmap* taken : {&base, &over})
-            if ((taken->Width() != width || taken->Height() != height) && !StretchGraphic(*taken, width, height))
+        TBitmap fitted;
+        const TBitmap* over = SeriesImages[i + 1].get();
+        if (over->Width() != width || over->Height() != height) {
+            fitted = *over;
+            if (!StretchGraphic(fitted, width, height))
                 throw EOutOfResources(QStringLiteral("Out of memory"));
+            over = &fitted;
+        }
         if (ShadowCheckBox->isChecked()) {
-            AlphaBlendBitmaps(base, over);
+            AlphaBlendBitmaps(running, *over);
+            running = *SeriesResult;
+            running.SetPixelFormat(pf24bit);
         } else {
-            BlendBitmaps(base, over, value);
-            SeriesResult->Canvas().Draw(0, 0, over);
+            BlendIntoBase(running, *over, value);
         }
         Application->ProcessMessages();
     }
+    SeriesResult->Canvas().Draw(0, 0, running);
     Image1->Picture.Bitmap() = *SeriesResult;
     Image1->repaint();
     BitBtn8->setEnabled(true);

@@ -8,6 +8,7 @@
 #include "main/ViewForm.h"
 #include "platform/classes/FileSearch.h"
 #include "platform/graphics/Bitmap.h"
+#include "platform/graphics/Canvas.h"
 
 #include <QBoxLayout>
 #include <QComboBox>
@@ -16,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <algorithm>
 
 QString FreeResultName(const QString& folder, const QString& text, const QString& extension)
 {
@@ -99,6 +101,33 @@ void SaveResultPicture(TForm1& form, const TBitmap& result, const QString& folde
     } else {
         form.Cat.AddEntryToFolderCache(folder, name, picture);
     }
+}
+
+TBitmap FilledBitmap(int width, int height, TColor colour)
+{
+    TBitmap bitmap(std::max(width, 1), std::max(height, 1));
+    bitmap.Canvas().Brush.Color = colour;
+    bitmap.Canvas().FillRect(TRect(0, 0, bitmap.Width(), bitmap.Height()));
+    return bitmap;
+}
+
+void SaveDialogResult(TForm1& form, int modalResult, TImage& result, TImage* source, const QString& text,
+                      int extensionIndex)
+{
+    if (modalResult != mrSaveTo || result.Picture.Graphic() == nullptr) {
+        result.ClearPicture();
+        return;
+    }
+    const QString folder = ChooseResultFolder(form);
+    if (folder.isEmpty()) {
+        if (source)
+            source->ClearPicture();
+        result.ClearPicture();
+        return;
+    }
+    const TBitmap picture = result.Picture.Bitmap();
+    result.ClearPicture();
+    SaveResultPicture(form, picture, folder, FreeResultName(folder, text, FileExtensionOf(extensionIndex)));
 }
 
 ResultNameControls AddResultNameControls(QBoxLayout* layout, QWidget* parent, const QString& title,

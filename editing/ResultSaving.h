@@ -3,6 +3,8 @@
 // series in one) share after their dialog: the free name of the result and
 // its saving into the chosen folder with the catalogue kept in step.
 
+#include "platform/graphics/Types.h"
+
 #include <QString>
 #include <Qt>
 #include <functional>
@@ -32,6 +34,19 @@ class QComboBox;
 class QLineEdit;
 class QWidget;
 class TButton;
+
+class TImage;
+
+// A 24-bit bitmap of the size (at least 1 x 1) filled with the colour.
+TBitmap FilledBitmap(int width, int height, TColor colour);
+
+// The end of the mask and series commands after their dialog closed with
+// modalResult: on "Save To..." with a result in the dialog's result control,
+// a folder is chosen and the result saved under the free name of text and the
+// extension of the list's index. The result control is emptied in any case,
+// and source too when the folder dialog is cancelled.
+void SaveDialogResult(TForm1& form, int modalResult, TImage& result, TImage* source, const QString& text,
+                      int extensionIndex);
 
 // The name row of these dialogs: "File Name:" with its field (key-filtered as
 // file names are), "File Extensions:" with the nine formats (the first

@@ -5,7 +5,6 @@
 #include "editing/pixels/ImageList.h"
 #include "main/Controls.h"
 #include "main/Unit1.h"
-#include "main/catalogue/StretchGraphic.h"
 #include "main/dialogs/DialogShared.h"
 #include "platform/classes/FileSearch.h"
 #include "platform/classes/Texts.h"
@@ -27,14 +26,6 @@ namespace {
 constexpr int CaptionHeightPoints = 12;  // 16 pixels at the screen's 96 dots per inch
 constexpr int CaptionRoom = 18;
 
-TBitmap Filled(int width, int height, TColor colour)
-{
-    TBitmap bitmap(width, height);
-    bitmap.Canvas().Brush.Color = colour;
-    bitmap.Canvas().FillRect(TRect(0, 0, width, height));
-    return bitmap;
-}
-
 // The processing panel and the status gauge are given back whatever ends the sheet.
 class SheetWork {
 public:
@@ -53,8 +44,9 @@ private:
     TForm1& form_;
 };
 
-// The sheet at full size, drawn from the files of the line.
-TBitmap RenderSheet(TForm1& form, const TImgListForm& dialog)
+}  // namespace
+
+TBitmap RenderImageSheet(TForm1& form, const TImgListForm& dialog)
 {
     const int width = dialog.ResultWidth();
     const int height = std::max(1, dialog.Edit2->text().toInt());
@@ -64,7 +56,7 @@ TBitmap RenderSheet(TForm1& form, const TImgListForm& dialog)
     const int gap = dialog.IntervalEdit->value();
     const bool captions = dialog.CheckBox1->isChecked();
     const TColor background = dialog.BackgroundColor();
-    TBitmap sheet = Filled(width, height, background);
+    TBitmap sheet = FilledBitmap(width, height, background);
     const int cellWidth = std::max(1, int(Round((long double)width / columns)));
     const int cellHeight = std::max(1, int(Round((long double)height / rows)));
     const TStringList& files = form.slImgListFiles;
@@ -78,15 +70,17 @@ TBitmap RenderSheet(TForm1& form, const TImgListForm& dialog)
             form.Image1->Picture.LoadFromFile(form.Cat.CurrentFolder + name);
             form.Panel24->SetCaption(name);
             TGraphic& loaded = *form.Image1->Picture.Graphic();
-            TBitmap picture(loaded.Width(), loaded.Height());
-            picture.Canvas().Draw(0, 0, loaded);
-            form.Image2->Picture.Bitmap() = picture;
-            TBitmap cell = Filled(cellWidth, cellHeight, background);
-            const QSize fitted = FitInSheetCell(QSize(picture.Width(), picture.Height()), QSize(cellWidth, cellHeight),
+            // Sizes come from the picture's own; a JPEG that shrinks is read
+            // at the smallest scale that still covers its fitted size.
+            const QSize fitted = FitInSheetCell(QSize(loaded.Width(), loaded.Height()), QSize(cellWidth, cellHeight),
                                                 gap, captions);
-            if (fitted != QSize(picture.Width(), picture.Height()) &&
-                !StretchGraphic(picture, fitted.width(), fitted.height()))
-                throw EOutOfResources(QStringLiteral("Out of memory"));
+            TBitmap picture(fitted.width(), fitted.height());
+            if (fitted == QSize(loaded.Width(), loaded.Height()))
+                picture.Canvas().Draw(0, 0, loaded);
+            else
+                picture.Canvas().StretchDraw(TRect(0, 0, fitted.width(), fitted.height()), loaded);
+            form.Image2->Picture.Bitmap() = picture;
+            TBitmap cell = FilledBitmap(cellWidth, cellHeight, background);
             TCanvas& canvas = cell.Canvas();
             canvas.Draw((cellWidth - picture.Width()) / 2, (cellHeight - picture.Height()) / 2, picture);
             if (captions) {
@@ -105,8 +99,6 @@ TBitmap RenderSheet(TForm1& form, const TImgListForm& dialog)
     }
     return sheet;
 }
-
-}  // namespace
 
 void TForm1::ToolButton75Click()
 {
@@ -144,7 +136,7 @@ void TForm1::ToolButton75Click()
         } else {
             SheetWork work(*this);
             InfoLabel->setText(QStringLiteral("Processing..."));
-            const TBitmap sheet = RenderSheet(*this, *ImgListForm);
+            const TBitmap sheet = RenderImageSheet(*this, *ImgListForm);
             const QString name =
                 FreeResultName(folder, ImgListForm->Edit3->text(), FileExtensionOf(ImgListForm->ComboBox1->currentIndex()));
             Image2->Picture.Bitmap() = sheet;

@@ -4,10 +4,8 @@
 #include "editing/ResultSaving.h"
 #include "main/Controls.h"
 #include "main/Unit1.h"
-#include "main/dialogs/DialogShared.h"
 #include "platform/classes/FileSearch.h"
 #include "platform/forms/Dialogs.h"
-#include "platform/graphics/Bitmap.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -38,17 +36,6 @@ void TForm1::ToolButton13Click()
     MeanForm->Edit1->setText(QStringLiteral("Blend Images"));
     const int result = MeanForm->ShowModal();
     Image2->ClearPicture();
-    if (result != mrSaveTo || MeanForm->Image1->Picture.Graphic() == nullptr) {
-        MeanForm->Image1->ClearPicture();
-        return;
-    }
-    const QString folder = ChooseResultFolder(*this);
-    if (folder.isEmpty()) {
-        MeanForm->Image1->ClearPicture();
-        return;
-    }
-    const TBitmap picture = MeanForm->Image1->Picture.Bitmap();
-    MeanForm->Image1->ClearPicture();
-    const QString name = FreeResultName(folder, MeanForm->Edit1->text(), FileExtensionOf(MeanForm->ComboBox1->currentIndex()));
-    SaveResultPicture(*this, picture, folder, name);
+    SaveDialogResult(*this, result, *MeanForm->Image1, nullptr, MeanForm->Edit1->text(),
+                     MeanForm->ComboBox1->currentIndex());
 }

@@ -11,6 +11,10 @@ class TBitmap;
 // share. Both are made 24-bit.
 void BlendBitmaps(TBitmap& base, TBitmap& over, int alpha);
 
+// The same blend kept in base instead (the running picture of a series):
+// base becomes the blend where the two overlap. Base is made 24-bit.
+void BlendIntoBase(TBitmap& base, const TBitmap& over, int alpha);
+
 // The platform's AlphaBlend with the source-over operation, a constant alpha
 // and the per-pixel alpha flag, on 32-bit bitmaps of the same size: per channel
 // (alpha too) dest = source * a / 255 + dest * (1 - sourceAlpha * a / 255 / 255),

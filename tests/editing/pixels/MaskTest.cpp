@@ -10,6 +10,7 @@
 #include "platform/graphics/Canvas.h"
 
 #include <gtest/gtest.h>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -194,6 +195,30 @@ TEST(SeriesBlendTest, EachStepRounds)
         }
         EXPECT_EQ(result.PixelColor(2, 1), RGB(uint8_t(c.expected), uint8_t(c.expected), uint8_t(c.expected)))
             << c.greys.size() << " pictures from " << c.greys[0] << " at " << c.alpha;
+    }
+}
+
+TEST(SeriesBlendTest, EveryValueRoundsAsInExtendedPrecision)
+{
+    // Each pair of channels once: base x, over y in a 256 x 256 picture.
+    TBitmap base(256, 256), over(256, 256);
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x) {
+            base.SetPixelColor(x, y, RGB(uint8_t(x), uint8_t(x), uint8_t(x)));
+            over.SetPixelColor(x, y, RGB(uint8_t(y), uint8_t(y), uint8_t(y)));
+        }
+    for (int alpha = 0; alpha < 256; alpha += (alpha < 10 || alpha > 235) ? 1 : 7) {
+        const long double h = (long double)alpha / 255;
+        TBitmap kept = base;
+        BlendIntoBase(kept, over, alpha);
+        TBitmap blended = over;
+        BlendBitmaps(base, blended, alpha);
+        for (int y = 0; y < 256; ++y)
+            for (int x = 0; x < 256; ++x) {
+                const int expected = int(std::nearbyint(h * x + (1 - h) * y));
+                ASSERT_EQ(GetRValue(blended.PixelColor(x, y)), expected) << alpha << ": " << x << ", " << y;
+                ASSERT_EQ(kept.PixelColor(x, y), blended.PixelColor(x, y)) << alpha << ": " << x << ", " << y;
+            }
     }
 }
 
