@@ -59,14 +59,6 @@ QListWidget* CellList(const char* name, QWidget* parent, DrawItemDelegate::Handl
 
 QString Position(int index) { return QStringLiteral("Image # ") + QString::number(index + 1); }
 
-void Swatch(QLabel* label, TColor colour)
-{
-    label->setAutoFillBackground(true);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::Window, ToQColor(colour));
-    label->setPalette(palette);
-}
-
 void Stretch(TBitmap& bitmap, int width, int height)
 {
     if (!StretchGraphic(bitmap, std::max(width, 1), std::max(height, 1)))
@@ -254,8 +246,8 @@ void TImgListForm::FormShow()
     Edit3->setText(QStringLiteral("My_Image_List"));
     ColorDialog1->Color = clWhite;
     ColorDialog2->Color = clBlack;
-    Swatch(Label7, clWhite);
-    Swatch(Label15, clBlack);
+    ShowSwatch(Label7, clWhite);
+    ShowSwatch(Label15, clBlack);
     ImageListSources.clear();
     ImageListLine.clear();
     ListBox1->clear();
@@ -424,14 +416,14 @@ void TImgListForm::SpeedButton1Click()
 {
     if (!ColorDialog1->Execute())
         return;
-    Swatch(Label7, ColorDialog1->Color);
+    ShowSwatch(Label7, ColorDialog1->Color);
     Rebuild();
 }
 
 void TImgListForm::BitBtn7Click()
 {
     if (ColorDialog2->Execute())
-        Swatch(Label15, ColorDialog2->Color);
+        ShowSwatch(Label15, ColorDialog2->Color);
 }
 
 void TImgListForm::Rebuild()

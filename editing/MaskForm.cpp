@@ -97,14 +97,6 @@ QGroupBox* BarBox(const QString& title, QSlider* bar, QLabel* value, QWidget* pa
     return box;
 }
 
-void Swatch(QLabel* label, TColor colour)
-{
-    label->setAutoFillBackground(true);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::Window, ToQColor(colour));
-    label->setPalette(palette);
-}
-
 // Draws what the control holds onto the bitmap at (0, 0).
 void DrawShown(TBitmap& target, TImage& shown)
 {
@@ -267,7 +259,7 @@ void TMaskForm::FormShow()
     MaskBitmap = std::make_unique<TBitmap>();
     ColorDialog1->Color = clWhite;
     MaskBackColor = clWhite;
-    Swatch(Label1, clWhite);
+    ShowSwatch(Label1, clWhite);
     MaskSizeBarChange();
     MaskWidthBarChange();
     ThresholdBarChange();
@@ -403,7 +395,7 @@ void TMaskForm::ColorBtnClick()
     if (!ColorDialog1->Execute())
         return;
     MaskBackColor = ColorDialog1->Color;
-    Swatch(Label1, MaskBackColor);
+    ShowSwatch(Label1, MaskBackColor);
     ComposeResult();
 }
 

@@ -130,6 +130,14 @@ void SaveDialogResult(TForm1& form, int modalResult, TImage& result, TImage* sou
     SaveResultPicture(form, picture, folder, FreeResultName(folder, text, FileExtensionOf(extensionIndex)));
 }
 
+void ShowSwatch(QLabel* label, TColor colour)
+{
+    label->setAutoFillBackground(true);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::Window, ToQColor(colour));
+    label->setPalette(palette);
+}
+
 ResultNameControls AddResultNameControls(QBoxLayout* layout, QWidget* parent, const QString& title,
                                          const char* editName, const char* cancelName)
 {

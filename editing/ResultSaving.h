@@ -48,6 +48,10 @@ TBitmap FilledBitmap(int width, int height, TColor colour);
 void SaveDialogResult(TForm1& form, int modalResult, TImage& result, TImage* source, const QString& text,
                       int extensionIndex);
 
+class QLabel;
+// Fills a colour sample label with the colour.
+void ShowSwatch(QLabel* label, TColor colour);
+
 // The name row of these dialogs: "File Name:" with its field (key-filtered as
 // file names are), "File Extensions:" with the nine formats (the first
 // chosen), "Save To..." (result 10, named BitBtn8, off until a result exists)
