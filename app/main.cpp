@@ -5,6 +5,9 @@
 #include "editing/AddCanvasForm.h"
 #include "editing/ConvertForm.h"
 #include "editing/GistogrammForm.h"
+#include "editing/ImgListForm.h"
+#include "editing/MaskForm.h"
+#include "editing/MeanForm.h"
 #include "editing/MessageForm.h"
 #include "editing/PreparationForm.h"
 #include "editing/ResizeForm.h"
@@ -102,8 +105,8 @@ int main(int argc, char** argv)
     TForm1* mainWindow = nullptr;
     const std::vector<CreationStep> order = {
         {[&] { mainWindow = windows.Create<TForm1>(arguments); }, 0},  // 1 TForm1
-        {nullptr, 0},                                                  // 2 TMeanForm
-        {nullptr, 0},                                                  // 3 TMaskForm
+        {[&] { windows.Create<TMeanForm>(); }, 0},                     // 2 TMeanForm
+        {[&] { windows.Create<TMaskForm>(); }, 0},                     // 3 TMaskForm
         {nullptr, 20},                                                 // 4 TInternetSearchForm
         {nullptr, 30},                                                 // 5 TFilmClipForm
         {nullptr, 40},                                                 // 6 TSimpleGrabberForm
@@ -113,7 +116,7 @@ int main(int argc, char** argv)
         {[&] { windows.Create<TNewPictureForm>(); }, 80},              // 10 TNewPictureForm
         {nullptr, 90},                                                 // 11 TGetDeskTopForm
         {[&] { windows.Create<TSectionForm>(); }, 100},                // 12 TSectionForm
-        {nullptr, 110},                                                // 13 TImgListForm
+        {[&] { windows.Create<TImgListForm>(); }, 110},                // 13 TImgListForm
         {[&] { windows.Create<TDirectoryDialogForm>(); }, 120},        // 14 TDirectoryDialogForm
         {[&] { windows.Create<TSaveUserForm>(); }, 130},               // 15 TSaveUserForm
         {[&] { windows.Create<TOpenUserForm>(); }, 140},               // 16 TOpenUserForm

@@ -62,4 +62,7 @@ void TForm1::AttachEditingCommands()
     AttachCommand(QStringLiteral("ToolButton48Click"), [this] { ToolButton48Click(); });
     AttachCommand(QStringLiteral("ToolButton53Click"), [this] { ToolButton53Click(); });
     AttachCommand(QStringLiteral("ToolButton73Click"), [this] { ToolButton73Click(); });
+    AttachCommand(QStringLiteral("ToolButton75Click"), [this] { ToolButton75Click(); });
+    AttachCommand(QStringLiteral("ToolButton21Click"), [this] { ToolButton21Click(); });
+    AttachCommand(QStringLiteral("ToolButton13Click"), [this] { ToolButton13Click(); });
 }

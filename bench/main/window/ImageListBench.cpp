@@ -1,0 +1,84 @@
+// The sheet of "Create Image List" from 20 camera-like 6000 x 4000 JPEGs,
+// 2000 pixels wide in 4 columns of 5 rows (cells of 500 x 500, each photo
+// fitted to 500 x 333), beside libjpeg-turbo decoding the same 20 files at
+// 1/8, the smallest DCT scale that still covers that size, in one run.
+
+#include "bench/main/catalogue/CameraPhoto.h"
+#include "editing/ImgListForm.h"
+#include "main/Preferences.h"
+#include "main/Unit1.h"
+#include "main/foldertree/ShellTree.h"
+#include "platform/core/Paths.h"
+#include "platform/graphics/Jpeg.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int kPhotos = 20;
+
+// C:\photos with the photos, all selected in the main window, all on the
+// dialog's line.
+class SheetOfPhotos {
+public:
+    SheetOfPhotos()
+    {
+        qputenv("PIXVALE_DRIVES", "C=" + QFile::encodeName(dir_.path()) + ":fixed");
+        qputenv("PIXVALE_APPDATA", QFile::encodeName(dir_.path() + "/appdata"));
+        Drives::Reload();
+        QDir().mkpath(dir_.path() + "/photos");
+        for (int i = 0; i < kPhotos; ++i)
+            QFile::copy(CameraJpeg(), dir_.path() + QStringLiteral("/photos/IMG_%1.jpg").arg(i, 4, 10, QLatin1Char('0')));
+        RegisterJPEGUnit();
+        form = std::make_unique<TForm1>(QStringList());
+        preferences = std::make_unique<TPreferencesForm>();
+        dialog = std::make_unique<TImgListForm>();
+        form->show();
+        form->FormActivate();
+        form->Timer2Timer();
+        form->Treeview1->BrowseTo(QStringLiteral("C:\\photos"));
+        for (int guard = 0; form->Timer1Enabled() && guard < 1000; ++guard)
+            form->Cat.Timer1Timer();
+        for (int row = 0; row < form->RowCount(); ++row)
+            form->SetRowSelected(row, true);
+        dialog->FormShow();
+        dialog->Edit1->setText(QStringLiteral("2000"));
+        dialog->BitBtn2Click();  // Add All: 4 x 5
+    }
+
+    QTemporaryDir dir_;
+    std::unique_ptr<TForm1> form;
+    std::unique_ptr<TPreferencesForm> preferences;
+    std::unique_ptr<TImgListForm> dialog;
+};
+
+void BM_ImageListSheet20Photos(benchmark::State& state)
+{
+    SheetOfPhotos bench;
+    for (auto _ : state) {
+        const TBitmap sheet = RenderImageSheet(*bench.form, *bench.dialog);
+        benchmark::DoNotOptimize(sheet.ScanLine(0));
+    }
+}
+
+void BM_LibjpegScaleEighth20Photos(benchmark::State& state)
+{
+    const QByteArray native = CameraJpeg().toLocal8Bit();
+    std::vector<unsigned char> row;
+    for (auto _ : state) {
+        for (int i = 0; i < kPhotos; ++i)
+            LibjpegDecodeScaled(native, 8, row);
+        benchmark::DoNotOptimize(row.data());
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_LibjpegScaleEighth20Photos)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ImageListSheet20Photos)->Unit(benchmark::kMillisecond)->MinTime(2.0);

@@ -1,0 +1,202 @@
+#include "editing/ResultSaving.h"
+
+#include "editing/BatchRoad.h"
+#include "main/Controls.h"
+#include "main/Unit1.h"
+#include "main/dialogs/DialogShared.h"
+#include "main/dialogs/NameKeyFilter.h"
+#include "main/ViewForm.h"
+#include "platform/classes/FileSearch.h"
+#include "platform/graphics/Bitmap.h"
+#include "platform/graphics/Canvas.h"
+
+#include <QBoxLayout>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <algorithm>
+
+QString FreeResultName(const QString& folder, const QString& text, const QString& extension)
+{
+    QString name = text + extension;
+    for (int n = 1; FileExists(folder + name); ++n)
+        name = text + QString::number(n) + extension;
+    return name;
+}
+
+QString ChooseResultFolder(TForm1& form)
+{
+    QString folder = form.Cat.CurrentFolder;
+    form.TreeChangeLocked = true;
+    const bool chosen = form.ChooseDirectory(folder);
+    if (!chosen) {
+        form.TreeChangeLocked = false;
+        return QString();
+    }
+    for (int row = 0; row < form.RowCount(); ++row)
+        form.SetRowSelected(row, false);
+    form.TreeChangeLocked = false;
+    form.Panel19->show();
+    form.Panel19->raise();
+    form.Panel19->repaint();
+    return IncludeTrailingBackslash(folder);
+}
+
+namespace {
+
+// The end of a save, also when it raises: the panel hidden, the catalogue
+// sorted, the new entry selected, the viewer and the preview in step.
+class ResultEnd {
+public:
+    explicit ResultEnd(TForm1& form) : form_(form) {}
+    ~ResultEnd()
+    {
+        form_.Panel19->hide();
+        form_.Cat.SortCatalogue(form_.Cat.SortType);
+        if (!selectName_.isEmpty()) {
+            for (int row = 0; row < form_.RowCount(); ++row) {
+                if (form_.RowText(row) == selectName_) {
+                    form_.SetItemIndex(row);
+                    form_.SetRowSelected(row, true);
+                    break;
+                }
+            }
+        }
+        Application->HandleExceptions([this] {
+            if (ViewForm && ViewForm->isVisible())
+                ViewForm->LoadBitmap();
+            form_.ThumbListViewClick();
+        });
+    }
+    ResultEnd(const ResultEnd&) = delete;
+    ResultEnd& operator=(const ResultEnd&) = delete;
+    void Select(const QString& name) { selectName_ = name; }
+
+private:
+    TForm1& form_;
+    QString selectName_;
+};
+
+}  // namespace
+
+void SaveResultPicture(TForm1& form, const TBitmap& result, const QString& folder, const QString& name)
+{
+    ResultEnd end(form);
+    form.Image1->Picture.Bitmap() = result;
+    form.Image1->repaint();
+    form.Panel24->SetCaption(name);
+    TBitmap picture = result;
+    picture.SetPixelFormat(pf24bit);
+    form.Image2->Picture.Bitmap() = picture;
+    if (ViewForm)
+        ViewForm->ShowCommandProgress(QStringLiteral("Processing..."));
+    form.SaveBitmapByExtension(picture, folder + name);
+    form.Cat.CurrentFolder = IncludeTrailingBackslash(form.Cat.CurrentFolder);
+    if (folder == form.Cat.CurrentFolder) {
+        form.Cat.AddCatalogueEntry(folder + name);
+        end.Select(name);
+    } else {
+        form.Cat.AddEntryToFolderCache(folder, name, picture);
+    }
+}
+
+TBitmap FilledBitmap(int width, int height, TColor colour)
+{
+    TBitmap bitmap(std::max(width, 1), std::max(height, 1));
+    bitmap.Canvas().Brush.Color = colour;
+    bitmap.Canvas().FillRect(TRect(0, 0, bitmap.Width(), bitmap.Height()));
+    return bitmap;
+}
+
+void SaveDialogResult(TForm1& form, int modalResult, TImage& result, TImage* source, const QString& text,
+                      int extensionIndex)
+{
+    if (modalResult != mrSaveTo || result.Picture.Graphic() == nullptr) {
+        result.ClearPicture();
+        return;
+    }
+    const QString folder = ChooseResultFolder(form);
+    if (folder.isEmpty()) {
+        if (source)
+            source->ClearPicture();
+        result.ClearPicture();
+        return;
+    }
+    const TBitmap picture = result.Picture.Bitmap();
+    result.ClearPicture();
+    SaveResultPicture(form, picture, folder, FreeResultName(folder, text, FileExtensionOf(extensionIndex)));
+}
+
+void ShowSwatch(QLabel* label, TColor colour)
+{
+    label->setAutoFillBackground(true);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::Window, ToQColor(colour));
+    label->setPalette(palette);
+}
+
+ResultNameControls AddResultNameControls(QBoxLayout* layout, QWidget* parent, const QString& title,
+                                         const char* editName, const char* cancelName)
+{
+    auto* box = new QGroupBox(title, parent);
+    auto* grid = new QGridLayout(box);
+    ResultNameControls controls{};
+    controls.Edit = Named(new QLineEdit(box), editName);
+    InstallKeyPressHandler(controls.Edit, [](QChar& key) { NameKeyPress(key); });
+    controls.ComboBox1 = Named(new QComboBox(box), "ComboBox1");
+    controls.ComboBox1->addItems(FileExtensionCaptions());
+    controls.ComboBox1->setCurrentIndex(0);
+    grid->addWidget(new QLabel(QStringLiteral("File Name:"), box), 0, 0);
+    grid->addWidget(controls.Edit, 0, 1);
+    grid->addWidget(new QLabel(QStringLiteral("File Extensions:"), box), 1, 0);
+    grid->addWidget(controls.ComboBox1, 1, 1);
+    layout->addWidget(box);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    controls.BitBtn8 = Named(new TButton(QStringLiteral("Save To..."), parent), "BitBtn8");
+    controls.BitBtn8->ModalResult = mrSaveTo;
+    controls.BitBtn8->setEnabled(false);
+    controls.Cancel = Named(new TButton(QStringLiteral("Cancel"), parent), cancelName);
+    controls.Cancel->ModalResult = mrCancel;
+    buttons->addWidget(controls.BitBtn8);
+    buttons->addWidget(controls.Cancel);
+    layout->addLayout(buttons);
+    return controls;
+}
+
+namespace {
+
+class ReleaseWatcher : public QObject {
+public:
+    ReleaseWatcher(QWidget* control, std::function<void(Qt::MouseButton)> handler)
+        : QObject(control), handler_(std::move(handler))
+    {
+        control->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonRelease) {
+            const Qt::MouseButton button = static_cast<QMouseEvent*>(event)->button();
+            QMetaObject::invokeMethod(
+                this, [this, button] { Application->HandleExceptions([this, button] { handler_(button); }); },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    std::function<void(Qt::MouseButton)> handler_;
+};
+
+}  // namespace
+
+void WhenReleased(QWidget* control, std::function<void(Qt::MouseButton)> handler)
+{
+    new ReleaseWatcher(control, std::move(handler));
+}
