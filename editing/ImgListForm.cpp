@@ -67,13 +67,6 @@ void Stretch(TBitmap& bitmap, int width, int height)
 
 }  // namespace
 
-void TPaintBox::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    if (OnPaint)
-        OnPaint(painter);
-}
-
 TImgListForm::TImgListForm(QWidget* parent) : TForm(parent)
 {
     ImgListForm = this;

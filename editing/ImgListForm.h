@@ -3,6 +3,7 @@
 // line of pictures in sheet order, the sheet's size, grid, gap, colours and
 // captions, and a small preview of the sheet made from the thumbnails.
 
+#include "platform/forms/PaintBox.h"
 #include "platform/forms/Forms.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Types.h"
@@ -22,17 +23,6 @@ class QPainter;
 class QSpinBox;
 class TBitmap;
 class TColorDialog;
-
-// A control that its owner paints.
-class TPaintBox : public QWidget {
-    Q_OBJECT
-public:
-    explicit TPaintBox(QWidget* parent = nullptr) : QWidget(parent) {}
-    std::function<void(QPainter&)> OnPaint;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-};
 
 // One picture of the lists: its name, a 24-bit copy of its thumbnail cell and
 // its size as the catalogue has it.

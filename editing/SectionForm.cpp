@@ -30,14 +30,6 @@ constexpr int MaxCells = 20;
 
 }  // namespace
 
-void TPaintBox::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    painter.fillRect(rect(), QColor(0x80, 0x80, 0x80));
-    if (OnPaint)
-        OnPaint(painter);
-}
-
 QSize FittedSize(int width, int height, int boxWidth, int boxHeight)
 {
     if (width < 1 || height < 1)
@@ -67,7 +59,10 @@ TSectionForm::TSectionForm(QWidget* parent) : TForm(parent)
     auto* layout = new QHBoxLayout(this);
     PaintBox1 = Named(new TPaintBox(this), "PaintBox1");
     PaintBox1->setFixedSize(BoxWidth, BoxHeight);
-    PaintBox1->OnPaint = [this](QPainter& painter) { PaintBox1Paint(painter); };
+    PaintBox1->OnPaint = [this](QPainter& painter) {
+        painter.fillRect(PaintBox1->rect(), QColor(0x80, 0x80, 0x80));
+        PaintBox1Paint(painter);
+    };
     layout->addWidget(PaintBox1);
 
     auto* side = new QVBoxLayout;

@@ -4,6 +4,7 @@
 // and format of the pieces; on "Save To..." it cuts the picture column by
 // column into the list the command gave it.
 
+#include "platform/forms/PaintBox.h"
 #include "platform/forms/Forms.h"
 #include "platform/graphics/Bitmap.h"
 
@@ -22,16 +23,6 @@ class QSpinBox;
 struct SectionPiece {
     QString Name;
     TBitmap Picture;
-};
-
-// A control that the form paints.
-class TPaintBox : public QWidget {
-public:
-    explicit TPaintBox(QWidget* parent = nullptr) : QWidget(parent) {}
-    std::function<void(class QPainter&)> OnPaint;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
 };
 
 class TSectionForm : public TForm {
