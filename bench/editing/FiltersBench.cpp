@@ -1,6 +1,7 @@
 // The filters, Auto Contrast, the resample and the sharpen of the editing
 // commands on a 6000 x 4000 24-bit bitmap, beside a plain copy of its bytes in
-// the same run (compare each to CopyBytes), and beside Pillow and ImageMagick
+// the same run (compare those that work in place to CopyBytes, those that make
+// a new bitmap to NewBitmapCopy), and beside Pillow and ImageMagick
 // doing the same work on the same bytes: Pillow's colour matrix against the
 // sepia, its point-sampled bilinear affine transform against the resample,
 // its 3 x 3 kernel and ImageMagick's interpolative resize for reference. The
@@ -105,7 +106,7 @@ void Resample(benchmark::State& state)
     }
 }
 
-// The sharpen, and the copy of its result it is held against.
+// The sharpen.
 void Sharpen(benchmark::State& state)
 {
     TBitmap source = Source();
@@ -116,7 +117,10 @@ void Sharpen(benchmark::State& state)
     }
 }
 
-void CopyOfSharpenResult(benchmark::State& state)
+// A copy into a new bitmap: the same bytes into memory touched for the first
+// time, as the convolution, the resample and the sharpen write their results
+// (on this machine the page faults cost far more than the copy itself).
+void NewBitmapCopy(benchmark::State& state)
 {
     for (auto _ : state) {
         TBitmap copy(Source());
@@ -235,4 +239,4 @@ BENCHMARK(MagickInterpolativeHalf)->Unit(benchmark::kMillisecond)->UseRealTime()
 BENCHMARK(MagickInterpolativeOneAndAHalf)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 BENCHMARK(PillowKernelBlur)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(Sharpen)->Unit(benchmark::kMillisecond);
-BENCHMARK(CopyOfSharpenResult)->Unit(benchmark::kMillisecond);
+BENCHMARK(NewBitmapCopy)->Unit(benchmark::kMillisecond);
