@@ -111,6 +111,7 @@ TRedEyeForm::TRedEyeForm(QWidget* parent) : TForm(parent)
     Panel2->SetColors(QColor(Qt::gray), QColor());
     Image2 = Named(new TImage(Panel2), "Image2");
     Image2->Stretch = true;
+    Image2->Picture.Bitmap() = TBitmap();
     Shape2 = Named(new TRedEyeShape(Panel2, false), "Shape2");
     side->addWidget(Panel2);
 
@@ -232,14 +233,17 @@ void TRedEyeForm::FormShow()
     BitBtn5Click();
     Image1->Picture = PreviewSource(*Form1);
     Image1->resize(Image1->Picture.Width(), Image1->Picture.Height());
-    ShowNavigator();
     ArrangeShapeR();
+    ShowNavigator(Rect(0, 0, Image1->Picture.Width(), Image1->Picture.Height()));
     CreateUndoList();
 }
 
-void TRedEyeForm::ShowNavigator()
+void TRedEyeForm::ShowNavigator(const TRect& changed)
 {
-    Image2->Picture.Bitmap() = Image1->Picture;
+    TBitmap& navigator = Image2->Picture.Bitmap();
+    if (navigator.Width() != fittedWidth_ || navigator.Height() != fittedHeight_)
+        navigator.SetSize(fittedWidth_, fittedHeight_);
+    SampleArea(navigator, Image1->Picture, changed);
     Image2->update();
 }
 
@@ -295,30 +299,12 @@ void TRedEyeForm::BitBtn2Click()
     TBitmap& picture = Image1->Picture;
     if (picture.Empty())
         return;
-    const TRect mask = MaskRect();
-    // The work area and the write-back keep to the part of the mask on the picture.
-    const TRect area = Rect(std::max(0, mask.Left), std::max(0, mask.Top), std::min(picture.Width(), mask.Right),
-                            std::min(picture.Height(), mask.Bottom));
-    if (area.Width() <= 0 || area.Height() <= 0)
+    const TRect area = ReduceRedEyeInEllipse(picture, MaskRect(), CheckBox2->isChecked(),
+                                             RedEyeColors[std::clamp(ColorPalette->currentIndex(), 0, 9)]);
+    if (area.Width() <= 0)
         return;
-    TBitmap work = CopyArea(picture, area);
-    ReduceRedEye(work, CheckBox2->isChecked(), RedEyeColors[std::clamp(ColorPalette->currentIndex(), 0, 9)]);
-    TBitmap ellipse(mask.Width(), mask.Height());
-    ellipse.Canvas().Pen.Color = clBlack;
-    ellipse.Canvas().Brush.Color = clBlack;
-    ellipse.Canvas().Ellipse(0, 0, mask.Width(), mask.Height());
-    for (int y = area.Top; y < area.Bottom; ++y) {
-        const uint8_t* inMask = std::as_const(ellipse).ScanLine(y - mask.Top);
-        const uint8_t* from = std::as_const(work).ScanLine(y - area.Top);
-        uint8_t* to = picture.ScanLine(y);
-        for (int x = area.Left; x < area.Right; ++x) {
-            const uint8_t* m = inMask + size_t(x - mask.Left) * 3;
-            if (m[0] == 0 && m[1] == 0 && m[2] == 0)
-                std::copy_n(from + size_t(x - area.Left) * 3, 3, to + size_t(x) * 3);
-        }
-    }
     Image1->update(area.Left, area.Top, area.Width(), area.Height());
-    ShowNavigator();
+    ShowNavigator(area);
     PushRedEyeUndo(area);
 }
 
@@ -330,7 +316,7 @@ void TRedEyeForm::BitBtn4Click()
     const TRect changed = UndoList->Undo(Image1->Picture);
     if (changed.Width() > 0) {
         Image1->update(changed.Left, changed.Top, changed.Width(), changed.Height());
-        ShowNavigator();
+        ShowNavigator(changed);
     }
 }
 
@@ -342,7 +328,7 @@ void TRedEyeForm::BitBtn6Click()
     const TRect changed = UndoList->Redo(Image1->Picture);
     if (changed.Width() > 0) {
         Image1->update(changed.Left, changed.Top, changed.Width(), changed.Height());
-        ShowNavigator();
+        ShowNavigator(changed);
     }
 }
 

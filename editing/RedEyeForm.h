@@ -114,7 +114,8 @@ public:
     TRect MaskRect() const;
 
 private:
-    void ShowNavigator();
+    // The navigator's picture taken again over the part of the picture that changed.
+    void ShowNavigator(const TRect& changed);
     void KeepMaskInView();
     void SetMaskSize(int width, int height);
     QSize ViewSize() const;

@@ -4,6 +4,8 @@
 #include "platform/graphics/Canvas.h"
 
 #include <algorithm>
+#include <cstring>
+#include <utility>
 
 namespace {
 
@@ -63,6 +65,51 @@ void ReduceRedEye(TBitmap& bitmap, bool useHue, TColor hue)
             p[1] = ClampByte(green + addGreen);
             p[0] = ClampByte(blue + addBlue);
         }
+    }
+}
+
+TRect ReduceRedEyeInEllipse(TBitmap& picture, const TRect& mask, bool useHue, TColor hue)
+{
+    picture.SetPixelFormat(pf24bit);
+    const TRect area = Rect(std::max(0, mask.Left), std::max(0, mask.Top), std::min(picture.Width(), mask.Right),
+                            std::min(picture.Height(), mask.Bottom));
+    if (area.Width() <= 0 || area.Height() <= 0)
+        return TRect{};
+    TBitmap work = CopyArea(picture, area);
+    ReduceRedEye(work, useHue, hue);
+    TBitmap ellipse(mask.Width(), mask.Height());
+    ellipse.Canvas().Pen.Color = clBlack;
+    ellipse.Canvas().Brush.Color = clBlack;
+    ellipse.Canvas().Ellipse(0, 0, mask.Width(), mask.Height());
+    for (int y = area.Top; y < area.Bottom; ++y) {
+        const uint8_t* inside = std::as_const(ellipse).ScanLine(y - mask.Top);
+        const uint8_t* from = std::as_const(work).ScanLine(y - area.Top);
+        uint8_t* to = picture.ScanLine(y);
+        for (int x = area.Left; x < area.Right; ++x) {
+            const uint8_t* m = inside + size_t(x - mask.Left) * PixelBytes;
+            if (m[0] == 0 && m[1] == 0 && m[2] == 0)
+                std::memcpy(to + size_t(x) * PixelBytes, from + size_t(x - area.Left) * PixelBytes, PixelBytes);
+        }
+    }
+    return area;
+}
+
+void SampleArea(TBitmap& small, const TBitmap& picture, const TRect& changed)
+{
+    const int64_t w = picture.Width(), h = picture.Height(), sw = small.Width(), sh = small.Height();
+    if (w == 0 || h == 0 || sw == 0 || sh == 0)
+        return;
+    small.SetPixelFormat(pf24bit);
+    // Small pixel n shows picture pixel n * w / sw: the small pixels over [a, b) are [a * sw / w, ceil(b * sw / w)).
+    const int left = int(std::max<int64_t>(0, changed.Left) * sw / w);
+    const int right = int(std::min<int64_t>(sw, (std::min<int64_t>(w, changed.Right) * sw + w - 1) / w));
+    const int top = int(std::max<int64_t>(0, changed.Top) * sh / h);
+    const int bottom = int(std::min<int64_t>(sh, (std::min<int64_t>(h, changed.Bottom) * sh + h - 1) / h));
+    for (int y = top; y < bottom; ++y) {
+        const uint8_t* from = picture.ScanLine(int(int64_t(y) * h / sh));
+        uint8_t* to = small.ScanLine(y);
+        for (int x = left; x < right; ++x)
+            std::memcpy(to + size_t(x) * PixelBytes, from + size_t(int64_t(x) * w / sw) * PixelBytes, PixelBytes);
     }
 }
 

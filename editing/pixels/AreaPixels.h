@@ -27,6 +27,16 @@ void DarkenBitmap(TBitmap& bitmap);
 // limited to 255. Other pixels keep their values. The bitmap is made 24-bit.
 void ReduceRedEye(TBitmap& bitmap, bool useHue, TColor hue);
 
+// Reduction under an elliptical mask: the red-eye rule on the part of mask
+// that lies on the picture, written back only inside the ellipse that fills
+// mask (its outline included). Returns the part changed (empty: none).
+TRect ReduceRedEyeInEllipse(TBitmap& picture, const TRect& mask, bool useHue, TColor hue);
+
+// Keeps a small copy of picture (any size, each of its pixels the nearest
+// picture pixel) in step after picture changed in changed (picture
+// coordinates): only the small pixels over changed are taken again.
+void SampleArea(TBitmap& small, const TBitmap& picture, const TRect& changed);
+
 // The pieces of a width x height picture cut into columns x rows, column by
 // column (top to bottom in each): each frame Trunc(width / columns) by
 // Trunc(height / rows), the last column and row taking the remainders.

@@ -224,3 +224,27 @@ TEST(RedEyeHistory, AStepStoresAboutTheAreaItChanged)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SampleArea, AChangedPartGivesTheSmallCopyOfTheWholePicture)
+{
+    TBitmap picture = Pattern(333, 211);
+    for (const QSize& size : {QSize(100, 63), QSize(225, 151), QSize(7, 5)}) {
+        TBitmap whole(size.width(), size.height());
+        SampleArea(whole, picture, Rect(0, 0, 333, 211));
+        TBitmap changedPicture = picture;
+        const TRect changed = Rect(101, 37, 166, 102);
+        for (int y = changed.Top; y < changed.Bottom; ++y)
+            for (int x = changed.Left; x < changed.Right; ++x)
+                changedPicture.SetPixelColor(x, y, clRed);
+        // The kept copy refreshed over the change only, against one sampled afresh.
+        SampleArea(whole, changedPicture, changed);
+        TBitmap fresh(size.width(), size.height());
+        SampleArea(fresh, changedPicture, Rect(0, 0, 333, 211));
+        EXPECT_TRUE(SamePixels(whole, fresh)) << size.width();
+        EXPECT_EQ(whole.PixelColor(0, 0), Distinct(0, 0));
+    }
+}
+
+}  // namespace

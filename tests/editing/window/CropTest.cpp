@@ -11,7 +11,6 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QSpinBox>
-#include <QThreadPool>
 
 namespace {
 
@@ -34,8 +33,6 @@ protected:
     {
         delete CropForm;
         EditingFixture::TearDown();
-        // The pool's threads (smooth scaling of large pictures) end before the leak check runs.
-        QThreadPool::globalInstance()->waitForDone();
     }
     void Focus(const QString& name)
     {

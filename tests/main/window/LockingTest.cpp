@@ -61,7 +61,7 @@ TEST_F(LockingTest, BlockTurnsTheCommandsOffAndUnblockGivesEachItsOwnState)
     EXPECT_TRUE(form->ScrollBox2->isEnabled());
     EXPECT_TRUE(form->ToolButton14->isEnabled());
     EXPECT_FALSE(form->MoveFileButton->isEnabled());  // its rule: no moves off a CD
-    EXPECT_FALSE(form->findChild<QToolButton*>(QStringLiteral("ToolButton48"))->isEnabled());  // "Red Eye..." is not attached
+    EXPECT_FALSE(form->findChild<QToolButton*>(QStringLiteral("ToolButton37"))->isEnabled());  // "Print Image(s)..." is not attached
     EXPECT_TRUE(bound[0]->isEnabled());
     EXPECT_TRUE(bound[1]->isEnabled());
     for (QAction* item : bound.mid(2))

@@ -103,6 +103,8 @@ const QStringList Built = {"ToolButton11", "ToolButton27", "ToolButton22", "Tool
                            "ToolButton31",
                            // Auto Contrast, Filters, Remove Noise and Resize
                            "ToolButton47", "ToolButton32", "ToolButton16", "ToolButton4"};
+                           // crop board, red eye, section image
+                           "ToolButton19", "ToolButton48", "ToolButton33"};
 
 class RibbonTest : public WindowFixture {
 protected:
@@ -174,13 +176,13 @@ TEST_F(RibbonTest, EveryCaptionOfTheFilesPageReadsInFull)
 TEST_F(RibbonTest, CommandsAttachAndRunByTheirHandlersName)
 {
     StartUp();
-    const QString handler = QStringLiteral("ToolButton48Click");
+    const QString handler = QStringLiteral("ToolButton37Click");
     const QList<QObject*> controls = form->CommandControls(handler);
-    ASSERT_EQ(controls.size(), 2);  // the ribbon button and the list menu's "Red Eye Reduction..."
-    EXPECT_EQ(controls[0], form->findChild<QToolButton*>(QStringLiteral("ToolButton48")));
+    ASSERT_EQ(controls.size(), 2);  // the ribbon button and the "Common..." menu's "Print Image(s)..."
+    EXPECT_EQ(controls[0], form->findChild<QToolButton*>(QStringLiteral("ToolButton37")));
     auto* item = qobject_cast<QAction*>(controls[1]);
     ASSERT_NE(item, nullptr);
-    EXPECT_EQ(item->text(), QStringLiteral("Red Eye Reduction..."));
+    EXPECT_EQ(item->text(), QStringLiteral("Print Image(s)..."));
     EXPECT_FALSE(item->isEnabled());
     EXPECT_FALSE(form->RunCommand(handler));
 

@@ -439,7 +439,7 @@ TEST_F(ViewerTest, ItemsAreEnabledExactlyWhileTheirCommandIsAttached)
     EXPECT_TRUE(viewer->CommandButton(QStringLiteral("ToolButton38Click"))->isEnabled());
     // "View Exif/IPTC" is attached by the main window already.
     EXPECT_TRUE(viewer->CommandItem(QStringLiteral("ToolButton27Click"))->isEnabled());
-    EXPECT_FALSE(viewer->CommandItem(QStringLiteral("ToolButton48Click"))->isEnabled());
+    EXPECT_FALSE(viewer->CommandItem(QStringLiteral("ToolButton24Click"))->isEnabled());
     // The tick and comment items are also the drop-down menus of their buttons.
     EXPECT_TRUE(viewer->PopupMenu2->actions().contains(viewer->CommandItem(QStringLiteral("ickoff2Click"))));
     EXPECT_TRUE(viewer->PopupMenu3->actions().contains(viewer->CommandItem(QStringLiteral("DeleteComment3Click"))));
@@ -589,7 +589,7 @@ TEST_F(ViewerTest, CommandLockingActsOnlyWhileTheViewerShows)
         EXPECT_TRUE(v.CommandItem(QStringLiteral("ToolButton27Click"))->isEnabled());
         EXPECT_TRUE(brightness->isEnabled());
         // Unattached items stay off after the block.
-        EXPECT_FALSE(v.CommandItem(QStringLiteral("ToolButton48Click"))->isEnabled());
+        EXPECT_FALSE(v.CommandItem(QStringLiteral("ToolButton24Click"))->isEnabled());
         // A block that outlives the show ends with the close.
         v.SetCommandsBlocked(true);
     });
