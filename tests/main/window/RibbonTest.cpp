@@ -102,7 +102,7 @@ const QStringList Built = {"ToolButton11", "ToolButton27", "ToolButton22", "Tool
                            // the quick-save manager
                            "ToolButton31",
                            // Auto Contrast, Filters, Remove Noise and Resize
-                           "ToolButton47", "ToolButton32", "ToolButton16", "ToolButton4"};
+                           "ToolButton47", "ToolButton32", "ToolButton16", "ToolButton4",
                            // crop board, red eye, section image
                            "ToolButton19", "ToolButton48", "ToolButton33"};
 
