@@ -105,6 +105,8 @@ const QStringList Built = {"ToolButton11", "ToolButton27", "ToolButton22", "Tool
                            "ToolButton47", "ToolButton32", "ToolButton16", "ToolButton4",
                            // crop board, red eye, section image
                            "ToolButton19", "ToolButton48", "ToolButton33"};
+                           // the colour adjustments and the histogram
+                           "ToolButton38", "ToolButton39", "ToolButton40", "ToolButton41", "ToolButton46", "ToolButton45"};
 
 class RibbonTest : public WindowFixture {
 protected:
