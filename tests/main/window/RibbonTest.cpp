@@ -107,6 +107,8 @@ const QStringList Built = {"ToolButton11", "ToolButton27", "ToolButton22", "Tool
                            "ToolButton19", "ToolButton48", "ToolButton33"};
                            // the colour adjustments and the histogram
                            "ToolButton38", "ToolButton39", "ToolButton40", "ToolButton41", "ToolButton46", "ToolButton45"};
+                           // Add Text and the little painter
+                           "ToolButton53", "ToolButton73"};
 
 class RibbonTest : public WindowFixture {
 protected:
