@@ -260,8 +260,9 @@ void DecodeJngFrame(const TFrameInfo& frame, TImageData& image)
                 throw EImagingError(QStringLiteral("The JNG alpha channel holds no readable JPEG data."));
             alpha.data = images[0];
         }
-        if (alpha.data.Width != color.data.Width || alpha.data.Height != color.data.Height)
-            ImageResize(alpha.data, color.data.Width, color.data.Height, rfNearest);
+        if ((alpha.data.Width != color.data.Width || alpha.data.Height != color.data.Height) &&
+            !ImageResize(alpha.data, color.data.Width, color.data.Height, rfNearest))
+            throw EImagingError(QStringLiteral("The JNG alpha channel could not be fitted to the image."));
         const FormatInfo& alphaInfo = *FindFormatInfo(alpha.data.Format);
         if (alphaInfo.BytesPerPixel > 1 || !alphaInfo.HasGrayChannel)
             ImageConvert(alpha.data, ifGray8);
