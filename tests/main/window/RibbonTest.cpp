@@ -104,9 +104,9 @@ const QStringList Built = {"ToolButton11", "ToolButton27", "ToolButton22", "Tool
                            // Auto Contrast, Filters, Remove Noise and Resize
                            "ToolButton47", "ToolButton32", "ToolButton16", "ToolButton4",
                            // crop board, red eye, section image
-                           "ToolButton19", "ToolButton48", "ToolButton33"};
+                           "ToolButton19", "ToolButton48", "ToolButton33",
                            // the colour adjustments and the histogram
-                           "ToolButton38", "ToolButton39", "ToolButton40", "ToolButton41", "ToolButton46", "ToolButton45"};
+                           "ToolButton38", "ToolButton39", "ToolButton40", "ToolButton41", "ToolButton46", "ToolButton45",
                            // Add Text and the little painter
                            "ToolButton53", "ToolButton73"};
 
