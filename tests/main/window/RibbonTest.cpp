@@ -98,7 +98,9 @@ const QStringList Built = {"ToolButton11", "ToolButton27", "ToolButton22", "Tool
                            "RenameButton", "ToolButton63", "DeleteButton", "ToolButton62", "CompareButton",
                            "ToolButton29", "ToolButton7", "ToolButton66", "ToolButton26", "ToolButton52", "ToolButton57",
                            // the flips, Convert and Add Canvas
-                           "ToolButton2", "ToolButton9", "ToolButton12", "ToolButton17", "ToolButton35", "ToolButton49"};
+                           "ToolButton2", "ToolButton9", "ToolButton12", "ToolButton17", "ToolButton35", "ToolButton49",
+                           // mask effects, image list, series in one
+                           "ToolButton21", "ToolButton75", "ToolButton13"};
 
 class RibbonTest : public WindowFixture {
 protected:
