@@ -108,7 +108,9 @@ const QStringList Built = {"ToolButton11", "ToolButton27", "ToolButton22", "Tool
                            // the colour adjustments and the histogram
                            "ToolButton38", "ToolButton39", "ToolButton40", "ToolButton41", "ToolButton46", "ToolButton45",
                            // Add Text and the little painter
-                           "ToolButton53", "ToolButton73"};
+                           "ToolButton53", "ToolButton73",
+                           // mask effects, image list, series in one
+                           "ToolButton21", "ToolButton75", "ToolButton13"};
 
 class RibbonTest : public WindowFixture {
 protected:
