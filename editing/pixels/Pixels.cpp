@@ -8,31 +8,64 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <utility>
 #include <vector>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace {
 
 constexpr int PixelBytes = 3;
 // The side of the square blocks a quarter turn copies at a time: a block's
 // source and target rows stay in the cache while it is copied.
-constexpr int Tile = 32;
+constexpr int Tile = 64;
 
-void SwapPixels(uint8_t* a, uint8_t* b)
+// Copies one pixel with a 4-byte load and store: the byte after each is read
+// and overwritten as well, so only where that byte exists and is written
+// again afterwards.
+inline void CopyPixelWide(uint8_t* to, const uint8_t* from)
 {
-    std::swap(a[0], b[0]);
-    std::swap(a[1], b[1]);
-    std::swap(a[2], b[2]);
+    uint32_t value;
+    std::memcpy(&value, from, sizeof value);
+    std::memcpy(to, &value, sizeof value);
 }
 
-void MirrorRow(uint8_t* row, int width)
+#if defined(__x86_64__)
+// Reverses pixels in runs of five while at least one pixel stays before the
+// run loaded (the load starts a byte early) and one after it (the store's
+// sixteenth byte belongs to the next run); returns the pixels written.
+__attribute__((target("ssse3"))) int ReverseFivesSsse3(const uint8_t* in, int width, uint8_t* out)
 {
-    uint8_t* left = row;
-    uint8_t* right = row + PixelBytes * (width - 1);
-    while (left < right) {
-        SwapPixels(left, right);
-        left += PixelBytes;
-        right -= PixelBytes;
+    // Byte 1 + 3k + c of the load is channel c of the run's pixel k; the
+    // output takes the run's pixels last first.
+    const __m128i reverse = _mm_setr_epi8(13, 14, 15, 10, 11, 12, 7, 8, 9, 4, 5, 6, 1, 2, 3, 0);
+    int x = 0;
+    for (; x + 5 + 1 < width; x += 5) {
+        const uint8_t* run = in + size_t(width - 5 - x) * PixelBytes - 1;
+        const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(run));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + size_t(x) * PixelBytes), _mm_shuffle_epi8(pixels, reverse));
     }
+    return x;
+}
+#endif
+
+// Writes the pixels of in (width of them, readable 4 bytes past the last) to
+// out in reverse order.
+void ReverseRow(const uint8_t* in, int width, uint8_t* out)
+{
+    int x = 0;
+#if defined(__x86_64__)
+    // Five pixels at a time, loaded from one byte before them so the load
+    // stays within the row; each store's last byte is written again next.
+    if (__builtin_cpu_supports("ssse3"))
+        x = ReverseFivesSsse3(in, width, out);
+#endif
+    for (; x + 1 < width; ++x)
+        CopyPixelWide(out + size_t(x) * PixelBytes, in + size_t(width - 1 - x) * PixelBytes);
+    if (x < width)
+        std::memcpy(out + size_t(x) * PixelBytes, in, PixelBytes);
 }
 
 }  // namespace
@@ -44,8 +77,12 @@ void FlipBitmap(TBitmap& bitmap, bool horizontal, PixelProgress& progress)
     const int height = bitmap.Height();
     if (horizontal) {
         RowPacer pacer(progress, std::max(0, height - 1));
+        // Each row goes to a copy with room for the wide reads, and back reversed.
+        std::vector<uint8_t> copy(size_t(width) * PixelBytes + 16);
         for (int y = 0; y < height; ++y) {
-            MirrorRow(bitmap.ScanLine(y), width);
+            uint8_t* row = bitmap.ScanLine(y);
+            std::memcpy(copy.data(), row, size_t(width) * PixelBytes);
+            ReverseRow(copy.data(), width, row);
             pacer.Row(y);
         }
         return;
@@ -86,15 +123,24 @@ void RotateBitmap(TBitmap& bitmap, int angle, PixelProgress& progress)
         for (int c0 = 0; c0 < height; c0 += Tile) {
             const int c1 = std::min(height, c0 + Tile);
             for (int r = r0; r < r1; ++r) {
-                const size_t column = size_t(clockwise ? r : width - 1 - r) * PixelBytes;
+                const int sourceColumn = clockwise ? r : width - 1 - r;
+                const size_t column = size_t(sourceColumn) * PixelBytes;
                 uint8_t* target = targets[size_t(r)] + size_t(c0) * PixelBytes;
-                for (int c = c0; c < c1; ++c, target += PixelBytes)
+                // Wide copies read the byte after the pixel (there is one
+                // unless it is a row's last) and write the byte after it, which
+                // the next pixel of the target row overwrites; a row's last
+                // pixel is copied narrow.
+                const int wideEnd = sourceColumn + 1 < width ? std::min(c1, height - 1) : c0;
+                int c = c0;
+                for (; c < wideEnd; ++c, target += PixelBytes)
+                    CopyPixelWide(target, rows[size_t(c)] + column);
+                for (; c < c1; ++c, target += PixelBytes)
                     std::memcpy(target, rows[size_t(c)] + column, PixelBytes);
             }
         }
         pacer.Row(r1 - 1);
     }
-    bitmap = turned;
+    bitmap = std::move(turned);
 }
 
 void AddCanvas(TBitmap& bitmap, long double scale, int right, int left, int top, int bottom, TColor colour)
@@ -130,5 +176,5 @@ void AddCanvas(TBitmap& bitmap, long double scale, int right, int left, int top,
         std::memcpy(row + leftBytes, std::as_const(bitmap).ScanLine(sourceRow), pictureBytes);
         std::memcpy(row + leftBytes + pictureBytes, plain.data(), rightBytes);
     }
-    bitmap = framed;
+    bitmap = std::move(framed);
 }

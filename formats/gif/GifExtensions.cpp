@@ -95,11 +95,6 @@ TGIFAppId AppIdOf(const char* text)
     return id;
 }
 
-void RegisterExtension(uint8_t label, const TGIFExtensionClass* extensionClass)
-{
-    ExtensionRegistry().emplace_back(label, extensionClass);
-}
-
 const TGIFExtensionClass* FindExtension(uint8_t label)
 {
     return FindLast(ExtensionRegistry(), label);

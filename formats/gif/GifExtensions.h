@@ -23,7 +23,6 @@ struct TGIFExtensionClass {
 using TGIFAppId = std::array<uint8_t, 11>;
 TGIFAppId AppIdOf(const char* text);  // 11 characters
 
-void RegisterExtension(uint8_t label, const TGIFExtensionClass* extensionClass);
 const TGIFExtensionClass* FindExtension(uint8_t label);
 void RegisterAppExtension(const TGIFAppId& id, const TGIFExtensionClass* extensionClass);
 const TGIFExtensionClass* FindAppExtension(const TGIFAppId& id);

@@ -45,8 +45,10 @@ void MakeBlankCell(TBitmap& cell, const ThumbColours& colours)
     canvas.Pen.Color = colours.Rect;
     canvas.Pen.Width = 1;
     canvas.Pen.Style = psSolid;
+    // The ground inside a one-pixel frame, as a square Rectangle draws them.
     canvas.Brush.Color = colours.Back;
-    canvas.RoundRect(1, 1, ThumbCellSize - 1, ThumbCellSize - 1, 0, 0);
+    canvas.FillRect(Rect(1, 1, ThumbCellSize - 1, ThumbCellSize - 1));
+    Outline(cell, Rect(1, 1, ThumbCellSize - 1, ThumbCellSize - 1), colours.Rect);
 }
 
 TPoint FitThumbnailSize(int width, int height)

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <utility>
 
 using namespace pixels;
 
@@ -67,7 +68,7 @@ TBitmap::TBitmap(int width, int height, TPixelFormat format)
 
 TBitmap::TBitmap(int width, int height, TPixelFormat format, RowsToFollow)
 {
-    Allocate(width, height, Normalized(format), false);
+    Allocate(width, height, Normalized(format), Start::RowsToFollow);
 }
 
 TBitmap::TBitmap(const TBitmap& other) : TGraphic(other)
@@ -93,15 +94,44 @@ TBitmap& TBitmap::operator=(const TBitmap& other)
     return *this;
 }
 
+TBitmap::TBitmap(TBitmap&& other) noexcept
+{
+    *this = std::move(other);
+}
+
+TBitmap& TBitmap::operator=(TBitmap&& other) noexcept
+{
+    if (this == &other)
+        return *this;
+    width_ = std::exchange(other.width_, 0);
+    height_ = std::exchange(other.height_, 0);
+    format_ = other.format_;
+    stride_ = std::exchange(other.stride_, 0);
+    pixels_ = std::move(other.pixels_);
+    palette_ = other.palette_;  // the emptied bitmap keeps the palette of its format
+    transparentColor_ = other.transparentColor_;
+    SetTransparent(other.Transparent());
+    Touch();
+    other.Touch();
+    return *this;
+}
+
 TBitmap::~TBitmap() = default;
 
-void TBitmap::Allocate(int width, int height, TPixelFormat format, bool white)
+void TBitmap::Allocate(int width, int height, TPixelFormat format, Start start)
 {
     CheckPixelCount(width, height);
     // Rows of any width within the cap fit an int, even when there are none.
     if (width > MaxPixelCount || height > MaxPixelCount)
         throw EOutOfResources(QStringLiteral("Picture of %1 x %2 pixels is too large").arg(width).arg(height));
     const long long stride = RowBytes(width, BitsPerPixel(format));
+    const size_t bytes = size_t(stride) * size_t(height);
+    // Zero bytes only where asked: white and written pixels need no pass first.
+    const bool zero = start == Start::Zero;
+    if (pixels_.size() != bytes)
+        pixels_ = PixelMemory(bytes, zero);
+    else if (zero && bytes > 0)
+        std::memset(pixels_.data(), 0, bytes);
     width_ = width;
     height_ = height;
     format_ = format;
@@ -112,9 +142,15 @@ void TBitmap::Allocate(int width, int height, TPixelFormat format, bool white)
     } else {
         palette_.clear();
     }
-    pixels_.assign(size_t(stride) * size_t(height), 0);
     Touch();
-    if (white)
+    if (!zero) {
+        // Each row's padding is 0, from the byte that holds its last pixel's
+        // bits when a pixel ends inside a byte.
+        const size_t used = size_t(width) * size_t(BitsPerPixel(format)) / 8;
+        for (int y = 0; y < height && used < size_t(stride); ++y)
+            std::memset(pixels_.data() + size_t(y) * size_t(stride) + used, 0, size_t(stride) - used);
+    }
+    if (start == Start::White)
         FillWhite(pixels_.data(), width, height, stride_, format, palette_);
 }
 
@@ -172,7 +208,7 @@ void TBitmap::SetPixelFormat(TPixelFormat format)
     TBitmap converted;
     if (IsPaletted(format) && int(palette_.size()) == PaletteSize(format))
         converted.palette_ = palette_;
-    converted.Allocate(width_, height_, format, false);
+    converted.Allocate(width_, height_, format, Start::Zero);
     PaletteMatcher matcher(converted.palette_);
     std::vector<QRgb> row(static_cast<size_t>(width_));
     for (int y = 0; y < height_; ++y) {
@@ -300,7 +336,7 @@ void TBitmap::FromQImage(const QImage& image)
 {
     const bool alpha = image.hasAlphaChannel();
     palette_.clear();
-    Allocate(image.width(), image.height(), alpha ? pf32bit : pf24bit, false);
+    Allocate(image.width(), image.height(), alpha ? pf32bit : pf24bit, Start::RowsToFollow);
     if (!Empty()) {
         const QImage source = image.convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_BGR888);
         const size_t bytes = size_t(width_) * (alpha ? 4 : 3);

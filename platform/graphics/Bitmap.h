@@ -7,6 +7,7 @@
 // A new bitmap, and new area after a resize, is white.
 
 #include "platform/graphics/Graphic.h"
+#include "platform/graphics/PixelMemory.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -21,7 +22,9 @@ int BitsPerPixel(TPixelFormat format);
 class TBitmap : public TGraphic {
 public:
     // Marks the constructor of a bitmap whose every pixel the caller writes
-    // next through ScanLine: its storage is left zero, not painted white.
+    // next through ScanLine: its pixels are not painted white and hold
+    // whatever the memory held (the bytes that pad each row are 0), so a
+    // large one costs no pass over its memory before the caller's own.
     struct RowsToFollow {};
 
     TBitmap();
@@ -29,6 +32,10 @@ public:
     TBitmap(int width, int height, TPixelFormat format, RowsToFollow);
     TBitmap(const TBitmap& other);
     TBitmap& operator=(const TBitmap& other);
+    // Takes the pixels without copying them; other is left an empty bitmap
+    // of its format. Event handlers stay with their bitmap, as on a copy.
+    TBitmap(TBitmap&& other) noexcept;
+    TBitmap& operator=(TBitmap&& other) noexcept;
     ~TBitmap() override;
 
     QString ClassName() const override { return QStringLiteral("TBitmap"); }
@@ -114,8 +121,10 @@ public:
 
 private:
     friend class TCanvas;
-    // Sizes the storage; white unless the caller fills every pixel itself (then 0).
-    void Allocate(int width, int height, TPixelFormat format, bool white = true);
+    // What new storage holds: white pixels, zero bytes, or pixels that the
+    // caller writes every one of next (row padding 0).
+    enum class Start { White, Zero, RowsToFollow };
+    void Allocate(int width, int height, TPixelFormat format, Start start = Start::White);
     // Reads a DIB block (header, masks, palette, pixels); bitsOffset is where the
     // pixels start (from the header), -1 when they follow the palette. With
     // pixelStream, data ends where the pixels start and they are read from the
@@ -137,7 +146,7 @@ private:
     int height_ = 0;
     TPixelFormat format_ = pf24bit;
     int stride_ = 0;
-    std::vector<uint8_t> pixels_;
+    PixelMemory pixels_;
     std::vector<TRGBQuad> palette_;
     TColor transparentColor_ = clDefault;
     uint64_t version_ = NewVersion();

@@ -247,7 +247,7 @@ int64_t TBitmap::DecodeDib(const uint8_t* data, int64_t size, int64_t bitsOffset
         Fail(QStringLiteral("Bitmap data is truncated: %1 of %2 bytes").arg(available).arg(needed));
 
     palette_ = std::move(palette);
-    Allocate(int(h.width), int(h.height), format, false);
+    Allocate(int(h.width), int(h.height), format, Start::Zero);
     auto fileRow = [&](int64_t y) { return ScanLine(int(h.topDown ? y : h.height - 1 - y)); };
     if (rle) {
         // Pixels that the runs skip keep index 0.

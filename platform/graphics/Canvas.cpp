@@ -8,6 +8,7 @@
 #include <QPainterPath>
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 using namespace pixels;
 
@@ -83,6 +84,22 @@ QPainter::CompositionMode CopyComposition(TCopyMode mode)
     case cmNotSrcCopy: return QPainter::RasterOp_NotSource;
     default: return QPainter::CompositionMode_Source;
     }
+}
+
+// A solid fill of a 24- or 32-bit bitmap written row by row, the bytes Qt's
+// fill writes (alpha 255): a painter per fill costs more than a small one.
+void FillRows(TBitmap& bitmap, const QRect& area, QRgb colour)
+{
+    const QRect visible = area.intersected(QRect(0, 0, bitmap.Width(), bitmap.Height()));
+    if (visible.isEmpty())
+        return;
+    const size_t bytes = bitmap.PixelFormat() == pf24bit ? 3 : 4;
+    const uint8_t pixel[4] = {uint8_t(qBlue(colour)), uint8_t(qGreen(colour)), uint8_t(qRed(colour)), 0xFF};
+    std::vector<uint8_t> run(size_t(visible.width()) * bytes);
+    for (size_t i = 0; i < run.size(); i += bytes)
+        std::memcpy(&run[i], pixel, bytes);
+    for (int y = visible.top(); y <= visible.bottom(); ++y)
+        std::memcpy(bitmap.ScanLine(y) + size_t(visible.left()) * bytes, run.data(), run.size());
 }
 
 // The pixels of (x1, y1)-(x2, y2): columns x1..x2-1 and rows y1..y2-1.
@@ -288,6 +305,10 @@ void TCanvas::FillRect(const TRect& r)
     const QRect area = AreaRect(r);
     if (area.isEmpty() || Brush.Style == bsClear)
         return;
+    if (bitmap_ && Brush.Style == bsSolid && PaintsRowsDirectly(false)) {
+        FillRows(*bitmap_, area, ToQColor(Brush.Color).rgb());
+        return;
+    }
     Paint(
         [&](QPainter& p) {
             p.setCompositionMode(QPainter::CompositionMode_SourceOver);
@@ -491,8 +512,21 @@ void TCanvas::DrawImage(const TRect& r, const QImage& image)
 {
     if (image.isNull() || r.Width() == 0 || r.Height() == 0)
         return;
-    const QRect area = AreaRect(r);
-    const QImage scaled = image.convertToFormat(QImage::Format_ARGB32_Premultiplied)
+    QRect area = AreaRect(r);
+    QRect part = image.rect();
+    if (bitmap_ && area.size() == image.size()) {
+        // Drawn at its own size onto a bitmap: only the part that lands on the
+        // bitmap is converted (a mirrored side counts from the other edge).
+        const QRect visible = area.intersected(QRect(0, 0, bitmap_->Width(), bitmap_->Height()));
+        if (visible.isEmpty())
+            return;
+        const QRect inside = visible.translated(-area.topLeft());
+        part = QRect(r.Width() < 0 ? image.width() - 1 - inside.right() : inside.left(),
+                     r.Height() < 0 ? image.height() - 1 - inside.bottom() : inside.top(), inside.width(), inside.height());
+        area = visible;
+    }
+    const QImage scaled = (part == image.rect() ? image : image.copy(part))
+                              .convertToFormat(QImage::Format_ARGB32_Premultiplied)
                               .mirrored(r.Width() < 0, r.Height() < 0)
                               .scaled(area.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
     Paint(

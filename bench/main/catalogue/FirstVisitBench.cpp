@@ -1,8 +1,8 @@
 // The first visit of a folder: every thumbnail built and the cache saved, beside
 // decoding and framing the same files in a loop without the window, in one run.
 // Two folders, made once under /tmp and reused: 5,000 small pictures (100 x 100,
-// half PNG, half JPEG) and copies of a camera-like 6000 x 4000 JPEG, the latter
-// also beside `djpeg -scale 1/8` over the same files. The visit runs twice: its
+// half PNG, half JPEG) and 300 camera-like 6000 x 4000 JPEGs that differ from
+// each other, the latter also beside `djpeg -scale 1/8` over the same files. The visit runs twice: its
 // ticks one after another (the build's own work), and on the 75 ms thumbnail
 // timer through the event loop (what a user waits).
 
@@ -22,13 +22,14 @@
 #include <QProcess>
 #include <benchmark/benchmark.h>
 #include <cmath>
+#include <cstring>
 #include <random>
 
 namespace {
 
 const QString Root = QStringLiteral("/tmp/pixvale-bench-visit");
 constexpr int SmallCount = 5000;
-constexpr int CameraCount = 30;
+constexpr int CameraCount = 300;
 
 // 5,000 pictures of 100 x 100 with shapes and noise, alternately PNG and JPEG.
 QString SmallFolder()
@@ -55,7 +56,8 @@ QString SmallFolder()
     return native;
 }
 
-// CameraCount copies of the camera-like photo.
+// CameraCount camera-like photos, each the photo shifted sideways by its own
+// amount and written at its own quality, so no two files hold the same data.
 QString CameraFolder()
 {
     const QString native = Root + QStringLiteral("/camera");
@@ -63,9 +65,20 @@ QString CameraFolder()
         return native;
     QDir(native).removeRecursively();
     QDir().mkpath(native);
-    const QString photo = CameraJpeg();
-    for (int i = 0; i < CameraCount; ++i)
-        QFile::copy(photo, native + QStringLiteral("/IMG_%1.jpg").arg(i, 4, 10, QLatin1Char('0')));
+    const QImage photo(CameraJpeg());
+    QImage shifted(photo.size(), photo.format());
+    const int rowBytes = int(photo.bytesPerLine());
+    const int pixelBytes = photo.depth() / 8;
+    for (int i = 0; i < CameraCount; ++i) {
+        const int shift = (i * 97 % photo.width()) * pixelBytes;
+        for (int y = 0; y < photo.height(); ++y) {
+            const uchar* from = photo.constScanLine(y);
+            uchar* to = shifted.scanLine(y);
+            std::memcpy(to, from + shift, size_t(rowBytes - shift));
+            std::memcpy(to + rowBytes - shift, from, size_t(shift));
+        }
+        shifted.save(native + QStringLiteral("/IMG_%1.jpg").arg(i, 4, 10, QLatin1Char('0')), "JPEG", 75 + i % 20);
+    }
     return native;
 }
 
@@ -156,4 +169,4 @@ BENCHMARK(BM_SmallFolderFirstVisitTicks)->Unit(benchmark::kMillisecond)->Iterati
 BENCHMARK(BM_SmallFolderFirstVisitOnTimer)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_CameraFolderDjpegEighth)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_CameraFolderFirstVisitTicks)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_CameraFolderFirstVisitOnTimer)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_CameraFolderFirstVisitOnTimer)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -180,6 +180,39 @@ TEST(PixelsTest, MatchesImageMagickOnOddSizes)
     }
 }
 
+// Widths around the runs the mirror copies at once and the blocks a quarter
+// turn copies: every pixel lands where the turn puts it, and the bytes that
+// pad each row stay 0 (they are written to files).
+TEST(PixelsTest, EverySizeAroundTheCopyRunsKeepsPixelsAndRowPadding)
+{
+    const std::vector<std::pair<int, int>> sizes = {{1, 3}, {5, 2}, {6, 2}, {7, 3}, {11, 2}, {12, 1}, {16, 4},
+                                                    {17, 2}, {31, 33}, {33, 31}, {64, 3}, {3, 65}};
+    for (const auto& [width, height] : sizes) {
+        TBitmap original(width, height);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                original.SetPixelColor(x, y, TColor((x * 40503 + y * 9973 + 1) & 0xFFFFFF));
+        for (int how : {0, 1, 90, 270}) {
+            TBitmap bitmap = original;
+            Apply(bitmap, how);
+            const bool turned = how >= 90;
+            ASSERT_EQ(bitmap.Width(), turned ? height : width);
+            for (int y = 0; y < bitmap.Height(); ++y) {
+                for (int x = 0; x < bitmap.Width(); ++x) {
+                    // Where the pixel now at (x, y) stood before.
+                    const int fromX = how == 0 ? width - 1 - x : how == 1 ? x : how == 90 ? y : width - 1 - y;
+                    const int fromY = how == 0 ? y : how == 1 ? height - 1 - y : how == 90 ? height - 1 - x : x;
+                    ASSERT_EQ(bitmap.PixelColor(x, y), original.PixelColor(fromX, fromY))
+                        << width << " x " << height << " by " << how << " at " << x << ", " << y;
+                }
+                const uint8_t* row = bitmap.ScanLine(y);
+                for (int i = bitmap.Width() * 3; i < bitmap.BytesPerRow(); ++i)
+                    ASSERT_EQ(row[i], 0) << width << " x " << height << " by " << how << ", row " << y;
+            }
+        }
+    }
+}
+
 TEST(PixelsTest, AddCanvasBordersThePictureInItsColour)
 {
     TBitmap bitmap = Letters({"PQ", "RS"});

@@ -8,6 +8,7 @@
 #include "platform/graphics/PixelAccess.h"
 
 #include <QPainter>
+#include <cstring>
 #include <deque>
 #include <gtest/gtest.h>
 #include <random>
@@ -235,6 +236,77 @@ TEST(RowPaths, DrawAndCopyRectEqualQtScalingOfTheWholePicture)
                     }
                 }
             }
+        }
+    }
+}
+
+// A solid fill of a 24- or 32-bit bitmap writes the bytes Qt's fill writes on
+// the same rows, clipped to the bitmap, whichever way the corners are given.
+TEST(RowPaths, SolidFillEqualsQtFillingTheRows)
+{
+    const TRect cases[] = {
+        Rect(2, 3, 9, 7),       // inside
+        Rect(-4, -2, 5, 6),     // past the left and top edges
+        Rect(15, 10, 30, 40),   // past the right and bottom edges
+        Rect(12, 9, 4, 1),      // corners given the other way round
+        Rect(0, 0, 20, 15),     // the whole bitmap
+        Rect(5, 5, 5, 9),       // empty
+        Rect(25, 2, 30, 6),     // off the bitmap
+    };
+    for (TPixelFormat format : {pf24bit, pf32bit}) {
+        for (const TRect& r : cases) {
+            TBitmap bitmap = RandomBitmap(20, 15, format, 11u);
+            QImage expected = bitmap.RowImage().copy();
+            {
+                QPainter painter(&expected);
+                painter.fillRect(QRect(std::min(r.Left, r.Right), std::min(r.Top, r.Bottom), std::abs(r.Right - r.Left),
+                                       std::abs(r.Bottom - r.Top)),
+                                 QColor(0x12, 0xC4, 0x7E));
+            }
+            bitmap.Canvas().Brush.Color = RGB(0x12, 0xC4, 0x7E);
+            bitmap.Canvas().FillRect(r);
+            for (int y = 0; y < 15; ++y)
+                ASSERT_EQ(0, std::memcmp(bitmap.ScanLine(y), expected.constScanLine(y), size_t(bitmap.BytesPerRow())))
+                    << "format " << format << ", rect " << r.Left << "," << r.Top << "," << r.Right << "," << r.Bottom
+                    << ", row " << y;
+        }
+    }
+}
+
+// A picture with its own pixels (icons, GIF frames) drawn at its size partly
+// off a bitmap gives the pixels of drawing it whole onto a larger bitmap that
+// holds the same background: the part converted is the part shown.
+TEST(RowPaths, DrawImagePartlyOffTheBitmapEqualsDrawingItWhole)
+{
+    QImage image(23, 17, QImage::Format_ARGB32);
+    std::mt19937 random(5);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, qRgba(int(random() % 256), int(random() % 256), int(random() % 256), int(random() % 4 * 85)));
+    const TRect cases[] = {
+        Rect(-6, -4, 17, 13),   // past the left and top edges
+        Rect(9, 5, 32, 22),     // past the right and bottom edges
+        Rect(11, -3, -12, 14),  // mirrored left-right, past the left and top
+        Rect(-2, 20, 21, 3),    // mirrored top-bottom, past the left and bottom
+        Rect(-10, -9, 13, 8),   // its lower right corner alone
+        Rect(40, 2, 63, 19),    // off the bitmap
+    };
+    constexpr int margin = 30;
+    for (TPixelFormat format : {pf8bit, pf24bit, pf32bit}) {
+        for (const TRect& r : cases) {
+            TBitmap target = RandomBitmap(20, 15, format, 3u);
+            TBitmap whole(20 + 2 * margin, 15 + 2 * margin, format);
+            whole.SetPalette(target.Palette());
+            for (int y = 0; y < 15; ++y)
+                for (int x = 0; x < 20; ++x)
+                    whole.SetPixelColor(margin + x, margin + y, target.PixelColor(x, y));
+            target.Canvas().DrawImage(r, image);
+            whole.Canvas().DrawImage(Rect(r.Left + margin, r.Top + margin, r.Right + margin, r.Bottom + margin), image);
+            TBitmap shown(20, 15, format);
+            shown.SetPalette(target.Palette());
+            shown.Canvas().CopyRect(Rect(0, 0, 20, 15), whole.Canvas(), Rect(margin, margin, margin + 20, margin + 15));
+            EXPECT_EQ(Describe(Colours(target), Colours(shown)), "")
+                << "format " << format << ", rect " << r.Left << "," << r.Top << "," << r.Right << "," << r.Bottom;
         }
     }
 }

@@ -1,0 +1,98 @@
+#pragma once
+// The storage of a bitmap's rows. A bitmap is written whole soon after it is
+// made, so the first touch of its memory is part of every new picture; on a
+// virtual machine a fault on each small page costs more than the write itself.
+// Blocks therefore come from memory backed by large pages where the system
+// allows it: a big block maps its own (2 MB aligned, given back when freed),
+// a middle-sized one (a thumbnail cell) shares 2 MB slabs with blocks of its
+// size class, reused as they are freed. Every block starts zero.
+
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+// Where the blocks come from. Big blocks (2 MB and more) map memory of their
+// own, rounded to whole large pages; the last two freed of at most
+// MaxSpareBytes are kept for the next of their size, so a routine that makes
+// a new picture of the one it replaces, picture after picture, touches no new
+// memory. Middle-sized blocks share 2 MB slabs with blocks of their size class
+// (a multiple of 4 KB); a freed one is kept for the next of its class, and a
+// slab that empties goes back while another of its class still has room.
+class PixelArena {
+public:
+    static constexpr size_t SlabBytes = size_t(2) << 20;
+    static constexpr size_t ClassStep = 4096;
+    static constexpr size_t SmallestBlock = 16 * 1024;
+    static constexpr size_t LargestBlock = 256 * 1024;
+    static constexpr size_t MaxSpareBytes = size_t(256) << 20;
+    static constexpr size_t SpareCount = 2;
+
+    PixelArena() = default;
+    PixelArena(const PixelArena&) = delete;
+    PixelArena& operator=(const PixelArena&) = delete;
+    ~PixelArena();
+
+    // Whether the arena serves blocks of this size.
+    static bool Serves(size_t size) { return size >= SlabBytes || (size >= SmallestBlock && size <= LargestBlock); }
+    // A block of size bytes (one the arena serves): all zero when zeroed, else
+    // of any content. Raises std::bad_alloc when the system has no memory left.
+    uint8_t* Take(size_t size, bool zeroed = true);
+    // Returns a block Take gave for the same size.
+    void Give(uint8_t* block, size_t size);
+    // Slabs mapped now, and big blocks kept for reuse.
+    size_t SlabCount() const;
+    size_t SpareBlockCount() const;
+
+private:
+    struct Slab {
+        uint8_t* base = nullptr;
+        size_t blockBytes = 0;
+        int capacity = 0;
+        int used = 0;
+        int untouched = 0;             // blocks from here on were never handed out
+        std::vector<uint8_t*> freed;  // handed out and given back
+    };
+    struct Spare {
+        uint8_t* block;
+        size_t bytes;
+    };
+    static size_t ClassOf(size_t size) { return (size + ClassStep - 1) / ClassStep; }
+    uint8_t* TakeBig(size_t size, bool zeroed);
+    void GiveBig(uint8_t* block, size_t size);
+
+    mutable std::mutex lock_;
+    std::unordered_map<uintptr_t, Slab> slabs_;                  // by base address
+    std::unordered_map<size_t, std::vector<Slab*>> withRoom_;  // by size class
+    std::vector<Spare> spares_;                                  // oldest first
+};
+
+class PixelMemory {
+public:
+    PixelMemory() = default;
+    // size bytes, all zero when zeroed, else of any content.
+    explicit PixelMemory(size_t size, bool zeroed = true);
+    PixelMemory(const PixelMemory& other);
+    PixelMemory& operator=(const PixelMemory& other);
+    PixelMemory(PixelMemory&& other) noexcept { swap(other); }
+    PixelMemory& operator=(PixelMemory&& other) noexcept
+    {
+        PixelMemory(std::move(other)).swap(*this);
+        return *this;
+    }
+    ~PixelMemory();
+
+    uint8_t* data() { return data_; }
+    const uint8_t* data() const { return data_; }
+    size_t size() const { return size_; }
+    void swap(PixelMemory& other) noexcept
+    {
+        std::swap(data_, other.data_);
+        std::swap(size_, other.size_);
+    }
+
+private:
+    uint8_t* data_ = nullptr;
+    size_t size_ = 0;
+};
