@@ -23,6 +23,11 @@ TBitmap CopyArea(const TBitmap& source, TRect area)
     const int right = std::clamp(area.Right, 0, source.Width());
     const int top = std::clamp(area.Top, 0, source.Height());
     const int bottom = std::clamp(area.Bottom, 0, source.Height());
+    // A new bitmap's rows hold whatever the memory held: where area runs off
+    // the picture they are made black first.
+    if (left != area.Left || top != area.Top || right != area.Right || bottom != area.Bottom)
+        for (int y = 0; y < cut.Height(); ++y)
+            std::memset(cut.ScanLine(y), 0, size_t(cut.Width()) * 3);
     if (left >= right || top >= bottom)
         return cut;
     const TRect inside = Rect(left - area.Left, top - area.Top, right - area.Left, bottom - area.Top);
