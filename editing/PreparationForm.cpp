@@ -16,13 +16,17 @@
 #include <QPainter>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
+#include <QStyle>
+#include <algorithm>
 
 TPreparationForm* PreparationForm = nullptr;
 
 namespace {
 
 constexpr int ItemHeight = 138;
-constexpr int ColumnWidth = 222;
+// The list shows three columns, each a third of its width inside its frame
+// and scroll bar, as the platform's multi-column list box does.
+constexpr int Columns = 3;
 constexpr int CellSide = 134;
 constexpr int LevelCount = 9;
 constexpr int BalanceCount = 30;
@@ -51,7 +55,7 @@ public:
     {
         form_.ListBox1DrawItem(*painter, index.row(), option.rect, option.state & QStyle::State_Selected);
     }
-    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return {ColumnWidth, ItemHeight}; }
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return form_.ListBox1->gridSize(); }
 
 private:
     TPreparationForm& form_;
@@ -129,7 +133,7 @@ TPreparationForm::TPreparationForm(QWidget* parent)
     ListBox1->setResizeMode(QListView::Adjust);
     ListBox1->setMovement(QListView::Static);
     ListBox1->setUniformItemSizes(true);
-    ListBox1->setGridSize(QSize(ColumnWidth, ItemHeight));
+    ListBox1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     ListBox1->setSpacing(0);
     ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
     ListBox1->setItemDelegate(new PreviewDelegate(*this));
@@ -137,6 +141,12 @@ TPreparationForm::TPreparationForm(QWidget* parent)
     ListBox1->setFixedHeight(2 * ItemHeight + 8);
     ListBox1->installEventFilter(this);
     layout->addWidget(ListBox1);
+    // The list's width follows from the dialog's fixed width.
+    layout->activate();
+    const int viewportWidth = ListBox1->width() - 2 * ListBox1->frameWidth() -
+                              ListBox1->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, ListBox1);
+    // The view wraps a row that would reach its last pixel column.
+    ListBox1->setGridSize(QSize(std::max(1, (viewportWidth - 1) / Columns), ItemHeight));
 
     auto* pictures = new QGridLayout;
     Label5 = Named(new QLabel(this), "Label5");

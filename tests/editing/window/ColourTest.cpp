@@ -190,6 +190,14 @@ TEST_F(ColourTest, ColourBalanceChoosesOnePreviewPerChannelAndWritesNumberedCopi
     dialogs->OnFormOf<TPreparationForm>([&](TPreparationForm& f) {
         EXPECT_EQ(f.ListBox1->count(), 9);
         EXPECT_EQ(f.ListBox1->selectionMode(), QAbstractItemView::SingleSelection);
+        // Three previews a row inside the list at the dialog's size.
+        f.show();
+        const QRect first = f.ListBox1->visualItemRect(f.ListBox1->item(0));
+        const QRect third = f.ListBox1->visualItemRect(f.ListBox1->item(2));
+        const QRect fourth = f.ListBox1->visualItemRect(f.ListBox1->item(3));
+        EXPECT_EQ(third.top(), first.top());
+        EXPECT_GT(fourth.top(), first.top());
+        EXPECT_LE(third.right(), f.ListBox1->viewport()->width());
         f.BitBtn1->click();
     });
     ASSERT_TRUE(form->RunCommand(QStringLiteral("ToolButton38Click")));
