@@ -624,26 +624,16 @@ void TPaintForm::UndoAllClick()
 
 // --- Zoom -------------------------------------------------------------------------------
 
-void TPaintForm::ZoomInClick()
-{
-    if (!PictureReady)
-        return;
-    ChooseTool(ptLine);
-    Zoom = std::min(8, Zoom * 2);
-    Image1->Zoom = Zoom;
-    Image1->FitToPicture();
-    Image1->update();
-    ShowPictureSize();
-    ResizeImage();
-    FormResize();
-}
+void TPaintForm::ZoomInClick() { SetZoom(std::min(8, Zoom * 2)); }
 
-void TPaintForm::ZoomOutClick()
+void TPaintForm::ZoomOutClick() { SetZoom(std::max(1, Zoom / 2)); }
+
+void TPaintForm::SetZoom(int zoom)
 {
     if (!PictureReady)
         return;
     ChooseTool(ptLine);
-    Zoom = std::max(1, Zoom / 2);
+    Zoom = zoom;
     Image1->Zoom = Zoom;
     Image1->FitToPicture();
     Image1->update();

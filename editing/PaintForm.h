@@ -141,6 +141,8 @@ public:
     void UndoAllClick();
     void ZoomInClick();
     void ZoomOutClick();
+    // Shows the picture at zoom (1, 2, 4 or 8) with the line tool chosen.
+    void SetZoom(int zoom);
     void ColorEditChange();  // R, G or B
     void LEditChange();
     void PenColorButtonClick();
