@@ -576,16 +576,22 @@ void TPaintForm::FreePaintUndoList() { PaintUndo.Clear(); }
 
 void TPaintForm::PushUndo()
 {
-    PaintUndo.PushUndo(Image1->Picture);
+    PaintUndo.Push(Image1->Picture);
     ShowStatus();
 }
 
-void TPaintForm::ShowStatus() { Label11->setText(QStringLiteral(" Undo Balance: ") + QString::number(PaintUndo.Balance())); }
+void TPaintForm::ShowStatus()
+{
+    Label11->setText(QStringLiteral(" Undo Balance: ") + QString::number(TiledHistory::MaxEntries - PaintUndo.Count()));
+}
 
 void TPaintForm::UndoClick()
 {
-    if (!PictureReady || !PaintUndo.Undo(Image1->Picture))
+    // At the oldest entry it is shown again.
+    if (!PictureReady || PaintUndo.Count() == 0)
         return;
+    PaintUndo.Older();
+    PaintUndo.Shown().Restore(Image1->Picture);
     SelectionShown = false;
     Image1->update();
     ResizeImage();
@@ -594,8 +600,9 @@ void TPaintForm::UndoClick()
 
 void TPaintForm::RedoClick()
 {
-    if (!PictureReady || !PaintUndo.Redo(Image1->Picture))
+    if (!PictureReady || !PaintUndo.Newer())
         return;
+    PaintUndo.Shown().Restore(Image1->Picture);
     SelectionShown = false;
     Image1->update();
     ResizeImage();

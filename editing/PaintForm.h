@@ -4,7 +4,7 @@
 // colour box, a pipette, zoom 1, 2, 4, 8, a navigator, a selection copied or
 // cut to the clipboard, pasting, and a history of 21 pictures.
 
-#include "editing/pixels/PaintHistory.h"
+#include "editing/pixels/TiledHistory.h"
 #include "platform/forms/Forms.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"
@@ -106,7 +106,7 @@ public:
 
     // The picture the painter started from ("Undo All"), and the history.
     TiledPicture PaintOriginal;
-    PaintUndoList PaintUndo;
+    TiledHistory PaintUndo;
     TColor PenColor = clBlack;
     TColor BrushColor = clWhite;
     TColor BoxColor = clRed;

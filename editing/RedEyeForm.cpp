@@ -6,6 +6,7 @@
 #include "main/Controls.h"
 #include "main/Unit1.h"
 #include "main/catalogue/StretchGraphic.h"
+#include "platform/forms/Pointer.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -37,6 +38,57 @@ constexpr int MaxMask = 100;
 constexpr int MaskGrip = 4;
 constexpr int ScrollBars = 18;
 constexpr int StartMask = 65;
+
+// The edges of the mask a press at (x, y) grabs: within the grip of an edge
+// that edge, near a corner both; none of them means the whole mask.
+struct MaskGrab {
+    bool left, right, top, bottom;
+};
+
+MaskGrab GrabAt(int x, int y, int width, int height)
+{
+    return {x <= MaskGrip, x >= width - MaskGrip, y <= MaskGrip, y >= height - MaskGrip};
+}
+
+Qt::CursorShape CursorOf(const MaskGrab& grab)
+{
+    if ((grab.left && grab.top) || (grab.right && grab.bottom))
+        return Qt::SizeFDiagCursor;
+    if ((grab.right && grab.top) || (grab.left && grab.bottom))
+        return Qt::SizeBDiagCursor;
+    if (grab.left || grab.right)
+        return Qt::SizeHorCursor;
+    if (grab.top || grab.bottom)
+        return Qt::SizeVerCursor;
+    return Qt::SizeAllCursor;
+}
+
+// One axis of a drag kept within [low, high]: position moves by delta (the
+// pointer's distance from where it grabbed) unless that direction has
+// stopped. At a limit it stays there, that direction stops until the pointer
+// turns back, and the pointer is pushed back one pixel: the result is that
+// push (0: none).
+int DragAxis(int& position, int delta, int low, int high, bool& mayLess, bool& mayMore)
+{
+    if (delta < 0)
+        mayMore = true;
+    else if (delta > 0)
+        mayLess = true;
+    if (delta == 0 || (delta < 0 && !mayLess) || (delta > 0 && !mayMore))
+        return 0;
+    position += delta;
+    if (position < low) {
+        position = low;
+        mayLess = false;
+        return 1;
+    }
+    if (position > high) {
+        position = std::max(low, high);
+        mayMore = false;
+        return -1;
+    }
+    return 0;
+}
 
 }  // namespace
 
@@ -113,6 +165,9 @@ TRedEyeForm::TRedEyeForm(QWidget* parent) : TForm(parent)
     Image2->Stretch = true;
     Image2->Picture.Bitmap() = TBitmap();
     Shape2 = Named(new TRedEyeShape(Panel2, false), "Shape2");
+    Shape2->OnMouseDown = [this](Qt::MouseButton b, int x, int y) { Shape2MouseDown(b, x, y); };
+    Shape2->OnMouseMove = [this](int x, int y) { Shape2MouseMove(x, y); };
+    Shape2->OnMouseUp = [this] { Shape2MouseUp(); };
     side->addWidget(Panel2);
 
     auto* mask = new QGridLayout;
@@ -205,6 +260,15 @@ TRedEyeForm::~TRedEyeForm()
         RedEyeForm = nullptr;
 }
 
+void TRedEyeForm::resizeEvent(QResizeEvent* event)
+{
+    TForm::resizeEvent(event);
+    if (Image1->Picture.Empty())
+        return;
+    ArrangeShapeR();
+    RedEyeScrollProc();
+}
+
 QSize TRedEyeForm::ViewSize() const { return ScrollBox1->size(); }
 
 void TRedEyeForm::SetMaskSize(int width, int height)
@@ -280,6 +344,9 @@ void TRedEyeForm::KeepMaskInView()
 
 void TRedEyeForm::RedEyeScrollProc()
 {
+    // A drag of the navigator scrolls the view; its rectangle follows the mouse.
+    if (navigating_)
+        return;
     const int w = std::max(1, Image1->Picture.Width());
     const int h = std::max(1, Image1->Picture.Height());
     const int left = int(std::lrint(ScrollBox1->horizontalScrollBar()->value() / (double(w) / fittedWidth_))) + offsetX_;
@@ -357,7 +424,11 @@ void TRedEyeForm::TrackBar2Change()
     Label2->setText(QString::number(TrackBar2->value()));
 }
 
-void TRedEyeForm::CreateUndoList() { UndoList = std::make_unique<RedEyeHistory>(Image1->Picture); }
+void TRedEyeForm::CreateUndoList()
+{
+    UndoList = std::make_unique<TiledHistory>();
+    UndoList->Push(Image1->Picture);
+}
 
 void TRedEyeForm::PushRedEyeUndo(const TRect& changed)
 {
@@ -369,29 +440,43 @@ void TRedEyeForm::FreeUndoList() { UndoList.reset(); }
 
 // --- The mask under the mouse ---------------------------------------------------
 
+void TRedEyeForm::FreeDirections() { mayLeft_ = mayRight_ = mayUp_ = mayDown_ = true; }
+
 void TRedEyeForm::Shape1MouseDown(Qt::MouseButton button, int x, int y)
 {
     if (button != Qt::LeftButton)
         return;
-    const int w = Shape1->width(), h = Shape1->height();
-    left_ = x <= MaskGrip;
-    right_ = x >= w - MaskGrip;
-    top_ = y <= MaskGrip;
-    bottom_ = y >= h - MaskGrip;
+    const MaskGrab grab = GrabAt(x, y, Shape1->width(), Shape1->height());
+    Shape1->setCursor(CursorOf(grab));
+    left_ = grab.left;
+    right_ = grab.right;
+    top_ = grab.top;
+    bottom_ = grab.bottom;
     moving_ = !left_ && !right_ && !top_ && !bottom_;
     lastX_ = x;
     lastY_ = y;
+    FreeDirections();
 }
 
 void TRedEyeForm::Shape1MouseMove(int x, int y)
 {
     if (moving_) {
-        Shape1->move(Shape1->x() + x - lastX_, Shape1->y() + y - lastY_);
-        KeepMaskInView();
+        // Kept inside the view, clear of its scroll bars.
+        const QSize view = ViewSize();
+        int left = Shape1->x(), top = Shape1->y();
+        const int pushX =
+            DragAxis(left, x - lastX_, 0, view.width() - Shape1->width() - ScrollBars, mayLeft_, mayRight_);
+        const int pushY =
+            DragAxis(top, y - lastY_, 0, view.height() - Shape1->height() - ScrollBars, mayUp_, mayDown_);
+        Shape1->move(left, top);
+        if (pushX || pushY)
+            MovePointerBy(pushX, pushY);
         return;
     }
-    if (!left_ && !right_ && !top_ && !bottom_)
+    if (!left_ && !right_ && !top_ && !bottom_) {
+        Shape1->setCursor(CursorOf(GrabAt(x, y, Shape1->width(), Shape1->height())));
         return;
+    }
     QRect r = Shape1->geometry();
     const QPoint pictureOrigin(-ScrollBox1->horizontalScrollBar()->value(), -ScrollBox1->verticalScrollBar()->value());
     const QRect picture(pictureOrigin, QSize(Image1->Picture.Width(), Image1->Picture.Height()));
@@ -410,6 +495,50 @@ void TRedEyeForm::Shape1MouseMove(int x, int y)
 }
 
 void TRedEyeForm::Shape1MouseUp() { moving_ = left_ = right_ = top_ = bottom_ = false; }
+
+// --- The navigator under the mouse ----------------------------------------------
+
+void TRedEyeForm::Shape2MouseDown(Qt::MouseButton button, int x, int y)
+{
+    if (button != Qt::LeftButton || Image1->Picture.Empty())
+        return;
+    navigating_ = true;
+    navPressX_ = x;
+    navPressY_ = y;
+    maskAtPress_ = Shape1->pos();
+    FreeDirections();
+    Shape2->setCursor(Qt::SizeAllCursor);
+}
+
+void TRedEyeForm::Shape2MouseMove(int x, int y)
+{
+    if (!navigating_)
+        return;
+    // The rectangle stays on the fitted picture.
+    int left = Shape2->x(), top = Shape2->y();
+    const int pushX =
+        DragAxis(left, x - navPressX_, offsetX_, offsetX_ + fittedWidth_ - Shape2->width(), mayLeft_, mayRight_);
+    const int pushY =
+        DragAxis(top, y - navPressY_, offsetY_, offsetY_ + fittedHeight_ - Shape2->height(), mayUp_, mayDown_);
+    Shape2->move(left, top);
+    if (pushX || pushY)
+        MovePointerBy(pushX, pushY);
+    // The view shows the part of the picture under the rectangle.
+    ScrollBox1->horizontalScrollBar()->setValue(
+        int(double(Image1->Picture.Width()) / fittedWidth_ * (left - offsetX_)));
+    ScrollBox1->verticalScrollBar()->setValue(
+        int(double(Image1->Picture.Height()) / fittedHeight_ * (top - offsetY_)));
+    Shape1->move(maskAtPress_);
+    KeepMaskInView();
+}
+
+void TRedEyeForm::Shape2MouseUp()
+{
+    if (!navigating_)
+        return;
+    navigating_ = false;
+    Shape2->unsetCursor();
+}
 
 // --- Closing --------------------------------------------------------------------
 

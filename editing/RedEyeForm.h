@@ -3,7 +3,7 @@
 // view with a navigator, an elliptical mask over the view, and "Reduction"
 // with an undo history of the picture.
 
-#include "editing/pixels/RedEyeHistory.h"
+#include "editing/pixels/TiledHistory.h"
 #include "platform/forms/Forms.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Types.h"
@@ -87,7 +87,7 @@ public:
     QAction* ViewMask1;
     QAction* Exit1;
 
-    std::unique_ptr<RedEyeHistory> UndoList;
+    std::unique_ptr<TiledHistory> UndoList;
     int UndoPosition() const { return UndoList ? UndoList->Position() : 0; }
 
     void FormShow() override;
@@ -110,8 +110,17 @@ public:
     void Shape1MouseDown(Qt::MouseButton button, int x, int y);
     void Shape1MouseMove(int x, int y);
     void Shape1MouseUp();
+    // The navigator rectangle's handlers, in its own coordinates.
+    void Shape2MouseDown(Qt::MouseButton button, int x, int y);
+    void Shape2MouseMove(int x, int y);
+    void Shape2MouseUp();
     // The mask's rectangle in picture coordinates.
     TRect MaskRect() const;
+
+protected:
+    // A view of another size shows another part of the picture: the
+    // navigator's rectangle and the mask follow.
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     // The navigator's picture taken again over the part of the picture that changed.
@@ -125,6 +134,13 @@ private:
     // Mask drag.
     bool moving_ = false, left_ = false, right_ = false, top_ = false, bottom_ = false;
     int lastX_ = 0, lastY_ = 0;
+    // Navigator drag: where it was grabbed, and the mask's place in the view then.
+    bool navigating_ = false;
+    int navPressX_ = 0, navPressY_ = 0;
+    QPoint maskAtPress_;
+    // The directions a drag may still move in: one stops at an edge until the mouse turns back.
+    bool mayLeft_ = true, mayRight_ = true, mayUp_ = true, mayDown_ = true;
+    void FreeDirections();
 };
 
 extern TRedEyeForm* RedEyeForm;

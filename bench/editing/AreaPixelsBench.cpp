@@ -3,14 +3,17 @@
 // into a new bitmap's memory); Reduction24MP to Reduction1MP (a reduction,
 // with its undo step, must not grow with the picture); the counter
 // HistoryBytes of TwentyOneReductions24MP is what the history keeps beside
-// the picture after 21 steps.
+// the picture after 21 steps, and peak_MB the process's peak memory then
+// (the 72 MB picture, its copy and the history's first entry included; run
+// it alone, --benchmark_filter=TwentyOne, for a figure of its own).
 #include "editing/pixels/AreaPixels.h"
-#include "editing/pixels/RedEyeHistory.h"
+#include "editing/pixels/TiledHistory.h"
 
 #include "platform/graphics/Bitmap.h"
 
 #include <benchmark/benchmark.h>
 #include <cstring>
+#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -58,7 +61,8 @@ void CutOut80(benchmark::State& state)
 void Reduction(benchmark::State& state, int width, int height)
 {
     TBitmap picture = Filled(width, height);
-    RedEyeHistory history(picture);
+    TiledHistory history;
+    history.Push(picture);
     int step = 0;
     for (auto _ : state) {
         const TRect mask = Bounds(100 + (step++ % 20) * 70, 200, 65, 65);
@@ -75,13 +79,17 @@ void TwentyOneReductions24MP(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         TBitmap picture = Big();
-        RedEyeHistory history(picture);
+        TiledHistory history;
+        history.Push(picture);
         const size_t start = history.StoredBytes();
         state.ResumeTiming();
         for (int i = 0; i < 21; ++i)
             history.Push(picture, ReduceRedEyeInEllipse(picture, Bounds(100 + i * 250, 1000, 100, 100), false, 0));
         state.counters["HistoryBytes"] = double(history.StoredBytes() - start);
     }
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    state.counters["peak_MB"] = double(usage.ru_maxrss) / 1024;
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 // 1 megapixel, which should cost about the same; and 21 strokes with their
 // history on a 9999 x 9999 canvas, whose peak memory (peak_MB) compares with
 // the canvas itself (canvas_MB).
-#include "editing/pixels/PaintHistory.h"
+#include "editing/pixels/TiledHistory.h"
 #include "editing/pixels/PaintTools.h"
 
 #include "platform/graphics/Bitmap.h"
@@ -74,15 +74,15 @@ void HistoryOfStrokes(benchmark::State& state)
 {
     for (auto _ : state) {
         TBitmap canvas(9999, 9999, pf32bit);
-        PaintUndoList history;
-        history.PushUndo(canvas);
+        TiledHistory history;
+        history.Push(canvas);
         TCanvas& pen = canvas.Canvas();
         pen.Pen.Color = clRed;
         pen.Pen.Width = 5;
         for (int stroke = 0; stroke < 21; ++stroke) {
             DrawPaintTool(pen, ptLine, TPoint{100 + stroke * 400, 50}, TPoint{300 + stroke * 400, 9000}, pmCopy, 5,
                           clRed, clWhite);
-            history.PushUndo(canvas);
+            history.Push(canvas);
         }
         benchmark::DoNotOptimize(history.Count());
     }

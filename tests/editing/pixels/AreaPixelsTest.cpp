@@ -1,15 +1,12 @@
 // The crop, shade, red-eye and section routines on pictures whose pixels are
-// told apart, and the red-eye history's pictures against whole copies kept
-// beside it.
+// told apart.
 #include "editing/pixels/AreaPixels.h"
-#include "editing/pixels/RedEyeHistory.h"
 
 #include "platform/graphics/Bitmap.h"
 
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <array>
-#include <random>
 #include <vector>
 
 namespace {
@@ -133,99 +130,6 @@ TEST(SectionRects, CutsColumnByColumnWithTheRemaindersLast)
         EXPECT_EQ(std::count(covered.begin(), covered.end(), 1), w * h) << w << " x " << h;
     }
 }
-
-// Changes a square of the picture as a reduction does and pushes the result.
-TRect Dab(TBitmap& picture, RedEyeHistory& history, int left, int top, TColor colour)
-{
-    const TRect area = Bounds(left, top, 30, 30);
-    for (int y = std::max(0, area.Top); y < std::min(picture.Height(), area.Bottom); ++y)
-        for (int x = std::max(0, area.Left); x < std::min(picture.Width(), area.Right); ++x)
-            picture.SetPixelColor(x, y, colour);
-    history.Push(picture, area);
-    return area;
-}
-
-TEST(RedEyeHistory, UndoAndRedoGiveExactlyThePicturesPushed)
-{
-    TBitmap picture = Pattern(150, 100);
-    RedEyeHistory history(picture);
-    // The pictures as whole copies, newest first, as the history must give them.
-    std::vector<TBitmap> kept{picture};
-    std::mt19937 random(7);
-    for (int step = 1; step <= 25; ++step) {
-        Dab(picture, history, int(random() % 160) - 10, int(random() % 110) - 10, RGB(step * 9, 0, 255 - step));
-        kept.insert(kept.begin(), picture);
-        if (kept.size() > 21)
-            kept.pop_back();
-    }
-    ASSERT_EQ(history.Count(), 21);
-    EXPECT_EQ(history.Name(0), QStringLiteral("Image20"));
-    for (int i = 0; i < history.Count(); ++i)
-        EXPECT_TRUE(SamePixels(history.Picture(i), kept[size_t(i)])) << i;
-    // Twenty undos reach the oldest kept; one more changes nothing.
-    for (int i = 1; i <= 20; ++i) {
-        history.Undo(picture);
-        ASSERT_EQ(history.Position(), i);
-        EXPECT_TRUE(SamePixels(picture, kept[size_t(i)])) << i;
-    }
-    EXPECT_EQ(history.Undo(picture), TRect{});
-    EXPECT_TRUE(SamePixels(picture, kept[20]));
-    for (int i = 19; i >= 0; --i) {
-        history.Redo(picture);
-        EXPECT_TRUE(SamePixels(picture, kept[size_t(i)])) << i;
-    }
-    EXPECT_EQ(history.Redo(picture), TRect{});
-}
-
-TEST(RedEyeHistory, ADropsTheUnchangedPictureAfterTwentyOneSteps)
-{
-    TBitmap picture = Pattern(70, 70);
-    const TBitmap unchanged = picture;
-    RedEyeHistory history(picture);
-    for (int step = 1; step <= 20; ++step)
-        Dab(picture, history, step, step, RGB(step, 2, 3));
-    ASSERT_EQ(history.Count(), 21);
-    EXPECT_TRUE(SamePixels(history.Picture(20), unchanged));
-    Dab(picture, history, 40, 40, clWhite);
-    ASSERT_EQ(history.Count(), 21);
-    EXPECT_FALSE(SamePixels(history.Picture(20), unchanged));
-    EXPECT_EQ(history.Name(20), QStringLiteral("Image1"));
-}
-
-TEST(RedEyeHistory, AStepAfterAnUndoKeepsTheUndonePictureBehindIt)
-{
-    TBitmap picture = Pattern(80, 60);
-    RedEyeHistory history(picture);
-    Dab(picture, history, 0, 0, clRed);
-    const TBitmap first = picture;
-    Dab(picture, history, 40, 20, clBlue);
-    const TBitmap second = picture;
-    history.Undo(picture);
-    EXPECT_TRUE(SamePixels(picture, first));
-    Dab(picture, history, 10, 30, clLime);
-    const TBitmap third = picture;
-    // Newest first: the new picture, the undone one, then the rest.
-    ASSERT_EQ(history.Count(), 4);
-    EXPECT_TRUE(SamePixels(history.Picture(1), second));
-    history.Undo(picture);
-    EXPECT_TRUE(SamePixels(picture, second));
-    EXPECT_FALSE(SamePixels(third, second));
-}
-
-TEST(RedEyeHistory, AStepStoresAboutTheAreaItChanged)
-{
-    TBitmap picture = Plain(2000, 1500, RGB(200, 60, 40));
-    RedEyeHistory history(picture);
-    const size_t start = history.StoredBytes();
-    for (int step = 0; step < 21; ++step)
-        Dab(picture, history, 100 + step * 80, 700, clBlack);
-    // A 30 x 30 change touches at most four 64-pixel tiles.
-    EXPECT_LE(history.StoredBytes(), start + size_t(21 * 4 * 64 * 64 * 3));
-}
-
-}  // namespace
-
-namespace {
 
 TEST(SampleArea, AChangedPartGivesTheSmallCopyOfTheWholePicture)
 {

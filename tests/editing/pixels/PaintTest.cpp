@@ -1,6 +1,5 @@
-// The little painter's history (its rules and the tiles its pictures share),
-// its flood fill, its colour texts and its navigator's arithmetic.
-#include "editing/pixels/PaintHistory.h"
+// The little painter's flood fill, its colour texts and its navigator's
+// arithmetic.
 #include "editing/pixels/PaintTools.h"
 
 #include "platform/graphics/Bitmap.h"
@@ -10,87 +9,6 @@
 #include <vector>
 
 namespace {
-
-// A picture whose pixel (0, 0) tells which stroke it is.
-TBitmap Stroke(int number, int width = 300, int height = 200, TPixelFormat format = pf32bit)
-{
-    TBitmap bitmap(width, height, format);
-    bitmap.SetPixelColor(0, 0, TColor(number));
-    return bitmap;
-}
-
-int NumberOf(const TiledPicture& picture)
-{
-    TBitmap bitmap;
-    picture.Restore(bitmap);
-    return int(bitmap.PixelColor(0, 0));
-}
-
-TEST(PaintHistoryTest, TwentyStrokesFillTheListAndTheTwentyFirstDropsTheStart)
-{
-    PaintUndoList history;
-    history.PushUndo(Stroke(0));
-    EXPECT_EQ(history.Balance(), 20);
-    for (int stroke = 1; stroke <= 20; ++stroke)
-        history.PushUndo(Stroke(stroke));
-    EXPECT_EQ(history.Balance(), 0);
-    EXPECT_EQ(NumberOf(history.Picture(20)), 0);
-    history.PushUndo(Stroke(21));
-    EXPECT_EQ(history.Count(), 21);
-    EXPECT_EQ(history.Name(0), QStringLiteral("Image20"));
-    TBitmap view(1, 1, pf32bit);
-    for (int i = 0; i < 25; ++i)
-        history.Undo(view);
-    EXPECT_EQ(history.Position(), 20);
-    EXPECT_EQ(view.PixelColor(0, 0), TColor(1));  // the start is gone
-}
-
-TEST(PaintHistoryTest, UndoRedoAndADrawingAfterUndoKeepTheUndonePictures)
-{
-    PaintUndoList history;
-    for (int stroke = 0; stroke <= 2; ++stroke)
-        history.PushUndo(Stroke(stroke));
-    TBitmap view(1, 1, pf32bit);
-    EXPECT_FALSE(history.Redo(view));
-    ASSERT_TRUE(history.Undo(view));
-    ASSERT_TRUE(history.Undo(view));
-    EXPECT_EQ(view.PixelColor(0, 0), TColor(0));
-    ASSERT_TRUE(history.Redo(view));
-    EXPECT_EQ(view.PixelColor(0, 0), TColor(1));
-    ASSERT_TRUE(history.Undo(view));
-    history.PushUndo(Stroke(9));  // drawn on the start
-    ASSERT_TRUE(history.Undo(view));
-    EXPECT_EQ(view.PixelColor(0, 0), TColor(2));  // from before the two undos
-    EXPECT_EQ(history.Count(), 4);
-}
-
-TEST(PaintHistoryTest, AStepSharesTheTilesItDidNotChange)
-{
-    for (TPixelFormat format : {pf24bit, pf32bit}) {
-        TBitmap picture(700, 300, format);
-        for (int y = 0; y < 300; ++y)
-            for (int x = 0; x < 700; ++x)
-                picture.SetPixelColor(x, y, RGB(uint8_t(x), uint8_t(y), uint8_t(x ^ y)));
-        PaintUndoList history;
-        history.PushUndo(picture);
-        picture.SetPixelColor(650, 290, clRed);  // the last tile only
-        history.PushUndo(picture);
-        const TiledPicture& before = history.Picture(1);
-        const TiledPicture& after = history.Picture(0);
-        ASSERT_EQ(after.TileCount(), 6u * 3u);
-        for (size_t tile = 0; tile + 1 < after.TileCount(); ++tile)
-            EXPECT_TRUE(after.SharesTile(before, tile)) << tile;
-        EXPECT_FALSE(after.SharesTile(before, after.TileCount() - 1));
-        // Each picture gives its own pixels back, the shared ones included.
-        TBitmap view(1, 1, pf32bit);
-        before.Restore(view);
-        EXPECT_EQ(view.Width(), 700);
-        EXPECT_EQ(view.PixelColor(650, 290), RGB(uint8_t(650), uint8_t(290), uint8_t(650 ^ 290)));
-        EXPECT_EQ(view.PixelColor(5, 7), RGB(5, 7, 5 ^ 7));
-        after.Restore(view);
-        EXPECT_EQ(view.PixelColor(650, 290), clRed);
-    }
-}
 
 TEST(PaintToolsTest, TheBrushFillsExactlyTheFourConnectedArea)
 {

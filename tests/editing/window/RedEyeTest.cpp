@@ -1,8 +1,10 @@
 // Red Eye as a user meets it: one reduction under the mask, the history's
-// undo and redo, the mask's limits, the copy names and the video refusal.
+// undo and redo, the mask's limits, cursors and drags, the navigator, the
+// copy names and the video refusal.
 #include "EditingFixture.h"
 
 #include "editing/RedEyeForm.h"
+#include "platform/forms/Pointer.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -154,6 +156,127 @@ TEST_F(RedEyeTest, TheMaskKeepsToItsLimitsAndToThePicture)
         f.BitBtn8->click();
     }, Out);
     EXPECT_EQ(PixelOf(ReadImage(Out + QStringLiteral("\\small_Re.bmp")), 20, 15), QColor(77, 93, 80));
+}
+
+TEST_F(RedEyeTest, TheMaskShowsTheCursorOfItsZoneAndMovesOnlyWithinTheView)
+{
+    WritePicture(In("eye.bmp"), 1000, 1000, Red);
+    Focus(QStringLiteral("eye.bmp"));
+    RedEye([](TRedEyeForm& f) {
+        ASSERT_EQ(f.Shape1->size(), QSize(65, 65));
+        struct Zone {
+            int x, y;
+            Qt::CursorShape cursor;
+        };
+        const Zone zones[] = {
+            {2, 2, Qt::SizeFDiagCursor},   {62, 62, Qt::SizeFDiagCursor}, {62, 2, Qt::SizeBDiagCursor},
+            {2, 62, Qt::SizeBDiagCursor},  {30, 1, Qt::SizeVerCursor},    {30, 63, Qt::SizeVerCursor},
+            {0, 30, Qt::SizeHorCursor},    {64, 30, Qt::SizeHorCursor},   {30, 30, Qt::SizeAllCursor},
+            {5, 5, Qt::SizeAllCursor},
+        };
+        for (const Zone& zone : zones) {
+            f.Shape1MouseMove(zone.x, zone.y);
+            EXPECT_EQ(f.Shape1->cursor().shape(), zone.cursor) << zone.x << ", " << zone.y;
+        }
+        // The picture and the view keep the normal pointer.
+        EXPECT_EQ(f.Image1->cursor().shape(), Qt::ArrowCursor);
+        EXPECT_EQ(f.ScrollBox1->viewport()->cursor().shape(), Qt::ArrowCursor);
+
+        // The mask follows the mouse; at the view's edge the pointer is pushed
+        // back once and the mask waits until the mouse turns back.
+        RecordedPointerMoves pointer;
+        f.Shape1->move(100, 100);
+        f.Shape1MouseDown(Qt::LeftButton, 30, 30);
+        f.Shape1MouseMove(30 - 40, 30 + 20);
+        EXPECT_EQ(f.Shape1->pos(), QPoint(60, 120));
+        EXPECT_TRUE(pointer.Moves().empty());
+        f.Shape1MouseMove(30 - 500, 30);
+        EXPECT_EQ(f.Shape1->pos(), QPoint(0, 120));
+        EXPECT_EQ(pointer.Moves(), std::vector<QPoint>{QPoint(1, 0)});
+        f.Shape1MouseMove(30 - 600, 30);
+        EXPECT_EQ(f.Shape1->pos(), QPoint(0, 120));
+        EXPECT_EQ(pointer.Moves().size(), 1u);
+        f.Shape1MouseMove(30 + 7, 30);
+        EXPECT_EQ(f.Shape1->pos(), QPoint(7, 120));
+        // Right and down it stays clear of the view's scroll bars.
+        pointer.Clear();
+        f.Shape1MouseMove(30 + 5000, 30 + 5000);
+        const QSize view = f.ScrollBox1->size();
+        EXPECT_EQ(f.Shape1->geometry().bottomRight() + QPoint(1, 1), QPoint(view.width() - 18, view.height() - 18));
+        EXPECT_EQ(pointer.Moves(), std::vector<QPoint>{QPoint(-1, -1)});
+        f.Shape1MouseUp();
+        EXPECT_EQ(f.Shape1->size(), QSize(65, 65));
+        f.BitBtn1->click();
+    });
+}
+
+TEST_F(RedEyeTest, DraggingTheNavigatorRectangleScrollsTheView)
+{
+    WritePicture(In("wide.bmp"), 2400, 1600, Red);
+    Focus(QStringLiteral("wide.bmp"));
+    RedEye([](TRedEyeForm& f) {
+        f.show();  // the view at its size on the screen, its scroll bars set
+        QScrollBar* across = f.ScrollBox1->horizontalScrollBar();
+        QScrollBar* down = f.ScrollBox1->verticalScrollBar();
+        const QRect fitted = f.Image2->geometry();
+        const QRect start = f.Shape2->geometry();
+        ASSERT_EQ(start.topLeft(), fitted.topLeft());
+        ASSERT_LT(start.width(), fitted.width());
+        ASSERT_LT(start.height(), fitted.height());
+        // Picture pixels a navigator pixel stands for.
+        const double scale = 2400.0 / fitted.width();
+        // The rectangle marks the part the view shows, to a navigator pixel.
+        const auto marksTheView = [&] {
+            EXPECT_LE(std::abs(across->value() - (f.Shape2->x() - fitted.x()) * scale), scale);
+            EXPECT_LE(std::abs(down->value() - (f.Shape2->y() - fitted.y()) * scale), scale);
+        };
+
+        // Scrolling the view moves the rectangle.
+        down->setValue(down->maximum() / 2);
+        EXPECT_GT(f.Shape2->y(), fitted.y());
+        marksTheView();
+        down->setValue(0);
+
+        RecordedPointerMoves pointer;
+        f.Shape1->move(40, 50);
+        f.Shape2MouseDown(Qt::LeftButton, 5, 5);
+        EXPECT_EQ(f.Shape2->cursor().shape(), Qt::SizeAllCursor);
+        f.Shape2MouseMove(5 + 20, 5 + 10);
+        EXPECT_EQ(f.Shape2->pos(), start.topLeft() + QPoint(20, 10));
+        EXPECT_GT(across->value(), 0);
+        marksTheView();
+        EXPECT_EQ(f.Shape1->pos(), QPoint(40, 50));
+        EXPECT_TRUE(pointer.Moves().empty());
+
+        // Past the navigator's picture: the rectangle stops at its edges, the
+        // view shows the picture's corner and the pointer is pushed back once.
+        f.Shape2MouseMove(5 + 1000, 5 + 1000);
+        EXPECT_EQ(f.Shape2->geometry().bottomRight(), fitted.bottomRight());
+        EXPECT_LE(across->maximum() - across->value(), scale + 1);
+        EXPECT_LE(down->maximum() - down->value(), scale + 1);
+        EXPECT_EQ(pointer.Moves(), std::vector<QPoint>{QPoint(-1, -1)});
+        f.Shape2MouseMove(5 + 1200, 5 + 1200);
+        EXPECT_EQ(f.Shape2->geometry().bottomRight(), fitted.bottomRight());
+        EXPECT_EQ(pointer.Moves().size(), 1u);
+        // The mouse turns back: the rectangle follows again.
+        const QPoint corner = f.Shape2->pos();
+        f.Shape2MouseMove(5 - 30, 5 - 1);
+        EXPECT_EQ(f.Shape2->pos(), corner - QPoint(30, 1));
+        marksTheView();
+        EXPECT_EQ(f.Shape1->pos(), QPoint(40, 50));
+        f.Shape2MouseUp();
+        EXPECT_EQ(f.Shape2->cursor().shape(), Qt::ArrowCursor);
+        // Without a press the mouse moves nothing.
+        f.Shape2MouseMove(60, 60);
+        EXPECT_EQ(f.Shape2->pos(), corner - QPoint(30, 1));
+
+        // A reduction where the view now shows lands under the mask there.
+        f.BitBtn2->click();
+        const TRect mask = f.MaskRect();
+        EXPECT_EQ(mask.Left, across->value() + 40);
+        EXPECT_EQ(At(f.Image1->Picture, mask.Left + 32, mask.Top + 32), Reduced);
+        f.BitBtn1->click();
+    });
 }
 
 TEST_F(RedEyeTest, CopiesTakeTheNextFreeNameAndAVideoIsRefused)
