@@ -158,8 +158,7 @@ TCropForm::TCropForm(QWidget* parent) : TForm(parent)
     CheckBox1->setChecked(true);
     CheckBox2 = Named(new QCheckBox(QStringLiteral("Stretch crop image"), this), "CheckBox2");
     CheckBox2->setChecked(true);
-    settings->addWidget(CheckBox1);
-    settings->addWidget(CheckBox2);
+    settings->addStretch();
     settings->addWidget(new QLabel(QStringLiteral("Crop Image Size  W:"), this));
     const auto upDown = [this](const char* name, const char* hint) {
         auto* box = Named(new QSpinBox(this), name);
@@ -178,7 +177,11 @@ TCropForm::TCropForm(QWidget* parent) : TForm(parent)
 
     layout->addWidget(Named(new QLabel(QStringLiteral("Press 'Cancel' for Exit.\nPress 'Overwrite' for overwrite original file."), this), "Label10"));
     layout->addWidget(Named(new QLabel(QStringLiteral("Press 'Save To...' for save file with file name 'File Name_CR*...'.\n(*...- digit)"), this), "Label11"));
+    // The two check boxes stand left of the buttons: the row above has no room
+    // for their captions at the dialog's fixed width.
     auto* buttons = new QHBoxLayout;
+    buttons->addWidget(CheckBox1);
+    buttons->addWidget(CheckBox2);
     buttons->addStretch();
     BitBtn2 = Named(new TBitBtn(QStringLiteral("Overwrite"), this), "BitBtn2");
     BitBtn2->ModalResult = mrOk;
