@@ -1,22 +1,20 @@
 // The filters, Auto Contrast, the resample and the sharpen of the editing
 // commands on a 6000 x 4000 24-bit bitmap, beside a plain copy of its bytes in
-// the same run (compare those that work in place to CopyBytes, those that make
-// a new bitmap to NewBitmapCopy), and beside Pillow and ImageMagick
+// the same run (compare those that work in place to PlainCopy, those that make
+// a new bitmap to NewCopy), and beside Pillow and ImageMagick
 // doing the same work on the same bytes: Pillow's colour matrix against the
 // sepia, its point-sampled bilinear affine transform against the resample,
 // its 3 x 3 kernel and ImageMagick's interpolative resize for reference. The
 // independent tools report the time of the operation alone (manual time).
+#include "CopyFloor.h"
+
 #include "editing/pixels/Filters.h"
 #include "editing/pixels/Invert.h"
-#include "editing/pixels/PixelProgress.h"
 #include "editing/pixels/Resample.h"
-#include "platform/graphics/Bitmap.h"
 
 #include <QProcess>
 #include <QStringList>
-#include <benchmark/benchmark.h>
 #include <algorithm>
-#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -46,53 +44,51 @@ const TBitmap& Source()
     return bitmap;
 }
 
-// The floor: the rows of a bitmap copied once into a buffer of their size.
-void CopyBytes(benchmark::State& state)
+// A picture of levels 0 and 255 alone, whose levels Auto Contrast counts but
+// cannot stretch.
+const TBitmap& TwoLevels()
 {
-    const TBitmap& source = Source();
-    const size_t rowBytes = size_t(kWidth) * 3;
-    std::vector<uint8_t> target(rowBytes * kHeight);
-    for (auto _ : state) {
-        for (int y = 0; y < kHeight; ++y)
-            std::memcpy(target.data() + rowBytes * size_t(y), source.ScanLine(y), rowBytes);
-        benchmark::DoNotOptimize(target.data());
-    }
+    static const TBitmap bitmap = [] {
+        TBitmap b = Source();
+        for (int y = 0; y < kHeight; ++y) {
+            uint8_t* row = b.ScanLine(y);
+            for (int i = 0; i < kWidth * 3; ++i)
+                row[i] = row[i] & 1 ? 255 : 0;
+        }
+        return b;
+    }();
+    return bitmap;
 }
+
+void PlainCopy(benchmark::State& state) { CopyBytes(state, Source()); }
+void NewCopy(benchmark::State& state) { NewBitmapCopy(state, Source()); }
 
 NoProgress quiet;
-
-// Each routine works on a copy made outside the timed part.
-template <class Routine>
-void OnCopy(benchmark::State& state, Routine routine)
-{
-    for (auto _ : state) {
-        state.PauseTiming();
-        TBitmap bitmap = Source();
-        state.ResumeTiming();
-        routine(bitmap);
-        benchmark::DoNotOptimize(bitmap.ScanLine(0));
-    }
-}
 
 void Convolve(benchmark::State& state, const NamedKernel& kernel)
 {
     const FilterWeights weights = ColumnByColumn(kernel.rows);
-    OnCopy(state, [&](TBitmap& b) { benchmark::DoNotOptimize(Convolve3x3(b, weights, kernel.bias, quiet).ScanLine(0)); });
+    OnCopy(state, Source(), [&](TBitmap& b) { benchmark::DoNotOptimize(Convolve3x3(b, weights, kernel.bias, quiet).ScanLine(0)); });
 }
 
 void Blur(benchmark::State& state) { Convolve(state, BlurKernel); }
 void FindEdges(benchmark::State& state) { Convolve(state, FindEdgesKernel); }
-void GrayScale(benchmark::State& state) { OnCopy(state, [](TBitmap& b) { GrayScaleBitmap(b, quiet); }); }
-void Invert(benchmark::State& state) { OnCopy(state, [](TBitmap& b) { InvertBitmap(b, quiet); }); }
-void Sepia(benchmark::State& state) { OnCopy(state, [](TBitmap& b) { SepiaBitmap(b, quiet); }); }
+void GrayScale(benchmark::State& state) { OnCopy(state, Source(), [](TBitmap& b) { GrayScaleBitmap(b, quiet); }); }
+void Invert(benchmark::State& state) { OnCopy(state, Source(), [](TBitmap& b) { InvertBitmap(b, quiet); }); }
+void Sepia(benchmark::State& state) { OnCopy(state, Source(), [](TBitmap& b) { SepiaBitmap(b, quiet); }); }
 void NightVision(benchmark::State& state)
 {
-    OnCopy(state, [](TBitmap& b) { ColorTintBitmap(b, TColor(0x00FF00), clBlack, quiet); });
+    OnCopy(state, Source(), [](TBitmap& b) { ColorTintBitmap(b, TColor(0x00FF00), clBlack, quiet); });
 }
-void EmbossPass(benchmark::State& state) { OnCopy(state, [](TBitmap& b) { EmbossBitmap(b, 0); }); }
-void DarkContrast(benchmark::State& state) { OnCopy(state, [](TBitmap& b) { DarkContrastBitmap(b); }); }
-void OldDaviv(benchmark::State& state) { OnCopy(state, [](TBitmap& b) { OldDavivBitmap(b, quiet); }); }
-void AutoContrast(benchmark::State& state) { OnCopy(state, [](TBitmap& b) { AutoContrastBitmap(b, quiet); }); }
+void EmbossPass(benchmark::State& state) { OnCopy(state, Source(), [](TBitmap& b) { EmbossBitmap(b, 0); }); }
+void DarkContrast(benchmark::State& state) { OnCopy(state, Source(), [](TBitmap& b) { DarkContrastBitmap(b); }); }
+void OldDaviv(benchmark::State& state) { OnCopy(state, Source(), [](TBitmap& b) { OldDavivBitmap(b, quiet); }); }
+void AutoContrast(benchmark::State& state) { OnCopy(state, Source(), [](TBitmap& b) { AutoContrastBitmap(b, quiet); }); }
+// The count alone: the stretch is AutoContrast less this.
+void AutoContrastCount(benchmark::State& state)
+{
+    OnCopy(state, TwoLevels(), [](TBitmap& b) { AutoContrastBitmap(b, quiet); });
+}
 
 void Resample(benchmark::State& state)
 {
@@ -114,17 +110,6 @@ void Sharpen(benchmark::State& state)
         TBitmap target;
         SharpenBitmap(source, target, 2.0f, quiet);
         benchmark::DoNotOptimize(target.ScanLine(0));
-    }
-}
-
-// A copy into a new bitmap: the same bytes into memory touched for the first
-// time, as the convolution, the resample and the sharpen write their results
-// (on this machine the page faults cost far more than the copy itself).
-void NewBitmapCopy(benchmark::State& state)
-{
-    for (auto _ : state) {
-        TBitmap copy(Source());
-        benchmark::DoNotOptimize(copy.ScanLine(0));
     }
 }
 
@@ -219,7 +204,7 @@ void MagickInterpolativeOneAndAHalf(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(CopyBytes)->Unit(benchmark::kMillisecond);
+BENCHMARK(PlainCopy)->Unit(benchmark::kMillisecond);
 BENCHMARK(Blur)->Unit(benchmark::kMillisecond);
 BENCHMARK(FindEdges)->Unit(benchmark::kMillisecond);
 BENCHMARK(GrayScale)->Unit(benchmark::kMillisecond);
@@ -227,6 +212,7 @@ BENCHMARK(Invert)->Unit(benchmark::kMillisecond);
 BENCHMARK(NightVision)->Unit(benchmark::kMillisecond);
 BENCHMARK(EmbossPass)->Unit(benchmark::kMillisecond);
 BENCHMARK(AutoContrast)->Unit(benchmark::kMillisecond);
+BENCHMARK(AutoContrastCount)->Unit(benchmark::kMillisecond);
 BENCHMARK(DarkContrast)->Unit(benchmark::kMillisecond);
 BENCHMARK(OldDaviv)->Unit(benchmark::kMillisecond);
 BENCHMARK(Sepia)->Unit(benchmark::kMillisecond);
@@ -239,4 +225,4 @@ BENCHMARK(MagickInterpolativeHalf)->Unit(benchmark::kMillisecond)->UseRealTime()
 BENCHMARK(MagickInterpolativeOneAndAHalf)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 BENCHMARK(PillowKernelBlur)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(Sharpen)->Unit(benchmark::kMillisecond);
-BENCHMARK(NewBitmapCopy)->Unit(benchmark::kMillisecond);
+BENCHMARK(NewCopy)->Unit(benchmark::kMillisecond);

@@ -3,14 +3,17 @@
 #include "editing/pixels/PixelProgress.h"
 #include "editing/pixels/Invert.h"
 #include "editing/pixels/Pixels.h"
+#include "editing/pixels/WideRows.h"
 #include "platform/classes/Texts.h"
 #include "platform/core/SysUtils.h"
 #include "platform/graphics/Bitmap.h"
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -51,13 +54,79 @@ void EachRow(TBitmap& bitmap, PixelProgress& progress, RowWork rowWork)
     EachRow(bitmap, pacer, 0, rowWork);
 }
 
-// Every byte of the bitmap through a table of 256 levels.
-void MapBytes(TBitmap& bitmap, RowPacer& pacer, int first, const uint8_t (&table)[256])
+// A table of 256 levels for each channel: blue, green, red.
+using ChannelTables = uint8_t[3][256];
+
+#if defined(__x86_64__)
+// A 64-byte step through 256-entry tables: the low 128 entries of a table are
+// looked up by the low seven bits of each byte, the high 128 likewise, and the
+// byte's top bit picks one.
+struct WideTable {
+    __m512i low0, low1, high0, high1;
+};
+
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) inline WideTable LoadWideTable(const uint8_t (&table)[256])
 {
-    EachRow(bitmap, pacer, first, [&table](uint8_t* row, int bytes) {
-        for (int i = 0; i < bytes; ++i)
-            row[i] = table[row[i]];
-    });
+    return {_mm512_loadu_si512(table), _mm512_loadu_si512(table + 64), _mm512_loadu_si512(table + 128),
+            _mm512_loadu_si512(table + 192)};
+}
+
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) inline __m512i LookUp(const WideTable& t, __m512i bytes)
+{
+    const __m512i low = _mm512_permutex2var_epi8(t.low0, bytes, t.low1);
+    const __m512i high = _mm512_permutex2var_epi8(t.high0, bytes, t.high1);
+    return _mm512_mask_blend_epi8(_mm512_movepi8_mask(bytes), low, high);
+}
+
+// The bytes of a row through the channels' tables 64 at a time while the
+// row holds them; returns the bytes done. Byte j of a step is channel
+// (j + the step's number) mod 3, as 64 bytes are one more than a whole number
+// of pixels.
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) int MapRowVbmi(uint8_t* row, int bytes,
+                                                                      const ChannelTables& tables)
+{
+    const WideTable blue = LoadWideTable(tables[0]);
+    const WideTable green = LoadWideTable(tables[1]);
+    const WideTable red = LoadWideTable(tables[2]);
+    // Bit j of channelMasks[phase][c]: byte j of a step of that phase is channel c.
+    __mmask64 channelMasks[3][3] = {};
+    for (int phase = 0; phase < 3; ++phase)
+        for (int j = 0; j < 64; ++j)
+            channelMasks[phase][(j + phase) % 3] |= __mmask64(1) << j;
+    int i = 0;
+    for (int phase = 0; i + 64 <= bytes; i += 64, phase = phase == 2 ? 0 : phase + 1) {
+        const __m512i in = _mm512_loadu_si512(row + i);
+        __m512i out = LookUp(blue, in);
+        out = _mm512_mask_blend_epi8(channelMasks[phase][1], out, LookUp(green, in));
+        out = _mm512_mask_blend_epi8(channelMasks[phase][2], out, LookUp(red, in));
+        _mm512_storeu_si512(row + i, out);
+    }
+    return i;
+}
+#endif
+
+// Every byte of the bitmap through its channel's table, the gauge at
+// first + step x row (step positions a row).
+void MapBytes(TBitmap& bitmap, RowPacer& pacer, int first, int step, const ChannelTables& tables)
+{
+#if defined(__x86_64__)
+    const bool wide = __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512bw");
+#endif
+    const int rowBytes = bitmap.Width() * PixelBytes;
+    for (int y = 0; y < bitmap.Height(); ++y) {
+        uint8_t* row = bitmap.ScanLine(y);
+        int i = 0;
+#if defined(__x86_64__)
+        if (wide)
+            i = MapRowVbmi(row, rowBytes, tables);
+#endif
+        // i is a multiple of 64, that is of 3 after i / 64 mod 3 steps of one byte.
+        int channel = (i / 64) % 3;
+        for (; i < rowBytes; ++i, channel = channel == 2 ? 0 : channel + 1)
+            row[i] = tables[channel][row[i]];
+        for (int k = 0; k < step; ++k)
+            pacer.Row(first + step * y + k);
+    }
 }
 
 // --- The 3 x 3 convolution --------------------------------------------------
@@ -98,10 +167,11 @@ private:
 };
 
 // The neighbourhood sums of one result row, per channel byte, and what each
-// sum becomes.
-template <class Sum, class Level>
+// sum becomes. The first bytes of each row may be done by a wider routine:
+// done(a, b, c, out, bytes) returns how many it wrote.
+template <class Sum, class Level, class Done>
 void ConvolveRows(const TBitmap& picture, TBitmap& result, int paddedWidth, const std::array<Sum, 9>& k, Level level,
-                  PixelProgress& progress)
+                  PixelProgress& progress, Done done)
 {
     PaddedRows padded(picture, paddedWidth);
     const int bytes = result.Width() * PixelBytes;
@@ -114,15 +184,102 @@ void ConvolveRows(const TBitmap& picture, TBitmap& result, int paddedWidth, cons
         const uint8_t* a = rows[0];
         const uint8_t* b = rows[1];
         const uint8_t* c = rows[2];
+        uint8_t* out = result.ScanLine(y);
+        const int first = done(a, b, c, out, bytes);
         Sum* s = sums.data();
-        for (int i = 0; i < bytes; ++i)
+        for (int i = first; i < bytes; ++i)
             s[i] = k[0] * a[i] + k[3] * a[i + 3] + k[6] * a[i + 6] + k[1] * b[i] + k[4] * b[i + 3] + k[7] * b[i + 6] +
                    k[2] * c[i] + k[5] * c[i + 3] + k[8] * c[i + 6];
-        uint8_t* out = result.ScanLine(y);
-        for (int i = 0; i < bytes; ++i)
+        for (int i = first; i < bytes; ++i)
             out[i] = level(s[i]);
     }
 }
+
+const auto NoneDone = [](const uint8_t*, const uint8_t*, const uint8_t*, uint8_t*, int) { return 0; };
+
+// A kernel of small whole weights whose sums fit 16 bits, with a divisor S
+// from 1 to 127, worked in 16-bit steps: a sum n gives
+// floor(n / S) + bias limited to 0..255, that is floor(m / S) for
+// m = n limited to [-bias x S, (256 - bias) x S - 1], plus bias x S. The
+// division of m (0 to 256 x S - 1) is ((m << shiftIn) x multiplier) >> 16 >>
+// shiftOut, the three found by trying each m.
+struct ShortKernel {
+    int16_t weights[9];
+    int16_t low, high, offset;
+    uint16_t multiplier;
+    int shiftIn, shiftOut;
+};
+
+bool FindShortKernel(const std::array<int32_t, 9>& whole, int32_t divisor, int bias, ShortKernel& k)
+{
+    int32_t total = 0;
+    for (int32_t w : whole)
+        total += std::abs(w);
+    if (total * 255 > INT16_MAX || divisor < 1 || divisor > 127 || std::abs(bias) > 256)
+        return false;
+    const int32_t low = -bias * divisor;
+    const int32_t high = (256 - bias) * divisor - 1;
+    if (low < INT16_MIN || high > INT16_MAX)
+        return false;
+    for (size_t i = 0; i < 9; ++i)
+        k.weights[i] = int16_t(whole[i]);
+    k.low = int16_t(low);
+    k.high = int16_t(high);
+    k.offset = int16_t(bias * divisor);
+    const int32_t count = 256 * divisor;
+    for (int shiftIn = 0; ((count - 1) << shiftIn) <= UINT16_MAX; ++shiftIn)
+        for (int shiftOut = 0; shiftOut < 16; ++shiftOut) {
+            const int64_t scaled = int64_t(divisor) << shiftIn;
+            const int64_t multiplier = ((int64_t(1) << (16 + shiftOut)) + scaled - 1) / scaled;
+            if (multiplier > UINT16_MAX)
+                continue;
+            bool exact = true;
+            for (int32_t m = 0; m < count && exact; ++m)
+                exact = ((((int64_t(m) << shiftIn) * multiplier) >> 16) >> shiftOut) == m / divisor;
+            if (exact) {
+                k.multiplier = uint16_t(multiplier);
+                k.shiftIn = shiftIn;
+                k.shiftOut = shiftOut;
+                return true;
+            }
+        }
+    return false;
+}
+
+#if defined(__x86_64__)
+// Sixteen bytes of a result row at a time while the rows hold them (each row
+// is read up to 8 bytes past the result's); returns the bytes written.
+__attribute__((target("avx2"))) int ConvolveShortAvx2(const uint8_t* a, const uint8_t* b, const uint8_t* c, uint8_t* out,
+                                                      int bytes, const ShortKernel& k)
+{
+    __m256i w[9];
+    for (int i = 0; i < 9; ++i)
+        w[i] = _mm256_set1_epi16(k.weights[i]);
+    const __m256i low = _mm256_set1_epi16(k.low);
+    const __m256i high = _mm256_set1_epi16(k.high);
+    const __m256i offset = _mm256_set1_epi16(k.offset);
+    const __m256i multiplier = _mm256_set1_epi16(int16_t(k.multiplier));
+    const __m128i shiftIn = _mm_cvtsi32_si128(k.shiftIn);
+    const __m128i shiftOut = _mm_cvtsi32_si128(k.shiftOut);
+    int i = 0;
+    for (; i + 16 <= bytes; i += 16) {
+        __m256i s = _mm256_mullo_epi16(w[0], WordsAt(a + i));
+        s = _mm256_add_epi16(s, _mm256_mullo_epi16(w[3], WordsAt(a + i + 3)));
+        s = _mm256_add_epi16(s, _mm256_mullo_epi16(w[6], WordsAt(a + i + 6)));
+        s = _mm256_add_epi16(s, _mm256_mullo_epi16(w[1], WordsAt(b + i)));
+        s = _mm256_add_epi16(s, _mm256_mullo_epi16(w[4], WordsAt(b + i + 3)));
+        s = _mm256_add_epi16(s, _mm256_mullo_epi16(w[7], WordsAt(b + i + 6)));
+        s = _mm256_add_epi16(s, _mm256_mullo_epi16(w[2], WordsAt(c + i)));
+        s = _mm256_add_epi16(s, _mm256_mullo_epi16(w[5], WordsAt(c + i + 3)));
+        s = _mm256_add_epi16(s, _mm256_mullo_epi16(w[8], WordsAt(c + i + 6)));
+        s = _mm256_add_epi16(_mm256_min_epi16(_mm256_max_epi16(s, low), high), offset);
+        s = _mm256_srl_epi16(_mm256_mulhi_epu16(_mm256_sll_epi16(s, shiftIn), multiplier), shiftOut);
+        const __m128i levels = _mm_packus_epi16(_mm256_castsi256_si128(s), _mm256_extracti128_si256(s, 1));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), levels);
+    }
+    return i;
+}
+#endif
 
 // Whole weights whose sums stay small enough for a table of every sum.
 constexpr long double MaxWholeWeights = 4096;
@@ -174,7 +331,7 @@ TBitmap Convolve3x3(TBitmap& bitmap, const FilterWeights& kernel, int bias, Pixe
     const auto level = [divisor, bias](long double sum) { return ClampTrunc(sum / divisor + bias); };
 
     if (!WholeWeights(kernel)) {
-        ConvolveRows(bitmap, result, paddedWidth, kernel, level, progress);
+        ConvolveRows(bitmap, result, paddedWidth, kernel, level, progress, NoneDone);
         return result;
     }
     // Whole weights give whole sums: one table holds the level of every sum
@@ -190,80 +347,169 @@ TBitmap Convolve3x3(TBitmap& bitmap, const FilterWeights& kernel, int bias, Pixe
     for (int32_t sum = lowest; sum <= highest; ++sum)
         levels[size_t(sum - lowest)] = level(sum);
     const uint8_t* table = levels.data() - lowest;
-    ConvolveRows(bitmap, result, paddedWidth, whole, [table](int32_t sum) { return table[sum]; }, progress);
+    const auto fromTable = [table](int32_t sum) { return table[sum]; };
+#if defined(__x86_64__)
+    ShortKernel shortKernel;
+    if (__builtin_cpu_supports("avx2") && FindShortKernel(whole, int32_t(divisor), bias, shortKernel)) {
+        ConvolveRows(bitmap, result, paddedWidth, whole, fromTable, progress,
+                     [&shortKernel](const uint8_t* a, const uint8_t* b, const uint8_t* c, uint8_t* out, int bytes) {
+                         return ConvolveShortAvx2(a, b, c, out, bytes, shortKernel);
+                     });
+        return result;
+    }
+#endif
+    ConvolveRows(bitmap, result, paddedWidth, whole, fromTable, progress, NoneDone);
     return result;
 }
 
 // --- Tones ------------------------------------------------------------------
 
-void GrayScaleBitmap(TBitmap& bitmap, PixelProgress& progress)
+namespace {
+
+PV_WIDE_ROWS void GreyRow(uint8_t* row, int bytes)
 {
-    EachRow(bitmap, progress, [](uint8_t* row, int bytes) {
-        for (int i = 0; i < bytes; i += PixelBytes) {
-            const uint8_t grey = uint8_t((row[i] + row[i + 1] + row[i + 2]) / 3);
-            row[i] = row[i + 1] = row[i + 2] = grey;
-        }
-    });
+    for (int i = 0; i < bytes; i += PixelBytes) {
+        const uint8_t grey = uint8_t((row[i] + row[i + 1] + row[i + 2]) / 3);
+        row[i] = row[i + 1] = row[i + 2] = grey;
+    }
 }
+
+// Adds a level from -10 to +9 to the channels of each pixel of a row
+// (limited to 0..255) and writes the pixel's new mean to means. The levels
+// come from the row's number and each pixel's column through a 32-bit mixing
+// function.
+PV_WIDE_ROWS void ShiftRow(uint32_t seed, uint8_t* row, uint8_t* means, int width)
+{
+    for (int x = 0; x < width; ++x) {
+        uint32_t h = seed + uint32_t(x) * 0x9E3779B9u;
+        h ^= h >> 16;
+        h *= 0x85EBCA6Bu;
+        h ^= h >> 13;
+        h *= 0xC2B2AE35u;
+        h ^= h >> 16;
+        const int d = int((h >> 16) * 20u >> 16) - 10;
+        uint8_t* pixel = row + PixelBytes * x;
+        const uint8_t b = ClampByte(pixel[0] + d);
+        const uint8_t g = ClampByte(pixel[1] + d);
+        const uint8_t r = ClampByte(pixel[2] + d);
+        pixel[0] = b;
+        pixel[1] = g;
+        pixel[2] = r;
+        means[x] = uint8_t((b + g + r) / 3);
+    }
+}
+
+}  // namespace
+
+void GrayScaleBitmap(TBitmap& bitmap, PixelProgress& progress) { EachRow(bitmap, progress, GreyRow); }
+
+namespace {
+
+// The sepia matrix in thousandths, a row per channel (blue, green, red), a
+// column per level (red, green, blue).
+constexpr int SepiaThousandths[3][3] = {{272, 534, 131}, {349, 686, 168}, {393, 769, 189}};
+
+// A channel's sepia level as the matrix gives it in long double.
+uint8_t SepiaLevel(int channel, long double r, long double g, long double b)
+{
+    switch (channel) {
+    case 0: return ClampTrunc(0.272L * r + 0.534L * g + 0.131L * b);
+    case 1: return ClampTrunc(0.349L * r + 0.686L * g + 0.168L * b);
+    default: return ClampTrunc(0.393L * r + 0.769L * g + 0.189L * b);
+    }
+}
+
+// The sum n of a channel's matrix row times the levels in thousandths: the
+// long double sum lies within far less than a thousandth of n / 1000, so it
+// truncates to n div 1000 unless n is a whole multiple of 1000 above 0 (then
+// the sum may fall just below the whole number).
+inline int SepiaSum(int channel, const uint8_t* pixel)
+{
+    const int* m = SepiaThousandths[channel];
+    return m[0] * pixel[2] + m[1] * pixel[1] + m[2] * pixel[0];
+}
+
+// The levels n div 1000 (capped at 255) of the pixels of in, written to out;
+// returns whether some n was a multiple of 1000 above 0, whose level may be
+// one less. The quotient comes from n x 0.001 in single precision, within
+// 0.0001 of n / 1000 for every n here: its whole part is n div 1000 but where
+// n is a multiple of 1000, where it may be one less (then flagged as well).
+PV_WIDE_ROWS bool SepiaWholeRow(const uint8_t* in, uint8_t* out, int bytes)
+{
+    int unsure = 0;
+    for (int i = 0; i < bytes; i += PixelBytes)
+        for (int channel = 0; channel < 3; ++channel) {
+            const int n = SepiaSum(channel, in + i);
+            const int q = int(float(n) * 0.001f);
+            const int rest = n - 1000 * q;
+            unsure |= int(n > 0 && (rest <= 0 || rest >= 1000));
+            out[i + channel] = uint8_t(std::min(q, 255));
+        }
+    return unsure != 0;
+}
+
+}  // namespace
 
 void SepiaBitmap(TBitmap& bitmap, PixelProgress& progress)
 {
-    EachRow(bitmap, progress, [](uint8_t* row, int bytes) {
-        for (int i = 0; i < bytes; i += PixelBytes) {
-            const long double b = row[i];
-            const long double g = row[i + 1];
-            const long double r = row[i + 2];
-            row[i + 2] = ClampTrunc(0.393L * r + 0.769L * g + 0.189L * b);
-            row[i + 1] = ClampTrunc(0.349L * r + 0.686L * g + 0.168L * b);
-            row[i] = ClampTrunc(0.272L * r + 0.534L * g + 0.131L * b);
-        }
+    std::vector<uint8_t> original(size_t(bitmap.Width()) * PixelBytes);
+    EachRow(bitmap, progress, [&original](uint8_t* row, int bytes) {
+        std::memcpy(original.data(), row, size_t(bytes));
+        if (!SepiaWholeRow(original.data(), row, bytes))
+            return;
+        for (int i = 0; i < bytes; i += PixelBytes)
+            for (int channel = 0; channel < 3; ++channel) {
+                const uint8_t* pixel = original.data() + i;
+                const int n = SepiaSum(channel, pixel);
+                if (n > 0 && n % 1000 == 0)
+                    row[i + channel] = SepiaLevel(channel, pixel[2], pixel[1], pixel[0]);
+            }
     });
 }
 
 void OldDavivBitmap(TBitmap& bitmap, PixelProgress& progress)
 {
     bitmap.SetPixelFormat(pf24bit);
+    const int width = bitmap.Width();
     const int height = bitmap.Height();
     RowPacer pacer(progress, std::max(0, 2 * height - 2));
 
-    // First pass: one level from -10 to +9 per pixel, from a generator seeded
-    // from the clock.
-    uint64_t state = uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()) | 1;
-    const auto next = [&state] {
-        state ^= state << 13;
-        state ^= state >> 7;
-        state ^= state << 17;
-        return int((uint32_t(state >> 32) * uint64_t(20)) >> 32) - 10;
-    };
-    EachRow(bitmap, pacer, 0, [&next](uint8_t* row, int bytes) {
-        for (int i = 0; i < bytes; i += PixelBytes) {
-            const int d = next();
-            row[i] = ClampByte(row[i] + d);
-            row[i + 1] = ClampByte(row[i + 1] + d);
-            row[i + 2] = ClampByte(row[i + 2] + d);
-        }
-    });
-
-    // Second pass: each channel from its level and the pixel's mean m, looked
-    // up in a table per channel.
-    std::vector<uint8_t> tables(3 * 256 * 256);
-    const long double factors[3] = {0.05L, 0.45L, 0.62L};  // blue, green, red
-    for (int channel = 0; channel < 3; ++channel)
-        for (int m = 0; m < 256; ++m)
-            for (int c = 0; c < 256; ++c) {
-                tables[size_t((channel * 256 + m) * 256 + c)] = ClampByte(int(Trunc(factors[channel] * c + m)));
-            }
+    // Each channel from its level c and the pixel's mean m, looked up in a
+    // table per channel made once.
+    static const std::vector<uint8_t> tables = [] {
+        std::vector<uint8_t> made(3 * 256 * 256);
+        const long double factors[3] = {0.05L, 0.45L, 0.62L};  // blue, green, red
+        for (int channel = 0; channel < 3; ++channel)
+            for (int m = 0; m < 256; ++m)
+                for (int c = 0; c < 256; ++c)
+                    made[size_t((channel * 256 + m) * 256 + c)] = ClampByte(int(Trunc(factors[channel] * c + m)));
+        return made;
+    }();
     const uint8_t* blue = tables.data();
     const uint8_t* green = blue + 256 * 256;
     const uint8_t* red = green + 256 * 256;
-    EachRow(bitmap, pacer, height, [&](uint8_t* row, int bytes) {
-        for (int i = 0; i < bytes; i += PixelBytes) {
-            const size_t m = size_t((row[i] + row[i + 1] + row[i + 2]) / 3) * 256;
-            row[i] = blue[m + row[i]];
-            row[i + 1] = green[m + row[i + 1]];
-            row[i + 2] = red[m + row[i + 2]];
+
+    // One level from -10 to +9 per pixel, added to its channels first; a
+    // row's levels come from a number drawn for the row from a generator
+    // seeded from the clock, mixed with each pixel's column.
+    uint64_t state = uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()) | 1;
+    std::vector<uint8_t> means(static_cast<size_t>(width));
+    for (int y = 0; y < height; ++y) {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        uint8_t* row = bitmap.ScanLine(y);
+        ShiftRow(uint32_t(state >> 32), row, means.data(), width);
+        for (int x = 0; x < width; ++x, row += PixelBytes) {
+            const size_t m = size_t(means[size_t(x)]) * 256;
+            row[0] = blue[m + row[0]];
+            row[1] = green[m + row[1]];
+            row[2] = red[m + row[2]];
         }
-    });
+        // The row has had both steps.
+        pacer.Row(2 * y);
+        pacer.Row(2 * y + 1);
+    }
 }
 
 void DarkContrastBitmap(TBitmap& bitmap)
@@ -311,18 +557,14 @@ void ColorTintBitmap(TBitmap& bitmap, TColor dark, TColor light, PixelProgress& 
     const TColor l = ColorToRGB(light);
     const int darks[3] = {GetBValue(d), GetGValue(d), GetRValue(d)};
     const int lights[3] = {GetBValue(l), GetGValue(l), GetRValue(l)};
-    uint8_t tables[3][256];
+    ChannelTables tables;
     for (int channel = 0; channel < 3; ++channel)
         for (int c = 0; c < 256; ++c)
             tables[channel][c] = ClampTrunc(static_cast<long double>(c) / 255 * (lights[channel] - darks[channel]) +
                                             darks[channel]);
-    EachRow(bitmap, progress, [&tables](uint8_t* row, int bytes) {
-        for (int i = 0; i < bytes; i += PixelBytes) {
-            row[i] = tables[0][row[i]];
-            row[i + 1] = tables[1][row[i + 1]];
-            row[i + 2] = tables[2][row[i + 2]];
-        }
-    });
+    bitmap.SetPixelFormat(pf24bit);
+    RowPacer pacer(progress, std::max(0, bitmap.Height() - 1));
+    MapBytes(bitmap, pacer, 0, 1, tables);
 }
 
 // --- Auto contrast ----------------------------------------------------------
@@ -357,6 +599,60 @@ Levels PresentLevels(const uint64_t (&counts)[256])
     return levels;
 }
 
+// How often each level appears in each channel. Consecutive pixels go to
+// four sets of 32-bit counts in turn, so that a run of one level does not
+// wait on its own count; the sets are added up before they could overflow.
+void CountLevels(const TBitmap& bitmap, uint64_t (&counts)[3][256])
+{
+    constexpr int Sets = 4;
+    constexpr int SetSize = 3 * 256;
+    std::vector<uint32_t> sets(Sets * SetSize);
+    const auto addUp = [&] {
+        for (int set = 0; set < Sets; ++set)
+            for (int channel = 0; channel < 3; ++channel)
+                for (int level = 0; level < 256; ++level)
+                    counts[channel][level] += sets[size_t(set * SetSize + channel * 256 + level)];
+        std::fill(sets.begin(), sets.end(), 0u);
+    };
+    const int width = bitmap.Width();
+    uint32_t* const count = sets.data();
+    int64_t pending = 0;
+    for (int y = 0; y < bitmap.Height(); ++y) {
+        if (pending + width > int64_t(UINT32_MAX)) {
+            addUp();
+            pending = 0;
+        }
+        pending += width;
+        const uint8_t* row = bitmap.ScanLine(y);
+        int x = 0;
+        // Four pixels from one 8-byte and one 4-byte read, first byte lowest.
+        for (; std::endian::native == std::endian::little && x + Sets <= width; x += Sets, row += Sets * PixelBytes) {
+            uint64_t a;
+            uint32_t b;
+            std::memcpy(&a, row, sizeof a);
+            std::memcpy(&b, row + sizeof a, sizeof b);
+            ++count[a & 0xFF];
+            ++count[256 + ((a >> 8) & 0xFF)];
+            ++count[512 + ((a >> 16) & 0xFF)];
+            ++count[SetSize + ((a >> 24) & 0xFF)];
+            ++count[SetSize + 256 + ((a >> 32) & 0xFF)];
+            ++count[SetSize + 512 + ((a >> 40) & 0xFF)];
+            ++count[2 * SetSize + ((a >> 48) & 0xFF)];
+            ++count[2 * SetSize + 256 + (a >> 56)];
+            ++count[2 * SetSize + 512 + (b & 0xFF)];
+            ++count[3 * SetSize + ((b >> 8) & 0xFF)];
+            ++count[3 * SetSize + 256 + ((b >> 16) & 0xFF)];
+            ++count[3 * SetSize + 512 + (b >> 24)];
+        }
+        for (; x < width; ++x, row += PixelBytes) {
+            ++count[row[0]];
+            ++count[256 + row[1]];
+            ++count[512 + row[2]];
+        }
+    }
+    addUp();
+}
+
 }  // namespace
 
 void AutoContrastBitmap(TBitmap& bitmap, PixelProgress& progress)
@@ -367,15 +663,7 @@ void AutoContrastBitmap(TBitmap& bitmap, PixelProgress& progress)
 
     // Zeros are counted too, but never looked at.
     uint64_t counts[3][256] = {};
-    for (int y = 0; y < height; ++y) {
-        const uint8_t* row = std::as_const(bitmap).ScanLine(y);
-        const int bytes = bitmap.Width() * PixelBytes;
-        for (int i = 0; i < bytes; i += PixelBytes) {
-            ++counts[0][row[i]];
-            ++counts[1][row[i + 1]];
-            ++counts[2][row[i + 2]];
-        }
-    }
+    CountLevels(bitmap, counts);
     int low = 255;
     int high = 0;
     for (const auto& channel : counts) {
@@ -386,15 +674,13 @@ void AutoContrastBitmap(TBitmap& bitmap, PixelProgress& progress)
     if (high <= low)
         return;
 
-    uint8_t lowered[256];
-    for (int c = 0; c < 256; ++c)
-        lowered[c] = uint8_t(std::max(0, c - low));
-    MapBytes(bitmap, pacer, 0, lowered);
+    // Each level lowered by low (not below 0), then stretched by the factor:
+    // both steps in one table, a row standing for two rows of the gauge.
     const double factor = 255.0 / (high - low);
-    uint8_t stretched[256];
+    ChannelTables tables;
     for (int c = 0; c < 256; ++c)
-        stretched[c] = ClampTrunc(c * factor);
-    MapBytes(bitmap, pacer, height, stretched);
+        tables[0][c] = tables[1][c] = tables[2][c] = ClampTrunc(std::max(0, c - low) * factor);
+    MapBytes(bitmap, pacer, 0, 2, tables);
 }
 
 // --- The chooser's filters --------------------------------------------------

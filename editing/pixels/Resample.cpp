@@ -2,6 +2,7 @@
 
 #include "editing/pixels/PixelProgress.h"
 #include "editing/pixels/Pixels.h"
+#include "editing/pixels/WideRows.h"
 #include "platform/classes/Texts.h"
 #include "platform/core/SysUtils.h"
 #include "platform/graphics/Bitmap.h"
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <vector>
 
+
 namespace {
 
 constexpr int PixelBytes = 3;
@@ -19,6 +21,53 @@ constexpr int64_t One = 65536;  // 1.0 in 16.16 fixed point
 // a x b / c rounded to the nearest integer, halves away from zero, for
 // non-negative a and b and a positive c, in 64 bits.
 int64_t MulDiv64(int64_t a, int64_t b, int64_t c) { return (a * b + c / 2) / c; }
+
+// Bytes from..to of a sharpened inner row: alpha x the level less beta x the
+// sum of it and its four neighbours, both in 16.16 fixed point and rounded
+// down from half less one.
+void SharpenRow(const uint8_t* above, const uint8_t* row, const uint8_t* below, uint8_t* out, int from, int to,
+                int32_t alpha, int32_t beta)
+{
+    for (int i = from; i < to; ++i) {
+        const int32_t sum = row[i] + above[i] + below[i] + row[i - PixelBytes] + row[i + PixelBytes];
+        out[i] = ClampByte(((alpha * row[i] + 32767) >> 16) - ((beta * sum + 32767) >> 16));
+    }
+}
+
+#if defined(__x86_64__)
+// (f x v + 32767) >> 16 in 16-bit lanes for f = whole x 65536 + part: whole x v
+// plus the high half of part x v, one more when the low half passes 32768.
+__attribute__((target("avx2"))) inline __m256i TimesFixed(__m256i v, __m256i whole, __m256i part)
+{
+    const __m256i low = _mm256_mullo_epi16(part, v);
+    const __m256i carry = _mm256_cmpgt_epi16(_mm256_xor_si256(low, _mm256_set1_epi16(INT16_MIN)), _mm256_setzero_si256());
+    return _mm256_sub_epi16(_mm256_add_epi16(_mm256_mullo_epi16(whole, v), _mm256_mulhi_epu16(part, v)), carry);
+}
+
+// SharpenRow sixteen bytes at a time while the row holds them (reading three
+// past them); returns the first byte not written.
+__attribute__((target("avx2"))) int SharpenRowAvx2(const uint8_t* above, const uint8_t* row, const uint8_t* below,
+                                                   uint8_t* out, int from, int to, int32_t alpha, int32_t beta)
+{
+    const __m256i alphaWhole = _mm256_set1_epi16(int16_t(alpha >> 16));
+    const __m256i alphaPart = _mm256_set1_epi16(int16_t(alpha & 0xFFFF));
+    const __m256i betaWhole = _mm256_set1_epi16(int16_t(beta >> 16));
+    const __m256i betaPart = _mm256_set1_epi16(int16_t(beta & 0xFFFF));
+    int i = from;
+    for (; i + 16 <= to; i += 16) {
+        const __m256i v = WordsAt(row + i);
+        __m256i sum = _mm256_add_epi16(v, WordsAt(above + i));
+        sum = _mm256_add_epi16(sum, WordsAt(below + i));
+        sum = _mm256_add_epi16(sum, WordsAt(row + i - PixelBytes));
+        sum = _mm256_add_epi16(sum, WordsAt(row + i + PixelBytes));
+        const __m256i value =
+            _mm256_sub_epi16(TimesFixed(v, alphaWhole, alphaPart), TimesFixed(sum, betaWhole, betaPart));
+        const __m128i levels = _mm_packus_epi16(_mm256_castsi256_si128(value), _mm256_extracti128_si256(value, 1));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), levels);
+    }
+    return i;
+}
+#endif
 
 }  // namespace
 
@@ -98,6 +147,9 @@ void SharpenBitmap(TBitmap& source, TBitmap& target, float alpha, PixelProgress&
     std::memcpy(target.ScanLine(0), s.ScanLine(0), rowBytes);
     std::memcpy(target.ScanLine(height - 1), s.ScanLine(height - 1), rowBytes);
     const int inner = int(rowBytes) - PixelBytes;
+#if defined(__x86_64__)
+    const bool wide = __builtin_cpu_supports("avx2");
+#endif
     for (int y = 1; y + 1 < height; ++y) {
         const uint8_t* above = s.ScanLine(y - 1);
         const uint8_t* row = s.ScanLine(y);
@@ -105,11 +157,12 @@ void SharpenBitmap(TBitmap& source, TBitmap& target, float alpha, PixelProgress&
         uint8_t* out = target.ScanLine(y);
         std::memcpy(out, row, PixelBytes);
         std::memcpy(out + inner, row + inner, PixelBytes);
-        for (int i = PixelBytes; i < inner; ++i) {
-            const int64_t sum = row[i] + above[i] + below[i] + row[i - PixelBytes] + row[i + PixelBytes];
-            const int64_t value = ((a * row[i] + 32767) >> 16) - ((b * sum + 32767) >> 16);
-            out[i] = ClampByte(int(value));
-        }
+        int first = PixelBytes;
+#if defined(__x86_64__)
+        if (wide)
+            first = SharpenRowAvx2(above, row, below, out, first, inner, int32_t(a), int32_t(b));
+#endif
+        SharpenRow(above, row, below, out, first, inner, int32_t(a), int32_t(b));
     }
     progress.Pump();
 }

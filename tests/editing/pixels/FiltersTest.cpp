@@ -133,6 +133,77 @@ TEST(FiltersTest, TonesOfOnePixel)
     }
 }
 
+TEST(FiltersTest, SepiaTruncatesSumsThatFallJustBelowAWholeLevel)
+{
+    // In each, one channel's matrix sum is a whole number in thousandths but
+    // falls just below it in long double: blue 36, green 96, red 20.
+    struct Case {
+        Rgb before, after;
+    };
+    const Case cases[] = {{{1, 62, 20}, {51, 46, 35}}, {{26, 125, 7}, {107, 95, 74}}, {{3, 23, 6}, {19, 17, 13}}};
+    for (const Case& c : cases) {
+        TBitmap picture = Plain(40, 2, c.before);
+        SepiaBitmap(picture, quiet);
+        for (int x : {0, 21, 39})
+            EXPECT_EQ(At(picture, x, 1), c.after) << c.before[0] << ", " << c.before[1] << ", " << c.before[2];
+    }
+}
+
+// Every pixel of a wide picture of all kinds of levels tones as it does alone.
+TEST(FiltersTest, EachPixelOfAWidePictureTonesAsItDoesAlone)
+{
+    struct Case {
+        const char* name;
+        void (*filter)(TBitmap&);
+    };
+    const Case cases[] = {
+        {"Gray Scale", [](TBitmap& b) { GrayScaleBitmap(b, quiet); }},
+        {"Sepia", [](TBitmap& b) { SepiaBitmap(b, quiet); }},
+        {"Invert", [](TBitmap& b) { InvertBitmap(b); }},
+        {"Dark Contrast", [](TBitmap& b) { DarkContrastBitmap(b); }},
+        {"Night Vision", [](TBitmap& b) { ColorTintBitmap(b, TColor(0x00FF00), clBlack, quiet); }},
+        {"a tint of three channels", [](TBitmap& b) { ColorTintBitmap(b, TColor(0x2080E0), TColor(0xF01060), quiet); }},
+    };
+    const TBitmap picture = Noise(70, 2, 11);
+    for (const Case& c : cases) {
+        TBitmap whole = picture;
+        c.filter(whole);
+        for (int y = 0; y < picture.Height(); ++y)
+            for (int x = 0; x < picture.Width(); ++x) {
+                TBitmap alone = Part(picture, x, y, 1, 1);
+                c.filter(alone);
+                ASSERT_EQ(At(whole, x, y), At(alone, 0, 0)) << c.name << " at " << x << ", " << y;
+            }
+    }
+}
+
+TEST(FiltersTest, EachPixelOfAWideResultComesFromItsNeighboursAlone)
+{
+    struct Case {
+        const char* name;
+        NamedKernel kernel;
+    };
+    const Case cases[] = {
+        {"Laplace", LaplaceKernel},           {"Hipass", HipassKernel},         {"Find Edges", FindEdgesKernel},
+        {"Sharpen", SharpenKernel},           {"Edge Enhance", EdgeEnhanceKernel}, {"Color Emboss", ColorEmbossKernel},
+        {"Soften", SoftenKernel},             {"Blur", BlurKernel},
+        {"sevenths", {{{2, -1, 3, 0, 1, 4, -3, 0, 1}}, -20}},
+        {"large weights", {{{40, 40, 40, 40, 40, 40, 40, 40, 40}}, 0}},
+    };
+    // 53 x 5 pads to itself: each result pixel reads only the picture's own.
+    const TBitmap picture = Noise(53, 5, 5);
+    for (const Case& c : cases) {
+        const TBitmap result = Convolved(picture, c.kernel);
+        ASSERT_EQ(result.Width(), 50);
+        ASSERT_EQ(result.Height(), 2);
+        for (int y = 0; y < result.Height(); ++y)
+            for (int x = 0; x < result.Width(); ++x) {
+                const TBitmap alone = Convolved(Part(picture, x, y, 3, 3), c.kernel);
+                ASSERT_EQ(At(result, x, y), At(alone, 0, 0)) << c.name << " at " << x << ", " << y;
+            }
+    }
+}
+
 TEST(FiltersTest, InvertMatchesImageMagicksNegate)
 {
     const TBitmap pattern = MagickPattern(37, 23);

@@ -52,6 +52,28 @@ std::vector<std::vector<int>> RedRows(const TBitmap& bitmap)
     return rows;
 }
 
+TBitmap Noise(int width, int height, uint32_t seed)
+{
+    TBitmap bitmap(width, height);
+    for (int y = 0; y < height; ++y) {
+        uint8_t* row = bitmap.ScanLine(y);
+        for (int i = 0; i < 3 * width; ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            row[i] = uint8_t(seed >> 24);
+        }
+    }
+    return bitmap;
+}
+
+TBitmap Part(const TBitmap& bitmap, int x, int y, int width, int height)
+{
+    TBitmap part(width, height);
+    for (int row = 0; row < height; ++row)
+        for (int column = 0; column < width; ++column)
+            Put(part, column, row, At(bitmap, x + column, y + row));
+    return part;
+}
+
 namespace {
 
 TBitmap FromRgb(const RgbImage& image)

@@ -83,6 +83,23 @@ TEST(ResampleTest, SharpenLiftsADotAndKeepsTheBorder)
     }
 }
 
+TEST(ResampleTest, EachSharpenedPixelOfAWidePictureComesFromItsNeighboursAlone)
+{
+    const TBitmap picture = Noise(45, 4, 3);
+    for (float alpha : {1.5f, 2.0f, 2.5f, 5.9f, 1.01f, 5.999f}) {
+        TBitmap source = picture;
+        TBitmap sharp;
+        SharpenBitmap(source, sharp, alpha, quiet);
+        for (int y = 1; y + 1 < picture.Height(); ++y)
+            for (int x = 1; x + 1 < picture.Width(); ++x) {
+                TBitmap part = Part(picture, x - 1, y - 1, 3, 3);
+                TBitmap alone;
+                SharpenBitmap(part, alone, alpha, quiet);
+                ASSERT_EQ(At(sharp, x, y), At(alone, 1, 1)) << alpha << " at " << x << ", " << y;
+            }
+    }
+}
+
 TEST(ResampleTest, SharpenRefusesWhatItCannotWorkOn)
 {
     struct Case {
