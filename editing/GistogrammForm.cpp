@@ -181,6 +181,7 @@ void TGistogrammForm::BuildItems()
         rows.push_back(index.row());
     std::sort(rows.begin(), rows.end());
     items_.reserve(rows.size());
+    QStringList captions;
     for (const int row : rows) {
         FillThumbnail(row, counted_);
         const int w = counted_.Width();
@@ -193,9 +194,10 @@ void TGistogrammForm::BuildItems()
             PictureLeftMargin = left + 1;
         CountHistogram(counted_, PictureTopMargin, PictureLeftMargin);
         items_.push_back({row, Counted()});
-        ListBox1->addItem(Form1->RowText(row));
-        ListBox1->addItem(ChartText);
+        captions << Form1->RowText(row) << ChartText;
     }
+    // One insertion for all the items.
+    ListBox1->addItems(captions);
     bitmaps_.resize(items_.size() * 2);
 }
 

@@ -90,15 +90,19 @@ void ScaleHistogram(HistogramBins& bins)
     const int64_t largest = *std::max_element(bins.begin(), bins.end());
     if (largest <= 0)
         return;
-    // round(e * 100 / largest) in whole numbers, halves to even. The quotient
-    // through a double is exact: below 2^53 a whole quotient divides exactly,
-    // and any other lies at least 1 / largest above its floor. The rounding is
-    // the same on either side of 0.
+    // round(e * 100 / largest) in whole numbers, halves to even: a quotient
+    // through the reciprocal, set right by its remainder, then rounded by the
+    // remainder. The rounding is the same on either side of 0.
+    const double reciprocal = 1.0 / double(largest);
     for (int& e : bins) {
         const int64_t scaled = std::abs(int64_t(e) * 100);
-        auto quotient = int64_t(double(scaled) / double(largest));
-        const int64_t twiceRest = 2 * (scaled - quotient * largest);
-        if (twiceRest > largest || (twiceRest == largest && quotient % 2 != 0))
+        auto quotient = int64_t(double(scaled) * reciprocal);
+        int64_t rest = scaled - quotient * largest;
+        if (rest < 0)
+            --quotient, rest += largest;
+        else if (rest >= largest)
+            ++quotient, rest -= largest;
+        if (2 * rest > largest || (2 * rest == largest && quotient % 2 != 0))
             ++quotient;
         e = int(e < 0 ? -quotient : quotient);
     }
