@@ -118,10 +118,13 @@ const TBitmap* TGistogrammForm::ItemBitmap(int index) const
     if (!bitmap) {
         const Item& item = items_[size_t(index) / 2];
         bitmap = std::make_unique<TBitmap>();
-        FillThumbnail(item.Row, *bitmap);
-        if (index % 2 == 1) {
-            const int w = bitmap->Width();
-            const int h = bitmap->Height();
+        if (index % 2 == 0) {
+            FillThumbnail(item.Row, *bitmap);
+        } else {
+            // The chart has its thumbnail's size.
+            const TBitmap* cell = Form1->Cat.Lists().Cell(item.Row);
+            const int w = cell ? cell->Width() : 0;
+            const int h = cell ? cell->Height() : 0;
             if (frame_.Width() != w || frame_.Height() != h || frameColour_ != Foreground()) {
                 frame_ = TBitmap(w, h);
                 frameColour_ = Foreground();

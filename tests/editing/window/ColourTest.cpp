@@ -331,6 +331,10 @@ TEST_F(ColourTest, HistogramCountsThePictureAreaOfEachThumbnail)
         EXPECT_EQ(colourOf(1, 7, 1), QColor(128, 128, 128));
         EXPECT_EQ(colourOf(1, 12, 1), QColor(0, 0, 255));
         EXPECT_EQ(colourOf(1, 9, 124), QColor(255, 255, 255));
+        // The chart shown is the chart of the thumbnail shown.
+        TBitmap chart(134, 134);
+        f.BuildHistogram(*f.ItemBitmap(0), chart, topOfA, leftOfA);
+        EXPECT_EQ(chart.RowImage(), f.ItemBitmap(1)->RowImage());
         f.BitBtn1->click();
     });
     ASSERT_TRUE(form->RunCommand(QStringLiteral("ToolButton45Click")));
