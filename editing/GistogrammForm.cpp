@@ -1,11 +1,13 @@
 #include "editing/GistogrammForm.h"
 
 #include "main/Controls.h"
+#include "main/ThumbList.h"
 #include "main/Unit1.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"
 
 #include <QButtonGroup>
+#include <QItemSelectionModel>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QListWidget>
@@ -13,6 +15,7 @@
 #include <QRadioButton>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
+#include <algorithm>
 
 TGistogrammForm* GistogrammForm = nullptr;
 
@@ -109,10 +112,46 @@ void TGistogrammForm::SetItemIndex(int index)
 
 const TBitmap* TGistogrammForm::ItemBitmap(int index) const
 {
-    return index >= 0 && size_t(index) < bitmaps_.size() ? bitmaps_[size_t(index)].get() : nullptr;
+    if (index < 0 || size_t(index) >= bitmaps_.size())
+        return nullptr;
+    std::unique_ptr<TBitmap>& bitmap = bitmaps_[size_t(index)];
+    if (!bitmap) {
+        const Item& item = items_[size_t(index) / 2];
+        bitmap = std::make_unique<TBitmap>();
+        if (index % 2 == 0) {
+            FillThumbnail(item.Row, *bitmap);
+        } else {
+            // The chart has its thumbnail's size.
+            const TBitmap* cell = Form1->Cat.Lists().Cell(item.Row);
+            const int w = cell ? cell->Width() : 0;
+            const int h = cell ? cell->Height() : 0;
+            if (frame_.Width() != w || frame_.Height() != h || frameColour_ != Foreground()) {
+                frame_ = TBitmap(w, h);
+                frameColour_ = Foreground();
+                DrawHistogramFrame(frame_, frameColour_);
+            }
+            *bitmap = frame_;
+            DrawHistogramCurves(*bitmap, item.Scaled, frameColour_);
+        }
+    }
+    return bitmap.get();
 }
 
-void TGistogrammForm::BuildHistogram(const TBitmap& source, TBitmap& target, int topMargin, int leftMargin)
+void TGistogrammForm::FillThumbnail(int row, TBitmap& thumbnail) const
+{
+    if (const TBitmap* cell = Form1->Cat.Lists().Cell(row))
+        thumbnail = *cell;
+    else
+        thumbnail = TBitmap();
+    thumbnail.SetPixelFormat(pf24bit);
+    TCanvas& canvas = thumbnail.Canvas();
+    canvas.Brush.Style = bsSolid;
+    canvas.Brush.Color = clBlack;
+    for (int p = 0; p < 3; ++p)
+        canvas.FloodFill(p, p, canvas.Pixel(p, p), fsSurface);
+}
+
+void TGistogrammForm::CountHistogram(const TBitmap& source, int topMargin, int leftMargin)
 {
     Histograms counted;
     CountHistograms(source, topMargin, leftMargin, counted);
@@ -124,44 +163,51 @@ void TGistogrammForm::BuildHistogram(const TBitmap& source, TBitmap& target, int
     HistogramGreen = counted.Green;
     HistogramBlue = counted.Blue;
     HistogramGrey = counted.Grey;
-    DrawHistogramChart(target, counted, HistogramColour(std::clamp(ItemIndex(), 0, 3)));
+}
+
+Histograms TGistogrammForm::Counted() const { return {HistogramRed, HistogramGreen, HistogramBlue, HistogramGrey}; }
+
+HistogramColour TGistogrammForm::Foreground() const { return HistogramColour(std::clamp(ItemIndex(), 0, 3)); }
+
+void TGistogrammForm::BuildHistogram(const TBitmap& source, TBitmap& target, int topMargin, int leftMargin)
+{
+    CountHistogram(source, topMargin, leftMargin);
+    DrawHistogramChart(target, Counted(), Foreground());
 }
 
 void TGistogrammForm::BuildItems()
 {
-    const FolderCatalogue& lists = Form1->Cat.Lists();
-    for (int row = 0; row < Form1->RowCount(); ++row) {
-        if (!Form1->RowSelected(row))
-            continue;
-        auto thumbnail = std::make_unique<TBitmap>();
-        if (const TBitmap* cell = lists.Cell(row))
-            *thumbnail = *cell;
-        thumbnail->SetPixelFormat(pf24bit);
-        TCanvas& canvas = thumbnail->Canvas();
-        canvas.Brush.Style = bsSolid;
-        canvas.Brush.Color = clBlack;
-        for (int p = 0; p < 3; ++p)
-            canvas.FloodFill(p, p, canvas.Pixel(p, p), fsSurface);
-        auto chart = std::make_unique<TBitmap>(thumbnail->Width(), thumbnail->Height());
-        const int w = thumbnail->Width();
-        const int h = thumbnail->Height();
-        const int top = FirstNotBlack(h, [&](int y) { return canvas.Pixel(w / 2, y); });
+    // The selected rows, ascending, from the selection itself (asking each row
+    // whether it is selected looks through the whole selection every time).
+    std::vector<int> rows;
+    for (const QModelIndex& index : Form1->ThumbListView->selectionModel()->selectedIndexes())
+        rows.push_back(index.row());
+    std::sort(rows.begin(), rows.end());
+    items_.reserve(rows.size());
+    QStringList captions;
+    for (const int row : rows) {
+        FillThumbnail(row, counted_);
+        const int w = counted_.Width();
+        const int h = counted_.Height();
+        const int top = FirstNotBlack(h, [&](int y) { return counted_.PixelColor(w / 2, y); });
         if (top >= 0)
             PictureTopMargin = top + 1;
-        const int left = FirstNotBlack(w, [&](int x) { return canvas.Pixel(x, h / 2); });
+        const int left = FirstNotBlack(w, [&](int x) { return counted_.PixelColor(x, h / 2); });
         if (left >= 0)
             PictureLeftMargin = left + 1;
-        BuildHistogram(*thumbnail, *chart, PictureTopMargin, PictureLeftMargin);
-        ListBox1->addItem(Form1->RowText(row));
-        bitmaps_.push_back(std::move(thumbnail));
-        ListBox1->addItem(ChartText);
-        bitmaps_.push_back(std::move(chart));
+        CountHistogram(counted_, PictureTopMargin, PictureLeftMargin);
+        items_.push_back({row, Counted()});
+        captions << Form1->RowText(row) << ChartText;
     }
+    // One insertion for all the items.
+    ListBox1->addItems(captions);
+    bitmaps_.resize(items_.size() * 2);
 }
 
 void TGistogrammForm::ClearItems()
 {
     ListBox1->clear();
+    items_.clear();
     bitmaps_.clear();
     fullPaint_ = false;
 }

@@ -6,6 +6,7 @@
 
 #include "editing/pixels/Histogram.h"
 #include "platform/forms/Forms.h"
+#include "platform/graphics/Bitmap.h"
 
 #include <memory>
 #include <vector>
@@ -15,7 +16,6 @@ class QGroupBox;
 class QListWidget;
 class QPainter;
 class QRect;
-class TBitmap;
 class TPanel;
 
 class TGistogrammForm : public TForm {
@@ -46,7 +46,8 @@ public:
     // Counts the source's pixels inside the margins into the four histograms,
     // scales them and draws their chart on target.
     void BuildHistogram(const TBitmap& source, TBitmap& target, int topMargin, int leftMargin);
-    // The bitmap of a list item.
+    // The bitmap of a list item, drawn when first asked for: the thumbnail
+    // with its surround filled black, or its chart.
     const TBitmap* ItemBitmap(int index) const;
 
     void FormShow() override;
@@ -56,11 +57,30 @@ public:
     void ListBox1DrawItem(QPainter& painter, int index, const QRect& rect);
 
 private:
+    // Counts the source's pixels inside the margins into the four histograms and scales them.
+    void CountHistogram(const TBitmap& source, int topMargin, int leftMargin);
+    Histograms Counted() const;
+    HistogramColour Foreground() const;
     // One thumbnail and chart pair per selected entry, ascending.
     void BuildItems();
     void ClearItems();
 
-    std::vector<std::unique_ptr<TBitmap>> bitmaps_;
+    // The entry's thumbnail cell copied with its surround filled black.
+    void FillThumbnail(int row, TBitmap& thumbnail) const;
+
+    // A selected picture: its row and its scaled histograms.
+    struct Item {
+        int Row;
+        Histograms Scaled;
+    };
+    std::vector<Item> items_;
+    // Two per item, each drawn on its first request.
+    mutable std::vector<std::unique_ptr<TBitmap>> bitmaps_;
+    // The thumbnail being counted, its memory kept from one to the next.
+    TBitmap counted_;
+    // The frame of the charts drawn last and its foreground.
+    mutable TBitmap frame_;
+    mutable HistogramColour frameColour_ = HistogramColour::Grey;
     bool fullPaint_ = false;
 };
 

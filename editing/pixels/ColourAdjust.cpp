@@ -5,8 +5,11 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -14,21 +17,63 @@ using ByteTable = std::array<uint8_t, 256>;
 
 uint8_t Limit(int64_t value) { return value < 0 ? 0 : value > 255 ? 255 : uint8_t(value); }
 
+// Two neighbouring bytes of a row at once: entry (first | second << 8) holds
+// both looked up, in the same memory order.
+using PairTable = std::vector<uint16_t>;
+
+PairTable MakePairTable(const ByteTable& first, const ByteTable& second)
+{
+    PairTable pairs(size_t(1) << 16);
+    for (size_t hi = 0; hi < 256; ++hi)
+        for (size_t lo = 0; lo < 256; ++lo) {
+            const std::array<uint8_t, 2> bytes{first[lo], second[hi]};
+            std::memcpy(&pairs[hi << 8 | lo], bytes.data(), 2);
+        }
+    return pairs;
+}
+
+void LookUpPair(uint8_t* p, const PairTable& pairs)
+{
+    uint16_t both;
+    std::memcpy(&both, p, 2);
+    if constexpr (std::endian::native == std::endian::big)
+        both = uint16_t(both >> 8 | both << 8);
+    std::memcpy(p, &pairs[both], 2);
+}
+
+// Pair tables pay for their making on pictures of this many bytes and more.
+constexpr size_t PairTablesFrom = size_t(1) << 20;
+
 // Replaces every byte of every row by its channel's table entry (blue, green,
-// red in the order the rows store them).
+// red in the order the rows store them). On large pictures two bytes go with
+// one lookup: the pairs of each six bytes are blue-green, red-blue and
+// green-red.
 void ApplyTables(TBitmap& bitmap, const ByteTable& blue, const ByteTable& green, const ByteTable& red,
                  PixelProgress& progress)
 {
-    const int width = bitmap.Width();
+    const std::array<const ByteTable*, 3> channels{&blue, &green, &red};
+    const size_t rowBytes = size_t(bitmap.Width()) * 3;
     const int height = bitmap.Height();
+    const bool pairs = rowBytes * size_t(std::max(height, 0)) >= PairTablesFrom;
+    const bool oneTable = blue == green && green == red;
+    const PairTable blueGreen = pairs ? MakePairTable(blue, green) : PairTable();
+    const PairTable redBlue = pairs && !oneTable ? MakePairTable(red, blue) : PairTable();
+    const PairTable greenRed = pairs && !oneTable ? MakePairTable(green, red) : PairTable();
+    const PairTable& second = oneTable ? blueGreen : redBlue;
+    const PairTable& third = oneTable ? blueGreen : greenRed;
+
     RowPacer pacer(progress, std::max(0, height - 1));
     for (int y = 0; y < height; ++y) {
         uint8_t* p = bitmap.ScanLine(y);
-        for (int x = 0; x < width; ++x, p += 3) {
-            p[0] = blue[p[0]];
-            p[1] = green[p[1]];
-            p[2] = red[p[2]];
-        }
+        size_t i = 0;
+        if (pairs)
+            for (; i + 6 <= rowBytes; i += 6) {
+                LookUpPair(p + i, blueGreen);
+                LookUpPair(p + i + 2, second);
+                LookUpPair(p + i + 4, third);
+            }
+        for (; i < rowBytes; ++i)
+            p[i] = (*channels[i % 3])[p[i]];
         pacer.Row(y);
     }
 }
@@ -81,22 +126,28 @@ void PreparationContrastImage(TBitmap& bitmap, int amount, bool pivotMiddle, Pix
 void PrepareBitmapBWPersent(TBitmap& bitmap, int percent, PixelProgress& progress)
 {
     bitmap.SetPixelFormat(pf24bit);
-    // shift[d + 255] = d - round(d * percent / 100) for d = c - avg, so that
-    // c' = avg + shift[c - avg].
-    std::array<int, 511> shift;
-    for (int d = -255; d <= 255; ++d)
-        shift[size_t(d + 255)] = d - int(Round((long double)(int64_t(d) * percent) / 100));
-    const int width = bitmap.Width();
+    // The mean of a pixel by the sum of its channels.
+    std::array<uint8_t, 766> mean;
+    for (size_t sum = 0; sum < mean.size(); ++sum)
+        mean[sum] = uint8_t(sum / 3);
+    // With d = c - avg, c' = avg + d - round(d * percent / 100), limited:
+    // a row of 256 results for each mean.
+    std::vector<uint8_t> result(size_t(256) * 256);
+    for (int d = -255; d <= 255; ++d) {
+        const int shifted = d - int(Round((long double)(int64_t(d) * percent) / 100));
+        for (int avg = std::max(0, -d); avg <= std::min(255, 255 - d); ++avg)
+            result[size_t(avg) * 256 + size_t(avg + d)] = Limit(avg + shifted);
+    }
+    const size_t rowBytes = size_t(bitmap.Width()) * 3;
     const int height = bitmap.Height();
     RowPacer pacer(progress, std::max(0, height - 1));
     for (int y = 0; y < height; ++y) {
         uint8_t* p = bitmap.ScanLine(y);
-        for (int x = 0; x < width; ++x, p += 3) {
-            const int avg = (p[0] + p[1] + p[2]) / 3;
-            const int* s = shift.data() + 255 - avg;
-            p[0] = Limit(avg + s[p[0]]);
-            p[1] = Limit(avg + s[p[1]]);
-            p[2] = Limit(avg + s[p[2]]);
+        for (uint8_t* end = p + rowBytes; p != end; p += 3) {
+            const uint8_t* row = result.data() + size_t(mean[size_t(p[0] + p[1] + p[2])]) * 256;
+            p[0] = row[p[0]];
+            p[1] = row[p[1]];
+            p[2] = row[p[2]];
         }
         pacer.Row(y);
     }

@@ -1,10 +1,12 @@
 #include "editing/pixels/Histogram.h"
 
-#include "platform/classes/Texts.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstdint>
+#include <vector>
 
 namespace {
 
@@ -12,22 +14,23 @@ struct Rgb {
     uint8_t r, g, b;
 };
 
-// Paints rows top..bottom (inclusive, clipped to the bitmap) of column x.
-void VerticalLine(TBitmap& chart, int x, int top, int bottom, Rgb colour)
+void PutPixel(uint8_t* row, int x, Rgb colour)
 {
-    if (x < 0 || x >= chart.Width())
-        return;
-    top = std::max(top, 0);
-    bottom = std::min(bottom, chart.Height() - 1);
-    for (int y = top; y <= bottom; ++y) {
-        uint8_t* p = chart.ScanLine(y) + 3 * x;
-        p[0] = colour.b;
-        p[1] = colour.g;
-        p[2] = colour.r;
-    }
+    uint8_t* p = row + 3 * x;
+    p[0] = colour.b;
+    p[1] = colour.g;
+    p[2] = colour.r;
 }
 
-int Column(int bin) { return int(Round(bin / 2.0L)) + 2; }
+// The chart column of bin i: round(i / 2) + 2, halves to even.
+constexpr int Column(int bin)
+{
+    const int half = bin / 2;
+    return (bin % 2 == 0 || half % 2 == 0 ? half : half + 1) + 2;
+}
+
+// The chart's last column (of bin 255).
+constexpr int LastColumn = Column(255);
 
 Rgb RampColour(HistogramColour foreground, int i)
 {
@@ -84,14 +87,28 @@ void CountHistograms(const TBitmap& source, int top, int left, Histograms& histo
 
 void ScaleHistogram(HistogramBins& bins)
 {
-    const int largest = *std::max_element(bins.begin(), bins.end());
+    const int64_t largest = *std::max_element(bins.begin(), bins.end());
     if (largest <= 0)
         return;
-    for (int& e : bins)
-        e = int(Round((long double)(int64_t(e) * 100) / largest));
+    // round(e * 100 / largest) in whole numbers, halves to even: a quotient
+    // through the reciprocal, set right by its remainder, then rounded by the
+    // remainder. The rounding is the same on either side of 0.
+    const double reciprocal = 1.0 / double(largest);
+    for (int& e : bins) {
+        const int64_t scaled = std::abs(int64_t(e) * 100);
+        auto quotient = int64_t(double(scaled) * reciprocal);
+        int64_t rest = scaled - quotient * largest;
+        if (rest < 0)
+            --quotient, rest += largest;
+        else if (rest >= largest)
+            ++quotient, rest -= largest;
+        if (2 * rest > largest || (2 * rest == largest && quotient % 2 != 0))
+            ++quotient;
+        e = int(e < 0 ? -quotient : quotient);
+    }
 }
 
-void DrawHistogramChart(TBitmap& chart, const Histograms& histograms, HistogramColour foreground)
+void DrawHistogramFrame(TBitmap& chart, HistogramColour foreground)
 {
     chart.SetPixelFormat(pf24bit);
     TCanvas& canvas = chart.Canvas();
@@ -100,34 +117,72 @@ void DrawHistogramChart(TBitmap& chart, const Histograms& histograms, HistogramC
     canvas.Brush.Color = clWhite;
     canvas.Brush.Style = bsSolid;
     canvas.Rectangle(1, 0, 133, 126);
+    for (int y = 128; y <= std::min(131, chart.Height() - 1); ++y) {
+        uint8_t* row = chart.ScanLine(y);
+        for (int i = 0; i < 256; ++i)
+            if (Column(i) < chart.Width())
+                PutPixel(row, Column(i), RampColour(foreground, i));
+    }
+}
 
-    for (int i = 0; i < 256; ++i)
-        VerticalLine(chart, Column(i), 128, 131, RampColour(foreground, i));
-
+void DrawHistogramCurves(TBitmap& chart, const Histograms& histograms, HistogramColour foreground)
+{
+    chart.SetPixelFormat(pf24bit);
     const int baseline = chart.Height() - 10;
-    const auto curve = [&](const HistogramBins& bins, Rgb colour) {
-        for (int i = 0; i < 256; ++i) {
-            const auto length = int(Trunc((long double)baseline * bins[size_t(i)] / 100));
-            if (length > 0)
-                VerticalLine(chart, Column(i), baseline - length + 1, baseline, colour);
-        }
+    if (baseline < 0)
+        return;
+    // The curves in drawing order, the foreground last.
+    struct Curve {
+        const HistogramBins* bins;
+        Rgb colour;
     };
-    const auto red = [&] { curve(histograms.Red, {255, 0, 0}); };
-    const auto green = [&] { curve(histograms.Green, {0, 128, 0}); };
-    const auto blue = [&] { curve(histograms.Blue, {0, 0, 255}); };
-    const auto grey = [&] { curve(histograms.Grey, {128, 128, 128}); };
+    const Curve red{&histograms.Red, {255, 0, 0}};
+    const Curve green{&histograms.Green, {0, 128, 0}};
+    const Curve blue{&histograms.Blue, {0, 0, 255}};
+    const Curve grey{&histograms.Grey, {128, 128, 128}};
+    std::array<Curve, 4> order;
     switch (foreground) {
     case HistogramColour::Grey:
-        blue(), green(), red(), grey();
+        order = {blue, green, red, grey};
         break;
     case HistogramColour::Red:
-        grey(), blue(), green(), red();
+        order = {grey, blue, green, red};
         break;
     case HistogramColour::Green:
-        red(), grey(), blue(), green();
+        order = {red, grey, blue, green};
         break;
     case HistogramColour::Blue:
-        green(), red(), grey(), blue();
+        order = {green, red, grey, blue};
         break;
     }
+    // Each bin is a line rising from the baseline by trunc(baseline * bin /
+    // 100) pixels; the lines of one column all end on the baseline, so a
+    // column shows, from the baseline up, the last curve drawn there as far
+    // as its longest line reaches, then the one drawn before it above that,
+    // and so on. Each pixel is written once.
+    std::array<std::array<int, LastColumn + 1>, 4> reach{};
+    for (size_t c = 0; c < order.size(); ++c)
+        for (int i = 0; i < 256; ++i) {
+            int& longest = reach[c][size_t(Column(i))];
+            const int64_t length = int64_t(baseline) * (*order[c].bins)[size_t(i)] / 100;
+            longest = int(std::clamp<int64_t>(length, longest, baseline + 1));
+        }
+    std::vector<uint8_t*> rows(size_t(baseline) + 1);
+    for (int y = 0; y <= std::min(baseline, chart.Height() - 1); ++y)
+        rows[size_t(y)] = chart.ScanLine(y);
+    const int columns = std::min(LastColumn + 1, chart.Width());
+    for (int x = 0; x < columns; ++x) {
+        int drawn = 0;
+        for (size_t c = order.size(); c-- > 0;) {
+            const int length = reach[c][size_t(x)];
+            for (; drawn < length; ++drawn)
+                PutPixel(rows[size_t(baseline - drawn)], x, order[c].colour);
+        }
+    }
+}
+
+void DrawHistogramChart(TBitmap& chart, const Histograms& histograms, HistogramColour foreground)
+{
+    DrawHistogramFrame(chart, foreground);
+    DrawHistogramCurves(chart, histograms, foreground);
 }

@@ -1,7 +1,7 @@
 // The histogram window opened on 1,000 selected entries (their thumbnails
-// prepared, counted, charted and listed) beside counting the same 1,000
-// cells' histograms without drawing, in one run: the window is to stay within
-// twice the count.
+// prepared, counted and listed, the items shown first drawn) beside counting
+// the same 1,000 cells' histograms without drawing, in one run: the window is
+// to stay within twice the count.
 
 #include "editing/GistogrammForm.h"
 #include "editing/pixels/Histogram.h"
@@ -77,6 +77,9 @@ void BM_OpenHistogramOnThousandEntries(benchmark::State& state)
     TGistogrammForm& window = *Cells().window;
     for (auto _ : state) {
         window.FormShow();
+        // The items the window shows first (two columns of a thumbnail above its chart).
+        for (int item = 0; item < 4; ++item)
+            benchmark::DoNotOptimize(window.ItemBitmap(item));
         bool canClose = true;
         window.FormCloseQuery(canClose);
     }

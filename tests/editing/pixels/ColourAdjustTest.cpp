@@ -87,6 +87,45 @@ TEST(ColourAdjust, EachRoutineGivesTheFormulasBytes)
     }
 }
 
+// Large pictures go through their bytes several at a time; every pixel must
+// come out as it would alone. The picture (over a megabyte) has an odd width
+// and bytes that run through every value in every channel with unlike
+// neighbours; its first, middle and last rows are compared.
+TEST(ColourAdjust, EveryPixelOfALargePictureComesOutAsItWouldAlone)
+{
+    const int width = 601, height = 600;
+    TBitmap picture(width, height, pf24bit);
+    for (int y = 0; y < height; ++y) {
+        uint8_t* row = picture.ScanLine(y);
+        for (int x = 0; x < width; ++x) {
+            row[3 * x] = uint8_t(x * 7 + y * 37);
+            row[3 * x + 1] = uint8_t(x * 13 + y * 101 + 50);
+            row[3 * x + 2] = uint8_t(x * 29 + y * 3 + 200);
+        }
+    }
+    const struct {
+        const char* name;
+        Routine routine;
+    } cases[] = {
+        {"brightness", Bright(-35)},  {"contrast", Contrast(-8)},  {"saturation", Saturation(-55)},
+        {"gamma", Gamma(1.6)},        {"balance", Balance(-15, 20, 7)},
+    };
+    for (const auto& test : cases) {
+        TBitmap whole = picture;
+        test.routine(whole, quiet);
+        int wrong = 0;
+        for (const int y : {0, height / 2, height - 1})
+            for (int x = 0; x < width; ++x) {
+                TBitmap alone(1, 1, pf24bit);
+                alone.SetPixelColor(0, 0, picture.PixelColor(x, y));
+                test.routine(alone, quiet);
+                if (At(whole, x, y) != At(alone, 0, 0) && ++wrong <= 3)
+                    ADD_FAILURE() << test.name << " at " << x << ", " << y;
+            }
+        EXPECT_EQ(wrong, 0) << test.name;
+    }
+}
+
 TEST(ColourAdjust, ContrastFactorsOfTheLevels)
 {
     const struct {
@@ -199,6 +238,46 @@ TEST(Histogram, ScalingRoundsHalvesToEven)
     HistogramBins empty{};
     ScaleHistogram(empty);
     EXPECT_EQ(empty, HistogramBins{});
+}
+
+// The chart: a column shows the curve drawn last as far as its longest line
+// reaches, the curves drawn before it above that; bins 3, 4 and 5 share
+// column 4 and bin 10 has column 7. The baseline of a 134-pixel chart is
+// row 124 and a full line reaches row 1; half a line, 62 pixels, row 63.
+TEST(Histogram, ChartColumnsShowTheLastCurveDrawnOnTop)
+{
+    const Rgb frame{0, 0, 0}, white{255, 255, 255}, grey{128, 128, 128}, red{255, 0, 0}, green{0, 128, 0},
+        blue{0, 0, 255};
+    Histograms bins;
+    bins.Grey[10] = 100;
+    bins.Red[10] = 50;
+    bins.Red[3] = 20;
+    bins.Red[5] = 100;
+    bins.Grey[4] = 50;
+    bins.Green[20] = 1;  // a line of trunc(1.24) = 1 pixel
+    bins.Blue[21] = 100;
+    bins.Blue[22] = 0;
+    const struct {
+        HistogramColour foreground;
+        int x, y;
+        Rgb colour;
+    } cases[] = {
+        {HistogramColour::Red, 7, 124, red},    {HistogramColour::Red, 7, 63, red},
+        {HistogramColour::Red, 7, 62, grey},    {HistogramColour::Red, 7, 1, grey},
+        {HistogramColour::Grey, 7, 124, grey},  {HistogramColour::Grey, 7, 100, grey},
+        {HistogramColour::Red, 4, 1, red},      {HistogramColour::Red, 4, 124, red},
+        {HistogramColour::Grey, 4, 63, grey},   {HistogramColour::Grey, 4, 62, red},
+        {HistogramColour::Grey, 4, 1, red},     {HistogramColour::Grey, 7, 0, frame},
+        {HistogramColour::Green, 12, 124, green}, {HistogramColour::Green, 12, 123, blue},
+        {HistogramColour::Blue, 12, 124, blue}, {HistogramColour::Blue, 13, 124, white},
+        {HistogramColour::Blue, 1, 60, frame},  {HistogramColour::Blue, 132, 60, frame},
+        {HistogramColour::Blue, 131, 60, white}, {HistogramColour::Green, 8, 130, {0, 13, 0}},
+    };
+    for (const auto& test : cases) {
+        TBitmap chart(134, 134, pf24bit);
+        DrawHistogramChart(chart, bins, test.foreground);
+        EXPECT_EQ(At(chart, test.x, test.y), test.colour) << int(test.foreground) << " at " << test.x << ", " << test.y;
+    }
 }
 
 }  // namespace

@@ -317,6 +317,24 @@ TEST_F(ColourTest, HistogramCountsThePictureAreaOfEachThumbnail)
         topOfA = f.PictureTopMargin;
         leftOfA = f.PictureLeftMargin;
         EXPECT_GT(topOfA, leftOfA);  // the picture is wider than high
+        // The thumbnail item: the surround filled black, the picture kept;
+        // its chart: grey 10 drawn over red 10 (column 7), blue 20 (column 12),
+        // each a full line from row 1 to the baseline.
+        const auto colourOf = [&](int item, int x, int y) {
+            const TColor c = f.ItemBitmap(item)->PixelColor(x, y);
+            return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
+        };
+        EXPECT_EQ(colourOf(0, 0, 0), QColor(0, 0, 0));
+        EXPECT_EQ(colourOf(0, 2, 2), QColor(0, 0, 0));
+        EXPECT_EQ(colourOf(0, 67, 67), QColor(10, 0, 20));
+        EXPECT_EQ(colourOf(1, 7, 124), QColor(128, 128, 128));
+        EXPECT_EQ(colourOf(1, 7, 1), QColor(128, 128, 128));
+        EXPECT_EQ(colourOf(1, 12, 1), QColor(0, 0, 255));
+        EXPECT_EQ(colourOf(1, 9, 124), QColor(255, 255, 255));
+        // The chart shown is the chart of the thumbnail shown.
+        TBitmap chart(134, 134);
+        f.BuildHistogram(*f.ItemBitmap(0), chart, topOfA, leftOfA);
+        EXPECT_EQ(chart.RowImage(), f.ItemBitmap(1)->RowImage());
         f.BitBtn1->click();
     });
     ASSERT_TRUE(form->RunCommand(QStringLiteral("ToolButton45Click")));
