@@ -254,8 +254,12 @@ void BM_PasteInto2000(benchmark::State& state)
     FakeView view;
     Catalogue reference(view);
     reference.ThumbCacheFolder = window.form->Cat.ThumbCacheFolder;
-    reference.ExifThumbnail = window.form->Cat.ExifThumbnail;  // thumbnails made as ours are
     FillTargetAfterCopy(reference, target);
+    // The thumbnails, made as ours are, by a catalogue of their own: the one
+    // saved keeps its 2,500 entries.
+    Catalogue thumbnails(view);
+    thumbnails.ThumbCacheFolder = reference.ThumbCacheFolder;
+    thumbnails.ExifThumbnail = window.form->Cat.ExifThumbnail;
     Rounds rounds;
     for (auto _ : state) {
         target.Restore();
@@ -269,13 +273,14 @@ void BM_PasteInto2000(benchmark::State& state)
         state.SetIterationTime(rounds.ours.back());
 
         Settle(target);
+        thumbnails.ClearCatalogue();
         double seconds = CopyWithCp();
         QElapsedTimer thumbs;
         thumbs.start();
         TBitmap cell;
         for (const QString& photo : photos) {
-            MakeBlankCell(cell, reference.Colours);
-            reference.MakeThumbnail(Target + ExtractFileName(photo), cell);
+            MakeBlankCell(cell, thumbnails.Colours);
+            thumbnails.MakeThumbnail(Target + ExtractFileName(photo), cell);
         }
         seconds += Seconds(thumbs);
         rounds.theirs.push_back(seconds + SaveTargetCacheOnce(reference));
