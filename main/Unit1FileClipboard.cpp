@@ -1,13 +1,13 @@
 // The file commands that bring files in or hand them out: Copy File(s) and
 // Paste File(s) through the clipboard, files dropped on the list, Open... and
 // Save As...; and the attachment of every file command.
-#include <QElapsedTimer>
 #include "main/ThumbList.h"
 #include "main/Unit1.h"
 #include "main/ViewForm.h"
 #include "main/dialogs/OpenUserForm.h"
 #include "main/dialogs/SaveUserForm.h"
 #include "main/files/FreeNames.h"
+#include "main/files/ProgressPace.h"
 #include "main/foldertree/ShellTree.h"
 #include "platform/classes/FileSearch.h"
 #include "platform/core/Paths.h"
@@ -160,11 +160,9 @@ void TForm1::PasteFiles(const QStringList& files, bool stoppable)
     QStringList handled;
     QStringList failures;
     Cat.WithDeferredSaves([&] {
-        QElapsedTimer sinceShown;
+        ProgressPace pace;
         for (int i = 0; i < files.size(); ++i) {
-            // The window shows the file under way at most every 50 ms: a whole
-            // repaint per file would take longer than many a copy.
-            const bool show = i == 0 || sinceShown.hasExpired(50);
+            const bool show = pace.Due();
             if (show) {
                 ProgressBar->setValue(i);
                 ProgressBar->repaint();
@@ -180,9 +178,12 @@ void TForm1::PasteFiles(const QStringList& files, bool stoppable)
                 failures << error;
             handled << ExtractFileName(files[i]);
             if (show) {
-                repaint();
+                // The file's name now, the rest of what changed with the
+                // messages: a repaint of the whole window, list and all, took
+                // longer than the copies in between.
+                Panel24->repaint();
                 ProcessMessages();
-                sinceShown.start();
+                pace.Shown();
             }
             if (stoppable && BreakButton->Tag == BatchStopped)
                 break;  // after the file under way

@@ -5,11 +5,13 @@
 #include "main/Unit1.h"
 #include "main/dialogs/FileNameForm.h"
 #include "main/files/FreeNames.h"
+#include "main/files/ProgressPace.h"
 #include "platform/classes/FileSearch.h"
 #include "platform/core/SysUtils.h"
 #include "platform/win/FileOps.h"
 
 #include <QCheckBox>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -32,13 +34,15 @@ std::vector<int> SelectedRows(const CatalogueView& view)
 
 void TForm1::SelectRowsNamed(const QStringList& names)
 {
+    // The first row of each name, found in one pass over the list.
+    QHash<QString, int> firstRow;
+    for (int row = RowCount() - 1; row >= 0; --row)
+        firstRow.insert(RowText(row), row);
     for (auto name = names.crbegin(); name != names.crend(); ++name) {
-        for (int row = 0; row < RowCount(); ++row) {
-            if (RowText(row) == *name) {
-                SetItemIndex(row);
-                SetRowSelected(row, true);
-                break;
-            }
+        const auto found = firstRow.constFind(*name);
+        if (found != firstRow.constEnd()) {
+            SetItemIndex(*found);
+            SetRowSelected(*found, true);
         }
     }
 }
@@ -178,10 +182,14 @@ std::vector<int> TForm1::TransferSelectedToFolder(const QString& targetFolder, b
     std::vector<int> written;
     QStringList failures;
     Cat.WithDeferredSaves([&] {
+        ProgressPace pace;
         int handled = 0;
         for (int row = 0; row < RowCount(); ++row) {
             if (RowSelected(row)) {
-                ProgressBar->setValue(handled++);
+                const bool show = pace.Due();
+                if (show)
+                    ProgressBar->setValue(handled);
+                ++handled;
                 const QString name = RowText(row);
                 const QString newName = FreeName(FreeNameRule::Copy, target, name);
                 QString error;
@@ -193,8 +201,11 @@ std::vector<int> TForm1::TransferSelectedToFolder(const QString& targetFolder, b
                 } else {
                     failures << error;
                 }
+                if (show) {
+                    ProcessMessages();
+                    pace.Shown();
+                }
             }
-            ProcessMessages();
         }
     });
     ProgressBar->hide();

@@ -42,10 +42,9 @@ void Catalogue::AppendToFolderCache(const QString& targetFolder, const QString& 
         pendingShownCache_.clear();
         WriteCatalogue(cache);
     }
-    ForceDirectories(cache);
-
     std::unique_ptr<PendingCache>& slot = pendingCaches_[cache];
     if (!slot) {
+        ForceDirectories(cache);
         slot = std::make_unique<PendingCache>();
         if (FileExists(cache + CacheFiles::BitMap)) {
             try {
@@ -85,6 +84,7 @@ void Catalogue::WritePendingCache(const QString& cacheFolder, const PendingCache
 {
     if (pending.damaged || pending.cells.empty())
         return;
+    ForceDirectories(cacheFolder);  // again: it may have gone since the first entry came
     // The old strip is copied row by row; what it lacks stays white.
     std::optional<ThumbStripReader> oldStrip;
     try {

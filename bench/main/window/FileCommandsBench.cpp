@@ -1,10 +1,13 @@
 // Copy and paste of 500 camera-like JPEGs (6000 x 4000, about 8 MB) into a
 // folder whose cache holds 2,000 entries, each beside what it cannot do with
-// less, in the same iteration: the copy beside `cp --preserve=timestamps` of the
-// files plus one save of the 2,500-entry cache; the paste into the shown folder
-// beside the same copies, a thumbnail of each and one save. The counter
-// "ratio" is the command's time over the reference's. Inputs are made once
-// under /tmp and reused.
+// less: the copy beside `cp --preserve=timestamps` of the files plus one save of
+// the 2,500-entry cache; the paste into the shown folder beside the same copies,
+// a thumbnail of each and one save. Source and target share one file system.
+// The sides alternate (ours, the reference's, ours, ...), each after the target
+// is put back, the disk writes of the last side are flushed and the sources
+// are read into the page cache; the counter "ratio" is the median of our
+// times over the median of the reference's. Inputs are made once under /tmp
+// and reused.
 
 #include "bench/main/catalogue/CameraPhoto.h"
 #include "main/ThumbList.h"
@@ -22,8 +25,12 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <memory>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -111,25 +118,53 @@ private:
     std::vector<std::pair<QString, QByteArray>> files_;
 };
 
+// The state each side starts from: the target as it was, no disk writes of the
+// last side still under way, and every source in the page cache.
+void Settle(const TargetState& target)
+{
+    target.Restore();
+    ::sync();
+    std::vector<char> buffer(size_t(1) << 20);
+    for (const QString& name : QDir(Native(Source)).entryList({"*.jpg"}, QDir::Files)) {
+        const int fd = ::open(QFile::encodeName(Native(Source) + "/" + name).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        while (::read(fd, buffer.data(), buffer.size()) > 0) {
+        }
+        ::close(fd);
+    }
+}
+
+double Seconds(const QElapsedTimer& clock) { return clock.nsecsElapsed() / 1e9; }
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
 // The reference's part that every variant shares: cp of the files.
 double CopyWithCp()
 {
-    QElapsedTimer clock;
-    clock.start();
     const QStringList files = QDir(Native(Source)).entryList({"*.jpg"}, QDir::Files);
     QStringList arguments{"--preserve=timestamps"};
     for (const QString& name : files)
         arguments << Native(Source) + "/" + name;
     arguments << Native(Target);
-    QProcess::execute(QStringLiteral("cp"), arguments);
-    return clock.nsecsElapsed() / 1e9;
-}
-
-// One save of the target's cache as it stands after the copy (2,500 entries).
-double SaveTargetCacheOnce(Catalogue& catalogue)
-{
     QElapsedTimer clock;
     clock.start();
+    QProcess::execute(QStringLiteral("cp"), arguments);
+    return Seconds(clock);
+}
+
+// The reference's catalogue of the target as it stands after the copy (2,500
+// entries), filled once so that each round times the save alone, right after
+// the copies as our side writes its cache right after them.
+void FillTargetAfterCopy(Catalogue& catalogue, const TargetState& target)
+{
+    Settle(target);
+    CopyWithCp();
     catalogue.ClearCatalogue();
     catalogue.FillCatalogueFromFolder(Target);
     TBitmap cell;
@@ -139,8 +174,16 @@ double SaveTargetCacheOnce(Catalogue& catalogue)
         catalogue.Lists().slImageHeight.Add(QStringLiteral("4000"));
         catalogue.Lists().slBitMap.SetObject(i, std::make_shared<TBitmap>(cell));
     }
+    target.Restore();
+}
+
+// One save of the target's 2,500-entry cache.
+double SaveTargetCacheOnce(Catalogue& catalogue)
+{
+    QElapsedTimer clock;
+    clock.start();
     catalogue.SaveCatalogue(catalogue.CacheFolderOf(Target));
-    return clock.nsecsElapsed() / 1e9;
+    return Seconds(clock);
 }
 
 struct Window {
@@ -161,6 +204,17 @@ struct Window {
     }
 };
 
+// Our times and the reference's, round by round, reported as medians.
+struct Rounds {
+    std::vector<double> ours, theirs;
+    void Report(benchmark::State& state) const
+    {
+        state.counters["ratio"] = Median(ours) / Median(theirs);
+        state.counters["ours_ms"] = Median(ours) * 1e3;
+        state.counters["reference_ms"] = Median(theirs) * 1e3;
+    }
+};
+
 void BM_CopyInto2000(benchmark::State& state)
 {
     Window window;
@@ -170,23 +224,23 @@ void BM_CopyInto2000(benchmark::State& state)
     FakeView view;
     Catalogue reference(view);
     reference.ThumbCacheFolder = window.form->Cat.ThumbCacheFolder;
-    double ours = 0, theirs = 0;
+    FillTargetAfterCopy(reference, target);
+    Rounds rounds;
     for (auto _ : state) {
-        target.Restore();
+        Settle(target);
         for (int row = 0; row < window.form->RowCount(); ++row)
             window.form->SetRowSelected(row, true);
         QElapsedTimer clock;
         clock.start();
         window.form->CopySelectedToFolder(Target);
-        const double seconds = clock.nsecsElapsed() / 1e9;
-        ours += seconds;
-        state.SetIterationTime(seconds);
+        rounds.ours.push_back(Seconds(clock));
+        state.SetIterationTime(rounds.ours.back());
 
-        target.Restore();
-        theirs += CopyWithCp() + SaveTargetCacheOnce(reference);
+        Settle(target);
+        rounds.theirs.push_back(CopyWithCp() + SaveTargetCacheOnce(reference));
     }
     target.Restore();
-    state.counters["ratio"] = ours / theirs;
+    rounds.Report(state);
 }
 
 void BM_PasteInto2000(benchmark::State& state)
@@ -200,36 +254,43 @@ void BM_PasteInto2000(benchmark::State& state)
     FakeView view;
     Catalogue reference(view);
     reference.ThumbCacheFolder = window.form->Cat.ThumbCacheFolder;
-    double ours = 0, theirs = 0;
+    FillTargetAfterCopy(reference, target);
+    // The thumbnails, made as ours are, by a catalogue of their own: the one
+    // saved keeps its 2,500 entries.
+    Catalogue thumbnails(view);
+    thumbnails.ThumbCacheFolder = reference.ThumbCacheFolder;
+    thumbnails.ExifThumbnail = window.form->Cat.ExifThumbnail;
+    Rounds rounds;
     for (auto _ : state) {
         target.Restore();
         window.Show(Target);
         Win::SetClipboardFiles(photos);
+        Settle(target);
         QElapsedTimer clock;
         clock.start();
         window.form->ToolButton60Click();
-        const double seconds = clock.nsecsElapsed() / 1e9;
-        ours += seconds;
-        state.SetIterationTime(seconds);
+        rounds.ours.push_back(Seconds(clock));
+        state.SetIterationTime(rounds.ours.back());
 
-        target.Restore();
-        double reference_seconds = CopyWithCp();
+        Settle(target);
+        thumbnails.ClearCatalogue();
+        double seconds = CopyWithCp();
         QElapsedTimer thumbs;
         thumbs.start();
         TBitmap cell;
         for (const QString& photo : photos) {
-            MakeBlankCell(cell, reference.Colours);
-            reference.MakeThumbnail(Target + ExtractFileName(photo), cell);
+            MakeBlankCell(cell, thumbnails.Colours);
+            thumbnails.MakeThumbnail(Target + ExtractFileName(photo), cell);
         }
-        reference_seconds += thumbs.nsecsElapsed() / 1e9;
-        theirs += reference_seconds + SaveTargetCacheOnce(reference);
+        seconds += Seconds(thumbs);
+        rounds.theirs.push_back(seconds + SaveTargetCacheOnce(reference));
     }
     target.Restore();
-    state.counters["ratio"] = ours / theirs;
+    rounds.Report(state);
 }
 
-BENCHMARK(BM_CopyInto2000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_PasteInto2000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_CopyInto2000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_PasteInto2000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
