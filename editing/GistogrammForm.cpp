@@ -79,6 +79,7 @@ TGistogrammForm::TGistogrammForm(QWidget* parent)
     RadioGroup1->setGeometry(8, 310, 560, 50);
     RadioItems = new QButtonGroup(this);
     auto* items = new QHBoxLayout(RadioGroup1);
+    items->setContentsMargins(8, 0, 8, 0);  // the items keep their whole height under the title
     const char* const captions[] = {"Gray", "Red", "Green", "Blue"};
     for (int i = 0; i < 4; ++i) {
         auto* item = new QRadioButton(QString::fromLatin1(captions[i]), RadioGroup1);

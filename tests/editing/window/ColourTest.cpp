@@ -10,6 +10,8 @@
 
 #include <QAbstractButton>
 #include <QButtonGroup>
+#include <QGroupBox>
+#include <QLayout>
 #include <QLabel>
 #include <QListWidget>
 
@@ -366,6 +368,11 @@ TEST_F(ColourTest, HistogramForegroundKeepsTheFocusedItem)
     Select({"a.bmp", "c.bmp"});
     dialogs->OnFormOf<TGistogrammForm>([&](TGistogrammForm& f) {
         EXPECT_EQ(f.ItemIndex(), 0);
+        f.RadioGroup1->layout()->activate();
+        for (QAbstractButton* item : f.RadioItems->buttons()) {  // captions and circles shown whole
+            EXPECT_GE(item->height(), item->sizeHint().height()) << item->text().toStdString();
+            EXPECT_TRUE(f.RadioGroup1->rect().contains(item->geometry())) << item->text().toStdString();
+        }
         const auto ramp = [&](int item) {
             const TColor c = f.ItemBitmap(item)->PixelColor(130, 129);  // bin 255 of the ramp
             return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
