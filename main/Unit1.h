@@ -358,6 +358,7 @@ public:
     void GetVideoPicture(TBitmap& picture) override;
     bool Timer1Enabled() const override;
     void SetTimer1Enabled(bool enabled) override;
+    void Timer1TickSoon() override;
     bool UseThumbnailsChecked() const override;
     void ProcessMessages() override;
     void ShowMessage(const QString& text) override;

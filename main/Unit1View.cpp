@@ -145,6 +145,7 @@ void TForm1::GetVideoPicture(TBitmap& picture)
 
 bool TForm1::Timer1Enabled() const { return Timer1.Enabled; }
 void TForm1::SetTimer1Enabled(bool enabled) { Timer1.Enabled = enabled; }
+void TForm1::Timer1TickSoon() { Timer1.TickSoon(); }
 
 bool TForm1::UseThumbnailsChecked() const
 {

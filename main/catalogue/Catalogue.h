@@ -134,7 +134,9 @@ public:
     // have passed (at least one step), so that building runs at decoding speed
     // while the window stays responsive. It stops between two entries when the
     // last entry is done (the build ends on the next tick), when Timer1 is
-    // stopped (a close) or when a folder change replaced the catalogue.
+    // stopped (a close) or when a folder change replaced the catalogue. A tick
+    // that leaves its build running asks for the next tick as soon as the
+    // queued messages have run, so the build does not wait out the interval.
     void Timer1Tick();
     int ThumbTickWork = 40;
     void RefreshButtonClick();

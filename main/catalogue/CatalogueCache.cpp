@@ -121,14 +121,19 @@ void Catalogue::ListFolderFiles(const QString& folder, TStringList& names, TStri
 void Catalogue::FillCatalogueFromFolder(const QString& folder)
 {
     FolderCatalogue& lists = *lists_;
+    bool added = false;
     ForEachSupportedFile(folder, [&](const TSearchRec& rec) {
         lists.slBitMap.Add(rec.Name);
         lists.slFileDateTime.Add(DateTimeToStr(rec.Time));
         lists.slFileSize.Add(FileSizeText(rec.Size));
         lists.slFavorites.Add(QStringLiteral("0"));
         lists.slComment.Add(QString());
-        ShowCount();
+        added = true;
     });
+    // No message runs during the listing, so the count shown once at its end
+    // is all a user could see of it.
+    if (added)
+        ShowCount();
 }
 
 void Catalogue::AppendFileEntry(FolderCatalogue& lists, const QString& path) const
@@ -149,11 +154,11 @@ void Catalogue::AppendFileEntry(FolderCatalogue& lists, const QString& path) con
 
 bool Catalogue::CacheIsCurrent(const QString& folder) const
 {
-    TStringList names, sizes, cachedNames, cachedSizes;
-    ListFolderFiles(folder, names, sizes);
     const QString cache = CacheFolderOf(folder);
     if (!DirectoryExists(cache))
-        return false;
+        return false;  // a first visit: the folder need not be listed
+    TStringList names, sizes, cachedNames, cachedSizes;
+    ListFolderFiles(folder, names, sizes);
     const bool hasNameList = CacheFiles::Exists(cache + CacheFiles::BitMap);
     try {
         if (hasNameList)
@@ -245,15 +250,23 @@ void Catalogue::WriteCatalogue(const QString& cacheFolder)
     const FolderCatalogue& lists = *lists_;
     const int count = lists.Count();
     CacheFiles::SaveLists(cacheFolder, lists, [&] {
+        // The entries' cells, looked up once; none where an entry has no
+        // usable cell (its part of the strip stays white).
+        std::vector<const TBitmap*> cells(size_t(count), nullptr);
+        for (int i = 0; i < count; ++i) {
+            const TBitmap* cell = lists.Cell(i);
+            if (cell && cell->Width() == ThumbCellSize && cell->Height() == ThumbCellSize &&
+                cell->PixelFormat() == pf24bit)
+                cells[size_t(i)] = cell;
+        }
         const size_t cellRowBytes = ThumbCellSize * 3;
         WriteThumbStrip(cacheFolder + CacheFiles::Strip, count, [&](int y, uint8_t* row) {
-            for (int i = 0; i < count; ++i) {
-                const TBitmap* cell = lists.Cell(i);
-                if (cell && cell->Width() == ThumbCellSize && cell->Height() == ThumbCellSize &&
-                    cell->PixelFormat() == pf24bit)
-                    std::memcpy(row + cellRowBytes * i, cell->ScanLine(y), cellRowBytes);
+            for (const TBitmap* cell : cells) {
+                if (cell)
+                    std::memcpy(row, cell->ScanLine(y), cellRowBytes);
                 else
-                    std::memset(row + cellRowBytes * i, 0xFF, cellRowBytes);
+                    std::memset(row, 0xFF, cellRowBytes);
+                row += cellRowBytes;
             }
         });
     });

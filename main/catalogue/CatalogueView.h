@@ -65,6 +65,9 @@ public:
     // Timer1, the thumbnail timer (75 ms).
     virtual bool Timer1Enabled() const = 0;
     virtual void SetTimer1Enabled(bool enabled) = 0;
+    // While Timer1 runs: its next tick as soon as the queued messages have run
+    // instead of at the end of its interval (TTimer::TickSoon).
+    virtual void Timer1TickSoon() = 0;
 
     // UseThumbCheckBox, "Use Thumbnails from Daviv".
     virtual bool UseThumbnailsChecked() const = 0;

@@ -6,30 +6,47 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
-// The one-pixel outline that the canvas's Rectangle draws with a solid pen of
-// width 1 and no brush, from (x1, y1) to (x2, y2), set pixel by pixel: cells are
-// re-framed by the thousand and a painter per rectangle costs more than the cell.
+// The pixels of the one-pixel outline that the canvas's Rectangle draws with a
+// solid pen of width 1 and no brush, from (x1, y1) to (x2, y2), inside clip.
+template <class Put>
+void OutlinePixels(const TRect& r, const TRect& clip, Put put)
+{
+    for (int x = clip.Left; x < clip.Right; ++x) {
+        if (r.Top == clip.Top)
+            put(x, r.Top);
+        if (r.Bottom == clip.Bottom)
+            put(x, r.Bottom - 1);
+    }
+    for (int y = clip.Top; y < clip.Bottom; ++y) {
+        if (r.Left == clip.Left)
+            put(r.Left, y);
+        if (r.Right == clip.Right)
+            put(r.Right - 1, y);
+    }
+}
+
+// That outline set pixel by pixel: cells are re-framed by the thousand and a
+// painter per rectangle costs more than the cell. A 24-bit bitmap (every cell)
+// takes the colour's bytes straight into its rows.
 void Outline(TBitmap& bitmap, const TRect& r, TColor colour)
 {
     const TRect clip = Rect(std::max(r.Left, 0), std::max(r.Top, 0), std::min(r.Right, bitmap.Width()),
                             std::min(r.Bottom, bitmap.Height()));
     if (clip.Left >= clip.Right || clip.Top >= clip.Bottom)
         return;
-    for (int x = clip.Left; x < clip.Right; ++x) {
-        if (r.Top == clip.Top)
-            bitmap.SetPixelColor(x, r.Top, colour);
-        if (r.Bottom == clip.Bottom)
-            bitmap.SetPixelColor(x, r.Bottom - 1, colour);
+    if (bitmap.PixelFormat() != pf24bit) {
+        OutlinePixels(r, clip, [&](int x, int y) { bitmap.SetPixelColor(x, y, colour); });
+        return;
     }
-    for (int y = clip.Top; y < clip.Bottom; ++y) {
-        if (r.Left == clip.Left)
-            bitmap.SetPixelColor(r.Left, y, colour);
-        if (r.Right == clip.Right)
-            bitmap.SetPixelColor(r.Right - 1, y, colour);
-    }
+    const TColor rgb = ColorToRGB(colour);
+    const uint8_t bgr[3] = {GetBValue(rgb), GetGValue(rgb), GetRValue(rgb)};
+    uint8_t* const top = bitmap.ScanLine(0);
+    const size_t stride = size_t(bitmap.BytesPerRow());
+    OutlinePixels(r, clip, [&](int x, int y) { std::memcpy(top + stride * size_t(y) + 3 * size_t(x), bgr, 3); });
 }
 
 }  // namespace

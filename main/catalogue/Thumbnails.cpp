@@ -144,7 +144,8 @@ void Catalogue::Timer1Timer()
             MakeBlankCell(cell, Colours);
             const QString name = lists_->slBitMap[ThumbLoadIndex];
             MakeThumbnail(CurrentFolder + name, cell);
-            lists_->slBitMap.SetObject(ThumbLoadIndex, std::make_shared<TBitmap>(cell));
+            // The catalogue takes the cell's pixels over, without a copy.
+            lists_->slBitMap.SetObject(ThumbLoadIndex, std::make_shared<TBitmap>(std::move(cell)));
             view_.AddRow(name);
             view_.SetCaption(CatalogueCaption::sPanel3,
                              QStringLiteral(" Loading: ") + IntToStr(ThumbLoadIndex + 1) + QStringLiteral(" file(s)"));
@@ -186,6 +187,10 @@ void Catalogue::Timer1Tick()
         Timer1Timer();
     } while (view_.Timer1Enabled() && generation == generation_ && ThumbLoadIndex < Count() &&
              work.elapsed() < ThumbTickWork);
+    // The window's messages have had their turn between two ticks; waiting out
+    // the rest of the interval as well would leave the build idle.
+    if (view_.Timer1Enabled() && generation == generation_)
+        view_.Timer1TickSoon();
 }
 
 void Catalogue::SelectAfterLoad(bool lookForFile)

@@ -126,6 +126,7 @@ public:
             position_ += n;
             size_ = std::max(size_, position_);
         }
+        startWriteBack();
         return std::max<int64_t>(count, 0);
     }
 
@@ -169,9 +170,22 @@ public:
     }
 
 private:
+    // A large file goes to the disk while the rest of it is still being
+    // written, so the flush at the end waits only for its last part. Errors
+    // are left to that flush, which reports them.
+    void startWriteBack()
+    {
+        constexpr int64_t step = int64_t(8) << 20;
+        if (size_ - writeBackFrom_ < step)
+            return;
+        ::sync_file_range(fd_, writeBackFrom_, size_ - writeBackFrom_, SYNC_FILE_RANGE_WRITE);
+        writeBackFrom_ = size_;
+    }
+
     int fd_;
     QString name_;
     FaultCheck& fault_;
+    int64_t writeBackFrom_ = 0;
     int64_t position_ = 0;
     int64_t size_ = 0;
     bool failed_ = false;  // a failure the writer may have caught still fails the file

@@ -6,6 +6,8 @@
 // the rename: on a full disk or a refused write the temporary file is removed,
 // the old file stays byte for byte as it was, and the error names the file and
 // the system's cause ("Cannot write file "C:\a.ini". No space left on device").
+// A large file starts going to the disk while it is still being written, so
+// the flush at its end waits only for its last part.
 // Where the folder refuses a new file the file is written in place, and its old
 // bytes are put back when that write fails.
 

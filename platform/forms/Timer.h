@@ -23,7 +23,15 @@ public:
     Property<bool> Enabled;
     Property<std::function<void()>> OnTimer;
 
+    // While the timer runs: the next OnTimer comes as soon as the events
+    // already queued have been handled instead of at the end of the interval,
+    // and the count starts again from that call. A handler whose work fills
+    // its turn asks for it, so that work goes on at full speed between the
+    // window's events. Assigning Enabled or Interval drops the request.
+    void TickSoon();
+
 private:
     void update();
     std::unique_ptr<QTimer> timer_;
+    bool soon_ = false;
 };

@@ -34,6 +34,7 @@ public:
     int focusedAtClick = -1;     // ItemIndex at the last ThumbListViewClick
     int videoDeactivations = 0;
     bool timer1 = false;
+    bool timer1Soon = false;     // the next tick asked for at once, until the timer is set again
     bool useThumbnails = true;
     QStringList messages;
     std::function<void()> onProcessMessages;  // runs inside ProcessMessages
@@ -113,7 +114,12 @@ public:
         picture.Canvas().FillRect(Rect(0, 0, 60, 60));
     }
     bool Timer1Enabled() const override { return timer1; }
-    void SetTimer1Enabled(bool enabled) override { timer1 = enabled; }
+    void SetTimer1Enabled(bool enabled) override
+    {
+        timer1 = enabled;
+        timer1Soon = false;
+    }
+    void Timer1TickSoon() override { timer1Soon = timer1Soon || timer1; }
     bool UseThumbnailsChecked() const override { return useThumbnails; }
     void ProcessMessages() override
     {

@@ -3,6 +3,7 @@
 // 10,000 files with their caches) and reused by later runs.
 
 #include "main/catalogue/Catalogue.h"
+#include "main/catalogue/ThumbCell.h"
 #include "main/catalogue/ThumbStrip.h"
 #include "platform/classes/FileSearch.h"
 #include "platform/core/Paths.h"
@@ -16,6 +17,8 @@
 #include <QImage>
 #include <benchmark/benchmark.h>
 #include <cmath>
+#include <cstring>
+#include <utility>
 
 namespace {
 
@@ -119,6 +122,56 @@ void BM_AllocateCells5000(benchmark::State& state)
     }
 }
 
+// 5,000 cells as a cache holds them: a 128 x 96 picture of stripes and a
+// gradient, framed on the ground of the default colours.
+std::vector<std::shared_ptr<TBitmap>> PictureCells()
+{
+    const ThumbColours colours;
+    TBitmap picture(128, 96, pf24bit);
+    for (int y = 0; y < picture.Height(); ++y) {
+        uint8_t* row = picture.ScanLine(y);
+        for (int x = 0; x < picture.Width(); ++x) {
+            row[3 * x] = uint8_t(2 * x);
+            row[3 * x + 1] = uint8_t(y % 16 < 8 ? 40 : 220);
+            row[3 * x + 2] = uint8_t(2 * y);
+        }
+    }
+    TBitmap cell;
+    MakeBlankCell(cell, colours);
+    DrawFramedCentred(cell, picture, colours);
+    std::vector<std::shared_ptr<TBitmap>> cells;
+    for (int i = 0; i < 5000; ++i)
+        cells.push_back(std::make_shared<TBitmap>(cell));
+    return cells;
+}
+
+// Re-framing the cells of a loaded 5,000-entry cache, each time in other
+// colours than they hold (ring, outline, ground and picture frame all change).
+void BM_ReframeCells5000(benchmark::State& state)
+{
+    const auto cells = PictureCells();
+    const ThumbColours schemes[2] = {{RGB(200, 30, 30), RGB(240, 240, 220)}, {clBlack, clWindow}};
+    int scheme = 0;
+    for (auto _ : state) {
+        for (const auto& cell : cells)
+            ReframeCell(*cell, schemes[scheme]);
+        scheme = 1 - scheme;
+    }
+}
+
+// The memory pass beside it: the same cells' bytes copied once.
+void BM_CopyCells5000(benchmark::State& state)
+{
+    const auto cells = PictureCells();
+    std::vector<TBitmap> copies(cells.size(), TBitmap(ThumbCellSize, ThumbCellSize, pf24bit));
+    const size_t bytes = size_t(cells[0]->BytesPerRow()) * ThumbCellSize;
+    for (auto _ : state) {
+        for (size_t i = 0; i < cells.size(); ++i)
+            std::memcpy(copies[i].ScanLine(0), std::as_const(*cells[i]).ScanLine(0), bytes);
+        benchmark::DoNotOptimize(copies.data());
+    }
+}
+
 void BM_SortByName10000(benchmark::State& state)
 {
     FakeView view;
@@ -148,5 +201,7 @@ BENCHMARK(BM_LibjpegScaleEighth6000x4000)->Unit(benchmark::kMillisecond)->MinTim
 BENCHMARK(BM_ValidateFolder10000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_LoadCatalogue5000)->Unit(benchmark::kMillisecond)->Iterations(4);
 BENCHMARK(BM_AllocateCells5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReframeCells5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CopyCells5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SortByName10000)->Unit(benchmark::kMillisecond);
 

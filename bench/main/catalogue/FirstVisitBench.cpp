@@ -90,6 +90,11 @@ struct TimedView : FakeView {
         FakeView::SetTimer1Enabled(enabled);
         timer.Enabled = enabled;
     }
+    void Timer1TickSoon() override
+    {
+        FakeView::Timer1TickSoon();
+        timer.TickSoon();
+    }
 };
 
 // A first visit of the folder: no cache, every entry built, the cache saved.

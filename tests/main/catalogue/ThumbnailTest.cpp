@@ -488,6 +488,47 @@ TEST_F(CatalogueFixture, ATickBuildsEntriesForItsShareOfWorkAndStopsBetweenEntri
     EXPECT_TRUE(v.timer1);
 }
 
+TEST_F(CatalogueFixture, ATickThatLeavesItsBuildRunningAsksForTheNextTickAtOnce)
+{
+    for (const char* name : {"a.bmp", "b.bmp", "c.bmp"})
+        WritePicture(QLatin1String(name), 20, 20, QColor(Qt::red));
+    QDir(temp.path()).mkpath(QStringLiteral("other"));
+    QImage(10, 10, QImage::Format_RGB32).save(Native(QStringLiteral("T:\\other\\x.bmp")), "BMP");
+
+    InterruptingView v;
+    Catalogue c(v);
+    c.ThumbCacheFolder = catalogue.ThumbCacheFolder;
+    c.ThumbTickWork = 0;  // one entry a tick
+    ASSERT_EQ(c.LoadOrBuildFolder(Folder, false), FolderShow::Building);
+    EXPECT_FALSE(v.timer1Soon);  // the first step runs at once; the timer then counts its interval
+
+    // Entries left, and the last entry built with the saving step to come.
+    for (size_t built : {2u, 3u}) {
+        v.timer1Soon = false;
+        c.Timer1Tick();
+        EXPECT_EQ(v.rows.size(), built);
+        EXPECT_TRUE(v.timer1Soon);
+    }
+    // The tick that ends the build leaves the timer off.
+    c.Timer1Tick();
+    EXPECT_FALSE(v.timer1);
+    EXPECT_FALSE(v.timer1Soon);
+    EXPECT_TRUE(c.CacheIsCurrent(Folder));
+
+    // A folder change inside a tick: the new folder's build keeps its interval.
+    v.select({0});
+    c.RefreshButtonClick();
+    v.onAddRow = [&] {
+        v.ClearRows();
+        c.ClearCatalogue();
+        c.LoadOrBuildFolder(QStringLiteral("T:\\other"), false);
+    };
+    c.Timer1Tick();
+    EXPECT_EQ(c.CurrentFolder, QStringLiteral("T:\\other\\"));
+    EXPECT_TRUE(v.timer1);
+    EXPECT_FALSE(v.timer1Soon);
+}
+
 TEST_F(CatalogueFixture, MisnamedPicturesGetRealThumbnails)
 {
     RegisterPictureClasses();

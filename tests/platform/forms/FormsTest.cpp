@@ -202,4 +202,35 @@ TEST(Timer, RepeatsWhileEnabledAndNeedsAHandler)
     EXPECT_EQ(fired, stoppedAt);
 }
 
+TEST(Timer, TickSoonBringsOneTickForwardAndRestartsTheCount)
+{
+    TTimer timer(3600000);  // an hour: any tick seen here came early
+    int fired = 0;
+    timer.OnTimer = [&] { ++fired; };
+    timer.TickSoon();
+    runEventsUntil([&] { return fired > 0; }, 3000);
+    runEventsUntil([] { return false; }, 60);
+    EXPECT_EQ(fired, 1);  // the hour counts again from the early tick
+
+    // A request dropped by a new Enabled, and one made while stopped, give no tick.
+    timer.TickSoon();
+    timer.Enabled = true;
+    timer.Enabled = false;
+    timer.TickSoon();
+    runEventsUntil([] { return false; }, 60);
+    EXPECT_EQ(fired, 1);
+    EXPECT_FALSE(timer.Enabled);
+
+    // A handler may ask again from inside its tick: the ticks follow one another.
+    timer.Enabled = true;
+    timer.OnTimer = [&] {
+        if (++fired < 4)
+            timer.TickSoon();
+    };
+    timer.TickSoon();
+    runEventsUntil([&] { return fired >= 4; }, 3000);
+    runEventsUntil([] { return false; }, 60);
+    EXPECT_EQ(fired, 4);
+}
+
 } // namespace

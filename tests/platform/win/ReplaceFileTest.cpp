@@ -111,6 +111,32 @@ TEST(ReplaceFile, AWriterMaySeekBackAndTheFileHoldsWhatItWrote)
     EXPECT_EQ(readFile(drive.native("x.bin")), "HEADdata!");
 }
 
+TEST(ReplaceFile, ALargeFileSentToTheDiskWhileWrittenHoldsItsBytesOrKeepsTheOldFile)
+{
+    // 20 MB in pieces of 1 MB, each piece its own byte, the head rewritten last.
+    QByteArray expected;
+    for (int piece = 0; piece < 20; ++piece)
+        expected += QByteArray(1 << 20, char('a' + piece));
+    expected.replace(0, 4, "HEAD");
+    const auto write = [](TStream& out) {
+        for (int piece = 0; piece < 20; ++piece)
+            out.WriteBuffer(QByteArray(1 << 20, char('a' + piece)).constData(), 1 << 20);
+        out.SetPosition(0);
+        out.WriteBuffer("HEAD", 4);
+    };
+    TempDrive drive;
+    writeFile(drive.native("strip.bmp"), Old);
+    ReplaceFile("C:\\strip.bmp", write);
+    EXPECT_TRUE(readFile(drive.native("strip.bmp")) == expected);
+
+    // A failure well past the first part sent to the disk still keeps the old file.
+    writeFile(drive.native("strip.bmp"), Old);
+    WriteFault fault(ENOSPC, QString(), 0, WriteFault::Write, int64_t(17) << 20);
+    EXPECT_THROW(ReplaceFile("C:\\strip.bmp", write), EWriteError);
+    EXPECT_EQ(readFile(drive.native("strip.bmp")), Old);
+    EXPECT_EQ(NamesIn(drive.native()), QStringList({"strip.bmp"}));
+}
+
 TEST(ReplaceFile, AFullDiskKeepsTheOldFile)
 {
     SmallDisk disk(64);
