@@ -12,24 +12,15 @@ function(pixvale_add_subdirs)
   endforeach()
 endfunction()
 
-# pixvale_add_test(NAME name SOURCES ... LIBS ... [ENVIRONMENT_MODIFICATION ...]
-# [TEST_FILTER expr]): one GoogleTest executable run by CTest. Every suite links the
-# shared test main (offscreen Qt application, pinned locale); ENVIRONMENT_MODIFICATION
-# entries are CTest's; TEST_FILTER limits the tests registered (a gtest filter).
+# pixvale_add_test(NAME name SOURCES ... LIBS ...): one GoogleTest executable run
+# by CTest. Every suite links the shared test main (offscreen Qt application,
+# pinned locale).
 function(pixvale_add_test)
-  cmake_parse_arguments(T "" "NAME;TEST_FILTER" "SOURCES;LIBS;ENVIRONMENT_MODIFICATION" ${ARGN})
+  cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE pv_testmain pv_testsupport ${T_LIBS} GTest::gtest)
   target_compile_definitions(${T_NAME} PRIVATE PIXVALE_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures")
-  set(properties ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
-  if(T_ENVIRONMENT_MODIFICATION)
-    list(APPEND properties ENVIRONMENT_MODIFICATION "${T_ENVIRONMENT_MODIFICATION}")
-  endif()
-  set(filter)
-  if(T_TEST_FILTER)
-    set(filter TEST_FILTER "${T_TEST_FILTER}")
-  endif()
-  gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60 ${filter} PROPERTIES ${properties})
+  gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
 
 # pixvale_add_fuzzer(NAME name SOURCE harness.cpp LIBS ... CORPUS dir):
