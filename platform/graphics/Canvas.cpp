@@ -248,14 +248,6 @@ void TCanvas::LineTo(int x, int y)
     penPos_ = {x, y};
 }
 
-void TCanvas::Polyline(const std::vector<TPoint>& points)
-{
-    QPolygon polygon;
-    for (const TPoint& point : points)
-        polygon << QPoint(point.X, point.Y);
-    Paint([&](QPainter& p) { p.drawPolyline(polygon); }, IsRasterPenMode(Pen.Mode), Around(polygon.boundingRect(), Pen.Width));
-}
-
 void TCanvas::Polygon(const std::vector<TPoint>& points)
 {
     QPolygon polygon;

@@ -69,7 +69,6 @@ public:
     TPoint PenPos() const { return penPos_; }
     void MoveTo(int x, int y);
     void LineTo(int x, int y);
-    void Polyline(const std::vector<TPoint>& points);
     void Polygon(const std::vector<TPoint>& points);
     void Rectangle(int x1, int y1, int x2, int y2);
     void Rectangle(const TRect& r) { Rectangle(r.Left, r.Top, r.Right, r.Bottom); }

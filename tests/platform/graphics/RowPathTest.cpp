@@ -115,7 +115,6 @@ TEST(RowPaths, FiguresOnConvertedFormatsMatchDirectPainting)
         c.Pen.Width = 3;
         c.Polygon({{1, 1}, {12, 3}, {4, 16}});
         c.RoundRect(14, 20, 38, 35, 9, 7);
-        c.Polyline({{40, 10}, {33, 30}, {47, 34}});
         c.FrameRect(Rect(0, 0, 44, 36));
         c.FillRect(Rect(41, 30, 60, 40));
     };
