@@ -6,14 +6,25 @@
 
 #include <exception>
 
-bool StretchGraphic(TGraphic& graphic, int width, int height)
+bool StretchedCopy(TGraphic& graphic, int width, int height, TBitmap& copy)
 {
     try {
-        TBitmap temporary;
-        temporary.SetWidth(width);
-        temporary.SetHeight(height);
-        temporary.SetPixelFormat(pf24bit);
-        temporary.Canvas().StretchDraw(Rect(0, 0, width, height), graphic);
+        copy.SetWidth(width);
+        copy.SetHeight(height);
+        copy.SetPixelFormat(pf24bit);
+        copy.Canvas().StretchDraw(Rect(0, 0, width, height), graphic);
+        return true;
+    } catch (const Exception&) {
+        return false;
+    }
+}
+
+bool StretchGraphic(TGraphic& graphic, int width, int height)
+{
+    TBitmap temporary;
+    if (!StretchedCopy(graphic, width, height, temporary))
+        return false;
+    try {
         graphic.SetWidth(width);
         graphic.SetHeight(height);
         graphic.Assign(temporary);
