@@ -226,7 +226,14 @@ void SaveTo(TForm1& form, const BatchCommand& command)
         TBitmap& written = batch.Process(loaded);
         if (SavesByExtension(copyPath)) {
             form.SaveBitmapByExtension(written, copyPath);
-            form.EnterWrittenPicture(target, copyName, written);
+            if (target == form.Cat.CurrentFolder) {
+                form.EnterWrittenPicture(target, copyName, written);
+            } else {
+                // Another folder's cache shrinks what it is given: the
+                // processing panel keeps the whole picture.
+                TBitmap entered = written;
+                form.EnterWrittenPicture(target, copyName, entered);
+            }
         } else {
             batch.NotWritten(copyName);
         }

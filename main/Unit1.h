@@ -298,8 +298,8 @@ public:
     TStringList slImgListWidth;
     TStringList slImgListHeight;
     // Enters a picture just written into folder: into the shown catalogue when
-    // folder is CurrentFolder, else into that folder's cache (picture is the
-    // written content).
+    // folder is CurrentFolder, else into that folder's cache (picture, the
+    // written content, is then shrunk to the thumbnail in place).
     void EnterWrittenPicture(const QString& folder, const QString& fileName, TBitmap& picture);
     // Where the pixel routines report while a command runs: PictureGauge,
     // made on first use as ProgressBar1 and the message queue (a test may put

@@ -110,7 +110,7 @@ public:
     // The files are the same as those of the saves made one by one.
     void WithDeferredSaves(const std::function<void()>& work);
 
-    // The cell is a stretched copy of bitmap, which stays as it is.
+    // bitmap is resized and framed in place.
     void AddEntryToFolderCache(const QString& targetFolder, const QString& fileName, TBitmap& bitmap);
     // Shows "Could NOT delete <file>" for each file that stays; returns true.
     bool DeleteCacheFolder(const QString& path);

@@ -138,9 +138,8 @@ void Catalogue::AddEntryToFolderCache(const QString& targetFolder, const QString
     TBitmap cell;
     MakeBlankCell(cell, Colours);
     const TPoint fitted = FitThumbnailSize(bitmap.Width(), bitmap.Height());
-    TBitmap thumbnail;
-    if (bitmap.Width() > 1 && bitmap.Height() > 1 && StretchedCopy(bitmap, fitted.X, fitted.Y, thumbnail))
-        DrawFramedCentred(cell, thumbnail, Colours);
+    if (bitmap.Width() > 1 && bitmap.Height() > 1 && StretchGraphic(bitmap, fitted.X, fitted.Y))
+        DrawFramedCentred(cell, bitmap, Colours);
     AppendToFolderCache(targetFolder, fileName, cell, width, height, QStringLiteral("0"), QString());
 }
 

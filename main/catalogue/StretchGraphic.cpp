@@ -6,25 +6,14 @@
 
 #include <exception>
 
-bool StretchedCopy(TGraphic& graphic, int width, int height, TBitmap& copy)
-{
-    try {
-        copy.SetWidth(width);
-        copy.SetHeight(height);
-        copy.SetPixelFormat(pf24bit);
-        copy.Canvas().StretchDraw(Rect(0, 0, width, height), graphic);
-        return true;
-    } catch (const Exception&) {
-        return false;
-    }
-}
-
 bool StretchGraphic(TGraphic& graphic, int width, int height)
 {
-    TBitmap temporary;
-    if (!StretchedCopy(graphic, width, height, temporary))
-        return false;
     try {
+        TBitmap temporary;
+        temporary.SetWidth(width);
+        temporary.SetHeight(height);
+        temporary.SetPixelFormat(pf24bit);
+        temporary.Canvas().StretchDraw(Rect(0, 0, width, height), graphic);
         graphic.SetWidth(width);
         graphic.SetHeight(height);
         graphic.Assign(temporary);
