@@ -9,6 +9,8 @@
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Jpeg.h"
+#include "platform/graphics/Picture.h"
+#include "platform/graphics/Shrink.h"
 
 #include <QProgressBar>
 #include <QStringList>
@@ -90,37 +92,58 @@ public:
     const std::vector<int>& Work() const { return work_; }
     void NotWritten(const QString& name) { notWritten_.append(name); }
 
-    // The working copy of the file: the preview loads it and shows its name,
-    // and a 24-bit copy of its size is made and shown in the processing panel.
+    // The working copy of the file, decoded once: the preview shows it at the
+    // size it is drawn at, with its name, and so does the processing panel.
     TBitmap Load(const QString& name)
     {
-        const QString path = form_.Cat.CurrentFolder + name;
-        form_.Image1->Picture.LoadFromFile(path);
-        form_.Image1->Stretch = form_.Image1->Picture.Width() > form_.Image1->width() ||
-                                form_.Image1->Picture.Height() > form_.Image1->height();
-        form_.Image1->repaint();
+        TBitmap working;
+        {
+            TPicture picture;
+            picture.LoadFromFile(form_.Cat.CurrentFolder + name);
+            if (auto* jpeg = dynamic_cast<TJPEGImage*>(picture.Graphic()))
+                working = jpeg->TakeBitmap();
+            else
+                working = Bitmap24Of(*picture.Graphic());
+        }
+        form_.Image1->Stretch = working.Width() > form_.Image1->width() || working.Height() > form_.Image1->height();
+        ShowInPreview(working);
         form_.Panel24->SetCaption(name);
-        TBitmap working = Bitmap24Of(*form_.Image1->Picture.Graphic());
-        form_.Image2->Picture.Bitmap() = working;
+        form_.Image2->Picture.Bitmap() = form_.Image1->Picture.Bitmap();
         if (ViewForm)
             ViewForm->ShowCommandProgress(QStringLiteral("Processing..."));
         return working;
     }
 
-    void Process(TBitmap& working)
+    // Changes the working copy and shows the result; the processing panel
+    // keeps it. Returns the picture to write.
+    TBitmap& Process(TBitmap& working)
     {
         if (!command_.Process)
-            return;
+            return working;
         command_.Process(working);
-        form_.Image1->Picture.Bitmap() = working;
-        form_.Image2->Picture.Bitmap() = working;
-        form_.Image1->repaint();
+        ShowInPreview(working);
+        form_.Image2->Picture.Bitmap() = std::move(working);
         form_.Image2->repaint();
+        return form_.Image2->Picture.Bitmap();
     }
 
     bool Stopped() const { return form_.BreakButton->Tag == BatchStopped; }
 
 private:
+    // The preview holds the picture at the size it is drawn at.
+    void ShowInPreview(const TBitmap& picture)
+    {
+        TImage& preview = *form_.Image1;
+        const TRect place = preview.DestRectFor(picture.Width(), picture.Height());
+        const int width = std::clamp(place.Width(), 1, std::max(1, picture.Width()));
+        const int height = std::clamp(place.Height(), 1, std::max(1, picture.Height()));
+        if (!picture.Empty() && (width < picture.Width() || height < picture.Height()))
+            preview.Picture.Bitmap() = ShrinkBitmap(picture, width, height);
+        else
+            preview.Picture.Bitmap() = picture;
+        preview.repaint();
+    }
+
     void End()
     {
         form_.ProgressBar1->hide();
@@ -161,10 +184,10 @@ void Overwrite(TForm1& form, const BatchCommand& command)
         form.SetItemIndex(index);
         const QString name = form.RowText(index);
         const QString path = form.Cat.CurrentFolder + name;
-        TBitmap working = batch.Load(name);
-        batch.Process(working);
+        TBitmap loaded = batch.Load(name);
+        TBitmap& written = batch.Process(loaded);
         if (SavesByExtension(path)) {
-            form.SaveBitmapByExtension(working, path);
+            form.SaveBitmapByExtension(written, path);
             form.Cat.DeleteCurrentEntry();
             form.Cat.AddCatalogueEntry(path);
         } else {
@@ -199,11 +222,18 @@ void SaveTo(TForm1& form, const BatchCommand& command)
         const QString copyName = command.CopyName ? command.CopyName(name, target, counter)
                                                   : NumberedCopyName(name, command.Code, target, counter);
         const QString copyPath = target + copyName;
-        TBitmap working = batch.Load(name);
-        batch.Process(working);
+        TBitmap loaded = batch.Load(name);
+        TBitmap& written = batch.Process(loaded);
         if (SavesByExtension(copyPath)) {
-            form.SaveBitmapByExtension(working, copyPath);
-            form.EnterWrittenPicture(target, copyName, working);
+            form.SaveBitmapByExtension(written, copyPath);
+            if (target == form.Cat.CurrentFolder) {
+                form.EnterWrittenPicture(target, copyName, written);
+            } else {
+                // Another folder's cache shrinks what it is given: the
+                // processing panel keeps the whole picture.
+                TBitmap entered = written;
+                form.EnterWrittenPicture(target, copyName, entered);
+            }
         } else {
             batch.NotWritten(copyName);
         }

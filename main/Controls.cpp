@@ -2,6 +2,7 @@
 
 #include "platform/core/SysUtils.h"
 #include "platform/graphics/Bitmap.h"
+#include "platform/graphics/Shrink.h"
 
 #include <QColorDialog>
 #include <QComboBox>
@@ -119,10 +120,10 @@ TImage::TImage(QWidget* parent)
 {
 }
 
-TRect TImage::DestRect() const
+TRect TImage::DestRect() const { return DestRectFor(Picture.Width(), Picture.Height()); }
+
+TRect TImage::DestRectFor(int pw, int ph) const
 {
-    const int pw = Picture.Width();
-    const int ph = Picture.Height();
     const int w = width();
     const int h = height();
     if (pw <= 0 || ph <= 0)
@@ -158,10 +159,16 @@ const QImage& TImage::ScaledBitmap(const TBitmap& bitmap, const QSize& size)
     const uint64_t version = bitmap.ContentVersion();
     if (scaled_.graphic == &bitmap && scaled_.version == version && scaled_.image.size() == size)
         return scaled_.image;
+    const bool alpha = bitmap.HasAlpha();
+    const bool rowFormat = bitmap.PixelFormat() == pf24bit || bitmap.PixelFormat() == pf32bit;
+    if (ShrinkByAverage && !alpha && rowFormat && size.width() * 2 <= bitmap.Width() && size.height() * 2 <= bitmap.Height()) {
+        QImage image = ShrinkBitmap(bitmap, size.width(), size.height()).RowImage().convertToFormat(QImage::Format_RGB32);
+        scaled_ = {&bitmap, version, std::move(image)};
+        return scaled_.image;
+    }
     // 24 and 32 bits are painted straight from the rows, a 32-bit bitmap with
     // alpha blended over what lies below; other formats through a 32-bit copy.
     QImage rows;
-    const bool alpha = bitmap.HasAlpha();
     if (alpha)
         rows = QImage(bitmap.ScanLine(0), bitmap.Width(), bitmap.Height(), bitmap.BytesPerRow(), QImage::Format_ARGB32);
     else

@@ -79,10 +79,16 @@ public:
     bool Stretch = false;
     bool Center = true;
     bool Proportional = true;
+    // A 24 or 32-bit opaque bitmap shown at half its size or less is painted
+    // from the average of the pixels each screen pixel covers, made in one
+    // pass over its rows, instead of smooth scaling.
+    bool ShrinkByAverage = false;
     // Background painted where the picture leaves room; invalid: none.
     QColor Background;
     // Where the picture is drawn in the control.
     TRect DestRect() const;
+    // Where a picture of that size would be drawn.
+    TRect DestRectFor(int pictureWidth, int pictureHeight) const;
     void ClearPicture();
     // Called on presses, moves and releases with the position in the control.
     std::function<void(Qt::MouseButton, int x, int y)> OnMouseDown;

@@ -376,6 +376,7 @@ QWidget* TForm1::BuildCentre()
     Panel28 = Named(new QWidget(Panel19), "Panel28");
     Image2 = Named(new TImage(Panel28), "Image2");
     Image2->Stretch = true;
+    Image2->ShrinkByAverage = true;
     Column(Panel28)->addWidget(Image2);
     Panel29 = Named(new QWidget(Panel19), "Panel29");
     Panel29->resize(200, 18);

@@ -179,6 +179,12 @@ const TBitmap& TJPEGImage::Bitmap() const
     return *bitmap_;
 }
 
+TBitmap TJPEGImage::TakeBitmap()
+{
+    const std::unique_ptr<TBitmap> decoded = bitmap_ ? std::move(bitmap_) : Decode(1);
+    return std::move(*decoded);
+}
+
 void TJPEGImage::Assign(const TGraphic& source)
 {
     if (&source == this)

@@ -34,6 +34,9 @@ public:
 
     // The decoded picture at full size (24-bit), decoded on first use.
     const TBitmap& Bitmap() const;
+    // The full-size decode handed over without a copy (decoded now unless it
+    // was already); the picture decodes again when asked next.
+    TBitmap TakeBitmap();
 
 private:
     // Decodes the picture at 1/denominator of its size (1, 2, 4 or 8).

@@ -54,6 +54,13 @@ void Paint(TBitmap& bitmap, unsigned seed)
     }
 }
 
+QImage Uniform(const QSize& size, QRgb colour)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    return image;
+}
+
 }  // namespace
 
 TEST(PictureControl, ShowsTheBitmapScaledAndFollowsItsChanges)
@@ -80,5 +87,30 @@ TEST(PictureControl, ShowsTheBitmapScaledAndFollowsItsChanges)
         // A new size scales again.
         control.resize(70, 140);
         EXPECT_EQ(Difference(Shown(control), Expected(control, bitmap)), "") << "format " << format;
+    }
+}
+
+TEST(PictureControl, ShrinkingByAverageKeepsThinLinesAndFollowsChanges)
+{
+    for (TPixelFormat format : {pf24bit, pf32bit}) {
+        TImage control;
+        control.resize(10, 10);
+        control.Background = Qt::darkGray;
+        control.Stretch = true;
+        control.ShrinkByAverage = true;
+        // Black, with one white row in every four: each screen pixel covers four
+        // rows, one of them white (32-bit alpha bytes 0, as BMP files leave them).
+        auto owned = std::make_unique<TBitmap>(40, 40, format);
+        TBitmap& bitmap = *owned;
+        for (int y = 0; y < 40; ++y) {
+            uint8_t* row = bitmap.ScanLine(y);
+            for (int i = 0; i < bitmap.BytesPerRow(); ++i)
+                row[i] = y % 4 == 3 && (format == pf24bit || i % 4 != 3) ? 255 : 0;
+        }
+        control.Picture.SetGraphic(std::move(owned));
+        EXPECT_EQ(Shown(control), Uniform(QSize(10, 10), qRgb(64, 64, 64))) << "format " << format;
+        bitmap.Canvas().Brush.Color = clRed;
+        bitmap.Canvas().FillRect(Rect(0, 0, 40, 40));
+        EXPECT_EQ(Shown(control), Uniform(QSize(10, 10), qRgb(255, 0, 0))) << "format " << format;
     }
 }

@@ -62,6 +62,21 @@ TEST_F(JpegFiles, DecodesAsDjpegDoes)
 }
 
 // CMYK files (Adobe's, with the inks stored inverted) read as ImageMagick converts them.
+TEST_F(JpegFiles, TheDecodeHandedOverIsDjpegsAndThePictureDecodesAgain)
+{
+    const RgbImage expected = ParsePpm(RunTool(QStringLiteral("djpeg"), {"-ppm", Path("p.jpg")}));
+    for (bool decodedBefore : {false, true}) {
+        const auto jpeg = Load("p.jpg");
+        if (decodedBefore)
+            jpeg->Bitmap();
+        const TBitmap taken = jpeg->TakeBitmap();
+        EXPECT_EQ(taken.PixelFormat(), pf24bit);
+        ExpectEqual(expected, PixelsOf(taken));
+        ExpectEqual(expected, PixelsOf(jpeg->Bitmap()));
+        ExpectEqual(expected, PixelsOf(jpeg->TakeBitmap()));
+    }
+}
+
 TEST_F(JpegFiles, CmykFilesBecomeRgb)
 {
     RunTool(QStringLiteral("convert"), {Path("p.ppm"), "-colorspace", "CMYK", "-quality", "95", Path("cmyk.jpg")});
