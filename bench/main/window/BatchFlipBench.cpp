@@ -9,6 +9,7 @@
 // timing.
 
 #include "bench/main/catalogue/CameraPhoto.h"
+#include "bench/main/window/BenchDrives.h"
 #include "editing/MessageForm.h"
 #include "editing/pixels/Pixels.h"
 #include "formats/registration/Registration.h"
@@ -50,15 +51,6 @@ const QString Empty = QStringLiteral("C:\\empty\\");
 QString Native(const QString& drivePath) { return ToNativePath(drivePath); }
 
 QString PhotoName(int i) { return QStringLiteral("IMG_%1.jpg").arg(i, 4, 10, QLatin1Char('0')); }
-
-void Environment()
-{
-    QDir().mkpath(Root + "/c");
-    QDir().mkpath(Root + "/appdata/Pixvale");
-    qputenv("PIXVALE_DRIVES", "C=" + QFile::encodeName(Root + "/c") + ":fixed");
-    qputenv("PIXVALE_APPDATA", QFile::encodeName(Root + "/appdata"));
-    Drives::Reload();
-}
 
 void CopyFile(const QString& from, const QString& to)
 {
@@ -235,7 +227,7 @@ BENCHMARK(BM_FlipVerticallySaveTo)->UseManualTime()->Unit(benchmark::kMillisecon
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    Environment();
+    const BenchDrives drives(Root);
     QApplication app(argc, argv);
     RegisterPictureClasses();
     benchmark::Initialize(&argc, argv);

@@ -10,6 +10,7 @@
 // and reused.
 
 #include "bench/main/catalogue/CameraPhoto.h"
+#include "bench/main/window/BenchDrives.h"
 #include "main/ThumbList.h"
 #include "main/Unit1.h"
 #include "main/foldertree/ShellTree.h"
@@ -41,15 +42,6 @@ const QString Source = QStringLiteral("C:\\source\\");
 const QString Target = QStringLiteral("C:\\target\\");
 
 QString Native(const QString& drivePath) { return ToNativePath(drivePath); }
-
-void Environment()
-{
-    QDir().mkpath(Root + "/c");
-    QDir().mkpath(Root + "/appdata/Pixvale");
-    qputenv("PIXVALE_DRIVES", "C=" + QFile::encodeName(Root + "/c") + ":fixed");
-    qputenv("PIXVALE_APPDATA", QFile::encodeName(Root + "/appdata"));
-    Drives::Reload();
-}
 
 // The 500 photos, and the target's 2,000 small files with their current cache.
 void MakeInputs(const QString& thumbCacheFolder)
@@ -297,7 +289,7 @@ BENCHMARK(BM_PasteInto2000)->UseManualTime()->Unit(benchmark::kMillisecond)->Ite
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    Environment();
+    const BenchDrives drives(Root);
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
