@@ -55,15 +55,10 @@ public:
     std::unique_ptr<TGistogrammForm> window;
 };
 
-SelectedCells& Cells()
-{
-    static SelectedCells cells;
-    return cells;
-}
-
 void BM_CountThousandCells(benchmark::State& state)
 {
-    const FolderCatalogue& lists = Cells().form->Cat.Lists();
+    const SelectedCells cells;  // made and destroyed while the application lives
+    const FolderCatalogue& lists = cells.form->Cat.Lists();
     Histograms counted;
     for (auto _ : state) {
         for (int i = 0; i < Entries; ++i)
@@ -74,7 +69,8 @@ void BM_CountThousandCells(benchmark::State& state)
 
 void BM_OpenHistogramOnThousandEntries(benchmark::State& state)
 {
-    TGistogrammForm& window = *Cells().window;
+    const SelectedCells cells;
+    TGistogrammForm& window = *cells.window;
     for (auto _ : state) {
         window.FormShow();
         // The items the window shows first (two columns of a thumbnail above its chart).
