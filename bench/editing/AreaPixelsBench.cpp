@@ -65,7 +65,8 @@ void Reduction(benchmark::State& state, int width, int height)
     history.Push(picture);
     int step = 0;
     for (auto _ : state) {
-        const TRect mask = Bounds(100 + (step++ % 20) * 70, 200, 65, 65);
+        // Every mask lies inside the 1 MP picture too, so both sizes do the same work.
+        const TRect mask = Bounds(100 + (step++ % 20) * 40, 200, 65, 65);
         const TRect changed = ReduceRedEyeInEllipse(picture, mask, false, 0);
         history.Push(picture, changed);
     }
