@@ -1,6 +1,7 @@
 #include "editing/AddCanvasForm.h"
 
 #include "editing/BatchRoad.h"
+#include "editing/ResultSaving.h"
 #include "editing/pixels/Pixels.h"
 #include "main/Unit1.h"
 #include "main/catalogue/StretchGraphic.h"
@@ -82,15 +83,10 @@ TAddCanvasForm::TAddCanvasForm(QWidget* parent)
     layout->addWidget(Named(new QLabel(QStringLiteral("Press 'Overwrite' for overwrite original file.\n(*...- digit)"), this), "Label21"));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    BitBtn7 = Named(new TBitBtn(QStringLiteral("Owerwrite"), this), "BitBtn7");
-    BitBtn7->ModalResult = mrOk;
-    BitBtn7->setDefault(true);
-    BitBtn5 = Named(new TBitBtn(QStringLiteral("Save To..."), this), "BitBtn5");
-    BitBtn5->ModalResult = mrSaveTo;
-    BitBtn1 = Named(new TBitBtn(QStringLiteral("Cancel"), this), "BitBtn1");
-    BitBtn1->ModalResult = mrCancel;
-    for (TBitBtn* button : {BitBtn7, BitBtn5, BitBtn1})
-        buttons->addWidget(button);
+    const ResultButtons resultButtons = AddResultButtons(buttons, this, QStringLiteral("Owerwrite"), "BitBtn7", "BitBtn5");
+    BitBtn7 = resultButtons.Overwrite;
+    BitBtn5 = resultButtons.SaveTo;
+    BitBtn1 = resultButtons.Cancel;
     layout->addLayout(buttons);
 
     ColorDialog1 = Named(new TColorDialog(this), "ColorDialog1");

@@ -1,6 +1,7 @@
 #include "editing/CropForm.h"
 
 #include "editing/BatchRoad.h"
+#include "editing/ResultSaving.h"
 #include "editing/SectionForm.h"
 #include "editing/SingleImageRoad.h"
 #include "editing/pixels/AreaPixels.h"
@@ -183,15 +184,10 @@ TCropForm::TCropForm(QWidget* parent) : TForm(parent)
     buttons->addWidget(CheckBox1);
     buttons->addWidget(CheckBox2);
     buttons->addStretch();
-    BitBtn2 = Named(new TBitBtn(QStringLiteral("Overwrite"), this), "BitBtn2");
-    BitBtn2->ModalResult = mrOk;
-    BitBtn2->setDefault(true);
-    BitBtn5 = Named(new TBitBtn(QStringLiteral("Save To..."), this), "BitBtn5");
-    BitBtn5->ModalResult = mrSaveTo;
-    BitBtn1 = Named(new TBitBtn(QStringLiteral("Cancel"), this), "BitBtn1");
-    BitBtn1->ModalResult = mrCancel;
-    for (TBitBtn* button : {BitBtn2, BitBtn5, BitBtn1})
-        buttons->addWidget(button);
+    const ResultButtons resultButtons = AddResultButtons(buttons, this, QStringLiteral("Overwrite"), "BitBtn2", "BitBtn5");
+    BitBtn2 = resultButtons.Overwrite;
+    BitBtn5 = resultButtons.SaveTo;
+    BitBtn1 = resultButtons.Cancel;
     layout->addLayout(buttons);
 
     const auto guarded = [](auto handler) { return [handler] { Application->HandleExceptions(handler); }; };

@@ -5,6 +5,7 @@
 #include "editing/PaintColorBox.h"
 #include "editing/PaintView.h"
 #include "editing/RadioGroup.h"
+#include "editing/ResultSaving.h"
 #include "editing/pixels/PaintTools.h"
 #include "main/Controls.h"
 #include "main/Unit1.h"
@@ -219,15 +220,10 @@ TPaintForm::TPaintForm(QWidget* parent)
                                               "Press 'Save To...' for save file with file name 'File Name_LP*...'."), this));
     help->addWidget(new QLabel(QStringLiteral("(*...- digit)"), this));
     bottom->addLayout(help, 1);
-    BitBtn2 = Named(new TBitBtn(QStringLiteral("Overwrite"), this), "BitBtn2");
-    BitBtn2->ModalResult = mrOk;
-    BitBtn2->setDefault(true);
-    BitBtn5 = Named(new TBitBtn(QStringLiteral("Save To..."), this), "BitBtn5");
-    BitBtn5->ModalResult = mrSaveTo;
-    BitBtn1 = Named(new TBitBtn(QStringLiteral("Cancel"), this), "BitBtn1");
-    BitBtn1->ModalResult = mrCancel;
-    for (TBitBtn* b : {BitBtn2, BitBtn5, BitBtn1})
-        bottom->addWidget(b);
+    const ResultButtons resultButtons = AddResultButtons(bottom, this, QStringLiteral("Overwrite"), "BitBtn2", "BitBtn5");
+    BitBtn2 = resultButtons.Overwrite;
+    BitBtn5 = resultButtons.SaveTo;
+    BitBtn1 = resultButtons.Cancel;
     layout->addLayout(bottom);
 
     const auto on = [this](QToolButton* control, void (TPaintForm::*handler)()) {

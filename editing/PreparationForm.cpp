@@ -1,6 +1,7 @@
 #include "editing/PreparationForm.h"
 
 #include "editing/BatchRoad.h"
+#include "editing/ResultSaving.h"
 #include "editing/pixels/ColourAdjust.h"
 #include "main/Controls.h"
 #include "main/Unit1.h"
@@ -192,15 +193,10 @@ TPreparationForm::TPreparationForm(QWidget* parent)
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    BitBtn7 = Named(new TBitBtn(QStringLiteral("Owerwrite"), this), "BitBtn7");
-    BitBtn7->ModalResult = mrOk;
-    BitBtn7->setDefault(true);
-    BitBtn2 = Named(new TBitBtn(QStringLiteral("Save To..."), this), "BitBtn2");
-    BitBtn2->ModalResult = mrSaveTo;
-    BitBtn1 = Named(new TBitBtn(QStringLiteral("Cancel"), this), "BitBtn1");
-    BitBtn1->ModalResult = mrCancel;
-    for (TBitBtn* button : {BitBtn7, BitBtn2, BitBtn1})
-        buttons->addWidget(button);
+    const ResultButtons resultButtons = AddResultButtons(buttons, this, QStringLiteral("Owerwrite"), "BitBtn7", "BitBtn2");
+    BitBtn7 = resultButtons.Overwrite;
+    BitBtn2 = resultButtons.SaveTo;
+    BitBtn1 = resultButtons.Cancel;
     layout->addLayout(buttons);
 
     const auto handle = [this](void (TPreparationForm::*handler)()) {

@@ -200,3 +200,19 @@ void WhenReleased(QWidget* control, std::function<void(Qt::MouseButton)> handler
 {
     new ReleaseWatcher(control, std::move(handler));
 }
+
+ResultButtons AddResultButtons(QBoxLayout* row, QWidget* parent, const QString& overwriteCaption,
+                               const char* overwriteName, const char* saveToName)
+{
+    ResultButtons buttons;
+    buttons.Overwrite = Named(new TButton(overwriteCaption, parent), overwriteName);
+    buttons.Overwrite->ModalResult = mrOk;
+    buttons.Overwrite->setDefault(true);
+    buttons.SaveTo = Named(new TButton(QStringLiteral("Save To..."), parent), saveToName);
+    buttons.SaveTo->ModalResult = mrSaveTo;
+    buttons.Cancel = Named(new TButton(QStringLiteral("Cancel"), parent), "BitBtn1");
+    buttons.Cancel->ModalResult = mrCancel;
+    for (TButton* button : {buttons.Overwrite, buttons.SaveTo, buttons.Cancel})
+        row->addWidget(button);
+    return buttons;
+}

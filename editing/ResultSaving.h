@@ -65,6 +65,17 @@ struct ResultNameControls {
 ResultNameControls AddResultNameControls(QBoxLayout* layout, QWidget* parent, const QString& title,
                                          const char* editName, const char* cancelName);
 
+// The Overwrite (result OK, the default button), "Save To..." (result 10)
+// and Cancel (result 2, named BitBtn1) buttons of a dialog that writes the
+// pictures it changed, made on parent and added to row in that order.
+struct ResultButtons {
+    TButton* Overwrite;
+    TButton* SaveTo;
+    TButton* Cancel;
+};
+ResultButtons AddResultButtons(QBoxLayout* row, QWidget* parent, const QString& overwriteCaption,
+                               const char* overwriteName, const char* saveToName);
+
 // Runs handler with the button after a mouse button is released on the
 // control, once the control has taken the release (a bar then holds its new
 // position). Errors escaping the handler are shown as the platform shows them.

@@ -2,6 +2,7 @@
 
 #include "editing/BatchRoad.h"
 #include "editing/RadioGroup.h"
+#include "editing/ResultSaving.h"
 #include "main/Controls.h"
 #include "main/Unit1.h"
 #include "main/catalogue/StretchGraphic.h"
@@ -186,15 +187,10 @@ TTextForm::TTextForm(QWidget* parent)
     column->addWidget(Named(new QLabel(QStringLiteral("Press 'Overwrite' for overwrite original file."), Panel4), "Label20"));
     column->addWidget(Named(new QLabel(QStringLiteral("Press 'Save To...' for save file with file name 'File Name_Txt*...'.\n(*...- digit)"), Panel4), "Label21"));
     auto* buttons = new QHBoxLayout;
-    BitBtn7 = Named(new TBitBtn(QStringLiteral("Owerwrite"), Panel4), "BitBtn7");
-    BitBtn7->ModalResult = mrOk;
-    BitBtn7->setDefault(true);
-    BitBtn5 = Named(new TBitBtn(QStringLiteral("Save To..."), Panel4), "BitBtn5");
-    BitBtn5->ModalResult = mrSaveTo;
-    BitBtn1 = Named(new TBitBtn(QStringLiteral("Cancel"), Panel4), "BitBtn1");
-    BitBtn1->ModalResult = mrCancel;
-    for (TBitBtn* button : {BitBtn7, BitBtn5, BitBtn1})
-        buttons->addWidget(button);
+    const ResultButtons resultButtons = AddResultButtons(buttons, Panel4, QStringLiteral("Owerwrite"), "BitBtn7", "BitBtn5");
+    BitBtn7 = resultButtons.Overwrite;
+    BitBtn5 = resultButtons.SaveTo;
+    BitBtn1 = resultButtons.Cancel;
     column->addLayout(buttons);
 
     FontDialog1 = Named(new TFontDialog(this), "FontDialog1");
