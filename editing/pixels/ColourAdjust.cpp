@@ -1,11 +1,11 @@
 #include "editing/pixels/ColourAdjust.h"
 
+#include "editing/pixels/ChannelTables.h"
 #include "platform/classes/Texts.h"
 #include "platform/graphics/Bitmap.h"
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -17,65 +17,17 @@ using ByteTable = std::array<uint8_t, 256>;
 
 uint8_t Limit(int64_t value) { return value < 0 ? 0 : value > 255 ? 255 : uint8_t(value); }
 
-// Two neighbouring bytes of a row at once: entry (first | second << 8) holds
-// both looked up, in the same memory order.
-using PairTable = std::vector<uint16_t>;
-
-PairTable MakePairTable(const ByteTable& first, const ByteTable& second)
-{
-    PairTable pairs(size_t(1) << 16);
-    for (size_t hi = 0; hi < 256; ++hi)
-        for (size_t lo = 0; lo < 256; ++lo) {
-            const std::array<uint8_t, 2> bytes{first[lo], second[hi]};
-            std::memcpy(&pairs[hi << 8 | lo], bytes.data(), 2);
-        }
-    return pairs;
-}
-
-void LookUpPair(uint8_t* p, const PairTable& pairs)
-{
-    uint16_t both;
-    std::memcpy(&both, p, 2);
-    if constexpr (std::endian::native == std::endian::big)
-        both = uint16_t(both >> 8 | both << 8);
-    std::memcpy(p, &pairs[both], 2);
-}
-
-// Pair tables pay for their making on pictures of this many bytes and more.
-constexpr size_t PairTablesFrom = size_t(1) << 20;
-
 // Replaces every byte of every row by its channel's table entry (blue, green,
-// red in the order the rows store them). On large pictures two bytes go with
-// one lookup: the pairs of each six bytes are blue-green, red-blue and
-// green-red.
+// red in the order the rows store them).
 void ApplyTables(TBitmap& bitmap, const ByteTable& blue, const ByteTable& green, const ByteTable& red,
                  PixelProgress& progress)
 {
-    const std::array<const ByteTable*, 3> channels{&blue, &green, &red};
-    const size_t rowBytes = size_t(bitmap.Width()) * 3;
-    const int height = bitmap.Height();
-    const bool pairs = rowBytes * size_t(std::max(height, 0)) >= PairTablesFrom;
-    const bool oneTable = blue == green && green == red;
-    const PairTable blueGreen = pairs ? MakePairTable(blue, green) : PairTable();
-    const PairTable redBlue = pairs && !oneTable ? MakePairTable(red, blue) : PairTable();
-    const PairTable greenRed = pairs && !oneTable ? MakePairTable(green, red) : PairTable();
-    const PairTable& second = oneTable ? blueGreen : redBlue;
-    const PairTable& third = oneTable ? blueGreen : greenRed;
-
-    RowPacer pacer(progress, std::max(0, height - 1));
-    for (int y = 0; y < height; ++y) {
-        uint8_t* p = bitmap.ScanLine(y);
-        size_t i = 0;
-        if (pairs)
-            for (; i + 6 <= rowBytes; i += 6) {
-                LookUpPair(p + i, blueGreen);
-                LookUpPair(p + i + 2, second);
-                LookUpPair(p + i + 4, third);
-            }
-        for (; i < rowBytes; ++i)
-            p[i] = (*channels[i % 3])[p[i]];
-        pacer.Row(y);
-    }
+    ChannelTables tables;
+    std::memcpy(tables[0], blue.data(), blue.size());
+    std::memcpy(tables[1], green.data(), green.size());
+    std::memcpy(tables[2], red.data(), red.size());
+    RowPacer pacer(progress, std::max(0, bitmap.Height() - 1));
+    MapBytes(bitmap, pacer, 0, 1, tables);
 }
 
 void ApplyTable(TBitmap& bitmap, const ByteTable& table, PixelProgress& progress)
