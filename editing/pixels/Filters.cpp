@@ -525,23 +525,36 @@ Levels PresentLevels(const uint64_t (&counts)[256])
     return levels;
 }
 
-// How often each level appears in each channel. Consecutive pixels go to
-// four sets of 32-bit counts in turn, so that a run of one level does not
-// wait on its own count; the sets are added up before they could overflow.
+// How often each level appears in each channel. The bytes of a row are
+// counted two at a time: the 16-bit words of a pair of pixels are (first,
+// second), (third, first of the next) and (second, third), each kind in its
+// own table of 256 x 256, from which both channels' counts are added up at the
+// end. A pixel thus takes one and a half increments instead of three. The
+// tables are added up before a 32-bit count could overflow.
 void CountLevels(const TBitmap& bitmap, uint64_t (&counts)[3][256])
 {
-    constexpr int Sets = 4;
-    constexpr int SetSize = 3 * 256;
-    std::vector<uint32_t> sets(Sets * SetSize);
+    constexpr size_t PairCount = 256 * 256;
+    // The channels of a word's low and high byte, for each kind of word.
+    constexpr int Channels[3][2] = {{0, 1}, {2, 0}, {1, 2}};
+    std::vector<uint32_t> pairs(3 * PairCount);
+    uint32_t* const table[3] = {pairs.data(), pairs.data() + PairCount, pairs.data() + 2 * PairCount};
     const auto addUp = [&] {
-        for (int set = 0; set < Sets; ++set)
-            for (int channel = 0; channel < 3; ++channel)
-                for (int level = 0; level < 256; ++level)
-                    counts[channel][level] += sets[size_t(set * SetSize + channel * 256 + level)];
-        std::fill(sets.begin(), sets.end(), 0u);
+        for (int kind = 0; kind < 3; ++kind) {
+            uint64_t* const low = counts[Channels[kind][0]];
+            uint64_t* const high = counts[Channels[kind][1]];
+            for (int h = 0; h < 256; ++h) {
+                const uint32_t* words = table[kind] + size_t(h) * 256;
+                uint64_t sum = 0;
+                for (int l = 0; l < 256; ++l) {
+                    low[l] += words[l];
+                    sum += words[l];
+                }
+                high[h] += sum;
+            }
+        }
+        std::fill(pairs.begin(), pairs.end(), 0u);
     };
     const int width = bitmap.Width();
-    uint32_t* const count = sets.data();
     int64_t pending = 0;
     for (int y = 0; y < bitmap.Height(); ++y) {
         if (pending + width > int64_t(UINT32_MAX)) {
@@ -551,29 +564,23 @@ void CountLevels(const TBitmap& bitmap, uint64_t (&counts)[3][256])
         pending += width;
         const uint8_t* row = bitmap.ScanLine(y);
         int x = 0;
-        // Four pixels from one 8-byte and one 4-byte read, first byte lowest.
-        for (; std::endian::native == std::endian::little && x + Sets <= width; x += Sets, row += Sets * PixelBytes) {
+        // Four pixels from an 8-byte and a 4-byte read, first byte lowest.
+        for (; std::endian::native == std::endian::little && x + 4 <= width; x += 4, row += 4 * PixelBytes) {
             uint64_t a;
             uint32_t b;
             std::memcpy(&a, row, sizeof a);
             std::memcpy(&b, row + sizeof a, sizeof b);
-            ++count[a & 0xFF];
-            ++count[256 + ((a >> 8) & 0xFF)];
-            ++count[512 + ((a >> 16) & 0xFF)];
-            ++count[SetSize + ((a >> 24) & 0xFF)];
-            ++count[SetSize + 256 + ((a >> 32) & 0xFF)];
-            ++count[SetSize + 512 + ((a >> 40) & 0xFF)];
-            ++count[2 * SetSize + ((a >> 48) & 0xFF)];
-            ++count[2 * SetSize + 256 + (a >> 56)];
-            ++count[2 * SetSize + 512 + (b & 0xFF)];
-            ++count[3 * SetSize + ((b >> 8) & 0xFF)];
-            ++count[3 * SetSize + 256 + ((b >> 16) & 0xFF)];
-            ++count[3 * SetSize + 512 + (b >> 24)];
+            ++table[0][a & 0xFFFF];
+            ++table[1][(a >> 16) & 0xFFFF];
+            ++table[2][(a >> 32) & 0xFFFF];
+            ++table[0][a >> 48];
+            ++table[1][b & 0xFFFF];
+            ++table[2][b >> 16];
         }
         for (; x < width; ++x, row += PixelBytes) {
-            ++count[row[0]];
-            ++count[256 + row[1]];
-            ++count[512 + row[2]];
+            ++counts[0][row[0]];
+            ++counts[1][row[1]];
+            ++counts[2][row[2]];
         }
     }
     addUp();

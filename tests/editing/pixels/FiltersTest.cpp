@@ -305,6 +305,40 @@ TEST(FiltersTest, AutoContrastIgnoresRareLevelsAndTakesTheLowestOfTheChannels)
     EXPECT_EQ(At(noBlue, 1, 0), (Rgb{255, 128, 0}));
 }
 
+TEST(FiltersTest, AutoContrastWeighsALevelAgainstThePeakOfItsOwnChannel)
+{
+    // 67 x 15 pixels. One channel is 200 but for five pixels of 10 (under a
+    // hundredth of its peak: not present), one holds 50..250 five times each
+    // (peak 5: all present), one is 150. LOW 50, HIGH 249. A 10 counted in the
+    // spread channel would be present there and make LOW 10. The five lie at
+    // the start, inside and at the end of a row.
+    const int width = 67;
+    const int height = 15;
+    const std::set<int> rare = {1, 2, 3, 66, 70};
+    for (int rareChannel = 0; rareChannel < 3; ++rareChannel)
+        for (int spreadChannel = 0; spreadChannel < 3; ++spreadChannel) {
+            if (spreadChannel == rareChannel)
+                continue;
+            const int plainChannel = 3 - rareChannel - spreadChannel;
+            TBitmap picture = Plain(width, height, {0, 0, 0});
+            for (int i = 0; i < width * height; ++i) {
+                Rgb colour;
+                colour[size_t(rareChannel)] = rare.count(i) ? 10 : 200;
+                colour[size_t(spreadChannel)] = 50 + i % 201;
+                colour[size_t(plainChannel)] = 150;
+                Put(picture, i % width, i / width, colour);
+            }
+            AutoContrastBitmap(picture, quiet);
+            for (int i = 0; i < width * height; ++i) {
+                const Rgb colour = At(picture, i % width, i / width);
+                const int level = 50 + i % 201;
+                ASSERT_EQ(colour[size_t(rareChannel)], rare.count(i) ? 0 : 192) << rareChannel << spreadChannel << " at " << i;
+                ASSERT_EQ(colour[size_t(spreadChannel)], std::min(255, int((level - 50) * 255.0 / 199))) << i;
+                ASSERT_EQ(colour[size_t(plainChannel)], 128) << i;
+            }
+        }
+}
+
 TEST(FiltersTest, OldDavivTintsEachPixelFromOneRandomLevel)
 {
     // Grey 128 plus d (-10..9) gives v = 118..137 in every channel, then
