@@ -131,14 +131,18 @@ void SaveLists(const QString& cacheFolder, const FolderCatalogue& lists, const s
     const QString nameList = cacheFolder + BitMap;
     if (Exists(nameList) && !QFileInfo(ToNativePath(nameList)).isDir() && !QFile::remove(ToNativePath(nameList)))
         throw EFCreateError(QStringLiteral("Cannot create file \"%1\".").arg(nameList));
-    lists.slFileSize.SaveToFile(cacheFolder + FileSize);
-    lists.slImageWidth.SaveToFile(cacheFolder + ImageWidth);
-    lists.slImageHeight.SaveToFile(cacheFolder + ImageHeight);
-    lists.slFileDateTime.SaveToFile(cacheFolder + FileDateTime);
-    lists.slFavorites.SaveToFile(cacheFolder + Favorites);
-    lists.slComment.SaveToFile(cacheFolder + Comment);
+    // The marks went to the disk; the rest is made again from the folder when
+    // a power cut leaves it damaged, and is left to the system's write-back.
+    // A later file's flush would otherwise wait for the whole strip.
+    constexpr ReplaceFlush later = ReplaceFlush::WrittenBack;
+    lists.slFileSize.SaveToFile(cacheFolder + FileSize, later);
+    lists.slImageWidth.SaveToFile(cacheFolder + ImageWidth, later);
+    lists.slImageHeight.SaveToFile(cacheFolder + ImageHeight, later);
+    lists.slFileDateTime.SaveToFile(cacheFolder + FileDateTime, later);
+    lists.slFavorites.SaveToFile(cacheFolder + Favorites, later);
+    lists.slComment.SaveToFile(cacheFolder + Comment, later);
     writeStrip();
-    lists.slBitMap.SaveToFile(nameList);
+    lists.slBitMap.SaveToFile(nameList, later);
 }
 
 }  // namespace CacheFiles

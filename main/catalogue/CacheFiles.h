@@ -54,7 +54,10 @@ void LoadLists(const QString& cacheFolder, FolderCatalogue& lists);
 
 // Writes "slMarks.phr" and then the seven lists, calling writeStrip between
 // them. "slBitMap.phr" is removed once the marks are safe and written last, so
-// a save cut short leaves no cache that validates and loses no mark.
+// a save cut short leaves no cache that validates and loses no mark. Only the
+// marks wait for the disk: the lists and the strip (writeStrip writes it with
+// ReplaceFlush::WrittenBack) are replaced whole, and rebuilt from the folder
+// should a power cut damage them.
 void SaveLists(const QString& cacheFolder, const FolderCatalogue& lists, const std::function<void()>& writeStrip);
 
 }  // namespace CacheFiles

@@ -93,5 +93,5 @@ void WriteThumbStrip(const QString& fileName, int cellCount, const std::function
             fillRow(ThumbCellSize - 1 - fileRow, row.data());
             out.WriteBuffer(row.data(), stride);
         }
-    });
+    }, ReplaceFlush::WrittenBack);
 }

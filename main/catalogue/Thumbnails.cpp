@@ -117,6 +117,10 @@ void Catalogue::StartThumbnailBuild()
     buildGeneration_ = generation_;
     view_.SetTimer1Enabled(true);
     Timer1Timer();
+    // The rest follows once the window has shown the list, as after any tick
+    // that leaves work, not a whole interval later.
+    if (view_.Timer1Enabled() && buildGeneration_ == generation_)
+        view_.Timer1TickSoon();
 }
 
 void Catalogue::Timer1Timer()

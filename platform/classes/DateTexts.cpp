@@ -7,6 +7,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -54,6 +55,24 @@ QString timePattern(const QLocale& locale)
     return pattern.trimmed();
 }
 
+// The two patterns of a locale, made once for each locale in use: a date text
+// is made for every file of a listing.
+struct Patterns {
+    QLocale locale;
+    QString date;
+    QString dateTime;
+};
+
+const Patterns& patternsOf(const QLocale& locale)
+{
+    thread_local std::optional<Patterns> made;
+    if (!made || made->locale != locale) {
+        const QString date = datePattern(locale);
+        made = Patterns{locale, date, date + ' ' + timePattern(locale)};
+    }
+    return *made;
+}
+
 } // namespace
 
 QDateTime ToFileTime(const QDateTime& time)
@@ -70,20 +89,20 @@ QString DateTimeToStr(const QDateTime& time)
     const QLocale locale;
     const QDateTime local = time.toLocalTime();
     if (local.time() == QTime(0, 0))
-        return locale.toString(local.date(), datePattern(locale));
-    return locale.toString(local, datePattern(locale) + ' ' + timePattern(locale));
+        return locale.toString(local.date(), patternsOf(locale).date);
+    return locale.toString(local, patternsOf(locale).dateTime);
 }
 
 bool TryStrToDateTime(const QString& text, QDateTime& time)
 {
     const QLocale locale;
     const QString trimmed = text.trimmed();
-    const QDateTime full = locale.toDateTime(trimmed, datePattern(locale) + ' ' + timePattern(locale));
+    const QDateTime full = locale.toDateTime(trimmed, patternsOf(locale).dateTime);
     if (full.isValid()) {
         time = full;
         return true;
     }
-    const QDate date = locale.toDate(trimmed, datePattern(locale));
+    const QDate date = locale.toDate(trimmed, patternsOf(locale).date);
     if (!date.isValid())
         return false;
     time = QDateTime(date, QTime(0, 0));

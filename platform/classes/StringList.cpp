@@ -292,9 +292,9 @@ void TStringList::LoadFromStream(TStream& stream)
     setLines(SplitLines(ReadRest(stream)));
 }
 
-void TStringList::SaveToFile(const QString& fileName) const
+void TStringList::SaveToFile(const QString& fileName, ReplaceFlush flush) const
 {
-    ReplaceFile(fileName, [this](TStream& out) { SaveToStream(out); });
+    ReplaceFile(fileName, [this](TStream& out) { SaveToStream(out); }, flush);
 }
 
 void TStringList::SaveToStream(TStream& stream) const

@@ -22,6 +22,8 @@
 // whose text matches exactly and otherwise takes the first one equal without
 // regard to case.
 
+#include "platform/core/SafeWrite.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -110,7 +112,7 @@ public:
     void LoadFromFile(const QString& fileName);
     void LoadFromStream(TStream& stream);
     // SaveToFile writes through ReplaceFile: a failed save leaves the old file.
-    void SaveToFile(const QString& fileName) const;
+    void SaveToFile(const QString& fileName, ReplaceFlush flush = ReplaceFlush::Flushed) const;
     void SaveToStream(TStream& stream) const;
 
 private:

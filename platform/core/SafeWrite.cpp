@@ -91,8 +91,8 @@ namespace {
 // writer can go on over a short write.
 class CheckedFileStream : public TStream {
 public:
-    CheckedFileStream(int fd, const QString& drivePath, FaultCheck& fault)
-        : fd_(fd), name_(shownName(drivePath)), fault_(fault)
+    CheckedFileStream(int fd, const QString& drivePath, FaultCheck& fault, ReplaceFlush flush)
+        : fd_(fd), name_(shownName(drivePath)), fault_(fault), flush_(flush)
     {
     }
 
@@ -156,7 +156,7 @@ public:
         if (::ftruncate(fd_, size_) != 0)
             fail(errno);
         int error = fault_.failure(WriteFault::Sync);
-        if (!error && ::fsync(fd_) != 0)
+        if (!error && flush_ == ReplaceFlush::Flushed && ::fsync(fd_) != 0)
             error = errno;
         if (error)
             fail(error);
@@ -176,7 +176,7 @@ private:
     void startWriteBack()
     {
         constexpr int64_t step = int64_t(8) << 20;
-        if (size_ - writeBackFrom_ < step)
+        if (flush_ != ReplaceFlush::Flushed || size_ - writeBackFrom_ < step)
             return;
         ::sync_file_range(fd_, writeBackFrom_, size_ - writeBackFrom_, SYNC_FILE_RANGE_WRITE);
         writeBackFrom_ = size_;
@@ -185,6 +185,7 @@ private:
     int fd_;
     QString name_;
     FaultCheck& fault_;
+    ReplaceFlush flush_;
     int64_t writeBackFrom_ = 0;
     int64_t position_ = 0;
     int64_t size_ = 0;
@@ -207,7 +208,7 @@ mode_t currentUmask()
 // Writes into a new temporary file beside the target and renames it over the
 // target. Returns false, touching nothing, when the folder refuses new files.
 bool replaceThroughTemporary(const QString& drivePath, const QString& native,
-                             const std::function<void(TStream&)>& write, FaultCheck& fault)
+                             const std::function<void(TStream&)>& write, FaultCheck& fault, ReplaceFlush flush)
 {
     const QFileInfo target(native);
     QByteArray temporary = nativeName(target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX"));
@@ -228,7 +229,7 @@ bool replaceThroughTemporary(const QString& drivePath, const QString& native,
         } else {
             ::fchmod(file.fd(), 0666 & ~currentUmask());
         }
-        CheckedFileStream stream(file.fd(), drivePath, fault);
+        CheckedFileStream stream(file.fd(), drivePath, fault, flush);
         write(stream);
         stream.Finish();
         int error = file.close();
@@ -264,14 +265,14 @@ QByteArray contentOf(int fd)
 
 // Writes over the target itself; on a failure its old bytes are written back.
 void replaceInPlace(const QString& drivePath, const QString& native, const std::function<void(TStream&)>& write,
-                    FaultCheck& fault)
+                    FaultCheck& fault, ReplaceFlush flush)
 {
     FileHandle file(::open(nativeName(native).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
     if (file.fd() < 0)
         throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(shownName(drivePath), causeOf(errno)));
     const QByteArray old = contentOf(file.fd());
     try {
-        CheckedFileStream stream(file.fd(), drivePath, fault);
+        CheckedFileStream stream(file.fd(), drivePath, fault, flush);
         write(stream);
         stream.Finish();
         if (const int error = file.close())
@@ -294,13 +295,13 @@ void replaceInPlace(const QString& drivePath, const QString& native, const std::
 
 } // namespace
 
-void ReplaceFile(const QString& drivePath, const std::function<void(TStream&)>& write)
+void ReplaceFile(const QString& drivePath, const std::function<void(TStream&)>& write, ReplaceFlush flush)
 {
     QString native = ToNativePath(drivePath);
     const QFileInfo info(native);
     if (info.isSymLink())
         native = info.symLinkTarget();
     FaultCheck fault(drivePath);
-    if (!replaceThroughTemporary(drivePath, native, write, fault))
-        replaceInPlace(drivePath, native, write, fault);
+    if (!replaceThroughTemporary(drivePath, native, write, fault, flush))
+        replaceInPlace(drivePath, native, write, fault, flush);
 }

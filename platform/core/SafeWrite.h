@@ -17,9 +17,17 @@
 
 class TStream;
 
+// When the new content goes to the disk. Flushed: before it takes the old
+// file's name, so that even a power cut leaves the old or the new file whole.
+// WrittenBack: the system writes it back when it will, and the replace waits
+// for no disk; for a file that is rebuilt from others when it is found
+// damaged (a folder's thumbnail strip), never for a file a user would miss.
+enum class ReplaceFlush { Flushed, WrittenBack };
+
 // Calls write with a stream on the new content; raises EFCreateError when the
 // file cannot be created and EWriteError when it cannot be written whole.
-void ReplaceFile(const QString& drivePath, const std::function<void(TStream&)>& write);
+void ReplaceFile(const QString& drivePath, const std::function<void(TStream&)>& write,
+                 ReplaceFlush flush = ReplaceFlush::Flushed);
 
 // For tests: a failure of the file layer, as a full disk, a refused write or a
 // lost medium gives it, while the object lives. It applies to the files that

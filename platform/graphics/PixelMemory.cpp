@@ -83,6 +83,15 @@ void Free(uint8_t* block, size_t size)
 
 PixelArena::~PixelArena()
 {
+    {
+        std::lock_guard guard(lock_);
+        ending_ = true;
+    }
+    readyWanted_.notify_all();
+    if (filler_.joinable())
+        filler_.join();
+    for (uint8_t* slab : ready_)
+        Unmap(slab, SlabBytes);
     for (auto& [base, slab] : slabs_)
         Unmap(slab.base, SlabBytes);
     for (const Spare& spare : spares_)
@@ -97,7 +106,7 @@ uint8_t* PixelArena::Take(size_t size, bool zeroed)
     std::lock_guard guard(lock_);
     std::vector<Slab*>& withRoom = withRoom_[sizeClass];
     if (withRoom.empty()) {
-        uint8_t* base = MapAligned(SlabBytes);
+        uint8_t* base = NewSlab();
         Slab& slab = slabs_[reinterpret_cast<uintptr_t>(base)];
         slab.base = base;
         slab.blockBytes = sizeClass * ClassStep;
@@ -140,6 +149,40 @@ void PixelArena::Give(uint8_t* block, size_t size)
         return;
     }
     slab.freed.push_back(block);
+}
+
+uint8_t* PixelArena::NewSlab()
+{
+    if (!filler_.joinable())
+        filler_ = std::thread([this] { KeepSlabsReady(); });
+    if (ready_.empty())
+        return MapAligned(SlabBytes);
+    uint8_t* slab = ready_.back();
+    ready_.pop_back();
+    readyWanted_.notify_one();
+    return slab;
+}
+
+void PixelArena::KeepSlabsReady()
+{
+    std::unique_lock guard(lock_);
+    for (;;) {
+        readyWanted_.wait(guard, [this] { return ending_ || ready_.size() < ReadySlabs; });
+        if (ending_)
+            return;
+        guard.unlock();
+        uint8_t* slab = nullptr;
+        try {
+            slab = MapAligned(SlabBytes);
+            // One write a page makes the system provide it; the bytes stay zero.
+            for (size_t at = 0; at < SlabBytes; at += 4096)
+                reinterpret_cast<volatile uint8_t*>(slab)[at] = 0;
+        } catch (const std::bad_alloc&) {
+            return;  // no memory to spare: from now on each slab is mapped when needed
+        }
+        guard.lock();
+        ready_.push_back(slab);
+    }
 }
 
 uint8_t* PixelArena::TakeBig(size_t size, bool zeroed)
@@ -189,6 +232,12 @@ size_t PixelArena::SpareBlockCount() const
 {
     std::lock_guard guard(lock_);
     return spares_.size();
+}
+
+size_t PixelArena::ReadySlabCount() const
+{
+    std::lock_guard guard(lock_);
+    return ready_.size();
 }
 
 PixelMemory::PixelMemory(size_t size, bool zeroed) : data_(Allocate(size, zeroed)), size_(size) {}

@@ -3,13 +3,15 @@
 // made, so the first touch of its memory is part of every new picture; on a
 // virtual machine a fault on each small page costs more than the write itself.
 // Blocks therefore come from memory backed by large pages where the system
-// allows it: a big block maps its own (2 MB aligned, given back when freed),
+// allows it, and slabs are touched ahead by a thread of the arena's own: a big block maps its own (2 MB aligned, given back when freed),
 // a middle-sized one (a thumbnail cell) shares 2 MB slabs with blocks of its
 // size class, reused as they are freed. Every block starts zero.
 
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -20,6 +22,9 @@
 // memory. Middle-sized blocks share 2 MB slabs with blocks of their size class
 // (a multiple of 4 KB); a freed one is kept for the next of its class, and a
 // slab that empties goes back while another of its class still has room.
+// Once a slab has been needed, a background thread keeps ReadySlabs slabs
+// mapped and touched (still zero) for the next ones, so a run of new bitmaps
+// (a folder's thumbnails) does not wait for the system to provide each page.
 class PixelArena {
 public:
     static constexpr size_t SlabBytes = size_t(2) << 20;
@@ -28,6 +33,7 @@ public:
     static constexpr size_t LargestBlock = 256 * 1024;
     static constexpr size_t MaxSpareBytes = size_t(256) << 20;
     static constexpr size_t SpareCount = 2;
+    static constexpr size_t ReadySlabs = 8;
 
     PixelArena() = default;
     PixelArena(const PixelArena&) = delete;
@@ -41,9 +47,10 @@ public:
     uint8_t* Take(size_t size, bool zeroed = true);
     // Returns a block Take gave for the same size.
     void Give(uint8_t* block, size_t size);
-    // Slabs mapped now, and big blocks kept for reuse.
+    // Slabs mapped now, big blocks kept for reuse, and slabs made ready ahead.
     size_t SlabCount() const;
     size_t SpareBlockCount() const;
+    size_t ReadySlabCount() const;
 
 private:
     struct Slab {
@@ -61,11 +68,19 @@ private:
     static size_t ClassOf(size_t size) { return (size + ClassStep - 1) / ClassStep; }
     uint8_t* TakeBig(size_t size, bool zeroed);
     void GiveBig(uint8_t* block, size_t size);
+    // A zero slab: one made ready ahead when there is one. Called under lock_.
+    uint8_t* NewSlab();
+    // The background thread's work: refills ready_ until the arena ends.
+    void KeepSlabsReady();
 
     mutable std::mutex lock_;
     std::unordered_map<uintptr_t, Slab> slabs_;                  // by base address
     std::unordered_map<size_t, std::vector<Slab*>> withRoom_;  // by size class
     std::vector<Spare> spares_;                                  // oldest first
+    std::vector<uint8_t*> ready_;                                // mapped, touched, zero
+    std::condition_variable readyWanted_;
+    bool ending_ = false;
+    std::thread filler_;  // started by the first slab
 };
 
 class PixelMemory {

@@ -500,7 +500,9 @@ TEST_F(CatalogueFixture, ATickThatLeavesItsBuildRunningAsksForTheNextTickAtOnce)
     c.ThumbCacheFolder = catalogue.ThumbCacheFolder;
     c.ThumbTickWork = 0;  // one entry a tick
     ASSERT_EQ(c.LoadOrBuildFolder(Folder, false), FolderShow::Building);
-    EXPECT_FALSE(v.timer1Soon);  // the first step runs at once; the timer then counts its interval
+    // The first step runs at once, and the next once the list is shown, not a
+    // whole interval later.
+    EXPECT_TRUE(v.timer1Soon);
 
     // Entries left, and the last entry built with the saving step to come.
     for (size_t built : {2u, 3u}) {
@@ -515,13 +517,16 @@ TEST_F(CatalogueFixture, ATickThatLeavesItsBuildRunningAsksForTheNextTickAtOnce)
     EXPECT_FALSE(v.timer1Soon);
     EXPECT_TRUE(c.CacheIsCurrent(Folder));
 
-    // A folder change inside a tick: the new folder's build keeps its interval.
+    // A folder change inside a tick: the new folder's build goes on at once,
+    // the old one asks for nothing more.
     v.select({0});
     c.RefreshButtonClick();
     v.onAddRow = [&] {
         v.ClearRows();
         c.ClearCatalogue();
         c.LoadOrBuildFolder(QStringLiteral("T:\\other"), false);
+        EXPECT_TRUE(v.timer1Soon);
+        v.timer1Soon = false;
     };
     c.Timer1Tick();
     EXPECT_EQ(c.CurrentFolder, QStringLiteral("T:\\other\\"));

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -44,6 +46,34 @@ TEST(PixelArena, BlocksStartZeroStayApartAndEmptiedSlabsGoBack)
         EXPECT_EQ(arena.SlabCount(), 1u) << size;  // one kept for the next block
         EXPECT_TRUE(AllBytesAre(arena.Take(size), size, 0)) << size;
     }
+}
+
+TEST(PixelArena, SlabsMadeReadyAheadServeZeroBlocksOfAnySizeClass)
+{
+    PixelArena arena;
+    EXPECT_EQ(arena.ReadySlabCount(), 0u);  // nothing made ahead before a slab is needed
+    const size_t cell = 134 * 404;
+    std::vector<std::pair<uint8_t*, size_t>> blocks{{arena.Take(cell), cell}};
+    const auto allReady = [&] {
+        for (int wait = 0; wait < 500 && arena.ReadySlabCount() < PixelArena::ReadySlabs; ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return arena.ReadySlabCount();
+    };
+    ASSERT_EQ(allReady(), PixelArena::ReadySlabs);
+    // More slabs than were made ready, of two size classes: each block zero and
+    // apart from the others, and the reserve made up again.
+    const size_t perSlab = PixelArena::SlabBytes / (14 * PixelArena::ClassStep);
+    for (size_t i = 0; i < (PixelArena::ReadySlabs + 2) * perSlab; ++i)
+        for (size_t size : {cell, PixelArena::SmallestBlock}) {
+            blocks.emplace_back(arena.Take(size), size);
+            ASSERT_TRUE(AllBytesAre(blocks.back().first, size, 0)) << "block " << blocks.size();
+            std::memset(blocks.back().first, int(blocks.size() % 250 + 1), size);
+        }
+    for (size_t i = 1; i < blocks.size(); ++i)
+        ASSERT_TRUE(AllBytesAre(blocks[i].first, blocks[i].second, uint8_t((i + 1) % 250 + 1))) << "block " << i;
+    EXPECT_EQ(allReady(), PixelArena::ReadySlabs);
+    for (const auto& [block, size] : blocks)
+        arena.Give(block, size);
 }
 
 TEST(Bitmap, MovingTakesThePixelsAndLeavesAnEmptyBitmap)
