@@ -61,23 +61,25 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) int MapRowVbmi(uint8_t* r
 
 }  // namespace
 
+void MapRowBytes(uint8_t* row, int bytes, const ChannelTables& tables)
+{
+    int i = 0;
+#if defined(__x86_64__)
+    static const bool wide = __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512bw");
+    if (wide)
+        i = MapRowVbmi(row, bytes, tables);
+#endif
+    // i is a multiple of 64, that is of 3 after i / 64 mod 3 steps of one byte.
+    int channel = (i / 64) % 3;
+    for (; i < bytes; ++i, channel = channel == 2 ? 0 : channel + 1)
+        row[i] = tables[channel][row[i]];
+}
+
 void MapBytes(TBitmap& bitmap, RowPacer& pacer, int first, int step, const ChannelTables& tables)
 {
-#if defined(__x86_64__)
-    const bool wide = __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512bw");
-#endif
     const int rowBytes = bitmap.Width() * PixelBytes;
     for (int y = 0; y < bitmap.Height(); ++y) {
-        uint8_t* row = bitmap.ScanLine(y);
-        int i = 0;
-#if defined(__x86_64__)
-        if (wide)
-            i = MapRowVbmi(row, rowBytes, tables);
-#endif
-        // i is a multiple of 64, that is of 3 after i / 64 mod 3 steps of one byte.
-        int channel = (i / 64) % 3;
-        for (; i < rowBytes; ++i, channel = channel == 2 ? 0 : channel + 1)
-            row[i] = tables[channel][row[i]];
+        MapRowBytes(bitmap.ScanLine(y), rowBytes, tables);
         for (int k = 0; k < step; ++k)
             pacer.Row(first + step * y + k);
     }

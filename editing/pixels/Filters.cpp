@@ -301,7 +301,8 @@ PV_WIDE_ROWS void GreyRow(uint8_t* row, int bytes)
 }
 
 // Adds a level from -10 to +9 to the channels of each pixel of a row
-// (limited to 0..255) and writes the pixel's new mean to means. The levels
+// (limited to 0..255) and writes the pixel's new mean to means, once for
+// each of its channels. The levels
 // come from the row's number and each pixel's column through a 32-bit mixing
 // function.
 PV_WIDE_ROWS void ShiftRow(uint32_t seed, uint8_t* row, uint8_t* means, int width)
@@ -321,8 +322,18 @@ PV_WIDE_ROWS void ShiftRow(uint32_t seed, uint8_t* row, uint8_t* means, int widt
         pixel[0] = b;
         pixel[1] = g;
         pixel[2] = r;
-        means[x] = uint8_t((b + g + r) / 3);
+        const uint8_t mean = uint8_t((b + g + r) / 3);
+        means[PixelBytes * x] = mean;
+        means[PixelBytes * x + 1] = mean;
+        means[PixelBytes * x + 2] = mean;
     }
+}
+
+// Each byte of a row plus its mean, at most 255.
+PV_WIDE_ROWS void AddMeans(uint8_t* row, const uint8_t* means, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        row[i] = uint8_t(std::min(255, row[i] + means[i]));
 }
 
 }  // namespace
@@ -400,38 +411,36 @@ void OldDavivBitmap(TBitmap& bitmap, PixelProgress& progress)
     const int height = bitmap.Height();
     RowPacer pacer(progress, std::max(0, 2 * height - 2));
 
-    // Each channel from its level c and the pixel's mean m, looked up in a
-    // table per channel made once.
-    static const std::vector<uint8_t> tables = [] {
-        std::vector<uint8_t> made(3 * 256 * 256);
+    // Each channel becomes Trunc(f x c + m) for its level c and the pixel's
+    // mean m, f being the channel's factor in long double. Since m is whole,
+    // that is Trunc(f x c) + m (the same for every level and mean): the
+    // product comes from a table per channel, made once.
+    struct Tints {
+        ChannelTables levels;
+    };
+    static const Tints tinted = [] {
+        Tints made{};
         const long double factors[3] = {0.05L, 0.45L, 0.62L};  // blue, green, red
         for (int channel = 0; channel < 3; ++channel)
-            for (int m = 0; m < 256; ++m)
-                for (int c = 0; c < 256; ++c)
-                    made[size_t((channel * 256 + m) * 256 + c)] = ClampByte(int(Trunc(factors[channel] * c + m)));
+            for (int c = 0; c < 256; ++c)
+                made.levels[channel][c] = uint8_t(Trunc(factors[channel] * c));
         return made;
     }();
-    const uint8_t* blue = tables.data();
-    const uint8_t* green = blue + 256 * 256;
-    const uint8_t* red = green + 256 * 256;
 
     // One level from -10 to +9 per pixel, added to its channels first; a
     // row's levels come from a number drawn for the row from a generator
     // seeded from the clock, mixed with each pixel's column.
     uint64_t state = uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()) | 1;
-    std::vector<uint8_t> means(static_cast<size_t>(width));
+    const int bytes = width * PixelBytes;
+    std::vector<uint8_t> means(static_cast<size_t>(bytes));
     for (int y = 0; y < height; ++y) {
         state ^= state << 13;
         state ^= state >> 7;
         state ^= state << 17;
         uint8_t* row = bitmap.ScanLine(y);
         ShiftRow(uint32_t(state >> 32), row, means.data(), width);
-        for (int x = 0; x < width; ++x, row += PixelBytes) {
-            const size_t m = size_t(means[size_t(x)]) * 256;
-            row[0] = blue[m + row[0]];
-            row[1] = green[m + row[1]];
-            row[2] = red[m + row[2]];
-        }
+        MapRowBytes(row, bytes, tinted.levels);
+        AddMeans(row, means.data(), bytes);
         // The row has had both steps.
         pacer.Row(2 * y);
         pacer.Row(2 * y + 1);

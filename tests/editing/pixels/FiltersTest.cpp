@@ -357,6 +357,30 @@ TEST(FiltersTest, OldDavivTintsEachPixelFromOneRandomLevel)
             seen.insert(triple);
         }
     EXPECT_EQ(seen, allowed);
+
+    // Every colour: each pixel is what the long double formula makes of it
+    // after one level d added to its channels.
+    const TBitmap noise = Noise(256, 256, 5);
+    TBitmap tinted = noise;
+    OldDavivBitmap(tinted, quiet);
+    const long double factors[3] = {0.62L, 0.45L, 0.05L};  // red, green, blue
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x) {
+            const Rgb before = At(noise, x, y);
+            const Rgb after = At(tinted, x, y);
+            bool found = false;
+            for (int d = -10; d <= 9 && !found; ++d) {
+                Rgb shifted;
+                for (size_t c = 0; c < 3; ++c)
+                    shifted[c] = std::clamp(before[c] + d, 0, 255);
+                const int mean = (shifted[0] + shifted[1] + shifted[2]) / 3;
+                Rgb expected;
+                for (size_t c = 0; c < 3; ++c)
+                    expected[c] = std::min(255, int(factors[c] * shifted[c] + mean));
+                found = expected == after;
+            }
+            ASSERT_TRUE(found) << x << ", " << y;
+        }
 }
 
 class Recorder : public PixelProgress {
