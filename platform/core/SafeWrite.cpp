@@ -205,6 +205,23 @@ mode_t currentUmask()
     return mask;
 }
 
+// Puts the written temporary file in the target's place; 0 or the error number.
+// A file left to the write-back trades names with a regular old file instead
+// of being renamed over it, since a rename over a file makes the file system
+// send the whole new content to the disk at once; the old content, now under
+// the temporary name, is then removed. Readers see the old file or the new
+// one, either way.
+int takePlace(const QByteArray& temporary, const QByteArray& target, bool overRegularFile, ReplaceFlush flush)
+{
+    if (flush == ReplaceFlush::WrittenBack && overRegularFile &&
+        ::renameat2(AT_FDCWD, temporary.constData(), AT_FDCWD, target.constData(), RENAME_EXCHANGE) == 0) {
+        ::unlink(temporary.constData());
+        return 0;
+    }
+    // Also where the file system cannot trade names.
+    return ::rename(temporary.constData(), target.constData()) == 0 ? 0 : errno;
+}
+
 // Writes into a new temporary file beside the target and renames it over the
 // target. Returns false, touching nothing, when the folder refuses new files.
 bool replaceThroughTemporary(const QString& drivePath, const QString& native,
@@ -221,7 +238,8 @@ bool replaceThroughTemporary(const QString& drivePath, const QString& native,
     }
     try {
         struct stat old {};
-        if (::stat(nativeName(native).constData(), &old) == 0) {
+        const bool oldExists = ::stat(nativeName(native).constData(), &old) == 0;
+        if (oldExists) {
             ::fchmod(file.fd(), old.st_mode & 07777);
             if (::fchown(file.fd(), old.st_uid, old.st_gid) != 0) {
                 // Only root may give a file away; a user's file stays the user's anyway.
@@ -235,8 +253,8 @@ bool replaceThroughTemporary(const QString& drivePath, const QString& native,
         int error = file.close();
         if (!error)
             error = fault.failure(WriteFault::Rename);
-        if (!error && ::rename(temporary.constData(), nativeName(native).constData()) != 0)
-            error = errno;
+        if (!error)
+            error = takePlace(temporary, nativeName(native), oldExists && S_ISREG(old.st_mode), flush);
         if (error)
             stream.fail(error);
     } catch (...) {

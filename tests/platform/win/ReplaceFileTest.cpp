@@ -137,6 +137,29 @@ TEST(ReplaceFile, ALargeFileSentToTheDiskWhileWrittenHoldsItsBytesOrKeepsTheOldF
     EXPECT_EQ(NamesIn(drive.native()), QStringList({"strip.bmp"}));
 }
 
+TEST(ReplaceFile, AFileLeftToTheWriteBackReplacesTheOldOneAndLeavesNothingElse)
+{
+    TempDrive drive;
+    const auto write = [](const QByteArray& bytes) {
+        return [bytes](TStream& out) { out.WriteBuffer(bytes.constData(), bytes.size()); };
+    };
+    // A new file, then one over it: the old file's mode is kept.
+    ReplaceFile("C:\\strip.bmp", write("first"), ReplaceFlush::WrittenBack);
+    ASSERT_EQ(::chmod(drive.native("strip.bmp").toLocal8Bit().constData(), 0640), 0);
+    ReplaceFile("C:\\strip.bmp", write("second, longer"), ReplaceFlush::WrittenBack);
+    EXPECT_EQ(readFile(drive.native("strip.bmp")), "second, longer");
+    struct stat info {};
+    ASSERT_EQ(::stat(drive.native("strip.bmp").toLocal8Bit().constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0640u);
+    EXPECT_EQ(NamesIn(drive.native()), QStringList({"strip.bmp"}));
+
+    // A folder of that name stays a folder, and the file is not written.
+    ASSERT_TRUE(QDir(drive.native()).mkdir("slBitMap.phr"));
+    EXPECT_THROW(ReplaceFile("C:\\slBitMap.phr", write("x"), ReplaceFlush::WrittenBack), EWriteError);
+    EXPECT_TRUE(QFileInfo(drive.native("slBitMap.phr")).isDir());
+    EXPECT_EQ(NamesIn(drive.native()), QStringList({"slBitMap.phr", "strip.bmp"}));
+}
+
 TEST(ReplaceFile, AFullDiskKeepsTheOldFile)
 {
     SmallDisk disk(64);
