@@ -301,10 +301,9 @@ PV_WIDE_ROWS void GreyRow(uint8_t* row, int bytes)
 }
 
 // Adds a level from -10 to +9 to the channels of each pixel of a row
-// (limited to 0..255) and writes the pixel's new mean to means, once for
-// each of its channels. The levels
-// come from the row's number and each pixel's column through a 32-bit mixing
-// function.
+// (limited to 0..255) and writes the pixel's new mean to means, once for each
+// of its channels. The levels come from the row's number and each pixel's
+// column through a 32-bit mixing function.
 PV_WIDE_ROWS void ShiftRow(uint32_t seed, uint8_t* row, uint8_t* means, int width)
 {
     for (int x = 0; x < width; ++x) {
