@@ -39,7 +39,12 @@ TForm1::TForm1(const QStringList& arguments, QWidget* parent)
     // Thumbnail building takes a photo's embedded thumbnail while "Use
     // Thumbnails from Daviv" is on.
     Cat.ExifThumbnail = ReadEmbeddedThumbnail;
-    Timer1.OnTimer = [this] { Application->HandleExceptions([this] { Cat.Timer1Tick(); }); };
+    Timer1.OnTimer = [this] {
+        Application->HandleExceptions([this] {
+            Cat.Timer1Tick();
+            ThumbListView->LayOutNewRows();  // the tick's thumbnails are shown as they come
+        });
+    };
     Timer2.OnTimer = [this] { Application->HandleExceptions([this] { Timer2Timer(); }); };
     connect(PageControl1, &QTabWidget::currentChanged, this, [this](int index) {
         if (index == shownPage_)

@@ -52,6 +52,24 @@ TEST_F(ThumbsTest, CellShowsThePictureOnTheGroundOrTheSelectionColour)
     EXPECT_EQ(At(beyond, 70, 70), QColor(Qt::white));
 }
 
+TEST_F(ThumbsTest, ThumbnailsArePaintedWhileTheFirstFolderIsStillBuilding)
+{
+    // The folder of the picture Pixvale starts with, through the event loop.
+    MakeFolder(QStringLiteral("C:\\photos"));
+    for (int i = 0; i < 400; ++i)
+        WritePicture(QStringLiteral("C:\\photos\\p%1.bmp").arg(i, 3, 10, QLatin1Char('0')), 100, 50, Qt::red);
+    StartUp({Native(QStringLiteral("C:\\photos\\p000.bmp"))});
+    QElapsedTimer waited;
+    waited.start();
+    while (form->RowCount() < 100 && waited.elapsed() < 20000)
+        QCoreApplication::processEvents();
+    ASSERT_GE(form->RowCount(), 100);
+    ASSERT_TRUE(form->Timer1Enabled());  // still building
+    const QImage shown = form->ThumbListView->viewport()->grab().toImage();
+    EXPECT_EQ(shown.pixelColor(2 + 17 + 50, 2 + 42 + 25), QColor(Qt::red));  // the first row's picture
+    FinishBuild();
+}
+
 TEST_F(ThumbsTest, ShadowRingsDarkenFivePercentEach)
 {
     ShowPictures({{"red.bmp", 100, 50, Qt::red}});
