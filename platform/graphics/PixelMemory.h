@@ -3,9 +3,10 @@
 // made, so the first touch of its memory is part of every new picture; on a
 // virtual machine a fault on each small page costs more than the write itself.
 // Blocks therefore come from memory backed by large pages where the system
-// allows it, and slabs are touched ahead by a thread of the arena's own: a big block maps its own (2 MB aligned, given back when freed),
+// allows it: a big block maps its own (2 MB aligned, given back when freed),
 // a middle-sized one (a thumbnail cell) shares 2 MB slabs with blocks of its
-// size class, reused as they are freed. Every block starts zero.
+// size class, reused as they are freed, and slabs are touched ahead by a
+// thread of the arena's own. Every block starts zero.
 
 #include <condition_variable>
 #include <cstddef>
