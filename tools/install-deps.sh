@@ -10,6 +10,8 @@ build_packages=(
   zlib1g-dev libjpeg62-turbo-dev libtiff-dev libopenjp2-7-dev
   # metafiles: EMF and WMF read to SVG, EMF records written, SVG drawn
   libemf2svg-dev libwmf-dev libuemf-dev qt6-svg-dev
+  # AVI clips: the muxer, the encoders and pixel conversion of FFmpeg
+  libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
   # file associations: xdg-mime sets the defaults, update-desktop-database notices them
   xdg-utils desktop-file-utils
 )
@@ -22,6 +24,7 @@ test_packages=(
   xvfb xauth
   libtiff-tools
   apngasm apngdis pngcrush python3-png
+  ffmpeg
 )
 
 packages=("${build_packages[@]}")

@@ -1,0 +1,293 @@
+#include "output/BMP2AVI.h"
+
+#include "platform/core/Paths.h"
+
+#include <QFile>
+#include <QtEndian>
+
+#include <cmath>
+#include <cstring>
+#include <new>
+
+namespace {
+
+constexpr int64_t kJunkSpacing = 20000;
+constexpr uint32_t kKeyFrameFlag = 0x10;
+constexpr uint32_t kHasIndexWasCapture = 0x10010;
+constexpr int kDibHeaderBytes = 40;
+constexpr int kFileBufferBytes = 64 * 1024;
+// The bytes a frame takes in the file: chunk header, data, pad byte.
+int64_t ChunkBytes(int64_t dataSize)
+{
+    return 8 + dataSize + (dataSize & 1);
+}
+
+template <size_t N>
+void Put32(std::array<uint8_t, N>& block, size_t offset, uint32_t value)
+{
+    qToLittleEndian(value, block.data() + offset);
+}
+
+template <size_t N>
+void PutId(std::array<uint8_t, N>& block, size_t offset, const char* id)
+{
+    std::memcpy(block.data() + offset, id, 4);
+}
+
+// The bytes of a DIB export that precede its rows: the info header and the colour table.
+qsizetype DibPrefixBytes(const QByteArray& dib)
+{
+    return dib.size() - qsizetype(qFromLittleEndian<uint32_t>(dib.constData() + 20));
+}
+
+}  // namespace
+
+TAVICreator::TAVICreator(int64_t maxFileBytes) : maxFileBytes_(maxFileBytes) {}
+
+TAVICreator::~TAVICreator()
+{
+    if (isOpen_)
+        Close(false);
+}
+
+bool TAVICreator::Write(const void* data, size_t size)
+{
+    return std::fwrite(data, 1, size, file_.get()) == size;
+}
+
+bool TAVICreator::WriteChunkHeader(const char* id, uint32_t size)
+{
+    uint8_t header[8];
+    std::memcpy(header, id, 4);
+    qToLittleEndian(size, header + 4);
+    return Write(header, sizeof header);
+}
+
+bool TAVICreator::Seek(int64_t position)
+{
+    return std::fseek(file_.get(), long(position), SEEK_SET) == 0;
+}
+
+int64_t TAVICreator::Position()
+{
+    return std::ftell(file_.get());
+}
+
+bool TAVICreator::AllocIndex(int count)
+{
+    FreeIndex();
+    try {
+        index_.reserve(size_t(count));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
+void TAVICreator::FreeIndex()
+{
+    std::vector<IndexEntry>().swap(index_);
+}
+
+void TAVICreator::Abort()
+{
+    file_.reset();
+    if (created_)
+        QFile::remove(outputName_);
+    created_ = false;
+    isOpen_ = false;
+    FreeIndex();
+}
+
+bool TAVICreator::AddIndexEntry(uint32_t position, uint32_t size, const char* chunkId)
+{
+    if (index_.size() >= size_t(MaxIndexEntries)) {
+        Close(true);
+        return false;
+    }
+    IndexEntry entry{position, size, {}};
+    std::memcpy(entry.id, chunkId, 4);
+    index_.push_back(entry);
+    return true;
+}
+
+bool TAVICreator::WriteJunk(const QByteArray& text, uint32_t minimumSize)
+{
+    const uint32_t declared = std::max(uint32_t(text.size()) + 1, minimumSize);
+    QByteArray body(qsizetype(declared + (declared & 1)), '\0');
+    std::memcpy(body.data(), text.constData(), size_t(text.size()));
+    if (!WriteChunkHeader("JUNK", declared) || !Write(body.constData(), size_t(body.size())))
+        return false;
+    lastJunkEnd_ = Position();
+    return lastJunkEnd_ >= 0;
+}
+
+bool TAVICreator::Open(const QString& fileName, int frameTime, int quality, const TBitmap& firstFrame)
+{
+    if (isOpen_)
+        Close(false);
+    outputName_ = ToNativePath(fileName);
+    frameCount_ = 0;
+    totalChunkBytes_ = 0;
+    isOpen_ = false;
+    frameTime_ = uint32_t(std::max(frameTime, 0));
+    lastJunkEnd_ = 0;
+    moviPosition_ = 0;
+    const int width = firstFrame.Width();
+    const int height = firstFrame.Height();
+    if (frameTime < 1 || width < 1 || height < 1 || width % 2 != 0 || height % 2 != 0)
+        return false;
+    if (!AllocIndex(MaxIndexEntries))
+        return false;
+    file_.reset(std::fopen(QFile::encodeName(outputName_).constData(), "w+b"));
+    if (!file_) {
+        FreeIndex();
+        return false;
+    }
+    created_ = true;
+    std::setvbuf(file_.get(), nullptr, _IOFBF, kFileBufferBytes);
+    firstWidth_ = width;
+    firstHeight_ = height;
+    firstFormat_ = firstFrame.PixelFormat();
+
+    const QByteArray dib = firstFrame.ToDIB();
+    QByteArray format = dib.left(DibPrefixBytes(dib));
+    qToLittleEndian(uint32_t(0), format.data() + 16);  // uncompressed RGB
+    const uint32_t f = uint32_t(format.size());
+
+    mainHeader_.fill(0);
+    PutId(mainHeader_, 0, "RIFF");
+    PutId(mainHeader_, 8, "AVI ");
+    PutId(mainHeader_, 12, "LIST");
+    Put32(mainHeader_, 16, 160 + f);
+    PutId(mainHeader_, 20, "hdrl");
+    PutId(mainHeader_, 24, "avih");
+    Put32(mainHeader_, 28, 56);
+    Put32(mainHeader_, 32, frameTime_ * 1000);
+    Put32(mainHeader_, 44, kHasIndexWasCapture);
+    Put32(mainHeader_, 56, 1);
+    Put32(mainHeader_, 64, uint32_t(width));
+    Put32(mainHeader_, 68, uint32_t(height));
+
+    streamHeader_.fill(0);
+    PutId(streamHeader_, 0, "LIST");
+    Put32(streamHeader_, 4, 84 + f);
+    PutId(streamHeader_, 8, "strl");
+    PutId(streamHeader_, 12, "strh");
+    Put32(streamHeader_, 16, 64);
+    PutId(streamHeader_, 20, "vids");
+    Put32(streamHeader_, 40, frameTime_);
+    Put32(streamHeader_, 44, 1000);
+    Put32(streamHeader_, 60, uint32_t(quality) * 100);
+    PutId(streamHeader_, 84, "strf");
+    Put32(streamHeader_, 88, f);
+
+    bool ok = Write(mainHeader_.data(), mainHeader_.size()) && Write(streamHeader_.data(), streamHeader_.size()) &&
+              Write(format.constData(), f);
+    const int64_t listEnd = ok ? Position() : -1;
+    ok = listEnd >= 0 && WriteChunkHeader("LIST", 0);
+    if (ok) {
+        Put32(mainHeader_, 16, uint32_t(listEnd - 20));
+        moviPosition_ = Position();
+        ok = moviPosition_ >= 0 && Write("movi", 4);
+    }
+    if (!ok) {
+        Abort();
+        return false;
+    }
+    isOpen_ = true;
+    return true;
+}
+
+bool TAVICreator::MatchesFirst(const TBitmap& bitmap) const
+{
+    return bitmap.Width() == firstWidth_ && bitmap.Height() == firstHeight_ && bitmap.PixelFormat() == firstFormat_;
+}
+
+bool TAVICreator::AddFrame(const TBitmap& bitmap)
+{
+    if (!isOpen_ || !MatchesFirst(bitmap))
+        return false;
+    const QByteArray dib = bitmap.ToDIB();
+    const qsizetype prefix = DibPrefixBytes(dib);
+    const uint32_t dataSize = uint32_t(dib.size() - prefix);
+    const int64_t position = Position();
+    if (position < 0) {
+        Close(true);
+        return false;
+    }
+    // The frame, a JUNK chunk that may follow it, and the index with its entry must stay within the limit.
+    const int64_t end = position + ChunkBytes(dataSize);
+    const int64_t indexBytes = 8 + 16 * (int64_t(index_.size()) + 1);
+    if (end + 10 + indexBytes > maxFileBytes_)
+        return false;
+
+    AddIndexEntry(uint32_t(position), dataSize, "00db");
+    if (!file_)
+        return false;
+    static const char pad = 0;
+    bool ok = WriteChunkHeader("00db", dataSize) && Write(dib.constData() + prefix, dataSize) &&
+              (dataSize % 2 == 0 || Write(&pad, 1));
+    if (ok) {
+        totalChunkBytes_ += uint32_t(ChunkBytes(dataSize));
+        ++frameCount_;
+        if (end - lastJunkEnd_ > kJunkSpacing)
+            ok = WriteJunk(QByteArray(), 1);
+    }
+    if (!ok) {
+        Close(true);
+        return false;
+    }
+    return true;
+}
+
+bool TAVICreator::FinishClip()
+{
+    const int64_t moviEnd = Position();
+    if (moviEnd < 0)
+        return false;
+    if (!index_.empty()) {
+        std::vector<uint8_t> records(index_.size() * 16);
+        uint8_t* out = records.data();
+        for (const IndexEntry& entry : index_) {
+            std::memcpy(out, entry.id, 4);
+            qToLittleEndian(kKeyFrameFlag, out + 4);
+            qToLittleEndian(entry.position, out + 8);
+            qToLittleEndian(entry.size, out + 12);
+            out += 16;
+        }
+        if (!WriteChunkHeader("idx1", uint32_t(records.size())) || !Write(records.data(), records.size()))
+            return false;
+    }
+    if (frameCount_ > 0 && frameTime_ > 0) {
+        const int64_t fileSize = Position();
+        if (fileSize < 0)
+            return false;
+        Put32(mainHeader_, 4, uint32_t(fileSize - 8));
+        const double perSecond = double(totalChunkBytes_) / frameCount_ * 1000.0 / frameTime_;
+        Put32(mainHeader_, 36, uint32_t(std::nearbyint(perSecond)));
+        Put32(mainHeader_, 48, frameCount_);
+        Put32(streamHeader_, 52, frameCount_);
+        if (!Seek(0) || !Write(mainHeader_.data(), mainHeader_.size()) || !Write(streamHeader_.data(), streamHeader_.size()))
+            return false;
+    }
+    if (!Seek(moviPosition_ - 8) || !WriteChunkHeader("LIST", uint32_t(moviEnd - moviPosition_)))
+        return false;
+    return std::fclose(file_.release()) == 0;
+}
+
+bool TAVICreator::Close(bool abort)
+{
+    if (!isOpen_) {
+        FreeIndex();
+        return false;
+    }
+    if (abort || !FinishClip()) {
+        Abort();
+        return false;
+    }
+    isOpen_ = false;
+    created_ = false;
+    FreeIndex();
+    return true;
+}
