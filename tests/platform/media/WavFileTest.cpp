@@ -1,0 +1,120 @@
+// The WAV reader: what it reports of files FFmpeg wrote and of files whose
+// headers lie, compared with ffprobe's reading of the same files.
+
+#include "platform/media/WavFile.h"
+#include "tests/support/Files.h"
+#include "tests/support/Tools.h"
+
+#include <QBuffer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QJsonObject ProbeAudio(const QString& nativePath)
+{
+    const QByteArray out = RunTool("ffprobe", {"-v", "error", "-of", "json", "-show_streams", nativePath});
+    return QJsonDocument::fromJson(out).object()["streams"].toArray().first().toObject();
+}
+
+TEST(WavFile, ReadsWhatFFmpegWrites)
+{
+    TempFolder folder;
+    const struct {
+        const char* codec;
+        const char* rate;
+        const char* channels;
+        uint16_t tag;
+    } cases[] = {
+        {"pcm_s16le", "8000", "2", 1},
+        {"pcm_u8", "11025", "1", 1},
+        {"pcm_s24le", "96000", "2", 1},  // written as WAVE_FORMAT_EXTENSIBLE
+        {"pcm_f32le", "22050", "1", 3},
+        {"adpcm_ima_wav", "8000", "1", 0x11},
+        {"adpcm_ms", "8000", "2", 2},
+    };
+    for (const auto& c : cases) {
+        const QString path = folder.native(QStringLiteral("%1.wav").arg(c.codec));
+        RunTool("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", "sine=frequency=440:duration=3", "-ar", c.rate, "-ac",
+                           c.channels, "-c:a", c.codec, path});
+        const WavSound sound = ReadWavFile(path);
+        const QJsonObject probe = ProbeAudio(path);
+        EXPECT_EQ(sound.formatTag, c.tag) << c.codec;
+        EXPECT_EQ(sound.sampleRate, probe["sample_rate"].toString().toUInt()) << c.codec;
+        EXPECT_EQ(sound.channels, probe["channels"].toInt()) << c.codec;
+        // FFmpeg's decoder gives as many samples as the whole blocks hold; the length is about 3 seconds.
+        const QByteArray decoded = RunTool("ffmpeg", {"-v", "error", "-i", path, "-f", "s16le", "-c:a", "pcm_s16le", "-"});
+        EXPECT_EQ(sound.sampleFrames, decoded.size() / (2 * sound.channels)) << c.codec;
+        EXPECT_NEAR(double(sound.LengthMs()), 3000.0, 70.0) << c.codec;
+        const QByteArray file = folder.read(path.section('/', -1));
+        EXPECT_EQ(file.mid(sound.dataOffset - 8, 4), "data") << c.codec;
+        EXPECT_EQ(sound.dataOffset + sound.dataSize + (sound.dataSize & 1), file.size()) << c.codec;
+    }
+}
+
+QByteArray Wav(uint32_t riffSize, const QByteArray& format, const QByteArray& data, uint32_t declaredData)
+{
+    QByteArray wav("RIFF");
+    wav.append(reinterpret_cast<const char*>(&riffSize), 4);
+    wav += "WAVEfmt ";
+    const uint32_t formatSize = uint32_t(format.size());
+    wav.append(reinterpret_cast<const char*>(&formatSize), 4);
+    wav += format + "data";
+    wav.append(reinterpret_cast<const char*>(&declaredData), 4);
+    return wav + data;
+}
+
+QByteArray PcmFormat(uint16_t channels, uint32_t rate, uint16_t blockAlign)
+{
+    QByteArray format(16, '\0');
+    auto put = [&](int at, uint32_t value, int bytes) { std::memcpy(format.data() + at, &value, size_t(bytes)); };
+    put(0, 1, 2);
+    put(2, channels, 2);
+    put(4, rate, 4);
+    put(8, rate * blockAlign, 4);
+    put(12, blockAlign, 2);
+    put(14, 16, 2);
+    return format;
+}
+
+TEST(WavFile, LyingHeadersAreReadOnlyAsFarAsTheDataGoes)
+{
+    QByteArray data(4000, '\x11');
+    const struct {
+        QByteArray file;
+        int64_t dataSize;  // -1: refused
+        WavError::Step step;
+    } cases[] = {
+        {Wav(0xFFFFFFFF, PcmFormat(2, 8000, 4), data, 0xFFFFFFFF), 4000, WavError::Open},
+        {Wav(36, PcmFormat(2, 8000, 4), data, 100), 100, WavError::Open},
+        {Wav(36, PcmFormat(2, 8000, 4), data.left(3), 3), 3, WavError::Open},
+        {Wav(36, PcmFormat(0, 8000, 4), data, 4000), -1, WavError::ReadFormat},
+        {Wav(36, PcmFormat(2, 0, 4), data, 4000), -1, WavError::ReadFormat},
+        {Wav(36, PcmFormat(2, 8000, 0), data, 4000), -1, WavError::ReadFormat},
+        {Wav(36, PcmFormat(2, 8000, 4).left(14), data, 4000), -1, WavError::ReadFormat},
+        {Wav(36, PcmFormat(2, 8000, 4), {}, 0).left(40), -1, WavError::FindStream},
+        {QByteArray("RIFF\0\0\0\0AVI ", 12), -1, WavError::Open},
+        {QByteArray("RIFF"), -1, WavError::Open},
+    };
+    int row = 0;
+    for (const auto& c : cases) {
+        QByteArray bytes = c.file;
+        QBuffer device(&bytes);
+        device.open(QIODevice::ReadOnly);
+        try {
+            const WavSound sound = ReadWav(device);
+            EXPECT_EQ(sound.dataSize, c.dataSize) << "row " << row;
+            EXPECT_EQ(sound.sampleFrames, c.dataSize / 4) << "row " << row;
+            EXPECT_EQ(sound.LengthMs(), c.dataSize / 4 * 1000 / 8000) << "row " << row;
+        } catch (const WavError& error) {
+            EXPECT_EQ(c.dataSize, -1) << "row " << row;
+            EXPECT_EQ(error.WhichStep(), c.step) << "row " << row;
+        }
+        ++row;
+    }
+}
+
+}  // namespace
