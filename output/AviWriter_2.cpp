@@ -140,11 +140,12 @@ void TAviWriter_2::AddFrame(const TBitmap& bitmap)
     TBitmap frame(width_, height_, pixelFormat_);
     TCanvas& canvas = frame.Canvas();
     if (stretch_) {
-        canvas.StretchDraw(Rect(0, 0, width_, height_), const_cast<TBitmap&>(bitmap));
+        canvas.DrawBitmap(Rect(0, 0, width_, height_), bitmap);
     } else {
         canvas.Brush.Color = clBlack;
         canvas.FillRect(Rect(0, 0, width_, height_));
-        canvas.Draw((width_ - bitmap.Width()) / 2, (height_ - bitmap.Height()) / 2, const_cast<TBitmap&>(bitmap));
+        canvas.DrawBitmap(Bounds((width_ - bitmap.Width()) / 2, (height_ - bitmap.Height()) / 2, bitmap.Width(), bitmap.Height()),
+                          bitmap);
     }
     WriteFrame(frame);
 }

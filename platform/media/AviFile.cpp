@@ -21,12 +21,6 @@ namespace {
 // Sound is copied in packets of whole blocks of about this many bytes.
 constexpr int64_t kSoundPacketBytes = 64 * 1024;
 
-uint32_t FourCC(const char* code)
-{
-    return uint32_t(uint8_t(code[0])) | uint32_t(uint8_t(code[1])) << 8 | uint32_t(uint8_t(code[2])) << 16 |
-           uint32_t(uint8_t(code[3])) << 24;
-}
-
 // Options owned for one call to avcodec_open2.
 class Options {
 public:

@@ -10,13 +10,13 @@ extern "C" {
 #include <cmath>
 #include <memory>
 
-namespace {
-
 uint32_t FourCC(const char* code)
 {
     return uint32_t(uint8_t(code[0])) | uint32_t(uint8_t(code[1])) << 8 | uint32_t(uint8_t(code[2])) << 16 |
            uint32_t(uint8_t(code[3])) << 24;
 }
+
+namespace {
 
 // The AVI muxer writes the codec under this code and reads it back as the same codec.
 bool MuxerTakes(const Compressor& row, AVCodecID id)

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <vector>
 
 extern "C" {
@@ -25,6 +26,9 @@ struct Compressor {
     Scale scale;          // how the quality 0..10000 reaches the encoder
     AVPixelFormat preferred;  // the format a lossy encoder gets; NONE: the nearest to the frames
 };
+
+// The 32-bit code of four characters, the first in the lowest byte.
+uint32_t FourCC(const char* code);
 
 // Every row of the table, in the order the list shows them.
 const std::vector<Compressor>& CompressorTable();

@@ -277,33 +277,37 @@ TEST(AviWriter, KeyFrameIntervalFollowsTheFrameTime)
     }
 }
 
-TEST(AviWriter, UnstretchedFramesAreCentredOnBlackOrCropped)
+TEST(AviWriter, FramesAreStretchedOrCentredOnBlack)
 {
     TempFolder folder;
     const struct {
         int width, height;
-    } frames[] = {{100, 80}, {400, 300}};
+        bool stretch;
+    } frames[] = {{100, 80, false}, {400, 300, false}, {160, 120, true}};
     for (const auto& f : frames) {
         TAviWriter_2 writer;
         writer.SetWidth(320);
         writer.SetHeight(240);
-        writer.SetStretch(false);
+        writer.SetStretch(f.stretch);
         writer.SetCompressor("FFV1");
-        writer.Setfilename(folder.path("centre.avi"));
+        writer.Setfilename(folder.path("fit.avi"));
         const TBitmap frame = PatternFrame(f.width, f.height, 7);
         writer.InitVideo(frame);
         writer.AddFrame(frame);
         writer.FinishFrames();
         writer.FinalizeVideo();
+        // Centred: (110, 80) for 100 x 80, (-40, -30) for 400 x 300; stretched twice: each pixel doubled.
         TBitmap expected(320, 240, pf24bit);
         const int left = (320 - f.width) / 2;
         const int top = (240 - f.height) / 2;
         for (int y = 0; y < 240; ++y)
             for (int x = 0; x < 320; ++x) {
                 const bool inside = x - left >= 0 && x - left < f.width && y - top >= 0 && y - top < f.height;
-                expected.SetPixelColor(x, y, inside ? frame.PixelColor(x - left, y - top) : clBlack);
+                expected.SetPixelColor(x, y, f.stretch ? frame.PixelColor(x / 2, y / 2)
+                                             : inside  ? frame.PixelColor(x - left, y - top)
+                                                       : clBlack);
             }
-        EXPECT_EQ(DecodedBgr(folder.native("centre.avi")), PackedRows(expected)) << f.width << " x " << f.height;
+        EXPECT_EQ(DecodedBgr(folder.native("fit.avi")), PackedRows(expected)) << f.width << " x " << f.height;
     }
 }
 
