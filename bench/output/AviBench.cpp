@@ -1,0 +1,156 @@
+// AVI clips of 720 x 576 frames, each timed beside a yardstick in the same
+// iteration; the counter "ratio" is the clip's time over the yardstick's.
+//   RawAvi:   1,000 frames through TAVICreator, beside one fwrite per frame of the same bytes.
+//   MJPG/XVID: 500 frames through TAviWriter_2, beside the ffmpeg program encoding the same
+//             frames from a raw bgr24 file with the same encoder, quantiser, pixel format,
+//             key-frame interval and one thread.
+// Files go to /dev/shm when it exists, so that the disk does not take part.
+
+#include "output/AviWriter_2.h"
+#include "platform/core/Paths.h"
+#include "platform/media/Compressors.h"
+#include "tests/support/Tools.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr int kWidth = 720;
+constexpr int kHeight = 576;
+constexpr int kDistinctFrames = 8;
+constexpr int kFrameTime = 40;
+constexpr int kQuality = 8000;
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point since)
+{
+    return std::chrono::duration<double>(Clock::now() - since).count();
+}
+
+QString Scratch()
+{
+    return QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm/pixvale-bench-XXXXXX") : QString();
+}
+
+const std::vector<TBitmap>& Frames()
+{
+    static const std::vector<TBitmap> frames = [] {
+        std::vector<TBitmap> list;
+        for (int f = 0; f < kDistinctFrames; ++f) {
+            TBitmap bitmap(kWidth, kHeight, pf24bit);
+            for (int y = 0; y < kHeight; ++y) {
+                uint8_t* row = bitmap.ScanLine(y);
+                for (int x = 0; x < kWidth; ++x) {
+                    row[3 * x] = uint8_t(x / 3 + f * 5);
+                    row[3 * x + 1] = uint8_t(y / 2 + ((x * y) >> 9));
+                    row[3 * x + 2] = uint8_t((x + y + f * 7) / 4);
+                }
+            }
+            list.push_back(std::move(bitmap));
+        }
+        return list;
+    }();
+    return frames;
+}
+
+void RawAvi(benchmark::State& state)
+{
+    constexpr int kFrames = 1000;
+    QTemporaryDir dir(Scratch());
+    std::vector<QByteArray> rows;
+    for (const TBitmap& frame : Frames())
+        rows.push_back(frame.ToDIB().mid(40));
+    const QString plain = dir.filePath("plain.bin");
+    const QString clip = dir.filePath("clip.avi");
+    double ratio = 0;
+    for (auto _ : state) {
+        Clock::time_point start = Clock::now();
+        std::FILE* file = std::fopen(QFile::encodeName(plain).constData(), "wb");
+        for (int i = 0; i < kFrames; ++i)
+            std::fwrite(rows[i % kDistinctFrames].constData(), 1, size_t(rows[i % kDistinctFrames].size()), file);
+        std::fclose(file);
+        const double yardstick = Seconds(start);
+        QFile::remove(plain);
+
+        start = Clock::now();
+        TAVICreator writer;
+        writer.Open(ToDrivePath(clip), kFrameTime, 100, Frames()[0]);
+        for (int i = 0; i < kFrames; ++i)
+            writer.AddFrame(Frames()[i % kDistinctFrames]);
+        writer.Close(false);
+        const double ours = Seconds(start);
+        QFile::remove(clip);
+        state.SetIterationTime(ours);
+        ratio += ours / yardstick;
+    }
+    state.counters["ratio"] = ratio / double(state.iterations());
+}
+
+void Compressed(benchmark::State& state, const char* code, const char* encoder, const char* pixelFormat)
+{
+    constexpr int kFrames = 500;
+    QTemporaryDir dir(Scratch());
+    const QString raw = dir.filePath("frames.bgr");
+    {
+        QFile file(raw);
+        file.open(QIODevice::WriteOnly);
+        for (int i = 0; i < kFrames; ++i) {
+            const TBitmap& frame = Frames()[i % kDistinctFrames];
+            for (int y = 0; y < kHeight; ++y)
+                file.write(reinterpret_cast<const char*>(frame.ScanLine(y)), kWidth * 3);
+        }
+    }
+    const QString keyInterval = QString::number(1000 / kFrameTime);
+    const QStringList arguments{"-v", "error", "-y", "-f", "rawvideo", "-pix_fmt", "bgr24", "-s", "720x576", "-r", "25",
+                                "-i", raw, "-c:v", encoder, "-q:v", QString::number(QuantiserFor(kQuality)), "-pix_fmt",
+                                pixelFormat, "-g", keyInterval, "-threads", "1", dir.filePath("ffmpeg.avi")};
+    double ratio = 0;
+    for (auto _ : state) {
+        Clock::time_point start = Clock::now();
+        RunTool(QStringLiteral("ffmpeg"), arguments);
+        const double yardstick = Seconds(start);
+
+        start = Clock::now();
+        TAviWriter_2 writer;
+        writer.SetWidth(kWidth);
+        writer.SetHeight(kHeight);
+        writer.SetFrameTime(kFrameTime);
+        writer.SetQuality(kQuality);
+        writer.SetCompressor(code);
+        writer.Setfilename(ToDrivePath(dir.filePath("clip.avi")));
+        writer.InitVideo(Frames()[0]);
+        for (int i = 0; i < kFrames; ++i)
+            writer.AddFrame(Frames()[i % kDistinctFrames]);
+        writer.FinishFrames();
+        writer.FinalizeVideo();
+        const double ours = Seconds(start);
+        state.SetIterationTime(ours);
+        ratio += ours / yardstick;
+    }
+    state.counters["ratio"] = ratio / double(state.iterations());
+}
+
+void Mjpg(benchmark::State& state)
+{
+    Compressed(state, "MJPG", "mjpeg", "yuvj420p");
+}
+
+void Xvid(benchmark::State& state)
+{
+    Compressed(state, "XVID", "mpeg4", "yuv420p");
+}
+
+}  // namespace
+
+BENCHMARK(RawAvi)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(Mjpg)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(Xvid)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
