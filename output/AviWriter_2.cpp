@@ -197,21 +197,21 @@ void TAviWriter_2::SetupCompressedStream(const TBitmap& firstFrame, bool withSou
     streamReady_ = true;
 }
 
-void TAviWriter_2::AddWaveFile(const QString& name, int startMs)
+void TAviWriter_2::AddWaveFile(const QString& name)
 {
     if (LowerExtension(name) != QLatin1String(".wav"))
         throw Exception(WavExtensionText());
-    wavList_.push_back({name, startMs});
+    wavList_ << name;
 }
 
 void TAviWriter_2::PrepareSound()
 {
     try {
         if (wavList_.empty() && !wavFileName_.isEmpty())
-            AddWaveFile(wavFileName_, 0);
+            AddWaveFile(wavFileName_);
         if (wavList_.empty())
             return;
-        auto sound = std::make_unique<WavSound>(ReadWavFile(ToNativePath(wavList_.front().name)));
+        auto sound = std::make_unique<WavSound>(ReadWavFile(ToNativePath(wavList_.front())));
         file_->CreateSoundStream(*sound);
         sound_ = std::move(sound);
     } catch (const Exception& error) {
@@ -232,7 +232,7 @@ void TAviWriter_2::WriteAudioTracks()
     if (!sound_)
         return;
     try {
-        file_->WriteSound(ToNativePath(wavList_.front().name), *sound_);
+        file_->WriteSound(ToNativePath(wavList_.front()), *sound_);
     } catch (const SoundReadError& error) {
         throw EAssertionFailed(CodeText("StreamRead failed. Err: $", error.Code()));
     } catch (const MediaError& error) {

@@ -21,7 +21,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <vector>
 
 class AviFile;
 class QObject;
@@ -89,14 +88,10 @@ private:
     void SetupCompressedStream(const TBitmap& firstFrame, bool withSound = true);
     void PrepareSound();
     void WriteAudioTracks();
-    void AddWaveFile(const QString& name, int startMs);
+    // Adds a WAV file whose sound starts at the clip's start.
+    void AddWaveFile(const QString& name);
     // Completes the compressed file and forgets the sound; MediaError when the file cannot be completed.
     void ReleaseFile();
-
-    struct WavEntry {
-        QString name;
-        int startMs;
-    };
 
     int height_;
     int width_;
@@ -107,7 +102,7 @@ private:
     QString wavFileName_;
     QString compressor_;
     int quality_ = 5000;
-    std::vector<WavEntry> wavList_;
+    QStringList wavList_;
     TAVICreator raw_;
     std::unique_ptr<AviFile> file_;
     int framesAdded_ = 0;

@@ -311,16 +311,21 @@ TEST(AviWriter, FramesAreStretchedOrCentredOnBlack)
     }
 }
 
-TEST(AviWriter, PalettedFramesKeepTheirColours)
+TEST(AviWriter, EveryPixelFormatKeepsItsColours)
 {
     TempFolder folder;
-    for (TPixelFormat format : {pf8bit, pf4bit, pf1bit}) {
+    const struct {
+        TPixelFormat format;
+        const char* code;
+    } cases[] = {{pf8bit, "ZMBV"}, {pf4bit, "ZMBV"}, {pf1bit, "ZMBV"}, {pf32bit, "ZMBV"},
+                 {pf32bit, "FFV1"}, {pf32bit, "HFYU"}, {pf24bit, "ZMBV"}};
+    for (const auto& c : cases) {
         TAviWriter_2 writer;
         writer.SetWidth(32);
         writer.SetHeight(16);
-        writer.SetPixelFormat(format);
-        writer.SetCompressor("ZMBV");
-        writer.Setfilename(folder.path("pal.avi"));
+        writer.SetPixelFormat(c.format);
+        writer.SetCompressor(c.code);
+        writer.Setfilename(folder.path("formats.avi"));
         TBitmap frame(32, 16, pf24bit);
         for (int y = 0; y < 16; ++y)
             for (int x = 0; x < 32; ++x)
@@ -329,7 +334,7 @@ TEST(AviWriter, PalettedFramesKeepTheirColours)
         writer.AddFrame(frame);
         writer.FinishFrames();
         writer.FinalizeVideo();
-        EXPECT_EQ(DecodedBgr(folder.native("pal.avi")), PackedRows(frame)) << format;
+        EXPECT_EQ(DecodedBgr(folder.native("formats.avi")), PackedRows(frame)) << c.format << " " << c.code;
     }
 }
 
