@@ -23,7 +23,7 @@ TBitmap Uniform(int width, int height, int grey)
 {
     TBitmap bitmap(width, height);
     bitmap.Canvas().Brush.Color = RGB(uint8_t(grey), uint8_t(grey), uint8_t(grey));
-    bitmap.Canvas().FillRect(TRect(0, 0, width, height));
+    bitmap.Canvas().FillRect(Rect(0, 0, width, height));
     return bitmap;
 }
 
