@@ -165,7 +165,6 @@ public:
 private:
     std::unique_ptr<TBitmap> NewScreenBitmap();
     void CopyFrom(const TGIFImage& source);
-    void ImportGraphic(const std::function<void(TGIFSubImage&)>& import);
 
     std::unique_ptr<TBitmap> bitmap_;
     bool drawing_ = false;

@@ -83,8 +83,6 @@ public:
     TPNGObject* OwnerPicture;
     std::string ChunkType;  // the four type letters
 
-    uint32_t BodySize() const { return uint32_t(Body.size()); }
-
     // A new chunk of exactly this chunk's class, owned by the picture.
     virtual std::unique_ptr<TChunk> CreateSame(TPNGObject* owner) const;
     virtual void CopyFrom(const TChunk& source);
