@@ -20,7 +20,7 @@ function(pixvale_add_test)
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE pv_testmain pv_testsupport ${T_LIBS} GTest::gtest)
   target_compile_definitions(${T_NAME} PRIVATE PIXVALE_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures")
-  gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
 
 # pixvale_add_fuzzer(NAME name SOURCE harness.cpp LIBS ... CORPUS dir):

@@ -292,7 +292,7 @@ void TImgListForm::DrawEntry(QPainter& painter, const ImageListEntry& entry, con
 {
     TCanvas canvas(painter);
     canvas.Brush.Color = selected ? (Form1 ? Form1->ThumbSelected : clActiveCaption) : (Form1 ? Form1->ThumbView : clWindow);
-    canvas.FillRect(TRect(rect.left(), rect.top(), rect.right() + 1, rect.bottom() + 1));
+    canvas.FillRect(Rect(rect.left(), rect.top(), rect.right() + 1, rect.bottom() + 1));
     if (entry.Cell && !entry.Cell->Empty())
         canvas.Draw(rect.left() + 7, rect.top() + top, *entry.Cell);
     painter.drawText(QRect(rect.left() + 7, rect.top() + 140, 133, 20), Qt::AlignLeft | Qt::AlignVCenter,
@@ -459,8 +459,8 @@ void TImgListForm::TrimThumbnailFrame()
                 }
             const int trimmedWidth = std::max(1, width - 2 * g), trimmedHeight = std::max(1, height - 2 * f);
             trimmed = std::make_shared<TBitmap>(trimmedWidth, trimmedHeight);
-            trimmed->Canvas().CopyRect(TRect(0, 0, trimmedWidth, trimmedHeight), canvas,
-                                       TRect(g, f, g + trimmedWidth, f + trimmedHeight));
+            trimmed->Canvas().CopyRect(Rect(0, 0, trimmedWidth, trimmedHeight), canvas,
+                                       Rect(g, f, g + trimmedWidth, f + trimmedHeight));
         }
         Form1->slImgListFiles.AddObject(entry.Name, trimmed);
         Form1->slImgListWidth.Add(entry.Width);

@@ -180,7 +180,6 @@ private:
     void SetSwatch(QLabel* swatch, TColor colour);
     void SetRgbEdits(TColor colour);
     void SetScroll(Qt::Orientation orientation, int value);
-    void PlaceNavigatorFrame();
     // Removes a shown selection rectangle (drawn again inverted).
     void RemoveSelection();
     bool startPending_ = false;

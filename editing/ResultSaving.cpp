@@ -107,7 +107,7 @@ TBitmap FilledBitmap(int width, int height, TColor colour)
 {
     TBitmap bitmap(std::max(width, 1), std::max(height, 1));
     bitmap.Canvas().Brush.Color = colour;
-    bitmap.Canvas().FillRect(TRect(0, 0, bitmap.Width(), bitmap.Height()));
+    bitmap.Canvas().FillRect(Rect(0, 0, bitmap.Width(), bitmap.Height()));
     return bitmap;
 }
 

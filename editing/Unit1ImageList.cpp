@@ -78,7 +78,7 @@ TBitmap RenderImageSheet(TForm1& form, const TImgListForm& dialog)
             if (fitted == QSize(loaded.Width(), loaded.Height()))
                 picture.Canvas().Draw(0, 0, loaded);
             else
-                picture.Canvas().StretchDraw(TRect(0, 0, fitted.width(), fitted.height()), loaded);
+                picture.Canvas().StretchDraw(Rect(0, 0, fitted.width(), fitted.height()), loaded);
             form.Image2->Picture.Bitmap() = picture;
             TBitmap cell = FilledBitmap(cellWidth, cellHeight, background);
             TCanvas& canvas = cell.Canvas();

@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QProgressBar>
+#include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QTabWidget>
 #include <QUrl>
@@ -30,18 +31,6 @@ namespace {
 
 // BreakButton's tag once a stop has been asked for.
 constexpr int BatchStopped = 10;
-
-// Runs its action when the scope ends, however it ends.
-class ScopeExit {
-public:
-    explicit ScopeExit(std::function<void()> action) : action_(std::move(action)) {}
-    ~ScopeExit() { action_(); }
-    ScopeExit(const ScopeExit&) = delete;
-    ScopeExit& operator=(const ScopeExit&) = delete;
-
-private:
-    std::function<void()> action_;
-};
 
 // The pictures and videos among a list of files, in order.
 QStringList AcceptedFiles(const QStringList& files)
@@ -146,7 +135,7 @@ void TForm1::PasteFiles(const QStringList& files, bool stoppable)
 {
     Cat.CurrentFolder = IncludeTrailingBackslash(Cat.CurrentFolder);
     // Paste locks the commands and can be stopped with Break; a drop neither.
-    std::optional<ScopeExit> unblock;
+    std::optional<QScopeGuard<std::function<void()>>> unblock;
     if (stoppable) {
         BlockButtons();
         unblock.emplace([this] { UnBlockButtons(); });
@@ -271,7 +260,7 @@ void TForm1::ToolButton62Click()
         }
     }
     Panel19->show();
-    const ScopeExit hidePanel([this] { Panel19->hide(); });
+    const auto hidePanel = qScopeGuard([this] { Panel19->hide(); });
     ProgressBar->setMaximum(int(rows.size()));
     ProgressBar->show();
     QStringList skipped;

@@ -5,7 +5,6 @@
 #include "platform/graphics/Bitmap.h"
 
 #include <algorithm>
-#include <utility>
 
 namespace {
 
@@ -18,7 +17,7 @@ uint8_t ClampRound(long double value) { return ClampByte(int(std::clamp<int64_t>
 namespace {
 
 // One row of Round(h * base + (1 - h) * over), h = alpha / 255, into out (which
-// may be either input). With n = alpha * base + (255 - alpha) * over that is
+// may be an input). With n = alpha * base + (255 - alpha) * over that is
 // n / 255 rounded; n / 255 is never half way, so it is (n + 127) div 255, the
 // division done as (y + 1 + y div 256) div 256, exact below 65535.
 #if defined(__GNUC__) && !defined(__clang__)
@@ -35,16 +34,6 @@ void BlendRow(const uint8_t* base, const uint8_t* over, uint8_t* out, size_t cou
 }
 
 }  // namespace
-
-void BlendBitmaps(TBitmap& base, TBitmap& over, int alpha)
-{
-    base.SetPixelFormat(pf24bit);
-    over.SetPixelFormat(pf24bit);
-    const int width = std::min(base.Width(), over.Width());
-    const int height = std::min(base.Height(), over.Height());
-    for (int y = 0; y < height; ++y)
-        BlendRow(std::as_const(base).ScanLine(y), over.ScanLine(y), over.ScanLine(y), size_t(width) * PixelBytes, alpha);
-}
 
 void BlendIntoBase(TBitmap& base, const TBitmap& over24, int alpha)
 {

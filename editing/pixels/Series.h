@@ -6,13 +6,9 @@
 
 class TBitmap;
 
-// Over becomes the blend of base and over: per channel
-// Round(h * base + (1 - h) * over) with h = alpha / 255, over the area the two
-// share. Both are made 24-bit.
-void BlendBitmaps(TBitmap& base, TBitmap& over, int alpha);
-
-// The same blend kept in base instead (the running picture of a series):
-// base becomes the blend where the two overlap. Base is made 24-bit.
+// Base (the running picture of a series) becomes the blend of base and over
+// where the two overlap: per channel Round(h * base + (1 - h) * over) with
+// h = alpha / 255. Base is made 24-bit.
 void BlendIntoBase(TBitmap& base, const TBitmap& over, int alpha);
 
 // The platform's AlphaBlend with the source-over operation, a constant alpha

@@ -133,11 +133,16 @@ public:
     void SetPalette(const HPALETTE& palette);
     bool DitherWanted() const;
 
-    // The clipboard: "GIF Image" (MIME "image/gif") with the whole stream, and
-    // the platform bitmap of the composed first frame. Nothing for an empty picture.
+    // The clipboard: the composed first frame fills the three outputs as a
+    // platform bitmap does, and "GIF Image" (MIME "image/gif") with the whole
+    // stream goes on the clipboard beside it. Nothing for an empty picture.
+    void SaveToClipboardFormat(unsigned& format, QByteArray& data, std::vector<TRGBQuad>& palette) override;
+    // "GIF Image" data loads as a stream, bitmap data (CF_BITMAP, CF_DIB) as one
+    // frame; any other format raises GIFException "Unsupported clipboard format".
+    void LoadFromClipboardFormat(unsigned format, const QByteArray& data, const std::vector<TRGBQuad>& palette) override;
+    // The same with the clipboard itself: puts the picture there, or loads the
+    // clipboard's GIF stream, else its picture, raising as above when it holds neither.
     void SaveToClipboardFormat();
-    // Loads the clipboard's GIF stream, else its bitmap; raises GIFException
-    // "Unsupported clipboard format" when it holds neither.
     void LoadFromClipboardFormat();
 
     // Frame 0 on the logical screen; nullptr for an empty picture.
@@ -160,7 +165,6 @@ public:
 private:
     std::unique_ptr<TBitmap> NewScreenBitmap();
     void CopyFrom(const TGIFImage& source);
-    void ImportGraphic(const std::function<void(TGIFSubImage&)>& import);
 
     std::unique_ptr<TBitmap> bitmap_;
     bool drawing_ = false;

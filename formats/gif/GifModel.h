@@ -239,8 +239,6 @@ public:
 
     bool IsEmpty() const;
     void SetFrameRect(int left, int top, int width, int height);
-    void SetLeft(int value) { SetFrameRect(value, Top, Width, Height); }
-    void SetTop(int value) { SetFrameRect(Left, value, Width, Height); }
     void SetWidth(int value) { SetFrameRect(Left, Top, value, Height); }
     void SetHeight(int value) { SetFrameRect(Left, Top, Width, value); }
     TRect BoundsRect() const { return Bounds(Left, Top, Width, Height); }

@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QScopedValueRollback>
 #include <algorithm>
 #include <chrono>
 #include <cstring>
@@ -564,11 +565,7 @@ void TGIFImage::Draw(TCanvas& canvas, const TRect& rect)
 {
     if (drawing_ || Empty())
         return;
-    struct Guard {
-        bool& flag;
-        explicit Guard(bool& f) : flag(f) { flag = true; }
-        ~Guard() { flag = false; }
-    } guard(drawing_);
+    const QScopedValueRollback<bool> drawing(drawing_, true);
     if (FrameList.Count() == 1 || !(DrawOptions & goPlayAnimation)) {
         const int index = StillFrame >= 0 && StillFrame < FrameList.Count() ? StillFrame : 0;
         Frame(index)->DrawFrame(canvas, rect, DrawOptions & goTileFrames, DrawOptions & goDrawTransparent);

@@ -4,6 +4,7 @@
 #include "formats/imaging/ImagingFormats.h"
 #include "formats/imaging/ImagingStreamUtils.h"
 #include "platform/core/ByteReader.h"
+#include "platform/core/ByteWriter.h"
 #include "platform/core/Limits.h"
 
 #include <openjpeg.h>
@@ -593,16 +594,10 @@ std::vector<uint8_t> EncodeCodeStream(const TImageData& image, const FormatInfo&
     return std::move(output.bytes);
 }
 
-void AppendBE(std::vector<uint8_t>& out, uint32_t value, int32_t bytes)
-{
-    for (int32_t shift = (bytes - 1) * 8; shift >= 0; shift -= 8)
-        out.push_back(uint8_t(value >> shift));
-}
-
 void AppendBox(std::vector<uint8_t>& out, const char (&type)[5], const std::vector<uint8_t>& content)
 {
-    AppendBE(out, uint32_t(8 + content.size()), 4);
-    AppendBE(out, BoxType(type), 4);
+    AppendBE32(out, uint32_t(8 + content.size()));
+    AppendBE32(out, BoxType(type));
     out.insert(out.end(), content.begin(), content.end());
 }
 
@@ -613,19 +608,19 @@ std::vector<uint8_t> Jp2Prefix(const TImageData& image, const FormatInfo& info, 
     const int32_t channels = info.ChannelCount;
     const int32_t precision = info.BytesPerPixel / channels * 8;
     std::vector<uint8_t> ihdr, colr, cdef, header, out;
-    AppendBE(ihdr, uint32_t(image.Height), 4);
-    AppendBE(ihdr, uint32_t(image.Width), 4);
-    AppendBE(ihdr, uint32_t(channels), 2);
+    AppendBE32(ihdr, uint32_t(image.Height));
+    AppendBE32(ihdr, uint32_t(image.Width));
+    AppendBE16(ihdr, uint16_t(channels));
     ihdr.insert(ihdr.end(), {uint8_t(precision - 1), 7, 0, 0});
     colr.insert(colr.end(), {1, 0, 0});
-    AppendBE(colr, info.HasGrayChannel ? 17 : 16, 4);
-    AppendBE(cdef, uint32_t(channels), 2);
+    AppendBE32(colr, info.HasGrayChannel ? 17 : 16);
+    AppendBE16(cdef, uint16_t(channels));
     for (int32_t i = 0; i < channels; ++i) {
         const Role role = WrittenRole(i, info);
         const uint32_t association = role == Opacity ? 0 : role == Luminance ? 1 : uint32_t(role - Red + 1);
-        AppendBE(cdef, uint32_t(i), 2);
-        AppendBE(cdef, role == Opacity ? 1 : 0, 2);
-        AppendBE(cdef, association, 2);
+        AppendBE16(cdef, uint16_t(i));
+        AppendBE16(cdef, uint16_t(role == Opacity ? 1 : 0));
+        AppendBE16(cdef, uint16_t(association));
     }
     AppendBox(header, "ihdr", ihdr);
     AppendBox(header, "colr", colr);
@@ -633,8 +628,8 @@ std::vector<uint8_t> Jp2Prefix(const TImageData& image, const FormatInfo& info, 
     AppendBox(out, "jP  ", {0x0D, 0x0A, 0x87, 0x0A});
     AppendBox(out, "ftyp", {'j', 'p', '2', ' ', 0, 0, 0, 0, 'j', 'p', '2', ' '});
     AppendBox(out, "jp2h", header);
-    AppendBE(out, uint32_t(8 + codeStreamSize), 4);
-    AppendBE(out, BoxType("jp2c"), 4);
+    AppendBE32(out, uint32_t(8 + codeStreamSize));
+    AppendBE32(out, BoxType("jp2c"));
     return out;
 }
 

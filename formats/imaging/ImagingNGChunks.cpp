@@ -3,6 +3,7 @@
 #include "formats/imaging/ImagingStreamUtils.h"
 #include "formats/imaging/ImagingUtility.h"
 #include "platform/core/ByteReader.h"
+#include "platform/core/ByteWriter.h"
 #include "platform/core/Limits.h"
 
 #include <QtEndian>
@@ -83,38 +84,24 @@ void AddPalette(bool& has, QByteArray& target, const QByteArray& data, bool hasG
     has = true;
 }
 
-void PutBE32(QByteArray& out, uint32_t v)
-{
-    char b[4];
-    qToBigEndian(v, b);
-    out.append(b, 4);
-}
-
-void PutBE16(QByteArray& out, uint16_t v)
-{
-    char b[2];
-    qToBigEndian(v, b);
-    out.append(b, 2);
-}
-
 void WriteChunk(IOHandle handle, const char* type, const QByteArray& data)
 {
     QByteArray chunk;
     chunk.reserve(data.size() + 12);
-    PutBE32(chunk, uint32_t(data.size()));
+    AppendBE32(chunk, uint32_t(data.size()));
     chunk.append(type, 4);
     chunk.append(data);
     uint32_t crc = 0xFFFFFFFFu;
     Crc32Update(crc, chunk.constData() + 4, size_t(data.size()) + 4);
-    PutBE32(chunk, crc ^ 0xFFFFFFFFu);
+    AppendBE32(chunk, crc ^ 0xFFFFFFFFu);
     IOWrite(handle, chunk.constData(), int32_t(chunk.size()));
 }
 
 QByteArray PngHeaderBytes(const TPngHeader& h)
 {
     QByteArray d;
-    PutBE32(d, h.Width);
-    PutBE32(d, h.Height);
+    AppendBE32(d, h.Width);
+    AppendBE32(d, h.Height);
     d.append(char(h.BitDepth)).append(char(h.ColorType)).append(char(h.Compression));
     d.append(char(h.Filter)).append(char(h.Interlace));
     return d;
@@ -123,8 +110,8 @@ QByteArray PngHeaderBytes(const TPngHeader& h)
 QByteArray JngHeaderBytes(const TJngHeader& h)
 {
     QByteArray d;
-    PutBE32(d, h.Width);
-    PutBE32(d, h.Height);
+    AppendBE32(d, h.Width);
+    AppendBE32(d, h.Height);
     for (uint8_t b : {h.ColorType, h.SampleDepth, h.Compression, h.Interlace, h.AlphaSampleDepth, h.AlphaCompression,
                       h.AlphaFilter, h.AlphaInterlace})
         d.append(char(b));
@@ -135,9 +122,9 @@ QByteArray FrameControlBytes(const TFrameControl& c, uint32_t sequence)
 {
     QByteArray d;
     for (uint32_t v : {sequence, c.Width, c.Height, c.XOffset, c.YOffset})
-        PutBE32(d, v);
-    PutBE16(d, c.DelayNumerator);
-    PutBE16(d, c.DelayDenominator);
+        AppendBE32(d, v);
+    AppendBE16(d, c.DelayNumerator);
+    AppendBE16(d, c.DelayDenominator);
     d.append(char(c.DisposeOp)).append(char(c.BlendOp));
     return d;
 }
@@ -296,7 +283,7 @@ void TNGFileHandler::WriteChunks(IOHandle handle) const
         for (uint32_t v : {MngHeader.FrameWidth, MngHeader.FrameHeight, MngHeader.TicksPerSecond,
                            MngHeader.NominalLayerCount, MngHeader.NominalFrameCount, MngHeader.NominalPlayTime,
                            MngHeader.SimplicityProfile})
-            PutBE32(d, v);
+            AppendBE32(d, v);
         WriteChunk(handle, "MHDR", d);
     }
     uint32_t sequence = 0;
@@ -329,8 +316,8 @@ void TNGFileHandler::WriteChunks(IOHandle handle) const
         }
         if (i == 0) {
             QByteArray d;
-            PutBE32(d, AnimationControl.NumFrames);
-            PutBE32(d, AnimationControl.NumPlay);
+            AppendBE32(d, AnimationControl.NumFrames);
+            AppendBE32(d, AnimationControl.NumPlay);
             WriteChunk(handle, "acTL", d);
         }
         WriteChunk(handle, "fcTL", FrameControlBytes(frame.FrameControl, sequence++));
@@ -338,7 +325,7 @@ void TNGFileHandler::WriteChunks(IOHandle handle) const
             WriteChunk(handle, "IDAT", frame.ImageData);
         } else {
             QByteArray d;
-            PutBE32(d, sequence++);
+            AppendBE32(d, sequence++);
             WriteChunk(handle, "fdAT", d + frame.ImageData);
         }
         if (i + 1 == Frames.size())

@@ -6,6 +6,7 @@
 #include "formats/imaging/ImagingUtility.h"
 
 #include "platform/core/ByteReader.h"
+#include "platform/core/ByteWriter.h"
 
 #include <QtEndian>
 
@@ -348,14 +349,6 @@ bool TPSDFileFormat::ReadImages(IOHandle handle, TDynImageDataArray& images, boo
 
 namespace {
 
-void AppendBE16(std::vector<uint8_t>& out, uint16_t v) { out.insert(out.end(), {uint8_t(v >> 8), uint8_t(v)}); }
-void AppendBE32(std::vector<uint8_t>& out, uint32_t v)
-{
-    AppendBE16(out, uint16_t(v >> 16));
-    AppendBE16(out, uint16_t(v));
-}
-void PatchBE16(std::vector<uint8_t>& out, size_t at, uint16_t v) { qToBigEndian(v, out.data() + at); }
-void PatchBE32(std::vector<uint8_t>& out, size_t at, uint32_t v) { qToBigEndian(v, out.data() + at); }
 
 // Gathers file channel i of row y as stored: its slot's samples, big-endian.
 void GatherRow(const TImageData& image, const FormatInfo& info, int32_t slot, int32_t y, std::vector<uint8_t>& row)
@@ -388,7 +381,7 @@ void AppendChannel(const TImageData& image, const FormatInfo& info, int32_t slot
         }
         const size_t before = out.size();
         PsdEncodePackBits(row.data(), rowBytes, out);
-        PatchBE16(out, tableAt + size_t(y) * 2, uint16_t(out.size() - before));
+        PutBE16(out.data() + tableAt + size_t(y) * 2, uint16_t(out.size() - before));
     }
 }
 
@@ -421,7 +414,7 @@ std::vector<uint8_t> LayerSection(const TImageData& image, const FormatInfo& inf
         const size_t table = layers.size();
         layers.resize(layers.size() + size_t(image.Height) * 2);
         AppendChannel(image, info, SlotOf(i, info, false), true, table, layers);
-        PatchBE32(layers, channelTable + size_t(i) * 6 + 2, uint32_t(layers.size() - start));
+        PutBE32(layers.data() + channelTable + size_t(i) * 6 + 2, uint32_t(layers.size() - start));
     }
     // Photoshop keeps the layer information at an even length.
     if (layers.size() % 2)

@@ -21,13 +21,6 @@ public:
             return -1;
         return buffer_[size_t(position_++)];
     }
-    // The next byte without using it, or -1 at the end.
-    int Peek()
-    {
-        if (position_ == count_ && !Fill())
-            return -1;
-        return buffer_[size_t(position_)];
-    }
     // Steps back over the byte the last Next returned.
     void Unget() { --position_; }
     // Up to count bytes; returns the number copied.

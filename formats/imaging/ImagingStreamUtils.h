@@ -3,6 +3,7 @@
 // the format readers and writers.
 
 #include "formats/imaging/ImagingIO.h"
+#include "platform/core/ByteWriter.h"
 
 #include <QtEndian>
 
@@ -13,12 +14,6 @@
 inline uint16_t GetLE16(const uint8_t* p) { return qFromLittleEndian<uint16_t>(p); }
 inline uint32_t GetLE32(const uint8_t* p) { return qFromLittleEndian<uint32_t>(p); }
 
-inline void PutLE16(uint8_t* p, uint16_t v) { p[0] = uint8_t(v), p[1] = uint8_t(v >> 8); }
-inline void PutLE32(uint8_t* p, uint32_t v)
-{
-    PutLE16(p, uint16_t(v));
-    PutLE16(p + 2, uint16_t(v >> 16));
-}
 
 // Reads up to count bytes, as many calls as it takes; returns the bytes read.
 int32_t IORead(IOHandle handle, void* buffer, int32_t count);

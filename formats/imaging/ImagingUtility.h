@@ -15,7 +15,6 @@ constexpr int32_t LimitInt(int32_t value, int32_t low, int32_t high)
     return value < low ? low : (value > high ? high : value);
 }
 constexpr int32_t LimitToByte(int32_t value) { return LimitInt(value, 0, 255); }
-constexpr int32_t LimitToWord(int32_t value) { return LimitInt(value, 0, 65535); }
 
 constexpr uint32_t PowerOfTwo(int32_t n) { return 1u << (n & 31); }
 // The exponent of an exact power of two up to 2^30, else -1.

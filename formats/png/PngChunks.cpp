@@ -87,13 +87,6 @@ uint32_t UpdateCrc(uint32_t crc, const uint8_t* bytes, size_t count)
     return crc;
 }
 
-void PutBigEndian32(uint8_t* p, uint32_t value)
-{
-    p[0] = uint8_t(value >> 24);
-    p[1] = uint8_t(value >> 16);
-    p[2] = uint8_t(value >> 8);
-    p[3] = uint8_t(value);
-}
 
 void ReadExactly(TStream& stream, void* buffer, int64_t count)
 {
@@ -152,12 +145,12 @@ bool TChunk::ReadBody(TStream& stream, const std::string& type, uint32_t length)
 void TChunk::WriteBody(TStream& stream) const
 {
     uint8_t head[8];
-    PutBigEndian32(head, uint32_t(Body.size()));
+    PutBE32(head, uint32_t(Body.size()));
     std::memcpy(head + 4, ChunkType.data(), std::min<size_t>(4, ChunkType.size()));
     uint32_t crc = UpdateCrc(0, head + 4, 4);
     crc = UpdateCrc(crc, Body.data(), Body.size());
     uint8_t tail[4];
-    PutBigEndian32(tail, crc);
+    PutBE32(tail, crc);
     stream.WriteBuffer(head, 8);
     if (!Body.empty())
         stream.WriteBuffer(Body.data(), int64_t(Body.size()));
@@ -288,7 +281,7 @@ uint32_t TChunkgAMA::GammaValue() const
 void TChunkgAMA::SetGammaValue(uint32_t value)
 {
     Body.resize(4);
-    PutBigEndian32(Body.data(), value);
+    PutBE32(Body.data(), value);
 }
 
 void TChunkgAMA::CopyFrom(const TChunk& source)
@@ -352,8 +345,8 @@ bool TChunkpHYs::ReadBody(TStream& stream, const std::string& type, uint32_t len
 bool TChunkpHYs::WriteChunk(TStream& stream)
 {
     Body.resize(9);
-    PutBigEndian32(Body.data(), PixelsPerUnitX);
-    PutBigEndian32(Body.data() + 4, PixelsPerUnitY);
+    PutBE32(Body.data(), PixelsPerUnitX);
+    PutBE32(Body.data() + 4, PixelsPerUnitY);
     Body[8] = UnitSpecifier;
     WriteBody(stream);
     return true;

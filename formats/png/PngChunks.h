@@ -4,6 +4,7 @@
 // error classes of the PNG picture.
 
 #include "platform/core/ByteReader.h"
+#include "platform/core/ByteWriter.h"
 #include "platform/core/Streams.h"
 #include "platform/core/SysUtils.h"
 #include "platform/graphics/Types.h"
@@ -82,8 +83,6 @@ public:
     TPNGObject* OwnerPicture;
     std::string ChunkType;  // the four type letters
 
-    uint32_t BodySize() const { return uint32_t(Body.size()); }
-
     // A new chunk of exactly this chunk's class, owned by the picture.
     virtual std::unique_ptr<TChunk> CreateSame(TPNGObject* owner) const;
     virtual void CopyFrom(const TChunk& source);
@@ -112,7 +111,6 @@ inline PngBytes ReaderOf(const std::vector<uint8_t>& bytes, const char* what)
 {
     return PngBytes(bytes.data(), int64_t(bytes.size()), QString::fromLatin1(what));
 }
-void PutBigEndian32(uint8_t* p, uint32_t value);
 
 // A registered chunk class: its type letters come from ChunkTypeOf.
 template <class Self, class Base = TChunk>

@@ -180,8 +180,8 @@ bool TChunkIHDR::WriteChunk(TStream& stream)
         }
     }
     Body.resize(13);
-    PutBigEndian32(Body.data(), Width);
-    PutBigEndian32(Body.data() + 4, Height);
+    PutBE32(Body.data(), Width);
+    PutBE32(Body.data() + 4, Height);
     Body[8] = BitDepth;
     Body[9] = ColorType;
     Body[10] = CompressionMethod;

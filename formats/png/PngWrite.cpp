@@ -63,9 +63,9 @@ private:
         const size_t used = buffer_.size() - z_.avail_out;
         if (used > 0) {
             uint8_t head[8], tail[4];
-            PutBigEndian32(head, uint32_t(used));
+            PutBE32(head, uint32_t(used));
             std::memcpy(head + 4, "IDAT", 4);
-            PutBigEndian32(tail, UpdateCrc(UpdateCrc(0, head + 4, 4), buffer_.data(), used));
+            PutBE32(tail, UpdateCrc(UpdateCrc(0, head + 4, 4), buffer_.data(), used));
             stream_.WriteBuffer(head, 8);
             stream_.WriteBuffer(buffer_.data(), int64_t(used));
             stream_.WriteBuffer(tail, 4);

@@ -128,8 +128,8 @@ void Catalogue::FlushDeferredSaves()
     };
     if (!shown.isEmpty())
         attempt([&] { WriteCatalogue(shown); });
-    for (const auto& [cache, pending] : caches)
-        attempt([&] { WritePendingCache(cache, *pending); });
+    for (const auto& entry : caches)
+        attempt([&] { WritePendingCache(entry.first, *entry.second); });
     if (first)
         std::rethrow_exception(first);
 }

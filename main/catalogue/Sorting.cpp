@@ -6,6 +6,7 @@
 #include "platform/graphics/Bitmap.h"
 
 #include <QDateTime>
+#include <QScopeGuard>
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -119,19 +120,6 @@ EntryKey KeyOf(const FolderCatalogue& lists, int i, SortKey key)
 }
 
 bool IsTextKey(SortKey key) { return key == SortKey::Name || key == SortKey::Extension || key == SortKey::Comment; }
-
-// Restores what a scope changed, however it ends.
-template <class F>
-class ScopeExit {
-public:
-    explicit ScopeExit(F f) : f_(std::move(f)) {}
-    ~ScopeExit() { f_(); }
-    ScopeExit(const ScopeExit&) = delete;
-    ScopeExit& operator=(const ScopeExit&) = delete;
-
-private:
-    F f_;
-};
 
 // The keys of two cells from the same 150 random points. A pixel counts unless
 // it is the frame or ground colour (or, for the colour shares, nearly black).
@@ -265,7 +253,7 @@ void Catalogue::SortCatalogue(const QString& sortType)
     view_.SetCaption(CatalogueCaption::InfoLabel, QStringLiteral("Sorting..."));
     view_.SetInfoPanelVisible(true);
     view_.SetSortLockedControlsEnabled(false, false);
-    ScopeExit release([this] {
+    const auto release = qScopeGuard([this] {
         view_.EndUpdate();
         view_.SetSortLockedControlsEnabled(true, false);
     });
@@ -373,7 +361,7 @@ void Catalogue::ColourSortCommand(ColourChannel channel, SortDirection direction
     const unsigned generation = generation_;
     view_.SetSortLockedControlsEnabled(false, true);
     {
-        ScopeExit unlock([this] {
+        const auto unlock = qScopeGuard([this] {
             view_.SetSortLockedControlsEnabled(true, true);
             view_.ProcessMessages();
         });
@@ -388,7 +376,7 @@ void Catalogue::ColourSortCommand(ColourChannel channel, SortDirection direction
             view_.SetInfoPanelVisible(true);
         }
         view_.BeginUpdate();
-        ScopeExit unfreeze([this] { view_.EndUpdate(); });
+        const auto unfreeze = qScopeGuard([this] { view_.EndUpdate(); });
         const QString name = FocusedName();
         static const char* const words[] = {"Luminosity", "Red color", "Green color", "Blue color"};
         view_.SetCaption(CatalogueCaption::sPanel5, QStringLiteral("Sorted by ") + QLatin1String(words[int(channel)]) +

@@ -10,7 +10,7 @@
 class Catalogue;
 
 // Delete Folder / Delete Album(s): the selected folder (a drive path) goes with
-// everything in it, and its cache folder with it. question is the Part's
+// everything in it, and its cache folder with it. question is the
 // warning text ("Are you shure you want to delete this Folder?"). Nothing
 // happens for an empty path; a protected folder is refused with a message.
 // True when the folder was deleted (what could not be deleted stays and the

@@ -3,6 +3,7 @@
 #include "platform/graphics/Bitmap.h"
 
 #include "platform/core/ByteReader.h"
+#include "platform/core/ByteWriter.h"
 #include "platform/core/SysUtils.h"
 #include "platform/graphics/BitFields.h"
 #include "platform/graphics/PixelAccess.h"
@@ -31,15 +32,6 @@ constexpr int64_t kMaxDibBytes = MaxPixelCount * 4 + kMaxPrefixBytes;
 
 using BmpBytes = ByteReader<EInvalidGraphic>;
 
-void Put16(QByteArray& out, uint16_t v)
-{
-    out.append(char(v & 0xFF)).append(char(v >> 8));
-}
-void Put32(QByteArray& out, uint32_t v)
-{
-    Put16(out, uint16_t(v & 0xFFFF));
-    Put16(out, uint16_t(v >> 16));
-}
 
 // The header of a DIB, whatever its generation.
 struct DibHeader {
@@ -333,21 +325,21 @@ namespace {
 QByteArray DibHeaderOf(int width, int height, TPixelFormat format, int stride, const std::vector<TRGBQuad>& palette)
 {
     QByteArray dib;
-    Put32(dib, kInfoHeaderSize);
-    Put32(dib, uint32_t(width));
-    Put32(dib, uint32_t(height));
-    Put16(dib, 1);
-    Put16(dib, uint16_t(BitsPerPixel(format)));
-    Put32(dib, format == pf16bit ? BI_BITFIELDS : BI_RGB);
-    Put32(dib, uint32_t(int64_t(stride) * height));
-    Put32(dib, 0);
-    Put32(dib, 0);
-    Put32(dib, 0);
-    Put32(dib, 0);
+    AppendLE32(dib, kInfoHeaderSize);
+    AppendLE32(dib, uint32_t(width));
+    AppendLE32(dib, uint32_t(height));
+    AppendLE16(dib, 1);
+    AppendLE16(dib, uint16_t(BitsPerPixel(format)));
+    AppendLE32(dib, format == pf16bit ? BI_BITFIELDS : BI_RGB);
+    AppendLE32(dib, uint32_t(int64_t(stride) * height));
+    AppendLE32(dib, 0);
+    AppendLE32(dib, 0);
+    AppendLE32(dib, 0);
+    AppendLE32(dib, 0);
     if (format == pf16bit) {
-        Put32(dib, 0xF800);
-        Put32(dib, 0x07E0);
-        Put32(dib, 0x001F);
+        AppendLE32(dib, 0xF800);
+        AppendLE32(dib, 0x07E0);
+        AppendLE32(dib, 0x001F);
     }
     for (const TRGBQuad& q : palette)
         dib.append(char(q.rgbBlue)).append(char(q.rgbGreen)).append(char(q.rgbRed)).append(char(0));
@@ -390,9 +382,9 @@ void TBitmap::SaveToStream(TStream& stream)
     const QByteArray header = DibHeaderOf(width_, height_, format_, stride_, palette_);
     const int64_t bitsOffset = kFileHeaderSize + int64_t(header.size());
     QByteArray file("BM");
-    Put32(file, uint32_t(bitsOffset + int64_t(stride_) * height_));
-    Put32(file, 0);
-    Put32(file, uint32_t(bitsOffset));
+    AppendLE32(file, uint32_t(bitsOffset + int64_t(stride_) * height_));
+    AppendLE32(file, 0);
+    AppendLE32(file, uint32_t(bitsOffset));
     file += header;
     stream.WriteBuffer(file.constData(), file.size());
     for (int y = height_ - 1; y >= 0; --y)

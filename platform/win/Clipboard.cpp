@@ -8,9 +8,11 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QObject>
+#include <QScopedValueRollback>
 #include <QUrl>
 
 #include <cstring>
+#include <memory>
 #include <new>
 
 namespace Win {
@@ -20,6 +22,11 @@ QClipboard& clipboard()
 {
     return *QGuiApplication::clipboard();
 }
+
+// While a graphic hands itself over, the formats it puts on the clipboard are
+// gathered here and land together with its picture, as the platform's
+// clipboard holds every format set between opening and closing it.
+QMimeData* openClipboard = nullptr;
 } // namespace
 
 void SetClipboardText(const QString& text)
@@ -52,10 +59,12 @@ bool SetClipboardPictureData(const QImage& picture, const QString& mimeType, con
 {
     if (!QGuiApplication::instance())
         return false;
-    auto* mime = new QMimeData;
-    mime->setImageData(picture);
-    mime->setData(mimeType, data);
-    clipboard().setMimeData(mime);
+    auto mime = std::make_unique<QMimeData>();
+    QMimeData* target = openClipboard ? openClipboard : mime.get();
+    target->setImageData(picture);
+    target->setData(mimeType, data);
+    if (!openClipboard)
+        clipboard().setMimeData(mime.release());
     return true;
 }
 
@@ -70,12 +79,17 @@ void SetClipboardGraphic(TGraphic& graphic)
     unsigned format = 0;
     QByteArray data;
     std::vector<TRGBQuad> palette;
-    graphic.SaveToClipboardFormat(format, data, palette);
+    auto mime = std::make_unique<QMimeData>();
+    {
+        const QScopedValueRollback<QMimeData*> open(openClipboard, mime.get());
+        graphic.SaveToClipboardFormat(format, data, palette);
+    }
     if (format != CF_BITMAP && format != CF_DIB)
         throw EInvalidGraphic(QStringLiteral("Unsupported clipboard format"));
     TBitmap bitmap;
     bitmap.LoadFromDIB(data);
-    SetClipboardPicture(bitmap.ToQImage());
+    mime->setImageData(bitmap.ToQImage());
+    clipboard().setMimeData(mime.release());
 }
 
 bool LoadClipboardGraphic(TGraphic& graphic)

@@ -6,22 +6,13 @@
 // outside the 2..8 that GIF allows.
 #include "formats/gif/GifCommon.h"
 #include "formats/gif/GifLzw.h"
+#include "platform/core/ByteWriter.h"
 
 #include "tests/support/Giflib.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <vector>
-
-namespace {
-
-void Put16(std::vector<uint8_t>& out, int value)
-{
-    out.push_back(static_cast<uint8_t>(value));
-    out.push_back(static_cast<uint8_t>(value >> 8));
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -33,16 +24,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::vector<uint8_t> imageData(data + 3, data + size);
 
     std::vector<uint8_t> file{'G', 'I', 'F', '8', '9', 'a'};
-    Put16(file, width);
-    Put16(file, height);
+    AppendLE16(file, uint16_t(width));
+    AppendLE16(file, uint16_t(height));
     file.insert(file.end(), {0xF7, 0, 0});
     for (int i = 0; i < 256; ++i)
         file.insert(file.end(), {uint8_t(i), uint8_t(i), uint8_t(i)});
     file.push_back(0x2C);
-    Put16(file, 0);
-    Put16(file, 0);
-    Put16(file, width);
-    Put16(file, height);
+    AppendLE16(file, uint16_t(0));
+    AppendLE16(file, uint16_t(0));
+    AppendLE16(file, uint16_t(width));
+    AppendLE16(file, uint16_t(height));
     file.push_back(interlaced ? 0x40 : 0x00);
     file.insert(file.end(), imageData.begin(), imageData.end());
     file.push_back(0x3B);

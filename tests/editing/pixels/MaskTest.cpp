@@ -23,7 +23,7 @@ TBitmap Uniform(int width, int height, int grey)
 {
     TBitmap bitmap(width, height);
     bitmap.Canvas().Brush.Color = RGB(uint8_t(grey), uint8_t(grey), uint8_t(grey));
-    bitmap.Canvas().FillRect(TRect(0, 0, width, height));
+    bitmap.Canvas().FillRect(Rect(0, 0, width, height));
     return bitmap;
 }
 
@@ -188,11 +188,8 @@ TEST(SeriesBlendTest, EachStepRounds)
     };
     for (const Case& c : cases) {
         TBitmap result = Uniform(3, 2, c.greys[0]);
-        for (size_t i = 1; i < c.greys.size(); ++i) {
-            TBitmap over = Uniform(3, 2, c.greys[i]);
-            BlendBitmaps(result, over, c.alpha);
-            result = over;
-        }
+        for (size_t i = 1; i < c.greys.size(); ++i)
+            BlendIntoBase(result, Uniform(3, 2, c.greys[i]), c.alpha);
         EXPECT_EQ(result.PixelColor(2, 1), RGB(uint8_t(c.expected), uint8_t(c.expected), uint8_t(c.expected)))
             << c.greys.size() << " pictures from " << c.greys[0] << " at " << c.alpha;
     }
@@ -209,15 +206,13 @@ TEST(SeriesBlendTest, EveryValueRoundsAsInExtendedPrecision)
         }
     for (int alpha = 0; alpha < 256; alpha += (alpha < 10 || alpha > 235) ? 1 : 7) {
         const long double h = (long double)alpha / 255;
-        TBitmap kept = base;
-        BlendIntoBase(kept, over, alpha);
-        TBitmap blended = over;
-        BlendBitmaps(base, blended, alpha);
+        TBitmap blended = base;
+        BlendIntoBase(blended, over, alpha);
         for (int y = 0; y < 256; ++y)
             for (int x = 0; x < 256; ++x) {
                 const int expected = int(std::nearbyint(h * x + (1 - h) * y));
-                ASSERT_EQ(GetRValue(blended.PixelColor(x, y)), expected) << alpha << ": " << x << ", " << y;
-                ASSERT_EQ(kept.PixelColor(x, y), blended.PixelColor(x, y)) << alpha << ": " << x << ", " << y;
+                ASSERT_EQ(blended.PixelColor(x, y), RGB(uint8_t(expected), uint8_t(expected), uint8_t(expected)))
+                    << alpha << ": " << x << ", " << y;
             }
     }
 }

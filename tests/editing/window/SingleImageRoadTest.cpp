@@ -47,8 +47,8 @@ protected:
             TBitmap source = PreviewSource(*form);
             EXPECT_EQ(source.PixelFormat(), pf24bit);
             TBitmap half(source.Width() / 2, source.Height());
-            half.Canvas().CopyRect(TRect(0, 0, half.Width(), half.Height()), source.Canvas(),
-                                   TRect(0, 0, half.Width(), half.Height()));
+            half.Canvas().CopyRect(Rect(0, 0, half.Width(), half.Height()), source.Canvas(),
+                                   Rect(0, 0, half.Width(), half.Height()));
             if (result == mrOk || result == mrSaveTo)
                 form->Image1->Picture.Bitmap() = half;
             return result;

@@ -4,6 +4,7 @@
 #include "ExifTestUtil.h"
 
 #include "platform/graphics/Bitmap.h"
+#include "tests/support/CaseNames.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -16,7 +17,7 @@ namespace {
 
 class ExifPhoto : public ::testing::TestWithParam<const char*> {};
 
-TEST_P(ExifPhoto, TagsShowThePartTexts)
+TEST_P(ExifPhoto, TagsShowTheirTexts)
 {
     const auto reader = ReadFile(FixturePath(GetParam()));
     ASSERT_EQ(reader->ErrorText, "<none>");
@@ -80,7 +81,8 @@ TEST_P(ExifPhoto, AgreesWithExiftoolWhereTheFormatsMatch)
     EXPECT_EQ(info.TagValue("ExifVersion"), "\"" + oracle["ExifVersion"].toString() + "\"");
 }
 
-INSTANTIATE_TEST_SUITE_P(BothByteOrders, ExifPhoto, ::testing::Values("exif_ii.jpg", "exif_mm.jpg"));
+INSTANTIATE_TEST_SUITE_P(BothByteOrders, ExifPhoto, ::testing::Values("exif_ii.jpg", "exif_mm.jpg"),
+                         [](const auto& info) { return CaseName(QString::fromLatin1(info.param)); });
 
 TEST(ExifSummary, ListsTheCameraLines)
 {

@@ -465,3 +465,32 @@ TEST(GifImage, ClipboardRoundTripGivesTheSameStream)
     TGIFImage().SaveToClipboardFormat();
     EXPECT_EQ(Win::ClipboardText(), "kept");
 }
+
+TEST(GifImage, ClipboardThroughTheGraphicClassKeepsStreamAndPicture)
+{
+    Loaded loaded = LoadGif(EncodeWithGiflib(TwoFrames()));
+    TMemoryStream saved;
+    loaded.picture->SaveToStream(saved);
+    TGraphic& graphic = *loaded.picture;
+    Win::SetClipboardGraphic(graphic);
+
+    EXPECT_EQ(Win::ClipboardData(QStringLiteral("image/gif")), saved.Bytes());
+    const QImage plain = Win::ClipboardPicture().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(plain.size(), QSize(6, 4));
+    EXPECT_EQ(plain.pixel(1, 0), QColor(Qt::green).rgb());
+
+    // Taken back through the graphic class, the picture comes as one frame.
+    TGIFImage pasted;
+    TGraphic& target = pasted;
+    ASSERT_TRUE(Win::LoadClipboardGraphic(target));
+    ASSERT_EQ(pasted.FrameList.Count(), 1);
+    EXPECT_EQ(ColorOf(*pasted.Frame(0), 1, 0), clLime);
+
+    // A format it does not know is refused with the platform's text.
+    try {
+        target.LoadFromClipboardFormat(CF_ENHMETAFILE, QByteArray("x"), {});
+        FAIL();
+    } catch (const GIFException& e) {
+        EXPECT_EQ(e.Message(), "Unsupported clipboard format");
+    }
+}

@@ -1,5 +1,6 @@
 #include "PngTestSupport.h"
 
+#include "platform/core/ByteWriter.h"
 #include "platform/core/Streams.h"
 
 #include <zlib.h>
@@ -7,11 +8,6 @@
 namespace pngtest {
 
 namespace {
-void Put32(QByteArray& out, uint32_t v)
-{
-    out.append(char(v >> 24)).append(char(v >> 16)).append(char(v >> 8)).append(char(v));
-}
-
 uint32_t Get32(const char* p)
 {
     auto* u = reinterpret_cast<const uint8_t*>(p);
@@ -23,10 +19,10 @@ uint32_t Get32(const char* p)
 QByteArray Chunk(const char* type, const QByteArray& body)
 {
     QByteArray out;
-    Put32(out, uint32_t(body.size()));
+    AppendBE32(out, uint32_t(body.size()));
     QByteArray typed = QByteArray(type, 4) + body;
     out += typed;
-    Put32(out, uint32_t(crc32(0, reinterpret_cast<const Bytef*>(typed.constData()), uInt(typed.size()))));
+    AppendBE32(out, uint32_t(crc32(0, reinterpret_cast<const Bytef*>(typed.constData()), uInt(typed.size()))));
     return out;
 }
 
@@ -34,8 +30,8 @@ QByteArray Ihdr(uint32_t width, uint32_t height, uint8_t depth, uint8_t colorTyp
                 uint8_t compression)
 {
     QByteArray body;
-    Put32(body, width);
-    Put32(body, height);
+    AppendBE32(body, width);
+    AppendBE32(body, height);
     body.append(char(depth)).append(char(colorType)).append(char(compression)).append(char(0)).append(char(interlace));
     return Chunk("IHDR", body);
 }

@@ -3,6 +3,7 @@
 #include "main/files/FreeNames.h"
 #include "tests/support/Environment.h"
 #include "tests/support/Files.h"
+#include "tests/support/CaseNames.h"
 
 #include <QDir>
 #include <gtest/gtest.h>
@@ -63,7 +64,8 @@ INSTANTIATE_TEST_SUITE_P(
         FreeNameCase{"rename: a file to its own name takes the next number", {"Image.jpg"}, FreeNameRule::Rename, "Image",
                      {"Image.jpg"}, {"Image_1.jpg"}},
         FreeNameCase{"save as: the chosen name, then numbered", {"Image.png"}, FreeNameRule::Copy, {},
-                     {"Image.png", "Image.png"}, {"Image_1.png", "Image_2.png"}}));
+                     {"Image.png", "Image.png"}, {"Image_1.png", "Image_2.png"}}),
+    TitleName());
 
 TEST(FailuresText, ShowsTenReasonsAndCountsTheRest)
 {

@@ -7,6 +7,7 @@
 #include "main/folders/FolderCommands.h"
 #include "main/folders/FolderGuards.h"
 #include "platform/forms/Dialogs.h"
+#include "tests/support/CaseNames.h"
 
 #include <QFile>
 #include <QImage>
@@ -17,9 +18,6 @@ struct GuardCase {
     const char* folder;
     const char* refusal;  // a part of the message, or "" when allowed
 };
-
-// Shown with forward slashes, which test runners keep in test names as they are.
-void PrintTo(const GuardCase& c, std::ostream* os) { *os << QString::fromLatin1(c.folder).replace('\\', '/').toStdString(); }
 
 class ProtectedFolders : public FolderFixture, public ::testing::WithParamInterface<GuardCase> {};
 
@@ -41,7 +39,8 @@ INSTANTIATE_TEST_SUITE_P(
                       GuardCase{"C:\\appdata\\Pixvale\\", "holds the program's data"},
                       GuardCase{"C:\\mounted", "holds the drive H:\\"}, GuardCase{"C:\\mounted\\h", "holds the drive H:\\"},
                       GuardCase{"C:\\My Daviv Archive Vorna", ""}, GuardCase{"C:\\appdata2", ""},
-                      GuardCase{"E:\\photos\\2008", ""}));
+                      GuardCase{"E:\\photos\\2008", ""}),
+    [](const auto& info) { return CaseName(QString::fromLatin1(info.param.folder)); });
 
 TEST_F(FolderFixture, GuardSeesThroughSymbolicLinks)
 {

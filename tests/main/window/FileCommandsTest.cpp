@@ -12,6 +12,7 @@
 #include "platform/classes/FileSearch.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/win/Clipboard.h"
+#include "tests/support/CaseNames.h"
 
 #include <QClipboard>
 #include <QComboBox>
@@ -186,7 +187,8 @@ TEST_P(UnwritableTargetTest, MoveKeepsEverySourceAndEntryAndCopyWritesNothing)
     EXPECT_TRUE(MessageTexts()[1].startsWith("These files were not copied:\r"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Targets, UnwritableTargetTest, ::testing::Values("C:\\note.txt\\sub", "Q:\\photos"));
+INSTANTIATE_TEST_SUITE_P(Targets, UnwritableTargetTest, ::testing::Values("C:\\note.txt\\sub", "Q:\\photos"),
+                         [](const auto& info) { return CaseName(QString::fromLatin1(info.param)); });
 
 struct RenameCase {
     const char* title;
@@ -223,7 +225,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(RenameCase{"plain", {"x.bmp", "y.bmp", "z.bmp"}, {"x.bmp", "z.bmp"}, false,
                                  {"Image.bmp", "Image_1.bmp", "y.bmp"}},
                       RenameCase{"numbered", {"x.bmp", "y.bmp"}, {"x.bmp", "y.bmp"}, true, {"Image_1.bmp", "Image_2.bmp"}},
-                      RenameCase{"to its own name", {"Image.bmp", "y.bmp"}, {"Image.bmp"}, false, {"Image_1.bmp", "y.bmp"}}));
+                      RenameCase{"to its own name", {"Image.bmp", "y.bmp"}, {"Image.bmp"}, false, {"Image_1.bmp", "y.bmp"}}),
+    TitleName());
 
 TEST_F(FileCommandsTest, RenameOfAFileRemovedMeanwhileKeepsItsNameAndTheOthersGoOn)
 {

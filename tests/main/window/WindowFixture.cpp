@@ -3,6 +3,7 @@
 #include "main/Splash.h"
 #include "main/foldertree/ShellTree.h"
 #include "tests/Sanitizers.h"
+#include "platform/core/ByteWriter.h"
 #include "platform/core/Paths.h"
 #include "platform/forms/Forms.h"
 #include "platform/graphics/Jpeg.h"
@@ -10,7 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QtEndian>
 
 #ifdef PIXVALE_ASAN
 // Full stacks, so that the leak suppression of Qt's video window can match.
@@ -136,24 +136,10 @@ QStringList WindowFixture::MessageTexts() const
 
 namespace {
 
-void Put32(QByteArray& bytes, uint32_t value)
-{
-    char raw[4];
-    qToLittleEndian(value, raw);
-    bytes.append(raw, 4);
-}
-
-void Put16(QByteArray& bytes, uint16_t value)
-{
-    char raw[2];
-    qToLittleEndian(value, raw);
-    bytes.append(raw, 2);
-}
-
 QByteArray Chunk(const char* id, const QByteArray& data)
 {
     QByteArray chunk(id, 4);
-    Put32(chunk, uint32_t(data.size()));
+    AppendLE32(chunk, uint32_t(data.size()));
     chunk += data;
     if (data.size() % 2)
         chunk += '\0';
@@ -172,20 +158,20 @@ QByteArray MakeAvi(int width, int height, const std::vector<QColor>& frames)
 
     QByteArray avih;
     for (uint32_t value : {100000u, frameSize * 10, 0u, 0x10u, count, 0u, 1u, frameSize, uint32_t(width), uint32_t(height), 0u, 0u, 0u, 0u})
-        Put32(avih, value);
+        AppendLE32(avih, value);
     QByteArray strh("vidsDIB ", 8);
     for (uint32_t value : {0u, 0u, 0u, 1u, 10u, 0u, count, frameSize, 0xFFFFFFFFu, 0u})
-        Put32(strh, value);
+        AppendLE32(strh, value);
     for (int value : {0, 0, width, height})
-        Put16(strh, uint16_t(value));
+        AppendLE16(strh, uint16_t(value));
     QByteArray strf;
-    Put32(strf, 40);
-    Put32(strf, uint32_t(width));
-    Put32(strf, uint32_t(height));
-    Put16(strf, 1);
-    Put16(strf, 24);
+    AppendLE32(strf, 40);
+    AppendLE32(strf, uint32_t(width));
+    AppendLE32(strf, uint32_t(height));
+    AppendLE16(strf, 1);
+    AppendLE16(strf, 24);
     for (uint32_t value : {0u, frameSize, 0u, 0u, 0u, 0u})
-        Put32(strf, value);
+        AppendLE32(strf, value);
     const QByteArray hdrl = List("hdrl", Chunk("avih", avih) + List("strl", Chunk("strh", strh) + Chunk("strf", strf)));
 
     QByteArray movi;
@@ -201,9 +187,9 @@ QByteArray MakeAvi(int width, int height, const std::vector<QColor>& frames)
             }
         }
         index += "00db";
-        Put32(index, 0x10);
-        Put32(index, uint32_t(4 + movi.size()));
-        Put32(index, frameSize);
+        AppendLE32(index, 0x10);
+        AppendLE32(index, uint32_t(4 + movi.size()));
+        AppendLE32(index, frameSize);
         movi += Chunk("00db", pixels);
     }
     const QByteArray body = QByteArray("AVI ", 4) + hdrl + List("movi", movi) + Chunk("idx1", index);
