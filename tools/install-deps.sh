@@ -22,6 +22,8 @@ test_packages=(
   xvfb xauth
   libtiff-tools
   apngasm apngdis pngcrush python3-png
+  # outside metafile writers and the raster of their drawing
+  pstoedit fig2dev ghostscript
 )
 
 packages=("${build_packages[@]}")
