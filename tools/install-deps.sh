@@ -12,6 +12,8 @@ build_packages=(
   libemf2svg-dev libwmf-dev libuemf-dev qt6-svg-dev
   # file associations: xdg-mime sets the defaults, update-desktop-database notices them
   xdg-utils desktop-file-utils
+  # X11 colour names of XPM pictures
+  x11-common
 )
 test_packages=(
   libgtest-dev libbenchmark-dev clang
