@@ -14,6 +14,8 @@ build_packages=(
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
   # file associations: xdg-mime sets the defaults, update-desktop-database notices them
   xdg-utils desktop-file-utils
+  # X11 colour names of XPM pictures
+  x11-common
 )
 test_packages=(
   libgtest-dev libbenchmark-dev clang
@@ -25,6 +27,8 @@ test_packages=(
   libtiff-tools
   apngasm apngdis pngcrush python3-png
   ffmpeg
+  # outside metafile writers and the raster of their drawing
+  pstoedit fig2dev ghostscript
 )
 
 packages=("${build_packages[@]}")

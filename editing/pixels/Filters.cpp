@@ -616,11 +616,13 @@ void AutoContrastBitmap(TBitmap& bitmap, PixelProgress& progress)
         return;
 
     // Each level lowered by low (not below 0), then stretched by the factor:
-    // both steps in one table, a row standing for two rows of the gauge.
+    // both steps in one table, a row standing for two rows of the gauge. The
+    // factor is a double, the product extended: a double product would round
+    // 3 x (255 / 9) up to 85 where the exact one is 84.99...
     const double factor = 255.0 / (high - low);
     ChannelTables tables;
     for (int c = 0; c < 256; ++c)
-        tables[0][c] = tables[1][c] = tables[2][c] = ClampTrunc(std::max(0, c - low) * factor);
+        tables[0][c] = tables[1][c] = tables[2][c] = ClampTrunc(static_cast<long double>(std::max(0, c - low)) * factor);
     MapBytes(bitmap, pacer, 0, 2, tables);
 }
 

@@ -9,6 +9,7 @@
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Icon.h"
+#include "platform/graphics/Metafile.h"
 #include "platform/graphics/Picture.h"
 
 #include <array>
@@ -114,6 +115,50 @@ std::vector<uint8_t> IconMask(const TIcon& icon)
     return mask;
 }
 
+// A metafile's mask: drawn over white and over black, the two combined by
+// exclusive or, so the places it paints are 0 and its background is not.
+std::vector<uint8_t> MetafileMask(const TMetafile& metafile)
+{
+    const auto drawnOver = [&](TColor background) {
+        TBitmap bitmap(metafile.Width(), metafile.Height());
+        bitmap.Canvas().Brush.Color = background;
+        bitmap.Canvas().FillRect(Rect(0, 0, bitmap.Width(), bitmap.Height()));
+        bitmap.Canvas().Draw(0, 0, const_cast<TMetafile&>(metafile));
+        return bitmap;
+    };
+    const TBitmap overWhite = drawnOver(clWhite);
+    const TBitmap overBlack = drawnOver(clBlack);
+    const auto width = static_cast<size_t>(overWhite.Width());
+    std::vector<uint8_t> mask(width * static_cast<size_t>(overWhite.Height()), 0);
+    for (int y = 0; y < overWhite.Height(); ++y) {
+        const uint8_t* white = overWhite.ScanLine(y);
+        const uint8_t* black = overBlack.ScanLine(y);
+        for (size_t x = 0; x < width; ++x)
+            mask[static_cast<size_t>(y) * width + x] =
+                (white[3 * x] ^ black[3 * x]) | (white[3 * x + 1] ^ black[3 * x + 1]) | (white[3 * x + 2] ^ black[3 * x + 2]);
+    }
+    return mask;
+}
+
+// The graphic as a 24-bit bitmap of its size: an icon or a metafile drawn at
+// 0,0 (assigned when drawing fails), any other graphic assigned (drawn when
+// that fails). A second failure is passed on.
+TBitmap BitmapOf(const TGraphic& source, bool drawFirst)
+{
+    TBitmap bitmap;
+    const auto draw = [&] {
+        bitmap = TBitmap(source.Width(), source.Height());
+        bitmap.Canvas().Draw(0, 0, const_cast<TGraphic&>(source));
+    };
+    const auto assign = [&] { bitmap.Assign(source); };
+    try {
+        drawFirst ? draw() : assign();
+    } catch (const Exception&) {
+        drawFirst ? assign() : draw();
+    }
+    return bitmap;
+}
+
 }  // namespace
 
 void TGIFSubImage::Assign(const TGIFSubImage& source)
@@ -145,16 +190,13 @@ void TGIFSubImage::Assign(const TGraphic& source)
     Clear();
     if (source.Empty())
         return;
-    TBitmap bitmap;
-    if (const auto* icon = dynamic_cast<const TIcon*>(&source)) {
-        bitmap.SetSize(icon->Width(), icon->Height());
-        bitmap.Canvas().Draw(0, 0, const_cast<TIcon&>(*icon));
-        ImportBitmap(bitmap);
+    const auto* icon = dynamic_cast<const TIcon*>(&source);
+    const auto* metafile = dynamic_cast<const TMetafile*>(&source);
+    ImportBitmap(BitmapOf(source, icon || metafile));
+    if (icon)
         ApplyMask(IconMask(*icon));
-        return;
-    }
-    bitmap.Assign(source);
-    ImportBitmap(bitmap);
+    else if (metafile)
+        ApplyMask(MetafileMask(*metafile));
 }
 
 void TGIFSubImage::Assign(const TPicture& source)

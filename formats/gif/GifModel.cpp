@@ -273,12 +273,16 @@ void TGIFGlobalColorMap::Warn(int severity, const QString& message)
         Header->Picture->ReportWarning(this, severity, message);
 }
 
+// The background colour counts as one use, so that a sort keeps the colour a
+// frame disposed to the background shows even when no pixel holds it.
 void TGIFGlobalColorMap::CountUses(TColorUseTable& uses)
 {
     TGIFImage* picture = Header->Picture;
     for (int i = 0; picture && i < picture->FrameList.Count(); ++i)
         if (&picture->Frame(i)->EffectiveColorMap() == this)
             CountFrameUses(*picture->Frame(i), uses);
+    if (Header->BackgroundColorIndex < Count)
+        ++uses[Header->BackgroundColorIndex].Count;
 }
 
 void TGIFGlobalColorMap::RemapPixels(const TIndexMap& map)
@@ -287,6 +291,8 @@ void TGIFGlobalColorMap::RemapPixels(const TIndexMap& map)
     for (int i = 0; picture && i < picture->FrameList.Count(); ++i)
         if (&picture->Frame(i)->EffectiveColorMap() == this)
             RemapFrame(*picture->Frame(i), map);
+    if (Header->BackgroundColorIndex < Count)
+        Header->BackgroundColorIndex = map[Header->BackgroundColorIndex];
 }
 
 void TGIFGlobalColorMap::ColorsChanged()

@@ -417,8 +417,6 @@ void ComposeAnimation(const TNGFileHandler& handler, TDynImageDataArray& images)
             if (i > first) {
                 const TFrameControl& previous = handler.Frames[i - 1].FrameControl;
                 const TImageData& previousOutput = outputs[outputs.size() - 2];
-                if (control.DisposeOp == 2 && previous.DisposeOp != 2)
-                    ImageCopyRect(previousOutput, 0, 0, width, height, saved.data, 0, 0);
                 switch (previous.DisposeOp) {
                 case 0: ImageCopyRect(previousOutput, 0, 0, width, height, output, 0, 0); break;
                 case 1: {
@@ -433,6 +431,11 @@ void ComposeAnimation(const TNGFileHandler& handler, TDynImageDataArray& images)
                 case 2: ImageCopyRect(saved.data, 0, 0, width, height, output, 0, 0); break;
                 default: break;
                 }
+                // A frame disposed to the previous state gives back the
+                // picture as it found it: after the preceding frame's own
+                // disposal, so a hole that frame left stays a hole.
+                if (control.DisposeOp == 2 && previous.DisposeOp != 2)
+                    ImageCopyRect(output, 0, 0, width, height, saved.data, 0, 0);
             }
             const auto x = int32_t(std::min<uint32_t>(control.XOffset, uint32_t(width)));
             const auto y = int32_t(std::min<uint32_t>(control.YOffset, uint32_t(height)));

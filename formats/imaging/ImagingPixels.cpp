@@ -125,8 +125,10 @@ ColorFP FloatGet(const uint8_t* pixel, const FormatInfo& info)
 {
     ColorFP c{0, 0, 0, 1.0f};
     switch (info.Format) {
-    case ifR32F: c.R = Load<float>(pixel); break;
-    case ifR16F: c.R = HalfToSingle(Load<uint16_t>(pixel)); break;
+    // The one-channel float formats hold the grey pictures of float TIFF,
+    // PFM and PSD files: the value shows in all three channels.
+    case ifR32F: c.R = c.G = c.B = Load<float>(pixel); break;
+    case ifR16F: c.R = c.G = c.B = HalfToSingle(Load<uint16_t>(pixel)); break;
     case ifA32R32G32B32F:
     case ifA32B32G32R32F: std::memcpy(&c, pixel, 16); break;
     default:  // the half-float four-channel formats

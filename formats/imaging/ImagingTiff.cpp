@@ -270,6 +270,40 @@ void ReadDirect(TIFF* tif, TiffClient& client, TImageData& image)
     }
 }
 
+// Tiled 8-bit RGB with an alpha sample, read tile by tile as it is stored:
+// the RGBA decode would multiply the colours by the alpha, darkening every
+// pixel that is not opaque.
+bool IsTiledRGBA8(TIFF* tif, const Directory& d)
+{
+    return TIFFIsTiled(tif) && d.hasPhotometric && d.photometric == PHOTOMETRIC_RGB && d.planar == PLANARCONFIG_CONTIG &&
+           d.sampleFormat == SAMPLEFORMAT_UINT && d.bitsPerSample == 8 && d.samplesPerPixel == 4;
+}
+
+void ReadTiles(TIFF* tif, TiffClient& client, TImageData& image)
+{
+    uint32_t tileWidth = 0, tileHeight = 0;
+    TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tileWidth);
+    TIFFGetField(tif, TIFFTAG_TILELENGTH, &tileHeight);
+    const tmsize_t tileSize = TIFFTileSize(tif);
+    if (tileWidth == 0 || tileHeight == 0 || tileSize < tmsize_t(uint64_t(tileWidth) * tileHeight * 4))
+        throw EImagingError(QStringLiteral("The TIFF tiles have no valid size: %1").arg(ErrorText(client)));
+    std::vector<uint8_t> tile(static_cast<size_t>(tileSize));
+    const int64_t rowBytes = int64_t(image.Width) * 4;
+    for (uint32_t top = 0; top < uint32_t(image.Height); top += tileHeight)
+        for (uint32_t left = 0; left < uint32_t(image.Width); left += tileWidth) {
+            // A tile libtiff cannot read stays zero.
+            if (TIFFReadTile(tif, tile.data(), left, top, 0, 0) < 0)
+                continue;
+            const uint32_t columns = std::min(tileWidth, uint32_t(image.Width) - left);
+            const uint32_t rows = std::min(tileHeight, uint32_t(image.Height) - top);
+            for (uint32_t y = 0; y < rows; ++y) {
+                uint8_t* row = image.Bits + int64_t(top + y) * rowBytes + int64_t(left) * 4;
+                std::memcpy(row, tile.data() + size_t(y) * tileWidth * 4, size_t(columns) * 4);
+                SwapRedBlue(row, columns, 4, 1);
+            }
+        }
+}
+
 void ReadRGBA(TIFF* tif, TiffClient& client, const Directory& d, TImageData& image)
 {
     client.lastError.clear();
@@ -324,7 +358,9 @@ bool TTiffFileFormat::ReadImages(IOHandle handle, TDynImageDataArray& images, bo
         const DataFormat format = DirectFormat(tif.get(), d);
         TImageData& image = images[size_t(i)];
         ImageAllocate(int32_t(d.width), int32_t(d.height), format == ifUnknown ? ifA8R8G8B8 : format, image);
-        if (format == ifUnknown)
+        if (format == ifUnknown && IsTiledRGBA8(tif.get(), d))
+            ReadTiles(tif.get(), client, image);
+        else if (format == ifUnknown)
             ReadRGBA(tif.get(), client, d, image);
         else
             ReadDirect(tif.get(), client, image);

@@ -4,6 +4,9 @@
 #include "formats/imaging/ImagingStreamUtils.h"
 
 #include <QByteArray>
+#include <QColor>
+#include <QFile>
+#include <QHash>
 #include <QList>
 
 #include <algorithm>
@@ -58,9 +61,42 @@ QList<QByteArray> Words(const QByteArray& text)
     return words;
 }
 
+// The X11 colour names of the system's colour database, lower-cased and
+// without blanks ("DarkSlateGray4", "gray50", "light grey").
+QHash<QByteArray, uint32_t> ReadX11Colors()
+{
+    QHash<QByteArray, uint32_t> colors;
+    QFile file(QStringLiteral("/usr/share/X11/rgb.txt"));
+    if (!file.open(QIODevice::ReadOnly))
+        return colors;
+    constexpr qint64 MaxBytes = 1 << 20;
+    for (const QByteArray& line : file.read(MaxBytes).split('\n')) {
+        const QList<QByteArray> words = Words(line);
+        if (words.size() < 4 || line.startsWith('!'))
+            continue;
+        bool ok[3] = {};
+        const int r = words[0].toInt(&ok[0]), g = words[1].toInt(&ok[1]), b = words[2].toInt(&ok[2]);
+        if (!ok[0] || !ok[1] || !ok[2] || (r | g | b) & ~0xFF)
+            continue;
+        colors.insert(words.mid(3).join().toLower(), 0xFF000000u | uint32_t(r << 16 | g << 8 | b));
+    }
+    return colors;
+}
+
+// A name outside the format's own table: an X11 colour name, else one of the
+// SVG names Qt knows; anything else is transparent 0.
+uint32_t X11Color(const QByteArray& lowerName)
+{
+    static const QHash<QByteArray, uint32_t> x11 = ReadX11Colors();
+    if (const auto found = x11.constFind(lowerName); found != x11.constEnd())
+        return found.value();
+    const QColor svg = QColor::fromString(QLatin1String(lowerName));
+    return svg.isValid() && svg.alpha() == 255 ? uint32_t(svg.rgba()) : 0;
+}
+
 // "#" colours of 3, 6 or 12 hexadecimal digits (the top byte of each
-// channel; a single digit stands for itself repeated); names from the table;
-// anything else is transparent 0.
+// channel; a single digit stands for itself repeated); names from the table,
+// then the X11 and SVG names.
 uint32_t ParseColor(const QByteArray& text)
 {
     if (text.startsWith('#')) {
@@ -86,7 +122,7 @@ uint32_t ParseColor(const QByteArray& text)
     for (const NamedColor& c : kColorNames)
         if (name == c.name)
             return c.value;
-    return 0;
+    return X11Color(name);
 }
 
 uint64_t SymbolKey(const char* symbol, int32_t length)

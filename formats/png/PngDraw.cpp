@@ -155,8 +155,9 @@ TColor TPNGObject::PixelAt(int x, int y) const
         const auto& table = header.ColorTable();
         if (index >= PaletteEntryCount() || index >= table.size())
             throw EPngError(QString::fromLatin1(PngErrorNoPaletteEntry));
+        // The colour table holds the colours after the gamma lookup already.
         const TRGBQuad q = table[index];
-        return RGB(GammaLookup[q.rgbRed], GammaLookup[q.rgbGreen], GammaLookup[q.rgbBlue]);
+        return RGB(q.rgbRed, q.rgbGreen, q.rgbBlue);
     }
     case 4:
         return RGB(row[x], row[x], row[x]);

@@ -34,7 +34,8 @@ void ReadHeader(Decompressor& jpeg, const QByteArray& data)
 }
 
 // Decodes into target (24-bit) at 1/denominator of the size. CMYK pictures are
-// converted to RGB; Adobe's files store the inks inverted.
+// converted to RGB from inks stored inverted, as Adobe's files store them; a
+// file that has lost its Adobe marker holds them the same way.
 void Read(const QByteArray& data, int denominator, TBitmap& target)
 {
     Decompressor jpeg;
@@ -55,7 +56,6 @@ void Read(const QByteArray& data, int denominator, TBitmap& target)
     for (JDIMENSION y = 0; y < info.output_height; ++y)
         rows[y] = target.ScanLine(int(y));
     std::vector<uint8_t> cmykRow(cmyk ? size_t(info.output_width) * 4 : 0);
-    const bool inverted = !info.saw_Adobe_marker;
     const bool decoded = JpegProtected(jpeg.errors, [&] {
         while (info.output_scanline < info.output_height) {
             uint8_t* out = rows[info.output_scanline];
@@ -64,9 +64,7 @@ void Read(const QByteArray& data, int denominator, TBitmap& target)
             if (!cmyk)
                 continue;
             for (unsigned x = 0; x < info.output_width; ++x) {
-                int c = cmykRow[4 * x], m = cmykRow[4 * x + 1], yy = cmykRow[4 * x + 2], k = cmykRow[4 * x + 3];
-                if (inverted)
-                    c = 255 - c, m = 255 - m, yy = 255 - yy, k = 255 - k;
+                const int c = cmykRow[4 * x], m = cmykRow[4 * x + 1], yy = cmykRow[4 * x + 2], k = cmykRow[4 * x + 3];
                 out[3 * x] = uint8_t(yy * k / 255);
                 out[3 * x + 1] = uint8_t(m * k / 255);
                 out[3 * x + 2] = uint8_t(c * k / 255);

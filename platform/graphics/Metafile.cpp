@@ -9,7 +9,10 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QSvgRenderer>
+#include <QXmlStreamReader>
+#include <QtEndian>
 
 #include <emf2svg.h>
 #include <uemf.h>
@@ -19,8 +22,62 @@
 
 namespace {
 
+// A map mode that scales by extents (isotropic, anisotropic) set while the
+// records have given no extents: GDI then draws with its default extents of
+// 1 x 1, the EMF reader only with extents it reads. The defaults are written
+// in after the map mode record. The records have passed the check.
+QByteArray WithDefaultExtents(const QByteArray& emf)
+{
+    const auto word = [&](qsizetype at) { return qFromLittleEndian<uint32_t>(emf.constData() + at); };
+    const auto extent = [](uint32_t type) {
+        QByteArray record(16, Qt::Uninitialized);
+        const uint32_t fields[4] = {type, 16, 1, 1};
+        qToLittleEndian<uint32_t>(fields, 4, record.data());
+        return record;
+    };
+    QByteArray out;
+    uint32_t added = 0;
+    bool windowSet = false;
+    bool viewportSet = false;
+    for (qsizetype at = 0; at + 8 <= emf.size();) {
+        const uint32_t type = word(at);
+        const uint32_t length = word(at + 4);
+        out.append(emf.constData() + at, length);
+        windowSet = windowSet || type == U_EMR_SETWINDOWEXTEX;
+        viewportSet = viewportSet || type == U_EMR_SETVIEWPORTEXTEX;
+        if (type == U_EMR_SETMAPMODE && (word(at + 8) == U_MM_ISOTROPIC || word(at + 8) == U_MM_ANISOTROPIC)) {
+            if (!windowSet)
+                out.append(extent(U_EMR_SETWINDOWEXTEX)), ++added, windowSet = true;
+            if (!viewportSet)
+                out.append(extent(U_EMR_SETVIEWPORTEXTEX)), ++added, viewportSet = true;
+        }
+        at += length;
+    }
+    if (added == 0)
+        return emf;
+    qToLittleEndian<uint32_t>(uint32_t(out.size()), out.data() + 48);
+    qToLittleEndian<uint32_t>(word(52) + added, out.data() + 52);
+    return out;
+}
+
+// True when a drawing attribute of the SVG holds a coordinate that is not a
+// number ("nan", "inf"): the reader could not place the drawing.
+bool HasUnplacedCoordinates(const QByteArray& svg)
+{
+    static const QRegularExpression notANumber(QStringLiteral("(^|[^a-z])-?(nan|inf)([^a-z]|$)"),
+                                               QRegularExpression::CaseInsensitiveOption);
+    QXmlStreamReader reader(svg);
+    while (!reader.atEnd())
+        if (reader.readNext() == QXmlStreamReader::StartElement)
+            for (const QXmlStreamAttribute& attribute : reader.attributes())
+                if (notANumber.match(attribute.value()).hasMatch())
+                    return true;
+    return false;
+}
+
 QByteArray EnhancedToSvg(QByteArray data, const MetafileLayout& layout)
 {
+    data = WithDefaultExtents(data);
     generatorOptions options{};
     options.nameSpace = const_cast<char*>("");
     options.verbose = false;
@@ -114,6 +171,8 @@ void TMetafile::Take(QByteArray data)
     const MetafileLayout layout = CheckMetafile(reinterpret_cast<const uint8_t*>(data.constData()), data.size());
     data.truncate(qsizetype(layout.length));
     const QByteArray svg = layout.enhanced ? EnhancedToSvg(data, layout) : WindowsMetafileToSvg(data, layout);
+    if (HasUnplacedCoordinates(svg))
+        throw EInvalidGraphic(QStringLiteral("The metafile could not be read: its drawing has coordinates that are not numbers"));
     auto renderer = std::make_shared<QSvgRenderer>(svg);
     if (!renderer->isValid())
         throw EInvalidGraphic(QStringLiteral("The metafile could not be read: its drawing could not be rendered"));

@@ -109,6 +109,10 @@ GiflibPicture DecodeWithGiflib(const QByteArray& bytes)
     picture.width = gif->SWidth;
     picture.height = gif->SHeight;
     picture.globalColors = gif->SColorMap ? gif->SColorMap->ColorCount : 0;
+    if (gif->SColorMap && gif->SBackGroundColor < picture.globalColors) {
+        const GifColorType& c = gif->SColorMap->Colors[gif->SBackGroundColor];
+        picture.background = Rgb{c.Red, c.Green, c.Blue};
+    }
     for (int i = 0; picture.ok && i < gif->ImageCount; ++i) {
         const SavedImage& image = gif->SavedImages[i];
         const GifImageDesc& d = image.ImageDesc;

@@ -6,6 +6,7 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 using Rgb = std::array<uint8_t, 3>;
@@ -43,6 +44,7 @@ struct GiflibPicture {
     bool ok = false;
     int width = 0, height = 0;
     int globalColors = 0;
+    std::optional<Rgb> background;  // the global colour the background index names
     std::vector<GiflibFrame> frames;
 };
 

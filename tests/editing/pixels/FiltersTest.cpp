@@ -7,6 +7,7 @@
 #include "editing/pixels/PixelProgress.h"
 
 #include <gtest/gtest.h>
+#include <cmath>
 #include <set>
 
 namespace {
@@ -303,6 +304,41 @@ TEST(FiltersTest, AutoContrastIgnoresRareLevelsAndTakesTheLowestOfTheChannels)
     AutoContrastBitmap(noBlue, quiet);
     EXPECT_EQ(At(noBlue, 0, 0), (Rgb{128, 192, 0}));
     EXPECT_EQ(At(noBlue, 1, 0), (Rgb{255, 128, 0}));
+}
+
+// The exact product of a level and the double 255 / spread, rounded down:
+// the double's 53-bit mantissa times the level, shifted by its exponent.
+int ExactStretch(int level, int spread)
+{
+    int exponent = 0;
+    const double mantissa = std::frexp(255.0 / spread, &exponent);
+    const auto digits = static_cast<uint64_t>(std::ldexp(mantissa, 53));
+    return int((uint64_t(level) * digits) >> (53 - exponent));
+}
+
+TEST(FiltersTest, AutoContrastMultipliesInExtendedPrecision)
+{
+    // Spreads where a double product of level and factor lands on a whole
+    // number the exact product stays below (3 x 255 / 9 is 84.99..., not 85).
+    // Every level from LOW to HIGH + 1 is present once per row.
+    struct Case {
+        int spread;
+        int low;
+        int trap;  // a lowered level whose exact product is just below a whole
+    };
+    const Case cases[] = {{9, 40, 3}, {25, 7, 5}, {75, 100, 5}, {119, 1, 7}, {135, 60, 9}};
+    for (const Case& c : cases) {
+        std::vector<int> levels;
+        for (int level = c.low; level <= c.low + c.spread + 1; ++level)
+            levels.push_back(level);
+        TBitmap picture = GreyRows({levels, levels});
+        AutoContrastBitmap(picture, quiet);
+        const std::vector<int> row = RedRows(picture)[1];
+        for (size_t i = 0; i < levels.size(); ++i)
+            EXPECT_EQ(row[i], std::min(255, ExactStretch(int(i), c.spread))) << "spread " << c.spread << ", level " << levels[i];
+        // One below what a double product gives.
+        EXPECT_EQ(row[size_t(c.trap)], int(double(c.trap) * (255.0 / c.spread)) - 1) << "spread " << c.spread;
+    }
 }
 
 TEST(FiltersTest, AutoContrastWeighsALevelAgainstThePeakOfItsOwnChannel)

@@ -10,6 +10,7 @@
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Icon.h"
+#include "platform/graphics/Metafile.h"
 #include "platform/graphics/Picture.h"
 #include "platform/win/Clipboard.h"
 
@@ -360,6 +361,74 @@ TEST(GifImage, IconImportsWithItsClearPartsTransparent)
     EXPECT_EQ(frame.Pixels[15], clear);
     EXPECT_NE(frame.Pixels[5], clear);
     EXPECT_EQ(Colors(frame.LocalColorMap)[size_t(clear)], (Rgb{0, 0, 0}));
+}
+
+TEST(GifImage, MetafileImportsWithItsUnpaintedPlacesTransparent)
+{
+    // fig2dev's drawing: a red block, a gap, a blue and a green block; the
+    // gap and the margin around the blocks are painted by nothing.
+    TMetafile metafile;
+    metafile.LoadFromFile(ToDrivePath(QStringLiteral(PIXVALE_FIXTURES "/graphics/fig2dev.emf")));
+    TGIFImage picture;
+    picture.Add(metafile);
+    ASSERT_EQ(picture.FrameList.Count(), 1);
+    const TGIFSubImage& frame = *picture.Frame(0);
+    ASSERT_EQ(frame.Width, metafile.Width());
+    ASSERT_TRUE(frame.Transparent);
+    const int clear = frame.ControlExtension->TransparentIndex();
+    const auto at = [&](double fx, double fy) { return frame.Pixels[size_t(int(fy * frame.Height) * frame.Width + int(fx * frame.Width))]; };
+    EXPECT_EQ(at(0.55, 0.5), clear);                 // the gap
+    EXPECT_EQ(frame.Pixels[0], clear);               // the margin
+    EXPECT_NE(at(0.25, 0.5), clear);                 // red
+    EXPECT_NE(at(0.8, 0.25), clear);                 // blue
+    const TColor red = ColorOf(frame, int(0.25 * frame.Width), frame.Height / 2);
+    EXPECT_TRUE(GetRValue(red) > 200 && GetGValue(red) < 60 && GetBValue(red) < 60) << std::hex << red;
+    EXPECT_EQ(Colors(frame.LocalColorMap)[size_t(clear)], (Rgb{0, 0, 0}));
+}
+
+namespace {
+
+// A graphic that draws itself but raises when it is asked to convert, or
+// raises both ways.
+class DrawnOnly : public TGraphic {
+public:
+    explicit DrawnOnly(bool draws) : draws_(draws) {}
+    QString ClassName() const override { return QStringLiteral("TDrawnOnly"); }
+    int Width() const override { return 3; }
+    int Height() const override { return 2; }
+    bool Empty() const override { return false; }
+    void LoadFromStream(TStream&) override {}
+    void SaveToStream(TStream&) override {}
+    void AssignTo(TGraphic&) const override { throw EInvalidGraphicOperation(QStringLiteral("no conversion")); }
+    void Draw(TCanvas& canvas, const TRect& rect) override
+    {
+        if (!draws_)
+            throw EInvalidGraphicOperation(QStringLiteral("no drawing"));
+        canvas.Brush.Color = RGB(200, 10, 60);
+        canvas.FillRect(rect);
+    }
+
+private:
+    bool draws_;
+};
+
+}  // namespace
+
+TEST(GifImage, AGraphicThatCannotBeAssignedIsDrawn)
+{
+    TGIFImage picture;
+    picture.Add(DrawnOnly(true));
+    ASSERT_EQ(picture.FrameList.Count(), 1);
+    EXPECT_EQ(picture.Frame(0)->Width, 3);
+    const TColor drawn = ColorOf(*picture.Frame(0), 2, 1);
+    EXPECT_TRUE(GetRValue(drawn) > 150 && GetGValue(drawn) < 60 && GetBValue(drawn) < 110) << std::hex << drawn;
+    TGIFImage failing;
+    try {
+        failing.Add(DrawnOnly(false));
+        FAIL() << "a graphic that neither converts nor draws must raise";
+    } catch (const EInvalidGraphicOperation& e) {
+        EXPECT_EQ(e.Message(), "no drawing");
+    }
 }
 
 TEST(GifImage, AssignToABitmapGivesTheComposedFirstFrame)

@@ -236,13 +236,46 @@ TEST(GifOptimize, FullTableWithoutTransparencyIsNotMerged)
 
 TEST(GifOptimize, ColourTablesSortedByUse)
 {
+    // Green is used nowhere and goes; black stays as the background colour
+    // (index 0), after the two colours the pixels use.
     auto picture = Animation({{0, 0, 4, 1, {3, 3, 3, 1}, -1, -1, 0}});
     picture->OptimizeFrames(ooSortColorTables, 0, 8, 0);
     TGIFColorMap& map = picture->Header.GlobalColorMap;
     EXPECT_TRUE(map.Sorted);
-    EXPECT_EQ(map.Count, 2);
+    EXPECT_EQ(map.Count, 3);
     EXPECT_EQ(map.ColorAt(0), RGB(0, 0, 255));
+    EXPECT_EQ(map.ColorAt(2), RGB(0, 0, 0));
+    EXPECT_EQ(picture->Header.BackgroundColorIndex, 2);
     EXPECT_EQ(PixelsOf(*picture->Frame(0)), std::vector<uint8_t>({0, 0, 0, 1}));
+}
+
+TEST(GifOptimize, SortingKeepsTheBackgroundColour)
+{
+    // The background index names the same colour after the sort, as giflib
+    // reads the stored picture; a background colour no pixel uses stays.
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> pixels;
+        int background;
+    };
+    const Case cases[] = {
+        {"used background moves", {3, 3, 3, 1, 2, 2}, 2},
+        {"unused background kept", {3, 3, 3, 1}, 2},
+        {"background at the front moves back", {1, 1, 3, 3, 3, 0}, 0},
+    };
+    for (const Case& c : cases) {
+        auto picture = Animation({{0, 0, int(c.pixels.size()), 1, c.pixels, -1, dmBackground, 10},
+                                  {0, 0, 1, 1, {c.pixels[0]}, -1, 1, 10}});
+        picture->Header.BackgroundColorIndex = uint8_t(c.background);
+        const TColor before = picture->Header.BackgroundColor();
+        picture->OptimizeFrames(ooSortColorTables, 0, 8, 0);
+        EXPECT_EQ(picture->Header.BackgroundColor(), before) << c.name;
+        TMemoryStream stream;
+        picture->SaveToStream(stream);
+        const GiflibPicture decoded = DecodeWithGiflib(stream.Bytes());
+        ASSERT_TRUE(decoded.ok) << c.name;
+        EXPECT_EQ(decoded.background, Colors[size_t(c.background)]) << c.name;
+    }
 }
 
 TEST(GifOptimize, ReducePaletteWithCustomMethodNeedsCleanup)

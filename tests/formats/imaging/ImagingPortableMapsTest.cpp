@@ -176,6 +176,36 @@ TEST(ImagingPortableMaps, FloatMapsInBothByteOrdersWhateverTheLocale)
     EXPECT_EQ(written, QByteArray("Pf\n2\n1\n-1.0\n\0\0\0\0\0\0\0\x3F", 20));
 }
 
+TEST(ImagingPortableMaps, GreyFloatPicturesShowGrey)
+{
+    // A grey float map ("Pf") and a grey float TIFF of the same picture, both
+    // written by ImageMagick, show every level in all three channels.
+    RegisterImaging();
+    TempFolder folder;
+    WriteSources(folder);
+    Shell(folder, QStringLiteral("convert alpha.pgm -define quantum:format=floating-point -depth 32 grey.pfm && "
+                                 "{ convert alpha.pgm -define quantum:format=floating-point -depth 32 grey.tif 2>/dev/null;"
+                                 " test -s grey.tif; }"));
+    const NetpbmSamples grey = NetpbmRead(folder, QStringLiteral("alpha.pgm"));
+    ASSERT_EQ(folder.read(QStringLiteral("grey.pfm")).left(3), QByteArray("Pf\n"));
+    struct Case {
+        const char* name;
+        bool bottomUp;  // the float map's rows are stored bottom first
+    };
+    for (const Case& c : {Case{"grey.pfm", true}, Case{"grey.tif", false}}) {
+        SCOPED_TRACE(c.name);
+        Image image;
+        ASSERT_TRUE(LoadFile(folder, QString::fromLatin1(c.name), image.d));
+        ASSERT_EQ(image.d.Format, ifR32F);
+        ImageConvert(image.d, ifA8R8G8B8);
+        for (int y = 0; y < grey.height; ++y)
+            for (int x = 0; x < grey.width; ++x) {
+                const uint32_t v = uint32_t(grey.values[size_t((c.bottomUp ? grey.height - 1 - y : y) * grey.width + x)]);
+                ASSERT_EQ(ImageGetPixel32(image.d, x, y).Color, 0xFF000000u | v * 0x010101u) << x << "," << y;
+            }
+    }
+}
+
 TEST(ImagingPortableMaps, HeaderAndSampleRules)
 {
     RegisterImaging();

@@ -146,6 +146,7 @@ TEST(ImagingPsd, SamplesLandInTheirSlots)
     ASSERT_TRUE(LoadBytes(Psd(1, 32, 1, 1, 1, Raw(BE32(std::bit_cast<uint32_t>(0.75f)))), grayF.d));
     EXPECT_EQ(grayF.d.Format, ifR32F);
     EXPECT_EQ(ImageGetPixelFP(grayF.d, 0, 0).R, 0.75f);
+    EXPECT_EQ(ImageGetPixel32(grayF.d, 0, 0).Color, 0xFFBFBFBFu);  // grey 191, not red
 
     // A short file keeps the rows it holds: the red channel of row 0 only.
     Image cut;

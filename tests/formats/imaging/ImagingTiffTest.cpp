@@ -8,6 +8,7 @@
 #include "formats/imaging/ImagingTiff.h"
 #include "platform/graphics/Picture.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <cstring>
@@ -81,6 +82,28 @@ TEST(ImagingTiff, ReadsWhatPillowReads)
     ImageConvert(striped.d, ifA8R8G8B8);
     ExpectSameImage(planar.d, striped.d);
     ExpectSameImage(tiled.d, striped.d);
+}
+
+TEST(ImagingTiff, TiledPicturesWithAlphaKeepTheirColours)
+{
+    // tiffcp cuts the striped RGBA file into tiles that overhang its edges:
+    // the colours of pixels that are not opaque stay as stored.
+    RegisterImaging();
+    QTemporaryDir dir;
+    for (const char* tile : {"16", "32"}) {
+        SCOPED_TRACE(tile);
+        const QString tiled = dir.filePath(QStringLiteral("tiled%1.tif").arg(QLatin1String(tile)));
+        RunTool(QStringLiteral("tiffcp"), {QStringLiteral("-t"), QStringLiteral("-w"), QLatin1String(tile), QStringLiteral("-l"),
+                                           QLatin1String(tile), FixturePath(QStringLiteral("tif_rgba_deflate.tif")), tiled});
+        QFile file(tiled);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        Image striped, fromTiles;
+        ASSERT_TRUE(LoadBytes(FixtureBytes(QStringLiteral("tif_rgba_deflate.tif")), striped.d));
+        ASSERT_TRUE(LoadBytes(file.readAll(), fromTiles.d));
+        EXPECT_EQ(fromTiles.d.Format, ifA8R8G8B8);
+        ExpectWithin(fromTiles.d, FixtureBytes(QStringLiteral("tif_rgba_deflate.tif.rgba")), 0);
+        ExpectSameImage(fromTiles.d, striped.d);
+    }
 }
 
 TEST(ImagingTiff, SixteenBitGreyKeepsItsSamples)

@@ -82,7 +82,7 @@ TEST(ImagingXpm, ColoursRowsAndComments)
                             "\"a c #FF8000\",\n"
                             "\"b c Navy\",\n"
                             "\"b c #FFFFFF\",\n"  // the first definition of b counts
-                            "\"c c orange\",\n"
+                            "\"c c orange\",\n"  // an X11 name
                             "\"d c #f80\",\n"
                             "\"e c #123456789ABC\",\n"
                             "some line without quotes\n"
@@ -93,12 +93,48 @@ TEST(ImagingXpm, ColoursRowsAndComments)
                             "\"ab\"\n};\n";
     Image image;
     ASSERT_TRUE(LoadBytes(text, image.d));
-    const uint32_t row0[] = {0xFFFF8000u, 0xFF000080u, 0u, 0xFFFF8800u, 0xFF12569Au, 0u, 0u, 0u, 0u};
+    const uint32_t row0[] = {0xFFFF8000u, 0xFF000080u, 0xFFFFA500u, 0xFFFF8800u, 0xFF12569Au, 0u, 0u, 0u, 0u};
     for (int x = 0; x < 9; ++x)
         EXPECT_EQ(PixelAt(image.d, x, 0), row0[x]) << x;
     // A short row leaves its last pixels 0.
     EXPECT_EQ(PixelAt(image.d, 0, 1), 0xFFFF8000u);
     EXPECT_EQ(PixelAt(image.d, 2, 1), 0u);
+}
+
+TEST(ImagingXpm, ColourNamesOutsideTheTableAreX11Names)
+{
+    // netpbm reading the same file with the system's X11 colour database.
+    RegisterImaging();
+    TempFolder folder;
+    const QList<QByteArray> names = {"gray50", "grey", "LightGoldenrod", "DARKSLATEGRAY4", "orange", "NavajoWhite",
+                                     "lightgrey", "SteelBlue3", "Gray", "green"};
+    QList<QByteArray> lines;
+    QByteArray row;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        lines.append(QByteArray(1, char('a' + i)) + " c " + names[i]);
+        row += char('a' + i);
+    }
+    lines.append(row);
+    const QByteArray text = Xpm(QByteArray::number(names.size()) + " 1 " + QByteArray::number(names.size()) + " 1", lines);
+    folder.write(QStringLiteral("names.xpm"), text);
+    const QByteArray oracle = Shell(folder, QStringLiteral("RGBDEF=/usr/share/X11/rgb.txt xpmtoppm names.xpm | ppmtoppm"));
+    const QByteArray rgb = oracle.right(names.size() * 3);
+    Image image;
+    ASSERT_TRUE(LoadBytes(text, image.d));
+    for (int x = 0; x < int(names.size()); ++x) {
+        const auto* p = reinterpret_cast<const uint8_t*>(rgb.constData()) + x * 3;
+        uint32_t expected = 0xFF000000u | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+        // The format's own table keeps its values for its names.
+        if (names[x] == "Gray")
+            expected = 0xFFC0C0C0u;
+        else if (names[x] == "green")
+            expected = 0xFF008000u;
+        EXPECT_EQ(PixelAt(image.d, x, 0), expected) << names[x].constData();
+    }
+    const QByteArray unknown = Xpm("2 1 2 1", {"a c nosuchcolour", "b c gray101", "ab"});
+    ASSERT_TRUE(LoadBytes(unknown, image.d));
+    EXPECT_EQ(PixelAt(image.d, 0, 0), 0u);
+    EXPECT_EQ(PixelAt(image.d, 1, 0), 0u);
 }
 
 TEST(ImagingXpm, DamagedFilesAreRefused)

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace pngtest;
 
 namespace {
@@ -165,6 +167,41 @@ TEST(PngPicture, AssignToBitmap)
     TBitmap nothing(4, 4);
     nothing.Assign(empty);
     EXPECT_TRUE(nothing.Empty());
+}
+
+TEST(PngPicture, PixelAtGivesTheDrawnColourUnderAGamma)
+{
+    // gAMA 0.5 darkens: a sample v shows as 255 x (v / 255)^(1 / 1.1), once.
+    const QByteArray gama = Chunk("gAMA", QByteArray("\0\0\xc3\x50", 4));
+    const auto shown = [](int v) { return uint8_t(std::nearbyint(255.0 * std::pow(v / 255.0, 1.0 / 1.1))); };
+    QByteArray palette;
+    for (int i = 0; i < 4; ++i)
+        palette.append(char(i * 60)).append(char(100)).append(char(255 - i * 50));
+    struct Case {
+        const char* name;
+        QByteArray file;
+        std::vector<TColor> stored;  // the file's colours of the row
+    };
+    const Case cases[] = {
+        {"palette", Png(4, 1, 8, 3, QByteArray("\0\3\0\2\1", 5), gama + Chunk("PLTE", palette)),
+         {RGB(180, 100, 105), RGB(0, 100, 255), RGB(120, 100, 155), RGB(60, 100, 205)}},
+        {"grey", Png(4, 1, 8, 0, QByteArray("\0\x10\x80\xc8\xff", 5), gama),
+         {RGB(16, 16, 16), RGB(128, 128, 128), RGB(200, 200, 200), RGB(255, 255, 255)}},
+        {"rgb", Png(2, 1, 8, 2, QByteArray("\0\x10\x80\xc8\x40\x00\xff", 7), gama),
+         {RGB(16, 128, 200), RGB(64, 0, 255)}},
+    };
+    for (const Case& c : cases) {
+        TPNGObject png;
+        Load(png, c.file);
+        TBitmap drawn;
+        drawn.Assign(png);
+        for (int x = 0; x < int(c.stored.size()); ++x) {
+            const TColor file = c.stored[size_t(x)];
+            const TColor expected = RGB(shown(GetRValue(file)), shown(GetGValue(file)), shown(GetBValue(file)));
+            EXPECT_EQ(ColorText(png.PixelAt(x, 0)), ColorText(expected)) << c.name << " at " << x;
+            EXPECT_EQ(ColorText(drawn.PixelColor(x, 0)), ColorText(expected)) << c.name << " at " << x;
+        }
+    }
 }
 
 TEST(PngPicture, BuildFromPalettedBitmap)

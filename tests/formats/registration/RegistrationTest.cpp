@@ -2,15 +2,19 @@
 // what a file opened through the picture holder turns out to be.
 #include "formats/registration/Registration.h"
 #include "platform/core/Paths.h"
+#include "platform/core/Streams.h"
 #include "platform/core/SysUtils.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Picture.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <memory>
+#include <tuple>
 
 namespace {
 
@@ -41,6 +45,66 @@ TEST(PictureRegistration, LastRegistrationOfAnExtensionDecides)
     };
     for (const auto& [extension, className] : expected)
         EXPECT_EQ(classFor(extension), className) << extension;
+}
+
+TEST(PictureRegistration, TheLaterUnitsRegisterInTheirOrder)
+{
+    RegisterPictureClasses();
+    const auto& formats = TPicture::FileFormats();
+    ASSERT_GE(formats.size(), 6u);
+    const std::tuple<const char*, const char*, const char*> tail[] = {
+        {"jpeg", "TJPEGImage", "JPEG Image File"},
+        {"jpg", "TJPEGImage", "JPEG Image File"},
+        {"png", "TPNGGraphic", "Portable network graphics (skinned controls)"},
+        {"", "TOleGraphic", ""},
+        {"png", "TPNGObject", "Portable Network Graphics"},
+        {"gif", "TGIFImage", "GIF Image"},
+    };
+    const size_t first = formats.size() - std::size(tail);
+    for (size_t i = 0; i < std::size(tail); ++i) {
+        const auto& [extension, className, description] = tail[i];
+        EXPECT_EQ(formats[first + i].extension, extension) << i;
+        EXPECT_EQ(formats[first + i].graphicClass.name, className) << i;
+        EXPECT_EQ(formats[first + i].description, description) << i;
+    }
+}
+
+TEST(PictureRegistration, TheSkinnedControlsPngClassReadsAndWritesPng)
+{
+    RegisterPictureClasses();
+    const TGraphicClass* png = nullptr;
+    for (const TFileFormatEntry& entry : TPicture::FileFormats())
+        if (entry.graphicClass.name == "TPNGGraphic")
+            png = &entry.graphicClass;
+    ASSERT_NE(png, nullptr);
+    QImage written(4, 3, QImage::Format_ARGB32);
+    written.fill(qRgba(0, 0, 0, 0));
+    written.setPixel(2, 1, qRgba(200, 10, 60, 255));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(written.save(&buffer, "PNG"));
+    const std::unique_ptr<TGraphic> graphic = png->create();
+    TMemoryStream in(bytes);
+    graphic->LoadFromStream(in);
+    ASSERT_EQ(graphic->Width(), 4);
+    ASSERT_EQ(graphic->Height(), 3);
+    TMemoryStream out;
+    graphic->SaveToStream(out);
+    const QImage back = QImage::fromData(out.Bytes(), "PNG");
+    EXPECT_EQ(back.pixel(2, 1), qRgba(200, 10, 60, 255));
+    EXPECT_EQ(qAlpha(back.pixel(0, 0)), 0);
+
+    const QByteArray notPng[] = {QByteArray("BM\0\0", 4), bytes.left(20)};
+    for (const QByteArray& bad : notPng) {
+        TMemoryStream stream(bad);
+        try {
+            png->create()->LoadFromStream(stream);
+            ADD_FAILURE() << "no PNG: " << bad.toHex().constData();
+        } catch (const EInvalidGraphic& e) {
+            EXPECT_TRUE(e.Message().startsWith("PNG image is not valid")) << e.Message().toStdString();
+        }
+    }
 }
 
 TEST(PictureRegistration, ImagingExtensionsReadByContentOthersByName)

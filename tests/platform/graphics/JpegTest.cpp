@@ -39,6 +39,18 @@ void ExpectEqual(const RgbImage& expected, const RgbImage& actual)
         ASSERT_EQ(expected.pixels[i], actual.pixels[i]) << "pixel " << i;
 }
 
+// Within 3 levels summed over red, green and blue at every pixel (CMYK
+// conversions round differently).
+void ExpectClose(const RgbImage& expected, const RgbImage& actual)
+{
+    ASSERT_EQ(expected.pixels.size(), actual.pixels.size());
+    for (size_t i = 0; i < expected.pixels.size(); ++i) {
+        const QRgb e = expected.pixels[i], a = actual.pixels[i];
+        ASSERT_LE(std::abs(qRed(e) - qRed(a)) + std::abs(qGreen(e) - qGreen(a)) + std::abs(qBlue(e) - qBlue(a)), 3)
+            << "pixel " << i;
+    }
+}
+
 }  // namespace
 
 TEST_F(JpegFiles, DecodesAsDjpegDoes)
@@ -82,13 +94,30 @@ TEST_F(JpegFiles, CmykFilesBecomeRgb)
     RunTool(QStringLiteral("convert"), {Path("p.ppm"), "-colorspace", "CMYK", "-quality", "95", Path("cmyk.jpg")});
     const RgbImage expected =
         ParsePpm(RunTool(QStringLiteral("convert"), {Path("cmyk.jpg"), "-colorspace", "sRGB", "-depth", "8", "ppm:-"}));
-    const RgbImage actual = PixelsOf(Load("cmyk.jpg")->Bitmap());
-    ASSERT_EQ(expected.pixels.size(), actual.pixels.size());
-    for (size_t i = 0; i < expected.pixels.size(); ++i) {
-        const QRgb e = expected.pixels[i], a = actual.pixels[i];
-        ASSERT_LE(std::abs(qRed(e) - qRed(a)) + std::abs(qGreen(e) - qGreen(a)) + std::abs(qBlue(e) - qBlue(a)), 3)
-            << "pixel " << i;
-    }
+    ExpectClose(expected, PixelsOf(Load("cmyk.jpg")->Bitmap()));
+}
+
+// Pillow's CMYK files store plain CMYK (no colour transform) with the inks
+// inverted, as Adobe's do: without the Adobe marker (APP14) such a file shows
+// the same picture as with it.
+TEST_F(JpegFiles, CmykFilesWithoutTheAdobeMarkerShowTheSamePicture)
+{
+    RunTool(QStringLiteral("/usr/bin/python3"),
+            {"-c", "import sys\nfrom PIL import Image\nImage.open(sys.argv[1]).convert('CMYK').save(sys.argv[2], quality=95)",
+             Path("p.ppm"), Path("marked.jpg")});
+    QByteArray stripped = ReadFile(Path("marked.jpg"));
+    const qsizetype app14 = stripped.indexOf(QByteArray("\xFF\xEE", 2));
+    ASSERT_GT(app14, 0);
+    ASSERT_EQ(stripped.mid(app14 + 4, 5), QByteArray("Adobe"));
+    ASSERT_EQ(stripped.at(app14 + 15), 0);  // no colour transform
+    stripped.remove(app14, 2 + (uint8_t(stripped[app14 + 2]) << 8 | uint8_t(stripped[app14 + 3])));
+    ASSERT_FALSE(stripped.contains("Adobe"));
+    WriteFile(Path("plain.jpg"), stripped);
+    const RgbImage marked = PixelsOf(Load("marked.jpg")->Bitmap());
+    const RgbImage magick =
+        ParsePpm(RunTool(QStringLiteral("convert"), {Path("marked.jpg"), "-colorspace", "sRGB", "-depth", "8", "ppm:-"}));
+    ExpectClose(magick, marked);
+    ExpectEqual(marked, PixelsOf(Load("plain.jpg")->Bitmap()));
 }
 
 // The size is read from the header alone: a file cut after its header still

@@ -11,6 +11,7 @@
 #include "tests/support/Files.h"
 #include "tests/support/Tools.h"
 
+#include <QImage>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <gtest/gtest.h>
@@ -19,6 +20,8 @@
 #include <uemf_safe.h>
 
 #include <functional>
+#include <optional>
+#include <set>
 
 namespace {
 
@@ -405,6 +408,69 @@ TEST(Metafile, SizesComeFromFrameBoxOrWindowExtent)
     Rendered(plain.Bytes(false, 0, 0), metafile);
     EXPECT_EQ(metafile.Width(), 57);
     EXPECT_EQ(metafile.Height(), 31);
+}
+
+// Metafiles of outside writers beside a raster of the same drawing (made by
+// tests/fixtures/graphics/make_metafiles.sh): a red block on the left, a white
+// gap, a blue and a green block on the right. Each probe, at a fraction of the
+// picture's width and height, shows the raster's colour.
+TEST(Metafile, OutsideWritersDrawAsTheirRasters)
+{
+    struct Case {
+        const char* metafile;
+        const char* raster;
+    };
+    const Case cases[] = {{"pstoedit.emf", "pstoedit.png"}, {"fig2dev.emf", "fig2dev.png"}};
+    const QPointF probes[] = {{0.1, 0.5}, {0.25, 0.25}, {0.4, 0.75}, {0.55, 0.5}, {0.7, 0.25}, {0.9, 0.3}, {0.7, 0.75}, {0.9, 0.7}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.metafile);
+        const QString folder = QStringLiteral(PIXVALE_FIXTURES "/graphics/");
+        const QImage raster(folder + QLatin1String(c.raster));
+        ASSERT_FALSE(raster.isNull());
+        TMetafile metafile;
+        const TBitmap bitmap = Rendered(ReadFile(folder + QLatin1String(c.metafile)), metafile);
+        ASSERT_GT(bitmap.Width(), 100);
+        std::set<QRgb> seen;
+        for (const QPointF& p : probes) {
+            const QRgb expected = raster.pixel(int(p.x() * raster.width()), int(p.y() * raster.height()));
+            const TColor shown = bitmap.PixelColor(int(p.x() * bitmap.Width()), int(p.y() * bitmap.Height()));
+            seen.insert(expected);
+            EXPECT_LE(std::abs(qRed(expected) - GetRValue(shown)) + std::abs(qGreen(expected) - GetGValue(shown)) +
+                          std::abs(qBlue(expected) - GetBValue(shown)),
+                      12)
+                << "at " << p.x() << ", " << p.y();
+        }
+        EXPECT_EQ(seen.size(), 4u);  // red, white, blue, green
+    }
+}
+
+// A map mode that scales by extents, set without them: GDI's default extents
+// (1 x 1) keep logical units as pixels. Extents of 0 give coordinates that are
+// not numbers: the picture is refused, never shown blank.
+TEST(Metafile, MapModesWithoutExtentsDrawWithTheDefaults)
+{
+    const auto drawing = [](int mode, std::optional<int> extent) {
+        return EmfOf([=](EmfMaker& m) {
+            m.Add(U_EMRSETMAPMODE_set(uint32_t(mode)));
+            if (extent) {
+                m.Add(U_EMRSETWINDOWEXTEX_set(U_SIZEL{*extent, *extent}));
+                m.Add(U_EMRSETVIEWPORTEXTEX_set(U_SIZEL{*extent, *extent}));
+            }
+            m.Brush(kPlum);
+            m.Add(U_EMRRECTANGLE_set(U_RECTL{10, 10, 50, 40}));
+        });
+    };
+    const std::vector<Probe> probes = {{30, 25, kPlum}, {12, 12, kPlum}, {70, 60, clWhite}, {55, 25, clWhite}};
+    for (int mode : {U_MM_ANISOTROPIC, U_MM_ISOTROPIC}) {
+        SCOPED_TRACE(mode);
+        TMetafile metafile;
+        ExpectProbes(Rendered(drawing(mode, std::nullopt), metafile), probes);
+        ExpectProbes(Rendered(drawing(mode, 3), metafile), probes);
+        TMetafile unplaced;
+        EXPECT_EQ(MessageOf([&] { Rendered(drawing(mode, 0), unplaced); }),
+                  "The metafile could not be read: its drawing has coordinates that are not numbers");
+        EXPECT_TRUE(unplaced.Empty());
+    }
 }
 
 TEST(Metafile, DamagedFilesRaiseAndLeaveThePictureAsItWas)
