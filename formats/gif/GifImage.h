@@ -162,6 +162,12 @@ public:
     // Stops DrawPainter only.
     void StopDraw();
 
+    // A rising number for each frame image made to be shown: the frames keep
+    // the images of only the latest few (GifRender.cpp). Painters of several
+    // threads make and drop them under the lock.
+    uint64_t NextShownStamp() { return ++shownStamps_; }
+    std::mutex& ShownImagesLock() { return shownImagesLock_; }
+
 private:
     std::unique_ptr<TBitmap> NewScreenBitmap();
     void CopyFrom(const TGIFImage& source);
@@ -169,6 +175,8 @@ private:
     std::unique_ptr<TBitmap> bitmap_;
     bool drawing_ = false;
     bool inPaletteQuery_ = false;
+    uint64_t shownStamps_ = 0;
+    std::mutex shownImagesLock_;
 };
 
 // Registers TGIFImage for "GIF" and the "GIF Image" clipboard format with the

@@ -285,9 +285,12 @@ public:
     // scaled place, or with tile every tile of its own size.
     std::vector<TRect> Places(const TRect& rect, bool tile) const;
     // The frame's bitmap as an image to draw, its transparent pixels clear when
-    // asked for and a mask exists; made once and kept with the bitmap, so that
-    // an animation repeating its frames does not convert them again.
-    const QImage& ShownImage(bool transparent);
+    // asked for and a mask exists. The images of the frames shown last are
+    // kept (kKeptShownImages of them), so that a short animation repeating its
+    // frames does not convert them again while a long one keeps only a few
+    // 32-bit images beside its 8-bit bitmaps.
+    QImage ShownImage(bool transparent);
+    static constexpr uint64_t kKeptShownImages = 4;
 
 private:
     std::unique_ptr<TBitmap> Render(bool dithered);
@@ -297,8 +300,12 @@ private:
     // Pixels whose mask byte is not 0 take a new transparent black entry.
     void ApplyMask(const std::vector<uint8_t>& mask);
 
+    // Drops the shown images of the frames not among the latest shown.
+    void DropOlderShownImages();
+
     QImage shownImage_;
     bool shownClear_ = false;
+    uint64_t shownStamp_ = 0;
 };
 
 class TGIFImageList : public TGIFList<TGIFSubImage> {

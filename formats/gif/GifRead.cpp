@@ -5,6 +5,7 @@
 #include "formats/gif/GifLzw.h"
 
 #include "platform/core/ByteReader.h"
+#include "platform/core/Limits.h"
 
 #include <algorithm>
 #include <cctype>
@@ -128,6 +129,13 @@ void TGIFSubImage::LoadFromStream(TStream& stream)
         pixels += Picture->Frame(i)->PixelBytes();
     if (pixels > MaxPixelCount)
         throw EOutOfResources(QStringLiteral("The frames of the GIF picture hold more than %1 pixels").arg(MaxPixelCount));
+    // The pixels the file lacks stay 0, but no more than its coded data could fill.
+    const int64_t held = stream.Size() - stream.Position();
+    if (!limits::DataCanFill(static_cast<int64_t>(Width) * Height, held, limits::LzwExpansion))
+        throw GIFException(QStringLiteral("The GIF frame of %1 x %2 pixels cannot be coded in the %3 bytes left in the file")
+                               .arg(Width)
+                               .arg(Height)
+                               .arg(held));
     AllocatePixels();
     DecodeLzw(stream, Pixels.data(), Width, Height, Interlaced(), Transparent ? static_cast<uint8_t>(TransparentIndex()) : 0,
               [this](const char* message) { Warn(1, QString::fromLatin1(message)); });
@@ -178,6 +186,13 @@ void TGIFImage::LoadFromStream(TStream& stream)
             Header.ScreenHeight = std::max(Header.ScreenHeight, frame->Top + frame->Height);
         }
         CheckPixelCount(Header.ScreenWidth, Header.ScreenHeight);
+        const int64_t fileBytes = stream.Position() - start;
+        if (!limits::DataCanFill(static_cast<int64_t>(Header.ScreenWidth) * Header.ScreenHeight, fileBytes,
+                                 limits::LzwExpansion))
+            throw GIFException(QStringLiteral("The GIF data of %1 bytes cannot stand for a screen of %2 x %3 pixels")
+                                   .arg(fileBytes)
+                                   .arg(Header.ScreenWidth)
+                                   .arg(Header.ScreenHeight));
         TGIFTrailer trailer(this);
         trailer.LoadFromStream(stream);
     } catch (...) {

@@ -198,7 +198,7 @@ std::vector<TRect> TGIFSubImage::Places(const TRect& rect, bool tile) const
     return places;
 }
 
-const QImage& TGIFSubImage::ShownImage(bool transparent)
+QImage TGIFSubImage::ShownImage(bool transparent)
 {
     const bool clear = transparent && Transparent && MaskReady();
     TBitmap* bitmap = FrameBitmap();
@@ -206,19 +206,37 @@ const QImage& TGIFSubImage::ShownImage(bool transparent)
         shownImage_ = QImage();
         return shownImage_;
     }
+    // Making and dropping images is plain computation: nothing under the lock
+    // calls out.
+    std::unique_lock<std::mutex> lock;
+    if (Picture)
+        lock = std::unique_lock(Picture->ShownImagesLock());
     if (shownImage_.isNull() || shownClear_ != clear) {
         shownImage_ = clear ? TransparentImage(*bitmap, *Mask).convertToFormat(QImage::Format_ARGB32_Premultiplied)
                             : bitmap->ToQImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
         shownClear_ = clear;
+        DropOlderShownImages();
     }
     return shownImage_;
+}
+
+void TGIFSubImage::DropOlderShownImages()
+{
+    if (!Picture)
+        return;
+    shownStamp_ = Picture->NextShownStamp();
+    for (int i = 0; i < Picture->FrameList.Count(); ++i) {
+        TGIFSubImage* frame = Picture->Frame(i);
+        if (frame != this && frame->shownStamp_ + kKeptShownImages <= shownStamp_)
+            frame->shownImage_ = QImage();
+    }
 }
 
 void TGIFSubImage::DrawFrame(TCanvas& canvas, const TRect& rect, bool tile, bool transparent)
 {
     if (!Picture)
         return;
-    const QImage& image = ShownImage(transparent);
+    const QImage image = ShownImage(transparent);
     if (image.isNull())
         return;
     for (const TRect& place : Places(rect, tile))

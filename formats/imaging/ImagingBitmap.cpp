@@ -4,6 +4,7 @@
 #include "formats/imaging/ImagingStreamUtils.h"
 
 #include "platform/core/ByteReader.h"
+#include "platform/core/Limits.h"
 #include "platform/graphics/BitFields.h"
 
 #include <algorithm>
@@ -273,17 +274,19 @@ bool TBitmapFileFormat::ReadImages(IOHandle handle, TDynImageDataArray& images, 
     if (h.width <= 0 || height <= 0 || h.width > INT32_MAX || height > INT32_MAX)
         throw EImagingError(QStringLiteral("Invalid image size %1 x %2.").arg(h.width).arg(h.height));
     const bool uncompressed = h.compression == BI_RGB || h.compression == BI_BITFIELDS;
-    if (uncompressed) {
-        // A file cut partway keeps its zero fill, but one without a whole row
-        // is no picture: it is refused before anything is allocated.
-        CurrentIO.Seek(handle, ClampOffset(int64_t(start) + dataOffset), 0);
-        const int64_t available = IOBytesLeft(handle);
-        const int64_t storedRow = (h.width * h.bitCount + 31) / 32 * 4;
-        if (available < storedRow)
-            throw EImagingError(QStringLiteral("The bitmap holds %1 bytes of pixel data, less than one row of %2 bytes.")
-                                    .arg(available)
-                                    .arg(storedRow));
-    }
+    // A file cut partway keeps its zero fill, but one without a whole row, or
+    // with too little data for its size, is no picture: it is refused before
+    // anything is allocated. Run-length skips may leave whole areas out.
+    CurrentIO.Seek(handle, ClampOffset(int64_t(start) + dataOffset), 0);
+    const int64_t available = IOBytesLeft(handle);
+    const int64_t storedRow = (h.width * h.bitCount + 31) / 32 * 4;
+    if (uncompressed && available < storedRow)
+        throw EImagingError(QStringLiteral("The bitmap holds %1 bytes of pixel data, less than one row of %2 bytes.")
+                                .arg(available)
+                                .arg(storedRow));
+    if (int64_t(h.width) * height <= limits::MaxPixelCount)  // larger ones are refused when allocated
+        CheckDataCanFill(QStringLiteral("bitmap"), h.width, height, storedRow * height, available,
+                         uncompressed ? limits::RawExpansion : limits::UnboundedExpansion);
     images.resize(1);
     TImageData& image = images[0];
     ImageAllocate(int32_t(h.width), int32_t(height), format, image);

@@ -3,6 +3,7 @@
 #include "formats/imaging/ImagingFormats.h"
 #include "formats/imaging/ImagingOperations.h"
 #include "formats/imaging/ImagingStreamUtils.h"
+#include "platform/core/Limits.h"
 #include "formats/imaging/ImagingUtility.h"
 
 #include "platform/core/ByteReader.h"
@@ -215,6 +216,8 @@ bool TDDSFileFormat::ReadImages(IOHandle handle, TDynImageDataArray& images, boo
     if (IOBytesLeft(handle) < firstRow)
         throw EImagingError(QStringLiteral("The DDS file holds %1 bytes of pixel data, less than one row.")
                                 .arg(IOBytesLeft(handle)));
+    CheckDataCanFill(QStringLiteral("DDS"), size.width, size.height, levelZeroBytes, IOBytesLeft(handle),
+                     limits::RawExpansion);
 
     // Mip-map levels and slices as far as the picture's own chain and the data go.
     int32_t mipMapCount = 1;

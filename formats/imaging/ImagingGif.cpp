@@ -151,6 +151,8 @@ void ReadFrame(GifReader& reader, ScreenState& screen, GifFrames& frames, bool d
         return;
     }
     const QByteArray data = reader.SubBlocks();
+    if (!limits::DataCanFill(int64_t(frame.width) * frame.height, data.size(), limits::LzwExpansion))
+        return;
     try {
         ImageAllocate(frame.width, frame.height, ifIndex8, frame.image);
         std::memcpy(frame.image.Palette, palette.data(), 256 * sizeof(Color32));
@@ -240,6 +242,7 @@ bool TGIFFileFormat::ReadImages(IOHandle handle, TDynImageDataArray& images, boo
 {
     ImageArrayRelease(images);
     GifReader reader(handle);
+    const int64_t fileBytes = IOBytesLeft(handle);
     uint8_t head[13] = {};
     if (IORead(handle, head, 13) < 13)
         return false;
@@ -276,6 +279,8 @@ bool TGIFFileFormat::ReadImages(IOHandle handle, TDynImageDataArray& images, boo
     }
     if (frames.list.empty())
         throw EImagingError(QStringLiteral("The GIF data holds no image that could be decoded."));
+    CheckDataCanFill(QStringLiteral("GIF"), screen.width, screen.height, int64_t(screen.width) * screen.height,
+                     fileBytes, limits::LzwExpansion);
     if (FLoadAnimated == 0) {
         for (GifFrame& f : frames.list) {
             images.push_back(f.image);

@@ -61,12 +61,14 @@ TFrameControl ParseFrameControl(const QByteArray& chunk)
 }
 
 // The frames of a file may together hold no more pixels than one picture may.
+// Every frame passed this check when it was added, so no sum or product here
+// can overflow.
 void CheckFrameSize(std::vector<TFrameInfo>& frames, uint32_t width, uint32_t height)
 {
-    int64_t total = 0;
+    CheckNGSides(width, height);
+    int64_t total = int64_t(width) * height;
     for (const TFrameInfo& f : frames)
         total += int64_t(f.FrameWidth) * f.FrameHeight;
-    total += int64_t(width) * height;
     if (total > limits::MaxPixelCount)
         throw EImagingError(QStringLiteral("The frames of the file hold more than %1 pixels.").arg(limits::MaxPixelCount));
 }
@@ -173,6 +175,15 @@ private:
 };
 
 }  // namespace
+
+void CheckNGSides(uint32_t width, uint32_t height)
+{
+    if (width > kMaxNGSide || height > kMaxNGSide)
+        throw EImagingError(QStringLiteral("The image is %1 x %2 pixels; its width and height may be at most %3.")
+                                .arg(width)
+                                .arg(height)
+                                .arg(kMaxNGSide));
+}
 
 bool TNGFileHandler::ReadChunks(IOHandle handle)
 {

@@ -4,7 +4,9 @@
 #include "formats/imaging/ImagingFormats.h"
 #include "formats/imaging/ImagingNetworkGraphics.h"
 #include "formats/imaging/ImagingOperations.h"
+#include "formats/imaging/ImagingStreamUtils.h"
 #include "formats/imaging/ImagingUtility.h"
+#include "platform/core/Limits.h"
 #include "platform/core/Streams.h"
 
 #include <QtEndian>
@@ -164,11 +166,22 @@ void DecodePngFrame(uint32_t width, uint32_t height, const QByteArray& data, con
                     TImageData& image)
 {
     const PngLayout layout = LayoutOf(header);
-    if (width == 0 || height == 0 || width > uint32_t(INT32_MAX) || height > uint32_t(INT32_MAX))
+    if (width == 0 || height == 0)
         throw EImagingError(QStringLiteral("A PNG image of %1 x %2 pixels cannot be read.").arg(width).arg(height));
+    CheckNGSides(width, height);
+    if (header.Compression != 0)
+        throw EImagingError(QStringLiteral("The PNG image uses the unknown compression method %1.").arg(header.Compression));
+    if (header.Interlace > 1)
+        throw EImagingError(QStringLiteral("The PNG image uses the unknown interlace method %1.").arg(header.Interlace));
+    if (data.isEmpty())
+        throw EImagingError(QStringLiteral("The PNG image holds no image data."));
+    const int32_t bits = layout.bitsPerPixel;
+    const bool interlaced = header.Interlace == 1;
+    const int64_t inflatedSize = InflatedSize(width, height, bits, interlaced);
+    CheckDataCanFill(QStringLiteral("PNG"), width, height, inflatedSize, data.size(), limits::DeflateExpansion);
+    const std::vector<uint8_t> inflated = InflateBytes(data, inflatedSize);
     ImageHolder result;
     ImageAllocate(int32_t(width), int32_t(height), layout.format, result.data);
-    const int32_t bits = layout.bitsPerPixel;
     const int32_t stride = std::max(1, bits / 8);
     const int64_t rowBytes = RowBytes(width, bits);
     const bool subByte = bits < 8;
@@ -178,8 +191,6 @@ void DecodePngFrame(uint32_t width, uint32_t height, const QByteArray& data, con
         packedBuffer.assign(size_t(rowBytes * height), 0);
         packed = packedBuffer.data();
     }
-    const bool interlaced = header.Interlace == 1;
-    const std::vector<uint8_t> inflated = InflateBytes(data, InflatedSize(width, height, bits, interlaced));
     if (interlaced) {
         DeinterlaceAdam7(inflated, packed, width, height, bits, stride);
     } else {
@@ -228,11 +239,14 @@ void DecodeJngFrame(const TFrameInfo& frame, TImageData& image)
     const TJngHeader& h = frame.JngHeader;
     ImageHolder color;
     if (h.SampleDepth == 12) {
-        if (frame.FrameWidth == 0 || frame.FrameHeight == 0 || frame.FrameWidth > uint32_t(INT32_MAX) ||
-            frame.FrameHeight > uint32_t(INT32_MAX))
+        if (frame.FrameWidth == 0 || frame.FrameHeight == 0)
             throw EImagingError(QStringLiteral("A JNG image of %1 x %2 pixels cannot be read.")
                                     .arg(frame.FrameWidth)
                                     .arg(frame.FrameHeight));
+        CheckNGSides(frame.FrameWidth, frame.FrameHeight);
+        CheckDataCanFill(QStringLiteral("JNG"), frame.FrameWidth, frame.FrameHeight,
+                         int64_t(frame.FrameWidth) * frame.FrameHeight * 3, frame.JpegData.size(),
+                         limits::UnboundedExpansion);
         ImageAllocate(int32_t(frame.FrameWidth), int32_t(frame.FrameHeight), ifR8G8B8, color.data);
     } else {
         TCustomIOJpegFileFormat jpeg;
@@ -403,6 +417,13 @@ void ComposeAnimation(const TNGFileHandler& handler, TDynImageDataArray& images)
     const TPngHeader& header = handler.Frames[0].PngHeader;
     const auto width = int32_t(std::min<uint32_t>(header.Width, INT32_MAX));
     const auto height = int32_t(std::min<uint32_t>(header.Height, INT32_MAX));
+    // Every composed frame is a whole picture: together they stay within the pixel cap.
+    if (int64_t(images.size() - first) * width * height > limits::MaxPixelCount)
+        throw EImagingError(QStringLiteral("The %1 composed frames of %2 x %3 pixels hold more than %4 pixels.")
+                                .arg(images.size() - first)
+                                .arg(width)
+                                .arg(height)
+                                .arg(limits::MaxPixelCount));
     TDynImageDataArray outputs;
     auto releaseOutputs = [&outputs] { ImageArrayRelease(outputs); };
     try {

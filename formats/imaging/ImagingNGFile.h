@@ -77,7 +77,13 @@ public:
     void WriteChunks(IOHandle handle) const;
 };
 
-// Decoding into image records (the caller owns the result).
+// The widest and tallest image or frame read, as the PNG class allows.
+inline constexpr uint32_t kMaxNGSide = 65535;
+// Raises EImagingError for a side past kMaxNGSide.
+void CheckNGSides(uint32_t width, uint32_t height);
+
+// Decoding into image records (the caller owns the result). A PNG frame whose
+// data could not inflate to its rows is refused before anything is allocated.
 void DecodePngFrame(uint32_t width, uint32_t height, const QByteArray& data, const TPngHeader& header,
                     TImageData& image);
 void DecodeJngFrame(const TFrameInfo& frame, TImageData& image);

@@ -4,6 +4,7 @@
 #include "formats/imaging/ImagingNGFile.h"
 #include "formats/imaging/ImagingOperations.h"
 #include "formats/imaging/ImagingStreamUtils.h"
+#include "platform/core/Limits.h"
 #include "platform/core/Streams.h"
 
 #include <algorithm>
@@ -183,14 +184,20 @@ TMNGFileFormat::TMNGFileFormat() : TNetworkGraphicsFileFormat(kMngSignature)
 bool TMNGFileFormat::ReadImages(IOHandle handle, TDynImageDataArray& images, bool)
 {
     TNGFileHandler handler;
+    const int64_t fileBytes = IOBytesLeft(handle);
     if (!handler.ReadChunks(handle))
         return false;
     if (handler.Frames.empty()) {
         const TMngHeader& h = handler.MngHeader;
-        if (h.FrameWidth == 0 || h.FrameHeight == 0 || h.FrameWidth > uint32_t(INT32_MAX) ||
-            h.FrameHeight > uint32_t(INT32_MAX))
+        if (h.FrameWidth == 0 || h.FrameHeight == 0)
             throw EImagingError(
                 QStringLiteral("An MNG file of %1 x %2 pixels cannot be read.").arg(h.FrameWidth).arg(h.FrameHeight));
+        CheckNGSides(h.FrameWidth, h.FrameHeight);
+        // The blank image stands for a file that holds no image at all: it may
+        // not need more than such a small file can stand for.
+        const int64_t blankBytes = int64_t(h.FrameWidth) * h.FrameHeight * FormatInfoOf(DefaultDataFormat).BytesPerPixel;
+        CheckDataCanFill(QStringLiteral("MNG"), h.FrameWidth, h.FrameHeight, blankBytes, fileBytes,
+                         limits::RawExpansion);
         images.resize(1);
         ImageAllocate(int32_t(h.FrameWidth), int32_t(h.FrameHeight), DefaultDataFormat, images[0]);
         return true;

@@ -3,6 +3,7 @@
 #include "formats/imaging/ImagingFormats.h"
 #include "formats/imaging/ImagingReadBuffer.h"
 #include "formats/imaging/ImagingStreamUtils.h"
+#include "platform/core/Limits.h"
 
 #include "platform/core/ByteReader.h"
 
@@ -126,6 +127,8 @@ bool TPCXFileFormat::ReadImages(IOHandle handle, TDynImageDataArray& images, boo
     CheckPixelCount(width, height);
     if (IOBytesLeft(handle) == 0)
         throw EImagingError(QStringLiteral("The PCX file holds no pixel data."));
+    CheckDataCanFill(QStringLiteral("PCX"), width, height, int64_t(h.bytesPerLine) * planes * height,
+                     IOBytesLeft(handle), limits::RunLengthExpansion);
     const DataFormat format = bits == 8 && planes == 3 ? ifR8G8B8 : bits == 8 && planes == 4 ? ifA8R8G8B8 : ifIndex8;
     images.resize(1);
     TImageData& image = images[0];

@@ -4,6 +4,7 @@
 #include "formats/imaging/ImagingOperations.h"
 #include "formats/imaging/ImagingReadBuffer.h"
 #include "formats/imaging/ImagingStreamUtils.h"
+#include "platform/core/Limits.h"
 #include "formats/imaging/ImagingUtility.h"
 
 #include <QByteArray>
@@ -466,6 +467,8 @@ bool TPortableMapFileFormat::ReadImages(IOHandle handle, TDynImageDataArray& ima
     if (left < rowBytes)
         throw EImagingError(
             QStringLiteral("The portable map holds %1 bytes of pixel data, less than one row.").arg(left));
+    CheckDataCanFill(QStringLiteral("portable map"), info.Width, info.Height, rowBytes * info.Height, left,
+                     limits::RawExpansion);
     images.resize(1);
     TImageData& image = images[0];
     ImageAllocate(info.Width, info.Height, FormatOf(info), image);

@@ -3,6 +3,7 @@
 #include "formats/imaging/ImagingColors.h"
 #include "formats/imaging/ImagingFormats.h"
 #include "formats/imaging/ImagingStreamUtils.h"
+#include "platform/core/Limits.h"
 #include "formats/imaging/ImagingUtility.h"
 
 #include "platform/core/ByteReader.h"
@@ -291,6 +292,8 @@ bool TPSDFileFormat::ReadImages(IOHandle handle, TDynImageDataArray& images, boo
     const int32_t rowBytes = int32_t(h.width) * channelSize;
     if (!packBits && IOBytesLeft(handle) < rowBytes)
         throw EImagingError(QStringLiteral("The PSD file holds less than one row of its merged image."));
+    CheckDataCanFill(QStringLiteral("PSD"), h.width, h.height, int64_t(rowBytes) * rowCount, IOBytesLeft(handle),
+                     packBits ? limits::RunLengthExpansion : limits::RawExpansion);
 
     images.resize(1);
     TImageData& image = images[0];

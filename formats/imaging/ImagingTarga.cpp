@@ -5,6 +5,7 @@
 #include "formats/imaging/ImagingStreamUtils.h"
 
 #include "platform/core/ByteReader.h"
+#include "platform/core/Limits.h"
 
 #include <algorithm>
 #include <cstring>
@@ -192,6 +193,10 @@ bool TTargaFileFormat::ReadImages(IOHandle handle, TDynImageDataArray& images, b
     if (pixelBytes < std::max<int64_t>(firstRow, 1))
         throw EImagingError(QStringLiteral("The TGA file holds %1 bytes of pixel data, less than one row.")
                                 .arg(std::max<int64_t>(pixelBytes, 0)));
+    const bool rle = h.imageType >= 9;
+    const int64_t neededBytes = int64_t(h.width) * h.height * ((h.pixelSize + 7) / 8);
+    CheckDataCanFill(QStringLiteral("TGA"), h.width, h.height, neededBytes, pixelBytes,
+                     rle ? limits::RunLengthExpansion : limits::RawExpansion);
     images.resize(1);
     TImageData& image = images[0];
     ImageAllocate(h.width, h.height, format, image);

@@ -195,6 +195,25 @@ Directory ReadDirectory(TIFF* tif, int32_t number)
     return d;
 }
 
+// A picture whose rows libtiff zero-fills may not need more than the file's
+// data could give through its compression.
+void CheckDataFills(TIFF* tif, const Directory& d, DataFormat format, int64_t fileBytes)
+{
+    uint16_t compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+    int64_t expansion = limits::UnboundedExpansion;
+    if (compression == COMPRESSION_LZW)
+        expansion = limits::LzwExpansion;
+    else if (compression == COMPRESSION_NONE)
+        expansion = limits::RawExpansion;
+    else if (compression == COMPRESSION_PACKBITS)
+        expansion = limits::RunLengthExpansion;
+    else if (compression == COMPRESSION_ADOBE_DEFLATE || compression == COMPRESSION_DEFLATE)
+        expansion = limits::DeflateExpansion;
+    const int64_t needed = int64_t(d.width) * d.height * FindFormatInfo(format)->BytesPerPixel;
+    CheckDataCanFill(QStringLiteral("TIFF"), d.width, d.height, needed, fileBytes, expansion);
+}
+
 // The format a directory is read into row by row, or ifUnknown for the RGBA road.
 DataFormat DirectFormat(TIFF* tif, const Directory& d)
 {
@@ -260,9 +279,13 @@ void ReadDirect(TIFF* tif, TiffClient& client, TImageData& image)
     const bool rgb = IsRGB(image.Format);
     std::vector<uint8_t> scratch(static_cast<size_t>(scanline));
     for (int32_t y = 0; y < image.Height; ++y) {
-        // A row libtiff cannot read stays zero.
-        if (TIFFReadScanline(tif, scratch.data(), uint32_t(y), 0) != 1)
-            continue;
+        // The rows after the first one libtiff cannot read stay zero; a file of
+        // which no row can be read is no picture.
+        if (TIFFReadScanline(tif, scratch.data(), uint32_t(y), 0) != 1) {
+            if (y == 0)
+                throw EImagingError(QStringLiteral("No row of the TIFF image can be read: %1").arg(ErrorText(client)));
+            break;
+        }
         uint8_t* row = image.Bits + y * rowBytes;
         std::memcpy(row, scratch.data(), copied);
         if (rgb)
@@ -345,6 +368,7 @@ void TTiffFileFormat::ValidateOptions()
 bool TTiffFileFormat::ReadImages(IOHandle handle, TDynImageDataArray& images, bool onlyFirstLevel)
 {
     TiffClient client{CurrentIO, handle, {}};
+    const int64_t fileBytes = IOBytesLeft(handle);
     TiffPtr tif = OpenClient(client, "r");
     if (!tif)
         throw EImagingError(QStringLiteral("The TIFF file cannot be opened: %1").arg(ErrorText(client)));
@@ -357,6 +381,7 @@ bool TTiffFileFormat::ReadImages(IOHandle handle, TDynImageDataArray& images, bo
         const Directory d = ReadDirectory(tif.get(), i);
         const DataFormat format = DirectFormat(tif.get(), d);
         TImageData& image = images[size_t(i)];
+        CheckDataFills(tif.get(), d, format == ifUnknown ? ifA8R8G8B8 : format, fileBytes);
         ImageAllocate(int32_t(d.width), int32_t(d.height), format == ifUnknown ? ifA8R8G8B8 : format, image);
         if (format == ifUnknown && IsTiledRGBA8(tif.get(), d))
             ReadTiles(tif.get(), client, image);

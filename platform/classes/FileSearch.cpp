@@ -4,14 +4,23 @@
 #include "platform/core/Paths.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <vector>
 
+#include <dirent.h>
+#include <sys/stat.h>
+
 struct TSearchState {
-    QString folder;              // native folder
-    std::vector<QString> names;  // the folder's entries when the search started
+    QString folder;  // native folder
+    // The folder's entries when the search started: each name as the platform
+    // decodes it and as the file system holds it, so that a name that is not
+    // valid UTF-8 is still found and described.
+    struct Entry {
+        QString name;
+        QByteArray native;
+    };
+    std::vector<Entry> entries;
     size_t next = 0;
     QString mask;
     int attr = 0;
@@ -22,21 +31,27 @@ namespace {
 // The mode's write bits (WriteUser is an access test, which root always passes).
 constexpr QFileDevice::Permissions WriteBits = QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
 
-int attributesOf(const QFileInfo& info)
+// A directory is a directory and nothing else; the write bits are the mode's
+// (an access test would pass for root).
+int attributesFrom(bool directory, bool regular, const QString& name, bool anyWriteBit)
 {
-    if (info.isDir())
+    if (directory)
         return faDirectory;
     int attr = 0;
-    if (info.fileName().startsWith('.'))
+    if (name.startsWith('.'))
         attr |= faHidden;
-    // The mode's write bits alone: asking for the user's own permissions would
-    // make an access() call per file.
-    if (!info.permission(QFileDevice::WriteOwner) && !info.permission(QFileDevice::WriteGroup)
-        && !info.permission(QFileDevice::WriteOther))
+    if (!anyWriteBit)
         attr |= faReadOnly;
-    if (info.isFile())
+    if (regular)
         attr |= faArchive;
     return attr;
+}
+
+int attributesOf(const QFileInfo& info)
+{
+    // The mode's write bits alone: asking for the user's own permissions would
+    // make an access() call per file.
+    return attributesFrom(info.isDir(), info.isFile(), info.fileName(), (info.permissions() & WriteBits) != 0);
 }
 
 // Case-insensitive wildcard match of name against pattern ("*" and "?").
@@ -74,16 +89,23 @@ void describe(TSearchRec& rec, const QString& name, const QFileInfo& info)
 bool advance(TSearchRec& rec)
 {
     TSearchState& state = *rec.FindHandle;
-    while (state.next < state.names.size()) {
-        const QString& name = state.names[state.next++];
-        if (name.contains('\\') || !MatchesMask(name, state.mask))
+    const QByteArray folder = QFile::encodeName(state.folder) + '/';
+    while (state.next < state.entries.size()) {
+        const TSearchState::Entry& entry = state.entries[state.next++];
+        if (entry.name.contains('\\') || !MatchesMask(entry.name, state.mask))
             continue;
-        const QFileInfo info(state.folder + '/' + name);
-        if (!info.exists())
+        struct stat info {};
+        if (::stat((folder + entry.native).constData(), &info) != 0)
             continue;  // gone since the search started, or a dangling link
-        if (attributesOf(info) & ~state.attr & (faHidden | faSysFile | faDirectory))
+        const bool directory = S_ISDIR(info.st_mode);
+        const int attr = attributesFrom(directory, S_ISREG(info.st_mode), entry.name, (info.st_mode & 0222) != 0);
+        if (attr & ~state.attr & (faHidden | faSysFile | faDirectory))
             continue;
-        describe(rec, name, info);
+        rec.Name = entry.name;
+        rec.Attr = attr;
+        rec.Size = directory ? 0 : int64_t(info.st_size);
+        rec.Time = ToFileTime(QDateTime::fromMSecsSinceEpoch(int64_t(info.st_mtim.tv_sec) * 1000 +
+                                                             info.st_mtim.tv_nsec / 1000000));
         return true;
     }
     return false;
@@ -110,10 +132,11 @@ int FindFirst(const QString& path, int attr, TSearchRec& rec)
     state->attr = attr;
     if (!QFileInfo(state->folder).isDir())
         return frPathNotFound;
-    QDirIterator it(state->folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    while (it.hasNext()) {
-        it.next();
-        state->names.push_back(it.fileName());
+    const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(QFile::encodeName(state->folder).constData()), &::closedir);
+    while (const dirent* entry = dir ? ::readdir(dir.get()) : nullptr) {
+        const QByteArray native(entry->d_name);
+        if (native != "." && native != "..")
+            state->entries.push_back({QFile::decodeName(native), native});
     }
     rec.FindHandle = std::move(state);
     if (advance(rec))

@@ -26,4 +26,27 @@ inline constexpr int64_t MaxInflatedTextBytes = kLowered ? int64_t(1) << 16 : in
 // Largest PNG chunk (the format's own bound is 2^31 - 1 bytes).
 inline constexpr int64_t MaxPngChunkBytes = kLowered ? int64_t(1) << 20 : (int64_t(1) << 31) - 1;
 
+// A reader that keeps zero the pixels a cut file lacks still refuses a picture
+// whose pixel bytes need more than its data could ever give: the bytes the file
+// holds times the greatest expansion of its coding, plus this allowance.
+inline constexpr int64_t ZeroFillAllowanceBytes = kLowered ? int64_t(1) << 16 : int64_t(1) << 20;
+
+// Greatest expansions (pixel bytes per stored byte) of the codings. Uncompressed
+// data shows at least 1/64 of its picture; run-length packets repeat at most 128
+// pixels; deflate expands at most 1032 times; an LZW code of b bits (b at most
+// 12) stands for at most 2^b bytes. Codings with no small bound (fax codes,
+// JPEG, LZMA) may expand 65536 times.
+inline constexpr int64_t RawExpansion = 64;
+inline constexpr int64_t RunLengthExpansion = 128;
+inline constexpr int64_t DeflateExpansion = 1032;
+inline constexpr int64_t LzwExpansion = 2731;
+inline constexpr int64_t UnboundedExpansion = 65536;
+
+// True when heldBytes of data coded with the given expansion can fill neededBytes.
+inline constexpr bool DataCanFill(int64_t neededBytes, int64_t heldBytes, int64_t expansion)
+{
+    const int64_t held = heldBytes < 0 ? 0 : heldBytes > (int64_t(1) << 40) ? int64_t(1) << 40 : heldBytes;
+    return neededBytes <= ZeroFillAllowanceBytes + held * expansion;
+}
+
 }  // namespace limits

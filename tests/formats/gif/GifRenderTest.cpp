@@ -5,6 +5,7 @@
 #include "formats/gif/GifLookup.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"
+#include "tests/support/HeapPeak.h"
 
 #include <gtest/gtest.h>
 
@@ -183,4 +184,36 @@ TEST(GifRender, PictureWithoutColorTables)
     } catch (const GIFException& e) {
         EXPECT_EQ(e.Message(), QStringLiteral("No global or local color table defined"));
     }
+}
+
+TEST(GifRender, PlayingALongAnimationKeepsOnlyAFewFullColourFrames)
+{
+    if (!heap_peak::Available())
+        GTEST_SKIP() << "the heap is measured through the sanitizer's hooks";
+    constexpr int Width = 200, Height = 150, Frames = 40;
+    GifSpec spec{Width, Height, {}, 0, {}};
+    for (int i = 0; i < 256; ++i)
+        spec.globalColors.push_back({uint8_t(i), uint8_t(255 - i), uint8_t(i * 3)});
+    for (int n = 0; n < Frames; ++n) {
+        FrameSpec frame;
+        frame.width = Width, frame.height = Height;
+        frame.pixels.assign(size_t(Width) * Height, uint8_t(n * 5));
+        spec.frames.push_back(std::move(frame));
+    }
+    Loaded loaded = LoadGif(EncodeWithGiflib(spec));
+    TBitmap target(Width, Height, pf24bit);
+    const TRect whole = Rect(0, 0, Width, Height);
+    // The first frame shown, as a still picture shows it.
+    loaded.picture->Frame(0)->DrawFrame(target.Canvas(), whole, false, false);
+    heap_peak::Reset();
+    for (int round = 0; round < 2; ++round)
+        for (int n = 0; n < Frames; ++n) {
+            loaded.picture->Frame(n)->DrawFrame(target.Canvas(), whole, false, false);
+            const Rgb& want = spec.globalColors[size_t(n * 5)];
+            ASSERT_EQ(target.PixelColor(Width / 2, Height / 2), ColorOf(want)) << round << " " << n;
+        }
+    // Each frame keeps its 8-bit bitmap; full-colour images only for a few.
+    const int64_t eightBit = int64_t(Frames) * Width * Height;
+    const int64_t fullColour = int64_t(Width) * Height * 4;
+    EXPECT_LT(heap_peak::RiseSinceReset(), eightBit * 3 / 2 + 8 * fullColour);
 }

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
+#include <cstdio>
 #include <map>
 
 namespace {
@@ -94,6 +95,29 @@ TEST_F(FileSearchTest, RecordAndResultCodes)
     EXPECT_EQ(FindFirst(folder.path("*.png"), faAnyFile, rec), frFileNotFound);
     EXPECT_EQ(FindFirst(folder.path("missing\\*.*"), faAnyFile, rec), frPathNotFound);
     EXPECT_EQ(FindNext(rec), frNoMoreFiles);
+}
+
+TEST(FileSearch, NamesThatAreNotUtf8AreListedAsThePlatformDecodesThem)
+{
+    TempFolder folder;
+    const QByteArray names[] = {"caf\xe9.jpg", "\xff\xfe.png", "ok.bmp"};
+    for (const QByteArray& name : names) {
+        const QByteArray path = QFile::encodeName(folder.native(QString())) + '/' + name;
+        FILE* file = std::fopen(path.constData(), "wb");
+        ASSERT_NE(file, nullptr);
+        std::fputs("12345", file);
+        std::fclose(file);
+    }
+    std::map<QString, int64_t> found;
+    TSearchRec rec;
+    for (int result = FindFirst(folder.path("*.*"), faAnyFile, rec); result == 0; result = FindNext(rec))
+        found[rec.Name] = rec.Size;
+    FindClose(rec);
+    std::map<QString, int64_t> expected;
+    for (const QByteArray& name : names)
+        expected[QFile::decodeName(name)] = 5;
+    EXPECT_EQ(found, expected);
+    EXPECT_EQ(found.count(QStringLiteral("caf\uFFFD.jpg")), 1u);
 }
 
 TEST_F(FileSearchTest, OneEntryIsDescribedAsTheSearchDescribesIt)

@@ -1,0 +1,91 @@
+// Refusing the tiny hostile files of tests/fixtures/hostile through the picture
+// holder, each against loading a normal small picture in the same run
+// (counter vs_small_file), and the PNG under a ".bmp" name against the same
+// bytes named ".png" (counter vs_png_name).
+#include "platform/core/Paths.h"
+#include "platform/core/SysUtils.h"
+#include "platform/graphics/Picture.h"
+#include "tests/support/Fixtures.h"
+
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+
+namespace {
+
+QTemporaryDir& Folder()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+QString Place(const QString& name, const QByteArray& bytes)
+{
+    const QString path = Folder().filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        throw std::runtime_error("cannot write a benchmark file");
+    return ToDrivePath(path);
+}
+
+// Seconds one load takes, whether it gives a picture or is refused.
+double LoadSeconds(const QString& path)
+{
+    const auto start = std::chrono::steady_clock::now();
+    try {
+        TPicture picture;
+        picture.LoadFromFile(path);
+    } catch (const Exception&) {
+    }
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void Refuse(benchmark::State& state, const char* fixture)
+{
+    const QString name = QString::fromLatin1(fixture);
+    const QString hostile = Place(name, ReadFixtureFile(QStringLiteral("hostile/") + name));
+    // The normal small file: a 64 x 64 24-bit ".bmp".
+    QImage small(64, 64, QImage::Format_RGB888);
+    small.fill(Qt::darkCyan);
+    const QString normal = Folder().filePath(QStringLiteral("small.bmp"));
+    if (!small.save(normal, "BMP"))
+        throw std::runtime_error("cannot write the small bitmap");
+    const QString normalPath = ToDrivePath(normal);
+    double hostileTotal = 0, normalTotal = 0;
+    for (auto _ : state) {
+        hostileTotal += LoadSeconds(hostile);
+        state.PauseTiming();
+        normalTotal += LoadSeconds(normalPath);
+        state.ResumeTiming();
+    }
+    state.counters["vs_small_file"] = hostileTotal / normalTotal;
+}
+
+void RefusePngUnderBmpName(benchmark::State& state)
+{
+    const QByteArray bytes = ReadFixtureFile(QStringLiteral("hostile/png_16000.bmp"));
+    const QString asBmp = Place(QStringLiteral("named.bmp"), bytes);
+    const QString asPng = Place(QStringLiteral("named.png"), bytes);
+    double bmpTotal = 0, pngTotal = 0;
+    for (auto _ : state) {
+        bmpTotal += LoadSeconds(asBmp);
+        state.PauseTiming();
+        pngTotal += LoadSeconds(asPng);
+        state.ResumeTiming();
+    }
+    state.counters["vs_png_name"] = bmpTotal / pngTotal;
+}
+
+}  // namespace
+
+BENCHMARK_CAPTURE(Refuse, png_16000_bmp, "png_16000.bmp")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Refuse, png_69_bmp, "png_69.bmp")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Refuse, png_overflow_bmp, "png_overflow.bmp")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Refuse, gif_35, "gif_35.gif")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Refuse, tga_22, "tga_22.tga")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Refuse, tiff_161, "tiff_161.tif")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Refuse, tiff_no_rows, "tiff_no_rows.tif")->Unit(benchmark::kMicrosecond);
+BENCHMARK(RefusePngUnderBmpName)->Unit(benchmark::kMicrosecond);

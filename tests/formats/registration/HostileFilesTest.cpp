@@ -1,0 +1,79 @@
+// Tiny hostile files opened through the picture holder as a user opens them:
+// each is refused with its reason, and refusing it costs no more than a small
+// picture's memory. A TIFF cut after some rows shows those rows.
+#include "formats/registration/Registration.h"
+#include "platform/core/Paths.h"
+#include "platform/core/SysUtils.h"
+#include "platform/graphics/Bitmap.h"
+#include "platform/graphics/Picture.h"
+#include "tests/support/Fixtures.h"
+#include "tests/support/HeapPeak.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString CopyFixture(const QTemporaryDir& dir, const QString& name)
+{
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(ReadFixtureFile(QStringLiteral("hostile/") + name)) < 0)
+        throw std::runtime_error("cannot copy the fixture");
+    return ToDrivePath(path);
+}
+
+}  // namespace
+
+TEST(HostileFiles, TinyFilesAreRefusedWithTheirReasonWithinSmallMemory)
+{
+    RegisterPictureClasses();
+    QTemporaryDir dir;
+    const struct {
+        const char* name;
+        const char* reason;
+    } cases[] = {
+        {"png_16000.bmp", "too few for 16000 x 16000 pixels"},
+        {"png_69.bmp", "too few for 16000 x 16000 pixels"},
+        {"png_overflow.bmp", "its width and height may be at most 65535"},
+        {"gif_35.gif", "The GIF frame of 65535 x 4096 pixels cannot be coded in the"},
+        {"tga_22.tga", "The TGA file holds 4 bytes of pixel data, too few for 65535 x 4096 pixels"},
+        {"tiff_161.tif", "too few for 4 x 4100000 pixels"},
+        {"tiff_no_rows.tif", "No row of the TIFF image can be read"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = CopyFixture(dir, QString::fromLatin1(c.name));
+        heap_peak::Reset();
+        TPicture picture;
+        QString message;
+        try {
+            picture.LoadFromFile(path);
+        } catch (const Exception& e) {
+            message = e.Message();
+        }
+        EXPECT_TRUE(message.contains(QString::fromLatin1(c.reason))) << message.toStdString();
+        EXPECT_EQ(picture.Graphic(), nullptr);
+        if (heap_peak::Available()) {
+            EXPECT_LT(heap_peak::RiseSinceReset(), int64_t(64) << 20);
+        }
+    }
+}
+
+TEST(HostileFiles, TiffCutAfterFiveRowsShowsThemAndStopsThere)
+{
+    RegisterPictureClasses();
+    QTemporaryDir dir;
+    TPicture picture;
+    picture.LoadFromFile(CopyFixture(dir, QStringLiteral("tiff_cut.tif")));
+    auto* bitmap = dynamic_cast<TBitmap*>(picture.Graphic());
+    ASSERT_NE(bitmap, nullptr);
+    ASSERT_EQ(bitmap->Width(), 16);
+    ASSERT_EQ(bitmap->Height(), 16);
+    for (int y = 0; y < 16; ++y) {
+        const int want = y < 5 ? 10 * y + 1 : 0;
+        for (int x : {0, 7, 15})
+            EXPECT_EQ(bitmap->PixelColor(x, y), RGB(want, want, want)) << x << "," << y;
+    }
+}
