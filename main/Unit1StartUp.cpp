@@ -12,6 +12,7 @@
 #include "platform/classes/FileSearch.h"
 #include "platform/classes/IniFile.h"
 #include "platform/core/Paths.h"
+#include "platform/forms/Dialogs.h"
 #include "platform/win/Clipboard.h"
 #include "platform/win/Shell.h"
 
@@ -170,6 +171,8 @@ void TForm1::Initialize()
     ScanArchiveDrives();
     const TMemIniFile ini(SettingsFile());
     ApplyStartUpSettings(ini);
+    if (const QString error = ini.ReadError(); !error.isEmpty())
+        ::ShowMessage(QStringLiteral("%1\r\nThe program starts with its default settings and cannot save them.").arg(error));
 
     // The archive drive: the one the album history names, else the first.
     const QString drive = ComboBox1->currentText().left(3);

@@ -6,6 +6,8 @@
 #include "platform/graphics/Canvas.h"
 
 #include <QImage>
+#include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace {
@@ -198,6 +200,31 @@ std::vector<TRect> TGIFSubImage::Places(const TRect& rect, bool tile) const
     return places;
 }
 
+namespace {
+
+// The bitmap as an opaque image ready to draw: an 8-bit one in one pass through
+// its colour table (indices past it black), any other through its own conversion.
+QImage OpaqueImage(const TBitmap& bitmap)
+{
+    if (bitmap.PixelFormat() != pf8bit)
+        return bitmap.ToQImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    std::array<QRgb, 256> table;
+    table.fill(qRgb(0, 0, 0));
+    const std::vector<TRGBQuad>& palette = bitmap.Palette();
+    for (size_t i = 0; i < std::min<size_t>(palette.size(), table.size()); ++i)
+        table[i] = qRgb(palette[i].rgbRed, palette[i].rgbGreen, palette[i].rgbBlue);
+    QImage image(bitmap.Width(), bitmap.Height(), QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < bitmap.Height(); ++y) {
+        const uint8_t* in = bitmap.ScanLine(y);
+        auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < bitmap.Width(); ++x)
+            out[x] = table[in[x]];
+    }
+    return image;
+}
+
+}  // namespace
+
 QImage TGIFSubImage::ShownImage(bool transparent)
 {
     const bool clear = transparent && Transparent && MaskReady();
@@ -213,7 +240,7 @@ QImage TGIFSubImage::ShownImage(bool transparent)
         lock = std::unique_lock(Picture->ShownImagesLock());
     if (shownImage_.isNull() || shownClear_ != clear) {
         shownImage_ = clear ? TransparentImage(*bitmap, *Mask).convertToFormat(QImage::Format_ARGB32_Premultiplied)
-                            : bitmap->ToQImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+                            : OpaqueImage(*bitmap);
         shownClear_ = clear;
         DropOlderShownImages();
     }

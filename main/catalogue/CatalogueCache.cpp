@@ -193,7 +193,7 @@ bool Catalogue::CacheIsCurrent(const QString& folder) const
     for (const QString& list : {CacheFiles::Favorites, CacheFiles::Comment})
         if (CacheFiles::Exists(cache + list) && LineCountOf(cache + list) != count)
             return false;
-    return ThumbStripCapacity(cache + CacheFiles::Strip) >= count;
+    return ThumbStripHolds(cache + CacheFiles::Strip, count);
 }
 
 bool Catalogue::LoadCatalogue(const QString& cacheFolder)
@@ -218,6 +218,8 @@ bool Catalogue::LoadCatalogue(const QString& cacheFolder)
         const size_t cellRowBytes = ThumbCellSize * 3;
         for (int y = 0; y < ThumbCellSize; ++y) {
             strip.ReadRow(y, row.data());
+            if ((y == 0 || y == ThumbCellSize - 1) && !ThumbStripRowFramed(row.data(), count))
+                throw EReadError(QStringLiteral("The thumbnail strip of %1 is damaged").arg(cacheFolder));
             for (int i = 0; i < count; ++i)
                 std::memcpy(cells[i]->ScanLine(y), row.data() + cellRowBytes * i, cellRowBytes);
         }

@@ -56,12 +56,30 @@ void ThumbStripReader::ReadRow(int y, uint8_t* dest)
     stream_->ReadBuffer(dest, int64_t(width_) * 3);
 }
 
-int ThumbStripCapacity(const QString& fileName)
+bool ThumbStripRowFramed(const uint8_t* row, int cellCount)
+{
+    for (int64_t cell = 0; cell < cellCount; ++cell)
+        for (const uint8_t* pixel : {row + cell * ThumbCellSize * 3, row + ((cell + 1) * ThumbCellSize - 1) * 3})
+            if (pixel[0] != 0xFF || pixel[1] != 0xFF || pixel[2] != 0xFF)
+                return false;
+    return true;
+}
+
+bool ThumbStripHolds(const QString& fileName, int cellCount)
 {
     try {
-        return ThumbStripReader(fileName).Width() / ThumbCellSize;
+        ThumbStripReader strip(fileName);
+        if (strip.Width() / ThumbCellSize < cellCount)
+            return false;
+        std::vector<uint8_t> row(size_t(strip.Width()) * 3);
+        for (int y : {0, ThumbCellSize - 1}) {
+            strip.ReadRow(y, row.data());
+            if (!ThumbStripRowFramed(row.data(), cellCount))
+                return false;
+        }
+        return true;
     } catch (const Exception&) {
-        return -1;
+        return false;
     }
 }
 

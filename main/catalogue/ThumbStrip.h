@@ -31,8 +31,14 @@ private:
     int64_t stride_ = 0;
 };
 
-// Cell count a strip file has room for, or -1 when it cannot be read as a strip.
-int ThumbStripCapacity(const QString& fileName);
+// True when row y (0 = top) of a strip shows, for each of its first cellCount
+// cells, the white outer frame every cell is drawn with at both ends. A strip
+// whose top or bottom row fails this was damaged (its pixels wiped).
+bool ThumbStripRowFramed(const uint8_t* row, int cellCount);
+
+// True when the strip file can be read, has room for cellCount cells, and its
+// top and bottom rows are framed.
+bool ThumbStripHolds(const QString& fileName, int cellCount);
 
 // Writes a strip of cellCount cells. fillRow(y, row) fills row y (0 = top) with
 // cellCount x 134 x 3 bytes. The file replaces the old one only when complete.

@@ -93,14 +93,18 @@ public:
             const QByteArray bytes = asUtf8(ReadFileBytes(fileName, MaxIniFileSize));
             for (const QByteArray& raw : SplitLines(bytes))
                 lines_.push_back(parseLine(raw));
-        } catch (const EStreamError&) {
+        } catch (const EStreamError& e) {
             // A folder, a pipe, a device or a file that cannot be read: no keys,
             // and no write that would lose what it holds.
             unreadable_ = true;
+            readError_ = e.Message();
             return;
         }
         readOnly_ = !(info.permissions() & (QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther));
     }
+
+    // Why the file that exists could not be read; empty when it was read.
+    const QString& readError() const { return readError_; }
 
     // Index of the section's header line, or -1.
     int findSection(const QString& section) const
@@ -267,6 +271,7 @@ private:
     QString fileName_;
     bool unreadable_ = false;
     bool readOnly_ = false;
+    QString readError_;
     std::vector<Line> lines_;
     mutable bool indexValid_ = false;
     mutable std::vector<Section> sections_;
@@ -276,6 +281,8 @@ private:
 // --- TCustomIniFile ------------------------------------------------------------
 
 TCustomIniFile::~TCustomIniFile() = default;
+
+QString TCustomIniFile::ReadError() const { return Document().readError(); }
 
 QString TCustomIniFile::ReadString(const QString& section, const QString& ident, const QString& defaultValue) const
 {

@@ -58,6 +58,10 @@ public:
     bool ReadBool(const QString& section, const QString& ident, bool defaultValue) const;
     void WriteBool(const QString& section, const QString& ident, bool value);  // "1" or "0"
 
+    // Why an existing file could not be read (its reads give the defaults and
+    // it is never written); empty when it was read or does not exist.
+    QString ReadError() const;
+
     // Key names of the section in file order.
     QStringList ReadSection(const QString& section) const;
     // Section names in file order.

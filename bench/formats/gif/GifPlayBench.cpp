@@ -1,8 +1,8 @@
 // Playing a 200-frame 1280 x 720 GIF as the painter shows it, frame after
 // frame: the heap in use at its highest while it plays against the heap after
-// showing its first frame, and the time per shown frame against drawing a
-// frame already converted to 32 bits (what repeating a fully cached
-// animation costs).
+// showing its first frame, and the time per shown frame against the same play
+// keeping a 32-bit image of every frame (as frames were kept before) and
+// against drawing frames already converted (the floor).
 #include "formats/gif/GifImage.h"
 #include "PhotoLike.h"
 #include "platform/graphics/Canvas.h"
@@ -77,7 +77,33 @@ void PlayAnimation(benchmark::State& state)
                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-// The yardstick: every frame already a 32-bit image, only drawn.
+// How the frames were shown before: each rendered and converted to a 32-bit
+// image once, every image kept, the same two rounds drawn.
+void PlayKeepingEveryFrame(benchmark::State& state)
+{
+    const QByteArray& bytes = Animation();
+    for (auto _ : state) {
+        state.PauseTiming();
+        TMemoryStream stream(bytes);
+        TGIFImage picture;
+        picture.LoadFromStream(stream);
+        TBitmap target(Width, Height, pf24bit);
+        const TRect whole = Rect(0, 0, Width, Height);
+        std::vector<QImage> kept(Frames);
+        state.ResumeTiming();
+        for (int round = 0; round < 2; ++round)
+            for (int n = 0; n < Frames; ++n) {
+                if (kept[size_t(n)].isNull())
+                    kept[size_t(n)] =
+                        picture.Frame(n)->FrameBitmap()->ToQImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+                target.Canvas().DrawImage(whole, kept[size_t(n)]);
+            }
+    }
+    state.counters["per_frame"] = benchmark::Counter(double(state.iterations()) * 2 * Frames,
+                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+// The floor: every frame already a 32-bit image, only drawn.
 void DrawConvertedFrames(benchmark::State& state)
 {
     const QByteArray& bytes = Animation();
@@ -100,4 +126,5 @@ void DrawConvertedFrames(benchmark::State& state)
 }  // namespace
 
 BENCHMARK(PlayAnimation)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(PlayKeepingEveryFrame)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(DrawConvertedFrames)->Unit(benchmark::kMillisecond);

@@ -43,6 +43,20 @@ double LoadSeconds(const QString& path)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// Loads timed in every iteration, yardstick loaded untimed after it: the ratio
+// of their total times.
+double TimedAgainst(benchmark::State& state, const QString& timed, const QString& yardstick)
+{
+    double timedTotal = 0, yardstickTotal = 0;
+    for (auto _ : state) {
+        timedTotal += LoadSeconds(timed);
+        state.PauseTiming();
+        yardstickTotal += LoadSeconds(yardstick);
+        state.ResumeTiming();
+    }
+    return timedTotal / yardstickTotal;
+}
+
 void Refuse(benchmark::State& state, const char* fixture)
 {
     const QString name = QString::fromLatin1(fixture);
@@ -53,15 +67,7 @@ void Refuse(benchmark::State& state, const char* fixture)
     const QString normal = Folder().filePath(QStringLiteral("small.bmp"));
     if (!small.save(normal, "BMP"))
         throw std::runtime_error("cannot write the small bitmap");
-    const QString normalPath = ToDrivePath(normal);
-    double hostileTotal = 0, normalTotal = 0;
-    for (auto _ : state) {
-        hostileTotal += LoadSeconds(hostile);
-        state.PauseTiming();
-        normalTotal += LoadSeconds(normalPath);
-        state.ResumeTiming();
-    }
-    state.counters["vs_small_file"] = hostileTotal / normalTotal;
+    state.counters["vs_small_file"] = TimedAgainst(state, hostile, ToDrivePath(normal));
 }
 
 void RefusePngUnderBmpName(benchmark::State& state)
@@ -69,14 +75,7 @@ void RefusePngUnderBmpName(benchmark::State& state)
     const QByteArray bytes = ReadFixtureFile(QStringLiteral("hostile/png_16000.bmp"));
     const QString asBmp = Place(QStringLiteral("named.bmp"), bytes);
     const QString asPng = Place(QStringLiteral("named.png"), bytes);
-    double bmpTotal = 0, pngTotal = 0;
-    for (auto _ : state) {
-        bmpTotal += LoadSeconds(asBmp);
-        state.PauseTiming();
-        pngTotal += LoadSeconds(asPng);
-        state.ResumeTiming();
-    }
-    state.counters["vs_png_name"] = bmpTotal / pngTotal;
+    state.counters["vs_png_name"] = TimedAgainst(state, asBmp, asPng);
 }
 
 }  // namespace
@@ -88,4 +87,5 @@ BENCHMARK_CAPTURE(Refuse, gif_35, "gif_35.gif")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(Refuse, tga_22, "tga_22.tga")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(Refuse, tiff_161, "tiff_161.tif")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(Refuse, tiff_no_rows, "tiff_no_rows.tif")->Unit(benchmark::kMicrosecond);
-BENCHMARK(RefusePngUnderBmpName)->Unit(benchmark::kMicrosecond);
+// The ".png" name allocates the declared picture before refusing it: few iterations.
+BENCHMARK(RefusePngUnderBmpName)->Unit(benchmark::kMicrosecond)->Iterations(3);

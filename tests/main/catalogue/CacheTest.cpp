@@ -189,6 +189,14 @@ TEST_F(CatalogueFixture, DamagedCacheIsRebuilt)
         {"lists of different counts", [&] { write(CacheFiles::ImageHeight, "30\r\n30\r\n30\r\n"); }},
         {"ticks of different count", [&] { write(CacheFiles::Favorites, "1\r\n"); }},
         {"unreadable strip", [&] { write(CacheFiles::Strip, "BM garbage"); }},
+        {"strip pixels zeroed", [&] { write(CacheFiles::Strip, good.left(54) + QByteArray(good.size() - 54, '\0')); }},
+        {"second cell zeroed", [&] {
+             QByteArray strip = good;
+             const qsizetype stride = (2 * 134 * 3 + 3) / 4 * 4;
+             for (qsizetype row = 0; row < 134; ++row)
+                 strip.replace(54 + row * stride + 134 * 3, 134 * 3, QByteArray(134 * 3, '\0'));
+             write(CacheFiles::Strip, strip);
+         }},
     };
     for (const Damage& damage : damages) {
         SCOPED_TRACE(damage.what);

@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QTabWidget>
@@ -187,6 +188,21 @@ TEST_F(StartUpTest, BadSettingsOrMissingFoldersNeverStopTheStart)
         preferences.reset();
         form.reset();
     }
+}
+
+TEST_F(StartUpTest, UnreadableSettingsAreReportedAtStartAndKept)
+{
+    // A folder in the settings file's place cannot be read, even by root.
+    MakeFolder(AppData + QStringLiteral("\\VazivEvurude.ini\\kept"));
+    StartUp();
+    EXPECT_TRUE(form->Initialized);
+    ASSERT_EQ(dialogs->Messages().size(), 1u);
+    const QString text = dialogs->Messages()[0].text;
+    EXPECT_TRUE(text.contains(QStringLiteral("VazivEvurude.ini"))) << text.toStdString();
+    EXPECT_TRUE(text.endsWith(QStringLiteral("\r\nThe program starts with its default settings and cannot save them.")))
+        << text.toStdString();
+    CloseWindow();
+    EXPECT_TRUE(QFileInfo(Native(AppData + QStringLiteral("\\VazivEvurude.ini\\kept"))).isDir());
 }
 
 TEST_F(StartUpTest, ClosingDuringABuildStopsItAndStillWritesTheSettings)
