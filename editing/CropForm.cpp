@@ -14,7 +14,9 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
@@ -65,6 +67,33 @@ constexpr int Grip = 7;
 constexpr int FirstPaperPreset = 7;
 
 int Trunc(double value) { return int(value); }
+
+// Keeps an up-down's number read-only: it changes through the arrow buttons
+// only, not by typing nor by the arrow keys.
+class ReadOnlyUpDown : public QObject {
+public:
+    explicit ReadOnlyUpDown(QSpinBox* box) : QObject(box)
+    {
+        box->findChild<QLineEdit*>()->setReadOnly(true);
+        box->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        switch (static_cast<QKeyEvent*>(event)->key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+            return true;
+        default:
+            return false;
+        }
+    }
+};
 
 }  // namespace
 
@@ -167,6 +196,7 @@ TCropForm::TCropForm(QWidget* parent) : TForm(parent)
         box->setKeyboardTracking(false);
         box->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
         box->setRange(0, 0);
+        new ReadOnlyUpDown(box);
         return box;
     };
     WUpDown = upDown("WUpDown", "Width");
@@ -348,9 +378,13 @@ void TCropForm::CropImage()
     ScrollBox1->horizontalScrollBar()->setValue(0);
     ScrollBox1->verticalScrollBar()->setValue(0);
     const double s = double(CropSource->Width()) / previewWidth_;
-    const int left = Trunc(CropFrameRect.Left * s);
-    const int top = Trunc(CropFrameRect.Top * s);
-    cutOut_ = CopyArea(*CropSource, Bounds(left, top, WUpDown->value(), HUpDown->value()));
+    // The cut-out stays inside the picture: a frame flush with an edge ends
+    // its cut-out at the picture's edge, never beyond it.
+    const int width = std::min(WUpDown->value(), CropSource->Width());
+    const int height = std::min(HUpDown->value(), CropSource->Height());
+    const int left = std::min(Trunc(CropFrameRect.Left * s), CropSource->Width() - width);
+    const int top = std::min(Trunc(CropFrameRect.Top * s), CropSource->Height() - height);
+    cutOut_ = CopyArea(*CropSource, Bounds(left, top, width, height));
     Image2->Picture.Bitmap() = cutOut_;
     Label4->setText(QStringLiteral("Image Size - W: ") + QString::number(cutOut_.Width()) + QStringLiteral(", H: ") +
                     QString::number(cutOut_.Height()));
@@ -411,6 +445,10 @@ void TCropForm::UpDownClick(bool widthBox, bool up)
         }
     }
     SetFrame(left, top, width, height);
+    // A value past the picture's edge from the frame's new start is cut back
+    // to the picture, so the cut-out never reaches beyond it.
+    SetUpDown(WUpDown, std::min(WUpDown->value(), CropSource->Width() - Trunc(left * CropScale)));
+    SetUpDown(HUpDown, std::min(HUpDown->value(), CropSource->Height() - Trunc(top * CropScale)));
     ShowCropShade();
     CropImage();
 }
@@ -509,48 +547,76 @@ void TCropForm::Shape1MouseMove(int x, int y)
         SetUpDowns();
         ShowSize();
     };
+    // A step that reaches the preview's edge ends the frame flush with it
+    // and stops the resize until the next press; with a fixed ratio the
+    // other side follows, the corner opposite the dragged one staying.
     const bool fixed = !Free();
     if (DragBottom) {
         int h = height + y - LastMouseY;
+        bool edge = top + h >= previewHeight_;
+        if (edge)
+            h = previewHeight_ - top;
         int w = fixed ? Trunc(h / FrameRatio) : width;
-        int l = fixed ? left + width - w : left;
-        if (fixed && l <= 0)
-            return stop(DragBottom, 0, top, width, height);
-        if (top + h >= previewHeight_)
-            return stop(DragBottom, left, top, width, height);
+        if (fixed && w >= left + width) {
+            w = left + width;
+            h = Trunc(w * FrameRatio);
+            edge = true;
+        }
+        if (edge)
+            return stop(DragBottom, left + width - w, top, w, h);
         LastMouseY = y;
-        left = l, width = w, height = h;
+        left += width - w, width = w, height = h;
     }
     if (DragTop) {
         int h = height - y;
         int t = top + y;
+        bool edge = t <= 0;
+        if (edge)
+            t = 0, h = top + height;
         int w = fixed ? Trunc(h / FrameRatio) : width;
-        if (fixed && left + w >= previewWidth_)
-            return stop(DragTop, left, t, previewWidth_ - left, h);
-        if (t <= 0)
-            return stop(DragTop, left, 0, width, top + height);
+        if (fixed && left + w >= previewWidth_) {
+            w = previewWidth_ - left;
+            h = Trunc(w * FrameRatio);
+            t = top + height - h;
+            edge = true;
+        }
+        if (edge)
+            return stop(DragTop, left, t, w, h);
         LastMouseY = y;
         top = t, width = w, height = h;
     }
     if (DragRight) {
         int w = width + x - LastMouseX;
+        bool edge = left + w >= previewWidth_;
+        if (edge)
+            w = previewWidth_ - left;
         int h = fixed ? Trunc(w * FrameRatio) : height;
-        if (fixed && top + h >= previewHeight_)
-            return stop(DragRight, left, top, w, previewHeight_ - top);
-        if (left + w >= previewWidth_)
-            return stop(DragRight, left, top, width, height);
+        if (fixed && top + h >= previewHeight_) {
+            h = previewHeight_ - top;
+            w = Trunc(h / FrameRatio);
+            edge = true;
+        }
+        if (edge)
+            return stop(DragRight, left, top, w, h);
         LastMouseX = x;
         width = w, height = h;
     }
     if (DragLeft) {
         int w = width - x;
         int l = left + x;
+        bool edge = l <= 0;
+        if (edge)
+            l = 0, w = left + width;
         int h = fixed ? Trunc(w * FrameRatio) : height;
-        int t = fixed ? top + height - h : top;
-        if (fixed && t <= 0)
-            return stop(DragLeft, l, 0, w, top + height);
-        if (l <= 0)
-            return stop(DragLeft, 0, top, left + width, height);
+        if (fixed && top + height - h <= 0) {
+            h = top + height;
+            w = Trunc(h / FrameRatio);
+            l = left + width - w;
+            edge = true;
+        }
+        const int t = top + height - h;
+        if (edge)
+            return stop(DragLeft, l, t, w, h);
         LastMouseX = x;
         left = l, top = t, width = w, height = h;
     }
@@ -563,6 +629,9 @@ void TCropForm::Shape1MouseUp(Qt::MouseButton button)
 {
     if (button != Qt::LeftButton)
         return;
+    // A whole-frame move keeps the size the up-downs hold (a size set through
+    // them is finer than the frame's preview pixels).
+    const bool moved = FrameMoving;
     FrameMoving = DragLeft = DragRight = DragTop = DragBottom = false;
     MayMoveLeft = MayMoveRight = MayMoveUp = MayMoveDown = false;
     Shape1->unsetCursor();
@@ -573,7 +642,8 @@ void TCropForm::Shape1MouseUp(Qt::MouseButton button)
     if (f.Bottom < f.Top)
         std::swap(f.Top, f.Bottom);
     SetFrame(f.Left, f.Top, std::max(1, f.Width()), std::max(1, f.Height()));
-    SetUpDowns();
+    if (!moved)
+        SetUpDowns();
     ShowCropShade();
     CropImage();
     ShowPosition();

@@ -2,6 +2,7 @@
 
 #include "main/Controls.h"
 #include "main/dialogs/NameKeyFilter.h"
+#include "main/folders/FolderGuards.h"
 #include "platform/forms/Dialogs.h"
 
 #include <QComboBox>
@@ -89,6 +90,8 @@ void TNewPictureForm::FormCloseQuery(bool& canClose)
         canClose = false;
     } else if (Edit3->text().isEmpty()) {
         ShowMessage(QStringLiteral("You must enter Picture Name!"));
+        canClose = false;
+    } else if (FileNameRefused(Edit3->text())) {
         canClose = false;
     }
 }

@@ -6,6 +6,7 @@
 #include "main/dialogs/DialogShared.h"
 #include "main/dialogs/NameKeyFilter.h"
 #include "main/ViewForm.h"
+#include "main/folders/FolderGuards.h"
 #include "platform/classes/FileSearch.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"
@@ -14,9 +15,13 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QSpinBox>
+#include <QTextEdit>
 #include <algorithm>
 
 QString FreeResultName(const QString& folder, const QString& text, const QString& extension)
@@ -114,7 +119,7 @@ TBitmap FilledBitmap(int width, int height, TColor colour)
 void SaveDialogResult(TForm1& form, int modalResult, TImage& result, TImage* source, const QString& text,
                       int extensionIndex)
 {
-    if (modalResult != mrSaveTo || result.Picture.Graphic() == nullptr) {
+    if (modalResult != mrSaveTo || result.Picture.Graphic() == nullptr || FileNameRefused(text)) {
         result.ClearPicture();
         return;
     }
@@ -201,9 +206,44 @@ void WhenReleased(QWidget* control, std::function<void(Qt::MouseButton)> handler
     new ReleaseWatcher(control, std::move(handler));
 }
 
+namespace {
+
+// Eats Enter and Return that an edit box of the window passed on (a line
+// edit or an up-down ends its edit and lets the key go to the dialog, which
+// would press its default button).
+class EnterStaysInEditBoxes : public QObject {
+public:
+    explicit EnterStaysInEditBoxes(QWidget* window) : QObject(window), window_(window)
+    {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != window_ || event->type() != QEvent::KeyPress)
+            return false;
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key != Qt::Key_Return && key != Qt::Key_Enter)
+            return false;
+        QWidget* focus = window_->focusWidget();
+        for (QWidget* w = focus; w && w != window_; w = w->parentWidget())
+            if (qobject_cast<QLineEdit*>(w) || qobject_cast<QAbstractSpinBox*>(w) || qobject_cast<QTextEdit*>(w) ||
+                qobject_cast<QPlainTextEdit*>(w))
+                return true;
+        return false;
+    }
+
+private:
+    QWidget* window_;
+};
+
+}  // namespace
+
 ResultButtons AddResultButtons(QBoxLayout* row, QWidget* parent, const QString& overwriteCaption,
                                const char* overwriteName, const char* saveToName)
 {
+    new EnterStaysInEditBoxes(parent->window());
     ResultButtons buttons;
     buttons.Overwrite = Named(new TButton(overwriteCaption, parent), overwriteName);
     buttons.Overwrite->ModalResult = mrOk;

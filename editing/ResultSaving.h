@@ -67,7 +67,9 @@ ResultNameControls AddResultNameControls(QBoxLayout* layout, QWidget* parent, co
 
 // The Overwrite (result OK, the default button), "Save To..." (result 10)
 // and Cancel (result 2, named BitBtn1) buttons of a dialog that writes the
-// pictures it changed, made on parent and added to row in that order.
+// pictures it changed, made on parent and added to row in that order. Enter
+// pressed inside an edit box of that dialog ends the edit there and never
+// reaches the default button, so no keystroke in a box replaces a file.
 struct ResultButtons {
     TButton* Overwrite;
     TButton* SaveTo;

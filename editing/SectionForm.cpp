@@ -34,7 +34,8 @@ QSize FittedSize(int width, int height, int boxWidth, int boxHeight)
 {
     if (width < 1 || height < 1)
         return QSize(1, 1);
-    const double x = double(width) / height;
+    // In extended precision, as the platform computes the proportion.
+    const long double x = static_cast<long double>(width) / height;
     int w, h;
     if (x > 1) {
         w = boxWidth;

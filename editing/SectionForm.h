@@ -66,5 +66,6 @@ private:
 extern TSectionForm* SectionForm;
 
 // The size a picture is fitted to in a box: the box's width for a wide picture,
-// its height otherwise, each side at least 1.
+// its height otherwise, each side at least 1; the proportion is worked out in
+// extended precision (602 x 280 in 430 x 400 gives 430 x 199).
 QSize FittedSize(int width, int height, int boxWidth, int boxHeight);

@@ -6,6 +6,7 @@
 #include "main/Controls.h"
 #include "main/Unit1.h"
 #include "main/dialogs/DialogShared.h"
+#include "main/folders/FolderGuards.h"
 #include "platform/classes/FileSearch.h"
 #include "platform/classes/Texts.h"
 #include "platform/core/SysUtils.h"
@@ -129,7 +130,9 @@ void TForm1::ToolButton75Click()
         return names;
     }();
     bool reselect = true;
-    if (result == mrSaveTo) {
+    if (result == mrSaveTo && FileNameRefused(ImgListForm->Edit3->text())) {
+        reselect = false;
+    } else if (result == mrSaveTo) {
         const QString folder = ChooseResultFolder(*this);
         if (folder.isEmpty()) {
             reselect = false;

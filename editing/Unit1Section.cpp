@@ -6,6 +6,7 @@
 #include "main/Unit1.h"
 #include "main/dialogs/DialogShared.h"
 #include "main/files/FreeNames.h"
+#include "main/folders/FolderGuards.h"
 #include "platform/classes/FileSearch.h"
 #include "platform/core/SysUtils.h"
 #include "platform/forms/Dialogs.h"
@@ -74,7 +75,7 @@ void TForm1::ToolButton33Click()
         return;
     Cat.CurrentFolder = IncludeTrailingBackslash(Cat.CurrentFolder);
     Image2->ClearPicture();
-    if (result != mrSaveTo)
+    if (result != mrSaveTo || FileNameRefused(SectionForm->Edit1->text()))
         return;
     QString folder;
     if (!ChooseTargetFolder(*this, folder))

@@ -8,6 +8,7 @@
 #include "main/dialogs/SaveUserForm.h"
 #include "main/files/FreeNames.h"
 #include "main/files/ProgressPace.h"
+#include "main/folders/FolderGuards.h"
 #include "main/foldertree/ShellTree.h"
 #include "platform/classes/FileSearch.h"
 #include "platform/core/Paths.h"
@@ -247,7 +248,7 @@ void TForm1::ToolButton62Click()
     const QScopedValueRollback lock(TreeChangeLocked, true);
     const int result = SaveUserForm->ShowModal();
     Image2->ClearPicture();
-    if (result != mrOk || Cat.RefusedWhileBuilding())
+    if (result != mrOk || Cat.RefusedWhileBuilding() || FileNameRefused(SaveUserName))
         return;
     const QString target = IncludeTrailingBackslash(SaveUserFolder);
     const bool here = target == Cat.CurrentFolder;

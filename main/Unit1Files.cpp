@@ -6,6 +6,7 @@
 #include "main/dialogs/FileNameForm.h"
 #include "main/files/FreeNames.h"
 #include "main/files/ProgressPace.h"
+#include "main/folders/FolderGuards.h"
 #include "platform/classes/FileSearch.h"
 #include "platform/core/SysUtils.h"
 #include "platform/win/FileOps.h"
@@ -99,7 +100,7 @@ void TForm1::RenameButtonClick()
         return;
     const int result = FileNameForm->ShowModal();
     Image2->ClearPicture();
-    if (result != mrOk) {
+    if (result != mrOk || FileNameRefused(FileNameForm->Edit1->text())) {
         sPanel3->clear();
         return;
     }

@@ -7,6 +7,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
 
 namespace CacheFiles {
 
@@ -32,18 +34,30 @@ void LoadOrFill(const QString& fileName, int count, const QString& filler, TStri
     }
 }
 
-bool LoadMarkList(const QString& fileName, TStringList& names, TStringList& ticks, TStringList& comments)
+bool IsTick(const QString& line) { return line == Unticked || line == QLatin1String("1"); }
+
+// The entries of "slMarks.phr" for the wanted names; false when the file
+// holds none of them although it has lines.
+bool LoadMarkList(const QString& fileName, const QSet<QString>& wanted, QHash<QString, SavedMark>& marks)
 {
     TStringList lines;
     LoadList(fileName, lines);
-    if (lines.Count() % 3 != 0)
-        return false;
-    for (int i = 0; i < lines.Count(); i += 3) {
-        names.Add(lines[i]);
-        ticks.Add(lines[i + 1]);
-        comments.Add(lines[i + 2]);
+    const int n = lines.Count();
+    const auto startsEntry = [&](int p) { return p + 1 < n && wanted.contains(lines[p]) && IsTick(lines[p + 1]); };
+    int p = 0;
+    while (p < n) {
+        if (!startsEntry(p)) {
+            ++p;
+            continue;
+        }
+        SavedMark mark{lines[p + 1], p + 2 < n ? lines[p + 2] : QString()};
+        const QString name = lines[p];
+        for (p += 3; p < n && !startsEntry(p); ++p)
+            mark.comment += QLatin1Char(' ') + lines[p];
+        if (!marks.contains(name))
+            marks.insert(name, mark);
     }
-    return true;
+    return n == 0 || !marks.isEmpty();
 }
 
 void SaveMarkList(const QString& fileName, const FolderCatalogue& lists)
@@ -58,6 +72,13 @@ void SaveMarkList(const QString& fileName, const FolderCatalogue& lists)
 }
 
 }  // namespace
+
+QString OneLine(const QString& text)
+{
+    static const QRegularExpression lineBreak(QStringLiteral("\\r\\n|[\\n\\v\\f\\r\\x{0085}\\x{2028}\\x{2029}]"));
+    QString line = text;
+    return line.replace(lineBreak, QStringLiteral(" "));
+}
 
 void RequireRegularFile(const QString& fileName)
 {
@@ -83,24 +104,35 @@ void LoadMarks(const QString& cacheFolder, int count, TStringList& favorites, TS
     LoadOrFill(cacheFolder + Comment, count, QString(), comments, saveMissing);
 }
 
-bool LoadSavedMarks(const QString& cacheFolder, TStringList& names, TStringList& ticks, TStringList& comments)
+QHash<QString, SavedMark> LoadSavedMarks(const QString& cacheFolder, const TStringList& names)
 {
+    QSet<QString> wanted;
+    for (int i = 0; i < names.Count(); ++i)
+        wanted.insert(names[i]);
+    QHash<QString, SavedMark> marks;
     try {
-        if (LoadMarkList(cacheFolder + Marks, names, ticks, comments))
-            return true;
+        if (Exists(cacheFolder + Marks) && LoadMarkList(cacheFolder + Marks, wanted, marks))
+            return marks;
     } catch (const Exception&) {
-        // None, or a damaged one: a whole cache still has its names beside its marks.
+        // A damaged one: the lists may still have the names beside the marks.
     }
-    names.Clear();
-    ticks.Clear();
-    comments.Clear();
+    marks.clear();
+    TStringList cachedNames, ticks, comments;
     try {
-        LoadList(cacheFolder + BitMap, names);
-        LoadMarks(cacheFolder, names.Count(), ticks, comments, false);
+        LoadList(cacheFolder + BitMap, cachedNames);
+        LoadMarks(cacheFolder, cachedNames.Count(), ticks, comments, false);
     } catch (const Exception&) {
-        return false;
+        return marks;
     }
-    return ticks.Count() == names.Count() && comments.Count() == names.Count();
+    const int count = cachedNames.Count();
+    const bool ticksLineUp = ticks.Count() == count;
+    const bool commentsLineUp = comments.Count() == count;
+    for (int i = count - 1; i >= 0; --i) {
+        if (wanted.contains(cachedNames[i]))
+            marks.insert(cachedNames[i], SavedMark{ticksLineUp ? ticks[i] : Unticked,
+                                                   commentsLineUp ? comments[i] : QString()});
+    }
+    return marks;
 }
 
 void LoadLists(const QString& cacheFolder, FolderCatalogue& lists)

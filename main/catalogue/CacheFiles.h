@@ -2,6 +2,7 @@
 // The files of a cache folder: seven text lists, the strip "BMPThumb.bmp" and
 // "slMarks.phr", the names saved with their ticks and comments.
 
+#include <QHash>
 #include <QString>
 #include <functional>
 
@@ -28,6 +29,10 @@ inline bool FitsOneLine(const QString& text)
     return !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r'));
 }
 
+// The text with each line break (CR LF, CR, LF, and the other line and
+// paragraph ends) made a blank, so that it fits one line of a list.
+QString OneLine(const QString& text);
+
 // Raises EFOpenError unless the file is a regular file (symbolic links
 // followed): a cache file that is anything else (a FIFO, a device, a folder)
 // is damaged and never opened, since a FIFO would block the read for good.
@@ -42,10 +47,20 @@ void LoadList(const QString& fileName, TStringList& list);
 // when saveMissing is set (a failed save leaves them in memory only).
 void LoadMarks(const QString& cacheFolder, int count, TStringList& favorites, TStringList& comments, bool saveMissing = true);
 
-// The names of the last save that got as far as its marks, with their ticks
-// and comments: from "slMarks.phr", or, when that is missing or damaged, from
-// "slBitMap.phr" and the two mark lists. False when none can be read.
-bool LoadSavedMarks(const QString& cacheFolder, TStringList& names, TStringList& ticks, TStringList& comments);
+// A tick and a comment saved with a file name.
+struct SavedMark {
+    QString tick;
+    QString comment;
+};
+
+// The marks of the last save that got as far as its marks, for the names
+// asked, by name. From "slMarks.phr": an entry starts at a line that is one of
+// the names followed by a tick line ("0" or "1"), and a comment that an older
+// save wrote over several lines is joined again with blanks. When that file is
+// missing or damaged, from "slBitMap.phr" and each mark list whose lines line
+// up with it (a list that does not keeps none of its marks). Names without a
+// saved mark are left out.
+QHash<QString, SavedMark> LoadSavedMarks(const QString& cacheFolder, const TStringList& names);
 
 // Loads the seven lists of a cache whose "slBitMap.phr" exists. Raises the
 // platform's file error when a list is missing or no regular file and

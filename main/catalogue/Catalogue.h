@@ -158,7 +158,8 @@ public:
     // --- Ticks, comments, duplicates and similarity -------------------------------
     // Raised by every ClearCatalogue (a folder change).
     unsigned Generation() const { return generation_; }
-    // Every selected entry ticked ("1") or unticked ("0"), or given the comment;
+    // Every selected entry ticked ("1") or unticked ("0"), or given the comment
+    // (its line breaks made blanks, so it stays one line of the cache lists);
     // then the shown folder's cache is written and the catalogue re-sorted by
     // SortType. False, changing nothing, while thumbnails are being built.
     bool TickSelected(bool on);

@@ -276,19 +276,15 @@ void Catalogue::WriteCatalogue(const QString& cacheFolder)
 
 void Catalogue::CarryOverMarks(const QString& cacheFolder)
 {
-    TStringList names, ticks, comments;
-    if (!CacheFiles::LoadSavedMarks(cacheFolder, names, ticks, comments))
-        return;  // no old cache, or one that cannot be read: the marks start afresh
-    QHash<QString, int> oldIndex;
-    for (int i = names.Count() - 1; i >= 0; --i)
-        oldIndex.insert(names[i], i);
+    // No old cache, or one that cannot be read: the marks start afresh.
     FolderCatalogue& lists = *lists_;
+    const QHash<QString, CacheFiles::SavedMark> saved = CacheFiles::LoadSavedMarks(cacheFolder, lists.slBitMap);
     for (int i = 0; i < lists.Count(); ++i) {
-        const auto found = oldIndex.constFind(lists.slBitMap[i]);
-        if (found == oldIndex.constEnd())
+        const auto found = saved.constFind(lists.slBitMap[i]);
+        if (found == saved.constEnd())
             continue;
-        lists.slFavorites.SetString(i, ticks[*found]);
-        lists.slComment.SetString(i, comments[*found]);
+        lists.slFavorites.SetString(i, found->tick);
+        lists.slComment.SetString(i, found->comment);
     }
 }
 

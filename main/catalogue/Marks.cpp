@@ -2,6 +2,7 @@
 // reordering of Sort by Similarity.
 
 #include "main/catalogue/Catalogue.h"
+#include "main/catalogue/CacheFiles.h"
 #include "main/catalogue/Similarity.h"
 #include "platform/classes/FileSearch.h"
 #include "platform/graphics/Bitmap.h"
@@ -72,7 +73,10 @@ bool Catalogue::MarkSelected(TStringList FolderCatalogue::*list, const QString& 
 
 bool Catalogue::TickSelected(bool on) { return MarkSelected(&FolderCatalogue::slFavorites, on ? Ticked : QStringLiteral("0")); }
 
-bool Catalogue::CommentSelected(const QString& comment) { return MarkSelected(&FolderCatalogue::slComment, comment); }
+bool Catalogue::CommentSelected(const QString& comment)
+{
+    return MarkSelected(&FolderCatalogue::slComment, CacheFiles::OneLine(comment));
+}
 
 void Catalogue::FindDuplicates(int level)
 {

@@ -3,8 +3,10 @@
 #include <QClipboard>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 
 namespace {
 
@@ -55,7 +57,25 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched != edit_ || event->type() != QEvent::KeyPress)
+        if (watched != edit_)
+            return false;
+        if (event->type() == QEvent::InputMethod) {
+            auto* input = static_cast<QInputMethodEvent*>(event);
+            if (!input->commitString().isEmpty())
+                input->setCommitString(Filtered(input->commitString()), input->replacementStart(),
+                                       input->replacementLength());
+            return false;
+        }
+        if (event->type() == QEvent::MouseButtonRelease) {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->button() != Qt::MiddleButton || !QGuiApplication::clipboard()->supportsSelection())
+                return false;
+            edit_->deselect();
+            edit_->setCursorPosition(edit_->cursorPositionAt(mouse->position().toPoint()));
+            edit_->insert(Filtered(QGuiApplication::clipboard()->text(QClipboard::Selection)));
+            return true;
+        }
+        if (event->type() != QEvent::KeyPress)
             return false;
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->matches(QKeySequence::Paste)) {
@@ -74,10 +94,13 @@ protected:
     }
 
 private:
+    // Each character of the text through the handler; the text is taken in
+    // its composed form first, so that a letter typed as base and accent
+    // passes as the one letter it is.
     QString Filtered(const QString& text) const
     {
         QString passed;
-        for (QChar c : text) {
+        for (QChar c : text.normalized(QString::NormalizationForm_C)) {
             handler_(c);
             if (!c.isNull() && c != QChar(Backspace))
                 passed += c;
@@ -99,7 +122,7 @@ const QString& AllowedNameChars()
 
 void NameKeyPress(QChar& key)
 {
-    if (key != QChar(Backspace) && !AllowedNameChars().contains(key))
+    if (key != QChar(Backspace) && !key.isLetterOrNumber() && !AllowedNameChars().contains(key))
         key = QChar();
 }
 

@@ -1,10 +1,12 @@
 #include "main/folders/FolderGuards.h"
 
 #include "platform/core/Paths.h"
+#include "platform/forms/Dialogs.h"
 #include "platform/win/Shell.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 
 namespace {
 
@@ -62,12 +64,41 @@ QString ProtectedFolderRefusal(const QString& folder, const QString& action)
     return {};
 }
 
-QString FolderNameRefusal(const QString& name)
+namespace {
+
+// Why a text cannot name one entry of the kind ("file", "folder") inside its
+// folder: empty or blank names, ".", and names holding "\", "/", ":", ".."
+// or a control character (a line break) are refused.
+QString EntryNameRefusal(const QString& name, const QString& kind)
 {
     if (name.trimmed().isEmpty())
-        return QStringLiteral("Enter a folder name, please.");
-    if (name == QLatin1String(".") || name.contains(QLatin1String("..")) || name.contains(QLatin1Char('\\')) ||
+        return QStringLiteral("Enter a ") + kind + QStringLiteral(" name, please.");
+    const bool control =
+        std::any_of(name.begin(), name.end(), [](QChar c) { return c.category() == QChar::Other_Control; });
+    if (control || name == QLatin1String(".") || name.contains(QLatin1String("..")) || name.contains(QLatin1Char('\\')) ||
         name.contains(QLatin1Char('/')) || name.contains(QLatin1Char(':')))
-        return QStringLiteral("A folder name cannot hold \"\\\", \"/\", \":\" or \"..\".");
+        return QStringLiteral("A ") + kind + QStringLiteral(" name cannot hold \"\\\", \"/\", \":\" or \"..\".");
     return {};
+}
+
+}  // namespace
+
+QString FolderNameRefusal(const QString& name) { return EntryNameRefusal(name, QStringLiteral("folder")); }
+
+QString FileNameRefusal(const QString& name)
+{
+    if (const QString refusal = EntryNameRefusal(name, QStringLiteral("file")); !refusal.isEmpty())
+        return refusal;
+    if (name.startsWith(QLatin1Char('.')))
+        return QStringLiteral("A file name cannot begin with \".\": the file would be hidden.");
+    return {};
+}
+
+bool FileNameRefused(const QString& name)
+{
+    const QString refusal = FileNameRefusal(name);
+    if (refusal.isEmpty())
+        return false;
+    ShowMessage(refusal);
+    return true;
 }

@@ -9,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QSpinBox>
 
@@ -107,7 +108,7 @@ TEST_F(CropTest, PresetsSetTheRatioAndThePrintResolution)
     });
 }
 
-TEST_F(CropTest, AnEdgeDraggedPastThePreviewIsTakenBackUntilTheNextPress)
+TEST_F(CropTest, AnEdgeDraggedPastThePreviewEndsFlushWithItUntilTheNextPress)
 {
     Focus(QStringLiteral("a.bmp"));
     Crop([](TCropForm& f) {
@@ -119,17 +120,39 @@ TEST_F(CropTest, AnEdgeDraggedPastThePreviewIsTakenBackUntilTheNextPress)
         f.Shape1MouseMove(w + 40, h / 2);
         EXPECT_EQ(f.CropFrameRect.Width(), w + 42);
         EXPECT_EQ(f.Label3->text(), QStringLiteral("Crop Image Size - W: %1, H: 320").arg((w + 42) * 2));
-        f.Shape1MouseMove(w + 500, h / 2);  // past the preview's right edge
-        EXPECT_EQ(f.CropFrameRect.Width(), w + 42);
+        f.Shape1MouseMove(w + 500, h / 2);  // past the preview's right edge: flush with it
+        const int flush = 430 - start.Left;
+        EXPECT_EQ(f.CropFrameRect.Right, 430);
+        EXPECT_EQ(f.CropFrameRect.Width(), flush);
         f.Shape1MouseMove(w + 10, h / 2);  // stopped: coming back does nothing
-        EXPECT_EQ(f.CropFrameRect.Width(), w + 42);
+        EXPECT_EQ(f.CropFrameRect.Width(), flush);
         f.Shape1MouseUp(Qt::LeftButton);
-        EXPECT_EQ(f.WUpDown->value(), (w + 42) * 2);
-        EXPECT_EQ(f.Label4->text(), QStringLiteral("Image Size - W: %1, H: 320").arg((w + 42) * 2));
+        EXPECT_EQ(f.WUpDown->value(), flush * 2);
+        EXPECT_EQ(f.Label4->text(), QStringLiteral("Image Size - W: %1, H: 320").arg(flush * 2));
         // The next press drags again.
-        f.Shape1MouseDown(Qt::LeftButton, w + 40, h / 2);
-        f.Shape1MouseMove(w + 30, h / 2);
-        EXPECT_EQ(f.CropFrameRect.Width(), w + 32);
+        f.Shape1MouseDown(Qt::LeftButton, flush - 2, h / 2);
+        f.Shape1MouseMove(flush - 12, h / 2);
+        EXPECT_EQ(f.CropFrameRect.Width(), flush - 10);
+        f.Shape1MouseUp(Qt::LeftButton);
+        // The top and left edges end flush too, and so does a fixed-ratio drag.
+        f.Shape1MouseDown(Qt::LeftButton, 20, 2);
+        f.Shape1MouseMove(20, -400);
+        EXPECT_EQ(f.CropFrameRect.Top, 0);
+        EXPECT_EQ(f.CropFrameRect.Bottom, start.Bottom);
+        f.Shape1MouseUp(Qt::LeftButton);
+        f.Shape1MouseDown(Qt::LeftButton, 2, 40);
+        f.Shape1MouseMove(-400, 40);
+        EXPECT_EQ(f.CropFrameRect.Left, 0);
+        EXPECT_EQ(f.CropFrameRect.Right, 430 - 10);
+        f.Shape1MouseUp(Qt::LeftButton);
+        f.ComboBox1->setCurrentIndex(2);  // "4:3 ratio"
+        f.ComboBox1Change();
+        const TRect fixed = f.CropFrameRect;
+        f.Shape1MouseDown(Qt::LeftButton, fixed.Width() - 2, fixed.Height() / 2);
+        f.Shape1MouseMove(fixed.Width() + 900, fixed.Height() / 2);
+        const TRect stopped = f.CropFrameRect;
+        EXPECT_TRUE(stopped.Right == 430 || stopped.Bottom == 320) << stopped.Right << " " << stopped.Bottom;
+        EXPECT_NEAR(stopped.Height(), stopped.Width() * 0.75, 1.0);
         f.Shape1MouseUp(Qt::LeftButton);
         f.BitBtn1->click();
     });
@@ -195,6 +218,66 @@ TEST_F(CropTest, JpegCopiesTakeTheNextFreeNumber)
     Crop([](TCropForm& f) { f.BitBtn5->click(); }, Out);
     EXPECT_EQ(FilesIn(Out), (QStringList{"b_CR.jpg", "b_CR1.jpg", "b_CR2.jpg"}));
     EXPECT_TRUE(ReadBytes(Out + QStringLiteral("\\b_CR2.jpg")).startsWith("\xFF\xD8\xFF"));
+}
+
+TEST_F(CropTest, TheUpDownAtThePicturesEdgeStopsAtThePicture)
+{
+    ASSERT_TRUE(QFile::copy(Native(In("a.bmp")), Native(Out + QStringLiteral("\\orig.bmp"))));
+    Focus(QStringLiteral("a.bmp"));  // 860 x 640 shown at 430 x 320: two pixels a preview pixel
+    Crop([](TCropForm& f) {
+        f.ComboBox1->setCurrentIndex(0);
+        f.ComboBox1Change();
+        f.Shape1MouseDown(Qt::LeftButton, 50, 50);
+        f.Shape1MouseMove(400, 50);  // the frame flush with the right edge: left 270, 160 wide
+        f.Shape1MouseUp(Qt::LeftButton);
+        ASSERT_EQ(f.CropFrameRect.Left, 270);
+        f.WUpDown->setValue(330);  // grows about its centre: left 268, the rest up to the edge
+        EXPECT_EQ(f.CropFrameRect.Left, 268);
+        EXPECT_EQ(f.CropFrameRect.Right, 430);
+        EXPECT_EQ(f.WUpDown->value(), 860 - 536);
+        EXPECT_EQ(f.Label4->text(), QStringLiteral("Image Size - W: 324, H: 320"));
+        f.BitBtn2->click();
+    });
+    EXPECT_TRUE(AsRgb(ReadImage(In("a.bmp"))) == PillowCrop(Native(Out + QStringLiteral("\\orig.bmp")), QRect(536, 160, 324, 320)));
+}
+
+TEST_F(CropTest, MovingTheFrameKeepsTheSizeSetThroughTheUpDowns)
+{
+    Focus(QStringLiteral("a.bmp"));
+    Crop([](TCropForm& f) {
+        f.ComboBox1->setCurrentIndex(0);
+        f.ComboBox1Change();
+        f.WUpDown->setValue(301);  // finer than the frame's preview pixels (two picture pixels each)
+        f.HUpDown->setValue(199);
+        f.Shape1MouseDown(Qt::LeftButton, 40, 40);
+        f.Shape1MouseMove(30, 45);
+        f.Shape1MouseUp(Qt::LeftButton);
+        EXPECT_EQ(f.WUpDown->value(), 301);
+        EXPECT_EQ(f.HUpDown->value(), 199);
+        EXPECT_EQ(f.Label4->text(), QStringLiteral("Image Size - W: 301, H: 199"));
+        f.BitBtn1->click();
+    });
+}
+
+TEST_F(CropTest, ThePreviewSizeIsWorkedOutInExtendedPrecision)
+{
+    struct Case {
+        int width, height;
+        QSize preview;
+    };
+    // 430 / (602 / 280) is 199.99999999999999998 in extended precision
+    // (200 in double precision); 280 x 602 gives 400 x 186.04 the other way.
+    const Case cases[] = {{602, 280, QSize(430, 199)}, {280, 602, QSize(186, 400)}, {860, 640, QSize(430, 320)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width);
+        WritePattern(In("p.bmp"), c.width, c.height);
+        ShowFolder(Folder);
+        Focus(QStringLiteral("p.bmp"));
+        Crop([&](TCropForm& f) {
+            EXPECT_EQ(QSize(f.Image1->Picture.Width(), f.Image1->Picture.Height()), c.preview);
+            f.BitBtn1->click();
+        });
+    }
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include "main/dialogs/OpenUserForm.h"
 
 #include <QButtonGroup>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QSlider>
 #include <QTabWidget>
@@ -139,6 +141,39 @@ TEST_F(MaskTest, AFailingLoadIsReportedOnceAndNothingCanBeSaved)
     ASSERT_TRUE(form->RunCommand(QStringLiteral("ToolButton21Click")));
     EXPECT_EQ(dialogs->Messages().size(), 1u);
     EXPECT_EQ(FilesIn(Folder), QStringList{"v.avi"});
+}
+
+TEST_F(MaskTest, ANameThatWouldLeaveTheFolderOrHideTheFileIsRefused)
+{
+    WritePicture(Path(QStringLiteral("fg.bmp")), 60, 80, QColor(100, 100, 100));
+    ShowFolder(Folder);
+    const QString climbing = QStringLiteral("A file name cannot hold \"\\\", \"/\", \":\" or \"..\".");
+    const QString empty = QStringLiteral("Enter a file name, please.");
+    struct Case {
+        QString name;
+        QString message;
+    };
+    const Case cases[] = {{"../x", climbing}, {"a/b", climbing}, {"..", climbing}, {"", empty}, {" ", empty},
+                          {".x", QStringLiteral("A file name cannot begin with \".\": the file would be hidden.")}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        Select({"fg.bmp"});
+        dialogs->OnFormOf<TMaskForm>([&](TMaskForm& f) {
+            f.Timer1.OnTimer.get()();
+            f.Edit1->setText(c.name);
+            f.BitBtn8->click();
+        });
+        ASSERT_TRUE(form->RunCommand(QStringLiteral("ToolButton21Click")));
+        EXPECT_EQ(QDir(Native(Folder)).entryList(QDir::Files | QDir::Hidden), QStringList{"fg.bmp"});
+        EXPECT_FALSE(QFile::exists(Native(QStringLiteral("C:\\x.bmp"))));
+        ASSERT_FALSE(MessageTexts().isEmpty());
+        EXPECT_EQ(MessageTexts().last(), c.message);
+    }
+    EXPECT_EQ(dialogs->Unused(), 0u);  // no folder was asked for
+    // A name in any script is taken as it is.
+    Select({"fg.bmp"});
+    MaskAndSave([](TMaskForm& f) { f.Edit1->setText(QStringLiteral("Köln Zoë")); });
+    EXPECT_EQ(FilesIn(Folder), (QStringList{"Köln Zoë.bmp", "fg.bmp"}));
 }
 
 }  // namespace

@@ -56,6 +56,23 @@ TEST(FolderNames, RefusesSeparatorsAndClimbing)
         EXPECT_EQ(FolderNameRefusal(QString::fromUtf8(good)), QString()) << good;
 }
 
+TEST(FileNames, RefuseSeparatorsClimbingBlanksLineBreaksAndHiddenNames)
+{
+    const QString climbing = QStringLiteral("A file name cannot hold \"\\\", \"/\", \":\" or \"..\".");
+    const QString empty = QStringLiteral("Enter a file name, please.");
+    const QString hidden = QStringLiteral("A file name cannot begin with \".\": the file would be hidden.");
+    const std::pair<const char*, QString> cases[] = {
+        {"../x", climbing}, {"a/b", climbing}, {"a\\b", climbing}, {"..", climbing}, {".", climbing},
+        {"c:x", climbing},  {"a\nb", climbing}, {"", empty},          {" ", empty},     {"\t", empty},
+        {".x", hidden},     {"Image", QString()}, {"Köln Café Zoë", QString()}, {"東京", QString()},
+        {"a.b", QString()}, {" lead", QString()},
+    };
+    for (const auto& [name, refusal] : cases)
+        EXPECT_EQ(FileNameRefusal(QString::fromUtf8(name)), refusal) << name;
+    EXPECT_EQ(FolderNameRefusal(QStringLiteral("two\r\nlines")),
+              QStringLiteral("A folder name cannot hold \"\\\", \"/\", \":\" or \"..\"."));
+}
+
 // --- Delete Folder and Delete Album(s) -------------------------------------
 
 TEST_F(FolderFixture, DeleteFolderRemovesTheFolderAndItsCache)

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QMenu>
+#include <QKeyEvent>
 #include <QTest>
 
 namespace {
@@ -228,7 +229,7 @@ TEST_F(ButManagerTest, CaptionsAreCheckedAsFolderNamesAndSettingsKeys)
         {"a=b", false},      {"[Buttons", false}, {";note", false},      {"   ", false},
         {" lead", false},    {"trail ", false},   {"\"quoted\"", false}, {"two\r\nlines", false},
         {"What?", true},     {"Tom & Jerry", true}, {"a.b", true},       {"x]y;z[", true},
-        {"Ёлка", true},
+        {"Ёлка", true},      {"Köln Café Zoë", true}, {"東京", true},
     };
     StartWithManager();
     OpenManager([&](TButManager& m) {
@@ -264,6 +265,11 @@ TEST_F(ButManagerTest, TypedCharactersPassTheFileNameFilter)
         m.Edit1->clear();
         QTest::keyClicks(m.Edit1, QStringLiteral("Sea/=side?"));
         EXPECT_EQ(m.Edit1->text(), QStringLiteral("Seaside?"));
+        for (QChar c : QStringLiteral(" Köln.Zoë")) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QCoreApplication::sendEvent(m.Edit1, &press);
+        }
+        EXPECT_EQ(m.Edit1->text(), QStringLiteral("Seaside? KölnZoë"));
     });
 }
 

@@ -21,9 +21,11 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QSettings>
+#include <QTest>
 #include <QUrl>
 
 namespace {
@@ -453,6 +455,90 @@ TEST_F(FileCommandsTest, SaveAsWritesTheSelectionAndNamesTheSkippedFilesOnce)
     EXPECT_EQ(SelectedRows(), QStringList({"a.bmp", "b.bmp", "bad.jpg", "v.avi"}));
     EXPECT_EQ(MessageTexts(), QStringList({"These files were not saved:\rbad.jpg\rv.avi",
                                            "These files were not saved:\rbad.jpg\rv.avi"}));
+}
+
+// The files of a native folder, hidden ones too.
+QStringList FilesAndHidden(const QString& nativeFolder)
+{
+    return QDir(nativeFolder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+// Types the text into the field key by key, as a keyboard of any layout does.
+void TypeInto(QLineEdit* edit, const QString& text)
+{
+    for (QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(edit, &press);
+    }
+}
+
+TEST_F(FileCommandsTest, RenameAndSaveAsRefuseNamesThatLeaveTheFolderOrHideTheFile)
+{
+    // Texts that reach a name field past its key filter (a middle-click
+    // paste, a text the program put there) are checked when they are taken.
+    const QString climbing = QStringLiteral("A file name cannot hold \"\\\", \"/\", \":\" or \"..\".");
+    const QString empty = QStringLiteral("Enter a file name, please.");
+    const QString hidden = QStringLiteral("A file name cannot begin with \".\": the file would be hidden.");
+    struct Case {
+        QString text;
+        QString message;
+    };
+    const Case cases[] = {{"../x", climbing},  {"a/b", climbing}, {"..", climbing},       {"a\\b", climbing},
+                          {"c:d", climbing},   {"", empty},       {" ", empty},           {".x", hidden},
+                          {"two\r\nlines", climbing}};
+    MakeFolder(Target);
+    ShowPictures(Photos, {"a.bmp"});
+    const QByteArray original = ReadBytes(Photos + "a.bmp");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        const int seen = int(MessageTexts().size());
+        Select({"a.bmp"});
+        dialogs->OnFormOf<TFileNameForm>([&](TFileNameForm& f) {
+            f.Edit1->setText(c.text);
+            f.OKButton->click();
+        });
+        form->RenameButtonClick();
+        Select({"a.bmp"});
+        dialogs->OnFormOf<TSaveUserForm>([&](TSaveUserForm& f) {
+            ASSERT_TRUE(f.DirectTree2->BrowseTo(QStringLiteral("C:\\target")));
+            f.Edit2->setText(c.text);
+            f.OKButton->click();
+        });
+        form->ToolButton62Click();
+        EXPECT_EQ(MessageTexts().mid(seen), QStringList({c.message, c.message}));
+        EXPECT_EQ(FilesAndHidden(Native(Photos)), QStringList({"a.bmp"}));
+        EXPECT_EQ(ReadBytes(Photos + "a.bmp"), original);
+        EXPECT_EQ(Rows(), QStringList({"a.bmp"}));
+        EXPECT_TRUE(FilesAndHidden(Native(Target)).isEmpty());
+        for (const char* outside : {"x.bmp", "x.jpg", "Image.jpg"})
+            EXPECT_FALSE(QFile::exists(Native(QStringLiteral("C:\\") + QLatin1String(outside)))) << outside;
+        EXPECT_FALSE(form->Panel19->isVisible());
+    }
+
+    // Pasted with Ctrl+V the separators are dropped; typed names in any
+    // script are kept whole.
+    Select({"a.bmp"});
+    QGuiApplication::clipboard()->setText(QStringLiteral("../Köln Café"));
+    dialogs->OnFormOf<TFileNameForm>([](TFileNameForm& f) {
+        f.Edit1->clear();
+        QTest::keyClick(f.Edit1, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(f.Edit1->text(), QStringLiteral("Köln Café"));
+        f.OKButton->click();
+    });
+    form->RenameButtonClick();
+    EXPECT_EQ(Files(Photos), QStringList({"Köln Café.bmp"}));
+    EXPECT_EQ(ReadBytes(Photos + "Köln Café.bmp"), original);
+    Select({"Köln Café.bmp"});
+    dialogs->OnFormOf<TSaveUserForm>([](TSaveUserForm& f) {
+        ASSERT_TRUE(f.DirectTree2->BrowseTo(QStringLiteral("C:\\target")));
+        f.Edit2->clear();
+        TypeInto(f.Edit2, QStringLiteral("Zoë 東京 Ωμέγα/.."));
+        EXPECT_EQ(f.Edit2->text(), QStringLiteral("Zoë 東京 Ωμέγα"));
+        f.ComboBox2->setCurrentIndex(0);  // "Windows Bitmap (*.bmp)"
+        f.OKButton->click();
+    });
+    form->ToolButton62Click();
+    EXPECT_EQ(Files(Target), QStringList({"Zoë 東京 Ωμέγα.bmp"}));
 }
 
 }  // namespace

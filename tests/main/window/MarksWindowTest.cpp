@@ -10,8 +10,10 @@
 
 #include <QAction>
 #include <QCalendarWidget>
+#include <QClipboard>
 #include <QDateTime>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTreeWidget>
@@ -87,6 +89,40 @@ protected:
         for (int i = 0; i < names.size() && i < values.size(); ++i)
             byName[names[i]] = values[i];
         return byName;
+    }
+
+    // Ticks on a and c, "Paris" on d, and on b a comment of two lines
+    // pasted through the clipboard into "Add Comment".
+    void MarkWithATwoLineComment()
+    {
+        ShowPictures({{"a.bmp", Qt::red}, {"b.bmp", Qt::green}, {"c.bmp", Qt::blue}, {"d.bmp", Qt::yellow}});
+        Select({0, 2}, 0);
+        ASSERT_TRUE(form->RunCommand(QStringLiteral("ickoff2Click")));
+        QGuiApplication::clipboard()->setText(QStringLiteral("Rome\r\nForum"));
+        Select({1}, 1);
+        dialogs->AnswerInput(QGuiApplication::clipboard()->text());
+        ASSERT_TRUE(form->RunCommand(QStringLiteral("AddComment3Click")));
+        Select({3}, 3);
+        dialogs->AnswerInput(QStringLiteral("Paris"));
+        ASSERT_TRUE(form->RunCommand(QStringLiteral("AddComment3Click")));
+    }
+    // To another folder and back, with the thumbnails built when needed.
+    void Revisit()
+    {
+        MakeFolder(QStringLiteral("C:\\other\\"));
+        form->Treeview1->RefreshKeepingState();
+        ASSERT_TRUE(form->Treeview1->BrowseTo(QStringLiteral("C:\\other")));
+        ASSERT_TRUE(form->Treeview1->BrowseTo(QStringLiteral("C:\\photos")));
+        FinishBuild();
+    }
+    // The marks the window shows, by name: tick and comment.
+    std::map<QString, std::pair<QString, QString>> ShownMarks() const
+    {
+        std::map<QString, std::pair<QString, QString>> marks;
+        const FolderCatalogue& lists = form->Cat.Lists();
+        for (int i = 0; i < lists.Count(); ++i)
+            marks[lists.slBitMap[i]] = {lists.slFavorites[i], lists.slComment[i]};
+        return marks;
     }
 
     const QString Folder = QStringLiteral("C:\\photos\\");
@@ -421,4 +457,60 @@ TEST_F(MarksWindowTest, FindOnDiskWithoutMatchesAndViewWithoutASearchChangeNothi
     });
     ASSERT_TRUE(form->RunCommand(QStringLiteral("ToolButton57Click")));
     EXPECT_EQ(dialogs->Forms().at(1).result, mrCancel);
+}
+
+
+TEST_F(MarksWindowTest, ATwoLinePastedCommentIsOneLineAndEveryMarkSurvivesARevisit)
+{
+    MarkWithATwoLineComment();
+    EXPECT_EQ(CacheList(QStringLiteral("slComment.phr")), QStringList({"", "Rome Forum", "", "Paris"}));
+    Revisit();
+    const std::map<QString, std::pair<QString, QString>> kept{
+        {"a.bmp", {"1", ""}}, {"b.bmp", {"0", "Rome Forum"}}, {"c.bmp", {"1", ""}}, {"d.bmp", {"0", "Paris"}}};
+    EXPECT_EQ(ShownMarks(), kept);
+    EXPECT_EQ(form->RowCount(), 4);
+}
+
+TEST_F(MarksWindowTest, ACacheWhoseListsDoNotLineUpKeepsTheMarksItCanMatchByName)
+{
+    // A save of an older version wrote the two-line comment as two lines.
+    struct Case {
+        const char* title;
+        bool marksFile;
+        const char* commentOfB;
+        const char* commentOfD;
+    };
+    const Case cases[] = {
+        {"names saved with their marks", true, "Rome Forum", "Paris"},
+        {"only the lists", false, "", ""},  // the comments cannot be matched; the ticks can
+    };
+    MarkWithATwoLineComment();
+    const QString cache = form->Cat.CacheFolderOf(Folder);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        // The lists in the cache's own order, the comment of b over two lines.
+        const std::map<QString, std::pair<QByteArray, QByteArray>> saved{{"a.bmp", {"1", ""}},
+                                                                          {"b.bmp", {"0", "Rome\r\nForum"}},
+                                                                          {"c.bmp", {"1", ""}},
+                                                                          {"d.bmp", {"0", "Paris"}}};
+        QByteArray comments, ticks, marks;
+        for (const QString& name : CacheList(QStringLiteral("slBitMap.phr"))) {
+            const auto& [tick, comment] = saved.at(name);
+            comments += comment + "\r\n";
+            ticks += tick + "\r\n";
+            marks += name.toUtf8() + "\r\n" + tick + "\r\n" + comment + "\r\n";
+        }
+        WriteBytes(cache + QStringLiteral("slComment.phr"), comments);
+        WriteBytes(cache + QStringLiteral("slFavorites.phr"), ticks);
+        QFile::remove(Native(cache + QStringLiteral("slMarks.phr")));
+        if (c.marksFile)
+            WriteBytes(cache + QStringLiteral("slMarks.phr"), marks);
+        Revisit();
+        const std::map<QString, std::pair<QString, QString>> kept{{"a.bmp", {"1", ""}},
+                                                                  {"b.bmp", {"0", c.commentOfB}},
+                                                                  {"c.bmp", {"1", ""}},
+                                                                  {"d.bmp", {"0", c.commentOfD}}};
+        EXPECT_EQ(ShownMarks(), kept);
+        EXPECT_EQ(CacheList(QStringLiteral("slComment.phr")).size(), 4);
+    }
 }
