@@ -153,6 +153,7 @@ void TForm1::ToolButton75Click()
                     SetRowSelected(row, true);
                     break;
                 }
+    ShowSelectedCount();
     slImgListFiles.Clear();
     slImgListWidth.Clear();
     slImgListHeight.Clear();
