@@ -1,10 +1,12 @@
 #include "editing/AddCanvasForm.h"
 
 #include "editing/BatchRoad.h"
+#include "editing/NewPictureForm.h"
 #include "editing/ResultSaving.h"
 #include "editing/pixels/Pixels.h"
 #include "main/Unit1.h"
 #include "main/catalogue/StretchGraphic.h"
+#include "main/dialogs/NameKeyFilter.h"
 #include "platform/classes/Texts.h"
 #include "platform/graphics/Bitmap.h"
 
@@ -66,23 +68,27 @@ TAddCanvasForm::TAddCanvasForm(QWidget* parent)
     heading->setFixedHeight(20);
     layout->addWidget(heading);
     auto* widths = new QGridLayout;
-    AddWidth("Top Side", "TopEdit", "TopUD", TopEdit, TopUD, this, widths, 0);
-    AddWidth("Left Side", "LeftEdit", "LeftUD", LeftEdit, LeftUD, this, widths, 1);
-    AddWidth("Right Side", "RightEdit", "RightUD", RightEdit, RightUD, this, widths, 2);
-    AddWidth("Bottom Side", "BottomEdit", "BottomUD", BottomEdit, BottomUD, this, widths, 3);
+    // Two widths a row, so that the window's height holds the pictures, their sizes and the buttons.
+    AddWidth("Top Side", "TopEdit", "TopUD", TopEdit, TopUD, this, widths, 0, 0);
+    AddWidth("Bottom Side", "BottomEdit", "BottomUD", BottomEdit, BottomUD, this, widths, 1, 0);
+    AddWidth("Left Side", "LeftEdit", "LeftUD", LeftEdit, LeftUD, this, widths, 0, 4);
+    AddWidth("Right Side", "RightEdit", "RightUD", RightEdit, RightUD, this, widths, 1, 4);
+    widths->setColumnMinimumWidth(3, 12);
     CanvasShape = Named(new TShape(this), "CanvasShape");
     CanvasShape->setFixedSize(40, 20);
     CanColorBtn = Named(new TButton(QStringLiteral("Color"), this), "CanColorBtn");
     ZeroCanvasBtn = Named(new TButton(QStringLiteral("Zero Out"), this), "ZeroCanvasBtn");
-    widths->addWidget(CanvasShape, 0, 4);
-    widths->addWidget(CanColorBtn, 1, 4);
-    widths->addWidget(ZeroCanvasBtn, 2, 4);
+    widths->addWidget(CanvasShape, 0, 7);
+    widths->addWidget(CanColorBtn, 0, 8);
+    widths->addWidget(ZeroCanvasBtn, 1, 8);
+    widths->setColumnStretch(9, 1);
     layout->addLayout(widths);
 
-    layout->addWidget(Named(new QLabel(QStringLiteral("Press 'Cancel' for Exit."), this), "Label19"));
-    layout->addWidget(Named(new QLabel(QStringLiteral("Press 'Overwrite' for overwrite original file.\n(*...- digit)"), this), "Label21"));
     auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
+    auto* help = new QVBoxLayout;
+    help->addWidget(Named(new QLabel(QStringLiteral("Press 'Cancel' for Exit."), this), "Label19"));
+    help->addWidget(Named(new QLabel(QStringLiteral("Press 'Overwrite' for overwrite original file.\n(*...- digit)"), this), "Label21"));
+    buttons->addLayout(help, 1);
     const ResultButtons resultButtons = AddResultButtons(buttons, this, QStringLiteral("Owerwrite"), "BitBtn7", "BitBtn5");
     BitBtn7 = resultButtons.Overwrite;
     BitBtn5 = resultButtons.SaveTo;
@@ -106,17 +112,19 @@ TAddCanvasForm::~TAddCanvasForm()
 }
 
 void TAddCanvasForm::AddWidth(const char* caption, const char* editName, const char* upDownName, QLineEdit*& edit,
-                              QSpinBox*& upDown, QWidget* parent, QGridLayout* grid, int row)
+                              QSpinBox*& upDown, QWidget* parent, QGridLayout* grid, int row, int column)
 {
-    grid->addWidget(new QLabel(QString::fromLatin1(caption), parent), row, 0);
+    grid->addWidget(new QLabel(QString::fromLatin1(caption), parent), row, column);
     edit = Named(new QLineEdit(QStringLiteral("0"), parent), editName);
     edit->setFixedWidth(60);
+    // Typed digits and Backspace pass; keys that type nothing keep working.
+    InstallKeyPressHandler(edit, DigitKeyPress);
     edit->installEventFilter(this);
     upDown = Named(new QSpinBox(parent), upDownName);
     upDown->setRange(0, MaxWidth);
     upDown->setFixedWidth(20);
-    grid->addWidget(edit, row, 1);
-    grid->addWidget(upDown, row, 2);
+    grid->addWidget(edit, row, column + 1);
+    grid->addWidget(upDown, row, column + 2);
     // The arrows write the width into the edit as plain digits.
     connect(upDown, &QSpinBox::valueChanged, this, [this, edit](int value) {
         edit->setText(QString::number(value));
@@ -140,13 +148,7 @@ bool TAddCanvasForm::eventFilter(QObject* watched, QEvent* event)
     auto* edit = qobject_cast<QLineEdit*>(watched);
     if (!edit)
         return TForm::eventFilter(watched, event);
-    if (event->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        const QString text = key->text();
-        // Digits and Backspace pass; other typed characters are dropped.
-        if (!text.isEmpty() && key->key() != Qt::Key_Backspace && !(text.size() == 1 && text[0].isDigit() && text[0].unicode() < 128))
-            return true;
-    } else if (event->type() == QEvent::KeyRelease) {
+    if (event->type() == QEvent::KeyRelease) {
         Application->HandleExceptions([this, edit] { EditKeyUp(edit); });
     }
     return TForm::eventFilter(watched, event);

@@ -62,7 +62,7 @@ protected:
 private:
     QSpinBox* UpDownOf(const QLineEdit* edit) const;
     void AddWidth(const char* caption, const char* editName, const char* upDownName, QLineEdit*& edit, QSpinBox*& upDown,
-                  QWidget* parent, class QGridLayout* grid, int row);
+                  QWidget* parent, class QGridLayout* grid, int row, int column);
 };
 
 extern TAddCanvasForm* AddCanvasForm;

@@ -208,6 +208,8 @@ bool TImgListForm::eventFilter(QObject* watched, QEvent* event)
             return true;
     } else if (watched == Edit1 && event->type() == QEvent::KeyRelease) {
         Application->HandleExceptions([this] { Edit1KeyUp(); });
+    } else if (watched == Edit1 && event->type() == QEvent::FocusOut) {
+        Application->HandleExceptions([this] { Edit1Exit(); });
     }
     return TForm::eventFilter(watched, event);
 }
@@ -277,7 +279,7 @@ void TImgListForm::FormShow()
         Form1->slImgListWidth.Clear();
         Form1->slImgListHeight.Clear();
     }
-    PaintBox1->update();
+    RedrawPreview();
 }
 
 void TImgListForm::FormCloseQuery(bool&)
@@ -402,7 +404,16 @@ void TImgListForm::Edit1KeyUp()
     if (Edit1->text().isEmpty())
         Edit1->setText(QStringLiteral("1"));
     UpdateHeight();
+}
+
+void TImgListForm::Edit1Exit() { RedrawPreview(); }
+
+void TImgListForm::RedrawPreview()
+{
+    // A width the preview cannot be drawn at raises here, once, not on each repaint.
+    Preview = TBitmap();
     PaintBox1->update();
+    Preview = RenderImageList();
 }
 
 void TImgListForm::SpeedButton1Click()
@@ -427,7 +438,7 @@ void TImgListForm::Rebuild()
         Form1->slImgListHeight.Clear();
     }
     TrimThumbnailFrame();
-    PaintBox1->update();
+    RedrawPreview();
 }
 
 void TImgListForm::TrimThumbnailFrame()
@@ -508,8 +519,6 @@ TBitmap TImgListForm::RenderImageList() const
 void TImgListForm::PaintBox1Paint(QPainter& painter)
 {
     painter.fillRect(PaintBox1->rect(), QColor(0x80, 0x80, 0x80));
-    TBitmap preview;
-    Application->HandleExceptions([&] { preview = RenderImageList(); });
     TCanvas canvas(painter);
-    canvas.Draw((PaintBox1->width() - preview.Width()) / 2, (PaintBox1->height() - preview.Height()) / 2, preview);
+    canvas.Draw((PaintBox1->width() - Preview.Width()) / 2, (PaintBox1->height() - Preview.Height()) / 2, Preview);
 }

@@ -94,6 +94,8 @@ public:
     void WidthEditChange();
     void IntervalEditChange();
     void Edit1KeyUp();
+    // The width box loses the focus: the preview is drawn at its width.
+    void Edit1Exit();
     void SpeedButton1Click();
     void BitBtn7Click();
     void PaintBox1Paint(QPainter& painter);
@@ -102,6 +104,9 @@ public:
     void TrimThumbnailFrame();
     // The preview of the sheet.
     TBitmap RenderImageList() const;
+    // Renders the preview that PaintBox1 shows; raises when it cannot be drawn.
+    void RedrawPreview();
+    TBitmap Preview;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -7,6 +7,7 @@
 
 #include <QComboBox>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -59,14 +60,21 @@ TNewPictureForm::TNewPictureForm(QWidget* parent)
     ComboBox1 = Named(new QComboBox(this), "ComboBox1");
     for (const Extension& item : Extensions)
         ComboBox1->addItem(QString::fromLatin1(item.caption));
+    // The list is as wide as the window leaves it, so that its label stays whole.
+    ComboBox1->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    ComboBox1->setMinimumContentsLength(12);
     grid->addWidget(ComboBox1, 4, 1, 1, 3);
     OKButton = Named(new TButton(QStringLiteral("OK"), this), "OKButton");
     OKButton->ModalResult = mrOk;
     OKButton->setDefault(true);
     CancelButton = Named(new TButton(QStringLiteral("Cancel"), this), "CancelButton");
     CancelButton->ModalResult = mrCancel;
-    grid->addWidget(OKButton, 5, 2);
-    grid->addWidget(CancelButton, 5, 3);
+    // The buttons keep to their own row, so that the label column stays as wide as its captions.
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(OKButton);
+    buttons->addWidget(CancelButton);
+    grid->addLayout(buttons, 5, 0, 1, 4);
 }
 
 TNewPictureForm::~TNewPictureForm()

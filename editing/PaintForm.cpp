@@ -32,6 +32,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <utility>
 
 TPaintForm* PaintForm = nullptr;
 
@@ -92,15 +93,25 @@ TPaintForm::TPaintForm(QWidget* parent)
     FileLabel = Named(new QLabel(this), "FileLabel");
     layout->addWidget(FileLabel);
 
-    auto* toolBar = new QHBoxLayout;
+    // The tool bar in two rows, so that every caption is whole at the window's size:
+    // the file, history and drawing tools, then the pipette, zoom, clipboard and exit.
+    auto* toolBar = new QVBoxLayout;
     toolBar->setSpacing(1);
+    auto* toolRow = new QHBoxLayout;
+    toolRow->setSpacing(1);
     auto button = [&](const char* hint, bool checkable = false) {
         auto* made = new QToolButton(this);
         made->setText(QString::fromLatin1(hint));
         made->setToolTip(QString::fromLatin1(hint));
         made->setCheckable(checkable);
-        toolBar->addWidget(made);
+        toolRow->addWidget(made);
         return made;
+    };
+    const auto endRow = [&] {
+        toolRow->addStretch();
+        toolBar->addLayout(toolRow);
+        toolRow = new QHBoxLayout;
+        toolRow->setSpacing(1);
     };
     OpenButton = button("Open File");
     NewButton = button("New...");
@@ -113,6 +124,7 @@ TPaintForm::TPaintForm(QWidget* parent)
         ToolButtons[tag] = button(ToolHints[tag], true);
         tools->addButton(ToolButtons[tag], tag);
     }
+    endRow();
     PipetteButton = button("Pipette", true);
     ZoomInButton = button("Zoom In");
     ZoomOutButton = button("Zoom Out");
@@ -120,7 +132,7 @@ TPaintForm::TPaintForm(QWidget* parent)
     CutButton = button("Cut to Clipboard");
     PasteButton = button("Paste from Clipboard");
     ExitButton = button("Exit");
-    toolBar->addStretch();
+    endRow();
     layout->addLayout(toolBar);
 
     auto* middle = new QHBoxLayout;
@@ -172,12 +184,16 @@ TPaintForm::TPaintForm(QWidget* parent)
     SpinEdit1->setRange(1, 20);
     width->addWidget(SpinEdit1);
     column->addLayout(width);
-    RgGrpFillOptions = Named(new TRadioGroup(QStringLiteral("Fill options"), {QStringLiteral("Fill"), QStringLiteral("No fill")}, Panel1), "RgGrpFillOptions");
+    // The fill options in one row with "Border", so that the navigator keeps its
+    // whole height below them.
+    auto* fillRow = new QHBoxLayout;
+    RgGrpFillOptions = Named(new TRadioGroup(QStringLiteral("Fill options"), {QStringLiteral("Fill"), QStringLiteral("No fill")}, Panel1, 2), "RgGrpFillOptions");
     RgGrpFillOptions->SetItemIndex(1);
-    column->addWidget(RgGrpFillOptions);
+    fillRow->addWidget(RgGrpFillOptions, 1);
     cbxBorder = Named(new QCheckBox(QStringLiteral("Border"), Panel1), "cbxBorder");
     cbxBorder->setChecked(true);
-    column->addWidget(cbxBorder);
+    fillRow->addWidget(cbxBorder);
+    column->addLayout(fillRow);
     column->addWidget(new QLabel(QStringLiteral("Navigator"), Panel1));
     Panel2 = Named(new TPanel(QString(), Panel1), "Panel2");
     Panel2->setFixedSize(NavigatorWidth, NavigatorHeight);
@@ -209,15 +225,22 @@ TPaintForm::TPaintForm(QWidget* parent)
     Label8 = Named(new QLabel(QStringLiteral(" Y:"), this), "Label8");
     Label6 = Named(new QLabel(QStringLiteral(" Zoom:  x"), this), "Label6");
     Label11 = Named(new QLabel(QStringLiteral(" Undo Balance:"), this), "Label11");
-    for (QLabel* label : {Label9, Label10, Label7, Label8, Label6, Label11})
+    // Each read-out is as wide as its caption with the widest value it shows.
+    const std::pair<QLabel*, const char*> widest[] = {{Label9, " W: 99999"}, {Label10, " H: 99999"}, {Label7, " X:99999"},
+                                                      {Label8, " Y:99999"}, {Label6, " Zoom:  x8"}, {Label11, " Undo Balance: 20"}};
+    for (const auto& [label, text] : widest) {
+        label->setMinimumWidth(label->fontMetrics().horizontalAdvance(QString::fromLatin1(text)) + 2 * label->margin() + 4);
         status->addWidget(label);
+    }
     status->addStretch();
     layout->addLayout(status);
 
     auto* bottom = new QHBoxLayout;
     auto* help = new QVBoxLayout;
-    help->addWidget(new QLabel(QStringLiteral("Press 'Cancel' for Exit. Press 'Overwrite' for overwrite original file. "
-                                              "Press 'Save To...' for save file with file name 'File Name_LP*...'."), this));
+    auto* helpText = new QLabel(QStringLiteral("Press 'Cancel' for Exit. Press 'Overwrite' for overwrite original file. "
+                                               "Press 'Save To...' for save file with file name 'File Name_LP*...'."), this);
+    helpText->setWordWrap(true);
+    help->addWidget(helpText);
     help->addWidget(new QLabel(QStringLiteral("(*...- digit)"), this));
     bottom->addLayout(help, 1);
     const ResultButtons resultButtons = AddResultButtons(bottom, this, QStringLiteral("Overwrite"), "BitBtn2", "BitBtn5");

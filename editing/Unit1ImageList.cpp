@@ -156,6 +156,7 @@ void TForm1::ToolButton75Click()
                     SetRowSelected(row, true);
                     break;
                 }
+    ShowSelectedCount();
     slImgListFiles.Clear();
     slImgListWidth.Clear();
     slImgListHeight.Clear();

@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <exception>
 
 namespace {
 
@@ -86,26 +87,35 @@ void TForm1::ToolButton33Click()
     const QString extension = FileExtensionOf(SectionForm->ComboBox1->currentIndex());
     const bool here = folder == Cat.CurrentFolder;
     QString lastName;
+    std::exception_ptr failure;
     {
         const PieceProgress progress(*this, int(pieces.size()));
         int clashes = 0;
-        Cat.WithDeferredSaves([&] {
-            for (size_t i = 0; i < pieces.size(); ++i) {
-                ProgressBar->setValue(int(i + 1));
-                ProgressBar->repaint();
-                const QString name = SectionPieceName(folder, base, int(i + 1), extension, clashes);
-                Panel24->SetCaption(name);
-                TBitmap& piece = pieces[i].Picture;
-                Image2->Picture.Bitmap() = piece;
-                SaveBitmapByExtension(piece, folder + name);
-                EnterWrittenPicture(folder, name, piece);
-                lastName = name;
-                Application->ProcessMessages();
-            }
-        });
+        // A piece that cannot be written ends the writing; the pieces written so
+        // far are sorted into the list and shown before the error is.
+        try {
+            Cat.WithDeferredSaves([&] {
+                for (size_t i = 0; i < pieces.size(); ++i) {
+                    ProgressBar->setValue(int(i + 1));
+                    ProgressBar->repaint();
+                    const QString name = SectionPieceName(folder, base, int(i + 1), extension, clashes);
+                    Panel24->SetCaption(name);
+                    TBitmap& piece = pieces[i].Picture;
+                    Image2->Picture.Bitmap() = piece;
+                    SaveBitmapByExtension(piece, folder + name);
+                    EnterWrittenPicture(folder, name, piece);
+                    lastName = name;
+                    Application->ProcessMessages();
+                }
+            });
+        } catch (...) {
+            failure = std::current_exception();
+        }
         Cat.SortCatalogue(Cat.SortType);
     }
     if (here && !lastName.isEmpty())
         FocusEntryNamed(*this, lastName);
     ThumbListViewClick();
+    if (failure)
+        std::rethrow_exception(failure);
 }

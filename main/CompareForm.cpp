@@ -234,8 +234,13 @@ void TCompareForm::FormShow()
         LoadImages();
         loaded = true;
     });
-    if (!loaded)
+    if (!loaded) {
+        // The error has been shown; the window closes as the failed show ends it,
+        // with no picture of an earlier comparison and no box left over.
+        Panel5->hide();
+        ModalResult = mrCancel;
         return;
+    }
     ArrangeShape();
     for (Side& side : sides_) {
         for (Qt::Orientation orientation : {Qt::Horizontal, Qt::Vertical}) {
@@ -322,6 +327,12 @@ void TCompareForm::ShowNavigators()
 
 void TCompareForm::LoadImages()
 {
+    for (Side& side : sides_) {
+        side.image->ClearPicture();
+        side.detail->ClearPicture();
+    }
+    Label1->clear();
+    Label2->clear();
     int found = 0;
     for (int row = Form1 ? Form1->RowCount() - 1 : -1; row >= 0 && found < 2; --row) {
         if (!Form1->RowSelected(row))

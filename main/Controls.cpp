@@ -389,9 +389,17 @@ void TFontDialog::FormCloseQuery(bool&)
 {
     if (ModalResult != mrOk)
         return;
+    // Only what the user changed is taken: the face, the size and the style each
+    // stay as stored while the dialog shows them as it opened (a face this
+    // desktop lacks shows as a substitute without its style).
     const TColor color = TColorOf(ColorCombo->currentData().toUInt());
-    if (picker_->currentFont() != shownFont_)
-        Font = FromQFont(picker_->currentFont(), color);
-    else
-        Font.Color = color;
+    const TFont chosen = FromQFont(picker_->currentFont(), color);
+    const TFont shown = FromQFont(shownFont_, color);
+    if (chosen.Name != shown.Name)
+        Font.Name = chosen.Name;
+    if (chosen.Size != shown.Size)
+        Font.Size = chosen.Size;
+    if (chosen.Style != shown.Style)
+        Font.Style = chosen.Style;
+    Font.Color = color;
 }

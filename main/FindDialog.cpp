@@ -19,7 +19,6 @@ TFindDialog::TFindDialog(QWidget* parent)
     FindButton->setDefault(true);
     CancelButton = new TButton(QStringLiteral("Cancel"), this);
     CancelButton->setObjectName(QStringLiteral("CancelButton"));
-    CancelButton->ModalResult = mrCancel;
 
     auto* row = new QHBoxLayout;
     row->addWidget(Label1);
@@ -34,6 +33,7 @@ TFindDialog::TFindDialog(QWidget* parent)
     setFixedWidth(360);
 
     connect(FindButton, &QPushButton::clicked, this, [this] { Application->HandleExceptions([this] { FindButtonClick(); }); });
+    connect(CancelButton, &QPushButton::clicked, this, [this] { close(); });
 }
 
 void TFindDialog::FormShow()
@@ -49,6 +49,8 @@ void TFindDialog::FormClose()
     if (OnClose)
         OnClose();
 }
+
+void TFindDialog::reject() { close(); }
 
 void TFindDialog::FindButtonClick()
 {

@@ -1,7 +1,8 @@
 #pragma once
-// "Find": the small dialog of "Find in Files..." that searches the names of the
-// thumbnail list downwards. It runs modally through the modal seam; its owner
-// gives it what to do when it shows, on each "Find Next" and when it closes.
+// "Find": the small modeless dialog of "Find in Files..." that searches the
+// names of the thumbnail list downwards while the list stays in use. Its owner
+// gives it what to do when it shows, on each "Find Next" and when it closes
+// (Cancel, Escape or the close box).
 
 #include "platform/forms/Forms.h"
 
@@ -26,6 +27,8 @@ public:
 
     void FormShow() override;
     void FormClose() override;
+    // Escape closes the dialog, as Cancel does.
+    void reject() override;
     // The "Find Next" button.
     void FindButtonClick();
 };

@@ -265,18 +265,27 @@ void TFindForm::ListView1ColumnClick(int column)
         return;
     FindSortDirection = -FindSortDirection;
     SetSortMarks(column, FindSortDirection == -1 ? 1 : 0);
-    const auto compare = column == 0 ? CompareByName : column == 1 ? CompareByCount : CompareBySize;
-    const int textColumn = column;
-    std::vector<QTreeWidgetItem*> rows;
+    // Each row's key is made once, and the rows leave and rejoin the list in one
+    // go, so that a sort of thousands of rows takes as long in both directions.
+    struct Row {
+        QTreeWidgetItem* item;
+        FindSortKey key;
+    };
     QTreeWidgetItem* current = ListView1->currentItem();
-    while (ListView1->topLevelItemCount() > 0)
-        rows.push_back(ListView1->takeTopLevelItem(0));
+    const QList<QTreeWidgetItem*> taken = ListView1->invisibleRootItem()->takeChildren();
+    std::vector<Row> rows;
+    rows.reserve(size_t(taken.size()));
+    for (QTreeWidgetItem* item : taken)
+        rows.push_back({item, MakeFindSortKey(column, item->text(column))});
     const int direction = FindSortDirection;
-    std::stable_sort(rows.begin(), rows.end(), [&](const QTreeWidgetItem* a, const QTreeWidgetItem* b) {
-        return compare(a->text(textColumn), b->text(textColumn), direction) < 0;
+    std::stable_sort(rows.begin(), rows.end(), [column, direction](const Row& a, const Row& b) {
+        return CompareFindSortKeys(column, a.key, b.key, direction) < 0;
     });
-    for (QTreeWidgetItem* row : rows)
-        ListView1->addTopLevelItem(row);
+    QList<QTreeWidgetItem*> sorted;
+    sorted.reserve(qsizetype(rows.size()));
+    for (const Row& row : rows)
+        sorted.append(row.item);
+    ListView1->addTopLevelItems(sorted);
     if (current)
         ListView1->setCurrentItem(current);
 }

@@ -471,7 +471,10 @@ void TPreferencesForm::BitBtn2Click()
 
 void TPreferencesForm::BitBtn4Click()
 {
-    const QString program = ToDrivePath(QCoreApplication::applicationFilePath());
+    // The program's drive path; outside every drive, its native path.
+    const QString native = QCoreApplication::applicationFilePath();
+    const QString onDrive = ToDrivePath(native);
+    const QString program = onDrive.isEmpty() ? native : onDrive;
     Win::RegistryFile& registry = Win::Registry();
     for (const FileAssociation& pair : FileAssociations) {
         const QString type = QString::fromLatin1(pair.type);

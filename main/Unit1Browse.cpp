@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QProgressBar>
 #include <QStyle>
 #include <QTabWidget>
 #include <QToolButton>
@@ -38,6 +39,14 @@ QIcon DriveImage(int index)
 {
     static const QStyle::StandardPixmap pictures[] = {QStyle::SP_DriveHDIcon, QStyle::SP_DriveCDIcon, QStyle::SP_DriveFDIcon};
     return QApplication::style()->standardIcon(pictures[index]);
+}
+
+// A build stopped by a folder, drive or page change takes its gauge along.
+void StopThumbnailBuild(TForm1& form)
+{
+    form.Timer1.Enabled = false;
+    form.ProgressBar->hide();
+    form.ProgressBar->setValue(0);
 }
 
 } // namespace
@@ -63,7 +72,7 @@ void TForm1::SetReadOnlyFolder(bool readOnly)
 
 void TForm1::ResetPreviewAndList(bool emptyFolder)
 {
-    Timer1.Enabled = false;
+    StopThumbnailBuild(*this);
     Panel25->hide();
     Panel18->show();
     if (FilterGraph1.Active())
@@ -137,7 +146,7 @@ void TForm1::ExplorerTreeChange()
     const QString treePath = ExplorerTree->SelectedPath();
     Cat.CurrentFolder = treePath;
     if (treePath.isEmpty()) {
-        Timer1.Enabled = false;  // the folder whose thumbnails were built is gone
+        StopThumbnailBuild(*this);  // the folder whose thumbnails were built is gone
         SetListVisible(false);
         return;
     }
@@ -178,7 +187,7 @@ void TForm1::ListView1Change()
     Label6->clear();
     // Another drive: a build of the old folder stops before anything else, and
     // its catalogue goes with its rows.
-    Timer1.Enabled = false;
+    StopThumbnailBuild(*this);
     ExplorerTree->ClearTree();
     ClearRows();
     Cat.ClearCatalogue();
@@ -200,7 +209,7 @@ void TForm1::TabSheet2Show()
 
 void TForm1::ClearOnPageLeave()
 {
-    Timer1.Enabled = false;
+    StopThumbnailBuild(*this);
     sPanel2->clear();
     sPanel3->clear();
     Panel24->SetCaption(QString());
@@ -239,7 +248,7 @@ void TForm1::TabSheet1Hide()
 
 void TForm1::ToolButton1Click()
 {
-    Timer1.Enabled = false;
+    StopThumbnailBuild(*this);
     ListView1->clear();
     ExplorerTree->ClearTree();
     ClearRows();

@@ -25,6 +25,7 @@
 #include <QTabWidget>
 #include <QUrl>
 #include <algorithm>
+#include <exception>
 #include <functional>
 #include <optional>
 
@@ -265,44 +266,51 @@ void TForm1::ToolButton62Click()
     ProgressBar->setMaximum(int(rows.size()));
     ProgressBar->show();
     QStringList skipped;
-    Cat.WithDeferredSaves([&] {
-        int done = 0;
-        for (int row : rows) {
-            ProgressBar->setValue(++done);
-            SetItemIndex(row);
-            const QString name = RowText(row);
-            SetRowSelected(row, false);
-            // Videos and files that cannot be loaded are named once at the end.
-            if (ExtractFileExt(name).toLower() == QLatin1String(".avi")) {
-                skipped << name;
-                continue;
+    // A write that fails ends the loop; the list, its selection, the preview and
+    // the gauge come back all the same before the error is shown.
+    std::exception_ptr failure;
+    try {
+        Cat.WithDeferredSaves([&] {
+            int done = 0;
+            for (int row : rows) {
+                ProgressBar->setValue(++done);
+                SetItemIndex(row);
+                const QString name = RowText(row);
+                SetRowSelected(row, false);
+                // Videos and files that cannot be loaded are named once at the end.
+                if (ExtractFileExt(name).toLower() == QLatin1String(".avi")) {
+                    skipped << name;
+                    continue;
+                }
+                try {
+                    Image1->Picture.LoadFromFile(Cat.CurrentFolder + name);
+                } catch (const Exception&) {
+                    Image1->ClearPicture();
+                    skipped << name;
+                    continue;
+                }
+                Image1->repaint();
+                Panel24->SetCaption(name);
+                TGraphic* graphic = Image1->Picture.Graphic();
+                TBitmap bitmap(graphic->Width(), graphic->Height());
+                bitmap.Canvas().Draw(0, 0, *graphic);
+                Image2->Picture.Assign(&bitmap);
+                Image2->repaint();
+                if (ViewForm)
+                    ViewForm->ShowCommandProgress(QStringLiteral("Save As..."));
+                const QString newName = FreeName(FreeNameRule::Copy, target, SaveUserName + SaveUserExt);
+                SaveBitmapByExtension(bitmap, target + newName);
+                if (!here) {
+                    Cat.AddEntryToFolderCache(target, newName, bitmap);
+                } else {
+                    Cat.AddCatalogueEntry(target + newName);
+                    ProcessMessages();
+                }
             }
-            try {
-                Image1->Picture.LoadFromFile(Cat.CurrentFolder + name);
-            } catch (const Exception&) {
-                Image1->ClearPicture();
-                skipped << name;
-                continue;
-            }
-            Image1->repaint();
-            Panel24->SetCaption(name);
-            TGraphic* graphic = Image1->Picture.Graphic();
-            TBitmap bitmap(graphic->Width(), graphic->Height());
-            bitmap.Canvas().Draw(0, 0, *graphic);
-            Image2->Picture.Assign(&bitmap);
-            Image2->repaint();
-            if (ViewForm)
-                ViewForm->ShowCommandProgress(QStringLiteral("Save As..."));
-            const QString newName = FreeName(FreeNameRule::Copy, target, SaveUserName + SaveUserExt);
-            SaveBitmapByExtension(bitmap, target + newName);
-            if (!here) {
-                Cat.AddEntryToFolderCache(target, newName, bitmap);
-            } else {
-                Cat.AddCatalogueEntry(target + newName);
-                ProcessMessages();
-            }
-        }
-    });
+        });
+    } catch (...) {
+        failure = std::current_exception();
+    }
     Cat.SortCatalogue(Cat.SortType);
     SelectRowsNamed(names);
     ProgressBar1->hide();
@@ -310,6 +318,9 @@ void TForm1::ToolButton62Click()
     ThumbListViewClick();
     ProgressBar->setValue(0);
     ProgressBar->hide();
+    if (failure)
+        std::rethrow_exception(failure);
     if (!skipped.isEmpty())
         ShowMessage(FailuresText(QStringLiteral("These files were not saved:"), skipped));
 }
+

@@ -405,7 +405,10 @@ QWidget* TForm1::BuildStatusBar()
     sPanel2 = panel("sPanel2", 150);
     sPanel3 = panel("sPanel3", 170);
     sPanel4 = panel("sPanel4", 0);
-    sPanel5 = panel("sPanel5", 200);
+    sPanel5 = panel("sPanel5", 0);
+    // The order text is always whole; the archive path gives way to it.
+    sPanel5->setMinimumWidth(200);
+    row->setStretchFactor(sPanel5, 0);
     sPanel6 = Named(new QWidget(sPanel1), "sPanel6");
     AttributesBox = Named(new QCheckBox(QStringLiteral("Attributes"), sPanel6), "AttributesBox");
     AttributesBox->setChecked(true);

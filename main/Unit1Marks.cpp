@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QScreen>
 #include <QScopeGuard>
 #include <QTabWidget>
 
@@ -27,6 +28,23 @@ QString LowerAsciiLetters(QString text)
         if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
             c = QChar(c.unicode() - 'A' + 'a');
     return text;
+}
+
+// Moves the find dialog off the found row when it covers it: below the row
+// when the screen has room there, else above it.
+void KeepClearOf(QWidget& dialog, const QListWidget& list, int row)
+{
+    const QRect item = list.visualItemRect(list.item(row));
+    const QRect found(list.viewport()->mapToGlobal(item.topLeft()), item.size());
+    QRect place = dialog.frameGeometry();
+    if (!dialog.isVisible() || !place.intersects(found))
+        return;
+    const QRect screen = dialog.screen()->availableGeometry();
+    if (found.bottom() + place.height() < screen.bottom())
+        place.moveTop(found.bottom() + 1);
+    else
+        place.moveBottom(found.top() - 1);
+    dialog.move(place.topLeft());
 }
 
 } // namespace
@@ -138,7 +156,12 @@ void TForm1::ToolButton26Click()
 {
     FindIndex = 0;
     SetItemIndex(-1);
-    FindDialog->ShowModal();
+    // Modeless: the list scrolls and takes clicks while the dialog is open.
+    if (FindDialog->isVisible())
+        FindDialog->FormShow();
+    FindDialog->show();
+    FindDialog->raise();
+    FindDialog->activateWindow();
 }
 
 void TForm1::FindDialogShow()
@@ -156,12 +179,15 @@ void TForm1::FindDialogFind()
             SetItemIndex(row);
             SetRowSelected(row, true);
             ThumbListView->scrollToItem(ThumbListView->item(row));
+            KeepClearOf(*FindDialog, *ThumbListView, row);
             return;
         }
     }
     ::ShowMessage(QStringLiteral("   No More Mathes!   "));
-    FindDialog->ModalResult = mrCancel;
+    FindDialog->close();
 }
+
+
 
 void TForm1::FindDialogClose()
 {

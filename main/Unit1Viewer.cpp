@@ -7,6 +7,19 @@
 #include "main/ViewForm.h"
 #include "platform/classes/FileSearch.h"
 
+namespace {
+
+// Shows the viewer; with it gone the keyboard comes back to the main window,
+// so that its shortcuts work without a click.
+void ShowViewer(TForm1& form)
+{
+    ViewForm->ShowModal();
+    form.activateWindow();
+    form.ThumbListView->setFocus();
+}
+
+}  // namespace
+
 void TForm1::AttachViewerCommands()
 {
     AttachCommand(QStringLiteral("Image1DblClick"), [this] { Image1DblClick(); });
@@ -20,7 +33,7 @@ void TForm1::AttachViewerCommands()
 void TForm1::ThumbListViewDblClick()
 {
     if (ViewForm)
-        ViewForm->ShowModal();
+        ShowViewer(*this);
 }
 
 void TForm1::Image1DblClick()
@@ -29,7 +42,7 @@ void TForm1::Image1DblClick()
         return;
     if (FilterGraph1.Active())
         FilterGraph1.SetActive(false);
-    ViewForm->ShowModal();
+    ShowViewer(*this);
 }
 
 void TForm1::ToolButton29Click()
@@ -38,7 +51,7 @@ void TForm1::ToolButton29Click()
     if (Cat.CurrentFolder.isEmpty() || RowCount() == 0 || !ViewForm)
         return;
     SlideshowMode = true;
-    ViewForm->ShowModal();
+    ShowViewer(*this);
 }
 
 void TForm1::CompareButtonClick()

@@ -196,24 +196,36 @@ QString FindSummaryText(int64_t files, int64_t folders, int64_t megabytes)
            QStringLiteral(" directories. Total size (roughly): ") + QString::number(megabytes) + QStringLiteral(" MB");
 }
 
+FindSortKey MakeFindSortKey(int column, const QString& text)
+{
+    FindSortKey key;
+    if (column == 0)
+        key.name = QLocale().toUpper(text).toUtf8();
+    else if (column == 1)
+        key.number = double(StrToIntDef(text, 0));
+    else
+        TryStrToFloat(text, key.number);
+    return key;
+}
+
+int CompareFindSortKeys(int column, const FindSortKey& a, const FindSortKey& b, int direction)
+{
+    if (column == 0)
+        return Sign(std::strcmp(a.name.constData(), b.name.constData())) * direction;
+    return (a.number > b.number ? 1 : a.number < b.number ? -1 : 0) * direction;
+}
+
 int CompareByName(const QString& a, const QString& b, int direction)
 {
-    const QLocale locale;
-    const QByteArray ua = locale.toUpper(a).toUtf8();
-    const QByteArray ub = locale.toUpper(b).toUtf8();
-    const int c = std::strcmp(ua.constData(), ub.constData());
-    return Sign(c) * direction;
+    return CompareFindSortKeys(0, MakeFindSortKey(0, a), MakeFindSortKey(0, b), direction);
 }
 
 int CompareByCount(const QString& a, const QString& b, int direction)
 {
-    return Sign(int64_t(StrToIntDef(a, 0)) - StrToIntDef(b, 0)) * direction;
+    return CompareFindSortKeys(1, MakeFindSortKey(1, a), MakeFindSortKey(1, b), direction);
 }
 
 int CompareBySize(const QString& a, const QString& b, int direction)
 {
-    double x = 0, y = 0;
-    TryStrToFloat(a, x);
-    TryStrToFloat(b, y);
-    return (x > y ? 1 : x < y ? -1 : 0) * direction;
+    return CompareFindSortKeys(2, MakeFindSortKey(2, a), MakeFindSortKey(2, b), direction);
 }

@@ -73,3 +73,14 @@ QString FindSummaryText(int64_t files, int64_t folders, int64_t megabytes);
 int CompareByName(const QString& a, const QString& b, int direction);
 int CompareByCount(const QString& a, const QString& b, int direction);
 int CompareBySize(const QString& a, const QString& b, int direction);
+
+// What those comparisons compare, made once per row for a sort of many rows:
+// column 0 the upper-cased path's bytes, column 1 the count, column 2 the size.
+struct FindSortKey {
+    QByteArray name;
+    double number = 0;
+};
+FindSortKey MakeFindSortKey(int column, const QString& text);
+// The comparison of column's two keys, with the same result as the column's
+// comparison of their texts.
+int CompareFindSortKeys(int column, const FindSortKey& a, const FindSortKey& b, int direction);

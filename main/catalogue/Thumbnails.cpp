@@ -109,6 +109,18 @@ void Catalogue::MakeThumbnail(const QString& path, TBitmap& cell)
     }
 }
 
+namespace {
+
+// A build that stops early takes its gauge and its "Loading:" text along.
+void HideBuildProgress(CatalogueView& view)
+{
+    view.SetCaption(CatalogueCaption::sPanel3, QString());
+    view.SetProgressVisible(false);
+    view.SetProgressPosition(0);
+}
+
+}  // namespace
+
 bool Catalogue::ThumbnailBuildRunning() const { return view_.Timer1Enabled(); }
 
 void Catalogue::StartThumbnailBuild()
@@ -130,11 +142,13 @@ void Catalogue::Timer1Timer()
         // build is stale. A renamed folder keeps its catalogue and its build.
         buildGeneration_.reset();
         view_.SetTimer1Enabled(false);
+        HideBuildProgress(view_);
         return;
     }
     if (Count() == 0) {
         view_.SetCaption(CatalogueCaption::Panel2, QStringLiteral("No supported files in the selected folder"));
         view_.SetTimer1Enabled(false);
+        HideBuildProgress(view_);
         return;
     }
     CurrentFolder = IncludeTrailingBackslash(CurrentFolder);

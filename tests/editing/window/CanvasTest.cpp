@@ -5,6 +5,7 @@
 #include "editing/AddCanvasForm.h"
 #include "main/Controls.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
@@ -105,6 +106,39 @@ TEST_F(CanvasTest, WidthEditsTakeDigitsOnlyAndFourAtMost)
     });
     ASSERT_TRUE(form->RunCommand(QStringLiteral("ToolButton49Click")));
     EXPECT_EQ(ReadImage(Folder + QStringLiteral("\\b.bmp")), Pattern(30, 20));
+}
+
+TEST_F(CanvasTest, WidthEditsPassTheKeysThatTypeNothing)
+{
+    Focus({"b.bmp"});
+    dialogs->OnFormOf<TAddCanvasForm>([&](TAddCanvasForm& f) {
+        f.show();
+        f.activateWindow();
+        f.TopEdit->setFocus();
+        f.TopEdit->clear();
+        QTest::keyClicks(f.TopEdit, QStringLiteral("123"));
+        QTest::keyClick(f.TopEdit, Qt::Key_A, Qt::ControlModifier);
+        EXPECT_EQ(f.TopEdit->selectedText(), QStringLiteral("123"));
+        QTest::keyClick(f.TopEdit, Qt::Key_Home);
+        QTest::keyClick(f.TopEdit, Qt::Key_Delete);
+        EXPECT_EQ(f.TopEdit->text(), QStringLiteral("23"));
+        EXPECT_EQ(f.TopUD->value(), 23);
+        QTest::keyClick(f.TopEdit, Qt::Key_Tab);
+        EXPECT_NE(QApplication::focusWidget(), f.TopEdit);
+        f.LeftEdit->setFocus();
+        QTest::keyClick(f.LeftEdit, Qt::Key_Escape);
+    });
+    ASSERT_TRUE(form->RunCommand(QStringLiteral("ToolButton49Click")));
+    ASSERT_EQ(dialogs->Forms().size(), 1u);
+    EXPECT_EQ(dialogs->Forms()[0].result, mrCancel);
+    EXPECT_EQ(ReadImage(Folder + QStringLiteral("\\b.bmp")), Pattern(30, 20));
+    // Enter presses the default button, "Owerwrite".
+    dialogs->OnFormOf<TAddCanvasForm>([&](TAddCanvasForm& f) {
+        QTest::keyClicks(f.BottomEdit, QStringLiteral("2"));
+        QTest::keyClick(f.BottomEdit, Qt::Key_Return);
+    });
+    ASSERT_TRUE(form->RunCommand(QStringLiteral("ToolButton49Click")));
+    EXPECT_EQ(ReadImage(Folder + QStringLiteral("\\b.bmp")).size(), QSize(30, 22));
 }
 
 TEST_F(CanvasTest, TheColourIsKeptAndTheWidthsResetOnReopening)

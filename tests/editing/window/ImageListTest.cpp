@@ -7,11 +7,14 @@
 #include "editing/ImgListForm.h"
 #include "main/Controls.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QSpinBox>
+#include <QTest>
 
 namespace {
 
@@ -75,6 +78,7 @@ TEST_F(ImageListTest, PicturesSmallerThanTheirCellsKeepTheirSizeCentred)
         for (const QPoint& p : {QPoint(49, 75), QPoint(150, 124), QPoint(269, 70), QPoint(84, 290), QPoint(300, 300)})
             EXPECT_EQ(PixelOf(sheet, p.x(), p.y()), QColor(Qt::white)) << p.x() << ", " << p.y();
         EXPECT_EQ(SelectedNames(), QStringList{expected});
+        EXPECT_EQ(form->sPanel3->text(), QStringLiteral(" Selected 1 file(s)"));
     }
     EXPECT_TRUE(form->Panel19->isHidden());
     EXPECT_EQ(dialogs->Unused(), 0u);
@@ -107,6 +111,7 @@ TEST_F(ImageListTest, FiveLargePicturesShrinkIntoTwoColumnsOfThreeRows)
     EXPECT_EQ(PixelOf(sheet, 1005, 1104), QColor(Qt::darkCyan));
     // Saved into another folder: the line is selected again.
     EXPECT_EQ(SelectedNames(), names);
+    EXPECT_EQ(form->sPanel3->text(), QStringLiteral(" Selected 5 file(s)"));
 }
 
 TEST_F(ImageListTest, CancelSelectsTheLineAndAVideoRefuses)
@@ -158,6 +163,37 @@ TEST_F(ImageListTest, ASheetPastThePixelCapIsRefusedAndNothingIsSaved)
     EXPECT_TRUE(form->Panel19->isHidden());
     EXPECT_TRUE(form->ProgressBar->isHidden());
     EXPECT_FALSE(form->TreeChangeLocked);
+}
+
+TEST_F(ImageListTest, AWidthTooSmallToPreviewIsReportedOnceWhenTheEditEnds)
+{
+    Write(QStringLiteral("a.bmp"), 3000, 2000, Qt::red);
+    ShowFolder(Folder);
+    Select({"a.bmp"});
+    dialogs->OnFormOf<TImgListForm>([this](TImgListForm& f) {
+        f.BitBtn2->click();
+        f.Edit1->clear();
+        // Typing "1" on the way to "1500": each key only recomputes the height.
+        QTest::keyClicks(f.Edit1, QStringLiteral("1"));
+        EXPECT_EQ(f.Edit2->text(), QStringLiteral("1"));
+        f.PaintBox1->grab();
+        f.PaintBox1->grab();
+        EXPECT_TRUE(dialogs->Messages().empty());
+        // The edit ends at a width whose preview would be millions of pixels wide.
+        QFocusEvent leave(QEvent::FocusOut);
+        QApplication::sendEvent(f.Edit1, &leave);
+        f.PaintBox1->grab();
+        ASSERT_EQ(dialogs->Messages().size(), 1u);
+        EXPECT_EQ(dialogs->Messages()[0].text, QStringLiteral("Out of memory"));
+        // A width that fits draws the preview again: the picture in its middle.
+        QTest::keyClicks(f.Edit1, QStringLiteral("500"));
+        QApplication::sendEvent(f.Edit1, &leave);
+        const QImage shown = f.PaintBox1->grab().toImage();
+        EXPECT_EQ(PixelOf(shown, shown.width() / 2, shown.height() / 2), QColor(Qt::red));
+        EXPECT_EQ(dialogs->Messages().size(), 1u);
+        f.BitBtn3->click();
+    });
+    ASSERT_TRUE(form->RunCommand(QStringLiteral("ToolButton75Click")));
 }
 
 TEST_F(ImageListTest, NothingSelectedDoesNothing)

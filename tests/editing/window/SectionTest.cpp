@@ -11,7 +11,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
+#include <QDir>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -123,6 +125,35 @@ TEST_F(SectionTest, PiecesInTheShownFolderJoinTheListWithTheLastFocused)
     EXPECT_EQ(form->RowText(form->ItemIndex()), QStringLiteral("part007.png"));
     EXPECT_EQ(SelectedNames(), QStringList{"part007.png"});
     EXPECT_EQ(ReadImage(In("part003.png")), Pattern(7, 30).copy(2, 0, 1, 30));
+}
+
+TEST_F(SectionTest, APieceThatCannotBeWrittenLeavesTheListSortedAndNamesNoUnwrittenPiece)
+{
+    Focus(QStringLiteral("narrow.bmp"));
+    dialogs->OnFormOf<TSectionForm>([](TSectionForm& f) {
+        f.WidthEdit->setValue(3);
+        f.HeightEdit->setValue(1);
+        f.Edit1->setText(QStringLiteral("0part"));
+        f.ComboBox1->setCurrentIndex(3);  // ".png"
+        f.BitBtn8->click();
+    });
+    ChooseFolder(Folder);
+    // The folder goes away once the first piece is written and listed.
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (form->RowCount() == 3) {
+            watch.stop();
+            QDir(Native(Folder)).removeRecursively();
+        }
+    });
+    watch.start(0);
+    ASSERT_TRUE(form->RunCommand(QStringLiteral("ToolButton33Click")));
+    ASSERT_FALSE(watch.isActive());
+    ASSERT_EQ(dialogs->Messages().size(), 1u) << "the write's error, once";
+    EXPECT_EQ(RowNames(), (QStringList{"0part001.png", "a.bmp", "narrow.bmp"}));
+    EXPECT_NE(form->Panel24->Caption(), QStringLiteral("0part002.png"));
+    EXPECT_FALSE(form->ProgressBar->isVisible());
+    EXPECT_FALSE(form->Panel19->isVisible());
 }
 
 TEST_F(SectionTest, CancelOrNoPictureWritesNothing)

@@ -89,6 +89,39 @@ TEST_F(BrowseTest, FolderIsBuiltOnceAndThenShownFromItsCache)
     EXPECT_EQ(form->Cat.CurrentFolder, QStringLiteral("C:\\photos\\"));
 }
 
+TEST_F(BrowseTest, ABuildStoppedByAFolderChangeTakesItsGaugeAndTextsAlong)
+{
+    struct Case {
+        const char* name;
+        const char* then;  // the folder shown instead
+        const char* count;
+    };
+    const Case cases[] = {{"a cached folder", "C:\\small", "  2 image file(s)"}, {"an empty folder", "C:\\", ""}};
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        FillFolder(QStringLiteral("C:\\small"), 2);
+        FillFolder(QStringLiteral("C:\\big"), 8);
+        StartUp();
+        ASSERT_TRUE(form->Treeview1->BrowseTo(QStringLiteral("C:\\small")));
+        FinishBuild();
+        ASSERT_TRUE(form->Treeview1->BrowseTo(QStringLiteral("C:\\big")));
+        form->Cat.Timer1Timer();
+        form->Cat.Timer1Timer();
+        ASSERT_TRUE(form->ProgressBar->isVisibleTo(form.get()));
+        ASSERT_EQ(form->sPanel3->text(), QStringLiteral(" Loading: 3 file(s)"));
+        ASSERT_TRUE(form->Treeview1->BrowseTo(QString::fromLatin1(test.then)));
+        for (int tick = 0; tick < 3 && form->Timer1Enabled(); ++tick)
+            form->Cat.Timer1Timer();
+        EXPECT_FALSE(form->Timer1Enabled());
+        EXPECT_FALSE(form->ProgressBar->isVisibleTo(form.get()));
+        EXPECT_EQ(form->ProgressBar->value(), 0);
+        EXPECT_FALSE(form->sPanel3->text().contains(QStringLiteral("Loading"))) << form->sPanel3->text().toStdString();
+        EXPECT_EQ(form->sPanel2->text(), QString::fromLatin1(test.count));
+        CloseWindow();
+        form.reset();
+    }
+}
+
 TEST_F(BrowseTest, FolderOnACdIsReadOnlyAndAHardDiskFolderIsNot)
 {
     FillFolder(QStringLiteral("E:\\pics"), 1);

@@ -74,6 +74,29 @@ TEST_F(CompareTest, TheTwoHighestSelectedGoLeftAndRight)
     EXPECT_TRUE(compare->Panel5->isVisibleTo(compare.get()));  // ready for the next show
 }
 
+TEST_F(CompareTest, APictureThatFailsToLoadLeavesNoEarlierComparisonAndNoBox)
+{
+    ShowFolder({{"a.bmp", 40, 30, Qt::red}, {"b.bmp", 40, 30, Qt::green}, {"c.bmp", 40, 30, Qt::blue}});
+    Select({0, 1});
+    form->CompareButtonClick();
+    ASSERT_EQ(compare->Image1->Picture.Width(), 40);
+    // c.bmp is damaged after the folder was read.
+    WriteBytes(QStringLiteral("C:\\photos\\c.bmp"), QByteArray("BM not a picture"));
+    Select({0, 2});
+    dialogs->OnFormOf<TCompareForm>([&](TCompareForm& c) {
+        EXPECT_EQ(int(c.ModalResult), mrCancel) << "the failed show ends the window";
+        EXPECT_FALSE(c.Panel5->isVisibleTo(&c));
+        for (TImage* image : {c.Image1, c.Image2, c.Image3, c.Image4})
+            EXPECT_EQ(image->Picture.Graphic(), nullptr);
+        EXPECT_EQ(c.Label1->text(), QString());
+        EXPECT_EQ(c.Label2->text(), QString());
+    });
+    form->CompareButtonClick();
+    ASSERT_EQ(dialogs->Forms().size(), size_t(2));
+    EXPECT_EQ(dialogs->Forms()[1].result, mrCancel);
+    ASSERT_EQ(dialogs->Messages().size(), size_t(1));
+}
+
 TEST_F(CompareTest, OverviewFitsThePictureInItsPane)
 {
     struct Case {

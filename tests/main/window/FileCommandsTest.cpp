@@ -541,4 +541,27 @@ TEST_F(FileCommandsTest, RenameAndSaveAsRefuseNamesThatLeaveTheFolderOrHideTheFi
     EXPECT_EQ(Files(Target), QStringList({"Zoë 東京 Ωμέγα.bmp"}));
 }
 
+TEST_F(FileCommandsTest, AFailedSaveAsGivesBackTheGaugeTheSelectionAndThePreview)
+{
+    MakeFolder(Target);
+    ShowPictures(Photos, {"a.bmp", "b.bmp"});
+    Select({"a.bmp", "b.bmp"});
+    dialogs->OnFormOf<TSaveUserForm>([this](TSaveUserForm& f) {
+        ASSERT_TRUE(f.DirectTree2->BrowseTo(QStringLiteral("C:\\target")));
+        f.Edit2->setText(QStringLiteral("Image"));
+        f.OKButton->click();
+        // The folder goes away before the pictures are written.
+        ASSERT_TRUE(QDir(Native(Target)).removeRecursively());
+    });
+    ASSERT_TRUE(form->RunCommand(QStringLiteral("ToolButton62Click")));
+    ASSERT_EQ(dialogs->Messages().size(), 1u) << "the write's error, once";
+    EXPECT_FALSE(QDir(Native(Target)).exists());
+    EXPECT_FALSE(form->ProgressBar->isVisible());
+    EXPECT_EQ(form->ProgressBar->value(), 0);
+    EXPECT_FALSE(form->Panel19->isVisible());
+    EXPECT_FALSE(form->TreeChangeLocked);
+    EXPECT_EQ(SelectedRows(), QStringList({"a.bmp", "b.bmp"}));
+    EXPECT_EQ(form->Panel24->Caption(), QStringLiteral("a.bmp"));
+}
+
 }  // namespace

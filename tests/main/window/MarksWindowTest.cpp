@@ -9,6 +9,7 @@
 #include "main/foldertree/ShellTree.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QClipboard>
 #include <QDateTime>
@@ -16,6 +17,7 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenu>
+#include <QTest>
 #include <QTreeWidget>
 
 namespace {
@@ -247,34 +249,53 @@ TEST_F(MarksWindowTest, CommentsAndTicksAreWrittenToTheCacheAndCancelChangesNoth
 TEST_F(MarksWindowTest, FindInFilesSelectsOneMoreMatchPerPressAndClosesAtTheEnd)
 {
     ShowPictures({{"notes.bmp", Qt::red}, {"summer.jpg", Qt::green}, {"tree.bmp", Qt::blue}, {"Winter.JPG", Qt::yellow}});
+    form->resize(1000, 700);
     Select({2}, 2);
-    std::vector<std::vector<int>> afterPress;
-    dialogs->OnFormOf<TFindDialog>([&](TFindDialog& dialog) {
-        EXPECT_TRUE(SelectedRows().empty()) << "showing the dialog clears the selection";
-        EXPECT_EQ(form->ItemIndex(), -1);
-        dialog.FindText->setText(QStringLiteral("JPG"));
-        for (int press = 0; press < 3 && dialog.ModalResult == mrNone; ++press) {
-            dialog.FindButton->click();
-            afterPress.push_back(SelectedRows());
-        }
-    });
     ASSERT_TRUE(form->RunCommand(QStringLiteral("ToolButton26Click")));
-    ASSERT_EQ(dialogs->Forms().size(), 1u);
-    EXPECT_EQ(dialogs->Forms()[0].caption, "Find");
+    TFindDialog& dialog = *form->findChild<TFindDialog*>();
+    // Modeless: no modal road, and the list takes the user's input meanwhile.
+    EXPECT_TRUE(dialogs->Forms().empty());
+    ASSERT_TRUE(dialog.isVisible());
+    EXPECT_FALSE(dialog.isModal());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_EQ(dialog.windowTitle(), "Find");
+    EXPECT_TRUE(SelectedRows().empty()) << "showing the dialog clears the selection";
+    EXPECT_EQ(form->ItemIndex(), -1);
+
+    // Each find lies clear of the dialog, which moves off a row it would cover.
+    dialog.FindText->setText(QStringLiteral("JPG"));
+    std::vector<std::vector<int>> afterPress;
+    for (int press = 0; press < 3 && dialog.isVisible(); ++press) {
+        const QRect row = form->ThumbListView->visualItemRect(form->ThumbListView->item(press == 0 ? 1 : 3));
+        dialog.move(form->ThumbListView->viewport()->mapToGlobal(row.center()));
+        dialog.FindButton->click();
+        afterPress.push_back(SelectedRows());
+        if (dialog.isVisible()) {
+            const QRect found = form->ThumbListView->visualItemRect(form->ThumbListView->item(form->ItemIndex()));
+            EXPECT_FALSE(dialog.frameGeometry().intersects(
+                QRect(form->ThumbListView->viewport()->mapToGlobal(found.topLeft()), found.size())))
+                << "press " << press;
+        }
+    }
+    EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(afterPress, (std::vector<std::vector<int>>{{1}, {1, 3}, {1, 3}}));
     ASSERT_EQ(dialogs->Messages().size(), 1u);
     EXPECT_EQ(dialogs->Messages()[0].text, "   No More Mathes!   ");
     EXPECT_EQ(form->ItemIndex(), 3);
 
-    // Nothing found: closing selects the first row.
-    dialogs->OnFormOf<TFindDialog>([](TFindDialog& dialog) {
-        dialog.FindText->setText(QStringLiteral("gif"));
-        dialog.FindButton->click();
-    });
+    // Nothing found, then Cancel: closing selects the first row.
     ASSERT_TRUE(form->RunCommand(QStringLiteral("ToolButton26Click")));
+    dialog.FindText->setText(QStringLiteral("gif"));
+    dialog.FindButton->click();
+    EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(SelectedRows(), std::vector<int>{0});
     EXPECT_EQ(form->ItemIndex(), 0);
     EXPECT_EQ(dialogs->Messages().size(), 2u);
+    ASSERT_TRUE(form->RunCommand(QStringLiteral("ToolButton26Click")));
+    EXPECT_TRUE(SelectedRows().empty());
+    QTest::keyClick(dialog.FindText, Qt::Key_Escape);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(SelectedRows(), std::vector<int>{0});
 }
 
 TEST_F(MarksWindowTest, CalendarListsTheDaysAndYesSelectsAndTicksTheChosenDay)

@@ -174,8 +174,11 @@ TEST_F(PreferencesTest, AssociateAndDeleteAllKeepTheExtensionKeys)
 
     Win::RegistryFile& registry = Win::Registry();
     EXPECT_EQ(registry.ReadString(QStringLiteral("HKEY_CLASSES_ROOT\\.jpg"), QString()), QStringLiteral("jpgfile"));
-    EXPECT_EQ(registry.ReadString(QStringLiteral("HKEY_CLASSES_ROOT\\tiffile\\DefaultIcon"), QString()).right(2), QStringLiteral(",0"));
-    EXPECT_TRUE(registry.ReadString(QStringLiteral("HKEY_CLASSES_ROOT\\pngfile\\Shell\\Open\\command"), QString()).endsWith(QStringLiteral("\" \"%1\"")));
+    // The program lies outside the drive table: its keys hold its native path.
+    const QString program = QCoreApplication::applicationFilePath();
+    EXPECT_EQ(registry.ReadString(QStringLiteral("HKEY_CLASSES_ROOT\\tiffile\\DefaultIcon"), QString()), program + QStringLiteral(",0"));
+    EXPECT_EQ(registry.ReadString(QStringLiteral("HKEY_CLASSES_ROOT\\pngfile\\Shell\\Open\\command"), QString()),
+              QStringLiteral("\"") + program + QStringLiteral("\" \"%1\""));
     preferences->BitBtn5Click();
     EXPECT_EQ(config.read(QStringLiteral("mimeapps.list")), QByteArray("[Default Applications]\nimage/webp=other.desktop\ntext/plain=editor.desktop\n"));
     EXPECT_EQ(data.read(QStringLiteral("applications/pixvale.desktop")), QByteArray("<missing>"));
@@ -221,4 +224,21 @@ TEST_F(PreferencesTest, FontDialogKeepsItsControlsAfterEnterAndItsFontOnOkWithou
     EXPECT_EQ(Key(QStringLiteral("FontColor")), QString::number(clRed));
     EXPECT_EQ(form->ThumbListView->ItemFont.Color, clRed);
     EXPECT_EQ(preferences->Label5->palette().color(QPalette::WindowText), QColor(Qt::red));
+
+    // A new size alone keeps the stored face and bold.
+    dialogs->OnFormOf<TPreferencesForm>([this, picker](TPreferencesForm& dialog) {
+        dialogs->OnFormOf<TFontDialog>([picker](TFontDialog& fonts) {
+            QFont bigger = picker->currentFont();
+            bigger.setPointSize(12);
+            picker->setCurrentFont(bigger);
+            fonts.ModalResult = mrOk;
+        });
+        dialog.SpeedButton4Click();
+        dialog.BitBtn1->click();
+    });
+    form->ToolButton14Click();
+    EXPECT_EQ(Key(QStringLiteral("FontName")), QStringLiteral("MS Sans Serif"));
+    EXPECT_EQ(Key(QStringLiteral("FontStyle")), QStringLiteral("1"));
+    EXPECT_EQ(Key(QStringLiteral("FontSize")), QStringLiteral("12"));
+    EXPECT_EQ(Key(QStringLiteral("FontColor")), QString::number(clRed));
 }

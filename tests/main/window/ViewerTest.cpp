@@ -152,6 +152,26 @@ TEST_F(ViewerTest, EscapeReleaseClosesAndTheCloseItemCloses)
     });
 }
 
+TEST_F(ViewerTest, TheMainWindowHasTheKeyboardAgainAfterTheViewer)
+{
+    ShowFolder({{"a.bmp", 40, 30, Qt::red}, {"b.bmp", 40, 30, Qt::blue}});
+    Focus(0);
+    form->activateWindow();
+    OpenViewer([&](TViewForm& v) {
+        v.show();
+        v.activateWindow();
+        QApplication::processEvents();
+        EXPECT_EQ(QApplication::activeWindow(), &v);
+        v.FormKeyDown(Qt::Key_Escape);
+        v.FormKeyUp(Qt::Key_Escape);
+        v.hide();
+        QApplication::processEvents();
+    });
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::activeWindow(), form.get());
+    EXPECT_EQ(QApplication::focusWidget(), form->ThumbListView);
+}
+
 TEST_F(ViewerTest, SmallPictureAtItsOwnSizeUnlessStretchSmallImages)
 {
     ShowFolder({{"a.bmp", 100, 50, Qt::red}, {"b.bmp", 100, 50, Qt::blue}});
