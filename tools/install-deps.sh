@@ -22,6 +22,8 @@ test_packages=(
   xvfb xauth
   libtiff-tools
   apngasm apngdis pngcrush python3-png
+  # camera photos with EXIF, GPS and thumbnails, carried through the edits
+  golang-github-rwcarlsen-goexif-dev
 )
 
 packages=("${build_packages[@]}")
