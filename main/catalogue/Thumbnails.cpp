@@ -235,11 +235,15 @@ void Catalogue::RefreshButtonClick()
     ThumbLoadIndex = 0;
     view_.ClearPreview();
     view_.ClearRows();
-    ClearCatalogue();
+    const std::unique_ptr<FolderCatalogue> old = ClearCatalogue();
     FillCatalogueFromFolder(CurrentFolder);
-    if (Count() == 0)
+    if (Count() == 0) {
         DeleteCacheFolder(CacheFolderOf(IncludeTrailingBackslash(CurrentFolder)));
-    else
+    } else {
+        // The files still there keep their ticks and comments; a file gone takes its own along.
+        if (old)
+            CarryOverMarks(*old);
         StartThumbnailBuild();
+    }
     view_.SetCaption(CatalogueCaption::sPanel3, QString());
 }
