@@ -151,10 +151,12 @@ void Catalogue::Timer1Timer()
             // The catalogue takes the cell's pixels over, without a copy.
             lists_->slBitMap.SetObject(ThumbLoadIndex, std::make_shared<TBitmap>(std::move(cell)));
             view_.AddRow(name);
-            view_.SetCaption(CatalogueCaption::sPanel3,
-                             QStringLiteral(" Loading: ") + IntToStr(ThumbLoadIndex + 1) + QStringLiteral(" file(s)"));
-            view_.SetProgressPosition(ThumbLoadIndex);
         }
+        // The gauge repaints at once, and the window with it: the list is let
+        // go first, so that paint shows its rows, not the ground under them.
+        view_.SetCaption(CatalogueCaption::sPanel3,
+                         QStringLiteral(" Loading: ") + IntToStr(ThumbLoadIndex + 1) + QStringLiteral(" file(s)"));
+        view_.SetProgressPosition(ThumbLoadIndex);
         ++ThumbLoadIndex;
         return;
     }
