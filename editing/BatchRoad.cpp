@@ -1,5 +1,6 @@
 #include "editing/BatchRoad.h"
 
+#include "formats/exif/CameraData.h"
 #include "main/Unit1.h"
 #include "main/ViewForm.h"
 #include "main/saving/SaveByExtension.h"
@@ -94,9 +95,11 @@ public:
 
     // The working copy of the file, decoded once: the preview shows it at the
     // size it is drawn at, with its name, and so does the processing panel.
+    // The file's camera data is kept for the JPEG written from it.
     TBitmap Load(const QString& name)
     {
         TBitmap working;
+        camera_ = ReadCameraData(form_.Cat.CurrentFolder + name);
         {
             TPicture picture;
             picture.LoadFromFile(form_.Cat.CurrentFolder + name);
@@ -128,6 +131,9 @@ public:
     }
 
     bool Stopped() const { return form_.BreakButton->Tag == BatchStopped; }
+
+    // The camera data of the file loaded last.
+    const CameraData* Camera() const { return &camera_; }
 
 private:
     // The preview holds the picture at the size it is drawn at.
@@ -173,6 +179,7 @@ private:
     std::vector<int> work_;
     QStringList reselect_;
     QStringList notWritten_;
+    CameraData camera_;
 };
 
 void Overwrite(TForm1& form, const BatchCommand& command)
@@ -187,7 +194,7 @@ void Overwrite(TForm1& form, const BatchCommand& command)
         TBitmap loaded = batch.Load(name);
         TBitmap& written = batch.Process(loaded);
         if (SavesByExtension(path)) {
-            form.SaveBitmapByExtension(written, path);
+            form.SaveBitmapByExtension(written, path, batch.Camera());
             form.Cat.DeleteCurrentEntry();
             form.Cat.AddCatalogueEntry(path);
         } else {
@@ -225,7 +232,7 @@ void SaveTo(TForm1& form, const BatchCommand& command)
         TBitmap loaded = batch.Load(name);
         TBitmap& written = batch.Process(loaded);
         if (SavesByExtension(copyPath)) {
-            form.SaveBitmapByExtension(written, copyPath);
+            form.SaveBitmapByExtension(written, copyPath, batch.Camera());
             if (target == form.Cat.CurrentFolder) {
                 form.EnterWrittenPicture(target, copyName, written);
             } else {

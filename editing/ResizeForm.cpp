@@ -212,6 +212,30 @@ int LabelPixels(const QLabel* label) { return int(std::min<qlonglong>(label->tex
 int TResizeForm::NewWidth() const { return LabelPixels(Label9); }
 int TResizeForm::NewHeight() const { return LabelPixels(Label11); }
 
+namespace {
+
+// A side of at least 6 pixels (the smallest the dialog accepts) and at most
+// the largest integer.
+int SidePixels(long double value) { return int(std::clamp<long double>(Round(value), 6, INT_MAX)); }
+
+// side x numerator / denominator, rounded.
+int Scaled(int side, int numerator, int denominator)
+{
+    return denominator > 0 ? SidePixels(static_cast<long double>(side) * numerator / denominator) : SidePixels(side);
+}
+
+}  // namespace
+
+QSize TResizeForm::NewSizeOf(int width, int height) const
+{
+    if (RadioButton2->isChecked())
+        return {SidePixels(Edit4->text().toInt() * static_cast<long double>(width) / 100),
+                SidePixels(Edit5->text().toInt() * static_cast<long double>(height) / 100)};
+    if (RadioButton3->isChecked() || (RadioButton1->isChecked() && !CheckBox1->isChecked()))
+        return {NewWidth(), NewHeight()};
+    return {Scaled(width, NewWidth(), PictureWidth()), Scaled(height, NewHeight(), PictureHeight())};
+}
+
 int TResizeForm::PictureWidth() const { return StrToInt(Label6->text()); }
 int TResizeForm::PictureHeight() const { return StrToInt(Label7->text()); }
 

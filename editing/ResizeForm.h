@@ -6,6 +6,7 @@
 #include "platform/forms/Forms.h"
 
 #include <QObject>
+#include <QSize>
 #include <cstdint>
 
 class QButtonGroup;
@@ -58,6 +59,11 @@ public:
     void SetUnitIndex(int index);
     int NewWidth() const;
     int NewHeight() const;
+    // The new size of a selected picture of this size. Percentages work on
+    // its own size; with the ratio kept, or halving and doubling, it is scaled
+    // as the focused picture is; a size typed with the ratio free and a
+    // standard size are the same for every picture. No side below 6 pixels.
+    QSize NewSizeOf(int width, int height) const;
 
     void FormShow() override;
     void RadioButton1Click();

@@ -1,6 +1,7 @@
 #include "editing/SingleImageRoad.h"
 
 #include "editing/BatchRoad.h"
+#include "formats/exif/CameraData.h"
 #include "main/Unit1.h"
 #include "main/ViewForm.h"
 #include "main/files/FreeNames.h"
@@ -20,17 +21,25 @@ bool IsVideo(const QString& name) { return ExtractFileExt(name).toLower() == QLa
 
 QString FocusedName(const TForm1& form) { return form.RowText(form.ItemIndex()); }
 
-// Writes the preview's picture to path; false, after saying so, when the
-// extension has no writer.
-bool WritePreview(TForm1& form, TBitmap& picture, const QString& path)
+// Writes the preview's picture to path, with the camera data of the file it
+// was made from; false, after saying so, when the extension has no writer.
+bool WritePreview(TForm1& form, TBitmap& picture, const QString& path, const CameraData& camera)
 {
     if (!SavesByExtension(path)) {
         ShowMessage(QStringLiteral("These files could not be written in the format of their extension:\r") +
                     ExtractFileName(path));
         return false;
     }
-    form.SaveBitmapByExtension(picture, path);
+    form.SaveBitmapByExtension(picture, path, &camera);
     return true;
+}
+
+// The camera data of the focused file, when the command edits its picture.
+CameraData SourceCamera(const TForm1& form, const SingleImageCommand& command)
+{
+    if (command.RunsWithoutPicture || form.RowCount() == 0)
+        return {};
+    return ReadCameraData(form.Cat.CurrentFolder + FocusedName(form));
 }
 
 void KeepViewerInStep()
@@ -39,14 +48,14 @@ void KeepViewerInStep()
         ViewForm->ShowCommandProgress(QStringLiteral("Processing..."));
 }
 
-void Overwrite(TForm1& form)
+void Overwrite(TForm1& form, const SingleImageCommand& command)
 {
     const QString name = FocusedName(form);
     const QString path = form.Cat.CurrentFolder + name;
     {
         const ProcessingBox box(form, QStringLiteral("Processing..."));
         TBitmap picture = PreviewSource(form);
-        if (WritePreview(form, picture, path)) {
+        if (WritePreview(form, picture, path, SourceCamera(form, command))) {
             form.Cat.WithDeferredSaves([&] {
                 form.Cat.DeleteCurrentEntry();
                 form.Cat.AddCatalogueEntry(path);
@@ -69,7 +78,7 @@ void SaveTo(TForm1& form, const SingleImageCommand& command)
         const ProcessingBox box(form, QStringLiteral("Processing..."));
         const QString copyName = SingleCopyName(folder, command.SourceName ? command.SourceName() : name, command.Code);
         TBitmap picture = PreviewSource(form);
-        if (WritePreview(form, picture, folder + copyName)) {
+        if (WritePreview(form, picture, folder + copyName, SourceCamera(form, command))) {
             const bool here = folder == form.Cat.CurrentFolder;
             form.Cat.WithDeferredSaves([&] {
                 form.EnterWrittenPicture(folder, copyName, picture);
@@ -180,7 +189,7 @@ void RunSingleImageCommand(TForm1& form, const SingleImageCommand& command)
     form.Image2->ClearPicture();
     form.Cat.CurrentFolder = IncludeTrailingBackslash(form.Cat.CurrentFolder);
     if (result == mrOk && form.RowCount() > 0)
-        Overwrite(form);
+        Overwrite(form, command);
     else if (result == mrSaveTo)
         SaveTo(form, command);
 }

@@ -40,6 +40,10 @@
 
 class TCustomIniFile;
 class TGraphic;
+struct CameraData;
+namespace Settings {
+struct WindowPlacement;
+}
 
 class QAbstractButton;
 class QAction;
@@ -209,7 +213,8 @@ public:
     // Writes the picture by its file's extension with the preferences' JPEG
     // quality, PNG level and key colour flag as they stand, then lets messages
     // run once (a Break click is handled before the batch reads the flag).
-    void SaveBitmapByExtension(TGraphic& graphic, const QString& fileName);
+    // camera: the camera data a JPEG target carries (none: the picture alone).
+    void SaveBitmapByExtension(TGraphic& graphic, const QString& fileName, const CameraData* camera = nullptr);
     // Locks the commands around a batch and shows the Break button, and gives
     // every control back the state its command and rule give it.
     void BlockButtons();
@@ -544,6 +549,11 @@ private:
     QWidget* BuildQuickSavePanel();
     QWidget* BuildStatusBar();
     QWidget* BuildRibbon();
+    // The width the ribbon's row needs to show its widest page whole.
+    int RibbonRowWidth() const;
+    // The starting size (the ribbon whole, or the size kept from the last
+    // run), centred on the screen, maximised when it was.
+    void PlaceWindow(const Settings::WindowPlacement& placement);
     void BuildMenus();
     void BuildSortMenus();
     void AttachSortCommands();

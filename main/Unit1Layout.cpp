@@ -3,6 +3,7 @@
 #include "main/ThumbList.h"
 #include "main/Unit1.h"
 #include "main/foldertree/ShellTree.h"
+#include "main/settings/Settings.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -21,6 +22,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QVideoWidget>
+#include <algorithm>
 
 namespace {
 
@@ -103,10 +105,7 @@ void TForm1::BuildWindow()
     setWindowTitle(QStringLiteral("Pixvale v.1.1"));
     setWindowFlags(Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     setSizeGripEnabled(false);
-    resize(987, 689);
     setMinimumSize(960, 600);
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
 
     auto* layout = Column(this);
     layout->addWidget(BuildRibbon());
@@ -127,6 +126,21 @@ void TForm1::BuildWindow()
     layout->addWidget(body, 1);
     layout->addWidget(BuildStatusBar());
     BuildMenus();
+}
+
+void TForm1::PlaceWindow(const Settings::WindowPlacement& placement)
+{
+    // The starting size shows every ribbon page whole; a size kept from the
+    // last run is taken as it was.
+    const QMargins margins = layout()->contentsMargins();
+    QSize size(std::max(987, margins.left() + RibbonRowWidth() + margins.right()), 689);
+    if (placement.width > 0 && placement.height > 0)
+        size = QSize(placement.width, placement.height).expandedTo(minimumSize());
+    resize(size);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+    if (placement.maximized)
+        setWindowState(windowState() | Qt::WindowMaximized);
 }
 
 QWidget* TForm1::BuildLeftColumn()
@@ -312,7 +326,8 @@ QWidget* TForm1::BuildPreviewPane()
 
 QWidget* TForm1::BuildCentre()
 {
-    Panel2 = Named(new TPanel(QStringLiteral("No supported files in the selected folder")), "Panel2");
+    // Says nothing until a folder is chosen.
+    Panel2 = Named(new TPanel(QString()), "Panel2");
     Panel2->setFrameShape(QFrame::StyledPanel);
     Panel2->SetColors(Qt::white, QColor(0x60, 0x60, 0x60));
     auto* column = Column(Panel2, 1, 0);

@@ -192,6 +192,19 @@ private:
 
 } // namespace
 
+int TForm1::RibbonRowWidth() const
+{
+    int page = 0;
+    for (int i = 0; i < PageControl21->count(); ++i) {
+        if (const auto* scroller = qobject_cast<const QScrollArea*>(PageControl21->widget(i)))
+            page = std::max(page, scroller->widget()->sizeHint().width());
+    }
+    const QMargins margins = Panel100->layout()->contentsMargins();
+    // The tab widget's pane around a page and its frame, on both sides.
+    const int frame = 4 * PageControl21->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, PageControl21);
+    return margins.left() + page + frame + Panel100->layout()->spacing() + CommonButton->sizeHint().width() + margins.right();
+}
+
 QWidget* TForm1::BuildRibbon()
 {
     Panel100 = Named(new QWidget(this), "Panel100");

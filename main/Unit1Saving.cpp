@@ -20,9 +20,10 @@ constexpr int BatchStopped = 10;
 
 }  // namespace
 
-void TForm1::SaveBitmapByExtension(TGraphic& graphic, const QString& fileName)
+void TForm1::SaveBitmapByExtension(TGraphic& graphic, const QString& fileName, const CameraData* camera)
 {
     SaveOptions options;
+    options.Camera = camera;
     if (PreferencesForm) {
         options.JpegQuality = PreferencesForm->TrackBar1->value();
         options.PngLevel = PreferencesForm->TrackBar2->value();

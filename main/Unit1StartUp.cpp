@@ -106,6 +106,7 @@ void TForm1::FormCreate(const QStringList& arguments)
     for (int n = 1; n <= CategoryCount; ++n)
         for (const Settings::AlbumItem& item : Settings::ReadAlbumItems(ini, n))
             AddAlbumItem(n, item.caption, item.imageIndex);
+    PlaceWindow(Settings::ReadWindowPlacement(ini));
 }
 
 void TForm1::FormShow()
@@ -237,6 +238,7 @@ void TForm1::FormCloseQuery(bool& canClose)
     values.directoryOne = ComboBox2->currentText();
     values.directoryTwo = ComboBox1->currentText();
     values.tabs = FoldersPageShowing() ? 1 : 2;
+    values.window = {isMaximized(), normalGeometry().width(), normalGeometry().height()};
     try {
         TMemIniFile ini(SettingsFile());
         Settings::WriteClosing(ini, values);

@@ -29,6 +29,8 @@ test_packages=(
   ffmpeg
   # outside metafile writers and the raster of their drawing
   pstoedit fig2dev ghostscript
+  # camera photos with EXIF, GPS and thumbnails, carried through the edits
+  golang-github-rwcarlsen-goexif-dev
 )
 
 packages=("${build_packages[@]}")

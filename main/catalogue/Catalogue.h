@@ -81,7 +81,8 @@ public:
     // trailing backslash and without its drive colon.
     QString CacheFolderOf(const QString& folder) const;
 
-    void ClearCatalogue();
+    // Empties the catalogue and hands back the lists it held.
+    std::unique_ptr<FolderCatalogue> ClearCatalogue();
     // Fills the catalogue from the cache and re-frames the cells in the current
     // colours. False when nothing usable was loaded (no "slBitMap.phr", a
     // damaged cache: the catalogue is then empty) or when a folder change
@@ -96,6 +97,8 @@ public:
     // After a rebuild has refilled the catalogue: ticks and comments of names
     // that the old cache in cacheFolder also holds are taken over from it.
     void CarryOverMarks(const QString& cacheFolder);
+    // The same from the lists the catalogue held before.
+    void CarryOverMarks(const FolderCatalogue& old);
 
     // These four refuse with a message while thumbnails are being built and
     // return false; otherwise they return true.

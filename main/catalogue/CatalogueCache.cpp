@@ -95,14 +95,14 @@ QString Catalogue::CacheFolderOf(const QString& folder) const
     return ThumbCacheFolder + key;
 }
 
-void Catalogue::ClearCatalogue()
+std::unique_ptr<FolderCatalogue> Catalogue::ClearCatalogue()
 {
     if (!pendingShownCache_.isEmpty()) {
         // The shown catalogue's held-back save is written before its lists go.
         WriteCatalogue(std::exchange(pendingShownCache_, QString()));
     }
     ++generation_;
-    lists_ = std::make_unique<FolderCatalogue>();
+    return std::exchange(lists_, std::make_unique<FolderCatalogue>());
 }
 
 void Catalogue::ShowCount()
@@ -285,6 +285,21 @@ void Catalogue::CarryOverMarks(const QString& cacheFolder)
             continue;
         lists.slFavorites.SetString(i, found->tick);
         lists.slComment.SetString(i, found->comment);
+    }
+}
+
+void Catalogue::CarryOverMarks(const FolderCatalogue& old)
+{
+    QHash<QString, int> oldIndex;
+    for (int i = old.Count() - 1; i >= 0; --i)
+        oldIndex.insert(old.slBitMap[i], i);
+    FolderCatalogue& lists = *lists_;
+    for (int i = 0; i < lists.Count(); ++i) {
+        const auto found = oldIndex.constFind(lists.slBitMap[i]);
+        if (found == oldIndex.constEnd() || *found >= old.slFavorites.Count() || *found >= old.slComment.Count())
+            continue;
+        lists.slFavorites.SetString(i, old.slFavorites[*found]);
+        lists.slComment.SetString(i, old.slComment[*found]);
     }
 }
 

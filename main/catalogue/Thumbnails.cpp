@@ -165,10 +165,12 @@ void Catalogue::Timer1Timer()
             // The catalogue takes the cell's pixels over, without a copy.
             lists_->slBitMap.SetObject(ThumbLoadIndex, std::make_shared<TBitmap>(std::move(cell)));
             view_.AddRow(name);
-            view_.SetCaption(CatalogueCaption::sPanel3,
-                             QStringLiteral(" Loading: ") + IntToStr(ThumbLoadIndex + 1) + QStringLiteral(" file(s)"));
-            view_.SetProgressPosition(ThumbLoadIndex);
         }
+        // The gauge repaints at once, and the window with it: the list is let
+        // go first, so that paint shows its rows, not the ground under them.
+        view_.SetCaption(CatalogueCaption::sPanel3,
+                         QStringLiteral(" Loading: ") + IntToStr(ThumbLoadIndex + 1) + QStringLiteral(" file(s)"));
+        view_.SetProgressPosition(ThumbLoadIndex);
         ++ThumbLoadIndex;
         return;
     }
@@ -249,11 +251,15 @@ void Catalogue::RefreshButtonClick()
     ThumbLoadIndex = 0;
     view_.ClearPreview();
     view_.ClearRows();
-    ClearCatalogue();
+    const std::unique_ptr<FolderCatalogue> old = ClearCatalogue();
     FillCatalogueFromFolder(CurrentFolder);
-    if (Count() == 0)
+    if (Count() == 0) {
         DeleteCacheFolder(CacheFolderOf(IncludeTrailingBackslash(CurrentFolder)));
-    else
+    } else {
+        // The files still there keep their ticks and comments; a file gone takes its own along.
+        if (old)
+            CarryOverMarks(*old);
         StartThumbnailBuild();
+    }
     view_.SetCaption(CatalogueCaption::sPanel3, QString());
 }

@@ -1,11 +1,14 @@
 #include "main/saving/SaveByExtension.h"
 
+#include "formats/exif/CameraData.h"
 #include "formats/gif/GifImage.h"
 #include "formats/imaging/ImagingComponents.h"
 #include "formats/imaging/ImagingPsd.h"
 #include "formats/imaging/ImagingTiff.h"
 #include "formats/png/PngObject.h"
 #include "platform/classes/FileSearch.h"
+#include "platform/core/SafeWrite.h"
+#include "platform/core/Streams.h"
 #include "platform/core/SysUtils.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"
@@ -66,7 +69,14 @@ void SaveAsJpeg(TGraphic& graphic, const QString& fileName, const SaveOptions& o
     TJPEGImage jpeg;
     jpeg.CompressionQuality = options.JpegQuality;
     jpeg.Assign(graphic);
-    jpeg.SaveToFile(fileName);
+    if (!options.Camera || options.Camera->Empty()) {
+        jpeg.SaveToFile(fileName);
+        return;
+    }
+    TMemoryStream compressed;
+    jpeg.SaveToStream(compressed);
+    const QByteArray written = WithCameraData(compressed.Bytes(), *options.Camera, jpeg.Width(), jpeg.Height());
+    ReplaceFile(fileName, [&written](TStream& stream) { stream.WriteBuffer(written.constData(), written.size()); });
 }
 
 // The reduction is set before the picture is assigned, where it happens.

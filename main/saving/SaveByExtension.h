@@ -9,11 +9,17 @@
 
 class TGraphic;
 
-// The preferences' saving values, read by the caller at each save.
+struct CameraData;
+
+// The preferences' saving values, read by the caller at each save, and the
+// camera data of the photo the picture was made from.
 struct SaveOptions {
     int JpegQuality = 96;       // 0..100, passed on as it stands
     int PngLevel = 7;           // deflate level 0..9
     bool PngKeyColour = false;  // key colour: the bottom-left pixel's
+    // A JPEG target carries it, made to fit the picture written; the other
+    // formats do not.
+    const CameraData* Camera = nullptr;
 };
 
 // The side of the icons the program writes (the desktop's standard icon size).

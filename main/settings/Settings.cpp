@@ -194,6 +194,11 @@ PreferenceValues ReadPreferences(const TCustomIniFile& ini, int scrBlendDefault,
 
 // --- Start-up and closing ---------------------------------------------------------
 
+WindowPlacement ReadWindowPlacement(const TCustomIniFile& ini)
+{
+    return {Read(ini, WindowMaximized), Read(ini, WindowWidth), Read(ini, WindowHeight)};
+}
+
 MainWindowValues ReadStartUp(const TCustomIniFile& ini, int fontStyleDefault)
 {
     MainWindowValues values;
@@ -220,6 +225,9 @@ void WriteClosing(TCustomIniFile& ini, const MainWindowValues& values)
     Write(ini, FontSize, p.fontSize);
     Write(ini, FontColor, p.fontColor);
     Write(ini, ViewFileBar, values.viewFileBar);
+    Write(ini, WindowMaximized, values.window.maximized);
+    Write(ini, WindowWidth, values.window.width);
+    Write(ini, WindowHeight, values.window.height);
     Write(ini, SortType, values.sortType);
     Write(ini, DirectoryOne, values.directoryOne);
     Write(ini, DirectoryTwo, values.directoryTwo);

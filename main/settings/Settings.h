@@ -70,7 +70,8 @@ inline constexpr char ButtonsSection[] = "Buttons";
 inline constexpr char SortedSection[] = "Sorted";
 inline constexpr char ShowSection[] = "Show";
 
-inline constexpr FlagKey SaveManager{PreferencesSection, "SaveManager", false};
+// The quick-save panel is open; a first start opens it.
+inline constexpr FlagKey SaveManager{PreferencesSection, "SaveManager", true};
 inline constexpr ColorKey ScrColor{PreferencesSection, "ScrColor", clBtnFace};
 // The screenshot frame's opacity.
 inline constexpr CallerDefaultKey ScrBlend{PreferencesSection, "ScrBlend", 0, 255};
@@ -93,6 +94,11 @@ inline constexpr IntKey FontSize{PreferencesSection, "FontSize", 8, 1, 72};
 inline constexpr ColorKey FontColor{PreferencesSection, "FontColor", clWindowText};
 // Written on closing (1: the ribbon is visible); nobody reads it.
 inline constexpr FlagKey ViewFileBar{PreferencesSection, "ViewFileBar", true};
+// The main window's state and its size when not maximised; a size of 0 stands
+// for the window's own starting size.
+inline constexpr FlagKey WindowMaximized{PreferencesSection, "WindowMaximized", false};
+inline constexpr IntKey WindowWidth{PreferencesSection, "WindowWidth", 0, 0, 32767};
+inline constexpr IntKey WindowHeight{PreferencesSection, "WindowHeight", 0, 0, 32767};
 
 inline constexpr TextKey SortType{SortedSection, "Type", "byName"};
 
@@ -171,6 +177,14 @@ PreferenceValues ReadPreferences(const TCustomIniFile& ini, int scrBlendDefault,
 
 // --- Start-up and closing ---------------------------------------------------------
 
+// How the main window stood when it was closed.
+struct WindowPlacement {
+    bool maximized = WindowMaximized.defaultValue;
+    int width = WindowWidth.defaultValue;  // not maximised; 0: the window's own size
+    int height = WindowHeight.defaultValue;
+};
+WindowPlacement ReadWindowPlacement(const TCustomIniFile& ini);
+
 // The values the main window keeps in the file: read by the deferred start-up,
 // written on closing. The initial values are those of a first run.
 struct MainWindowValues {
@@ -182,12 +196,14 @@ struct MainWindowValues {
     QString directoryOne;
     QString directoryTwo;
     int tabs = Tabs.defaultValue;  // 1: the Folders page is showing, else 2
+    WindowPlacement window;        // written on closing, read when the window is made
 };
 // The deferred start-up's reads, in its order: "Buttons", "Preferences" (with
 // "ScrBlend" defaulting to 200), "Sorted", "Show".
 MainWindowValues ReadStartUp(const TCustomIniFile& ini, int fontStyleDefault);
 // Closing writes "Preferences" (SaveManager, Create Thumbnails, Stretch, Time,
-// the four colours, FontName, FontStyle, FontSize, FontColor, ViewFileBar), then
+// the four colours, FontName, FontStyle, FontSize, FontColor, ViewFileBar,
+// WindowMaximized, WindowWidth, WindowHeight), then
 // "Sorted" and "Show", key by key; the buttons and the other preferences are
 // not written.
 void WriteClosing(TCustomIniFile& ini, const MainWindowValues& values);

@@ -9,6 +9,8 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QMimeDatabase>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QUrl>
@@ -95,6 +97,29 @@ QString TempFolder()
     return withTrailingBackslash(programPath(QDir::tempPath()));
 }
 
+namespace {
+
+constexpr int MimeQueryTimeoutMs = 10000;
+
+// Whether the desktop has a program that opens the local file: a default
+// program for its type (xdg-mime asked), or the browser xdg-open falls back
+// to. Without xdg-mime the desktop is left to try.
+bool DesktopOpens(const QString& native)
+{
+    if (!qEnvironmentVariableIsEmpty("BROWSER") || !QStandardPaths::findExecutable(QStringLiteral("x-www-browser")).isEmpty())
+        return true;
+    const QString query = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
+    if (query.isEmpty())
+        return true;
+    QProcess process;
+    process.start(query, {QStringLiteral("query"), QStringLiteral("default"), QMimeDatabase().mimeTypeForFile(native).name()});
+    if (!process.waitForFinished(MimeQueryTimeoutMs) || process.exitStatus() != QProcess::NormalExit)
+        return true;
+    return !process.readAllStandardOutput().trimmed().isEmpty();
+}
+
+}  // namespace
+
 int ShellOpen(const QString& drivePathOrUrl)
 {
     // A link has a scheme of two or more letters; "C:\..." is a drive path.
@@ -104,6 +129,8 @@ int ShellOpen(const QString& drivePathOrUrl)
         const QString native = ToNativePath(drivePathOrUrl);
         if (!QFileInfo::exists(native))
             return SE_ERR_FNF;
+        if (!DesktopOpens(native))
+            return SE_ERR_NOASSOC;
         url = QUrl::fromLocalFile(native);
     }
     return QDesktopServices::openUrl(url) ? SE_OK : SE_ERR_NOASSOC;

@@ -36,6 +36,7 @@ constexpr int SE_ERR_NOASSOC = 31;  // no program opens this kind of file
 constexpr int SE_OK = 42;
 
 // Opens a document or a link with the desktop's program for it ("open" verb).
+// A file of a type no program of the desktop opens gives SE_ERR_NOASSOC.
 int ShellOpen(const QString& drivePathOrUrl);
 // Asks the file manager to show the properties of a folder or file (D-Bus
 // org.freedesktop.FileManager1). False when no file manager offers that.

@@ -7,6 +7,7 @@
 #include "editing/pixels/Resample.h"
 #include "main/Controls.h"
 #include "main/foldertree/ShellTree.h"
+#include "tests/support/Tools.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -65,27 +66,86 @@ protected:
     }
 };
 
-TEST_F(ResizeTest, APercentageOfTheFocusedPictureResizesEverySelectedOne)
+TEST_F(ResizeTest, EachSelectedPictureKeepsItsOwnProportions)
 {
-    Pictures({{"big.bmp", 4000, 3000}, {"small.bmp", 30, 20}});
+    // A landscape (focused) and two portraits, resized in place; Pillow reads the sizes written.
+    struct Case {
+        const char* what;
+        std::function<void(TResizeForm&)> choose;
+        QSize focused, portrait, tall;
+    };
+    const Case cases[] = {
+        {"25 percent, ratio kept",
+         [](TResizeForm& f) {
+             f.RadioButton2->click();
+             Retype(f.Edit4, QStringLiteral("25"));
+         },
+         {120, 75}, {82, 96}, {120, 160}},
+        {"percentages of their own, ratio free",
+         [](TResizeForm& f) {
+             f.CheckBox1->setChecked(false);
+             f.RadioButton2->click();
+             Retype(f.Edit4, QStringLiteral("50"));
+             Retype(f.Edit5, QStringLiteral("25"));
+         },
+         {240, 75}, {164, 96}, {240, 160}},
+        {"a width in pixels, ratio kept",
+         [](TResizeForm& f) { Retype(f.Edit1, QStringLiteral("240")); },
+         {240, 150}, {164, 192}, {240, 320}},
+        {"a height in centimetres, ratio kept",
+         [](TResizeForm& f) {
+             Retype(f.Edit3, QStringLiteral("254"));
+             f.UnitItems->button(TResizeForm::Centimetres)->click();
+             Retype(f.Edit2, QStringLiteral("0.6"));  // 60 pixels
+         },
+         {96, 60}, {65, 77}, {96, 128}},
+        {"halved once",
+         [](TResizeForm& f) {
+             f.RadioButton4->click();
+             f.BitBtn3->click();
+         },
+         {240, 150}, {164, 192}, {240, 320}},
+        {"a size typed with the ratio free is everyone's",
+         [](TResizeForm& f) {
+             f.CheckBox1->setChecked(false);
+             Retype(f.Edit1, QStringLiteral("200"));
+             Retype(f.Edit2, QStringLiteral("100"));
+         },
+         {200, 100}, {200, 100}, {200, 100}},
+        {"a standard size is everyone's",
+         [](TResizeForm& f) { f.RadioButton3->click(); },
+         {640, 480}, {640, 480}, {640, 480}},
+    };
+    for (const Case& c : cases) {
+        Pictures({{"l.bmp", 480, 300}, {"p1.bmp", 327, 383}, {"p2.bmp", 480, 640}});
+        Resize([&c](TResizeForm& f) {
+            c.choose(f);
+            f.BitBtn7->click();
+        });
+        const auto written = PillowDecode({Native(In("l.bmp")), Native(In("p1.bmp")), Native(In("p2.bmp"))});
+        ASSERT_EQ(written.size(), 3u);
+        EXPECT_EQ(QSize(written[0].width, written[0].height), c.focused) << c.what;
+        EXPECT_EQ(QSize(written[1].width, written[1].height), c.portrait) << c.what;
+        EXPECT_EQ(QSize(written[2].width, written[2].height), c.tall) << c.what;
+        EXPECT_EQ(QColor(written[2].At(c.tall.width() / 2, c.tall.height() / 2)), QColor(90, 120, 150)) << c.what;
+    }
+}
+
+TEST_F(ResizeTest, ACancelledResizeLeavesEveryOriginalAsItWas)
+{
+    Pictures({{"l.bmp", 480, 300}, {"p1.bmp", 327, 383}, {"p2.bmp", 480, 640}});
+    std::vector<QByteArray> before;
+    for (const char* name : {"l.bmp", "p1.bmp", "p2.bmp"})
+        before.push_back(ReadBytes(In(QString::fromLatin1(name))));
     Resize([](TResizeForm& f) {
-        EXPECT_EQ(f.Label6->text(), QStringLiteral("4000"));
-        EXPECT_EQ(f.Label7->text(), QStringLiteral("3000"));
-        EXPECT_FALSE(f.Edit4->isEnabled());
-        EXPECT_FALSE(f.ListBox1->isEnabled());
-        EXPECT_EQ(f.ListBox1->currentRow(), 0);
-        EXPECT_FALSE(f.BitBtn3->isEnabled());
         f.RadioButton2->click();
-        EXPECT_TRUE(f.Edit4->isEnabled());
-        EXPECT_FALSE(f.Edit1->isEnabled());
         Retype(f.Edit4, QStringLiteral("25"));
-        EXPECT_EQ(f.Edit5->text(), QStringLiteral("25"));
-        EXPECT_EQ(NewSize(f), QSize(1000, 750));
-        f.BitBtn7->click();
+        f.BitBtn1->click();
     });
-    EXPECT_EQ(ReadImage(In("big.bmp")).size(), QSize(1000, 750));
-    EXPECT_EQ(ReadImage(In("small.bmp")).size(), QSize(1000, 750));
-    EXPECT_EQ(QColor(ReadImage(In("small.bmp")).pixel(500, 300)), QColor(90, 120, 150));
+    int i = 0;
+    for (const char* name : {"l.bmp", "p1.bmp", "p2.bmp"})
+        EXPECT_EQ(ReadBytes(In(QString::fromLatin1(name))), before[i++]) << name;
+    EXPECT_EQ(FilesIn(Folder), (QStringList{"l.bmp", "p1.bmp", "p2.bmp"}));
 }
 
 TEST_F(ResizeTest, UnitsConvertWithTheDpi)

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QImage>
 #include <QLocale>
+#include <map>
 
 namespace {
 
@@ -243,7 +244,7 @@ TEST_F(CatalogueFixture, OldCacheWithoutTicksAndCommentsGainsThem)
     EXPECT_EQ(ReadBytes(Cache() + CacheFiles::Comment), QByteArray("\r\n\r\n"));
 }
 
-TEST_F(CatalogueFixture, RebuildKeepsTicksAndCommentsOfUnchangedNamesRefreshResetsThem)
+TEST_F(CatalogueFixture, RebuildAndRefreshKeepTicksAndCommentsOfTheNamesStillThere)
 {
     WritePicture(QStringLiteral("a.bmp"), 30, 30, Red());
     WritePicture(QStringLiteral("b.bmp"), 30, 30, Green());
@@ -266,11 +267,35 @@ TEST_F(CatalogueFixture, RebuildKeepsTicksAndCommentsOfUnchangedNamesRefreshRese
     EXPECT_EQ(commentOf("c.bmp"), QString());
     EXPECT_TRUE(CacheLines(CacheFiles::Favorites).contains(QStringLiteral("1")));
 
-    view.rows[0].selected = true;
-    catalogue.RefreshButtonClick();
-    FinishBuild();
-    EXPECT_EQ(CacheLines(CacheFiles::Favorites), (QStringList{"0", "0", "0"}));
-    EXPECT_EQ(CacheLines(CacheFiles::Comment), (QStringList{"", "", ""}));
+    // Refresh: b.bmp gone takes its comment along; a new d.bmp starts unmarked.
+    catalogue.Lists().slComment.SetString(catalogue.Lists().slBitMap.IndexOf("c.bmp"), QStringLiteral("harbour"));
+    ASSERT_TRUE(QFile::remove(Native(Folder + QStringLiteral("b.bmp"))));
+    WritePicture(QStringLiteral("d.bmp"), 30, 30, Red());
+    const auto refresh = [&] {
+        view.rows[0].selected = true;
+        catalogue.RefreshButtonClick();
+        FinishBuild();
+    };
+    // The cache keeps the folder's listing order: its marks read by name.
+    const auto cached = [&](const QString& list) {
+        std::map<QString, QString> byName;
+        const QStringList names = CacheLines(CacheFiles::BitMap);
+        const QStringList values = CacheLines(list);
+        for (int i = 0; i < names.size() && i < values.size(); ++i)
+            byName[names[i]] = values[i];
+        return byName;
+    };
+    using Marks = std::map<QString, QString>;
+    refresh();
+    ASSERT_EQ(view.rowTexts(), (QStringList{"a.bmp", "c.bmp", "d.bmp"}));
+    EXPECT_EQ(cached(CacheFiles::Favorites), (Marks{{"a.bmp", "1"}, {"c.bmp", "0"}, {"d.bmp", "0"}}));
+    EXPECT_EQ(cached(CacheFiles::Comment), (Marks{{"a.bmp", ""}, {"c.bmp", "harbour"}, {"d.bmp", ""}}));
+    // b.bmp back under its old name is a new file.
+    WritePicture(QStringLiteral("b.bmp"), 30, 30, Green());
+    refresh();
+    ASSERT_EQ(view.rowTexts(), (QStringList{"a.bmp", "b.bmp", "c.bmp", "d.bmp"}));
+    EXPECT_EQ(cached(CacheFiles::Favorites), (Marks{{"a.bmp", "1"}, {"b.bmp", "0"}, {"c.bmp", "0"}, {"d.bmp", "0"}}));
+    EXPECT_EQ(cached(CacheFiles::Comment), (Marks{{"a.bmp", ""}, {"b.bmp", ""}, {"c.bmp", "harbour"}, {"d.bmp", ""}}));
 }
 
 TEST_F(CatalogueFixture, RemovingEveryEntryLeavesAnEmptyCacheThatValidates)

@@ -31,7 +31,7 @@ TEST_F(SettingsTest, FirstRunReadsEveryDefaultAndWritesNothing)
     const MainWindowValues start = ReadStartUp(ini, 1);
     for (bool shown : start.buttons)
         EXPECT_TRUE(shown);
-    EXPECT_FALSE(start.saveManager);
+    EXPECT_TRUE(start.saveManager);  // a first start opens the quick-save panel
     EXPECT_EQ(start.preferences.scrBlend, 200);
     EXPECT_EQ(start.preferences.scrColor, clBtnFace);
     EXPECT_TRUE(start.preferences.createThumbnails);
@@ -62,7 +62,8 @@ TEST_F(SettingsTest, ClosingWritesTheKeysInOrderAndTheyReadBack)
     EXPECT_EQ(fileBytes(), FirstRunClosed);
 
     MainWindowValues values;
-    values.saveManager = true;
+    values.saveManager = false;
+    values.window = {true, 1300, 820};
     values.preferences.time = 12;
     values.preferences.thumbRect = clRed;
     values.preferences.thumbBack = clBtnFace;
@@ -74,7 +75,11 @@ TEST_F(SettingsTest, ClosingWritesTheKeysInOrderAndTheyReadBack)
     values.tabs = 2;
     WriteClosing(ini, values);
     const MainWindowValues start = ReadStartUp(ini, 0);
-    EXPECT_TRUE(start.saveManager);
+    EXPECT_FALSE(start.saveManager);
+    const WindowPlacement window = ReadWindowPlacement(ini);
+    EXPECT_TRUE(window.maximized);
+    EXPECT_EQ(window.width, 1300);
+    EXPECT_EQ(window.height, 820);
     EXPECT_EQ(start.preferences.time, 12);
     EXPECT_EQ(start.preferences.thumbRect, clRed);
     EXPECT_EQ(start.preferences.thumbBack, clBtnFace);
@@ -100,8 +105,8 @@ TEST_F(SettingsTest, PreferencesOkAddsItsKeysAfterTheClosingOnes)
     WritePreferences(ini, values);
 
     const QByteArray bytes = fileBytes();
-    EXPECT_TRUE(bytes.startsWith("[Preferences]\r\nSaveManager=0\r\nCreate Thumbnails=1\r\n"));
-    EXPECT_TRUE(bytes.contains("ViewFileBar=1\r\nScrBlend=150\r\nScrColor=-16777211\r\nShow Video=0\r\nShadow=1\r\n\r\n[Sorted]"))
+    EXPECT_TRUE(bytes.startsWith("[Preferences]\r\nSaveManager=1\r\nCreate Thumbnails=1\r\n"));
+    EXPECT_TRUE(bytes.contains("WindowHeight=0\r\nScrBlend=150\r\nScrColor=-16777211\r\nShow Video=0\r\nShadow=1\r\n\r\n[Sorted]"))
         << bytes.toStdString();
     EXPECT_TRUE(bytes.contains("\r\nThumbSelected=-16777203\r\nFontName=DejaVu Sans\r\n"));
 
@@ -147,7 +152,7 @@ TEST_F(SettingsTest, FlagsAreOnOnlyForOne)
     EXPECT_FALSE(start.preferences.showVideo);
     EXPECT_TRUE(start.preferences.stretch);
     EXPECT_TRUE(start.preferences.shadow);
-    EXPECT_FALSE(start.saveManager);
+    EXPECT_TRUE(start.saveManager);  // empty: the default
     EXPECT_EQ(start.preferences.time, 5);       // not a number: the default
     EXPECT_EQ(start.preferences.fontSize, 8);   // a number no font has: the default
     ButtonStates expected;

@@ -535,3 +535,38 @@ TEST_F(MarksWindowTest, ACacheWhoseListsDoNotLineUpKeepsTheMarksItCanMatchByName
         EXPECT_EQ(CacheList(QStringLiteral("slComment.phr")).size(), 4);
     }
 }
+
+TEST_F(MarksWindowTest, RefreshKeepsTheMarksOfTheFilesStillThere)
+{
+    ShowPictures({{"a.bmp", Qt::red}, {"b.bmp", Qt::green}, {"c.bmp", Qt::blue}, {"d.bmp", Qt::yellow}, {"e.bmp", Qt::cyan}});
+    Select({0, 2, 4}, 0);
+    ASSERT_TRUE(form->RunCommand(QStringLiteral("ickoff2Click")));
+    Select({0, 1, 2, 3, 4}, 1);
+    dialogs->AnswerInput(QStringLiteral("Harbour, 2026"));
+    ASSERT_TRUE(form->RunCommand(QStringLiteral("AddComment3Click")));
+    const Marks ticks{{"a.bmp", "1"}, {"b.bmp", "0"}, {"c.bmp", "1"}, {"d.bmp", "0"}, {"e.bmp", "1"}};
+    ASSERT_EQ(CacheByName(QStringLiteral("slFavorites.phr")), ticks);
+
+    WritePicture(Folder + QStringLiteral("f.bmp"), 60, 40, Qt::magenta);
+    EXPECT_EQ(form->CommandShortcut(QStringLiteral("RefreshButtonClick")), QKeySequence(QStringLiteral("Ctrl+R")));
+    ASSERT_TRUE(form->RunCommand(QStringLiteral("RefreshButtonClick")));
+    FinishBuild();
+    EXPECT_EQ(Rows(), QStringList({"a.bmp", "b.bmp", "c.bmp", "d.bmp", "e.bmp", "f.bmp"}));
+    Marks refreshedTicks = ticks;
+    refreshedTicks[QStringLiteral("f.bmp")] = QStringLiteral("0");
+    EXPECT_EQ(CacheByName(QStringLiteral("slFavorites.phr")), refreshedTicks);
+    const QString comment = QStringLiteral("Harbour, 2026");
+    EXPECT_EQ(CacheByName(QStringLiteral("slComment.phr")), (Marks{{"a.bmp", comment}, {"b.bmp", comment}, {"c.bmp", comment},
+                                                                   {"d.bmp", comment}, {"e.bmp", comment}, {"f.bmp", ""}}));
+
+    // A file gone takes its marks along: back under its name it starts unmarked.
+    ASSERT_TRUE(QFile::remove(Native(Folder + QStringLiteral("a.bmp"))));
+    ASSERT_TRUE(form->RunCommand(QStringLiteral("RefreshButtonClick")));
+    FinishBuild();
+    WritePicture(Folder + QStringLiteral("a.bmp"), 60, 40, Qt::red);
+    ASSERT_TRUE(form->RunCommand(QStringLiteral("RefreshButtonClick")));
+    FinishBuild();
+    EXPECT_EQ(CacheByName(QStringLiteral("slFavorites.phr"))[QStringLiteral("a.bmp")], QStringLiteral("0"));
+    EXPECT_EQ(CacheByName(QStringLiteral("slComment.phr"))[QStringLiteral("a.bmp")], QString());
+    EXPECT_EQ(CacheByName(QStringLiteral("slComment.phr"))[QStringLiteral("c.bmp")], comment);
+}

@@ -15,6 +15,8 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QToolButton>
 #include <cerrno>
@@ -34,8 +36,8 @@ TEST_F(StartUpTest, FirstRunShowsDefaultsAndClosingWritesTheExactSettings)
         EXPECT_FALSE(button->text().isEmpty());
         EXPECT_EQ(button->height(), 28);
     }
-    EXPECT_FALSE(form->QuickSaveOpen());
-    EXPECT_EQ(form->LMDSpeedButton19->toolTip(), QStringLiteral("Open Quick Save"));
+    EXPECT_TRUE(form->QuickSaveOpen());
+    EXPECT_EQ(form->LMDSpeedButton19->toolTip(), QStringLiteral("Close Quick Save"));
     EXPECT_EQ(form->Cat.SortType, QStringLiteral("byName"));
     EXPECT_EQ(form->ComboBox2->count(), 0);
     EXPECT_EQ(form->ComboBox1->count(), 0);
@@ -44,13 +46,62 @@ TEST_F(StartUpTest, FirstRunShowsDefaultsAndClosingWritesTheExactSettings)
     EXPECT_TRUE(form->Cat.CurrentFolder.isEmpty());
     EXPECT_FALSE(form->ThumbListView->isVisibleTo(form.get()));
     EXPECT_FALSE(form->Panel19->isVisibleTo(form.get()));
-    EXPECT_EQ(form->Panel2->Caption(), QStringLiteral("No supported files in the selected folder"));
+    EXPECT_EQ(form->Panel2->Caption(), QString());  // nothing to say before a folder is chosen
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Pixvale v.1.1"));
-    EXPECT_EQ(form->size(), QSize(987, 689));
+    EXPECT_GE(form->width(), 987);
+    EXPECT_EQ(form->height(), 689);
     EXPECT_EQ(preferences->ScrSpinEdit->value(), 200);
 
+    const QSize size = form->size();
     CloseWindow();
-    EXPECT_EQ(SettingsText(), QString::fromUtf8(FirstRunSettings()));
+    const QString expected = QString::fromUtf8(FirstRunSettings())
+                                 .replace(QStringLiteral("WindowWidth=0"), QStringLiteral("WindowWidth=%1").arg(size.width()))
+                                 .replace(QStringLiteral("WindowHeight=0"), QStringLiteral("WindowHeight=%1").arg(size.height()));
+    EXPECT_EQ(SettingsText(), expected);
+}
+
+TEST_F(StartUpTest, AFirstStartShowsEveryRibbonPageAndTheQuickSavePanelWhole)
+{
+    StartUp();
+    QCoreApplication::processEvents();
+    for (int page = 0; page < form->PageControl21->count(); ++page) {
+        form->PageControl21->setCurrentIndex(page);
+        QCoreApplication::processEvents();
+        const auto* scroller = qobject_cast<QScrollArea*>(form->PageControl21->widget(page));
+        ASSERT_NE(scroller, nullptr);
+        EXPECT_EQ(scroller->horizontalScrollBar()->maximum(), 0) << form->PageControl21->tabText(page).toStdString();
+        for (const QToolButton* button : scroller->widget()->findChildren<QToolButton*>())
+            EXPECT_LE(button->geometry().right(), scroller->viewport()->width()) << button->objectName().toStdString();
+    }
+    EXPECT_TRUE(form->Panel5->isVisible());
+    EXPECT_EQ(form->Panel5->width(), 158);
+    EXPECT_TRUE(form->LMDGlyphLabel3->isVisible());
+    EXPECT_EQ(form->LMDGlyphLabel3->text(), QStringLiteral("3. Save to Album"));
+    EXPECT_TRUE(form->LMDSpeedButtons[0]->isVisible());
+    EXPECT_GE(form->Panel5->mapTo(form.get(), QPoint(form->Panel5->width(), 0)).x(), form->width() - 40);
+}
+
+TEST_F(StartUpTest, AMaximisedWindowComesBackMaximisedAndKeepsItsOwnSize)
+{
+    StartUp();
+    form->resize(1100, 700);
+    form->showMaximized();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(form->isMaximized());
+    CloseWindow();
+    EXPECT_TRUE(SettingsText().contains(QStringLiteral("WindowMaximized=1\r\nWindowWidth=1100\r\nWindowHeight=700\r\n")))
+        << SettingsText().toStdString();
+
+    StartUp();
+    EXPECT_TRUE(form->isMaximized());
+    form->showNormal();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form->size(), QSize(1100, 700));
+    CloseWindow();
+    EXPECT_TRUE(SettingsText().contains(QStringLiteral("WindowMaximized=0\r\nWindowWidth=1100\r\nWindowHeight=700\r\n")));
+    StartUp();
+    EXPECT_FALSE(form->isMaximized());
+    EXPECT_EQ(form->size(), QSize(1100, 700));
 }
 
 TEST_F(StartUpTest, SavedStateComesBackOnTheNextStart)

@@ -70,6 +70,46 @@ TEST_F(ThumbsTest, ThumbnailsArePaintedWhileTheFirstFolderIsStillBuilding)
     FinishBuild();
 }
 
+// The window's paints made during a build's steps while the list holds its
+// own repainting: such a paint shows the ground where the list's rows are.
+class HeldListPaints : public QObject {
+public:
+    explicit HeldListPaints(TForm1& form) : form_(form) { QCoreApplication::instance()->installEventFilter(this); }
+    ~HeldListPaints() override { QCoreApplication::instance()->removeEventFilter(this); }
+    QStringList painted;  // the widgets painted so
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (event->type() == QEvent::Paint && widget && widget->window() == &form_ && form_.Timer1Enabled() &&
+            form_.ThumbListView->isVisible() && !form_.ThumbListView->updatesEnabled())
+            painted << QString::fromLatin1(widget->metaObject()->className()) + QLatin1Char(' ') + widget->objectName();
+        return false;
+    }
+
+private:
+    TForm1& form_;
+};
+
+TEST_F(ThumbsTest, RowsAlreadyShownStayPaintedWhileNewRowsArrive)
+{
+    MakeFolder(QStringLiteral("C:\\photos"));
+    for (int i = 0; i < 120; ++i)
+        WritePicture(QStringLiteral("C:\\photos\\p%1.bmp").arg(i, 3, 10, QLatin1Char('0')), 100, 50, Qt::red);
+    StartUp();
+    const HeldListPaints paints(*form);
+    ASSERT_TRUE(form->Treeview1->BrowseTo(QStringLiteral("C:\\photos")));
+    QElapsedTimer waited;
+    waited.start();
+    while (form->Timer1Enabled() && waited.elapsed() < 60000)
+        QCoreApplication::processEvents();
+    ASSERT_FALSE(form->Timer1Enabled());
+    EXPECT_EQ(paints.painted, QStringList());
+    const QImage shown = form->ThumbListView->viewport()->grab().toImage();
+    EXPECT_EQ(shown.pixelColor(2 + 17 + 50, 2 + 42 + 25), QColor(Qt::red));
+}
+
 TEST_F(ThumbsTest, ShadowRingsDarkenFivePercentEach)
 {
     ShowPictures({{"red.bmp", 100, 50, Qt::red}});

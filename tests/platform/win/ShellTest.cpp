@@ -16,6 +16,8 @@
 #include <QMimeData>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QWidget>
@@ -66,9 +68,36 @@ public slots:
     void open(const QUrl& url) { urls.append(url); }
 };
 
+// The user's part of the desktop of the test's own (the machine's programs
+// stay): the user's programs and defaults, no browser.
+class TestDesktop {
+public:
+    TestDesktop()
+        : data_("XDG_DATA_HOME", QFile::encodeName(dir_.filePath("data"))),
+          config_("XDG_CONFIG_HOME", QFile::encodeName(dir_.filePath("config"))),
+          desktop_("XDG_CURRENT_DESKTOP", std::nullopt), browser_("BROWSER", std::nullopt)
+    {
+        QDir().mkpath(dir_.filePath("data/applications"));
+        QDir().mkpath(dir_.filePath("config"));
+    }
+    // A program that opens PDF documents, made their default.
+    void AddPdfViewer()
+    {
+        writeFile(dir_.filePath("data/applications/viewer.desktop"),
+                  "[Desktop Entry]\nType=Application\nName=Viewer\nExec=true %f\nMimeType=application/pdf;\n");
+        writeFile(dir_.filePath("config/mimeapps.list"), "[Default Applications]\napplication/pdf=viewer.desktop\n");
+    }
+
+private:
+    QTemporaryDir dir_;
+    ScopedEnv data_, config_, desktop_, browser_;
+};
+
 TEST(ShellOpen, HandsTheNativeFileToTheDesktopOrReportsAMissingFile)
 {
     TempDrive c;
+    TestDesktop desktop;
+    desktop.AddPdfViewer();
     writeFile(c.native("pixvale_help.pdf"), "%PDF");
     UrlCatcher catcher;
     QDesktopServices::setUrlHandler("file", &catcher, "open");
@@ -82,6 +111,24 @@ TEST(ShellOpen, HandsTheNativeFileToTheDesktopOrReportsAMissingFile)
     EXPECT_EQ(catcher.urls[0], QUrl::fromLocalFile(c.native("pixvale_help.pdf")));
     EXPECT_EQ(catcher.urls[1].host(), "example.org");
     EXPECT_FALSE(Win::ShowFolderProperties("C:\\missing\\"));
+}
+
+TEST(ShellOpen, AFileNoProgramOpensIsReportedAndNotHandedOn)
+{
+    TempDrive c;
+    TestDesktop desktop;
+    if (!QStandardPaths::findExecutable("x-www-browser").isEmpty())
+        GTEST_SKIP() << "this machine has a browser that opens any file";
+    QProcess query;
+    query.start("xdg-mime", {"query", "default", "application/pdf"});
+    if (!query.waitForFinished() || !query.readAllStandardOutput().trimmed().isEmpty())
+        GTEST_SKIP() << "this machine has a program for PDF documents, or no xdg-mime";
+    writeFile(c.native("pixvale_help.pdf"), "%PDF");
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler("file", &catcher, "open");
+    EXPECT_EQ(Win::ShellOpen("C:\\pixvale_help.pdf"), Win::SE_ERR_NOASSOC);
+    QDesktopServices::unsetUrlHandler("file");
+    EXPECT_TRUE(catcher.urls.isEmpty());
 }
 
 TEST(Registry, KeysAndValuesPersistWithoutRegardToCase)

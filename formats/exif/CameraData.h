@@ -1,0 +1,30 @@
+#pragma once
+// The camera data of a JPEG photo (its EXIF block and its IPTC block) taken
+// from the file an edit starts from and carried into the JPEG the edit writes,
+// so the camera, the date taken and the place stay with the photo.
+
+#include <QByteArray>
+#include <QString>
+
+struct CameraData {
+    QByteArray Exif;  // the APP1 block's bytes after its length: "Exif\0\0" and the TIFF data
+    QByteArray Iptc;  // the APP13 block's bytes after its length: "Photoshop 3.0\0" and its resources
+    bool Empty() const { return Exif.isEmpty() && Iptc.isEmpty(); }
+};
+
+// The first EXIF and IPTC blocks in front of the picture data of a JPEG file
+// (a drive path; a JPEG by its content). Empty for any other file and for a
+// file that cannot be read; never raises.
+CameraData ReadCameraData(const QString& fileName);
+
+// The EXIF block as it belongs to a picture of width x height written upright:
+// the pixel sizes set to these, the orientation set to 1, the embedded
+// thumbnail dropped (its bytes cleared, and cut off where they end the block).
+// Empty when the block's directories do not lie within it.
+QByteArray ExifForWrittenPicture(const QByteArray& exif, int width, int height);
+
+// The JPEG file bytes with the camera data's blocks put after the file's
+// header (after SOI and a leading JFIF block), the EXIF block made to fit a
+// picture of width x height. jpeg is returned as it is when there is nothing
+// to carry or it does not start as a JPEG file.
+QByteArray WithCameraData(const QByteArray& jpeg, const CameraData& camera, int width, int height);

@@ -1,0 +1,136 @@
+// The camera data of a photo kept through the edits: camera photos from
+// outside (EXIF with GPS and a thumbnail, IPTC added by exiftool) rotated,
+// resized and cropped, in place and as copies, and read back by exiftool.
+#include "EditingFixture.h"
+
+#include "editing/CropForm.h"
+#include "editing/MessageForm.h"
+#include "editing/ResizeForm.h"
+#include "tests/support/Tools.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTest>
+#include <functional>
+
+namespace {
+
+const QString Folder = QStringLiteral("C:\\pics");
+const QString Samples = QStringLiteral("/usr/share/gocode/src/github.com/rwcarlsen/goexif/exif/");
+
+QString In(const QString& name) { return Folder + QStringLiteral("\\") + name; }
+
+// What must come through an edit as the camera wrote it.
+const char* const Kept[] = {"IFD0:Make",        "IFD0:Model",        "ExifIFD:DateTimeOriginal",
+                            "GPS:GPSLatitude",  "GPS:GPSLongitude",  "IPTC:Keywords",
+                            "IPTC:City"};
+
+class CameraDataTest : public EditingFixture {
+protected:
+    void SetUp() override
+    {
+        EditingFixture::SetUp();
+        MakeFolder(Folder);
+        new TResizeForm;
+        new TCropForm;
+    }
+    void TearDown() override
+    {
+        delete CropForm;
+        delete ResizeForm;
+        EditingFixture::TearDown();
+    }
+    // The camera photo as name in the folder, with IPTC data added; focused.
+    void Photo(const QString& sample, const QString& name)
+    {
+        const QString path = Native(In(name));
+        QFile::remove(path);
+        ASSERT_TRUE(QFile::copy(Samples + sample, path)) << sample.toStdString();
+        QFile(path).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        RunTool(QStringLiteral("exiftool"), {QStringLiteral("-q"), QStringLiteral("-overwrite_original"),
+                                             QStringLiteral("-IPTC:Keywords=Harbour"),
+                                             QStringLiteral("-IPTC:City=K\u00f6ln"), path});
+        ShowFolder(Folder);
+        Select({name});
+        form->ThumbListViewClick();
+    }
+};
+
+struct Edit {
+    const char* what;
+    const char* written;  // the name written for "photo.jpg"
+    bool turns;           // width and height trade places
+    const char* command;
+    std::function<void()> script;  // the answers to the dialogs
+};
+
+TEST_F(CameraDataTest, RotateResizeAndCropKeepTheCameraDataWithTheSizesWritten)
+{
+    const Edit edits[] = {
+        {"rotate right in place", "photo.jpg", true, "ToolButton17Click",
+         [this] { dialogs->OnFormOf<TMessageForm>([](TMessageForm& f) { f.BitBtn2->click(); }); }},
+        {"rotate right as a copy", "photo_FR1.jpg", true, "ToolButton17Click",
+         [this] {
+             dialogs->OnFormOf<TMessageForm>([](TMessageForm& f) { f.BitBtn4->click(); });
+             ChooseFolder(Folder);
+         }},
+        {"resize to 60 percent", "photo.jpg", false, "ToolButton4Click",
+         [this] {
+             dialogs->OnFormOf<TResizeForm>([](TResizeForm& f) {
+                 f.RadioButton2->click();
+                 f.Edit4->clear();
+                 QTest::keyClicks(f.Edit4, QStringLiteral("60"));
+                 f.BitBtn7->click();
+             });
+         }},
+        {"crop in place", "photo.jpg", false, "ToolButton19Click",
+         [this] {
+             dialogs->OnFormOf<TCropForm>([](TCropForm& f) {
+                 f.ComboBox1->setCurrentIndex(0);
+                 f.ComboBox1Change();
+                 f.BitBtn2->click();
+             });
+         }},
+    };
+    for (const QString& sample : {QStringLiteral("sample1.jpg"), QStringLiteral("samples/has-lens-info.jpg")}) {
+        for (const Edit& edit : edits) {
+            const std::string what = sample.toStdString() + ", " + edit.what;
+            Photo(sample, QStringLiteral("photo.jpg"));
+            const QJsonObject before = Exiftool(Native(In("photo.jpg")), {QStringLiteral("-n"), QStringLiteral("-G1")});
+            ASSERT_TRUE(before.contains(QStringLiteral("IFD1:ThumbnailLength"))) << what;
+            edit.script();
+            ASSERT_TRUE(form->RunCommand(QString::fromLatin1(edit.command))) << what;
+            EXPECT_EQ(dialogs->Unused(), 0u) << what;
+
+            const QString written = Native(In(QString::fromLatin1(edit.written)));
+            const QJsonObject after = Exiftool(written, {QStringLiteral("-n"), QStringLiteral("-G1")});
+            for (const char* tag : Kept) {
+                const QString key = QString::fromLatin1(tag);
+                ASSERT_TRUE(before.contains(key)) << what << " " << tag;
+                EXPECT_EQ(after.value(key), before.value(key)) << what << " " << tag;
+            }
+            const auto decoded = PillowDecode({written});
+            ASSERT_EQ(decoded.size(), 1u) << what;
+            const int sourceWidth = before.value(QStringLiteral("File:ImageWidth")).toInt();
+            const int sourceHeight = before.value(QStringLiteral("File:ImageHeight")).toInt();
+            if (edit.turns) {
+                EXPECT_EQ(decoded[0].width, sourceHeight) << what;
+                EXPECT_EQ(decoded[0].height, sourceWidth) << what;
+            } else {
+                EXPECT_LT(decoded[0].width, sourceWidth) << what;
+            }
+            EXPECT_EQ(after.value(QStringLiteral("ExifIFD:ExifImageWidth")).toInt(), decoded[0].width) << what;
+            EXPECT_EQ(after.value(QStringLiteral("ExifIFD:ExifImageHeight")).toInt(), decoded[0].height) << what;
+            EXPECT_EQ(after.value(QStringLiteral("IFD0:Orientation")).toInt(), 1) << what;
+            EXPECT_FALSE(after.contains(QStringLiteral("IFD1:ThumbnailLength"))) << what;
+            // exiftool finds nothing amiss that it did not find in the source.
+            EXPECT_EQ(after.value(QStringLiteral("ExifTool:Warning")), before.value(QStringLiteral("ExifTool:Warning")))
+                << what << " " << after.value(QStringLiteral("ExifTool:Warning")).toString().toStdString();
+            QFile::remove(written);
+        }
+    }
+}
+
+}  // namespace
