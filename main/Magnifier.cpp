@@ -2,8 +2,11 @@
 
 #include "main/Controls.h"
 #include "platform/classes/Texts.h"
+#include "platform/forms/Forms.h"
 #include "platform/forms/Pointer.h"
 #include "platform/graphics/Bitmap.h"
+#include "platform/graphics/Canvas.h"
+#include "platform/graphics/Jpeg.h"
 
 #include <algorithm>
 
@@ -45,6 +48,17 @@ void PlaceAxis(int size, int view, int pointed, int& destLo, int& destHi, int& s
     }
 }
 
+// The picture at full size as a 24-bit bitmap from one decode: a JPEG hands
+// its full-size decode over, anything else is drawn at 0,0.
+std::unique_ptr<TBitmap> FullSizeOf(TGraphic& graphic)
+{
+    if (auto* jpeg = dynamic_cast<TJPEGImage*>(&graphic))
+        return std::make_unique<TBitmap>(jpeg->TakeBitmap());
+    auto copy = std::make_unique<TBitmap>(graphic.Width(), graphic.Height(), pf24bit);
+    copy->Canvas().Draw(0, 0, graphic);
+    return copy;
+}
+
 } // namespace
 
 TMagnifier::TMagnifier() = default;
@@ -55,16 +69,19 @@ bool TMagnifier::Press(TImage& image, int x, int y, const QSize& fitArea)
     TGraphic* graphic = image.Picture.Graphic();
     if (!graphic || graphic->Empty())
         return false;
-    fullSize_ = std::make_unique<TBitmap>(graphic->Width(), graphic->Height(), pf24bit);
-    fullSize_->Canvas().Draw(0, 0, *graphic);
-    savedPicture_ = std::make_unique<TBitmap>(*fullSize_);
+    // The wait cursor shows while the picture is decoded at full size; the
+    // shown picture itself is kept, not copied, and the view is drawn from
+    // the one decode.
+    const HourglassCursor hourglass;
+    fullSize_ = FullSizeOf(*graphic);
+    savedPicture_ = image.Picture.ReleaseGraphic();
     image.setToolTip(QString());
     image.Stretch = false;
-    image.Picture.SetGraphic(std::make_unique<TBitmap>(*fullSize_));
     image.setCursor(Qt::BlankCursor);
     const int w = fullSize_->Width();
     const int h = fullSize_->Height();
     if (w <= fitArea.width() && h <= fitArea.height()) {
+        image.Picture.SetGraphic(std::make_unique<TBitmap>(*fullSize_));
         image.Stretch = true;
         image.update();
         return true;

@@ -32,6 +32,8 @@ public:
     TGraphic* Graphic() const { return graphic_.get(); }
     // Takes ownership; nullptr empties the holder.
     void SetGraphic(std::unique_ptr<TGraphic> graphic);
+    // Hands the graphic over and leaves the holder empty.
+    std::unique_ptr<TGraphic> ReleaseGraphic() { return std::move(graphic_); }
     // The graphic as a bitmap: when the holder holds something else it is
     // replaced by an empty bitmap first.
     TBitmap& Bitmap();

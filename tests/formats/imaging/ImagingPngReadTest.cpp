@@ -40,7 +40,21 @@ struct ReadCase {
     bool magick = false;  // Pillow does not scale the key of sub-byte grey
 };
 
-class ImagingPngRead : public ImagingFolderTest {};
+class ImagingPngRead : public ImagingFolderTest {
+protected:
+    // The frames composed from the file loaded, each as apngdis shows the
+    // animated PNG it was made from.
+    void ExpectComposedAsApngdis(const QString& animation, const QString& loaded, size_t frames, Images& composed)
+    {
+        RunIn(dir_.path(), QStringLiteral("apngdis"), {animation, QStringLiteral("shown")});
+        LoadAll<TPNGFileFormat>(Native(loaded), composed);
+        ASSERT_EQ(composed.size(), frames);
+        for (size_t i = 0; i < frames; ++i) {
+            SCOPED_TRACE(i);
+            ExpectMatchesOracle(composed[i], PillowRgba(Native(QStringLiteral("shown%1.png").arg(i + 1))));
+        }
+    }
+};
 
 }  // namespace
 
@@ -125,7 +139,6 @@ a.save('f1.png'); b.save('f2.png'); c.save('f3.png')
     RunIn(dir_.path(), QStringLiteral("apngasm"),
           {QStringLiteral("anim.png"), QStringLiteral("f1.png"), QStringLiteral("1"), QStringLiteral("4"),
            QStringLiteral("-z0"), QStringLiteral("-kc")});
-    RunIn(dir_.path(), QStringLiteral("apngdis"), {QStringLiteral("anim.png"), QStringLiteral("shown")});
     const QByteArray anim = Read("anim.png");
     bool backgroundDispose = false;
     for (const Chunk& c : ChunksOf(anim))
@@ -134,12 +147,8 @@ a.save('f1.png'); b.save('f2.png'); c.save('f3.png')
     Write("anim.bmp", anim);
 
     Images composed;
-    LoadAll<TPNGFileFormat>(Native("anim.bmp"), composed);
+    ExpectComposedAsApngdis(QStringLiteral("anim.png"), QStringLiteral("anim.bmp"), 3, composed);
     ASSERT_EQ(composed.size(), 3u);
-    for (size_t i = 0; i < 3; ++i) {
-        SCOPED_TRACE(i);
-        ExpectMatchesOracle(composed[i], PillowRgba(Native(QStringLiteral("shown%1.png").arg(i + 1))));
-    }
     EXPECT_EQ(ImageGetPixel32(composed[2], 5, 5).A, 0);
 
     // Without composition every frame comes as stored.
@@ -151,6 +160,40 @@ a.save('f1.png'); b.save('f2.png'); c.save('f3.png')
     ASSERT_EQ(stored.size(), 3u);
     EXPECT_EQ(stored[0].Width, 16);
     EXPECT_LT(stored[1].Width * stored[1].Height, 256);
+}
+
+TEST_F(ImagingPngRead, DisposeToPreviousAfterBackgroundKeepsTheHole)
+{
+    // A red picture; a blue square disposed to the background; a green corner
+    // disposed to the previous state; a white dot. The last picture shows the
+    // square's transparent hole, as it was before the corner came.
+    RunPython(dir_.path(), QStringLiteral(R"(
+import struct, zlib
+def chunk(kind, data):
+    return struct.pack('>I', len(data)) + kind + data + struct.pack('>I', zlib.crc32(kind + data))
+def pixels(w, h, rgba):
+    return zlib.compress(b''.join(b'\0' + bytes(rgba) * w for _ in range(h)))
+frames = [(8, 8, 0, 0, (220, 20, 30, 255), 0), (4, 4, 2, 2, (20, 30, 240, 255), 1),
+          (2, 2, 0, 0, (10, 200, 10, 255), 2), (1, 1, 7, 7, (255, 255, 255, 255), 0)]
+out = b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', 8, 8, 8, 6, 0, 0, 0))
+out += chunk(b'acTL', struct.pack('>II', len(frames), 0))
+sequence = 0
+for i, (w, h, x, y, rgba, dispose) in enumerate(frames):
+    out += chunk(b'fcTL', struct.pack('>IIIIIHHBB', sequence, w, h, x, y, 1, 10, dispose, 0))
+    sequence += 1
+    if i == 0:
+        out += chunk(b'IDAT', pixels(w, h, rgba))
+    else:
+        out += chunk(b'fdAT', struct.pack('>I', sequence) + pixels(w, h, rgba))
+        sequence += 1
+out += chunk(b'IEND', b'')
+open('anim.png', 'wb').write(out)
+)"));
+    Images composed;
+    ExpectComposedAsApngdis(QStringLiteral("anim.png"), QStringLiteral("anim.png"), 4, composed);
+    ASSERT_EQ(composed.size(), 4u);
+    EXPECT_EQ(ImageGetPixel32(composed[3], 3, 3).A, 0);
+    EXPECT_EQ(ImageGetPixel32(composed[3], 0, 0).Color, 0xFFDC141Eu);
 }
 
 TEST_F(ImagingPngRead, DefaultImageOutsideTheAnimationIsLeftOutWhenComposed)

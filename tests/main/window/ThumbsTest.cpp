@@ -5,7 +5,11 @@
 #include "main/ThumbList.h"
 #include "main/foldertree/ShellTree.h"
 #include "platform/classes/FileSearch.h"
+#include "platform/classes/Texts.h"
+#include "platform/graphics/Bitmap.h"
+#include "platform/graphics/Jpeg.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -282,6 +286,54 @@ TEST_F(ThumbsTest, PressMagnifiesAndPansALargePicture)
     EXPECT_FALSE(form->Panning());
     EXPECT_EQ(form->Image1->Picture.Width(), 1600);
     EXPECT_TRUE(form->Image1->Stretch);
+}
+
+TEST_F(ThumbsTest, PressOnAJpegShowsItsDecodeAndKeepsThePicture)
+{
+    // The magnified view comes from the JPEG's full-size decode; the preview's
+    // picture itself comes back after the release, not a copy of it.
+    MakeFolder(QStringLiteral("C:\\big"));
+    QImage pattern(1600, 1200, QImage::Format_RGB32);
+    for (int y = 0; y < 1200; ++y)
+        for (int x = 0; x < 1600; ++x)
+            pattern.setPixel(x, y, qRgb(x * 255 / 1600, y * 255 / 1200, (x / 40 + y / 40) % 2 ? 200 : 30));
+    ASSERT_TRUE(pattern.save(Native(QStringLiteral("C:\\big\\photo.jpg")), "JPEG", 90));
+    StartUp();
+    form->resize(1100, 760);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(form->Treeview1->BrowseTo(QStringLiteral("C:\\big")));
+    FinishBuild();
+    TGraphic* shown = form->Image1->Picture.Graphic();
+    ASSERT_NE(dynamic_cast<TJPEGImage*>(shown), nullptr);
+    TJPEGImage decoded;
+    decoded.LoadFromFile(QStringLiteral("C:\\big\\photo.jpg"));
+    const TBitmap& full = decoded.Bitmap();
+
+    const int W = form->Image1->width();
+    const int H = form->Image1->height();
+    form->Image1MouseDown(Qt::LeftButton, W / 2, H / 2);
+    ASSERT_TRUE(form->Panning());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);  // the wait cursor is gone again
+    const auto* view = dynamic_cast<TBitmap*>(form->Image1->Picture.Graphic());
+    ASSERT_NE(view, nullptr);
+    // The view is the part of the picture centred on the pointed spot (a
+    // window of an odd size is one pixel narrower, stretched to the view: a
+    // view pixel is a decoded pixel at most one place off).
+    const int left = int(Trunc(W / 2 * (1600.0 / W))) - W / 2;
+    const int top = int(Trunc(H / 2 * (1200.0 / H))) - H / 2;
+    const auto nearby = [&](int x, int y) {
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if (full.PixelColor(left + x + dx, top + y + dy) == view->PixelColor(x, y))
+                    return true;
+        return false;
+    };
+    for (const auto& [x, y] : {std::pair{1, 1}, std::pair{W / 2, H / 2}, std::pair{W - 2, H - 2}, std::pair{17, H - 5}})
+        EXPECT_TRUE(nearby(x, y)) << x << "," << y;
+
+    form->Image1MouseUp(Qt::LeftButton, W / 2, H / 2);
+    EXPECT_FALSE(form->Panning());
+    EXPECT_EQ(form->Image1->Picture.Graphic(), shown);
 }
 
 TEST_F(ThumbsTest, PressOnASmallPictureShowsItFitted)
