@@ -253,19 +253,32 @@ QByteArray ExifForWrittenPicture(const QByteArray& exif, int width, int height)
     return ExifSignature + tiff.Bytes();
 }
 
-QByteArray WithCameraData(const QByteArray& jpeg, const CameraData& camera, int width, int height)
+QByteArray CameraBlocks(const CameraData& camera, int width, int height)
 {
-    if (camera.Empty() || jpeg.size() < 4 || uint8_t(jpeg[0]) != 0xFF || uint8_t(jpeg[1]) != MarkerSOI)
-        return jpeg;
-    qsizetype at = 2;
-    if (jpeg.size() >= 6 && uint8_t(jpeg[2]) == 0xFF && uint8_t(jpeg[3]) == MarkerAPP0)
-        at = std::min<qsizetype>(jpeg.size(), 4 + (uint8_t(jpeg[4]) << 8 | uint8_t(jpeg[5])));
     QByteArray blocks;
     const QByteArray exif = ExifForWrittenPicture(camera.Exif, width, height);
     if (!exif.isEmpty())
         blocks += Block(MarkerAPP1, exif);
     if (!camera.Iptc.isEmpty())
         blocks += Block(MarkerAPP13, camera.Iptc);
+    return blocks;
+}
+
+qsizetype CameraBlocksPlace(const char* jpeg, qsizetype size)
+{
+    if (size < 4 || uint8_t(jpeg[0]) != 0xFF || uint8_t(jpeg[1]) != MarkerSOI)
+        return -1;
+    if (size >= 6 && uint8_t(jpeg[2]) == 0xFF && uint8_t(jpeg[3]) == MarkerAPP0)
+        return std::min<qsizetype>(size, 4 + (uint8_t(jpeg[4]) << 8 | uint8_t(jpeg[5])));
+    return 2;
+}
+
+QByteArray WithCameraData(const QByteArray& jpeg, const CameraData& camera, int width, int height)
+{
+    const qsizetype at = CameraBlocksPlace(jpeg.constData(), jpeg.size());
+    if (camera.Empty() || at < 0)
+        return jpeg;
+    const QByteArray blocks = CameraBlocks(camera, width, height);
     QByteArray written;
     written.reserve(jpeg.size() + blocks.size());
     written.append(jpeg.constData(), at).append(blocks).append(jpeg.constData() + at, jpeg.size() - at);

@@ -23,8 +23,14 @@ CameraData ReadCameraData(const QString& fileName);
 // Empty when the block's directories do not lie within it.
 QByteArray ExifForWrittenPicture(const QByteArray& exif, int width, int height);
 
-// The JPEG file bytes with the camera data's blocks put after the file's
-// header (after SOI and a leading JFIF block), the EXIF block made to fit a
-// picture of width x height. jpeg is returned as it is when there is nothing
-// to carry or it does not start as a JPEG file.
+// The camera data as the blocks of a JPEG file of a picture of width x
+// height (markers and lengths included), the EXIF block made to fit it.
+QByteArray CameraBlocks(const CameraData& camera, int width, int height);
+// Where the blocks go in JPEG file bytes: after SOI and a leading JFIF block;
+// -1 when the bytes do not start as a JPEG file.
+qsizetype CameraBlocksPlace(const char* jpeg, qsizetype size);
+
+// The JPEG file bytes with the camera data's blocks put in their place. jpeg
+// is returned as it is when there is nothing to carry or it does not start as
+// a JPEG file.
 QByteArray WithCameraData(const QByteArray& jpeg, const CameraData& camera, int width, int height);

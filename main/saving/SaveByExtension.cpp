@@ -64,6 +64,33 @@ void SaveAsPng(TGraphic& graphic, const QString& fileName, const SaveOptions& op
     png.SaveToFile(fileName);
 }
 
+// Passes what is written on to a file's stream, the camera data's blocks put
+// into their place in the first piece (the header): no copy of the picture.
+class CameraDataStream : public TStream {
+public:
+    CameraDataStream(TStream& file, QByteArray blocks) : file_(file), blocks_(std::move(blocks)) {}
+
+    int64_t Read(void*, int64_t) override { return 0; }
+    int64_t Write(const void* buffer, int64_t count) override
+    {
+        const auto* bytes = static_cast<const char*>(buffer);
+        const qsizetype place = blocks_.isEmpty() ? -1 : CameraBlocksPlace(bytes, qsizetype(count));
+        if (place < 0)
+            return file_.Write(buffer, count);
+        file_.WriteBuffer(bytes, place);
+        file_.WriteBuffer(blocks_.constData(), blocks_.size());
+        file_.WriteBuffer(bytes + place, count - place);
+        blocks_.clear();
+        return count;
+    }
+    int64_t Seek(int64_t offset, TSeekOrigin origin) override { return file_.Seek(offset, origin); }
+    void SetSize(int64_t size) override { file_.SetSize(size); }
+
+private:
+    TStream& file_;
+    QByteArray blocks_;
+};
+
 void SaveAsJpeg(TGraphic& graphic, const QString& fileName, const SaveOptions& options)
 {
     TJPEGImage jpeg;
@@ -73,10 +100,11 @@ void SaveAsJpeg(TGraphic& graphic, const QString& fileName, const SaveOptions& o
         jpeg.SaveToFile(fileName);
         return;
     }
-    TMemoryStream compressed;
-    jpeg.SaveToStream(compressed);
-    const QByteArray written = WithCameraData(compressed.Bytes(), *options.Camera, jpeg.Width(), jpeg.Height());
-    ReplaceFile(fileName, [&written](TStream& stream) { stream.WriteBuffer(written.constData(), written.size()); });
+    const QByteArray blocks = CameraBlocks(*options.Camera, jpeg.Width(), jpeg.Height());
+    ReplaceFile(fileName, [&](TStream& file) {
+        CameraDataStream stream(file, blocks);
+        jpeg.SaveToStream(stream);
+    });
 }
 
 // The reduction is set before the picture is assigned, where it happens.
