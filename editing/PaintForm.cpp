@@ -97,8 +97,15 @@ TPaintForm::TPaintForm(QWidget* parent)
     // the file, history and drawing tools, then the pipette, zoom, clipboard and exit.
     auto* toolBar = new QVBoxLayout;
     toolBar->setSpacing(1);
-    auto* toolRow = new QHBoxLayout;
-    toolRow->setSpacing(1);
+    layout->addLayout(toolBar);
+    QHBoxLayout* toolRow = nullptr;
+    const auto startRow = [&] {
+        if (toolRow)
+            toolRow->addStretch();
+        toolRow = new QHBoxLayout;
+        toolRow->setSpacing(1);
+        toolBar->addLayout(toolRow);
+    };
     auto button = [&](const char* hint, bool checkable = false) {
         auto* made = new QToolButton(this);
         made->setText(QString::fromLatin1(hint));
@@ -107,12 +114,7 @@ TPaintForm::TPaintForm(QWidget* parent)
         toolRow->addWidget(made);
         return made;
     };
-    const auto endRow = [&] {
-        toolRow->addStretch();
-        toolBar->addLayout(toolRow);
-        toolRow = new QHBoxLayout;
-        toolRow->setSpacing(1);
-    };
+    startRow();
     OpenButton = button("Open File");
     NewButton = button("New...");
     UndoAllButton = button("Undo All");
@@ -124,7 +126,7 @@ TPaintForm::TPaintForm(QWidget* parent)
         ToolButtons[tag] = button(ToolHints[tag], true);
         tools->addButton(ToolButtons[tag], tag);
     }
-    endRow();
+    startRow();
     PipetteButton = button("Pipette", true);
     ZoomInButton = button("Zoom In");
     ZoomOutButton = button("Zoom Out");
@@ -132,8 +134,7 @@ TPaintForm::TPaintForm(QWidget* parent)
     CutButton = button("Cut to Clipboard");
     PasteButton = button("Paste from Clipboard");
     ExitButton = button("Exit");
-    endRow();
-    layout->addLayout(toolBar);
+    toolRow->addStretch();
 
     auto* middle = new QHBoxLayout;
     auto* Panel1 = Named(new QWidget(this), "Panel1");
