@@ -48,8 +48,7 @@ void Overwrite(TForm1& form)
         TBitmap picture = PreviewSource(form);
         if (WritePreview(form, picture, path)) {
             form.Cat.WithDeferredSaves([&] {
-                form.Cat.DeleteCurrentEntry();
-                form.Cat.AddCatalogueEntry(path);
+                form.Cat.RenewCurrentEntry(path);
                 form.Cat.SortCatalogue(form.Cat.SortType);
             });
             FocusEntryNamed(form, name);

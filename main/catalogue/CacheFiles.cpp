@@ -2,11 +2,13 @@
 
 #include "main/catalogue/Catalogue.h"
 #include "platform/classes/FileSearch.h"
+#include "platform/core/FileHandle.h"
 #include "platform/core/Paths.h"
 #include "platform/core/SysUtils.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <fcntl.h>
 
 namespace CacheFiles {
 
@@ -32,13 +34,15 @@ void LoadOrFill(const QString& fileName, int count, const QString& filler, TStri
     }
 }
 
-bool LoadMarkList(const QString& fileName, TStringList& names, TStringList& ticks, TStringList& comments)
+// Three lines per entry; with wholeOnly unset a last entry cut short is left out.
+bool LoadMarkList(const QString& fileName, TStringList& names, TStringList& ticks, TStringList& comments,
+                  bool wholeOnly = true)
 {
     TStringList lines;
     LoadList(fileName, lines);
-    if (lines.Count() % 3 != 0)
+    if (wholeOnly && lines.Count() % 3 != 0)
         return false;
-    for (int i = 0; i < lines.Count(); i += 3) {
+    for (int i = 0; i + 2 < lines.Count(); i += 3) {
         names.Add(lines[i]);
         ticks.Add(lines[i + 1]);
         comments.Add(lines[i + 2]);
@@ -103,6 +107,36 @@ bool LoadSavedMarks(const QString& cacheFolder, TStringList& names, TStringList&
     return ticks.Count() == names.Count() && comments.Count() == names.Count();
 }
 
+void NoteArrivedMarks(const QString& cacheFolder, const QString& name, const QString& tick, const QString& comment)
+{
+    if ((tick == Unticked || tick.isEmpty()) && comment.isEmpty())
+        return;
+    if (!FitsOneLine(name) || !FitsOneLine(tick) || !FitsOneLine(comment))
+        return;
+    TStringList lines;
+    lines.Add(name);
+    lines.Add(tick);
+    lines.Add(comment);
+    const QByteArray bytes = lines.Text().toUtf8();
+    const QByteArray path = QFile::encodeName(ToNativePath(cacheFolder + Arrived));
+    FileHandle file(::open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666));
+    if (file.fd() < 0)
+        return;
+    // One write: a kill leaves the note whole or without it. A failed note is let go.
+    const ssize_t written = ::write(file.fd(), bytes.constData(), size_t(bytes.size()));
+    static_cast<void>(written);
+}
+
+bool LoadArrivedMarks(const QString& cacheFolder, TStringList& names, TStringList& ticks, TStringList& comments)
+{
+    try {
+        return Exists(cacheFolder + Arrived) && LoadMarkList(cacheFolder + Arrived, names, ticks, comments, false) &&
+               names.Count() > 0;
+    } catch (const Exception&) {
+        return false;
+    }
+}
+
 void LoadLists(const QString& cacheFolder, FolderCatalogue& lists)
 {
     LoadList(cacheFolder + BitMap, lists.slBitMap);
@@ -143,6 +177,7 @@ void SaveLists(const QString& cacheFolder, const FolderCatalogue& lists, const s
     lists.slComment.SaveToFile(cacheFolder + Comment, later);
     writeStrip();
     lists.slBitMap.SaveToFile(nameList, later);
+    QFile::remove(ToNativePath(cacheFolder + Arrived));
 }
 
 }  // namespace CacheFiles

@@ -7,6 +7,7 @@
 #include "platform/classes/Texts.h"
 #include "platform/core/Paths.h"
 #include "platform/core/SysUtils.h"
+#include "platform/core/TempFiles.h"
 #include "platform/graphics/Bitmap.h"
 
 #include <QFile>
@@ -275,8 +276,19 @@ void Catalogue::WriteCatalogue(const QString& cacheFolder)
 void Catalogue::CarryOverMarks(const QString& cacheFolder)
 {
     TStringList names, ticks, comments;
-    if (!CacheFiles::LoadSavedMarks(cacheFolder, names, ticks, comments))
-        return;  // no old cache, or one that cannot be read: the marks start afresh
+    // No old cache, or one that cannot be read: the marks start afresh.
+    if (CacheFiles::LoadSavedMarks(cacheFolder, names, ticks, comments))
+        TakeMarksByName(names, ticks, comments);
+    // Then those of the files that arrived after that save.
+    names.Clear();
+    ticks.Clear();
+    comments.Clear();
+    if (CacheFiles::LoadArrivedMarks(cacheFolder, names, ticks, comments))
+        TakeMarksByName(names, ticks, comments);
+}
+
+void Catalogue::TakeMarksByName(const TStringList& names, const TStringList& ticks, const TStringList& comments)
+{
     QHash<QString, int> oldIndex;
     for (int i = names.Count() - 1; i >= 0; --i)
         oldIndex.insert(names[i], i);
@@ -300,6 +312,8 @@ FolderShow Catalogue::LoadOrBuildFolder(const QString& folder, bool lookForComma
         view_.SetCaption(CatalogueCaption::Panel2, CannotReadFolderText(CurrentFolder, cause));
         return FolderShow::Unreadable;
     }
+    // What a killed write or copy left in the folder goes before it is listed.
+    SweepTemporaryFiles(ToNativePath(CurrentFolder));
     if (CacheIsCurrent(CurrentFolder)) {
         ClearCatalogue();
         const unsigned loadGeneration = generation_;
