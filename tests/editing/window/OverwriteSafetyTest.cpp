@@ -33,18 +33,7 @@ protected:
         ASSERT_TRUE(form->RunCommand(QStringLiteral("ToolButton2Click")));
     }
 
-    // The tick and comment of each name, as the shown catalogue holds them.
-    QStringList MarksShown() const
-    {
-        QStringList marks;
-        const FolderCatalogue& lists = form->Cat.Lists();
-        for (int i = 0; i < lists.Count(); ++i)
-            marks << lists.slBitMap[i] + '|' + lists.slFavorites[i] + '|' + lists.slComment[i];
-        marks.sort();
-        return marks;
-    }
-
-    // The same, as the folder's cache holds them.
+    // The tick and comment of each name as the folder's cache holds them, as MarkTexts gives them.
     QStringList MarksCached() const
     {
         const QString folder = Folder + QStringLiteral("\\");
@@ -105,13 +94,13 @@ TEST_F(OverwriteSafetyTest, TheRewrittenPhotosKeepTheirTicksAndComments)
     Mark({"a.bmp"}, true, QStringLiteral("sea at dawn"));
     Mark({"c.bmp"}, false, QStringLiteral("keep"));
     const QStringList marked = {"a.bmp|1|sea at dawn", "b.bmp|0|", "c.bmp|0|keep"};
-    ASSERT_EQ(MarksShown(), marked);
+    ASSERT_EQ(MarkTexts(), marked);
 
     // The batch road, then the road of the commands on the focused picture.
     Select({"a.bmp", "b.bmp", "c.bmp"});
     FlipSelected();
     EXPECT_EQ(ReadImage(In("a.bmp")), Pattern(6, 4).mirrored(false, true));
-    EXPECT_EQ(MarksShown(), marked);
+    EXPECT_EQ(MarkTexts(), marked);
     EXPECT_EQ(MarksCached(), marked);
 
     SingleImageCommand keep;
@@ -122,7 +111,7 @@ TEST_F(OverwriteSafetyTest, TheRewrittenPhotosKeepTheirTicksAndComments)
         form->ThumbListViewClick();
         RunSingleImageCommand(*form, keep);
     }
-    EXPECT_EQ(MarksShown(), marked);
+    EXPECT_EQ(MarkTexts(), marked);
     EXPECT_EQ(MarksCached(), marked);
     EXPECT_TRUE(dialogs->Messages().empty());
 }

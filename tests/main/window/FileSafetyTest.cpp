@@ -13,6 +13,8 @@
 #include <QCheckBox>
 #include <cerrno>
 #include <map>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -36,17 +38,6 @@ protected:
         Select({"cx.bmp"});
         form->Cat.CommentSelected(QStringLiteral("middle"));
         Select(Names);
-    }
-
-    // The marks the rows of the shown folder hold, as "name|tick|comment".
-    QStringList MarksShown() const
-    {
-        QStringList marks;
-        const FolderCatalogue& lists = form->Cat.Lists();
-        for (int i = 0; i < lists.Count(); ++i)
-            marks << lists.slBitMap[i] + '|' + lists.slFavorites[i] + '|' + lists.slComment[i];
-        marks.sort();
-        return marks;
     }
 
     static QStringList MarksOf(const QStringList& names)
@@ -116,7 +107,7 @@ TEST_F(FileSafetyTest, ACommandThatFailsMidWayLeavesNoPartialFileAndKeepsTheMark
         EXPECT_TRUE(MessageTexts().last().endsWith(QStringLiteral("Input/output error"))) << MessageTexts().last().toStdString();
         EXPECT_EQ(Rows(), c.move ? Names.mid(c.arrived) : Names);
         ShowFolder(Target);
-        EXPECT_EQ(MarksShown(), MarksOf(arrived));
+        EXPECT_EQ(MarkTexts(), MarksOf(arrived));
         Forget(Target);
         Forget(Photos);
     }
@@ -194,6 +185,36 @@ TEST_F(FileSafetyTest, ANameOf250BytesGoesToTheTrash)
     EXPECT_EQ(Rows(), QStringList({"b.bmp"}));
     EXPECT_EQ(QDir(Trash("files")).entryList(QDir::Files).size(), 1);
     ASSERT_EQ(MessageTexts().size(), 1);  // the question only
+}
+
+}  // namespace
+
+namespace {
+
+// A process number no running process has: that of a child that has ended.
+pid_t EndedProcess()
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    return child;
+}
+
+TEST_F(FileSafetyTest, AVisitOfAFolderSweepsTheTemporaryFilesOfEndedRuns)
+{
+    MakeFolder(Photos);
+    QFile boot(QStringLiteral("/proc/sys/kernel/random/boot_id"));
+    ASSERT_TRUE(boot.open(QIODevice::ReadOnly));
+    const QString thisBoot = QString::fromLatin1(boot.readAll().trimmed().replace('-', "").left(8));
+    const QString ended = QStringLiteral(".~pixvale-%1-%2-Ab12Cd").arg(thisBoot).arg(EndedProcess());
+    const QString running = QStringLiteral(".~pixvale-%1-%2-Ab12Cd").arg(thisBoot).arg(::getpid());
+    const QString otherPattern = QStringLiteral(".photo.bmp.Ab12Cd");
+    for (const QString& name : {ended, running, otherPattern})
+        WriteBytes(Photos + name, "half a photo");
+    ShowPictures(Photos, {"a.bmp"});
+    EXPECT_EQ(AllNamesIn(Native(Photos)), QStringList({otherPattern, running, "a.bmp"}));
+    EXPECT_EQ(Rows(), QStringList({"a.bmp"}));
 }
 
 }  // namespace
