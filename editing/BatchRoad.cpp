@@ -195,8 +195,7 @@ void Overwrite(TForm1& form, const BatchCommand& command)
         TBitmap& written = batch.Process(loaded);
         if (SavesByExtension(path)) {
             form.SaveBitmapByExtension(written, path, batch.Camera());
-            form.Cat.DeleteCurrentEntry();
-            form.Cat.AddCatalogueEntry(path);
+            form.Cat.RenewCurrentEntry(path);
         } else {
             batch.NotWritten(name);
         }

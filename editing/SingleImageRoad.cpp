@@ -57,8 +57,7 @@ void Overwrite(TForm1& form, const SingleImageCommand& command)
         TBitmap picture = PreviewSource(form);
         if (WritePreview(form, picture, path, SourceCamera(form, command))) {
             form.Cat.WithDeferredSaves([&] {
-                form.Cat.DeleteCurrentEntry();
-                form.Cat.AddCatalogueEntry(path);
+                form.Cat.RenewCurrentEntry(path);
                 form.Cat.SortCatalogue(form.Cat.SortType);
             });
             FocusEntryNamed(form, name);

@@ -2,6 +2,7 @@
 
 #include "main/catalogue/Catalogue.h"
 #include "platform/classes/FileSearch.h"
+#include "platform/core/FileHandle.h"
 #include "platform/core/Paths.h"
 #include "platform/core/SysUtils.h"
 
@@ -9,6 +10,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
+#include <fcntl.h>
 
 namespace CacheFiles {
 
@@ -104,11 +106,17 @@ void LoadMarks(const QString& cacheFolder, int count, TStringList& favorites, TS
     LoadOrFill(cacheFolder + Comment, count, QString(), comments, saveMissing);
 }
 
+QSet<QString> NameSet(const TStringList& names)
+{
+    QSet<QString> set;
+    for (int i = 0; i < names.Count(); ++i)
+        set.insert(names[i]);
+    return set;
+}
+
 QHash<QString, SavedMark> LoadSavedMarks(const QString& cacheFolder, const TStringList& names)
 {
-    QSet<QString> wanted;
-    for (int i = 0; i < names.Count(); ++i)
-        wanted.insert(names[i]);
+    const QSet<QString> wanted = NameSet(names);
     QHash<QString, SavedMark> marks;
     try {
         if (Exists(cacheFolder + Marks) && LoadMarkList(cacheFolder + Marks, wanted, marks))
@@ -131,6 +139,38 @@ QHash<QString, SavedMark> LoadSavedMarks(const QString& cacheFolder, const TStri
         if (wanted.contains(cachedNames[i]))
             marks.insert(cachedNames[i], SavedMark{ticksLineUp ? ticks[i] : Unticked,
                                                    commentsLineUp ? comments[i] : QString()});
+    }
+    return marks;
+}
+
+void NoteArrivedMarks(const QString& cacheFolder, const QString& name, const QString& tick, const QString& comment)
+{
+    if ((tick == Unticked || tick.isEmpty()) && comment.isEmpty())
+        return;
+    if (!FitsOneLine(name) || !FitsOneLine(tick) || !FitsOneLine(comment))
+        return;
+    TStringList lines;
+    lines.Add(name);
+    lines.Add(tick);
+    lines.Add(comment);
+    const QByteArray bytes = lines.Text().toUtf8();
+    const QByteArray path = QFile::encodeName(ToNativePath(cacheFolder + Arrived));
+    FileHandle file(::open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666));
+    if (file.fd() < 0)
+        return;
+    // One write: a kill leaves the note whole or without it. A failed note is let go.
+    const ssize_t written = ::write(file.fd(), bytes.constData(), size_t(bytes.size()));
+    static_cast<void>(written);
+}
+
+QHash<QString, SavedMark> LoadArrivedMarks(const QString& cacheFolder, const TStringList& names)
+{
+    QHash<QString, SavedMark> marks;
+    try {
+        if (Exists(cacheFolder + Arrived))
+            LoadMarkList(cacheFolder + Arrived, NameSet(names), marks);
+    } catch (const Exception&) {
+        marks.clear();
     }
     return marks;
 }
@@ -175,6 +215,7 @@ void SaveLists(const QString& cacheFolder, const FolderCatalogue& lists, const s
     lists.slComment.SaveToFile(cacheFolder + Comment, later);
     writeStrip();
     lists.slBitMap.SaveToFile(nameList, later);
+    QFile::remove(ToNativePath(cacheFolder + Arrived));
 }
 
 }  // namespace CacheFiles

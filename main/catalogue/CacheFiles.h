@@ -22,6 +22,11 @@ inline const QString Strip = QStringLiteral("BMPThumb.bmp");
 // Three lines per entry (name, tick, comment), written before anything else
 // of a save, so the marks keep their names whatever stops the save.
 inline const QString Marks = QStringLiteral("slMarks.phr");
+// The same three lines for each marked file that arrived (copied or moved in)
+// while the cache waits to be written, appended as each file lands, so a
+// command cut short keeps the marks of what it took over; gone with the next
+// whole save.
+inline const QString Arrived = QStringLiteral("slArrived.phr");
 
 // Whether the one-entry-a-line lists can hold the text: no LF, no CR.
 inline bool FitsOneLine(const QString& text)
@@ -62,6 +67,13 @@ struct SavedMark {
 // saved mark are left out.
 QHash<QString, SavedMark> LoadSavedMarks(const QString& cacheFolder, const TStringList& names);
 
+// Appends an arrived file's tick and comment to "slArrived.phr" (nothing for an
+// unmarked file or one whose name or comment does not fit a line). A failed
+// note is let go: the cache's own save, which follows, holds the marks as well.
+void NoteArrivedMarks(const QString& cacheFolder, const QString& name, const QString& tick, const QString& comment);
+// The notes of "slArrived.phr" for the given names (none when it is missing or unreadable).
+QHash<QString, SavedMark> LoadArrivedMarks(const QString& cacheFolder, const TStringList& names);
+
 // Loads the seven lists of a cache whose "slBitMap.phr" exists. Raises the
 // platform's file error when a list is missing or no regular file and
 // EReadError when the lists differ in length.
@@ -72,7 +84,7 @@ void LoadLists(const QString& cacheFolder, FolderCatalogue& lists);
 // a save cut short leaves no cache that validates and loses no mark. Only the
 // marks wait for the disk: the lists and the strip (writeStrip writes it with
 // ReplaceFlush::WrittenBack) are replaced whole, and rebuilt from the folder
-// should a power cut damage them.
+// should a power cut damage them. The arrived marks go once the save is whole.
 void SaveLists(const QString& cacheFolder, const FolderCatalogue& lists, const std::function<void()>& writeStrip);
 
 }  // namespace CacheFiles

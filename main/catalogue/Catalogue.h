@@ -8,10 +8,12 @@
 // (CurrentFolder, ThumbCacheFolder, SortType, ThumbLoadIndex, ...); the main
 // window owns one instance and reaches its controls through CatalogueView.
 
+#include "main/catalogue/CacheFiles.h"
 #include "main/catalogue/CatalogueView.h"
 #include "main/catalogue/ThumbCell.h"
 #include "platform/classes/StringList.h"
 
+#include <QHash>
 #include <QString>
 #include <array>
 #include <functional>
@@ -96,6 +98,7 @@ public:
     bool CacheIsCurrent(const QString& folder) const;
     // After a rebuild has refilled the catalogue: ticks and comments of names
     // that the old cache in cacheFolder also holds are taken over from it.
+    // Then those of files that arrived after the old cache was saved, noted as they landed.
     void CarryOverMarks(const QString& cacheFolder);
     // The same from the lists the catalogue held before.
     void CarryOverMarks(const FolderCatalogue& old);
@@ -103,6 +106,9 @@ public:
     // These four refuse with a message while thumbnails are being built and
     // return false; otherwise they return true.
     bool AddCatalogueEntry(const QString& path);
+    // The focused entry's file was written anew: its entry is entered again
+    // (at the end, with a new cell) and keeps its tick and comment.
+    bool RenewCurrentEntry(const QString& path);
     bool DeleteCurrentEntry();
     bool RemoveSelectedEntries(const QString& cacheFolder);
     bool MergeIntoFolderCache(const QString& targetFolder, const QString& fileName, int index);
@@ -191,6 +197,8 @@ private:
     // SaveCatalogue's writing, never held back.
     void WriteCatalogue(const QString& cacheFolder);
     void WritePendingCache(const QString& cacheFolder, const PendingCache& pending);
+    // The ticks and comments of the names given, set on the entries of those names.
+    void TakeMarksByName(const QHash<QString, CacheFiles::SavedMark>& saved);
     void ShowCount();
     QString FocusedName();
     void FocusRowNamed(const QString& name);
@@ -200,6 +208,8 @@ private:
     std::vector<int> StableOrder(SortKey key, SortDirection direction) const;
     bool CatalogueBusy() const;
     void AppendFileEntry(FolderCatalogue& lists, const QString& path) const;
+    // Appends the file's entry with its cell and marks, shows its row and saves the cache.
+    void AddMarkedEntry(const QString& path, const QString& tick, const QString& comment);
     void DrawPictureInCell(TBitmap& cell, TGraphic& picture);
     // Appends one entry with its cell to the cache of another folder.
     void AppendToFolderCache(const QString& targetFolder, const QString& fileName, const TBitmap& cell,

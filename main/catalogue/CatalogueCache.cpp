@@ -7,6 +7,7 @@
 #include "platform/classes/Texts.h"
 #include "platform/core/Paths.h"
 #include "platform/core/SysUtils.h"
+#include "platform/core/TempFiles.h"
 #include "platform/graphics/Bitmap.h"
 
 #include <QFile>
@@ -277,8 +278,14 @@ void Catalogue::WriteCatalogue(const QString& cacheFolder)
 void Catalogue::CarryOverMarks(const QString& cacheFolder)
 {
     // No old cache, or one that cannot be read: the marks start afresh.
+    TakeMarksByName(CacheFiles::LoadSavedMarks(cacheFolder, lists_->slBitMap));
+    // Then those of the files that arrived after that save.
+    TakeMarksByName(CacheFiles::LoadArrivedMarks(cacheFolder, lists_->slBitMap));
+}
+
+void Catalogue::TakeMarksByName(const QHash<QString, CacheFiles::SavedMark>& saved)
+{
     FolderCatalogue& lists = *lists_;
-    const QHash<QString, CacheFiles::SavedMark> saved = CacheFiles::LoadSavedMarks(cacheFolder, lists.slBitMap);
     for (int i = 0; i < lists.Count(); ++i) {
         const auto found = saved.constFind(lists.slBitMap[i]);
         if (found == saved.constEnd())
@@ -313,6 +320,8 @@ FolderShow Catalogue::LoadOrBuildFolder(const QString& folder, bool lookForComma
         view_.SetCaption(CatalogueCaption::Panel2, CannotReadFolderText(CurrentFolder, cause));
         return FolderShow::Unreadable;
     }
+    // What a killed write or copy left in the folder goes before it is listed.
+    SweepTemporaryFiles(ToNativePath(CurrentFolder));
     if (CacheIsCurrent(CurrentFolder)) {
         ClearCatalogue();
         const unsigned loadGeneration = generation_;

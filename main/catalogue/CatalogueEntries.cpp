@@ -39,10 +39,32 @@ bool Catalogue::AddCatalogueEntry(const QString& path)
 {
     if (RefusedWhileBuilding())
         return false;
+    AddMarkedEntry(path, QStringLiteral("0"), QString());
+    return true;
+}
+
+bool Catalogue::RenewCurrentEntry(const QString& path)
+{
+    if (RefusedWhileBuilding())
+        return false;
+    const int index = view_.ItemIndex();
+    const FolderCatalogue& lists = *lists_;
+    const bool known = index >= 0 && index < Count();
+    const QString tick = known && index < lists.slFavorites.Count() ? lists.slFavorites[index] : QStringLiteral("0");
+    const QString comment = known && index < lists.slComment.Count() ? lists.slComment[index] : QString();
+    DeleteCurrentEntry();
+    AddMarkedEntry(path, tick, comment);
+    return true;
+}
+
+void Catalogue::AddMarkedEntry(const QString& path, const QString& tick, const QString& comment)
+{
     const int before = Count();
     AppendFileEntry(*lists_, path);
     if (Count() == before)
-        return true;  // no such file: nothing is added and the lists stay aligned
+        return;  // no such file: nothing is added and the lists stay aligned
+    lists_->slFavorites.SetString(before, tick);
+    lists_->slComment.SetString(before, comment);
     view_.SetListVisible(true);
     view_.BeginUpdate();
     TBitmap cell;
@@ -60,7 +82,6 @@ bool Catalogue::AddCatalogueEntry(const QString& path)
     SaveCatalogue(cache);
     if (Count() > 0)
         view_.SetListVisible(true);
-    return true;
 }
 
 bool Catalogue::DeleteCurrentEntry()

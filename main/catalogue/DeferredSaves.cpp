@@ -66,6 +66,8 @@ void Catalogue::AppendToFolderCache(const QString& targetFolder, const QString& 
         work.slComment.SetString(count, comment);
         pending.cells.push_back(cell);
     }
+    if (deferDepth_ > 0)
+        CacheFiles::NoteArrivedMarks(cache, fileName, tick, comment);
     if (deferDepth_ == 0)
         FlushDeferredSaves();
 }

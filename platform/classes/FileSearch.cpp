@@ -217,10 +217,10 @@ QDateTime FileAge(const QString& fileName)
 
 namespace {
 
-// Index of the last "\" or ":", or -1.
+// Index of the last character before the file name, or -1.
 qsizetype lastDelimiter(const QString& fileName)
 {
-    return std::max(fileName.lastIndexOf('\\'), fileName.lastIndexOf(':'));
+    return FileNameStart(fileName) - 1;
 }
 
 // Index of the extension's dot, or -1.

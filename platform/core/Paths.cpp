@@ -324,3 +324,11 @@ TDriveType GetDriveType(const QString& drivePath)
     const DriveInfo* d = Drives::Find(drivePath.at(0));
     return d ? d->type : dtNoRootDir;
 }
+
+qsizetype FileNameStart(const QString& path)
+{
+    const qsizetype backslash = path.lastIndexOf('\\');
+    if (backslash >= 0)
+        return backslash + 1;
+    return hasDriveLetter(path) ? 2 : 0;
+}

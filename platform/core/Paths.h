@@ -88,3 +88,8 @@ QString ToNativePath(const QString& drivePath);
 QString ToDrivePath(const QString& nativePath);
 // The type of the drive whose root starts the path ("C:\..."); dtNoRootDir when none.
 TDriveType GetDriveType(const QString& drivePath);
+
+// Where the file name of a drive path starts: after its last backslash, or
+// after the "X:" of a drive path without one ("C:a.jpg"). A colon anywhere
+// else is part of a name ("C:\Photos\12:30 party.jpg" names "12:30 party.jpg").
+qsizetype FileNameStart(const QString& path);

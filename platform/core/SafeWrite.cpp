@@ -5,11 +5,13 @@
 #include "platform/core/Paths.h"
 #include "platform/core/Streams.h"
 #include "platform/core/SysUtils.h"
+#include "platform/core/TempFiles.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -35,42 +37,34 @@ QString shownName(const QString& drivePath)
 
 } // namespace
 
-// The injected failure as it applies to one file being written.
-class FaultCheck {
-public:
-    explicit FaultCheck(const QString& drivePath)
-    {
-        WriteFault* fault = activeFault;
-        if (!fault || !(fault->fileName_.isEmpty() || drivePath.endsWith(fault->fileName_, Qt::CaseInsensitive)))
-            return;
-        if (fault->skip_ > 0) {
-            --fault->skip_;
-            return;
-        }
-        fault_ = fault;
+FaultCheck::FaultCheck(const QString& drivePath)
+{
+    WriteFault* fault = activeFault;
+    if (!fault || !(fault->fileName_.isEmpty() || drivePath.endsWith(fault->fileName_, Qt::CaseInsensitive)))
+        return;
+    if (fault->skip_ > 0) {
+        --fault->skip_;
+        return;
     }
+    fault_ = fault;
+}
 
-    // The bytes a write ending at end may still put down before the failure,
-    // or -1 when nothing stops it.
-    int64_t writeRoom(int64_t start) const
-    {
-        if (!fault_ || fault_->step_ != WriteFault::Write)
-            return -1;
-        return std::max<int64_t>(0, fault_->failAfterBytes_ - start);
-    }
+int64_t FaultCheck::writeRoom(int64_t start) const
+{
+    if (!fault_ || fault_->step_ != WriteFault::Write)
+        return -1;
+    return std::max<int64_t>(0, fault_->failAfterBytes_ - start);
+}
 
-    // The error number the step fails with, or 0.
-    int failure(WriteFault::Step step)
-    {
-        if (!fault_ || fault_->step_ != step)
-            return 0;
-        ++fault_->failures_;
-        return fault_->error_;
-    }
-
-private:
-    WriteFault* fault_ = nullptr;
-};
+int FaultCheck::failure(WriteFault::Step step)
+{
+    if (!fault_ || fault_->step_ != step)
+        return 0;
+    if (fault_->error_ == WriteFault::Killed)
+        ::raise(SIGKILL);
+    ++fault_->failures_;
+    return fault_->error_;
+}
 
 WriteFault::WriteFault(int error, QString fileName, int skip, Step step, int64_t failAfterBytes)
     : error_(error), fileName_(std::move(fileName)), skip_(skip), step_(step), failAfterBytes_(failAfterBytes),
@@ -227,9 +221,8 @@ int takePlace(const QByteArray& temporary, const QByteArray& target, bool overRe
 bool replaceThroughTemporary(const QString& drivePath, const QString& native,
                              const std::function<void(TStream&)>& write, FaultCheck& fault, ReplaceFlush flush)
 {
-    const QFileInfo target(native);
-    QByteArray temporary = nativeName(target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX"));
-    FileHandle file(::mkostemp(temporary.data(), O_CLOEXEC));
+    QByteArray temporary;
+    FileHandle file(CreateTemporaryFile(QFileInfo(native).absolutePath(), temporary));
     if (file.fd() < 0) {
         const int error = errno;
         if (error == EACCES || error == EPERM || error == EROFS)
@@ -313,12 +306,26 @@ void replaceInPlace(const QString& drivePath, const QString& native, const std::
 
 } // namespace
 
+bool HasReadOnlyAttribute(const QString& native)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(native).constData(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0;
+}
+
+void RefuseReadOnlyFile(const QString& drivePath, const QString& native)
+{
+    if (HasReadOnlyAttribute(native))
+        throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(shownName(drivePath), causeOf(EACCES)));
+}
+
 void ReplaceFile(const QString& drivePath, const std::function<void(TStream&)>& write, ReplaceFlush flush)
 {
     QString native = ToNativePath(drivePath);
     const QFileInfo info(native);
     if (info.isSymLink())
         native = info.symLinkTarget();
+    RefuseReadOnlyFile(drivePath, native);
+    SweepTemporaryFiles(QFileInfo(native).absolutePath());
     FaultCheck fault(drivePath);
     if (!replaceThroughTemporary(drivePath, native, write, fault, flush))
         replaceInPlace(drivePath, native, write, fault, flush);

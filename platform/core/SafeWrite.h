@@ -9,7 +9,9 @@
 // A large file starts going to the disk while it is still being written, so
 // the flush at its end waits only for its last part.
 // Where the folder refuses a new file the file is written in place, and its old
-// bytes are put back when that write fails.
+// bytes are put back when that write fails. A file with the read-only
+// attribute is refused, and each replace first sweeps its folder of the
+// temporary files that killed runs left (platform/core/TempFiles.h).
 
 #include <QString>
 #include <cstdint>
@@ -24,6 +26,14 @@ class TStream;
 // damaged (a folder's thumbnail strip), never for a file a user would miss.
 enum class ReplaceFlush { Flushed, WrittenBack };
 
+// Whether the native path is a file with the read-only attribute: no write
+// bit in its mode (the mode, never an access test: root is bound by it too).
+bool HasReadOnlyAttribute(const QString& native);
+// Raises EFCreateError ("Cannot create file "C:\a.jpg". Permission denied")
+// when the native file exists with the read-only attribute (no write bit in
+// its mode), whoever asks, root too: a file the user protected is never replaced.
+void RefuseReadOnlyFile(const QString& drivePath, const QString& native);
+
 // Calls write with a stream on the new content; raises EFCreateError when the
 // file cannot be created and EWriteError when it cannot be written whole.
 void ReplaceFile(const QString& drivePath, const std::function<void(TStream&)>& write,
@@ -35,10 +45,14 @@ void ReplaceFile(const QString& drivePath, const std::function<void(TStream&)>& 
 // when empty). The first skip such files are written normally; from then on the
 // step of each such file fails with the given error number: the write that
 // takes the file past failAfterBytes bytes, the flush to the disk, or the
-// rename over the old file.
+// rename over the old file. The file layer's copies (platform/win/FileOps.h)
+// fail the same way: the write of the bytes, or the step that gives the copy
+// its name (Rename). With the error Killed the process dies at that step, as a
+// kill -9 or a power cut leaves it.
 class WriteFault {
 public:
     enum Step { Write, Sync, Rename };
+    static constexpr int Killed = -1;
     explicit WriteFault(int error, QString fileName = QString(), int skip = 0, Step step = Write, int64_t failAfterBytes = 0);
     ~WriteFault();
     WriteFault(const WriteFault&) = delete;
@@ -56,4 +70,18 @@ private:
     int64_t failAfterBytes_;
     int failures_ = 0;
     WriteFault* previous_;
+};
+
+// The injected failure as it applies to one file being written.
+class FaultCheck {
+public:
+    explicit FaultCheck(const QString& drivePath);
+    // The bytes a write starting at start may still put down before the
+    // failure, or -1 when nothing stops it.
+    int64_t writeRoom(int64_t start) const;
+    // The error number the step fails with, or 0.
+    int failure(WriteFault::Step step);
+
+private:
+    WriteFault* fault_ = nullptr;
 };

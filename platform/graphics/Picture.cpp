@@ -1,5 +1,6 @@
 #include "platform/graphics/Picture.h"
 
+#include "platform/core/Paths.h"
 #include "platform/core/SysUtils.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Icon.h"
@@ -33,8 +34,7 @@ std::vector<TClipboardFormatEntry>& ClipboardFormatList()
 QString ExtensionOf(const QString& fileName)
 {
     const int dot = fileName.lastIndexOf(QLatin1Char('.'));
-    const int separator = std::max(fileName.lastIndexOf(QLatin1Char('\\')), fileName.lastIndexOf(QLatin1Char(':')));
-    if (dot < 0 || dot < separator)
+    if (dot < FileNameStart(fileName))
         return QString();
     return fileName.mid(dot + 1);
 }

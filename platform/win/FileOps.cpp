@@ -2,6 +2,8 @@
 
 #include "platform/core/FileHandle.h"
 #include "platform/core/Paths.h"
+#include "platform/core/SafeWrite.h"
+#include "platform/core/TempFiles.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/win/Shell.h"
 
@@ -12,6 +14,7 @@
 #include <QUrl>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
@@ -47,19 +50,29 @@ bool failErrno(QString* error, const QString& what, int code)
     return fail(error, what + ". " + systemReason(code));
 }
 
-// Copies every byte of in to out, then gives out the mode and times of source.
-// Returns 0 or the errno of the failing step.
 // Copies the bytes in the kernel where the file systems allow it, else
-// through a buffer. 0 or the error number.
-int copyBytes(int in, int out)
+// through a buffer; an injected failure stops the copy where it says.
+// 0 or the error number.
+int copyBytes(int in, int out, FaultCheck& fault)
 {
     bool inKernel = true;
     std::vector<char> buffer;
+    int64_t copied = 0;
+    // The bytes the next step may copy, at most wanted; 0 when the fault stops the copy here.
+    auto allowed = [&](size_t wanted) {
+        const int64_t room = fault.writeRoom(copied);
+        return room < 0 ? wanted : size_t(std::min<int64_t>(room, int64_t(wanted)));
+    };
     for (;;) {
         if (inKernel) {
-            const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, size_t(1) << 30, 0);
-            if (n > 0)
+            const size_t step = allowed(size_t(1) << 30);
+            if (step == 0)
+                return fault.failure(WriteFault::Write);
+            const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, step, 0);
+            if (n > 0) {
+                copied += n;
                 continue;
+            }
             if (n == 0)
                 return 0;
             if (errno == EINTR)
@@ -69,7 +82,10 @@ int copyBytes(int in, int out)
             inKernel = false;  // nothing was copied by the failed call
             buffer.resize(size_t(1) << 20);
         }
-        const ssize_t n = ::read(in, buffer.data(), buffer.size());
+        const size_t step = allowed(buffer.size());
+        if (step == 0)
+            return fault.failure(WriteFault::Write);
+        const ssize_t n = ::read(in, buffer.data(), step);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
@@ -84,15 +100,16 @@ int copyBytes(int in, int out)
                 return errno;
             done += w;
         }
+        copied += n;
     }
 }
 
 // The bytes, mode and times of source. durable: on the disk before this
 // returns, for a copy that replaces a file or stands in for a moved one; a new
 // copy beside its source is left to the system's own write-back, as cp does.
-int copyContents(int in, int out, const struct stat& source, bool durable)
+int copyContents(int in, int out, const struct stat& source, bool durable, FaultCheck& fault)
 {
-    if (const int code = copyBytes(in, out); code != 0)
+    if (const int code = copyBytes(in, out, fault); code != 0)
         return code;
     if (::fchmod(out, source.st_mode & 07777) != 0)
         return errno;
@@ -102,10 +119,38 @@ int copyContents(int in, int out, const struct stat& source, bool durable)
     return !durable || ::fsync(out) == 0 ? 0 : errno;
 }
 
-// Copies the regular file src to dst; dst must not exist (it is created with
-// O_EXCL, so nothing is ever overwritten). A failure removes what was written.
-bool copyToNewFile(const QByteArray& src, const QByteArray& dst, const QString& what, QString* error, bool durable = true)
+// Gives the whole temporary copy the target's name: over an existing file
+// only when replace is set, else never over anything. 0 or the error number.
+int takeName(const QByteArray& temporary, const QByteArray& dst, bool replace)
 {
+    if (replace)
+        return ::rename(temporary.constData(), dst.constData()) == 0 ? 0 : errno;
+    if (::renameat2(AT_FDCWD, temporary.constData(), AT_FDCWD, dst.constData(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno;
+    // A file system without the no-replace rename: a new link fails on an existing name.
+    if (::link(temporary.constData(), dst.constData()) == 0) {
+        ::unlink(temporary.constData());
+        return 0;
+    }
+    if (errno == EEXIST || (errno != EPERM && errno != EOPNOTSUPP))
+        return errno;
+    // Nor links (FAT): test, then rename.
+    struct stat st {};
+    if (::lstat(dst.constData(), &st) == 0)
+        return EEXIST;
+    return ::rename(temporary.constData(), dst.constData()) == 0 ? 0 : errno;
+}
+
+// Copies the regular file src into a temporary file in dst's folder, which
+// takes dst's name once it is whole, so no half-copied file ever shows under a
+// real name; with replace unset an existing dst is never touched. A failure
+// removes what was written.
+bool copyThroughTemporary(const QByteArray& src, const QString& to, const QString& what, QString* error, bool durable,
+                          bool replace, FaultCheck& fault)
+{
+    const QByteArray dst = nativeBytes(to);
     FileHandle in(::open(src.constData(), O_RDONLY | O_CLOEXEC));
     if (in.fd() < 0)
         return failErrno(error, what, errno);
@@ -114,14 +159,19 @@ bool copyToNewFile(const QByteArray& src, const QByteArray& dst, const QString& 
         return failErrno(error, what, errno);
     if (!S_ISREG(st.st_mode))
         return fail(error, what + ". The source is not a file.");
-    FileHandle out(::open(dst.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    QByteArray temporary;
+    FileHandle out(CreateTemporaryFile(QFileInfo(QFile::decodeName(dst)).absolutePath(), temporary));
     if (out.fd() < 0)
         return failErrno(error, what, errno);
-    int code = copyContents(in.fd(), out.fd(), st, durable);
-    if (out.close() != 0 && code == 0)
-        code = errno;
+    int code = copyContents(in.fd(), out.fd(), st, durable, fault);
+    if (const int closed = out.close(); code == 0)
+        code = closed;
+    if (code == 0)
+        code = fault.failure(WriteFault::Rename);
+    if (code == 0)
+        code = takeName(temporary, dst, replace);
     if (code != 0) {
-        ::unlink(dst.constData());
+        ::unlink(temporary.constData());
         return failErrno(error, what, code);
     }
     return true;
@@ -226,6 +276,20 @@ bool trashFor(const QByteArray& native, const struct stat& st, QString& trash, Q
     return true;
 }
 
+// The name in the Trash: the item's own name, its stem shortened where the
+// record's name (name + ".trashinfo") would pass the file system's limit on a
+// name. The record keeps the whole original path.
+QString trashName(QString name, const QString& suffix)
+{
+    constexpr qsizetype limit = NAME_MAX - qsizetype(sizeof ".trashinfo" - 1);
+    while (QFile::encodeName(name).size() > limit && name.size() > suffix.size() + 2) {
+        const qsizetype last = name.size() - suffix.size() - 1;
+        const bool pair = name.at(last).isLowSurrogate();
+        name.remove(pair ? last - 1 : last, pair ? 2 : 1);
+    }
+    return name;
+}
+
 bool moveToTrash(const QString& path, Trashed& done, QString* error)
 {
     const QString what = QStringLiteral("Cannot move \"%1\" to the Trash").arg(path);
@@ -247,7 +311,7 @@ bool moveToTrash(const QString& path, Trashed& done, QString* error)
     const QString stem = source.completeBaseName().isEmpty() ? source.fileName() : source.completeBaseName();
     const QString suffix = source.completeBaseName().isEmpty() || source.suffix().isEmpty() ? QString() : "." + source.suffix();
     for (int n = 1; n < 100000; ++n) {
-        const QString name = n == 1 ? source.fileName() : QStringLiteral("%1.%2%3").arg(stem).arg(n).arg(suffix);
+        const QString name = trashName(n == 1 ? source.fileName() : QStringLiteral("%1.%2%3").arg(stem).arg(n).arg(suffix), suffix);
         const QByteArray infoPath = QFile::encodeName(trash + "/info/" + name + ".trashinfo");
         // The record is created first and exclusively: it reserves the name.
         FileHandle record(::open(infoPath.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
@@ -285,32 +349,17 @@ bool CopyFile(const QString& from, const QString& to, bool failIfExists, QString
     const QString what = QStringLiteral("Cannot copy \"%1\" to \"%2\"").arg(from, to);
     const QByteArray src = nativeBytes(from);
     const QByteArray dst = nativeBytes(to);
-    if (failIfExists)
-        return copyToNewFile(src, dst, what, error, false);
-
+    FaultCheck fault(to);
     struct stat st {};
-    if (::lstat(dst.constData(), &st) != 0)
-        return copyToNewFile(src, dst, what, error, false);
+    if (failIfExists || ::lstat(dst.constData(), &st) != 0)
+        return copyThroughTemporary(src, to, what, error, false, false, fault);
     if (S_ISDIR(st.st_mode))
         return fail(error, what + ". The target is a folder.");
     if (isSameFile(src, dst))
         return fail(error, what + ". Source and target are the same file.");
-    // Replace safely: a temporary copy beside the target, renamed over it.
-    const QFileInfo target(QFile::decodeName(dst));
-    for (int n = 0; n < 1000; ++n) {
-        const QByteArray temp = QFile::encodeName(target.absolutePath() + "/." + target.fileName() + ".copy" + QString::number(n));
-        if (::access(temp.constData(), F_OK) == 0)
-            continue;
-        if (!copyToNewFile(src, temp, what, error))
-            return false;
-        if (::rename(temp.constData(), dst.constData()) != 0) {
-            const int code = errno;
-            ::unlink(temp.constData());
-            return failErrno(error, what, code);
-        }
-        return true;
-    }
-    return fail(error, what + ". No temporary name is free.");
+    if (HasReadOnlyAttribute(QFile::decodeName(dst)))
+        return failErrno(error, what, EACCES);
+    return copyThroughTemporary(src, to, what, error, true, true, fault);
 }
 
 bool MoveFile(const QString& from, const QString& to, QString* error)
@@ -318,6 +367,9 @@ bool MoveFile(const QString& from, const QString& to, QString* error)
     const QString what = QStringLiteral("Cannot move \"%1\" to \"%2\"").arg(from, to);
     const QByteArray src = nativeBytes(from);
     const QByteArray dst = nativeBytes(to);
+    FaultCheck fault(to);
+    if (const int injected = fault.failure(WriteFault::Rename))
+        return failErrno(error, what, injected);
     if (::renameat2(AT_FDCWD, src.constData(), AT_FDCWD, dst.constData(), RENAME_NOREPLACE) == 0)
         return true;
     int code = errno;
@@ -333,7 +385,7 @@ bool MoveFile(const QString& from, const QString& to, QString* error)
     if (code != EXDEV)
         return failErrno(error, what, code);
     // Another file system: copy, then remove the source; the source stays unless both succeed.
-    if (!copyToNewFile(src, dst, what, error))
+    if (!copyThroughTemporary(src, to, what, error, true, false, fault))
         return false;
     if (::unlink(src.constData()) != 0) {
         code = errno;

@@ -9,13 +9,16 @@
 
 namespace Win {
 
-// Copies a file's bytes, mode and modification time. With failIfExists an
-// existing target is never touched (false); without it the target is replaced
-// safely (a temporary file renamed over it, on the disk before the rename). A
-// failed copy leaves no partial file.
+// Copies a file's bytes, mode and modification time into a temporary file in
+// the target's folder (platform/core/TempFiles.h), which takes the target's
+// name once it is whole: no half-copied file ever shows under a real name.
+// With failIfExists an existing target is never touched (false); without it
+// the target is replaced (on the disk before the rename), unless it has the
+// read-only attribute. A failed copy leaves no partial file.
 bool CopyFile(const QString& from, const QString& to, bool failIfExists, QString* error = nullptr);
 // Moves or renames a file or folder; never replaces an existing target. Across
-// file systems a file is copied and then removed; the source stays when any step fails.
+// file systems a file is copied as CopyFile copies and the source removed only
+// after the copy took its name; the source stays when any step fails.
 bool MoveFile(const QString& from, const QString& to, QString* error = nullptr);
 // Removes one file (not a folder).
 bool DeleteFile(const QString& path, QString* error = nullptr);

@@ -5,7 +5,9 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
+#include <functional>
 
 // Writes the bytes to a native path, making missing parent folders.
 void WriteFile(const QString& nativePath, const QByteArray& bytes);
@@ -24,3 +26,11 @@ public:
 private:
     QTemporaryDir dir_;
 };
+
+// Runs work in a child process, a copy of the test as it is now, and waits for
+// its end. True when a kill (SIGKILL) ended it, as a run killed in mid-command
+// ends; a child that returns from work, or hangs for a minute, does not count.
+bool KilledInChild(const std::function<void()>& work);
+
+// The names in a native folder, hidden ones too, sorted.
+QStringList AllNamesIn(const QString& nativeFolder);

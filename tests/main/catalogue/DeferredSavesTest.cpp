@@ -8,9 +8,12 @@
 #include "platform/classes/FileSearch.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/win/FileOps.h"
+#include "tests/support/Files.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <csignal>
 #include <map>
 
 namespace {
@@ -49,12 +52,15 @@ protected:
 
     static QString T(const QString& name) { return QStringLiteral("T:\\") + name; }
 
-    // The files of a cache folder by name.
+    // The files of a cache folder by name, but the notes of marked files that
+    // arrived, which are written as each file lands.
     Files CacheOf(const QString& folder) const
     {
         Files files;
         const QDir cache(Native(catalogue.CacheFolderOf(folder)));
         for (const QString& name : cache.entryList(QDir::Files)) {
+            if (name == CacheFiles::Arrived)
+                continue;
             QFile file(cache.filePath(name));
             file.open(QIODevice::ReadOnly);
             files[name] = file.readAll();
@@ -99,9 +105,11 @@ TEST_F(DeferredSavesTest, OneSaveAtTheEndGivesTheSameFiles)
         CopyInto(OtherB);
         AddShownEntry();
         EXPECT_TRUE(CacheOf(OtherB) == before) << "nothing is written while the command runs";
+        EXPECT_EQ(ReadFile(Native(catalogue.CacheFolderOf(OtherB) + CacheFiles::Arrived)), "b.png\r\n1\r\n\r\n");
         EXPECT_TRUE(CacheOf(Folder) == shownBefore);
     });
     EXPECT_TRUE(CacheOf(OtherB) == oneByOne);
+    EXPECT_FALSE(QFileInfo::exists(Native(catalogue.CacheFolderOf(OtherB) + CacheFiles::Arrived)));
     EXPECT_EQ(CacheLines(CacheFiles::BitMap), QStringList({"a.bmp", "b.png", "c.bmp"}));
     EXPECT_EQ(CacheLines(CacheFiles::Favorites), QStringList({"0", "1", "0"}));
     EXPECT_TRUE(catalogue.CacheIsCurrent(OtherB));
@@ -132,6 +140,40 @@ TEST_F(DeferredSavesTest, AFolderChangeWritesTheShownCatalogueFirst)
         EXPECT_EQ(CacheLines(CacheFiles::Favorites), QStringList({"0", "1", "0"}));
     });
     EXPECT_EQ(CacheLines(CacheFiles::BitMap), QStringList({"a.bmp", "b.png", "c.bmp"}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DeferredSavesTest, AMoveKilledBeforeItsEndKeepsTheMarksOfTheFilesThatArrived)
+{
+    catalogue.Lists().slComment.SetString(0, QStringLiteral("first"));
+    ASSERT_TRUE(KilledInChild([this] {
+        catalogue.WithDeferredSaves([this] {
+            for (int row : {0, 1}) {
+                const QString name = catalogue.Lists().slBitMap[row];
+                if (Win::MoveFile(Folder + name, OtherA + name))
+                    catalogue.MergeIntoFolderCache(OtherA, name, row);
+            }
+            ::raise(SIGKILL);  // before the command's end writes the held-back caches
+        });
+    }));
+    EXPECT_EQ(QDir(Native(OtherA)).entryList(QDir::Files, QDir::Name), QStringList({"a.bmp", "b.png", "old.bmp"}));
+
+    // The next visit rebuilds the folder and takes the marks over by name.
+    Catalogue visit(view);
+    visit.ThumbCacheFolder = catalogue.ThumbCacheFolder;
+    visit.LoadOrBuildFolder(OtherA, false);
+    while (view.timer1)
+        visit.Timer1Timer();
+    std::map<QString, QString> marks;
+    for (int i = 0; i < visit.Count(); ++i)
+        marks[visit.Lists().slBitMap[i]] = visit.Lists().slFavorites[i] + '|' + visit.Lists().slComment[i];
+    const std::map<QString, QString> expected = {{"a.bmp", "0|first"}, {"b.png", "1|"}, {"old.bmp", "0|"}};
+    EXPECT_EQ(marks, expected);
+    // That visit's save holds them; the notes are gone with it.
+    EXPECT_FALSE(QFileInfo::exists(Native(catalogue.CacheFolderOf(OtherA) + CacheFiles::Arrived)));
 }
 
 }  // namespace

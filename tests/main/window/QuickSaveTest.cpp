@@ -6,9 +6,12 @@
 #include "main/ButManager.h"
 #include "main/catalogue/CacheFiles.h"
 #include "main/foldertree/ShellTree.h"
+#include "platform/core/SafeWrite.h"
 #include "platform/forms/Dialogs.h"
+#include "tests/support/Files.h"
 
 #include <QDir>
+#include <cerrno>
 #include <QDirIterator>
 #include <QFile>
 #include <QMenu>
@@ -186,6 +189,32 @@ TEST_F(QuickSaveTest, MoveTakesTheFilesOutOfTheListAndTheShownCache)
     EXPECT_EQ(CacheLines(album, CacheFiles::BitMap), QStringList({"b.bmp", "c.bmp"}));
     EXPECT_TRUE(form->CheckBox1->isChecked());  // it stays ticked for the next save
     EXPECT_TRUE(MessageTexts().isEmpty());
+}
+
+TEST_F(QuickSaveTest, AMoveCutShortKeepsEverySourceAndTheMarksOfTheFilesThatArrived)
+{
+    ShowPictures(Photos, {"ax.bmp", "bx.bmp", "cx.bmp"});
+    const QByteArray first = ReadBytes(Photos + "ax.bmp");
+    const QByteArray last = ReadBytes(Photos + "cx.bmp");
+    Select({"ax.bmp", "cx.bmp"});
+    form->Cat.TickSelected(true);
+    Select({"ax.bmp", "bx.bmp", "cx.bmp"});
+    form->CheckBox1->click();
+    {
+        // The third file cannot take its place.
+        WriteFault fault(EIO, QStringLiteral("x.bmp"), 2, WriteFault::Rename);
+        Album(4, "Wild")->trigger();
+    }
+    const QString album = Archive + QStringLiteral("\\Animals\\Wild\\");
+    EXPECT_EQ(AllNamesIn(Native(album)), QStringList({"ax.bmp", "bx.bmp"}));
+    EXPECT_EQ(ReadBytes(album + "ax.bmp"), first);
+    EXPECT_EQ(Files(Photos), QStringList({"cx.bmp"}));
+    EXPECT_EQ(ReadBytes(Photos + "cx.bmp"), last);
+    EXPECT_EQ(Rows(), QStringList({"cx.bmp"}));
+    EXPECT_EQ(CacheLines(album, CacheFiles::BitMap), QStringList({"ax.bmp", "bx.bmp"}));
+    EXPECT_EQ(CacheLines(album, CacheFiles::Favorites), QStringList({"1", "0"}));
+    ASSERT_EQ(MessageTexts().size(), 1);
+    EXPECT_TRUE(MessageTexts()[0].startsWith(QStringLiteral("These files were not moved:\r"))) << MessageTexts()[0].toStdString();
 }
 
 TEST_F(QuickSaveTest, IntoTheShownAlbumCopiesBesideAndMovesNothing)

@@ -195,3 +195,13 @@ QByteArray MakeAvi(int width, int height, const std::vector<QColor>& frames)
     const QByteArray body = QByteArray("AVI ", 4) + hdrl + List("movi", movi) + Chunk("idx1", index);
     return Chunk("RIFF", body);
 }
+
+QStringList WindowFixture::MarkTexts() const
+{
+    QStringList marks;
+    const FolderCatalogue& lists = form->Cat.Lists();
+    for (int i = 0; i < lists.Count(); ++i)
+        marks << lists.slBitMap[i] + '|' + lists.slFavorites[i] + '|' + lists.slComment[i];
+    marks.sort();
+    return marks;
+}

@@ -69,6 +69,9 @@ protected:
     QStringList CacheLines(const QString& folder, const QString& list) const;
     // The texts of the message boxes shown so far.
     QStringList MessageTexts() const;
+    // The tick and comment of each entry of the shown catalogue, as
+    // "name|tick|comment", sorted by name.
+    QStringList MarkTexts() const;
 
     QTemporaryDir temp;
     std::unique_ptr<ScriptedDialogs> dialogs;

@@ -189,3 +189,30 @@ TEST(FileNames, PathTexts)
     EXPECT_EQ(ExcludeTrailingBackslash("C:\\Photos\\"), "C:\\Photos");
     EXPECT_EQ(ExcludeTrailingBackslash("C:\\Photos"), "C:\\Photos");
 }
+
+TEST(FileNames, AColonIsADriveOnlyAfterTheLetterThatStartsAPath)
+{
+    struct Case {
+        const char* path;
+        const char* folder;
+        const char* name;
+        const char* extension;
+        const char* asPng;
+    };
+    const Case cases[] = {
+        {"C:\\Photos\\12:30 party.jpg", "C:\\Photos\\", "12:30 party.jpg", ".jpg", "C:\\Photos\\12:30 party.png"},
+        {"C:\\Photos\\a:b.png", "C:\\Photos\\", "a:b.png", ".png", "C:\\Photos\\a:b.png"},
+        {"C:\\Photos\\:x.bmp", "C:\\Photos\\", ":x.bmp", ".bmp", "C:\\Photos\\:x.png"},
+        {"C:\\Photos\\a.b:c", "C:\\Photos\\", "a.b:c", ".b:c", "C:\\Photos\\a.png"},
+        {"C:\\12:30\\a.jpg", "C:\\12:30\\", "a.jpg", ".jpg", "C:\\12:30\\a.png"},
+        {"C:a.jpg", "C:", "a.jpg", ".jpg", "C:a.png"},
+        {"C:", "C:", "", "", "C:.png"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(ExtractFilePath(c.path), c.folder);
+        EXPECT_EQ(ExtractFileName(c.path), c.name);
+        EXPECT_EQ(ExtractFileExt(c.path), c.extension);
+        EXPECT_EQ(ChangeFileExt(c.path, ".png"), c.asPng);
+    }
+}
