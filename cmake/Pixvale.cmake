@@ -12,15 +12,53 @@ function(pixvale_add_subdirs)
   endforeach()
 endfunction()
 
-# pixvale_add_test(NAME name SOURCES ... LIBS ...): one GoogleTest executable run
-# by CTest. Every suite links the shared test main (offscreen Qt application,
-# pinned locale).
+# pixvale_add_test(NAME name SOURCES ... LIBS ... [BY_FIXTURE [ISOLATED suite ...]]):
+# one GoogleTest executable run by CTest. Every suite links the shared test main
+# (offscreen Qt application, pinned locale). Each test runs in a process of its
+# own, except with BY_FIXTURE: then one process runs all the tests of a fixture
+# (CTest test "<fixture>.*"), which saves a start-up of Qt and the sanitizers per
+# test; the ISOLATED fixtures keep a process per test.
 function(pixvale_add_test)
-  cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "BY_FIXTURE" "NAME" "SOURCES;LIBS;ISOLATED" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE pv_testmain pv_testsupport ${T_LIBS} GTest::gtest)
   target_compile_definitions(${T_NAME} PRIVATE PIXVALE_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures")
-  gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  set(environment ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  if(NOT T_BY_FIXTURE)
+    gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES PROPERTIES ${environment})
+    return()
+  endif()
+  pixvale_fixtures_of(fixtures ${T_SOURCES})
+  foreach(fixture IN LISTS fixtures)
+    if(fixture IN_LIST T_ISOLATED)
+      continue()
+    endif()
+    # Parameterized tests are named <instance>/<fixture>.<test>/<case>.
+    add_test(NAME ${fixture}.* COMMAND ${T_NAME} --gtest_filter=${fixture}.*:*/${fixture}.*)
+    set_tests_properties(${fixture}.* PROPERTIES ${environment})
+  endforeach()
+  if(T_ISOLATED)
+    list(JOIN T_ISOLATED ".*:" filter)
+    gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES TEST_FILTER "${filter}.*"
+                         PROPERTIES ${environment})
+  endif()
+endfunction()
+
+# pixvale_fixtures_of(out source ...): the fixture (suite) names of the tests
+# the sources define, each once, in order.
+function(pixvale_fixtures_of out)
+  set(fixtures "")
+  foreach(source IN LISTS ARGN)
+    get_filename_component(path ${source} ABSOLUTE)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${path})
+    file(STRINGS ${path} lines REGEX "^TEST(_F|_P)?\\([A-Za-z0-9_]+,")
+    foreach(line IN LISTS lines)
+      string(REGEX REPLACE "^TEST(_F|_P)?\\(([A-Za-z0-9_]+),.*" "\\2" fixture "${line}")
+      list(APPEND fixtures ${fixture})
+    endforeach()
+  endforeach()
+  list(REMOVE_DUPLICATES fixtures)
+  set(${out} ${fixtures} PARENT_SCOPE)
 endfunction()
 
 # pixvale_add_fuzzer(NAME name SOURCE harness.cpp LIBS ... CORPUS dir):

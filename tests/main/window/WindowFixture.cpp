@@ -2,7 +2,6 @@
 
 #include "main/Splash.h"
 #include "main/foldertree/ShellTree.h"
-#include "tests/Sanitizers.h"
 #include "platform/core/ByteWriter.h"
 #include "platform/core/Paths.h"
 #include "platform/forms/Forms.h"
@@ -11,11 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
-#ifdef PIXVALE_ASAN
-// Full stacks, so that the leak suppression of Qt's video window can match.
-extern "C" const char* __asan_default_options() { return "detect_leaks=1:fast_unwind_on_malloc=0"; }
-#endif
 
 void WindowFixture::SetUp()
 {

@@ -1,0 +1,10 @@
+// Linked into the executables whose tests play videos: Qt Multimedia's video
+// window keeps its backing store past its own destruction, and the allocation
+// is made where only a full stack (slow to take on every allocation) shows
+// the video window's frames that the leak suppression names. Every other test
+// executable keeps the sanitizer's fast stacks.
+#include "tests/Sanitizers.h"
+
+#ifdef PIXVALE_ASAN
+extern "C" const char* __asan_default_options() { return "detect_leaks=1:fast_unwind_on_malloc=0"; }
+#endif
