@@ -132,13 +132,13 @@ TEST_F(CanvasTest, WidthEditsPassTheKeysThatTypeNothing)
     ASSERT_EQ(dialogs->Forms().size(), 1u);
     EXPECT_EQ(dialogs->Forms()[0].result, mrCancel);
     EXPECT_EQ(ReadImage(Folder + QStringLiteral("\\b.bmp")), Pattern(30, 20));
-    // Enter presses the default button, "Owerwrite".
+    // Enter ends the edit and never presses "Owerwrite".
     dialogs->OnFormOf<TAddCanvasForm>([&](TAddCanvasForm& f) {
         QTest::keyClicks(f.BottomEdit, QStringLiteral("2"));
         QTest::keyClick(f.BottomEdit, Qt::Key_Return);
     });
     ASSERT_TRUE(form->RunCommand(QStringLiteral("ToolButton49Click")));
-    EXPECT_EQ(ReadImage(Folder + QStringLiteral("\\b.bmp")).size(), QSize(30, 22));
+    EXPECT_EQ(ReadImage(Folder + QStringLiteral("\\b.bmp")), Pattern(30, 20));
 }
 
 TEST_F(CanvasTest, TheColourIsKeptAndTheWidthsResetOnReopening)

@@ -294,13 +294,13 @@ TEST_F(QuickSaveTest, PanelControlsAndTheManagerCommand)
     form->CheckBox1->click();
     EXPECT_EQ(form->Panel11->palette().color(QPalette::Window), QColor(Qt::white));
 
-    ASSERT_FALSE(form->QuickSaveOpen());
+    ASSERT_TRUE(form->QuickSaveOpen());  // open on a first start
     form->LMDSpeedButton19->click();
-    EXPECT_TRUE(form->QuickSaveOpen());
-    EXPECT_EQ(form->LMDSpeedButton19->toolTip(), QStringLiteral("Close Quick Save"));
-    form->LMDSpeedButton19Click();
     EXPECT_FALSE(form->QuickSaveOpen());
     EXPECT_EQ(form->LMDSpeedButton19->toolTip(), QStringLiteral("Open Quick Save"));
+    form->LMDSpeedButton19Click();
+    EXPECT_TRUE(form->QuickSaveOpen());
+    EXPECT_EQ(form->LMDSpeedButton19->toolTip(), QStringLiteral("Close Quick Save"));
 
     // "Edit Quick Save Manager..." and the "Common..." menu's item show the manager.
     EXPECT_EQ(form->CommandShortcut(QStringLiteral("ToolButton31Click")), QKeySequence(QStringLiteral("Ctrl+B")));
