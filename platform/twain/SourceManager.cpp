@@ -96,7 +96,8 @@ TW_UINT16 SourceManager::ManagerEntry(TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF da
     case MSG_OPENDS:
         return OpenSource(identity);
     case MSG_CLOSEDS: {
-        auto it = std::find(openIds_.begin(), openIds_.end(), identity->Id);
+        const TW_UINT32 id = identity->Id;
+        auto it = std::find(openIds_.begin(), openIds_.end(), id);
         if (it == openIds_.end())
             return Fail(TWCC_NODS);
         openIds_.erase(it);
@@ -138,9 +139,10 @@ TW_UINT16 SourceManager::OpenSource(TW_IDENTITY* identity) {
 }
 
 Source* SourceManager::OpenSourceFor(const TW_IDENTITY* dest) const {
-    if (std::find(openIds_.begin(), openIds_.end(), dest->Id) == openIds_.end())
+    const TW_UINT32 id = dest->Id;
+    if (std::find(openIds_.begin(), openIds_.end(), id) == openIds_.end())
         return nullptr;
-    return sources_[dest->Id - 1].get();
+    return sources_[id - 1].get();
 }
 
 TW_UINT16 DSM_Entry(TW_IDENTITY* origin, TW_IDENTITY* dest, TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg,

@@ -30,7 +30,9 @@ const std::map<TW_UINT16, const char*>& MsgNames() {
         {MSG_CLOSEDSM, "CLOSEDSM"}, {MSG_OPENDS, "OPENDS"},
         {MSG_CLOSEDS, "CLOSEDS"},   {MSG_DISABLEDS, "DISABLEDS"},
         {MSG_ENABLEDS, "ENABLEDS"}, {MSG_ENABLEDSUIONLY, "ENABLEDSUIONLY"},
-        {MSG_PROCESSEVENT, "PROCESSEVENT"}, {MSG_ENDXFER, "ENDXFER"}};
+        {MSG_PROCESSEVENT, "PROCESSEVENT"}, {MSG_ENDXFER, "ENDXFER"},
+        {MSG_XFERREADY, "XFERREADY"}, {MSG_CLOSEDSREQ, "CLOSEDSREQ"},
+        {MSG_CLOSEDSOK, "CLOSEDSOK"}};
     return names;
 }
 
@@ -243,7 +245,7 @@ TW_UINT16 ScriptedSource::Entry(TW_IDENTITY*, TW_UINT32 dg, TW_UINT16 dat, TW_UI
         }
         event->TWMessage = events_.front();
         events_.erase(events_.begin());
-        Log(line + " -> " + std::to_string(event->TWMessage));
+        Log(line + " -> " + Named(MsgNames(), event->TWMessage));
         return TWRC_DSEVENT;
     }
     case DAT_IMAGEINFO:
@@ -296,7 +298,8 @@ TW_UINT16 ScriptedSource::Capability(TW_UINT16 msg, TW_CAPABILITY* capability) {
         TW_ONEVALUE one;
         std::memcpy(&one, lock.Data(), sizeof one);
         if (known.conType == TWON_ENUMERATION) {
-            auto at = std::find(known.items.begin(), known.items.end(), one.Item);
+            const TW_UINT32 item = one.Item;
+            auto at = std::find(known.items.begin(), known.items.end(), item);
             if (at == known.items.end())
                 return Fail(TWCC_BADVALUE);
             known.currentIndex = TW_UINT32(at - known.items.begin());
@@ -333,6 +336,8 @@ TW_UINT16 ScriptedSource::MemoryStrip(TW_IMAGEMEMXFER* xfer) {
         std::memcpy(xfer->Memory.TheMem, strip.bytes.data(), count);
     }
     xfer->BytesWritten = TW_UINT32(count);
+    if (last && script_.lengthAfterLastStrip != 0)
+        script_.imageInfo.ImageLength = script_.lengthAfterLastStrip;
     if (strip.result != TWRC_SUCCESS)
         return strip.result;
     return last ? TW_UINT16(TWRC_XFERDONE) : TW_UINT16(TWRC_SUCCESS);

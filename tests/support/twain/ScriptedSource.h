@@ -39,6 +39,8 @@ struct Script {
     std::vector<unsigned char> dib;     // native transfer
     TW_UINT16 nativeResult = TWRC_XFERDONE;
     TW_UINT16 pendingImages = 1;
+    // A source that did not know the length tells it after the last strip.
+    TW_INT32 lengthAfterLastStrip = 0;
 };
 
 class ScriptedSource : public Source {
