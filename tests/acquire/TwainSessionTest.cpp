@@ -233,3 +233,98 @@ TEST(TwainConditionText, NamesEveryCode) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TwainSessionTest, SettingsGoOutInTheContainersTheSourceExpects) {
+    struct Case {
+        const char* name;
+        void (*change)(test::Script&);
+        void (*set)(TIETWainParams&);
+        std::vector<std::string> mustLog;
+    };
+    const Case cases[] = {
+        {"a FIX32 of -1.5 and a range",
+         [](test::Script& s) { s.capabilities[ICAP_BRIGHTNESS] = One(TWTY_FIX32, 0); },
+         [](TIETWainParams& p) {
+             p.Brightness.SetCurrentValue(-1.5);
+             p.Brightness.SetRange(-2, 2, 0.5);
+         },
+         {"CONTROL CAPABILITY SET ICAP_BRIGHTNESS ONEVALUE FIX32 -1.5",
+          "CONTROL CAPABILITY SET ICAP_BRIGHTNESS RANGE FIX32 -2 2 0.5 0 -1.5"}},
+        {"a current value outside the items goes out as index 0",
+         [](test::Script&) {},
+         [](TIETWainParams& p) {
+             p.PixelType.Clear();
+             p.PixelType.Add(0);
+             p.PixelType.Add(1);
+             p.PixelType.SetCurrentValue(2);
+         },
+         {"CONTROL CAPABILITY SET ICAP_PIXELTYPE ENUMERATION UINT16 current 0: 0 1",
+          "CONTROL CAPABILITY SET ICAP_PIXELTYPE ONEVALUE UINT16 2"}},
+        {"units go to inches",
+         [](test::Script& s) { s.capabilities[ICAP_UNITS] = Enum({0, 1}, 1); },
+         [](TIETWainParams&) {},
+         {"CONTROL CAPABILITY SET ICAP_UNITS ENUMERATION UINT16 current 0: 0 1",
+          "CONTROL CAPABILITY SET ICAP_UNITS ONEVALUE UINT16 0"}},
+        {"planar RGB is asked for chunky",
+         [](test::Script& s) { s.capabilities[ICAP_PLANARCHUNKY] = Enum({0, 1}, 1); },
+         [](TIETWainParams& p) { p.PixelType.SetCurrentValue(2); },
+         {"CONTROL CAPABILITY SET ICAP_PLANARCHUNKY ONEVALUE UINT16 0"}},
+    };
+    for (const Case& c : cases) {
+        test::Script script = Flatbed();
+        c.change(script);
+        Use(script);
+        TIETWainParams params;
+        params.Kept().EntryPoint = &LoggingEntry;
+        params.FillCapabilities();
+        c.set(params);
+        sessionLog->clear();
+        TIEBitmap bitmap;
+        TIOParamsVals io;
+        EXPECT_TRUE(IETW_Acquire(bitmap, false, params, false, nullptr, nullptr, io)) << c.name;
+        for (const std::string& line : c.mustLog)
+            EXPECT_NE(std::find(sessionLog->begin(), sessionLog->end(), line), sessionLog->end())
+                << c.name << ": " << line << "\n" << ::testing::PrintToString(*sessionLog);
+    }
+}
+
+TEST_F(TwainSessionTest, ReadingCapabilitiesFillsTheSettings) {
+    test::Script script = Flatbed();
+    // A FIX32 item holds Whole in its first two bytes and Frac in the next two.
+    script.capabilities[ICAP_XRESOLUTION] = One(TWTY_FIX32, 0xFFFF);  // -1.0
+    script.capabilities[ICAP_YRESOLUTION] = {TWON_RANGE, TWTY_FIX32, {75, 1200, 75, 0, 150}, 0, {}, TWRC_SUCCESS};
+    Use(script);
+    TIETWainParams params;
+    EXPECT_EQ(params.SourceName(0), "Flatbed");
+    EXPECT_EQ(params.SourceName(1), "");
+    params.FillCapabilities();
+    EXPECT_EQ(params.XResolution.CurrentValue(), 300.0);
+    EXPECT_EQ(params.YResolution.RangeMax(), 1200.0);
+    EXPECT_EQ(params.YResolution.CurrentValue(), 150.0);
+    EXPECT_EQ(params.PixelType.Items(), (std::vector<int>{0, 1, 2}));
+    EXPECT_TRUE(params.PixelType.Untouched());  // shown, not pushed back
+    EXPECT_EQ(params.Gamma, 2.2);               // not supported: its failure value
+    EXPECT_EQ(params.XScaling.Items(), (std::vector<double>{1.0}));
+}
+
+TEST_F(TwainSessionTest, AVanillaSourceGetsItsMonochromeInverted) {
+    test::Script script = Flatbed();
+    script.capabilities[ICAP_PIXELFLAVOR] = {TWON_ONEVALUE, TWTY_UINT16, {1}, 0, {}, TWRC_FAILURE};
+    script.imageInfo.ImageWidth = 8;
+    script.imageInfo.ImageLength = 1;
+    script.imageInfo.SamplesPerPixel = 1;
+    script.imageInfo.BitsPerPixel = 1;
+    script.imageInfo.PixelType = TWPT_BW;
+    script.strips = {{8, 1, 0, 0, 1, {0xF0}}};
+    Use(script);
+    TIETWainParams params;
+    TIEBitmap bitmap;
+    TIOParamsVals io;
+    ASSERT_TRUE(Acquire(params, bitmap, io));
+    ASSERT_EQ(bitmap.PixelFormat(), ie1g);
+    EXPECT_EQ(bitmap.ScanlinePtr(0)[0], 0x0F);
+}
+
+}  // namespace

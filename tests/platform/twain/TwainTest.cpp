@@ -154,7 +154,7 @@ TEST_F(TwainManager, ListsOpensAndClosesSourcesByName) {
         TW_CAPABILITY cap{ICAP_PIXELTYPE, TWON_DONTCARE16, nullptr};
         EXPECT_EQ(DSM_Entry(&app_, &source, DG_CONTROL, DAT_CAPABILITY, MSG_GET, &cap), TWRC_SUCCESS);
         OwnedHandle container(cap.hContainer);
-        EXPECT_EQ(test::DescribeContainer(container.Get()), "ENUMERATION UINT16 current 2: 0 1 2");
+        EXPECT_EQ(test::DescribeContainer(cap.ConType, container.Get()), "ENUMERATION UINT16 current 2: 0 1 2");
         EXPECT_EQ(Mgr(DAT_PARENT, MSG_CLOSEDSM, &parent_), TWRC_FAILURE);
         EXPECT_EQ(Condition(), TWCC_SEQERROR);
         EXPECT_EQ(Mgr(DAT_IDENTITY, MSG_CLOSEDS, &source), TWRC_SUCCESS);
@@ -169,7 +169,7 @@ TEST_F(TwainManager, ListsOpensAndClosesSourcesByName) {
 
 TEST_F(TwainManager, ScriptedSourceLogsWhatItIsSentAndStaysInsideTheBuffer) {
     test::Script script;
-    script.capabilities[ICAP_XRESOLUTION] = {TWON_ONEVALUE, TWTY_FIX32, {0x012C0000}, 0, {}};
+    script.capabilities[ICAP_XRESOLUTION] = {TWON_ONEVALUE, TWTY_FIX32, {300}, 0, {}};
     script.strips = {{4, 1, 0, 0, 12, std::vector<unsigned char>(12, 0xAB)}};
     test::ScriptedSource source(script, log_);
 

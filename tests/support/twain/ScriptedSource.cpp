@@ -106,7 +106,7 @@ std::string CapabilityName(TW_UINT16 cap) {
     return Named(CapNames(), cap);
 }
 
-std::string DescribeContainer(TW_HANDLE container) {
+std::string DescribeContainer(TW_UINT16 conType, TW_HANDLE container) {
     HandleLock lock(container);
     const unsigned char* p = lock.Data();
     const size_t size = lock.Size();
@@ -120,18 +120,24 @@ std::string DescribeContainer(TW_HANDLE container) {
         for (TW_UINT32 i = 0; i < count && itemSize && offset + (i + 1) * itemSize <= size; ++i)
             out += " " + Item(type, p + offset + i * itemSize);
     };
-    if (size == sizeof(TW_ONEVALUE)) {
+    if (conType == TWON_ONEVALUE) {
         out = std::string("ONEVALUE ") + ItemTypeName(type);
         items(2, 1);
-    } else if (size == sizeof(TW_RANGE)) {
+    } else if (conType == TWON_RANGE && size >= sizeof(TW_RANGE)) {
         out = std::string("RANGE ") + ItemTypeName(type);
-        items(2, 5);
-    } else if (size >= sizeof(TW_ENUMERATION)) {
+        for (int i = 0; i < 5; ++i) {
+            TW_UINT32 field;
+            std::memcpy(&field, p + 2 + 4 * i, 4);
+            out += " " + Item(type, reinterpret_cast<const unsigned char*>(&field));
+        }
+    } else if (conType == TWON_ENUMERATION && size >= sizeof(TW_ENUMERATION)) {
         TW_ENUMERATION head;
         std::memcpy(&head, p, sizeof head);
         out = std::string("ENUMERATION ") + ItemTypeName(type) + " current " +
               std::to_string(int32_t(head.CurrentIndex)) + ":";
         items(sizeof head, head.NumItems);
+    } else {
+        out = "container " + std::to_string(conType);
     }
     return out;
 }
@@ -149,14 +155,11 @@ TW_HANDLE MakeContainer(const ScriptedCapability& capability) {
     }
     switch (capability.conType) {
     case TWON_RANGE: {
-        TW_RANGE range{capability.itemType, 0, 0, 0, 0, 0};
-        TW_UINT32* fields[] = {&range.MinValue, &range.MaxValue, &range.StepSize, &range.DefaultValue,
-                               &range.CurrentValue};
-        for (size_t i = 0; i < 5 && i < capability.items.size(); ++i)
-            *fields[i] = capability.items[i];
-        TW_HANDLE handle = MemAlloc(sizeof range);
+        TW_HANDLE handle = MemAlloc(sizeof(TW_RANGE));
         HandleLock lock(handle);
-        std::memcpy(lock.Data(), &range, sizeof range);
+        std::memcpy(lock.Data(), &capability.itemType, 2);
+        for (size_t i = 0; i < 5 && i < capability.items.size(); ++i)
+            std::memcpy(lock.Data() + 2 + 4 * i, &capability.items[i], 4);
         return handle;
     }
     case TWON_ENUMERATION:
@@ -215,7 +218,7 @@ TW_UINT16 ScriptedSource::Entry(TW_IDENTITY*, TW_UINT32 dg, TW_UINT16 dat, TW_UI
         auto* capability = static_cast<TW_CAPABILITY*>(data);
         line += " " + CapabilityName(capability->Cap);
         if (msg == MSG_SET)
-            line += " " + DescribeContainer(capability->hContainer);
+            line += " " + DescribeContainer(capability->ConType, capability->hContainer);
     }
     if (dat != DAT_EVENT)
         Log(line);

@@ -71,7 +71,7 @@ private:
 std::string TripletName(TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg);
 std::string CapabilityName(TW_UINT16 cap);
 // A container block described as the log shows it ("ONEVALUE FIX32 1.5").
-std::string DescribeContainer(TW_HANDLE container);
+std::string DescribeContainer(TW_UINT16 conType, TW_HANDLE container);
 // A capability block as the source hands it out.
 TW_HANDLE MakeContainer(const ScriptedCapability& capability);
 
