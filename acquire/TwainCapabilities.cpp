@@ -184,41 +184,38 @@ bool GetOneFIX32asDouble(TWainSession& s, uint16_t cap, double& value) {
     return true;
 }
 
-bool GetFix32asDouble(TWainSession& s, uint16_t cap, TIEDoubleList& list) {
+// Reads a capability into a list; a one-value item goes through convertOne.
+template <typename List, typename Convert, typename ConvertOne>
+static bool ReadList(TWainSession& s, uint16_t cap, List& list, bool enumerationNeedsItems, size_t itemSize,
+                     Convert convert, ConvertOne convertOne) {
     list.Clear();
     TW_CAPABILITY capability{};
     if (!GetCapability(s, cap, capability))
         return false;
     Container c(capability);
-    if (c.conType == TWON_ONEVALUE) {
-        TW_UINT32 bits = 0;
-        if (!c.Read(2, bits))
-            return false;
-        double v = Fix32Value(bits);
-        if ((cap == ICAP_XRESOLUTION || cap == ICAP_YRESOLUTION) && v < 0)
-            v = 300.0;
-        list.Add(v);
-        list.SetCurrentValue(v);
-        return true;
-    }
-    return ReadShapes(c, list, true, Fix32Value, 4);
+    if (c.conType != TWON_ONEVALUE)
+        return ReadShapes(c, list, enumerationNeedsItems, convert, itemSize);
+    TW_UINT32 raw = 0;
+    if (c.bytes.size() < 2 + itemSize)
+        return false;
+    std::memcpy(&raw, c.bytes.data() + 2, itemSize);
+    const auto v = convertOne(raw);
+    list.Add(v);
+    list.SetCurrentValue(v);
+    return true;
+}
+
+bool GetFix32asDouble(TWainSession& s, uint16_t cap, TIEDoubleList& list) {
+    const bool resolution = cap == ICAP_XRESOLUTION || cap == ICAP_YRESOLUTION;
+    return ReadList(s, cap, list, true, 4, Fix32Value, [resolution](TW_UINT32 bits) {
+        const double v = Fix32Value(bits);
+        return resolution && v < 0 ? 300.0 : v;
+    });
 }
 
 bool GetUINT16asInteger(TWainSession& s, uint16_t cap, TIEIntegerList& list) {
-    list.Clear();
-    TW_CAPABILITY capability{};
-    if (!GetCapability(s, cap, capability))
-        return false;
-    Container c(capability);
-    if (c.conType == TWON_ONEVALUE) {
-        TW_UINT16 v = 0;
-        if (!c.Read(2, v))
-            return false;
-        list.Add(v);
-        list.SetCurrentValue(v);
-        return true;
-    }
-    return ReadShapes(c, list, false, [](TW_UINT32 v) { return int(v & 0xFFFF); }, 2);
+    const auto word = [](TW_UINT32 v) { return int(v & 0xFFFF); };
+    return ReadList(s, cap, list, false, 2, word, word);
 }
 
 bool SetIntegerAsUINT16Capability(TWainSession& s, uint16_t cap, const TIEIntegerList& list) {
