@@ -16,6 +16,8 @@ build_packages=(
   xdg-utils desktop-file-utils
   # X11 colour names of XPM pictures
   x11-common
+  # scanners and cameras: the SANE library and its backends
+  libsane-dev
 )
 test_packages=(
   libgtest-dev libbenchmark-dev clang
@@ -29,6 +31,8 @@ test_packages=(
   ffmpeg
   # outside metafile writers and the raster of their drawing
   pstoedit fig2dev ghostscript
+  # scanimage reads the same test device the scan tests read
+  sane-utils
 )
 
 packages=("${build_packages[@]}")

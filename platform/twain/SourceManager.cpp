@@ -1,5 +1,7 @@
 #include "platform/twain/SourceManager.h"
 
+#include "platform/twain/SaneSource.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -13,7 +15,7 @@ bool SameName(const char* a, const char* b) {
 
 }  // namespace
 
-SourceManager::SourceManager() : provider_([] { return SourceList(); }) {}
+SourceManager::SourceManager() : provider_(&SaneSources) {}
 
 SourceManager& SourceManager::Instance() {
     static SourceManager manager;

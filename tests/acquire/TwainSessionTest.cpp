@@ -2,6 +2,7 @@
 // order, and the picture that arrives.
 #include "acquire/TwainSession.h"
 #include "platform/twain/Memory.h"
+#include "platform/twain/SaneSource.h"
 #include "platform/twain/SourceManager.h"
 #include "tests/support/twain/ScriptedSource.h"
 
@@ -66,7 +67,7 @@ protected:
         Use(Flatbed());
     }
     void TearDown() override {
-        SourceManager::Instance().SetSourceProvider([] { return SourceList(); });
+        SourceManager::Instance().SetSourceProvider(&SaneSources);
         SourceManager::Instance().SetInstalled(true);
     }
     void Use(test::Script script) {

@@ -1,6 +1,7 @@
 // The protocol's records, fixed-point values, memory blocks and the source
 // manager's answers, seen through the bytes and return codes a caller gets.
 #include "platform/twain/Memory.h"
+#include "platform/twain/SaneSource.h"
 #include "platform/twain/SourceManager.h"
 #include "tests/support/twain/ScriptedSource.h"
 
@@ -97,7 +98,7 @@ protected:
     }
     void TearDown() override {
         SourceManager::Instance().SetInstalled(true);
-        SourceManager::Instance().SetSourceProvider([] { return SourceList(); });
+        SourceManager::Instance().SetSourceProvider(&SaneSources);
     }
     TW_UINT16 Mgr(TW_UINT16 dat, TW_UINT16 msg, void* data) {
         return DSM_Entry(&app_, nullptr, DG_CONTROL, dat, msg, data);
