@@ -1,5 +1,6 @@
 // Scans of SANE's test device through the whole session compared with what
-// scanimage gives for the same device and options.
+// scanimage gives for the same device and options. Built twice: with the
+// device's picture length known, and as a hand scanner that does not know it.
 #include "acquire/TwainSession.h"
 #include "platform/twain/SaneSource.h"
 #include "platform/twain/SourceManager.h"
@@ -17,7 +18,7 @@ protected:
     void SetUp() override {
         if (QStandardPaths::findExecutable("scanimage").isEmpty())
             GTEST_SKIP() << "scanimage is not installed";
-        qputenv("SANE_CONFIG_DIR", PIXVALE_FIXTURES "/sane");
+        qputenv("SANE_CONFIG_DIR", PIXVALE_FIXTURES "/" SANE_FIXTURE);
     }
     void TearDown() override { qunsetenv("SANE_CONFIG_DIR"); }
 
@@ -51,7 +52,7 @@ protected:
     }
 };
 
-TEST_F(SaneScan, TheViewGetsWhatScanimageReads) {
+TEST_F(SaneScan, TheScanEqualsScanimagesFrame) {
     struct Case {
         const char* name;
         int pixelType, depth;
