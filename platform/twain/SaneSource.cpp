@@ -32,7 +32,7 @@ struct Picture {
     std::vector<uint8_t> bytes;
 };
 
-class SaneSource : public Source {
+class SaneSource : public SourceBase {
 public:
     explicit SaneSource(const SANE_Device& device) : name_(device.name) {
         identity_.Version.MajorNum = 1;
@@ -50,28 +50,18 @@ public:
     TW_UINT16 Entry(TW_IDENTITY*, TW_UINT32, TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data) override {
         switch (dat) {
         case DAT_STATUS:
-            static_cast<TW_STATUS*>(data)->ConditionCode = condition_;
-            condition_ = TWCC_SUCCESS;
-            return TWRC_SUCCESS;
+            return Status(data);
         case DAT_CAPABILITY:
             return Capability(msg, static_cast<TW_CAPABILITY*>(data));
         case DAT_USERINTERFACE:
             if (msg == MSG_ENABLEDS || msg == MSG_ENABLEDSUIONLY) {
                 if (!Open())
                     return Fail(TWCC_OPERATIONERROR);
-                events_.push_back(MSG_XFERREADY);
-                SourceManager::Instance().Wake();
+                Post(MSG_XFERREADY);
             }
             return TWRC_SUCCESS;
-        case DAT_EVENT: {
-            auto* event = static_cast<TW_EVENT*>(data);
-            event->TWMessage = MSG_NULL;
-            if (events_.empty())
-                return TWRC_NOTDSEVENT;
-            event->TWMessage = events_.front();
-            events_.erase(events_.begin());
-            return TWRC_DSEVENT;
-        }
+        case DAT_EVENT:
+            return NextEvent(data);
         case DAT_IMAGEINFO:
             return ImageInfo(static_cast<TW_IMAGEINFO*>(data));
         case DAT_SETUPMEMXFER: {
@@ -96,11 +86,6 @@ private:
     static void Copy(char (&field)[TwStr32Size], const std::string& text) {
         std::memset(field, 0, TwStr32Size);
         std::memcpy(field, text.data(), std::min<size_t>(text.size(), TwStr32Size - 1));
-    }
-
-    TW_UINT16 Fail(TW_UINT16 condition) {
-        condition_ = condition;
-        return TWRC_FAILURE;
     }
 
     bool Open() {
@@ -365,11 +350,9 @@ private:
     SANE_Handle handle_ = nullptr;
     std::map<TW_UINT16, TW_UINT32> values_ = {{ICAP_PIXELTYPE, TWPT_RGB}, {ICAP_XFERMECH, TWSX_NATIVE},
                                               {ICAP_XRESOLUTION, 75}, {ICAP_YRESOLUTION, 75}};
-    std::vector<TW_UINT16> events_;
     Picture picture_;
     int nextRow_ = 0;
     bool scanned_ = false;
-    TW_UINT16 condition_ = TWCC_SUCCESS;
 };
 
 }  // namespace

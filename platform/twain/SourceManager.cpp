@@ -147,6 +147,34 @@ Source* SourceManager::OpenSourceFor(const TW_IDENTITY* dest) const {
     return sources_[id - 1].get();
 }
 
+TW_UINT16 SourceBase::Fail(TW_UINT16 condition) {
+    condition_ = condition;
+    return TWRC_FAILURE;
+}
+
+TW_UINT16 SourceBase::Status(TW_MEMREF data) {
+    auto* status = static_cast<TW_STATUS*>(data);
+    status->ConditionCode = condition_;
+    status->Reserved = 0;
+    condition_ = TWCC_SUCCESS;
+    return TWRC_SUCCESS;
+}
+
+void SourceBase::Post(TW_UINT16 message) {
+    events_.push_back(message);
+    SourceManager::Instance().Wake();
+}
+
+TW_UINT16 SourceBase::NextEvent(TW_MEMREF data) {
+    auto* event = static_cast<TW_EVENT*>(data);
+    event->TWMessage = MSG_NULL;
+    if (events_.empty())
+        return TWRC_NOTDSEVENT;
+    event->TWMessage = events_.front();
+    events_.erase(events_.begin());
+    return TWRC_DSEVENT;
+}
+
 TW_UINT16 DSM_Entry(TW_IDENTITY* origin, TW_IDENTITY* dest, TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg,
                     TW_MEMREF data) {
     return SourceManager::Instance().Entry(origin, dest, dg, dat, msg, data);

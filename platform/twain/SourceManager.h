@@ -22,6 +22,22 @@ public:
     virtual TW_UINT16 Entry(TW_IDENTITY* origin, TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data) = 0;
 };
 
+// What every source keeps: the condition code of its last failure, answered
+// by DAT_STATUS, and the messages it has for the application, handed out one
+// per MSG_PROCESSEVENT.
+class SourceBase : public Source {
+protected:
+    TW_UINT16 Fail(TW_UINT16 condition);
+    TW_UINT16 Status(TW_MEMREF data);
+    // Queues a message and wakes the application.
+    void Post(TW_UINT16 message);
+    TW_UINT16 NextEvent(TW_MEMREF data);
+
+private:
+    TW_UINT16 condition_ = TWCC_SUCCESS;
+    std::vector<TW_UINT16> events_;
+};
+
 using SourceList = std::vector<std::unique_ptr<Source>>;
 
 class SourceManager {

@@ -202,16 +202,6 @@ void ScriptedSource::Log(std::string line) {
     log_->push_back(std::move(line));
 }
 
-void ScriptedSource::Post(TW_UINT16 message) {
-    events_.push_back(message);
-    SourceManager::Instance().Wake();
-}
-
-TW_UINT16 ScriptedSource::Fail(TW_UINT16 condition) {
-    condition_ = condition;
-    return TWRC_FAILURE;
-}
-
 TW_UINT16 ScriptedSource::Entry(TW_IDENTITY*, TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data) {
     std::string line = TripletName(dg, dat, msg);
     if (dat == DAT_CAPABILITY && data) {
@@ -223,12 +213,8 @@ TW_UINT16 ScriptedSource::Entry(TW_IDENTITY*, TW_UINT32 dg, TW_UINT16 dat, TW_UI
     if (dat != DAT_EVENT)
         Log(line);
     switch (dat) {
-    case DAT_STATUS: {
-        auto* status = static_cast<TW_STATUS*>(data);
-        status->ConditionCode = condition_;
-        condition_ = TWCC_SUCCESS;
-        return TWRC_SUCCESS;
-    }
+    case DAT_STATUS:
+        return Status(data);
     case DAT_CAPABILITY:
         return Capability(msg, static_cast<TW_CAPABILITY*>(data));
     case DAT_USERINTERFACE:
@@ -241,15 +227,10 @@ TW_UINT16 ScriptedSource::Entry(TW_IDENTITY*, TW_UINT32 dg, TW_UINT16 dat, TW_UI
         }
         return TWRC_SUCCESS;
     case DAT_EVENT: {
-        auto* event = static_cast<TW_EVENT*>(data);
-        if (events_.empty()) {
-            event->TWMessage = MSG_NULL;
-            return TWRC_NOTDSEVENT;
-        }
-        event->TWMessage = events_.front();
-        events_.erase(events_.begin());
-        Log(line + " -> " + Named(MsgNames(), event->TWMessage));
-        return TWRC_DSEVENT;
+        const TW_UINT16 rc = NextEvent(data);
+        if (rc == TWRC_DSEVENT)
+            Log(line + " -> " + Named(MsgNames(), static_cast<TW_EVENT*>(data)->TWMessage));
+        return rc;
     }
     case DAT_IMAGEINFO:
         if (!script_.imageInfoAvailable)

@@ -43,28 +43,22 @@ struct Script {
     TW_INT32 lengthAfterLastStrip = 0;
 };
 
-class ScriptedSource : public Source {
+class ScriptedSource : public SourceBase {
 public:
     ScriptedSource(Script script, std::shared_ptr<std::vector<std::string>> log);
 
     TW_IDENTITY Identity() const override;
     TW_UINT16 Entry(TW_IDENTITY* origin, TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data) override;
 
-    // Posts a message (e.g. MSG_CLOSEDSREQ) and wakes the application.
-    void Post(TW_UINT16 message);
-
 private:
     TW_UINT16 Capability(TW_UINT16 msg, TW_CAPABILITY* capability);
     TW_UINT16 MemoryStrip(TW_IMAGEMEMXFER* xfer);
-    TW_UINT16 Fail(TW_UINT16 condition);
     void Log(std::string line);
 
     Script script_;
     std::shared_ptr<std::vector<std::string>> log_;
-    std::vector<TW_UINT16> events_;
     size_t nextStrip_ = 0;
     TW_UINT16 pending_ = 0;
-    TW_UINT16 condition_ = TWCC_SUCCESS;
 };
 
 // The readable names the log uses.
