@@ -14,7 +14,6 @@ namespace {
 constexpr int64_t kJunkSpacing = 20000;
 constexpr uint32_t kKeyFrameFlag = 0x10;
 constexpr uint32_t kHasIndexWasCapture = 0x10010;
-constexpr int kDibHeaderBytes = 40;
 constexpr int kFileBufferBytes = 64 * 1024;
 // The bytes a frame takes in the file: chunk header, data, pad byte.
 int64_t ChunkBytes(int64_t dataSize)

@@ -16,6 +16,8 @@ build_packages=(
   xdg-utils desktop-file-utils
   # X11 colour names of XPM pictures
   x11-common
+  # scanners and cameras: the SANE library and its backends
+  libsane-dev
 )
 test_packages=(
   libgtest-dev libbenchmark-dev clang
@@ -31,6 +33,8 @@ test_packages=(
   pstoedit fig2dev ghostscript
   # camera photos with EXIF, GPS and thumbnails, carried through the edits
   golang-github-rwcarlsen-goexif-dev
+  # scanimage reads the same test device the scan tests read
+  sane-utils
 )
 
 packages=("${build_packages[@]}")

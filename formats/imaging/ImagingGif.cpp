@@ -14,7 +14,7 @@
 namespace {
 
 constexpr uint8_t kExtension = 0x21, kDescriptor = 0x2C, kTrailer = 0x3B;
-constexpr uint8_t kGraphicControl = 0xF9, kComment = 0xFE, kApplication = 0xFF, kPlainText = 0x01;
+constexpr uint8_t kGraphicControl = 0xF9;
 
 using GifBytes = ByteReader<EImagingError>;
 

@@ -1,0 +1,163 @@
+#pragma once
+// TIEBitmap: the raster image container a scan fills. One image of a width,
+// height and pixel format, kept in memory (one 64-byte aligned block stored
+// bottom-up, or top-down segments when one block cannot be had), in a
+// temporary file read and written a row at a time, or in a platform bitmap
+// it wraps. Rows are reached by index, 0 being the top row.
+
+#include "acquire/ColorSpaces.h"
+#include "acquire/FileBuffer.h"
+#include "platform/graphics/Bitmap.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+enum TIEPixelFormat : uint8_t { ienull, ie1g, ie8p, ie8g, ie16g, ie24RGB, ie32f, ieCMYK, ieRGB48, ieCIELab, ie32RGB };
+enum TIELocation : uint8_t { ieMemory, ieFile, ieTBitmap };
+
+int IEBitsPerPixel(TIEPixelFormat format);
+int IEChannelCount(TIEPixelFormat format);
+
+// The one allocator behind every memory image: 64-byte aligned, zero-filled.
+// Tests make it refuse blocks above a size to reach segments and the file.
+namespace iealloc {
+struct Free {
+    void operator()(uint8_t* p) const;
+};
+using Block = std::unique_ptr<uint8_t[], Free>;
+// nullptr when the block cannot be had.
+Block Allocate(int64_t size);
+void RefuseAbove(int64_t size);  // -1: refuse nothing
+}  // namespace iealloc
+
+// Settings shared by every container.
+struct TIEBitmapDefaults {
+    static inline int64_t DefaultFileStoreThreshold = -1;
+    static inline bool AllowSegmentedMemory = true;
+    static inline bool AllowFileFallback = true;
+    static inline int RedToGray = 21, GreenToGray = 71, BlueToGray = 8;
+};
+
+class TIEBitmap {
+public:
+    TIEBitmap();
+    TIEBitmap(int width, int height, TIEPixelFormat format);
+    ~TIEBitmap();
+    TIEBitmap(const TIEBitmap&) = delete;
+    TIEBitmap& operator=(const TIEBitmap&) = delete;
+
+    // The thirteen base operations.
+    uint8_t* ScanlinePtr(int y);
+    int BitsPerPixel();
+    int Height();
+    int Width();
+    TIEPixelFormat PixelFormat();
+    int RowLength();
+    uint8_t* PaletteBuffer() { return palette_ ? palette_->data() : nullptr; }
+    void GetPaletteColor(int index, IEBgr& color) const;
+    void SetPaletteColor(int index, IEBgr color);
+    int PaletteCount() const { return paletteCount_; }
+    bool Allocate(int width, int height, TIEPixelFormat format);
+    void AssignImage(TIEBitmap& source);
+    void CopyPaletteTo(TIEBitmap& target) const;
+
+    int ChannelCount();
+    TIELocation Location() const { return location_; }
+    void SetLocation(TIELocation location);
+    int64_t FileStoreThreshold() const { return fileStoreThreshold_; }
+    void SetFileStoreThreshold(int64_t bytes) { fileStoreThreshold_ = bytes; }
+    bool Segmented() const { return !segments_.empty(); }
+    QString StoreFileName() const { return fileBuffer_->FileName(); }
+    TIEDataAccess Access() const { return access_; }
+    void SetAccess(TIEDataAccess access) { access_ = access; }
+    int PaletteColors() const { return paletteColors_; }
+    void SetPaletteColors(int colors) { paletteColors_ = colors; }
+    uint8_t MonoConversion() const { return monoConversion_; }
+    void SetMonoConversion(uint8_t mode) { monoConversion_ = mode; }
+    double BlackValue() const { return blackValue_; }
+    double WhiteValue() const { return whiteValue_; }
+    void SetBlackValue(double v) { blackValue_ = v; }
+    void SetWhiteValue(double v) { whiteValue_ = v; }
+    bool Full() const { return full_; }
+    void SetFull(bool full) { full_ = full; }
+    bool IsAlpha() const { return isAlpha_; }
+
+    void WrapVclBitmap(TBitmap* bitmap, bool freeFirst);
+    TBitmap* GetVclBitmap();
+    void MoveContentTo(TIEBitmap& target);
+    void CopyImage(TIEBitmap& source);
+    void FreeImage(bool withAlpha);
+    uint8_t* GetRow(int y);
+    void ReleaseRow(uint8_t* row);
+    void Fill(double value);
+
+    TIEBitmap& AlphaChannel();
+    bool HasAlphaChannel() const { return alpha_ != nullptr; }
+    void AttachAlphaChannel(std::unique_ptr<TIEBitmap> alpha);
+    void RemoveAlphaChannel(bool merge, TColor background);
+    uint8_t GetAlpha(int x, int y);
+    void SetAlpha(int x, int y, uint8_t value);
+
+    uint8_t GetByte(int x, int y) { return ScanlinePtr(y)[x]; }
+    void SetByte(int x, int y, uint8_t value);
+    uint16_t GetWord(int x, int y);
+    void SetWord(int x, int y, uint16_t value);
+    float GetFloat(int x, int y);
+    void SetFloat(int x, int y, float value);
+    int32_t GetInt32(int x, int y);
+    void SetInt32(int x, int y, int32_t value);
+    IEBgr GetRGB(int x, int y);
+    void SetRGB(int x, int y, IEBgr value);
+    void GetRGB48(int x, int y, uint16_t& r, uint16_t& g, uint16_t& b);
+    void SetRGB48(int x, int y, uint16_t r, uint16_t g, uint16_t b);
+    uint8_t* PixelPtr(int x, int y) { return ScanlinePtr(y) + 3 * x; }
+    IEBgr GetPixelRGB(int x, int y);
+
+    bool IsEmpty();
+    bool CheckFullAlpha();
+    bool IsAllZero();
+    bool IsGrayScale();
+
+private:
+    bool AllocateImage();
+    bool AllocateMemory(int64_t size);
+    bool AllocateSegments();
+    bool AllocatePlatformBitmap();
+    void SetPlatformFormat(TBitmap& bitmap, TIEPixelFormat format);
+    void Recompute();
+    void SyncWithVclBitmap();
+    void BuildScanlineCache();
+    void UpdateVclPalette();
+    void ReleaseRows();
+    void CopyRowsFrom(TIEBitmap& source);
+    bool EnsurePalette();
+
+    int width_ = 0, height_ = 0, bitsPerPixel_ = 0, channelCount_ = 0, rowLength_ = 0;
+    TIEPixelFormat format_ = ienull;
+    int rowAlignment_ = 32;
+    TIELocation location_ = ieFile;
+    TIEDataAccess access_ = iedReadWrite;
+    iealloc::Block memory_;
+    std::vector<iealloc::Block> segments_;
+    int rowsPerSegment_ = 0;
+    std::unique_ptr<TIEFileBuffer> fileBuffer_;
+    uint8_t* mappedRow_ = nullptr;
+    std::vector<uint8_t*> heldRows_;
+    std::vector<int> heldRowIndexes_;
+    TBitmap* vclBitmap_ = nullptr;
+    std::unique_ptr<TBitmap> ownedVclBitmap_;
+    bool vclBitmapShared_ = false;
+    std::vector<uint8_t*> scanlineCache_;
+    std::unique_ptr<std::array<uint8_t, 768>> palette_;
+    int paletteCount_ = 0;
+    int paletteColors_ = 256;
+    std::unique_ptr<TIEBitmap> alpha_;
+    bool isAlpha_ = false;
+    bool full_ = false;
+    uint8_t monoConversion_ = 1;
+    double blackValue_ = 0.0, whiteValue_ = 0.0;
+    int64_t fileStoreThreshold_ = 0;
+    bool needsAllocation_ = true;
+};

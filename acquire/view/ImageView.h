@@ -1,0 +1,48 @@
+#pragma once
+// TImageView: a scroll area showing a 24-bit picture, ViewPicture. A left
+// click zooms in, a right click zooms out. Its I/O component (ViewIO) acquires
+// pictures into it.
+
+#include "platform/graphics/Bitmap.h"
+
+#include <QScrollArea>
+#include <functional>
+#include <memory>
+
+class TImageIO;
+class QLabel;
+
+class TImageView : public QScrollArea {
+public:
+    explicit TImageView(QWidget* parent = nullptr);
+    ~TImageView() override;
+
+    TBitmap& ViewPicture() { return picture_; }
+    TImageIO& ViewIO();
+
+    // Fills the picture with the background colour (its size stays) and repaints.
+    void Clear();
+    void Update();
+
+    double Zoom() const { return zoom_; }
+    void SetZoom(double zoom);
+    int DpiX() const { return dpiX_; }
+    int DpiY() const { return dpiY_; }
+    void SetDpi(int x, int y);
+    TColor Background() const { return background_; }
+    void SetBackground(TColor colour) { background_ = colour; }
+
+    std::function<void(QObject*, int)> OnProgress;
+    std::function<void(QObject*)> OnFinishWork;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    TBitmap picture_{1, 1, pf24bit};
+    QLabel* canvas_;
+    std::unique_ptr<TImageIO> io_;
+    double zoom_ = 1.0;
+    int dpiX_ = 0, dpiY_ = 0;
+    TColor background_ = TColor(0x808080);
+};

@@ -1,0 +1,13 @@
+#pragma once
+// Scanners and cameras that SANE knows, each a source of the source manager.
+// A source reads the whole picture from its device when asked for the image
+// information, then hands it over as strips or as one bitmap.
+
+#include "platform/twain/SourceManager.h"
+
+namespace twain {
+
+// One source per local device that SANE lists.
+SourceList SaneSources();
+
+}  // namespace twain

@@ -1,0 +1,90 @@
+// The picture view acquiring from the scripted source: the picture it shows,
+// its resolution, the progress it reports and its zoom by mouse.
+#include "acquire/view/ImageIO.h"
+#include "acquire/view/ImageView.h"
+#include "platform/twain/SaneSource.h"
+#include "tests/support/twain/ScriptedSource.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QMouseEvent>
+
+using namespace twain;
+
+namespace {
+
+test::Script ThreeStrips() {
+    test::Script script;
+    script.productName = "Flatbed";
+    script.capabilities = {
+        {ICAP_PIXELTYPE, {TWON_ENUMERATION, TWTY_UINT16, {0, 1, 2}, 2, {}, TWRC_SUCCESS}},
+        {ICAP_XFERMECH, {TWON_ENUMERATION, TWTY_UINT16, {0, 2}, 0, {}, TWRC_SUCCESS}},
+        {CAP_INDICATORS, {TWON_ONEVALUE, TWTY_BOOL, {0}, 0, {}, TWRC_SUCCESS}},
+    };
+    script.imageInfo.XResolution = ToFix32(300.0);
+    script.imageInfo.YResolution = ToFix32(300.0);
+    script.imageInfo.ImageWidth = 2;
+    script.imageInfo.ImageLength = 3;
+    script.imageInfo.SamplesPerPixel = 3;
+    script.imageInfo.BitsPerPixel = 24;
+    script.setup = {6, 6, 6};
+    for (uint32_t y = 0; y < 3; ++y)
+        script.strips.push_back({2, 1, 0, y, 6, std::vector<unsigned char>(6, uint8_t(10 * (y + 1)))});
+    return script;
+}
+
+class ImageViewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const test::Script script = ThreeStrips();
+        auto log = std::make_shared<std::vector<std::string>>();
+        SourceManager::Instance().SetSourceProvider([script, log] {
+            SourceList sources;
+            sources.push_back(std::make_unique<test::ScriptedSource>(script, log));
+            return sources;
+        });
+    }
+    void TearDown() override { SourceManager::Instance().SetSourceProvider(&SaneSources); }
+};
+
+TEST_F(ImageViewTest, AcquiringFillsThePictureAndReportsProgress) {
+    TImageView view;
+    std::vector<int> progress;
+    int finished = 0;
+    view.OnProgress = [&](QObject*, int percent) { progress.push_back(percent); };
+    view.OnFinishWork = [&](QObject*) { ++finished; };
+    TImageIO& io = view.ViewIO();
+    EXPECT_EQ(&view.ViewIO(), &io);
+    EXPECT_EQ(io.TWainParams().SourceName(0), "Flatbed");
+    EXPECT_TRUE(io.Acquire(0));
+    EXPECT_EQ(view.ViewPicture().Width(), 2);
+    EXPECT_EQ(view.ViewPicture().Height(), 3);
+    EXPECT_EQ(view.ViewPicture().PixelFormat(), pf24bit);
+    EXPECT_EQ(view.ViewPicture().PixelColor(1, 2), RGB(30, 30, 30));
+    EXPECT_EQ(view.DpiX(), 300);
+    EXPECT_EQ(view.DpiY(), 300);
+    EXPECT_EQ(progress, (std::vector<int>{33, 66, 100}));
+    EXPECT_EQ(finished, 1);
+
+    view.Clear();
+    EXPECT_EQ(view.ViewPicture().Width(), 2);
+    EXPECT_EQ(view.ViewPicture().PixelColor(1, 2), view.Background());
+}
+
+TEST_F(ImageViewTest, ALeftClickZoomsInAndARightClickOut) {
+    TImageView view;
+    struct Case {
+        Qt::MouseButton button;
+        double zoom;
+    };
+    const Case cases[] = {{Qt::LeftButton, 2.0}, {Qt::LeftButton, 4.0}, {Qt::RightButton, 2.0}};
+    for (const Case& c : cases) {
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(1, 1), QPointF(1, 1), c.button, c.button,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(view.viewport(), &press);  // where clicks on the picture arrive
+        EXPECT_EQ(view.Zoom(), c.zoom);
+    }
+}
+
+}  // namespace
