@@ -5,16 +5,16 @@
 
 namespace {
 
-uint8_t Clamp(double v) {
-    return uint8_t(std::clamp(std::lround(v), 0L, 255L));
-}
+uint8_t Clamp(double v) { return uint8_t(std::clamp(std::lround(v), 0L, 255L)); }
 
-double ToLinear(uint8_t c) {
+double ToLinear(uint8_t c)
+{
     const double v = c / 255.0;
     return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
 }
 
-double FromLinear(double v) {
+double FromLinear(double v)
+{
     v = std::clamp(v, 0.0, 1.0);
     return 255.0 * (v <= 0.0031308 ? v * 12.92 : 1.055 * std::pow(v, 1.0 / 2.4) - 0.055);
 }
@@ -22,18 +22,18 @@ double FromLinear(double v) {
 // D65 white.
 constexpr double Xn = 0.95047, Yn = 1.0, Zn = 1.08883;
 
-double LabF(double t) {
-    return t > 216.0 / 24389.0 ? std::cbrt(t) : (24389.0 / 27.0 * t + 16.0) / 116.0;
-}
+double LabF(double t) { return t > 216.0 / 24389.0 ? std::cbrt(t) : (24389.0 / 27.0 * t + 16.0) / 116.0; }
 
-double LabInverse(double f) {
+double LabInverse(double f)
+{
     const double t = f * f * f;
     return t > 216.0 / 24389.0 ? t : (116.0 * f - 16.0) * 27.0 / 24389.0;
 }
 
 }  // namespace
 
-IECmyk BgrToCmyk(IEBgr rgb) {
+IECmyk BgrToCmyk(IEBgr rgb)
+{
     const int k = 255 - std::max({rgb.r, rgb.g, rgb.b});
     if (k == 255)
         return {0, 0, 0, 255};
@@ -41,12 +41,14 @@ IECmyk BgrToCmyk(IEBgr rgb) {
     return {part(rgb.r), part(rgb.g), part(rgb.b), uint8_t(k)};
 }
 
-IEBgr CmykToBgr(IECmyk cmyk) {
+IEBgr CmykToBgr(IECmyk cmyk)
+{
     auto part = [&](int c) { return uint8_t((255 - c) * (255 - cmyk.k) / 255); };
     return {part(cmyk.y), part(cmyk.m), part(cmyk.c)};
 }
 
-IELab BgrToLab(IEBgr rgb) {
+IELab BgrToLab(IEBgr rgb)
+{
     const double r = ToLinear(rgb.r), g = ToLinear(rgb.g), b = ToLinear(rgb.b);
     const double x = 0.4124564 * r + 0.3575761 * g + 0.1804375 * b;
     const double y = 0.2126729 * r + 0.7151522 * g + 0.0721750 * b;
@@ -56,7 +58,8 @@ IELab BgrToLab(IEBgr rgb) {
     return {Clamp(l * 255.0 / 100.0), Clamp(500.0 * (fx - fy) + 128.0), Clamp(200.0 * (fy - fz) + 128.0)};
 }
 
-IEBgr LabToBgr(IELab lab) {
+IEBgr LabToBgr(IELab lab)
+{
     const double l = lab.l * 100.0 / 255.0;
     const double fy = (l + 16.0) / 116.0;
     const double fx = fy + (lab.a - 128.0) / 500.0;

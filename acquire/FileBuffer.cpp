@@ -5,7 +5,8 @@
 #include <QDir>
 #include <algorithm>
 
-bool TIEFileBuffer::AllocateFile(int64_t size) {
+bool TIEFileBuffer::AllocateFile(int64_t size)
+{
     DeleteFile();
     if (size <= 0)
         return false;
@@ -17,11 +18,10 @@ bool TIEFileBuffer::AllocateFile(int64_t size) {
     return true;
 }
 
-QString TIEFileBuffer::FileName() const {
-    return file_ ? file_->fileName() : QString();
-}
+QString TIEFileBuffer::FileName() const { return file_ ? file_->fileName() : QString(); }
 
-uint8_t* TIEFileBuffer::Map(int64_t offset, int64_t size, TIEDataAccess access) {
+uint8_t* TIEFileBuffer::Map(int64_t offset, int64_t size, TIEDataAccess access)
+{
     if (!file_ || offset < 0 || size <= 0 || offset > size_ - size)
         return nullptr;
     Mapping mapping{std::make_unique<uint8_t[]>(size_t(size)), offset, size, access};
@@ -34,7 +34,8 @@ uint8_t* TIEFileBuffer::Map(int64_t offset, int64_t size, TIEDataAccess access) 
     return result;
 }
 
-void TIEFileBuffer::Unmap(uint8_t* mapped) {
+void TIEFileBuffer::Unmap(uint8_t* mapped)
+{
     auto it = std::find_if(mappings_.begin(), mappings_.end(),
                            [mapped](const Mapping& m) { return m.bytes.get() == mapped; });
     if (it == mappings_.end())
@@ -42,27 +43,29 @@ void TIEFileBuffer::Unmap(uint8_t* mapped) {
     Mapping mapping = std::move(*it);
     mappings_.erase(it);
     if (mapping.access != iedRead) {
-        if (!file_->seek(mapping.offset) ||
-            file_->write(reinterpret_cast<const char*>(mapping.bytes.get()), mapping.size) != mapping.size)
+        if (!file_->seek(mapping.offset)
+            || file_->write(reinterpret_cast<const char*>(mapping.bytes.get()), mapping.size) != mapping.size)
             throw EWriteError(QStringLiteral("Cannot write the image store %1").arg(file_->fileName()));
     }
 }
 
-bool TIEFileBuffer::CopyTo(TIEFileBuffer& target) {
+bool TIEFileBuffer::CopyTo(TIEFileBuffer& target)
+{
     if (!file_ || !target.file_ || target.size_ != size_)
         return false;
     constexpr int64_t chunk = 1 << 20;
     std::vector<char> buffer(size_t(std::min(chunk, size_)));
     for (int64_t at = 0; at < size_; at += chunk) {
         const int64_t n = std::min(chunk, size_ - at);
-        if (!file_->seek(at) || file_->read(buffer.data(), n) != n || !target.file_->seek(at) ||
-            target.file_->write(buffer.data(), n) != n)
+        if (!file_->seek(at) || file_->read(buffer.data(), n) != n || !target.file_->seek(at)
+            || target.file_->write(buffer.data(), n) != n)
             return false;
     }
     return true;
 }
 
-void TIEFileBuffer::DeleteFile() {
+void TIEFileBuffer::DeleteFile()
+{
     mappings_.clear();
     file_.reset();
     size_ = 0;

@@ -14,7 +14,8 @@ namespace {
 
 constexpr int64_t SegmentGiveUpBytes = 10485760;
 
-int64_t PhysicalMemory() {
+int64_t PhysicalMemory()
+{
     const long pages = sysconf(_SC_PHYS_PAGES);
     const long pageSize = sysconf(_SC_PAGE_SIZE);
     return pages > 0 && pageSize > 0 ? int64_t(pages) * pageSize : 0;
@@ -22,7 +23,8 @@ int64_t PhysicalMemory() {
 
 std::atomic<int64_t> refuseAbove{-1};
 
-bool IsGreyRamp(const std::vector<TRGBQuad>& palette) {
+bool IsGreyRamp(const std::vector<TRGBQuad>& palette)
+{
     if (palette.size() != 256)
         return false;
     for (size_t i = 0; i < 256; ++i) {
@@ -32,37 +34,40 @@ bool IsGreyRamp(const std::vector<TRGBQuad>& palette) {
     return true;
 }
 
-std::vector<TRGBQuad> GreyRamp() {
+std::vector<TRGBQuad> GreyRamp()
+{
     std::vector<TRGBQuad> ramp(256);
     for (int i = 0; i < 256; ++i)
         ramp[size_t(i)] = {uint8_t(i), uint8_t(i), uint8_t(i), 0};
     return ramp;
 }
 
-IEBgr ColorBgr(double value) {
+IEBgr ColorBgr(double value)
+{
     const TColor c = ColorToRGB(TColor(int64_t(value)));
     return {uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c)};
 }
 
 }  // namespace
 
-int IEBitsPerPixel(TIEPixelFormat format) {
+int IEBitsPerPixel(TIEPixelFormat format)
+{
     static const int bits[] = {0, 1, 8, 8, 16, 24, 32, 32, 48, 24, 32};
     return format <= ie32RGB ? bits[format] : 0;
 }
 
-int IEChannelCount(TIEPixelFormat format) {
+int IEChannelCount(TIEPixelFormat format)
+{
     static const int channels[] = {0, 1, 1, 1, 1, 3, 1, 4, 3, 3, 4};
     return format <= ie32RGB ? channels[format] : 0;
 }
 
 namespace iealloc {
 
-void Free::operator()(uint8_t* p) const {
-    std::free(p);
-}
+void Free::operator()(uint8_t* p) const { std::free(p); }
 
-Block Allocate(int64_t size) {
+Block Allocate(int64_t size)
+{
     const int64_t limit = refuseAbove.load();
     if (size <= 0 || (limit >= 0 && size > limit))
         return Block();
@@ -73,13 +78,12 @@ Block Allocate(int64_t size) {
     return Block(p);
 }
 
-void RefuseAbove(int64_t size) {
-    refuseAbove = size;
-}
+void RefuseAbove(int64_t size) { refuseAbove = size; }
 
 }  // namespace iealloc
 
-TIEBitmap::TIEBitmap() : fileBuffer_(std::make_unique<TIEFileBuffer>()) {
+TIEBitmap::TIEBitmap() : fileBuffer_(std::make_unique<TIEFileBuffer>())
+{
     if (TIEBitmapDefaults::DefaultFileStoreThreshold == -1) {
         const int64_t memory = PhysicalMemory();
         fileStoreThreshold_ = memory == 0 ? 33554432 : int64_t(double(memory) / 1.3);
@@ -88,30 +92,29 @@ TIEBitmap::TIEBitmap() : fileBuffer_(std::make_unique<TIEFileBuffer>()) {
     }
 }
 
-TIEBitmap::TIEBitmap(int width, int height, TIEPixelFormat format) : TIEBitmap() {
-    Allocate(width, height, format);
-}
+TIEBitmap::TIEBitmap(int width, int height, TIEPixelFormat format) : TIEBitmap() { Allocate(width, height, format); }
 
-TIEBitmap::~TIEBitmap() {
-    FreeImage(true);
-}
+TIEBitmap::~TIEBitmap() { FreeImage(true); }
 
-void TIEBitmap::Recompute() {
+void TIEBitmap::Recompute()
+{
     bitsPerPixel_ = IEBitsPerPixel(format_);
     channelCount_ = IEChannelCount(format_);
     const int64_t bits = int64_t(width_) * bitsPerPixel_;
     rowLength_ = rowAlignment_ == 32 ? int((bits + 31) / 32 * 4)
-                                      : int((bits + rowAlignment_ - 1) / rowAlignment_ * (rowAlignment_ / 8));
+                                     : int((bits + rowAlignment_ - 1) / rowAlignment_ * (rowAlignment_ / 8));
 }
 
-bool TIEBitmap::EnsurePalette() {
+bool TIEBitmap::EnsurePalette()
+{
     if (!palette_)
         palette_ = std::make_unique<std::array<uint8_t, 768>>();
     palette_->fill(0);
     return true;
 }
 
-bool TIEBitmap::Allocate(int width, int height, TIEPixelFormat format) {
+bool TIEBitmap::Allocate(int width, int height, TIEPixelFormat format)
+{
     if (!needsAllocation_ && width == Width() && height == Height() && format == PixelFormat())
         return true;
     if (!vclBitmapShared_)
@@ -130,7 +133,8 @@ bool TIEBitmap::Allocate(int width, int height, TIEPixelFormat format) {
     return ok;
 }
 
-bool TIEBitmap::AllocateImage() {
+bool TIEBitmap::AllocateImage()
+{
     if (width_ < 1 || height_ < 1 || format_ == ienull || format_ > ie32RGB)
         return false;
     if (int64_t(width_) * height_ > limits::MaxPixelCount)
@@ -158,12 +162,14 @@ bool TIEBitmap::AllocateImage() {
     return true;
 }
 
-bool TIEBitmap::AllocateMemory(int64_t size) {
+bool TIEBitmap::AllocateMemory(int64_t size)
+{
     memory_ = iealloc::Allocate(size);
     return memory_ || (TIEBitmapDefaults::AllowSegmentedMemory && AllocateSegments());
 }
 
-bool TIEBitmap::AllocateSegments() {
+bool TIEBitmap::AllocateSegments()
+{
     for (int64_t n = 4;; n *= 2) {
         const int rows = int((height_ + n - 1) / n);
         const int64_t segmentSize = int64_t(rows) * rowLength_;
@@ -186,26 +192,19 @@ bool TIEBitmap::AllocateSegments() {
     }
 }
 
-void TIEBitmap::SetPlatformFormat(TBitmap& bitmap, TIEPixelFormat format) {
+void TIEBitmap::SetPlatformFormat(TBitmap& bitmap, TIEPixelFormat format)
+{
     switch (format) {
-    case ie1g:
-        bitmap.SetPixelFormat(pf1bit);
-        break;
+    case ie1g: bitmap.SetPixelFormat(pf1bit); break;
     case ie8p:
-    case ie8g:
-        bitmap.SetPixelFormat(pf8bit);
-        break;
+    case ie8g: bitmap.SetPixelFormat(pf8bit); break;
     case ie16g:
         bitmap.SetPixelFormat(pf8bit);
         format_ = ie8g;
         Recompute();
         break;
-    case ie24RGB:
-        bitmap.SetPixelFormat(pf24bit);
-        break;
-    case ie32RGB:
-        bitmap.SetPixelFormat(pf32bit);
-        break;
+    case ie24RGB: bitmap.SetPixelFormat(pf24bit); break;
+    case ie32RGB: bitmap.SetPixelFormat(pf32bit); break;
     case ie32f:
         throw EInvalidGraphicOperation(QStringLiteral(
             "ie32f pixel format not allowed when Location=ieTBitmap Please set TImageView.LegacyBitmap=false."));
@@ -221,7 +220,8 @@ void TIEBitmap::SetPlatformFormat(TBitmap& bitmap, TIEPixelFormat format) {
     }
 }
 
-bool TIEBitmap::AllocatePlatformBitmap() {
+bool TIEBitmap::AllocatePlatformBitmap()
+{
     if (PhysicalMemory() < int64_t(rowLength_) * height_)
         return false;
     if (!vclBitmapShared_) {
@@ -243,7 +243,8 @@ bool TIEBitmap::AllocatePlatformBitmap() {
     return true;
 }
 
-void TIEBitmap::BuildScanlineCache() {
+void TIEBitmap::BuildScanlineCache()
+{
     scanlineCache_.clear();
     if (!vclBitmap_)
         return;
@@ -252,22 +253,16 @@ void TIEBitmap::BuildScanlineCache() {
         scanlineCache_.push_back(vclBitmap_->ScanLine(y));
 }
 
-void TIEBitmap::SyncWithVclBitmap() {
+void TIEBitmap::SyncWithVclBitmap()
+{
     if (location_ != ieTBitmap || !vclBitmap_)
         return;
     TIEPixelFormat format;
     switch (vclBitmap_->PixelFormat()) {
-    case pf1bit:
-        format = ie1g;
-        break;
-    case pf8bit:
-        format = isAlpha_ || IsGreyRamp(vclBitmap_->Palette()) ? ie8g : ie8p;
-        break;
-    case pf32bit:
-        format = ie32RGB;
-        break;
-    default:
-        format = ie24RGB;
+    case pf1bit: format = ie1g; break;
+    case pf8bit: format = isAlpha_ || IsGreyRamp(vclBitmap_->Palette()) ? ie8g : ie8p; break;
+    case pf32bit: format = ie32RGB; break;
+    default: format = ie24RGB;
     }
     if (vclBitmap_->Width() != width_ || vclBitmap_->Height() != height_ || format != format_) {
         width_ = vclBitmap_->Width();
@@ -295,40 +290,46 @@ void TIEBitmap::SyncWithVclBitmap() {
     }
 }
 
-int TIEBitmap::BitsPerPixel() {
+int TIEBitmap::BitsPerPixel()
+{
     SyncWithVclBitmap();
     return bitsPerPixel_;
 }
 
-int TIEBitmap::Height() {
+int TIEBitmap::Height()
+{
     SyncWithVclBitmap();
     return height_;
 }
 
-int TIEBitmap::Width() {
+int TIEBitmap::Width()
+{
     SyncWithVclBitmap();
     return width_;
 }
 
-TIEPixelFormat TIEBitmap::PixelFormat() {
+TIEPixelFormat TIEBitmap::PixelFormat()
+{
     SyncWithVclBitmap();
     return format_;
 }
 
-int TIEBitmap::RowLength() {
+int TIEBitmap::RowLength()
+{
     SyncWithVclBitmap();
     return rowLength_;
 }
 
-int TIEBitmap::ChannelCount() {
+int TIEBitmap::ChannelCount()
+{
     SyncWithVclBitmap();
     return channelCount_;
 }
 
-uint8_t* TIEBitmap::ScanlinePtr(int y) {
+uint8_t* TIEBitmap::ScanlinePtr(int y)
+{
     switch (location_) {
-    case ieTBitmap:
-        return y >= 0 && size_t(y) < scanlineCache_.size() ? scanlineCache_[size_t(y)] : nullptr;
+    case ieTBitmap: return y >= 0 && size_t(y) < scanlineCache_.size() ? scanlineCache_[size_t(y)] : nullptr;
     case ieFile:
         if (mappedRow_)
             fileBuffer_->Unmap(mappedRow_);
@@ -341,7 +342,8 @@ uint8_t* TIEBitmap::ScanlinePtr(int y) {
     }
 }
 
-uint8_t* TIEBitmap::GetRow(int y) {
+uint8_t* TIEBitmap::GetRow(int y)
+{
     if (location_ != ieFile)
         return ScanlinePtr(y);
     uint8_t* row = fileBuffer_->Map(int64_t(y) * rowLength_, rowLength_, access_);
@@ -352,7 +354,8 @@ uint8_t* TIEBitmap::GetRow(int y) {
     return row;
 }
 
-void TIEBitmap::ReleaseRow(uint8_t* row) {
+void TIEBitmap::ReleaseRow(uint8_t* row)
+{
     auto it = std::find(heldRows_.begin(), heldRows_.end(), row);
     if (location_ != ieFile || it == heldRows_.end())
         return;
@@ -361,7 +364,8 @@ void TIEBitmap::ReleaseRow(uint8_t* row) {
     fileBuffer_->Unmap(row);
 }
 
-void TIEBitmap::ReleaseRows() {
+void TIEBitmap::ReleaseRows()
+{
     if (mappedRow_)
         fileBuffer_->Unmap(mappedRow_);
     mappedRow_ = nullptr;
@@ -371,7 +375,8 @@ void TIEBitmap::ReleaseRows() {
     heldRowIndexes_.clear();
 }
 
-void TIEBitmap::FreeImage(bool withAlpha) {
+void TIEBitmap::FreeImage(bool withAlpha)
+{
     if (withAlpha)
         alpha_.reset();
     palette_.reset();
@@ -389,14 +394,16 @@ void TIEBitmap::FreeImage(bool withAlpha) {
     vclBitmapShared_ = false;
 }
 
-void TIEBitmap::GetPaletteColor(int index, IEBgr& color) const {
+void TIEBitmap::GetPaletteColor(int index, IEBgr& color) const
+{
     if (index < 0 || index >= paletteCount_ || !palette_)
         return;
     const uint8_t* entry = palette_->data() + 3 * index;
     color = {entry[0], entry[1], entry[2]};
 }
 
-void TIEBitmap::SetPaletteColor(int index, IEBgr color) {
+void TIEBitmap::SetPaletteColor(int index, IEBgr color)
+{
     if (index < 0 || index >= paletteCount_ || !palette_)
         return;
     uint8_t* entry = palette_->data() + 3 * index;
@@ -406,9 +413,9 @@ void TIEBitmap::SetPaletteColor(int index, IEBgr color) {
     UpdateVclPalette();
 }
 
-void TIEBitmap::UpdateVclPalette() {
-    if (location_ != ieTBitmap || !vclBitmap_ || paletteCount_ < 1 || !palette_ ||
-        vclBitmap_->PixelFormat() != pf8bit)
+void TIEBitmap::UpdateVclPalette()
+{
+    if (location_ != ieTBitmap || !vclBitmap_ || paletteCount_ < 1 || !palette_ || vclBitmap_->PixelFormat() != pf8bit)
         return;
     std::vector<TRGBQuad> table(256);
     for (int i = 0; i < paletteCount_ && i < 256; ++i) {
@@ -419,7 +426,8 @@ void TIEBitmap::UpdateVclPalette() {
     BuildScanlineCache();
 }
 
-void TIEBitmap::CopyPaletteTo(TIEBitmap& target) const {
+void TIEBitmap::CopyPaletteTo(TIEBitmap& target) const
+{
     target.palette_.reset();
     target.paletteCount_ = 0;
     target.paletteColors_ = 256;
@@ -431,7 +439,8 @@ void TIEBitmap::CopyPaletteTo(TIEBitmap& target) const {
     target.UpdateVclPalette();
 }
 
-void TIEBitmap::CopyRowsFrom(TIEBitmap& source) {
+void TIEBitmap::CopyRowsFrom(TIEBitmap& source)
+{
     if (location_ == ieFile && source.location_ == ieFile) {
         ReleaseRows();
         source.ReleaseRows();
@@ -453,7 +462,8 @@ void TIEBitmap::CopyRowsFrom(TIEBitmap& source) {
     access_ = ownAccess;
 }
 
-void TIEBitmap::AssignImage(TIEBitmap& source) {
+void TIEBitmap::AssignImage(TIEBitmap& source)
+{
     if (&source == this)
         return;
     needsAllocation_ = true;
@@ -497,7 +507,8 @@ void TIEBitmap::AssignImage(TIEBitmap& source) {
     monoConversion_ = source.monoConversion_;
 }
 
-void TIEBitmap::CopyImage(TIEBitmap& source) {
+void TIEBitmap::CopyImage(TIEBitmap& source)
+{
     if (&source == this || source.IsEmpty())
         return;
     needsAllocation_ = true;
@@ -529,7 +540,8 @@ void TIEBitmap::CopyImage(TIEBitmap& source) {
     source.CopyPaletteTo(*this);
 }
 
-void TIEBitmap::WrapVclBitmap(TBitmap* bitmap, bool freeFirst) {
+void TIEBitmap::WrapVclBitmap(TBitmap* bitmap, bool freeFirst)
+{
     if (freeFirst)
         FreeImage(true);
     if (!bitmap)
@@ -555,12 +567,14 @@ void TIEBitmap::WrapVclBitmap(TBitmap* bitmap, bool freeFirst) {
     BuildScanlineCache();
 }
 
-TBitmap* TIEBitmap::GetVclBitmap() {
+TBitmap* TIEBitmap::GetVclBitmap()
+{
     SetLocation(ieTBitmap);
     return vclBitmap_;
 }
 
-void TIEBitmap::MoveContentTo(TIEBitmap& target) {
+void TIEBitmap::MoveContentTo(TIEBitmap& target)
+{
     if (&target == this)
         return;
     target.FreeImage(true);
@@ -604,7 +618,8 @@ void TIEBitmap::MoveContentTo(TIEBitmap& target) {
     needsAllocation_ = true;
 }
 
-void TIEBitmap::SetLocation(TIELocation location) {
+void TIEBitmap::SetLocation(TIELocation location)
+{
     if (location == location_)
         return;
     needsAllocation_ = true;
@@ -636,7 +651,8 @@ void TIEBitmap::SetLocation(TIELocation location) {
     alpha_ = std::move(temporary.alpha_);
 }
 
-void TIEBitmap::Fill(double value) {
+void TIEBitmap::Fill(double value)
+{
     const TIEDataAccess kept = access_;
     access_ = iedWrite;
     const int width = Width(), height = Height();
@@ -652,17 +668,13 @@ void TIEBitmap::Fill(double value) {
                     std::memset(row, number != 0 ? 255 : 0, size_t(rowLength_));
                 break;
             case ie8p:
-            case ie8g:
-                row[x] = uint8_t(number);
-                break;
+            case ie8g: row[x] = uint8_t(number); break;
             case ie16g: {
                 const auto w = uint16_t(number);
                 std::memcpy(row + 2 * x, &w, 2);
                 break;
             }
-            case ie24RGB:
-                row[3 * x] = colour.b, row[3 * x + 1] = colour.g, row[3 * x + 2] = colour.r;
-                break;
+            case ie24RGB: row[3 * x] = colour.b, row[3 * x + 1] = colour.g, row[3 * x + 2] = colour.r; break;
             case ie32f: {
                 const auto f = float(value);
                 std::memcpy(row + 4 * x, &f, 4);
@@ -683,36 +695,25 @@ void TIEBitmap::Fill(double value) {
                 row[3 * x] = l.l, row[3 * x + 1] = l.a, row[3 * x + 2] = l.b;
                 break;
             }
-            case ie32RGB:
-                row[4 * x] = colour.b, row[4 * x + 1] = colour.g, row[4 * x + 2] = colour.r;
-                break;
-            default:
-                break;
+            case ie32RGB: row[4 * x] = colour.b, row[4 * x + 1] = colour.g, row[4 * x + 2] = colour.r; break;
+            default: break;
             }
         }
     }
     ReleaseRows();
     access_ = kept;
     switch (format_) {
-    case ie1g:
-        full_ = number != 0;
-        break;
+    case ie1g: full_ = number != 0; break;
     case ie8p:
-    case ie8g:
-        full_ = number == 255;
-        break;
-    case ie16g:
-        full_ = number == 65535;
-        break;
-    case ie32f:
-        full_ = value == 1.0;
-        break;
-    default:
-        full_ = white;
+    case ie8g: full_ = number == 255; break;
+    case ie16g: full_ = number == 65535; break;
+    case ie32f: full_ = value == 1.0; break;
+    default: full_ = white;
     }
 }
 
-TIEBitmap& TIEBitmap::AlphaChannel() {
+TIEBitmap& TIEBitmap::AlphaChannel()
+{
     if (!alpha_ && !isAlpha_) {
         alpha_ = std::make_unique<TIEBitmap>();
         alpha_->isAlpha_ = true;
@@ -723,14 +724,16 @@ TIEBitmap& TIEBitmap::AlphaChannel() {
     return alpha_ ? *alpha_ : *this;
 }
 
-void TIEBitmap::AttachAlphaChannel(std::unique_ptr<TIEBitmap> alpha) {
+void TIEBitmap::AttachAlphaChannel(std::unique_ptr<TIEBitmap> alpha)
+{
     if (!alpha || isAlpha_)
         return;
     alpha->isAlpha_ = true;
     alpha_ = std::move(alpha);
 }
 
-void TIEBitmap::RemoveAlphaChannel(bool merge, TColor background) {
+void TIEBitmap::RemoveAlphaChannel(bool merge, TColor background)
+{
     if (isAlpha_ || !alpha_)
         return;
     if (merge && PixelFormat() == ie24RGB) {
@@ -751,11 +754,10 @@ void TIEBitmap::RemoveAlphaChannel(bool merge, TColor background) {
     alpha_.reset();
 }
 
-uint8_t TIEBitmap::GetAlpha(int x, int y) {
-    return AlphaChannel().GetByte(x, y);
-}
+uint8_t TIEBitmap::GetAlpha(int x, int y) { return AlphaChannel().GetByte(x, y); }
 
-void TIEBitmap::SetAlpha(int x, int y, uint8_t value) {
+void TIEBitmap::SetAlpha(int x, int y, uint8_t value)
+{
     TIEBitmap& alpha = AlphaChannel();
     alpha.ScanlinePtr(y)[x] = value;
     alpha.ReleaseRows();
@@ -765,70 +767,79 @@ void TIEBitmap::SetAlpha(int x, int y, uint8_t value) {
     }
 }
 
-void TIEBitmap::SetByte(int x, int y, uint8_t value) {
+void TIEBitmap::SetByte(int x, int y, uint8_t value)
+{
     ScanlinePtr(y)[x] = value;
     if (value != 255)
         full_ = false;
 }
 
-uint16_t TIEBitmap::GetWord(int x, int y) {
+uint16_t TIEBitmap::GetWord(int x, int y)
+{
     uint16_t w;
     std::memcpy(&w, ScanlinePtr(y) + 2 * x, 2);
     return w;
 }
 
-void TIEBitmap::SetWord(int x, int y, uint16_t value) {
+void TIEBitmap::SetWord(int x, int y, uint16_t value)
+{
     std::memcpy(ScanlinePtr(y) + 2 * x, &value, 2);
     if (value != 65535)
         full_ = false;
 }
 
-float TIEBitmap::GetFloat(int x, int y) {
+float TIEBitmap::GetFloat(int x, int y)
+{
     float f;
     std::memcpy(&f, ScanlinePtr(y) + 4 * x, 4);
     return f;
 }
 
-void TIEBitmap::SetFloat(int x, int y, float value) {
+void TIEBitmap::SetFloat(int x, int y, float value)
+{
     std::memcpy(ScanlinePtr(y) + 4 * x, &value, 4);
     if (!(value >= 1.0f))
         full_ = false;
 }
 
-int32_t TIEBitmap::GetInt32(int x, int y) {
+int32_t TIEBitmap::GetInt32(int x, int y)
+{
     int32_t v;
     std::memcpy(&v, ScanlinePtr(y) + 4 * x, 4);
     return v;
 }
 
-void TIEBitmap::SetInt32(int x, int y, int32_t value) {
-    std::memcpy(ScanlinePtr(y) + 4 * x, &value, 4);
-}
+void TIEBitmap::SetInt32(int x, int y, int32_t value) { std::memcpy(ScanlinePtr(y) + 4 * x, &value, 4); }
 
-IEBgr TIEBitmap::GetRGB(int x, int y) {
+IEBgr TIEBitmap::GetRGB(int x, int y)
+{
     const uint8_t* p = ScanlinePtr(y) + 3 * x;
     return {p[0], p[1], p[2]};
 }
 
-void TIEBitmap::SetRGB(int x, int y, IEBgr value) {
+void TIEBitmap::SetRGB(int x, int y, IEBgr value)
+{
     uint8_t* p = ScanlinePtr(y) + 3 * x;
     p[0] = value.b, p[1] = value.g, p[2] = value.r;
 }
 
-void TIEBitmap::GetRGB48(int x, int y, uint16_t& r, uint16_t& g, uint16_t& b) {
+void TIEBitmap::GetRGB48(int x, int y, uint16_t& r, uint16_t& g, uint16_t& b)
+{
     uint16_t w[3];
     std::memcpy(w, ScanlinePtr(y) + 6 * x, 6);
     r = w[0], g = w[1], b = w[2];
 }
 
-void TIEBitmap::SetRGB48(int x, int y, uint16_t r, uint16_t g, uint16_t b) {
+void TIEBitmap::SetRGB48(int x, int y, uint16_t r, uint16_t g, uint16_t b)
+{
     const uint16_t w[3] = {r, g, b};
     std::memcpy(ScanlinePtr(y) + 6 * x, w, 6);
     if (r != 65535 || g != 65535 || b != 65535)
         full_ = false;
 }
 
-IEBgr TIEBitmap::GetPixelRGB(int x, int y) {
+IEBgr TIEBitmap::GetPixelRGB(int x, int y)
+{
     const TIEPixelFormat format = PixelFormat();
     if (format == ienull || IsEmpty())
         return {};
@@ -843,34 +854,26 @@ IEBgr TIEBitmap::GetPixelRGB(int x, int y) {
         GetPaletteColor(p[x], c);
         return c;
     }
-    case ie8g:
-        return {p[x], p[x], p[x]};
-    case ie16g:
-        return {p[2 * x + 1], p[2 * x + 1], p[2 * x + 1]};
-    case ie24RGB:
-        return {p[3 * x], p[3 * x + 1], p[3 * x + 2]};
+    case ie8g: return {p[x], p[x], p[x]};
+    case ie16g: return {p[2 * x + 1], p[2 * x + 1], p[2 * x + 1]};
+    case ie24RGB: return {p[3 * x], p[3 * x + 1], p[3 * x + 2]};
     case ie32f: {
         float f;
         std::memcpy(&f, p + 4 * x, 4);
         const auto v = uint8_t(std::clamp(f * 255.0f, 0.0f, 255.0f));
         return {v, v, v};
     }
-    case ieCMYK:
-        return CmykToBgr({p[4 * x], p[4 * x + 1], p[4 * x + 2], p[4 * x + 3]});
-    case ieRGB48:
-        return {p[6 * x + 5], p[6 * x + 3], p[6 * x + 1]};
-    case ieCIELab:
-        return LabToBgr({p[3 * x], p[3 * x + 1], p[3 * x + 2]});
-    default:
-        return {p[4 * x], p[4 * x + 1], p[4 * x + 2]};
+    case ieCMYK: return CmykToBgr({p[4 * x], p[4 * x + 1], p[4 * x + 2], p[4 * x + 3]});
+    case ieRGB48: return {p[6 * x + 5], p[6 * x + 3], p[6 * x + 1]};
+    case ieCIELab: return LabToBgr({p[3 * x], p[3 * x + 1], p[3 * x + 2]});
+    default: return {p[4 * x], p[4 * x + 1], p[4 * x + 2]};
     }
 }
 
-bool TIEBitmap::IsEmpty() {
-    return Width() == 0 || Height() == 0 || RowLength() == 0 || BitsPerPixel() == 0;
-}
+bool TIEBitmap::IsEmpty() { return Width() == 0 || Height() == 0 || RowLength() == 0 || BitsPerPixel() == 0; }
 
-bool TIEBitmap::CheckFullAlpha() {
+bool TIEBitmap::CheckFullAlpha()
+{
     const auto bytes = size_t((int64_t(Width()) * BitsPerPixel() + 7) / 8);
     bool full = true;
     for (int y = 0; y < Height() && full; ++y) {
@@ -882,7 +885,8 @@ bool TIEBitmap::CheckFullAlpha() {
     return full;
 }
 
-bool TIEBitmap::IsAllZero() {
+bool TIEBitmap::IsAllZero()
+{
     const auto bytes = size_t((int64_t(Width()) * BitsPerPixel() + 7) / 8);
     bool zero = true;
     for (int y = 0; y < Height() && zero; ++y) {
@@ -893,7 +897,8 @@ bool TIEBitmap::IsAllZero() {
     return zero;
 }
 
-bool TIEBitmap::IsGrayScale() {
+bool TIEBitmap::IsGrayScale()
+{
     const TIEPixelFormat format = PixelFormat();
     if (format == ie8p) {
         for (int i = 0; i < paletteCount_; ++i) {
@@ -906,22 +911,15 @@ bool TIEBitmap::IsGrayScale() {
     // The three colour components of each pixel, as offsets and size within it.
     int step = 0, offsets[3] = {0, 0, 0}, size = 1;
     switch (format) {
-    case ie24RGB:
-        step = 3, offsets[1] = 1, offsets[2] = 2;
-        break;
-    case ie32RGB:
-        step = 4, offsets[1] = 1, offsets[2] = 2;
-        break;
-    case ieRGB48:
-        step = 6, offsets[1] = 2, offsets[2] = 4, size = 2;
-        break;
+    case ie24RGB: step = 3, offsets[1] = 1, offsets[2] = 2; break;
+    case ie32RGB: step = 4, offsets[1] = 1, offsets[2] = 2; break;
+    case ieRGB48: step = 6, offsets[1] = 2, offsets[2] = 4, size = 2; break;
     case ieCMYK:  // neutral when cyan, magenta and yellow agree
         step = 4, offsets[1] = 1, offsets[2] = 2;
         break;
     case ieCIELab:  // neutral when a and b are both at their middle
         break;
-    default:
-        return true;
+    default: return true;
     }
     bool grey = true;
     for (int y = 0; y < Height() && grey; ++y) {
@@ -932,8 +930,8 @@ bool TIEBitmap::IsGrayScale() {
                 continue;
             }
             const uint8_t* p = row + step * x;
-            grey = std::memcmp(p + offsets[0], p + offsets[1], size_t(size)) == 0 &&
-                   std::memcmp(p + offsets[1], p + offsets[2], size_t(size)) == 0;
+            grey = std::memcmp(p + offsets[0], p + offsets[1], size_t(size)) == 0
+                && std::memcmp(p + offsets[1], p + offsets[2], size_t(size)) == 0;
         }
     }
     ReleaseRows();

@@ -1,13 +1,15 @@
 #include "acquire/IOParams.h"
 
-void TIOParamsVals::SetDpiX(int dpi) {
+void TIOParamsVals::SetDpiX(int dpi)
+{
     DpiX = dpi;
     DpiXFloat = dpi;
     if (OnDpi)
         OnDpi(DpiX, DpiY);
 }
 
-void TIOParamsVals::SetDpiY(int dpi) {
+void TIOParamsVals::SetDpiY(int dpi)
+{
     DpiY = dpi;
     DpiYFloat = dpi;
     if (OnDpi)

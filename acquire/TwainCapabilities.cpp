@@ -16,26 +16,30 @@ struct Container {
     TW_UINT16 conType = 0;
     std::vector<uint8_t> bytes;
 
-    Container(TW_CAPABILITY& cap) : block(cap.hContainer), conType(cap.ConType) {
+    Container(TW_CAPABILITY& cap) : block(cap.hContainer), conType(cap.ConType)
+    {
         HandleLock lock(block.Get());
         if (lock.Data())
             bytes.assign(lock.Data(), lock.Data() + lock.Size());
     }
     template <typename T>
-    bool Read(size_t offset, T& value) const {
+    bool Read(size_t offset, T& value) const
+    {
         if (offset + sizeof(T) > bytes.size())
             return false;
         std::memcpy(&value, bytes.data() + offset, sizeof(T));
         return true;
     }
-    TW_UINT16 ItemType() const {
+    TW_UINT16 ItemType() const
+    {
         TW_UINT16 type = 0;
         Read(0, type);
         return type;
     }
 };
 
-bool Send(TWainSession& s, TW_UINT16 cap, TW_UINT16 conType, const std::vector<uint8_t>& bytes) {
+bool Send(TWainSession& s, TW_UINT16 cap, TW_UINT16 conType, const std::vector<uint8_t>& bytes)
+{
     OwnedHandle block(MemAlloc(bytes.size()));
     if (!block.Get())
         return false;
@@ -45,7 +49,8 @@ bool Send(TWainSession& s, TW_UINT16 cap, TW_UINT16 conType, const std::vector<u
 }
 
 // The capability can be set only when it can be read.
-bool Readable(TWainSession& s, TW_UINT16 cap) {
+bool Readable(TWainSession& s, TW_UINT16 cap)
+{
     TW_CAPABILITY capability{};
     if (!GetCapability(s, cap, capability))
         return false;
@@ -53,28 +58,31 @@ bool Readable(TWainSession& s, TW_UINT16 cap) {
     return true;
 }
 
-std::vector<uint8_t> OneValue(TW_UINT16 type, TW_UINT32 item) {
+std::vector<uint8_t> OneValue(TW_UINT16 type, TW_UINT32 item)
+{
     TW_ONEVALUE one{type, item};
     std::vector<uint8_t> bytes(sizeof one);
     std::memcpy(bytes.data(), &one, sizeof one);
     return bytes;
 }
 
-TW_UINT32 Fix32Bits(double value) {
+TW_UINT32 Fix32Bits(double value)
+{
     const TW_FIX32 fix = ToFix32(value);
     TW_UINT32 bits;
     std::memcpy(&bits, &fix, 4);
     return bits;
 }
 
-double Fix32Value(TW_UINT32 bits) {
+double Fix32Value(TW_UINT32 bits)
+{
     TW_FIX32 fix;
     std::memcpy(&fix, &bits, 4);
     return FromFix32(fix);
 }
 
-std::vector<uint8_t> Enumeration(TW_UINT16 type, size_t itemSize, const std::vector<TW_UINT32>& items,
-                                 int currentIndex) {
+std::vector<uint8_t> Enumeration(TW_UINT16 type, size_t itemSize, const std::vector<TW_UINT32>& items, int currentIndex)
+{
     std::vector<uint8_t> bytes(items.size() * itemSize + 16, 0);
     // An index that is not among the items goes out as 0.
     const TW_ENUMERATION head{type, TW_UINT32(items.size()), TW_UINT32(std::max(currentIndex, 0)), 0};
@@ -86,7 +94,8 @@ std::vector<uint8_t> Enumeration(TW_UINT16 type, size_t itemSize, const std::vec
 
 // The items of an array or enumeration, the current index of an enumeration.
 template <typename List, typename Convert>
-bool ReadShapes(const Container& c, List& list, bool enumerationNeedsItems, Convert convert, size_t itemSize) {
+bool ReadShapes(const Container& c, List& list, bool enumerationNeedsItems, Convert convert, size_t itemSize)
+{
     switch (c.conType) {
     case TWON_ARRAY:
     case TWON_ENUMERATION: {
@@ -123,20 +132,21 @@ bool ReadShapes(const Container& c, List& list, bool enumerationNeedsItems, Conv
         list.SetCurrentValue(field(range.CurrentValue));
         return true;
     }
-    default:
-        return false;
+    default: return false;
     }
 }
 
 }  // namespace
 
-bool GetCapability(TWainSession& s, uint16_t cap, TW_CAPABILITY& result) {
+bool GetCapability(TWainSession& s, uint16_t cap, TW_CAPABILITY& result)
+{
     result = {cap, TWON_DONTCARE16, nullptr};
     return IETW_DS(s, DG_CONTROL, DAT_CAPABILITY, MSG_GET, &result);
 }
 
 template <typename T>
-static bool GetOne(TWainSession& s, uint16_t cap, T& value) {
+static bool GetOne(TWainSession& s, uint16_t cap, T& value)
+{
     TW_CAPABILITY capability{};
     if (!GetCapability(s, cap, capability))
         return false;
@@ -144,7 +154,8 @@ static bool GetOne(TWainSession& s, uint16_t cap, T& value) {
     return c.conType == TWON_ONEVALUE && c.Read(2, value);
 }
 
-bool GetBoolCapability(TWainSession& s, uint16_t cap, bool& value) {
+bool GetBoolCapability(TWainSession& s, uint16_t cap, bool& value)
+{
     TW_UINT16 v = 0;
     if (!GetOne(s, cap, v))
         return false;
@@ -152,15 +163,12 @@ bool GetBoolCapability(TWainSession& s, uint16_t cap, bool& value) {
     return true;
 }
 
-bool GetUINT16Capability(TWainSession& s, uint16_t cap, uint16_t& value) {
-    return GetOne(s, cap, value);
-}
+bool GetUINT16Capability(TWainSession& s, uint16_t cap, uint16_t& value) { return GetOne(s, cap, value); }
 
-bool GetINT32Capability(TWainSession& s, uint16_t cap, int32_t& value) {
-    return GetOne(s, cap, value);
-}
+bool GetINT32Capability(TWainSession& s, uint16_t cap, int32_t& value) { return GetOne(s, cap, value); }
 
-bool GetStringCapability(TWainSession& s, uint16_t cap, QString& value) {
+bool GetStringCapability(TWainSession& s, uint16_t cap, QString& value)
+{
     TW_CAPABILITY capability{};
     if (!GetCapability(s, cap, capability))
         return false;
@@ -172,7 +180,8 @@ bool GetStringCapability(TWainSession& s, uint16_t cap, QString& value) {
     return true;
 }
 
-bool GetOneFIX32asDouble(TWainSession& s, uint16_t cap, double& value) {
+bool GetOneFIX32asDouble(TWainSession& s, uint16_t cap, double& value)
+{
     TW_CAPABILITY capability{};
     if (!GetCapability(s, cap, capability))
         return false;
@@ -187,7 +196,8 @@ bool GetOneFIX32asDouble(TWainSession& s, uint16_t cap, double& value) {
 // Reads a capability into a list; a one-value item goes through convertOne.
 template <typename List, typename Convert, typename ConvertOne>
 static bool ReadList(TWainSession& s, uint16_t cap, List& list, bool enumerationNeedsItems, size_t itemSize,
-                     Convert convert, ConvertOne convertOne) {
+                     Convert convert, ConvertOne convertOne)
+{
     list.Clear();
     TW_CAPABILITY capability{};
     if (!GetCapability(s, cap, capability))
@@ -205,7 +215,8 @@ static bool ReadList(TWainSession& s, uint16_t cap, List& list, bool enumeration
     return true;
 }
 
-bool GetFix32asDouble(TWainSession& s, uint16_t cap, TIEDoubleList& list) {
+bool GetFix32asDouble(TWainSession& s, uint16_t cap, TIEDoubleList& list)
+{
     const bool resolution = cap == ICAP_XRESOLUTION || cap == ICAP_YRESOLUTION;
     return ReadList(s, cap, list, true, 4, Fix32Value, [resolution](TW_UINT32 bits) {
         const double v = Fix32Value(bits);
@@ -213,12 +224,14 @@ bool GetFix32asDouble(TWainSession& s, uint16_t cap, TIEDoubleList& list) {
     });
 }
 
-bool GetUINT16asInteger(TWainSession& s, uint16_t cap, TIEIntegerList& list) {
+bool GetUINT16asInteger(TWainSession& s, uint16_t cap, TIEIntegerList& list)
+{
     const auto word = [](TW_UINT32 v) { return int(v & 0xFFFF); };
     return ReadList(s, cap, list, false, 2, word, word);
 }
 
-bool SetIntegerAsUINT16Capability(TWainSession& s, uint16_t cap, const TIEIntegerList& list) {
+bool SetIntegerAsUINT16Capability(TWainSession& s, uint16_t cap, const TIEIntegerList& list)
+{
     if (!Readable(s, cap))
         return false;
     bool result = true;
@@ -233,7 +246,8 @@ bool SetIntegerAsUINT16Capability(TWainSession& s, uint16_t cap, const TIEIntege
     return result;
 }
 
-bool SetDoubleAsFIX32Capability(TWainSession& s, uint16_t cap, const TIEDoubleList& list) {
+bool SetDoubleAsFIX32Capability(TWainSession& s, uint16_t cap, const TIEDoubleList& list)
+{
     if (!Readable(s, cap))
         return false;
     bool result = true;
@@ -246,8 +260,9 @@ bool SetDoubleAsFIX32Capability(TWainSession& s, uint16_t cap, const TIEDoubleLi
     if (list.Flags() & TIEDoubleList::CurrentSet)
         result = Send(s, cap, TWON_ONEVALUE, OneValue(TWTY_FIX32, Fix32Bits(list.CurrentValue())));
     if (list.Flags() & TIEDoubleList::RangeSet) {
-        const TW_RANGE range{TWTY_FIX32, Fix32Bits(list.RangeMin()), Fix32Bits(list.RangeMax()),
-                             Fix32Bits(list.RangeStep()), 0, Fix32Bits(list.CurrentValue())};
+        const TW_RANGE range{
+            TWTY_FIX32, Fix32Bits(list.RangeMin()),    Fix32Bits(list.RangeMax()), Fix32Bits(list.RangeStep()),
+            0,          Fix32Bits(list.CurrentValue())};
         std::vector<uint8_t> bytes(sizeof range);
         std::memcpy(bytes.data(), &range, sizeof range);
         result = Send(s, cap, TWON_RANGE, bytes);
@@ -255,27 +270,33 @@ bool SetDoubleAsFIX32Capability(TWainSession& s, uint16_t cap, const TIEDoubleLi
     return result;
 }
 
-static bool SetOne(TWainSession& s, uint16_t cap, TW_UINT16 type, TW_UINT32 item) {
+static bool SetOne(TWainSession& s, uint16_t cap, TW_UINT16 type, TW_UINT32 item)
+{
     return Readable(s, cap) && Send(s, cap, TWON_ONEVALUE, OneValue(type, item));
 }
 
-bool SetOneDoubleAsFIX32Capability(TWainSession& s, uint16_t cap, double value) {
+bool SetOneDoubleAsFIX32Capability(TWainSession& s, uint16_t cap, double value)
+{
     return SetOne(s, cap, TWTY_FIX32, Fix32Bits(value));
 }
 
-bool SetOneUINT16Capability(TWainSession& s, uint16_t cap, uint16_t value) {
+bool SetOneUINT16Capability(TWainSession& s, uint16_t cap, uint16_t value)
+{
     return SetOne(s, cap, TWTY_UINT16, value);
 }
 
-bool SetOneINT32Capability(TWainSession& s, uint16_t cap, int32_t value) {
+bool SetOneINT32Capability(TWainSession& s, uint16_t cap, int32_t value)
+{
     return SetOne(s, cap, TWTY_INT32, TW_UINT32(value));
 }
 
-bool SetOnBoolCapability(TWainSession& s, uint16_t cap, bool value) {
+bool SetOnBoolCapability(TWainSession& s, uint16_t cap, bool value)
+{
     return SetOne(s, cap, TWTY_BOOL, value ? TwTrue : 0);
 }
 
-bool GetAcquireFrame(TWainSession& s) {
+bool GetAcquireFrame(TWainSession& s)
+{
     TW_IMAGELAYOUT layout{};
     if (!IETW_DS(s, DG_IMAGE, DAT_IMAGELAYOUT, MSG_GET, &layout))
         return false;
@@ -287,7 +308,8 @@ bool GetAcquireFrame(TWainSession& s) {
     return true;
 }
 
-void SetAcquireFrame(TWainSession& s) {
+void SetAcquireFrame(TWainSession& s)
+{
     TW_IMAGELAYOUT layout{};
     const double* f = s.Params->AcquireFrame;
     layout.Frame = {ToFix32(f[0]), ToFix32(f[1]), ToFix32(f[2]), ToFix32(f[3])};

@@ -7,7 +7,8 @@ using namespace twaincaps;
 
 namespace {
 
-void UnitsToInches(TWainSession& s) {
+void UnitsToInches(TWainSession& s)
+{
     TIEIntegerList units;
     if (GetUINT16asInteger(s, ICAP_UNITS, units) && units.CurrentValue() != TWUN_INCHES) {
         units.SetCurrentValue(TWUN_INCHES);
@@ -15,7 +16,8 @@ void UnitsToInches(TWainSession& s) {
     }
 }
 
-void NegotiateTransferMechanism(TWainSession& s, bool pixelTypeAccepted) {
+void NegotiateTransferMechanism(TWainSession& s, bool pixelTypeAccepted)
+{
     if (s.TransferMode == 1 && pixelTypeAccepted) {
         TIEIntegerList mechanisms;
         GetUINT16asInteger(s, ICAP_XFERMECH, mechanisms);
@@ -37,7 +39,8 @@ void NegotiateTransferMechanism(TWainSession& s, bool pixelTypeAccepted) {
 
 }  // namespace
 
-bool IETW_SetCapabilities(TWainSession& s) {
+bool IETW_SetCapabilities(TWainSession& s)
+{
     TIETWainParams& p = *s.Params;
     if (p.ForceFileTransfer) {
         s.TransferMode = 2;
@@ -76,8 +79,8 @@ bool IETW_SetCapabilities(TWainSession& s) {
             SetDoubleAsFIX32Capability(s, cap, *list);
     }
     TIEIntegerList planar;
-    if (GetUINT16asInteger(s, ICAP_PLANARCHUNKY, planar) && planar.CurrentValue() != TWPC_CHUNKY &&
-        pixelTypeAccepted && p.PixelType.CurrentValue() == TWPT_RGB)
+    if (GetUINT16asInteger(s, ICAP_PLANARCHUNKY, planar) && planar.CurrentValue() != TWPC_CHUNKY && pixelTypeAccepted
+        && p.PixelType.CurrentValue() == TWPT_RGB)
         pixelTypeAccepted = SetOneUINT16Capability(s, ICAP_PLANARCHUNKY, TWPC_CHUNKY);
     NegotiateTransferMechanism(s, pixelTypeAccepted);
     SetOnBoolCapability(s, CAP_FEEDERENABLED, p.FeederEnabled);
@@ -106,7 +109,8 @@ bool IETW_SetCapabilities(TWainSession& s) {
     return true;
 }
 
-bool IETW_GetCapabilities(TIETWainParams& p, QWidget* owner, TWainKeptResources& kept) {
+bool IETW_GetCapabilities(TIETWainParams& p, QWidget* owner, TWainKeptResources& kept)
+{
     // The sources are listed before this session opens the source manager.
     p.FillSourceList();
     TWainSession s;
@@ -141,12 +145,10 @@ bool IETW_GetCapabilities(TIETWainParams& p, QWidget* owner, TWainKeptResources&
             p.PhysicalHeight = 0.0;
         if (!GetOneFIX32asDouble(s, ICAP_PHYSICALWIDTH, p.PhysicalWidth))
             p.PhysicalWidth = 0.0;
-        const std::pair<uint16_t, bool*> flags[] = {{CAP_FEEDERENABLED, &p.FeederEnabled},
-                                                    {CAP_AUTOFEED, &p.AutoFeed},
-                                                    {ICAP_AUTOMATICDESKEW, &p.AutoDeskew},
-                                                    {ICAP_AUTOMATICBORDERDETECTION, &p.AutoBorderDetection},
-                                                    {ICAP_AUTOBRIGHT, &p.AutoBright},
-                                                    {ICAP_AUTOMATICROTATE, &p.AutoRotate}};
+        const std::pair<uint16_t, bool*> flags[]
+            = {{CAP_FEEDERENABLED, &p.FeederEnabled}, {CAP_AUTOFEED, &p.AutoFeed},
+               {ICAP_AUTOMATICDESKEW, &p.AutoDeskew}, {ICAP_AUTOMATICBORDERDETECTION, &p.AutoBorderDetection},
+               {ICAP_AUTOBRIGHT, &p.AutoBright},      {ICAP_AUTOMATICROTATE, &p.AutoRotate}};
         for (const auto& [cap, flag] : flags) {
             if (!GetBoolCapability(s, cap, *flag))
                 *flag = false;
@@ -176,8 +178,8 @@ bool IETW_GetCapabilities(TIETWainParams& p, QWidget* owner, TWainKeptResources&
             GetAcquireFrame(s);
     }
     // What was read is shown but not pushed back.
-    for (TIEDoubleList* list : {&p.XResolution, &p.YResolution, &p.XScaling, &p.YScaling, &p.Contrast,
-                                &p.Brightness, &p.Threshold, &p.Rotation})
+    for (TIEDoubleList* list : {&p.XResolution, &p.YResolution, &p.XScaling, &p.YScaling, &p.Contrast, &p.Brightness,
+                                &p.Threshold, &p.Rotation})
         list->SetFlags(0);
     for (TIEIntegerList* list : {&p.PixelType, &p.BitDepth, &p.Orientation, &p.StandardSize})
         list->SetFlags(0);

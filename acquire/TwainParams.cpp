@@ -7,16 +7,16 @@
 TWainKeptResources::TWainKeptResources() = default;
 TWainKeptResources::~TWainKeptResources() = default;
 
-TIETWainParams::TIETWainParams(QWidget* owner) : owner_(owner) {
-    ResetTWainParams();
-}
+TIETWainParams::TIETWainParams(QWidget* owner) : owner_(owner) { ResetTWainParams(); }
 
-TIETWainParams::~TIETWainParams() {
+TIETWainParams::~TIETWainParams()
+{
     IETW_FreeResources(kept_, owner_);
     ResetTWainParams();
 }
 
-void TIETWainParams::FillSourceList() {
+void TIETWainParams::FillSourceList()
+{
     if (SourcesListed)
         return;
     sources_.clear();
@@ -24,12 +24,14 @@ void TIETWainParams::FillSourceList() {
     SourcesListed = true;
 }
 
-int TIETWainParams::SourceCount() {
+int TIETWainParams::SourceCount()
+{
     FillSourceList();
     return int(sources_.size());
 }
 
-QString TIETWainParams::SourceName(int index) {
+QString TIETWainParams::SourceName(int index)
+{
     FillSourceList();
     if (index < 0 || index >= int(sources_.size()))
         return QString();
@@ -37,7 +39,8 @@ QString TIETWainParams::SourceName(int index) {
     return QString::fromLocal8Bit(name, int(qstrnlen(name, twain::TwStr32Size)));
 }
 
-void TIETWainParams::SetSelectedSource(int index) {
+void TIETWainParams::SetSelectedSource(int index)
+{
     if (index == selectedSource_)
         return;
     selectedSource_ = index;
@@ -45,21 +48,23 @@ void TIETWainParams::SetSelectedSource(int index) {
     FillCapabilities();
 }
 
-void TIETWainParams::FillCapabilities(bool forced) {
+void TIETWainParams::FillCapabilities(bool forced)
+{
     if (CapabilitiesRead && !forced)
         return;
     IETW_GetCapabilities(*this, owner_, kept_);
     CapabilitiesRead = true;
 }
 
-void TIETWainParams::ResetTWainParams() {
+void TIETWainParams::ResetTWainParams()
+{
     sources_.clear();
     ShowSourceUI = true;
     ShowSettingsOnly = false;
     selectedSource_ = 0;
     SourcesListed = CapabilitiesRead = false;
-    for (TIEDoubleList* list : {&XResolution, &YResolution, &XScaling, &YScaling, &Contrast, &Brightness,
-                                &Threshold, &Rotation})
+    for (TIEDoubleList* list :
+         {&XResolution, &YResolution, &XScaling, &YScaling, &Contrast, &Brightness, &Threshold, &Rotation})
         list->Clear();
     for (TIEIntegerList* list : {&PixelType, &BitDepth, &Orientation, &StandardSize})
         list->Clear();

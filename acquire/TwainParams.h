@@ -20,17 +20,20 @@ class TIEList {
 public:
     enum : int { ItemsSet = 1, RangeSet = 2, CurrentSet = 4 };
 
-    void Clear() {
+    void Clear()
+    {
         items_.clear();
         flags_ = 0;
     }
-    void Add(T value) {
+    void Add(T value)
+    {
         items_.push_back(value);
         flags_ |= ItemsSet;
     }
     const std::vector<T>& Items() const { return items_; }
     int Count() const { return int(items_.size()); }
-    void SetRange(T min, T max, T step) {
+    void SetRange(T min, T max, T step)
+    {
         rangeMin_ = min, rangeMax_ = max, rangeStep_ = step;
         flags_ |= RangeSet;
     }
@@ -38,7 +41,8 @@ public:
     T RangeMax() const { return rangeMax_; }
     T RangeStep() const { return rangeStep_; }
     T CurrentValue() const { return current_; }
-    void SetCurrentValue(T value) {
+    void SetCurrentValue(T value)
+    {
         current_ = value;
         flags_ |= CurrentSet;
     }
@@ -46,7 +50,8 @@ public:
     void SetFlags(int flags) { flags_ = flags; }
     bool Untouched() const { return flags_ == 0; }
     // The index of the current value among the items, -1 when absent.
-    int IndexOfCurrent() const {
+    int IndexOfCurrent() const
+    {
         for (size_t i = 0; i < items_.size(); ++i) {
             if (items_[i] == current_)
                 return int(i);

@@ -12,14 +12,15 @@ using namespace twain;
 
 namespace {
 
-void CopyText(char (&field)[TwStr32Size], const QString& text) {
+void CopyText(char (&field)[TwStr32Size], const QString& text)
+{
     std::memset(field, 0, TwStr32Size);
     const QByteArray bytes = text.toLocal8Bit().left(TwStr32Size - 1);
     std::memcpy(field, bytes.constData(), size_t(bytes.size()));
 }
 
-bool Call(TWainSession& s, TW_IDENTITY* dest, uint32_t dg, uint16_t dat, uint16_t msg, void* data,
-          bool anyException) {
+bool Call(TWainSession& s, TW_IDENTITY* dest, uint32_t dg, uint16_t dat, uint16_t msg, void* data, bool anyException)
+{
     s.LastReturnCode = TWRC_FAILURE;
     if (!s.EntryPoint)
         return false;
@@ -39,7 +40,8 @@ bool Call(TWainSession& s, TW_IDENTITY* dest, uint32_t dg, uint16_t dat, uint16_
     return s.LastReturnCode == TWRC_SUCCESS;
 }
 
-void EnableWindowsAgain(TWainSession& s) {
+void EnableWindowsAgain(TWainSession& s)
+{
     for (const QPointer<QWidget>& window : s.DisabledWindows) {
         if (window)
             window->setEnabled(true);
@@ -48,7 +50,8 @@ void EnableWindowsAgain(TWainSession& s) {
     s.WindowsDisabled = false;
 }
 
-void ActivateSaved(TWainSession& s) {
+void ActivateSaved(TWainSession& s)
+{
     if (s.SavedActiveWindow)
         s.SavedActiveWindow->activateWindow();
 }
@@ -56,7 +59,8 @@ void ActivateSaved(TWainSession& s) {
 // Every wake-up of a source is counted and wakes the modal loop.
 class WakeHandler {
 public:
-    explicit WakeHandler(TWainSession& s) {
+    explicit WakeHandler(TWainSession& s)
+    {
         SourceManager::Instance().SetWakeHandler([&s] {
             ++s.PendingWakes;
             if (QCoreApplication* app = QCoreApplication::instance())
@@ -70,14 +74,14 @@ public:
 
 }  // namespace
 
-QString IETW_ConditionCodeText(uint16_t code) {
+QString IETW_ConditionCodeText(uint16_t code)
+{
     switch (code) {
     case TWCC_SUCCESS: return QStringLiteral("Operation worked.");
     case TWCC_BUMMER: return QStringLiteral("General failure. Unload Source immediately.");
     case TWCC_LOWMEMORY: return QStringLiteral("Not enough memory to complete operation.");
     case TWCC_NODS: return QStringLiteral("Source Manager unable to find the specified Source.");
-    case TWCC_MAXCONNECTIONS:
-        return QStringLiteral("Source is connected to maximum supported number of applications.");
+    case TWCC_MAXCONNECTIONS: return QStringLiteral("Source is connected to maximum supported number of applications.");
     case TWCC_OPERATIONERROR:
         return QStringLiteral("Source or Source Manager reported an error to the user and handled the error; "
                               "no application action required.");
@@ -104,15 +108,18 @@ QString IETW_ConditionCodeText(uint16_t code) {
     }
 }
 
-bool IETW_Mgr(TWainSession& s, uint32_t dg, uint16_t dat, uint16_t msg, void* data) {
+bool IETW_Mgr(TWainSession& s, uint32_t dg, uint16_t dat, uint16_t msg, void* data)
+{
     return Call(s, nullptr, dg, dat, msg, data, true);
 }
 
-bool IETW_DS(TWainSession& s, uint32_t dg, uint16_t dat, uint16_t msg, void* data) {
+bool IETW_DS(TWainSession& s, uint32_t dg, uint16_t dat, uint16_t msg, void* data)
+{
     return Call(s, &s.SourceIdentity, dg, dat, msg, data, false);
 }
 
-void IETW_InitSession(TWainSession& s) {
+void IETW_InitSession(TWainSession& s)
+{
     s.SavedActiveWindow = QApplication::activeWindow();
     s.State = 1;
     s.Done = s.Acquired = s.StopAfterTransfer = s.InTransfer = s.InvertMono = false;
@@ -131,7 +138,8 @@ void IETW_InitSession(TWainSession& s) {
         CopyText(*field, QStringLiteral(" "));
 }
 
-void IETW_FillAppIdentity(TWainSession& s) {
+void IETW_FillAppIdentity(TWainSession& s)
+{
     const TIETWainParams& p = *s.Params;
     s.AppIdentity.Version.Language = TW_UINT16(p.AppLanguage);
     s.AppIdentity.Version.Country = p.AppCountry;
@@ -141,7 +149,8 @@ void IETW_FillAppIdentity(TWainSession& s) {
     CopyText(s.AppIdentity.ProductName, p.AppProductName);
 }
 
-bool IETW_LoadSourceManager(TWainSession& s, TWainKeptResources& kept) {
+bool IETW_LoadSourceManager(TWainSession& s, TWainKeptResources& kept)
+{
     if (s.State >= 2 || kept.EntryPoint) {
         s.EntryPoint = kept.EntryPoint ? kept.EntryPoint : s.EntryPoint;
         s.State = std::max(s.State, 2);
@@ -155,7 +164,8 @@ bool IETW_LoadSourceManager(TWainSession& s, TWainKeptResources& kept) {
     return true;
 }
 
-void IETW_UnloadSourceManager(TWainSession& s, TWainKeptResources& kept, bool force) {
+void IETW_UnloadSourceManager(TWainSession& s, TWainKeptResources& kept, bool force)
+{
     if (force && kept.EntryPoint) {
         kept.EntryPoint = nullptr;
         s.EntryPoint = nullptr;
@@ -166,7 +176,8 @@ void IETW_UnloadSourceManager(TWainSession& s, TWainKeptResources& kept, bool fo
     }
 }
 
-void CreateProxyWindow(TWainSession& s, TWainKeptResources& kept) {
+void CreateProxyWindow(TWainSession& s, TWainKeptResources& kept)
+{
     if (!kept.ProxyWindow) {
         kept.ProxyWindow = std::make_unique<QWidget>(s.OwnerWindow, Qt::Popup);
         kept.ProxyWindow->setWindowTitle(QStringLiteral("Acquire Proxy"));
@@ -175,13 +186,15 @@ void CreateProxyWindow(TWainSession& s, TWainKeptResources& kept) {
     s.ProxyWindow = kept.ProxyWindow.get();
 }
 
-void DestroyProxyWindow(TWainSession& s, TWainKeptResources& kept, bool force) {
+void DestroyProxyWindow(TWainSession& s, TWainKeptResources& kept, bool force)
+{
     if (force)
         kept.ProxyWindow.reset();
     s.ProxyWindow = kept.ProxyWindow.get();
 }
 
-bool IETW_OpenSourceManager(TWainSession& s) {
+bool IETW_OpenSourceManager(TWainSession& s)
+{
     void* parent = s.ProxyWindow;
     if (!IETW_Mgr(s, DG_CONTROL, DAT_PARENT, MSG_OPENDSM, &parent))
         return false;
@@ -189,7 +202,8 @@ bool IETW_OpenSourceManager(TWainSession& s) {
     return true;
 }
 
-bool IETW_CloseSourceManager(TWainSession& s) {
+bool IETW_CloseSourceManager(TWainSession& s)
+{
     IETW_EmptyMessageQueue(s);
     s.LastReturnCode = 0;
     void* parent = s.ProxyWindow;
@@ -198,7 +212,8 @@ bool IETW_CloseSourceManager(TWainSession& s) {
     return s.State <= 2;
 }
 
-bool IETW_OpenSource(TWainSession& s) {
+bool IETW_OpenSource(TWainSession& s)
+{
     if (s.State != 3)
         return false;
     const QString name = s.Params ? s.Params->SourceName(s.Params->SelectedSource()) : QString();
@@ -228,7 +243,8 @@ bool IETW_OpenSource(TWainSession& s) {
     return true;
 }
 
-void IETW_SetCustomDSData(TWainSession& s) {
+void IETW_SetCustomDSData(TWainSession& s)
+{
     if (!s.Params || s.Params->CustomData.isEmpty())
         return;
     OwnedHandle block(MemAlloc(size_t(s.Params->CustomData.size())));
@@ -239,7 +255,8 @@ void IETW_SetCustomDSData(TWainSession& s) {
     IETW_DS(s, DG_CONTROL, DAT_CUSTOMDSDATA, MSG_SET, &data);
 }
 
-void IETW_GetCustomDSData(TWainSession& s) {
+void IETW_GetCustomDSData(TWainSession& s)
+{
     TW_CUSTOMDSDATA data{0, nullptr};
     const bool ok = IETW_DS(s, DG_CONTROL, DAT_CUSTOMDSDATA, MSG_GET, &data);
     OwnedHandle block(data.hData);
@@ -249,7 +266,8 @@ void IETW_GetCustomDSData(TWainSession& s) {
     }
 }
 
-bool IETW_EnableSource(TWainSession& s) {
+bool IETW_EnableSource(TWainSession& s)
+{
     if (s.State != 4)
         return false;
     s.UserInterface.ShowUI = s.HideUI ? 0 : TwTrue;
@@ -262,8 +280,7 @@ bool IETW_EnableSource(TWainSession& s) {
         }
     }
     s.WindowsDisabled = true;
-    IETW_DS(s, DG_CONTROL, DAT_USERINTERFACE, s.SettingsOnly ? MSG_ENABLEDSUIONLY : MSG_ENABLEDS,
-            &s.UserInterface);
+    IETW_DS(s, DG_CONTROL, DAT_USERINTERFACE, s.SettingsOnly ? MSG_ENABLEDSUIONLY : MSG_ENABLEDS, &s.UserInterface);
     if (s.LastReturnCode == TWRC_FAILURE || s.LastReturnCode == TWRC_CANCEL) {
         IETW_RecordError(s, 5);
         return false;
@@ -272,7 +289,8 @@ bool IETW_EnableSource(TWainSession& s) {
     return true;
 }
 
-bool IETW_DisableSource(TWainSession& s) {
+bool IETW_DisableSource(TWainSession& s)
+{
     s.Done = true;
     if (s.State == 5 && IETW_DS(s, DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &s.UserInterface))
         s.State = 4;
@@ -281,7 +299,8 @@ bool IETW_DisableSource(TWainSession& s) {
     return s.State <= 4;
 }
 
-bool IETW_CloseSource(TWainSession& s) {
+bool IETW_CloseSource(TWainSession& s)
+{
     s.Done = true;
     s.LastReturnCode = 0;
     if (s.State == 5)
@@ -291,7 +310,8 @@ bool IETW_CloseSource(TWainSession& s) {
     return s.State <= 3;
 }
 
-bool IETW_AbortAllPendingXfers(TWainSession& s) {
+bool IETW_AbortAllPendingXfers(TWainSession& s)
+{
     s.Done = true;
     if (s.State == 7 && IETW_DS(s, DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &s.PendingXfers))
         s.State = s.PendingXfers.Count != 0 ? 6 : 5;
@@ -301,7 +321,8 @@ bool IETW_AbortAllPendingXfers(TWainSession& s) {
     return s.State <= 5;
 }
 
-uint16_t IETW_GetConditionCode(TWainSession& s) {
+uint16_t IETW_GetConditionCode(TWainSession& s)
+{
     if (s.State < 3)
         return TWCC_SEQERROR;
     TW_STATUS status{};
@@ -312,7 +333,8 @@ uint16_t IETW_GetConditionCode(TWainSession& s) {
     return ok ? status.ConditionCode : uint16_t(TWCC_BUMMER);
 }
 
-void IETW_RecordError(TWainSession& s, int state) {
+void IETW_RecordError(TWainSession& s, int state)
+{
     if (s.FirstError.State != 0)
         return;
     s.FirstError.State = state;
@@ -322,7 +344,8 @@ void IETW_RecordError(TWainSession& s, int state) {
     }
 }
 
-bool IETW_MessageHook(TWainSession& s) {
+bool IETW_MessageHook(TWainSession& s)
+{
     if (s.State < 5)
         return false;
     TW_EVENT event{nullptr, MSG_NULL};
@@ -339,27 +362,26 @@ bool IETW_MessageHook(TWainSession& s) {
             s.InTransfer = false;
         }
         break;
-    case MSG_CLOSEDSREQ:
-        IETW_DisableSource(s);
-        break;
+    case MSG_CLOSEDSREQ: IETW_DisableSource(s); break;
     case MSG_CLOSEDSOK:
         IETW_DisableSource(s);
         IETW_GetCustomDSData(s);
         break;
-    default:
-        break;
+    default: break;
     }
     return taken;
 }
 
-void IETW_EmptyMessageQueue(TWainSession& s) {
+void IETW_EmptyMessageQueue(TWainSession& s)
+{
     while (s.PendingWakes > 0) {
         --s.PendingWakes;
         IETW_MessageHook(s);
     }
 }
 
-void IETW_ModalEventLoop(TWainSession& s) {
+void IETW_ModalEventLoop(TWainSession& s)
+{
     s.Done = false;
     QEventLoop loop;
     while (s.State > 4 && !s.Acquired && !s.Done) {
@@ -374,7 +396,8 @@ void IETW_ModalEventLoop(TWainSession& s) {
 }
 
 bool IETW_Acquire(TIEBitmap& bitmap, bool, TIETWainParams& params, bool nativeFormat, QWidget* owner,
-                  TProgressRec* progress, TIOParamsVals& ioParams) {
+                  TProgressRec* progress, TIOParamsVals& ioParams)
+{
     // The sources are listed before this session opens the source manager.
     params.FillSourceList();
     if (!params.CapabilitiesRead)
@@ -398,7 +421,8 @@ bool IETW_Acquire(TIEBitmap& bitmap, bool, TIETWainParams& params, bool nativeFo
     s.FirstError = {};
     struct Restore {
         TWainSession& s;
-        ~Restore() {
+        ~Restore()
+        {
             EnableWindowsAgain(s);
             ActivateSaved(s);
         }
@@ -440,7 +464,8 @@ bool IETW_Acquire(TIEBitmap& bitmap, bool, TIETWainParams& params, bool nativeFo
     return s.Acquired;
 }
 
-void IETW_GetSourceList(std::vector<TW_IDENTITY>& list, TWainKeptResources& kept, QWidget* owner) {
+void IETW_GetSourceList(std::vector<TW_IDENTITY>& list, TWainKeptResources& kept, QWidget* owner)
+{
     list.clear();
     TWainSession s;
     IETW_InitSession(s);
@@ -462,7 +487,8 @@ void IETW_GetSourceList(std::vector<TW_IDENTITY>& list, TWainKeptResources& kept
     ActivateSaved(s);
 }
 
-void IETW_FreeResources(TWainKeptResources& kept, QWidget* owner) {
+void IETW_FreeResources(TWainKeptResources& kept, QWidget* owner)
+{
     TWainSession s;
     s.OwnerWindow = owner;
     DestroyProxyWindow(s, kept, true);

@@ -20,11 +20,10 @@ struct KeptStrip {
     std::vector<uint8_t> bytes;
 };
 
-bool Negative(TW_UINT32 v) {
-    return int32_t(v) < 0;
-}
+bool Negative(TW_UINT32 v) { return int32_t(v) < 0; }
 
-void Report(TWainSession& s, const TW_IMAGEMEMXFER& xfer) {
+void Report(TWainSession& s, const TW_IMAGEMEMXFER& xfer)
+{
     if (!s.Progress || !s.Progress->Callback || s.Progress->PerRow <= 0)
         return;
     const double rows = double(TW_UINT32(xfer.YOffset)) + double(TW_UINT32(xfer.Rows));
@@ -33,9 +32,9 @@ void Report(TWainSession& s, const TW_IMAGEMEMXFER& xfer) {
 
 // Places a strip whose bytes are given (bounded by size).
 void PlaceStrip(TWainSession& s, TIEBitmap& bitmap, const TW_IMAGEINFO& info, const TW_IMAGEMEMXFER& xfer,
-                const uint8_t* source, size_t size) {
-    if (!source || Negative(xfer.XOffset) || Negative(xfer.YOffset) || Negative(xfer.Rows) ||
-        Negative(xfer.Columns))
+                const uint8_t* source, size_t size)
+{
+    if (!source || Negative(xfer.XOffset) || Negative(xfer.YOffset) || Negative(xfer.Rows) || Negative(xfer.Columns))
         return;
     const int bpp = info.BitsPerPixel;
     const int width = bitmap.Width(), height = bitmap.Height();
@@ -58,9 +57,7 @@ void PlaceStrip(TWainSession& s, TIEBitmap& bitmap, const TW_IMAGEINFO& info, co
         uint8_t* row = bitmap.ScanlinePtr(int(y));
         const bool native = s.NativeFormat;
         switch (bpp) {
-        case 1:
-            CopyBitRun(row, src, int(xOffset), int(std::min<int64_t>(avail, (n + 7) / 8)), int(n), 0);
-            break;
+        case 1: CopyBitRun(row, src, int(xOffset), int(std::min<int64_t>(avail, (n + 7) / 8)), int(n), 0); break;
         case 8:
             if (native) {
                 std::memcpy(row + xOffset, src, size_t(n));
@@ -77,9 +74,7 @@ void PlaceStrip(TWainSession& s, TIEBitmap& bitmap, const TW_IMAGEINFO& info, co
                     std::memset(row + 3 * (xOffset + x), src[2 * x + 1], 3);
             }
             break;
-        case 24:
-            CopyRGBSwapped(row + 3 * xOffset, src, int(n));
-            break;
+        case 24: CopyRGBSwapped(row + 3 * xOffset, src, int(n)); break;
         case 48:
             if (native) {
                 std::memcpy(row + 6 * xOffset, src, size_t(6 * n));
@@ -92,14 +87,14 @@ void PlaceStrip(TWainSession& s, TIEBitmap& bitmap, const TW_IMAGEINFO& info, co
                 }
             }
             break;
-        default:
-            return;
+        default: return;
         }
     }
     bitmap.ScanlinePtr(0);  // writes back the last row of a file store
 }
 
-int MaskBitCount(uint32_t mask) {
+int MaskBitCount(uint32_t mask)
+{
     while (mask && !(mask & 1))
         mask >>= 1;
     int n = 0;
@@ -113,7 +108,8 @@ int MaskBitCount(uint32_t mask) {
 }  // namespace
 
 void CopyBitRun(unsigned char* target, const unsigned char* source, int targetBit, int sourceByteLimit, int count,
-                int sourceBit) {
+                int sourceBit)
+{
     if (count < 1 || targetBit < 0 || sourceBit < 0 || sourceByteLimit < 1)
         return;
     std::vector<unsigned char> copy(source, source + sourceByteLimit);
@@ -128,13 +124,15 @@ void CopyBitRun(unsigned char* target, const unsigned char* source, int targetBi
     }
 }
 
-void CopyRGBSwapped(unsigned char* target, const unsigned char* source, int count) {
+void CopyRGBSwapped(unsigned char* target, const unsigned char* source, int count)
+{
     std::memcpy(target, source, size_t(count) * 3);
     for (int i = 0; i < count; ++i)
         std::swap(target[3 * i], target[3 * i + 2]);
 }
 
-void InvertMonoBitmap(TIEBitmap& bitmap) {
+void InvertMonoBitmap(TIEBitmap& bitmap)
+{
     for (int y = 0; y < bitmap.Height(); ++y) {
         uint8_t* row = bitmap.ScanlinePtr(y);
         for (int i = 0; i < bitmap.RowLength() / 2 * 2; ++i)
@@ -143,8 +141,8 @@ void InvertMonoBitmap(TIEBitmap& bitmap) {
     bitmap.ScanlinePtr(0);
 }
 
-void CopyBuffer(TWainSession& s, TIEBitmap& bitmap, const TW_IMAGEINFO& info, bool handle,
-                const TW_IMAGEMEMXFER& xfer) {
+void CopyBuffer(TWainSession& s, TIEBitmap& bitmap, const TW_IMAGEINFO& info, bool handle, const TW_IMAGEMEMXFER& xfer)
+{
     if (handle) {
         HandleLock lock(xfer.Memory.TheMem);
         const size_t size = std::min<size_t>(lock.Size(), xfer.BytesWritten);
@@ -154,7 +152,8 @@ void CopyBuffer(TWainSession& s, TIEBitmap& bitmap, const TW_IMAGEINFO& info, bo
     }
 }
 
-int CopyDIBToBitmap(const unsigned char* dib, size_t size, TIEBitmap& bitmap) {
+int CopyDIBToBitmap(const unsigned char* dib, size_t size, TIEBitmap& bitmap)
+{
     if (!dib || size < 40)
         return 0;
     ByteReader<EReadError> header(dib, int64_t(size), QStringLiteral("scanned bitmap"));
@@ -164,8 +163,7 @@ int CopyDIBToBitmap(const unsigned char* dib, size_t size, TIEBitmap& bitmap) {
     const int bits = header.LE16At(14);
     const uint32_t compression = header.LE32At(16);
     const uint32_t clrUsed = header.LE32At(32);
-    if (biSize < 40 || biSize > size || biWidth <= 0 || biHeight == 0 || biHeight == INT32_MIN ||
-        compression > 3)
+    if (biSize < 40 || biSize > size || biWidth <= 0 || biHeight == 0 || biHeight == INT32_MIN || compression > 3)
         return 0;
     const bool topDown = biHeight < 0;
     const int height = topDown ? -biHeight : biHeight;
@@ -190,7 +188,8 @@ int CopyDIBToBitmap(const unsigned char* dib, size_t size, TIEBitmap& bitmap) {
         return 0;
     const unsigned char* table = dib + biSize;
     // A 1-bit table of (white, black) stores black as 1: its bits are turned round.
-    const bool flipMono = bits == 1 && tableEntries >= 2 && table[0] + table[1] + table[2] > table[4] + table[5] + table[6];
+    const bool flipMono
+        = bits == 1 && tableEntries >= 2 && table[0] + table[1] + table[2] > table[4] + table[5] + table[6];
     uint32_t masks[3] = {0x7C00, 0x03E0, 0x001F};
     if (compression == 3 && bits == 16) {
         for (int i = 0; i < 3; ++i)
@@ -242,7 +241,8 @@ int CopyDIBToBitmap(const unsigned char* dib, size_t size, TIEBitmap& bitmap) {
     return bits;
 }
 
-bool IETW_XferReadyImageInfo(TWainSession& s, TW_IMAGEINFO& info, bool& deferred) {
+bool IETW_XferReadyImageInfo(TWainSession& s, TW_IMAGEINFO& info, bool& deferred)
+{
     info = {};
     if (!IETW_DS(s, DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info)) {
         IETW_AbortAllPendingXfers(s);
@@ -293,7 +293,8 @@ bool IETW_XferReadyImageInfo(TWainSession& s, TW_IMAGEINFO& info, bool& deferred
 
 namespace {
 
-void NativeTransfer(TWainSession& s) {
+void NativeTransfer(TWainSession& s)
+{
     TW_HANDLE dib = nullptr;
     IETW_DS(s, DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &dib);
     OwnedHandle block(dib);
@@ -314,20 +315,20 @@ void NativeTransfer(TWainSession& s) {
         s.State = 6;
         s.StopAfterTransfer = s.StopAfterTransfer || s.HideUI;
         break;
-    default:
-        s.State = 6;
+    default: s.State = 6;
     }
 }
 
-void MemoryTransfer(TWainSession& s, TW_IMAGEINFO& info, bool deferred) {
+void MemoryTransfer(TWainSession& s, TW_IMAGEINFO& info, bool deferred)
+{
     std::vector<KeptStrip> kept;
     if (s.Progress)
         s.Progress->PerRow = info.ImageLength > 0 ? 100.0 / info.ImageLength : 0.0;
     TW_SETUPMEMXFER setup{0, 0, 0};
     IETW_DS(s, DG_CONTROL, DAT_SETUPMEMXFER, MSG_GET, &setup);
     // Without an answer, a buffer for 64 rows of the widest pixels.
-    const TW_UINT32 preferred = setup.Preferred ? setup.Preferred
-                                                : TW_UINT32(std::max<int32_t>(1, int32_t(info.ImageWidth)) * 6 * 64);
+    const TW_UINT32 preferred
+        = setup.Preferred ? setup.Preferred : TW_UINT32(std::max<int32_t>(1, int32_t(info.ImageWidth)) * 6 * 64);
     OwnedHandle buffer(MemAlloc(preferred));
     TW_IMAGEMEMXFER xfer{};
     xfer.Compression = TWON_DONTCARE16;
@@ -402,8 +403,7 @@ void MemoryTransfer(TWainSession& s, TW_IMAGEINFO& info, bool deferred) {
             s.StopAfterTransfer = s.StopAfterTransfer || s.HideUI;
             more = false;
             break;
-        default:
-            Report(s, xfer);
+        default: Report(s, xfer);
         }
     }
     if (locked)
@@ -412,7 +412,8 @@ void MemoryTransfer(TWainSession& s, TW_IMAGEINFO& info, bool deferred) {
 
 }  // namespace
 
-void IETW_XferReady(TWainSession& s) {
+void IETW_XferReady(TWainSession& s)
+{
     TW_IMAGEINFO info{};
     bool deferred = false;
     if (!IETW_XferReadyImageInfo(s, info, deferred)) {

@@ -33,7 +33,7 @@ thumbnails, whether a selected video starts by itself, the slideshow time, the s
 and the quality used when pictures are saved.</p>
 )";
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

@@ -1,27 +1,28 @@
 // Pixvale's entry routine: the application object and its title, the splash
 // window fading in while every window of the program is created once in its
 // fixed order, then the message loop.
-#include "formats/exif/window/ExifForm.h"
 #include "editing/AddCanvasForm.h"
 #include "editing/ConvertForm.h"
+#include "editing/CropForm.h"
 #include "editing/GistogrammForm.h"
 #include "editing/ImgListForm.h"
 #include "editing/MaskForm.h"
 #include "editing/MeanForm.h"
 #include "editing/MessageForm.h"
-#include "editing/PreparationForm.h"
-#include "editing/ResizeForm.h"
-#include "editing/CropForm.h"
-#include "editing/RedEyeForm.h"
-#include "editing/SectionForm.h"
 #include "editing/NewPictureForm.h"
 #include "editing/PaintForm.h"
+#include "editing/PreparationForm.h"
+#include "editing/RedEyeForm.h"
+#include "editing/ResizeForm.h"
+#include "editing/SectionForm.h"
 #include "editing/TextForm.h"
+#include "formats/exif/window/ExifForm.h"
+#include "formats/registration/Registration.h"
 #include "main/About.h"
 #include "main/ButManager.h"
 #include "main/ChooseDateForm.h"
-#include "main/FindForm.h"
 #include "main/CompareForm.h"
+#include "main/FindForm.h"
 #include "main/Preferences.h"
 #include "main/Splash.h"
 #include "main/Unit1.h"
@@ -31,7 +32,6 @@
 #include "main/dialogs/FileNameForm.h"
 #include "main/dialogs/OpenUserForm.h"
 #include "main/dialogs/SaveUserForm.h"
-#include "formats/registration/Registration.h"
 #include "platform/win/Registry.h"
 #include "platform/win/Screen.h"
 
@@ -76,7 +76,7 @@ struct CreationStep {
     int splashOpacity;
 };
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -129,7 +129,7 @@ int main(int argc, char** argv)
         {nullptr, 220},                                                // 23 TPrintForm
         {[&] { windows.Create<TCropForm>(); }, 230},                   // 24 TCropForm
         {[&] { windows.Create<TCompareForm>(); }, 240},                // 25 TCompareForm
-        {[&] { windows.Create<TMessageForm>(); }, 250},               // 26 TMessageForm
+        {[&] { windows.Create<TMessageForm>(); }, 250},                // 26 TMessageForm
         {[&] { windows.Create<TResizeForm>(); }, 0},                   // 27 TResizeForm
         {[&] { windows.Create<TAboutBox>(); }, 255},                   // 28 TAboutBox
         {nullptr, 0},                                                  // 29 TWPForm

@@ -44,8 +44,7 @@ QString CanvasSizeText(int width, int height)
     return QStringLiteral("Size: W= ") + QString::number(width) + QStringLiteral(", H= ") + QString::number(height);
 }
 
-TAddCanvasForm::TAddCanvasForm(QWidget* parent)
-    : TForm(parent)
+TAddCanvasForm::TAddCanvasForm(QWidget* parent) : TForm(parent)
 {
     AddCanvasForm = this;
     setObjectName(QStringLiteral("AddCanvasForm"));
@@ -87,9 +86,11 @@ TAddCanvasForm::TAddCanvasForm(QWidget* parent)
     auto* buttons = new QHBoxLayout;
     auto* help = new QVBoxLayout;
     help->addWidget(Named(new QLabel(QStringLiteral("Press 'Cancel' for Exit."), this), "Label19"));
-    help->addWidget(Named(new QLabel(QStringLiteral("Press 'Overwrite' for overwrite original file.\n(*...- digit)"), this), "Label21"));
+    help->addWidget(Named(
+        new QLabel(QStringLiteral("Press 'Overwrite' for overwrite original file.\n(*...- digit)"), this), "Label21"));
     buttons->addLayout(help, 1);
-    const ResultButtons resultButtons = AddResultButtons(buttons, this, QStringLiteral("Owerwrite"), "BitBtn7", "BitBtn5");
+    const ResultButtons resultButtons
+        = AddResultButtons(buttons, this, QStringLiteral("Owerwrite"), "BitBtn7", "BitBtn5");
     BitBtn7 = resultButtons.Overwrite;
     BitBtn5 = resultButtons.SaveTo;
     BitBtn1 = resultButtons.Cancel;
@@ -101,8 +102,10 @@ TAddCanvasForm::TAddCanvasForm(QWidget* parent)
     if (Form1)
         Form1->CanvasColor = clWhite;
 
-    connect(CanColorBtn, &QPushButton::clicked, this, [this] { Application->HandleExceptions([this] { CanColorBtnClick(); }); });
-    connect(ZeroCanvasBtn, &QPushButton::clicked, this, [this] { Application->HandleExceptions([this] { ZeroCanvasBtnClick(); }); });
+    connect(CanColorBtn, &QPushButton::clicked, this,
+            [this] { Application->HandleExceptions([this] { CanColorBtnClick(); }); });
+    connect(ZeroCanvasBtn, &QPushButton::clicked, this,
+            [this] { Application->HandleExceptions([this] { ZeroCanvasBtnClick(); }); });
 }
 
 TAddCanvasForm::~TAddCanvasForm()

@@ -36,11 +36,11 @@ public:
     QSpinBox* RightUD;
     QSpinBox* BottomUD;
     TShape* CanvasShape;
-    TButton* CanColorBtn;   // "Color"
-    TButton* ZeroCanvasBtn; // "Zero Out"
-    TBitBtn* BitBtn7;       // "Owerwrite", modal result 1
-    TBitBtn* BitBtn5;       // "Save To...", modal result 10
-    TBitBtn* BitBtn1;       // Cancel
+    TButton* CanColorBtn;    // "Color"
+    TButton* ZeroCanvasBtn;  // "Zero Out"
+    TBitBtn* BitBtn7;        // "Owerwrite", modal result 1
+    TBitBtn* BitBtn5;        // "Save To...", modal result 10
+    TBitBtn* BitBtn1;        // Cancel
     TColorDialog* ColorDialog1;
 
     // The fitted preview without borders, from showing to closing.
@@ -61,8 +61,8 @@ protected:
 
 private:
     QSpinBox* UpDownOf(const QLineEdit* edit) const;
-    void AddWidth(const char* caption, const char* editName, const char* upDownName, QLineEdit*& edit, QSpinBox*& upDown,
-                  QWidget* parent, class QGridLayout* grid, int row, int column);
+    void AddWidth(const char* caption, const char* editName, const char* upDownName, QLineEdit*& edit,
+                  QSpinBox*& upDown, QWidget* parent, class QGridLayout* grid, int row, int column);
 };
 
 extern TAddCanvasForm* AddCanvasForm;

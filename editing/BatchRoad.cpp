@@ -19,12 +19,12 @@
 #include <exception>
 #include <vector>
 
-const QString VideoFilesRefusal =
-    QStringLiteral("The selected items contains video files.\rDeselect item with video file and try again, please!");
-const QString VideoFileRefusal =
-    QStringLiteral("The selected item contains video file.\rDeselect item with video file and try again, please!");
-const QString VideoFileRefusalShort =
-    QStringLiteral("The selected item contain video file.\rDeselect item with video file and try again, please!");
+const QString VideoFilesRefusal
+    = QStringLiteral("The selected items contains video files.\rDeselect item with video file and try again, please!");
+const QString VideoFileRefusal
+    = QStringLiteral("The selected item contains video file.\rDeselect item with video file and try again, please!");
+const QString VideoFileRefusalShort
+    = QStringLiteral("The selected item contain video file.\rDeselect item with video file and try again, please!");
 
 namespace {
 
@@ -170,8 +170,8 @@ private:
         form_.ProgressBar->hide();
         form_.UnBlockButtons();
         if (!notWritten_.isEmpty() && std::uncaught_exceptions() == 0)
-            ShowMessage(QStringLiteral("These files could not be written in the format of their extension:\r") +
-                        notWritten_.join(QStringLiteral("\r")));
+            ShowMessage(QStringLiteral("These files could not be written in the format of their extension:\r")
+                        + notWritten_.join(QStringLiteral("\r")));
     }
 
     TForm1& form_;

@@ -35,8 +35,8 @@ constexpr std::array<Format, 8> Formats = {{
 }};
 
 // A bar with its value label and its two ends, in a titled box.
-QGroupBox* BarBox(const QString& title, QSlider*& bar, QLabel*& value, const char* barName, const char* valueName, int maximum,
-                  int position, const QString& low, const QString& high, QWidget* parent)
+QGroupBox* BarBox(const QString& title, QSlider*& bar, QLabel*& value, const char* barName, const char* valueName,
+                  int maximum, int position, const QString& low, const QString& high, QWidget* parent)
 {
     auto* box = new QGroupBox(title, parent);
     bar = Named(new QSlider(Qt::Horizontal, box), barName);
@@ -53,8 +53,7 @@ QGroupBox* BarBox(const QString& title, QSlider*& bar, QLabel*& value, const cha
 
 }  // namespace
 
-TConvertForm::TConvertForm(QWidget* parent)
-    : TForm(parent)
+TConvertForm::TConvertForm(QWidget* parent) : TForm(parent)
 {
     ConvertForm = this;
     setObjectName(QStringLiteral("ConvertForm"));
@@ -71,8 +70,8 @@ TConvertForm::TConvertForm(QWidget* parent)
     }
     SetItemIndex(1);
     layout->addWidget(RadioGroup1);
-    layout->addWidget(BarBox(QStringLiteral("JPEG Quality"), TrackBar1, Label3, "TrackBar1", "Label3", 100, 96, QStringLiteral("Low"),
-                             QStringLiteral("Good"), this));
+    layout->addWidget(BarBox(QStringLiteral("JPEG Quality"), TrackBar1, Label3, "TrackBar1", "Label3", 100, 96,
+                             QStringLiteral("Low"), QStringLiteral("Good"), this));
     layout->addWidget(BarBox(QStringLiteral("PNG Compression Level"), TrackBar2, Label6, "TrackBar2", "Label6", 9, 7,
                              QStringLiteral("None"), QStringLiteral("Best"), this));
     CheckBox1 = Named(new QCheckBox(QStringLiteral("Save PNG with Transparent color"), this), "CheckBox1");
@@ -88,9 +87,12 @@ TConvertForm::TConvertForm(QWidget* parent)
     buttons->addWidget(BitBtn1);
     layout->addLayout(buttons);
 
-    connect(TrackBar1, &QSlider::valueChanged, this, [this] { Application->HandleExceptions([this] { TrackBar1Change(); }); });
-    connect(TrackBar2, &QSlider::valueChanged, this, [this] { Application->HandleExceptions([this] { TrackBar2Change(); }); });
-    connect(CheckBox1, &QCheckBox::toggled, this, [this] { Application->HandleExceptions([this] { CheckBox1Click(); }); });
+    connect(TrackBar1, &QSlider::valueChanged, this,
+            [this] { Application->HandleExceptions([this] { TrackBar1Change(); }); });
+    connect(TrackBar2, &QSlider::valueChanged, this,
+            [this] { Application->HandleExceptions([this] { TrackBar2Change(); }); });
+    connect(CheckBox1, &QCheckBox::toggled, this,
+            [this] { Application->HandleExceptions([this] { CheckBox1Click(); }); });
     // The preferences' controls move these as well.
     if (PreferencesForm) {
         connect(PreferencesForm->TrackBar1, &QSlider::valueChanged, TrackBar1, &QSlider::setValue);
@@ -116,7 +118,8 @@ void TConvertForm::SetItemIndex(int index)
 QString TConvertForm::TargetExtension() const
 {
     const int index = ItemIndex();
-    return index >= 0 && index < int(Formats.size()) ? QString::fromLatin1(Formats[size_t(index)].extension) : QString();
+    return index >= 0 && index < int(Formats.size()) ? QString::fromLatin1(Formats[size_t(index)].extension)
+                                                     : QString();
 }
 
 void TConvertForm::FormShow()

@@ -20,13 +20,13 @@ public:
 
     QGroupBox* RadioGroup1;  // "Save with Conversions File(s)"
     QButtonGroup* RadioItems;
-    QSlider* TrackBar1;      // JPEG quality 0..100
+    QSlider* TrackBar1;  // JPEG quality 0..100
     QLabel* Label3;
-    QSlider* TrackBar2;      // PNG compression level 0..9
+    QSlider* TrackBar2;  // PNG compression level 0..9
     QLabel* Label6;
-    QCheckBox* CheckBox1;    // "Save PNG with Transparent color"
-    TBitBtn* BitBtn8;        // "Save To...", modal result 10
-    TBitBtn* BitBtn1;        // Cancel
+    QCheckBox* CheckBox1;  // "Save PNG with Transparent color"
+    TBitBtn* BitBtn8;      // "Save To...", modal result 10
+    TBitBtn* BitBtn1;      // Cancel
 
     // The chosen item (0 .. 7) and its extension (".bmp" .. ".emf").
     int ItemIndex() const;

@@ -87,10 +87,8 @@ protected:
         case Qt::Key_Up:
         case Qt::Key_Down:
         case Qt::Key_PageUp:
-        case Qt::Key_PageDown:
-            return true;
-        default:
-            return false;
+        case Qt::Key_PageDown: return true;
+        default: return false;
         }
     }
 };
@@ -112,10 +110,7 @@ Qt::CursorShape CropCursorAt(int x, int y, int width, int height)
 
 // --- The frame ------------------------------------------------------------------
 
-TCropFrame::TCropFrame(QWidget* parent, TCropForm& form) : QWidget(parent), form_(form)
-{
-    setMouseTracking(true);
-}
+TCropFrame::TCropFrame(QWidget* parent, TCropForm& form) : QWidget(parent), form_(form) { setMouseTracking(true); }
 
 void TCropFrame::paintEvent(QPaintEvent*)
 {
@@ -127,8 +122,9 @@ void TCropFrame::paintEvent(QPaintEvent*)
 
 void TCropFrame::mousePressEvent(QMouseEvent* event)
 {
-    Application->HandleExceptions(
-        [&] { form_.Shape1MouseDown(event->button(), event->position().toPoint().x(), event->position().toPoint().y()); });
+    Application->HandleExceptions([&] {
+        form_.Shape1MouseDown(event->button(), event->position().toPoint().x(), event->position().toPoint().y());
+    });
 }
 
 void TCropFrame::mouseMoveEvent(QMouseEvent* event)
@@ -206,15 +202,21 @@ TCropForm::TCropForm(QWidget* parent) : TForm(parent)
     settings->addWidget(HUpDown);
     layout->addLayout(settings);
 
-    layout->addWidget(Named(new QLabel(QStringLiteral("Press 'Cancel' for Exit.\nPress 'Overwrite' for overwrite original file."), this), "Label10"));
-    layout->addWidget(Named(new QLabel(QStringLiteral("Press 'Save To...' for save file with file name 'File Name_CR*...'.\n(*...- digit)"), this), "Label11"));
+    layout->addWidget(Named(
+        new QLabel(QStringLiteral("Press 'Cancel' for Exit.\nPress 'Overwrite' for overwrite original file."), this),
+        "Label10"));
+    layout->addWidget(Named(
+        new QLabel(QStringLiteral("Press 'Save To...' for save file with file name 'File Name_CR*...'.\n(*...- digit)"),
+                   this),
+        "Label11"));
     // The two check boxes stand left of the buttons: the row above has no room
     // for their captions at the dialog's fixed width.
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(CheckBox1);
     buttons->addWidget(CheckBox2);
     buttons->addStretch();
-    const ResultButtons resultButtons = AddResultButtons(buttons, this, QStringLiteral("Overwrite"), "BitBtn2", "BitBtn5");
+    const ResultButtons resultButtons
+        = AddResultButtons(buttons, this, QStringLiteral("Overwrite"), "BitBtn2", "BitBtn5");
     BitBtn2 = resultButtons.Overwrite;
     BitBtn5 = resultButtons.SaveTo;
     BitBtn1 = resultButtons.Cancel;
@@ -270,14 +272,14 @@ void TCropForm::SetUpDowns()
 
 void TCropForm::ShowPosition()
 {
-    Label3->setText(QStringLiteral("Crop Position - L: ") + QString::number(std::lrint(CropFrameRect.Left * CropScale)) +
-                    QStringLiteral(", T: ") + QString::number(std::lrint(CropFrameRect.Top * CropScale)));
+    Label3->setText(QStringLiteral("Crop Position - L: ") + QString::number(std::lrint(CropFrameRect.Left * CropScale))
+                    + QStringLiteral(", T: ") + QString::number(std::lrint(CropFrameRect.Top * CropScale)));
 }
 
 void TCropForm::ShowSize()
 {
-    Label3->setText(QStringLiteral("Crop Image Size - W: ") + QString::number(Trunc(CropFrameRect.Width() * CropScale)) +
-                    QStringLiteral(", H: ") + QString::number(Trunc(CropFrameRect.Height() * CropScale)));
+    Label3->setText(QStringLiteral("Crop Image Size - W: ") + QString::number(Trunc(CropFrameRect.Width() * CropScale))
+                    + QStringLiteral(", H: ") + QString::number(Trunc(CropFrameRect.Height() * CropScale)));
 }
 
 void TCropForm::ApplyPreset()
@@ -303,7 +305,8 @@ void TCropForm::FormShow()
     StretchGraphic(*CropPreviewCopy, previewWidth_, previewHeight_);
     CropScale = double(CropSource->Width()) / previewWidth_;
     ApplyPreset();
-    Image1->setGeometry((PaneWidth - previewWidth_) / 2, (PaneHeight - previewHeight_) / 2, previewWidth_, previewHeight_);
+    Image1->setGeometry((PaneWidth - previewWidth_) / 2, (PaneHeight - previewHeight_) / 2, previewWidth_,
+                        previewHeight_);
     int width, height;
     if (previewWidth_ <= previewHeight_) {
         width = previewWidth_ / 2;
@@ -386,13 +389,13 @@ void TCropForm::CropImage()
     const int top = std::min(Trunc(CropFrameRect.Top * s), CropSource->Height() - height);
     cutOut_ = CopyArea(*CropSource, Bounds(left, top, width, height));
     Image2->Picture.Bitmap() = cutOut_;
-    Label4->setText(QStringLiteral("Image Size - W: ") + QString::number(cutOut_.Width()) + QStringLiteral(", H: ") +
-                    QString::number(cutOut_.Height()));
+    Label4->setText(QStringLiteral("Image Size - W: ") + QString::number(cutOut_.Width()) + QStringLiteral(", H: ")
+                    + QString::number(cutOut_.Height()));
     ShowPosition();
     const int index = ComboBox1->currentIndex();
     const int dpi = index < FirstPaperPreset
-                        ? logicalDpiX()
-                        : Trunc((CheckBox3->isChecked() ? cutOut_.Height() : cutOut_.Width()) / PaperLongSide);
+        ? logicalDpiX()
+        : Trunc((CheckBox3->isChecked() ? cutOut_.Height() : cutOut_.Width()) / PaperLongSide);
     Label9->setText(QStringLiteral("DPI: ") + QString::number(dpi));
     ApplyStretch();
 }
@@ -406,7 +409,8 @@ void TCropForm::ApplyStretch()
     } else {
         ScrollBox1->setWidgetResizable(false);
         Image2->Stretch = false;
-        Image2->resize(std::max(Image2->Picture.Width(), box.width()), std::max(Image2->Picture.Height(), box.height()));
+        Image2->resize(std::max(Image2->Picture.Width(), box.width()),
+                       std::max(Image2->Picture.Height(), box.height()));
     }
     Image2->update();
 }
@@ -476,8 +480,8 @@ void TCropForm::Shape1MouseDown(Qt::MouseButton button, int x, int y)
     LastMouseY = y;
     const int w = CropFrameRect.Width(), h = CropFrameRect.Height();
     const bool free = Free();
-    const bool nearLeft = x < Grip, nearRight = x > w - Grip, nearTop = y < Grip, nearBottom = y > h - Grip;
-    const bool middleX = x > Grip && x < w - Grip, middleY = y > Grip && y < h - Grip;
+    const bool nearLeft = x<Grip, nearRight = x> w - Grip, nearTop = y<Grip, nearBottom = y> h - Grip;
+    const bool middleX = x > Grip && x<w - Grip, middleY = y> Grip && y < h - Grip;
     Shape1->setCursor(CropCursorAt(x, y, w, h));
     if (middleX && nearTop) {
         DragTop = true;

@@ -52,24 +52,24 @@ public:
     explicit TCropForm(QWidget* parent = nullptr);
     ~TCropForm() override;
 
-    TPanel* Panel1;          // left pane
-    TImage* Image1;          // the fitted preview
-    TCropFrame* Shape1;      // the frame
-    TPanel* Panel2;          // right pane
+    TPanel* Panel1;      // left pane
+    TImage* Image1;      // the fitted preview
+    TCropFrame* Shape1;  // the frame
+    TPanel* Panel2;      // right pane
     QScrollArea* ScrollBox1;
-    TImage* Image2;          // the cut-out
-    QLabel* Label3;          // frame position or size
-    QLabel* Label4;          // cut-out size
-    QComboBox* ComboBox1;    // "Paper ratio"
-    QCheckBox* CheckBox3;    // "Flip Paper ratio"
-    QLabel* Label9;          // "DPI: "
-    QCheckBox* CheckBox1;    // "Dark background"
-    QCheckBox* CheckBox2;    // "Stretch crop image"
-    QSpinBox* WUpDown;       // cut-out width
-    QSpinBox* HUpDown;       // cut-out height
-    TBitBtn* BitBtn2;        // "Overwrite", modal result 1
-    TBitBtn* BitBtn5;        // "Save To...", modal result 10
-    TBitBtn* BitBtn1;        // Cancel
+    TImage* Image2;        // the cut-out
+    QLabel* Label3;        // frame position or size
+    QLabel* Label4;        // cut-out size
+    QComboBox* ComboBox1;  // "Paper ratio"
+    QCheckBox* CheckBox3;  // "Flip Paper ratio"
+    QLabel* Label9;        // "DPI: "
+    QCheckBox* CheckBox1;  // "Dark background"
+    QCheckBox* CheckBox2;  // "Stretch crop image"
+    QSpinBox* WUpDown;     // cut-out width
+    QSpinBox* HUpDown;     // cut-out height
+    TBitBtn* BitBtn2;      // "Overwrite", modal result 1
+    TBitBtn* BitBtn5;      // "Save To...", modal result 10
+    TBitBtn* BitBtn1;      // Cancel
 
     // From showing to closing.
     std::unique_ptr<TBitmap> CropSource;       // the picture at full size

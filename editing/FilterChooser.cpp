@@ -77,8 +77,8 @@ void TMessageForm::BuildFilterChooser()
     for (size_t item = 0; item < FilterItems.size(); ++item) {
         TBitmap preview = sample;
         const NamedKernel* kernel = FilterItems[item].kernel;
-        ApplyFilter(int(item), preview, kernel ? ColumnByColumn(kernel->rows) : FilterWeights{}, kernel ? kernel->bias : 0,
-                    quiet);
+        ApplyFilter(int(item), preview, kernel ? ColumnByColumn(kernel->rows) : FilterWeights{},
+                    kernel ? kernel->bias : 0, quiet);
         ImageList1[size_t(FilterItems[item].preview)] = preview;
     }
 

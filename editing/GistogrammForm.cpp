@@ -7,9 +7,9 @@
 #include "platform/graphics/Canvas.h"
 
 #include <QButtonGroup>
-#include <QItemSelectionModel>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QItemSelectionModel>
 #include <QListWidget>
 #include <QPainter>
 #include <QRadioButton>
@@ -50,8 +50,7 @@ int FirstNotBlack(int length, PixelAt pixelAt)
 
 }  // namespace
 
-TGistogrammForm::TGistogrammForm(QWidget* parent)
-    : TForm(parent)
+TGistogrammForm::TGistogrammForm(QWidget* parent) : TForm(parent)
 {
     GistogrammForm = this;
     setObjectName(QStringLiteral("GistogrammForm"));
@@ -94,7 +93,8 @@ TGistogrammForm::TGistogrammForm(QWidget* parent)
 
     connect(RadioItems, &QButtonGroup::idClicked, this,
             [this] { Application->HandleExceptions([this] { RadioGroup1Click(); }); });
-    connect(ListBox1, &QListWidget::clicked, this, [this] { Application->HandleExceptions([this] { ListBox1Click(); }); });
+    connect(ListBox1, &QListWidget::clicked, this,
+            [this] { Application->HandleExceptions([this] { ListBox1Click(); }); });
 }
 
 TGistogrammForm::~TGistogrammForm()
@@ -256,8 +256,8 @@ void TGistogrammForm::ListBox1DrawItem(QPainter& painter, int index, const QRect
     if (QListWidgetItem* item = ListBox1->item(index)) {
         painter.setPen(Qt::white);
         const int x = rect.left() + ItemHeight + 6;
-        painter.drawText(QRect(x, rect.top() + 14, std::max(0, rect.right() - x), ItemHeight), Qt::AlignLeft | Qt::AlignTop,
-                         item->text());
+        painter.drawText(QRect(x, rect.top() + 14, std::max(0, rect.right() - x), ItemHeight),
+                         Qt::AlignLeft | Qt::AlignTop, item->text());
     }
 }
 

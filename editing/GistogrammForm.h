@@ -28,7 +28,7 @@ public:
     QListWidget* ListBox1;   // two items per picture: its name and thumbnail, "Gistogramm" and the chart
     QGroupBox* RadioGroup1;  // "Foreground Gistogramm Color": "Gray", "Red", "Green", "Blue"
     QButtonGroup* RadioItems;
-    TBitBtn* BitBtn1;        // OK
+    TBitBtn* BitBtn1;  // OK
 
     // The histograms of the last thumbnail counted, scaled to 0..100.
     HistogramBins HistogramRed{};

@@ -164,8 +164,8 @@ TImgListForm::TImgListForm(QWidget* parent) : TForm(parent)
     for (QWidget* w : std::initializer_list<QWidget*>{CheckBox1, CheckBox2, CheckBox3})
         side->addWidget(w);
 
-    const ResultNameControls names =
-        AddResultNameControls(side, this, QStringLiteral("Enter Image List File Name"), "Edit3", "BitBtn3");
+    const ResultNameControls names
+        = AddResultNameControls(side, this, QStringLiteral("Enter Image List File Name"), "Edit3", "BitBtn3");
     Edit3 = names.Edit;
     ComboBox1 = names.ComboBox1;
     BitBtn8 = names.BitBtn8;
@@ -203,8 +203,8 @@ bool TImgListForm::eventFilter(QObject* watched, QEvent* event)
         const auto* key = static_cast<QKeyEvent*>(event);
         const QString text = key->text();
         // Digits and Backspace pass; other typed characters are dropped.
-        if (!text.isEmpty() && key->key() != Qt::Key_Backspace &&
-            !(text.size() == 1 && text[0] >= QLatin1Char('0') && text[0] <= QLatin1Char('9')))
+        if (!text.isEmpty() && key->key() != Qt::Key_Backspace
+            && !(text.size() == 1 && text[0] >= QLatin1Char('0') && text[0] <= QLatin1Char('9')))
             return true;
     } else if (watched == Edit1 && event->type() == QEvent::KeyRelease) {
         Application->HandleExceptions([this] { Edit1KeyUp(); });
@@ -293,7 +293,8 @@ void TImgListForm::FormCloseQuery(bool&)
 void TImgListForm::DrawEntry(QPainter& painter, const ImageListEntry& entry, const QRect& rect, bool selected, int top)
 {
     TCanvas canvas(painter);
-    canvas.Brush.Color = selected ? (Form1 ? Form1->ThumbSelected : clActiveCaption) : (Form1 ? Form1->ThumbView : clWindow);
+    canvas.Brush.Color
+        = selected ? (Form1 ? Form1->ThumbSelected : clActiveCaption) : (Form1 ? Form1->ThumbView : clWindow);
     canvas.FillRect(Rect(rect.left(), rect.top(), rect.right() + 1, rect.bottom() + 1));
     if (entry.Cell && !entry.Cell->Empty())
         canvas.Draw(rect.left() + 7, rect.top() + top, *entry.Cell);

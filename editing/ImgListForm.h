@@ -3,8 +3,8 @@
 // line of pictures in sheet order, the sheet's size, grid, gap, colours and
 // captions, and a small preview of the sheet made from the thumbnails.
 
-#include "platform/forms/PaintBox.h"
 #include "platform/forms/Forms.h"
+#include "platform/forms/PaintBox.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Types.h"
 
@@ -66,8 +66,8 @@ public:
     QCheckBox* CheckBox3;   // "Add File Extension"
     QLineEdit* Edit3;
     QComboBox* ComboBox1;
-    TButton* BitBtn8;       // "Save To...", 10
-    TButton* BitBtn3;       // Cancel
+    TButton* BitBtn8;  // "Save To...", 10
+    TButton* BitBtn3;  // Cancel
     TColorDialog* ColorDialog1;
     TColorDialog* ColorDialog2;
 

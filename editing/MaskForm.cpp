@@ -53,8 +53,8 @@ namespace {
 
 constexpr int PreviewSide = 150;
 constexpr TColor TintGrey = RGB(150, 150, 150);
-const char* const MaskNames[] = {"Circle",  "Square",    "Left", "Right",  "Vertical",
-                                 "Ellipse", "Rectangle", "Top",  "Bottom", "Horizontal"};
+const char* const MaskNames[]
+    = {"Circle", "Square", "Left", "Right", "Vertical", "Ellipse", "Rectangle", "Top", "Bottom", "Horizontal"};
 
 TImage* PictureBox(const char* name, QWidget* parent)
 {
@@ -196,7 +196,8 @@ TMaskForm::TMaskForm(QWidget* parent) : TForm(parent)
     PageControl3 = Named(new QTabWidget(TabSheet3), "PageControl3");
     imageMask->addWidget(PageControl3, 1, 0, 1, 2);
     TabSheet2 = PicturePage(PageControl3, "TabSheet2", QStringLiteral("Mask"), Image6, "Image6", BitBtn1, "BitBtn1");
-    TabSheet7 = PicturePage(PageControl3, "TabSheet7", QStringLiteral("Mask Image"), Image5, "Image5", MaskBtn, "MaskBtn");
+    TabSheet7
+        = PicturePage(PageControl3, "TabSheet7", QStringLiteral("Mask Image"), Image5, "Image5", MaskBtn, "MaskBtn");
 
     // Below
     auto* status = new QHBoxLayout;
@@ -247,7 +248,7 @@ void TMaskForm::SetMaskItemIndex(int index) { MaskRadioItems->button(index)->set
 void TMaskForm::SetControlsEnabled(bool enabled)
 {
     for (QWidget* control : std::initializer_list<QWidget*>{BackgroundBtn, MaskBtn, ColorBtn, MaskRadio, MaskSizeBar,
-                                                           MaskWidthBar, PageControl1})
+                                                            MaskWidthBar, PageControl1})
         control->setEnabled(enabled);
 }
 
@@ -403,7 +404,8 @@ void TMaskForm::LoadPictureInto(TBitmap& kept, TImage& shown)
 {
     if (!Form1 || !MaskForeground)
         return;
-    OpenUserFileName = Form1->FoldersPageShowing() ? Form1->Treeview1->SelectedPath() : Form1->ExplorerTree->SelectedPath();
+    OpenUserFileName
+        = Form1->FoldersPageShowing() ? Form1->Treeview1->SelectedPath() : Form1->ExplorerTree->SelectedPath();
     if (OpenUserForm->ShowModal() != mrOk)
         return;
     TPicture loaded;

@@ -30,39 +30,39 @@ public:
     QTabWidget* PageControl1;  // "Frame", "Image As Mask"
     QWidget* TabSheet1;
     QWidget* TabSheet3;
-    QGroupBox* MaskRadio;      // "Mask": the ten shapes in two columns
+    QGroupBox* MaskRadio;  // "Mask": the ten shapes in two columns
     QButtonGroup* MaskRadioItems;
-    QSlider* MaskSizeBar;      // 5..100
+    QSlider* MaskSizeBar;  // 5..100
     QLabel* Label2;
-    QSlider* MaskWidthBar;     // 1..10
+    QSlider* MaskWidthBar;  // 1..10
     QLabel* Label4;
     TImage* Image4;            // the frame mask
     QTabWidget* PageControl2;  // "Color", "Image"
     QWidget* TabSheet5;
     QWidget* TabSheet6;
     TButton* ColorBtn;
-    QLabel* Label1;            // colour swatch
+    QLabel* Label1;  // colour swatch
     TColorDialog* ColorDialog1;
-    TImage* Image2;            // "Background Image"
-    TButton* BackgroundBtn;    // "Load..."
-    TImage* Image7;            // the image mask
-    QSlider* ThresholdBar;     // 128..255
+    TImage* Image2;          // "Background Image"
+    TButton* BackgroundBtn;  // "Load..."
+    TImage* Image7;          // the image mask
+    QSlider* ThresholdBar;   // 128..255
     QLabel* Label10;
     QTabWidget* PageControl3;  // "Mask", "Mask Image"
     QWidget* TabSheet2;
     QWidget* TabSheet7;
-    TImage* Image6;            // "Background Image As Mask"
-    TButton* BitBtn1;          // "Load..."
-    TImage* Image5;            // "Background Image with Mask"
-    TButton* MaskBtn;          // "Load..."
-    TImage* Image1;            // "Foreground Image"
-    TImage* Image3;            // "Resulting Image"
-    QLabel* Label3;            // "Create Mask" / "Create Image" while working
+    TImage* Image6;    // "Background Image As Mask"
+    TButton* BitBtn1;  // "Load..."
+    TImage* Image5;    // "Background Image with Mask"
+    TButton* MaskBtn;  // "Load..."
+    TImage* Image1;    // "Foreground Image"
+    TImage* Image3;    // "Resulting Image"
+    QLabel* Label3;    // "Create Mask" / "Create Image" while working
     QProgressBar* ProgressBar1;
     QLineEdit* Edit1;
     QComboBox* ComboBox1;
-    TButton* BitBtn8;          // "Save To...", 10
-    TButton* BitBtn5;          // Cancel
+    TButton* BitBtn8;  // "Save To...", 10
+    TButton* BitBtn5;  // Cancel
     TTimer Timer1{300, false};
 
     // From showing to closing.

@@ -130,8 +130,8 @@ TMeanForm::TMeanForm(QWidget* parent) : TForm(parent)
     blendRow->addWidget(Gauge1);
     layout->addWidget(blendBox);
 
-    const ResultNameControls names =
-        AddResultNameControls(layout, this, QStringLiteral("Enter Resulting Image File Name"), "Edit1", "BitBtn3");
+    const ResultNameControls names
+        = AddResultNameControls(layout, this, QStringLiteral("Enter Resulting Image File Name"), "Edit1", "BitBtn3");
     Edit1 = names.Edit;
     ComboBox1 = names.ComboBox1;
     BitBtn8 = names.BitBtn8;

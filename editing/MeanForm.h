@@ -39,17 +39,17 @@ public:
     explicit TMeanForm(QWidget* parent = nullptr);
     ~TMeanForm() override;
 
-    TPanel* Panel1;          // status caption, holding Image1
-    TImage* Image1;          // the picture loading, then the result
-    QLabel* Label1;          // "<n> images loaded"
-    QSlider* BlendBar;       // 10..240
-    QLabel* Label2;          // its value
+    TPanel* Panel1;     // status caption, holding Image1
+    TImage* Image1;     // the picture loading, then the result
+    QLabel* Label1;     // "<n> images loaded"
+    QSlider* BlendBar;  // 10..240
+    QLabel* Label2;     // its value
     QCheckBox* ShadowCheckBox;
     TPieGauge* Gauge1;
     QLineEdit* Edit1;
     QComboBox* ComboBox1;
-    TButton* BitBtn8;        // "Save To...", 10
-    TButton* BitBtn3;        // Cancel
+    TButton* BitBtn8;  // "Save To...", 10
+    TButton* BitBtn3;  // Cancel
     TTimer Timer1{500, false};
 
     // From showing to closing: the names in list order, their pictures at full

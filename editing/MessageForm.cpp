@@ -30,17 +30,18 @@ TBitBtn* MakeButton(const char* name, const QString& caption, int result, QWidge
 
 QString SaveToHint(const QString& code)
 {
-    return QStringLiteral("Press 'Save To...' for save file with file name 'File Name") + code + QStringLiteral("*...'.");
+    return QStringLiteral("Press 'Save To...' for save file with file name 'File Name") + code
+        + QStringLiteral("*...'.");
 }
 
-TMessageForm::TMessageForm(QWidget* parent)
-    : TForm(parent)
+TMessageForm::TMessageForm(QWidget* parent) : TForm(parent)
 {
     MessageForm = this;
     setObjectName(QStringLiteral("MessageForm"));
     Label1 = MakeLabel("Label1", SaveToHint(QStringLiteral("_FV")), this);
     Label2 = MakeLabel("Label2", QStringLiteral("(*... - digit)"), this);
-    Label10 = MakeLabel("Label10", QStringLiteral("Press 'Cancel' for Exit.\nPress 'Overwrite' for overwrite original file."), this);
+    Label10 = MakeLabel(
+        "Label10", QStringLiteral("Press 'Cancel' for Exit.\nPress 'Overwrite' for overwrite original file."), this);
     GroupBox1 = new QGroupBox(QStringLiteral("Choose Filter"), this);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
     GroupBox1->hide();

@@ -18,16 +18,16 @@ public:
     explicit TMessageForm(QWidget* parent = nullptr);
     ~TMessageForm() override;
 
-    QLabel* Label1;       // the Save-To hint, set by the command
-    QLabel* Label2;       // "(*... - digit)"
-    QLabel* Label10;      // the fixed help
-    TBitBtn* BitBtn2;     // "Owerwrite", modal result 1, the default button
-    TBitBtn* BitBtn4;     // "Save To...", modal result 10
-    TBitBtn* BitBtn1;     // Cancel
-    QGroupBox* GroupBox1; // "Choose Filter", shown by the filters only
-    QComboBox* ComboBox1; // the fifteen filters
-    TImage* Image1;       // the sample picture, "Image"
-    TImage* Image2;       // the chosen filter's preview, "Filter"
+    QLabel* Label1;        // the Save-To hint, set by the command
+    QLabel* Label2;        // "(*... - digit)"
+    QLabel* Label10;       // the fixed help
+    TBitBtn* BitBtn2;      // "Owerwrite", modal result 1, the default button
+    TBitBtn* BitBtn4;      // "Save To...", modal result 10
+    TBitBtn* BitBtn1;      // Cancel
+    QGroupBox* GroupBox1;  // "Choose Filter", shown by the filters only
+    QComboBox* ComboBox1;  // the fifteen filters
+    TImage* Image1;        // the sample picture, "Image"
+    TImage* Image2;        // the chosen filter's preview, "Filter"
     // The filters' previews, each filter run on the sample picture.
     std::vector<TBitmap> ImageList1;
 

@@ -32,8 +32,7 @@ void DigitKeyPress(QChar& key)
         key = QChar();
 }
 
-TNewPictureForm::TNewPictureForm(QWidget* parent)
-    : TForm(parent)
+TNewPictureForm::TNewPictureForm(QWidget* parent) : TForm(parent)
 {
     NewPictureForm = this;
     setObjectName(QStringLiteral("NewPictureForm"));

@@ -29,16 +29,13 @@ int LuminanceOf(TColor colour) { return int(Round((long double)QtOf(colour).ligh
 
 TColor ColorOfHsl(int hue, int saturation, int luminance)
 {
-    return FromQColor(QColor::fromHsl(std::clamp(hue, 0, 359), std::clamp(saturation, 0, 255), ToQtLightness(luminance)));
+    return FromQColor(
+        QColor::fromHsl(std::clamp(hue, 0, 359), std::clamp(saturation, 0, 255), ToQtLightness(luminance)));
 }
 
 // --- THSColorPicker ------------------------------------------------------------------
 
-THSColorPicker::THSColorPicker(QWidget* parent)
-    : QWidget(parent)
-{
-    setCursor(Qt::CrossCursor);
-}
+THSColorPicker::THSColorPicker(QWidget* parent) : QWidget(parent) { setCursor(Qt::CrossCursor); }
 
 void THSColorPicker::SetColor(TColor colour)
 {
@@ -69,7 +66,8 @@ void THSColorPicker::paintEvent(QPaintEvent*)
     QImage field(w, h, QImage::Format_RGB32);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            field.setPixel(x, y, QColor::fromHsl(x * 359 / std::max(1, w - 1), 255 - y * 255 / std::max(1, h - 1), 128).rgb());
+            field.setPixel(
+                x, y, QColor::fromHsl(x * 359 / std::max(1, w - 1), 255 - y * 255 / std::max(1, h - 1), 128).rgb());
     painter.drawImage(0, 0, field);
     const int cx = Hue * (w - 1) / 359;
     const int cy = (255 - Saturation) * (h - 1) / 255;
@@ -97,10 +95,7 @@ void THSColorPicker::mouseReleaseEvent(QMouseEvent* event)
 
 // --- TLColorPicker ------------------------------------------------------------------
 
-TLColorPicker::TLColorPicker(QWidget* parent)
-    : QWidget(parent)
-{
-}
+TLColorPicker::TLColorPicker(QWidget* parent) : QWidget(parent) {}
 
 void TLColorPicker::SetColor(TColor colour)
 {
@@ -149,14 +144,10 @@ void TLColorPicker::mouseMoveEvent(QMouseEvent* event)
 
 // --- TColorPalette ------------------------------------------------------------------
 
-const TColor TColorPalette::Colors[16] = {clBlack, clMaroon, clGreen, clOlive, clNavy, clPurple, clTeal, clGray,
-                                          clSilver, clRed, clLime, clYellow, clBlue, clFuchsia, clAqua, clWhite};
+const TColor TColorPalette::Colors[16] = {clBlack,  clMaroon, clGreen, clOlive,  clNavy, clPurple,  clTeal, clGray,
+                                          clSilver, clRed,    clLime,  clYellow, clBlue, clFuchsia, clAqua, clWhite};
 
-TColorPalette::TColorPalette(QWidget* parent)
-    : QWidget(parent)
-{
-    setFixedSize(8 * 16, 2 * 16);
-}
+TColorPalette::TColorPalette(QWidget* parent) : QWidget(parent) { setFixedSize(8 * 16, 2 * 16); }
 
 void TColorPalette::ClickCell(int index)
 {

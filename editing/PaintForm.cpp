@@ -77,8 +77,7 @@ TPoint Divided(TPoint p, int zoom) { return TPoint{p.X / zoom, p.Y / zoom}; }
 
 }  // namespace
 
-TPaintForm::TPaintForm(QWidget* parent)
-    : TForm(parent)
+TPaintForm::TPaintForm(QWidget* parent) : TForm(parent)
 {
     PaintForm = this;
     setObjectName(QStringLiteral("PaintForm"));
@@ -188,7 +187,9 @@ TPaintForm::TPaintForm(QWidget* parent)
     // The fill options in one row with "Border", so that the navigator keeps its
     // whole height below them.
     auto* fillRow = new QHBoxLayout;
-    RgGrpFillOptions = Named(new TRadioGroup(QStringLiteral("Fill options"), {QStringLiteral("Fill"), QStringLiteral("No fill")}, Panel1, 2), "RgGrpFillOptions");
+    RgGrpFillOptions = Named(
+        new TRadioGroup(QStringLiteral("Fill options"), {QStringLiteral("Fill"), QStringLiteral("No fill")}, Panel1, 2),
+        "RgGrpFillOptions");
     RgGrpFillOptions->SetItemIndex(1);
     fillRow->addWidget(RgGrpFillOptions, 1);
     cbxBorder = Named(new QCheckBox(QStringLiteral("Border"), Panel1), "cbxBorder");
@@ -227,10 +228,12 @@ TPaintForm::TPaintForm(QWidget* parent)
     Label6 = Named(new QLabel(QStringLiteral(" Zoom:  x"), this), "Label6");
     Label11 = Named(new QLabel(QStringLiteral(" Undo Balance:"), this), "Label11");
     // Each read-out is as wide as its caption with the widest value it shows.
-    const std::pair<QLabel*, const char*> widest[] = {{Label9, " W: 99999"}, {Label10, " H: 99999"}, {Label7, " X:99999"},
-                                                      {Label8, " Y:99999"}, {Label6, " Zoom:  x8"}, {Label11, " Undo Balance: 20"}};
+    const std::pair<QLabel*, const char*> widest[]
+        = {{Label9, " W: 99999"}, {Label10, " H: 99999"}, {Label7, " X:99999"},
+           {Label8, " Y:99999"},  {Label6, " Zoom:  x8"}, {Label11, " Undo Balance: 20"}};
     for (const auto& [label, text] : widest) {
-        label->setMinimumWidth(label->fontMetrics().horizontalAdvance(QString::fromLatin1(text)) + 2 * label->margin() + 4);
+        label->setMinimumWidth(label->fontMetrics().horizontalAdvance(QString::fromLatin1(text)) + 2 * label->margin()
+                               + 4);
         status->addWidget(label);
     }
     status->addStretch();
@@ -238,20 +241,24 @@ TPaintForm::TPaintForm(QWidget* parent)
 
     auto* bottom = new QHBoxLayout;
     auto* help = new QVBoxLayout;
-    auto* helpText = new QLabel(QStringLiteral("Press 'Cancel' for Exit. Press 'Overwrite' for overwrite original file. "
-                                               "Press 'Save To...' for save file with file name 'File Name_LP*...'."), this);
+    auto* helpText
+        = new QLabel(QStringLiteral("Press 'Cancel' for Exit. Press 'Overwrite' for overwrite original file. "
+                                    "Press 'Save To...' for save file with file name 'File Name_LP*...'."),
+                     this);
     helpText->setWordWrap(true);
     help->addWidget(helpText);
     help->addWidget(new QLabel(QStringLiteral("(*...- digit)"), this));
     bottom->addLayout(help, 1);
-    const ResultButtons resultButtons = AddResultButtons(bottom, this, QStringLiteral("Overwrite"), "BitBtn2", "BitBtn5");
+    const ResultButtons resultButtons
+        = AddResultButtons(bottom, this, QStringLiteral("Overwrite"), "BitBtn2", "BitBtn5");
     BitBtn2 = resultButtons.Overwrite;
     BitBtn5 = resultButtons.SaveTo;
     BitBtn1 = resultButtons.Cancel;
     layout->addLayout(bottom);
 
     const auto on = [this](QToolButton* control, void (TPaintForm::*handler)()) {
-        connect(control, &QToolButton::clicked, this, [this, handler] { Application->HandleExceptions([this, handler] { (this->*handler)(); }); });
+        connect(control, &QToolButton::clicked, this,
+                [this, handler] { Application->HandleExceptions([this, handler] { (this->*handler)(); }); });
     };
     on(OpenButton, &TPaintForm::OpenFileClick);
     on(NewButton, &TPaintForm::NewClick);
@@ -261,17 +268,24 @@ TPaintForm::TPaintForm(QWidget* parent)
     on(ZoomInButton, &TPaintForm::ZoomInClick);
     on(ZoomOutButton, &TPaintForm::ZoomOutClick);
     on(PasteButton, &TPaintForm::PasteClick);
-    connect(CopyButton, &QToolButton::clicked, this, [this] { Application->HandleExceptions([this] { CopySelection(false); }); });
-    connect(CutButton, &QToolButton::clicked, this, [this] { Application->HandleExceptions([this] { CopySelection(true); }); });
+    connect(CopyButton, &QToolButton::clicked, this,
+            [this] { Application->HandleExceptions([this] { CopySelection(false); }); });
+    connect(CutButton, &QToolButton::clicked, this,
+            [this] { Application->HandleExceptions([this] { CopySelection(true); }); });
     connect(ExitButton, &QToolButton::clicked, this, [this] { ModalResult = mrCancel; });
-    connect(tools, &QButtonGroup::idClicked, this, [this](int tag) { Application->HandleExceptions([this, tag] { ChooseTool(tag); }); });
-    connect(PenColorButton, &QPushButton::clicked, this, [this] { Application->HandleExceptions([this] { PenColorButtonClick(); }); });
-    connect(BrushColorButton, &QPushButton::clicked, this, [this] { Application->HandleExceptions([this] { BrushColorButtonClick(); }); });
+    connect(tools, &QButtonGroup::idClicked, this,
+            [this](int tag) { Application->HandleExceptions([this, tag] { ChooseTool(tag); }); });
+    connect(PenColorButton, &QPushButton::clicked, this,
+            [this] { Application->HandleExceptions([this] { PenColorButtonClick(); }); });
+    connect(BrushColorButton, &QPushButton::clicked, this,
+            [this] { Application->HandleExceptions([this] { BrushColorButtonClick(); }); });
     connect(cbxBorder, &QCheckBox::clicked, this, [this] { Application->HandleExceptions([this] { BorderClick(); }); });
-    connect(SpinEdit1, &QSpinBox::valueChanged, this, [this] { Application->HandleExceptions([this] { PenWidthChange(); }); });
+    connect(SpinEdit1, &QSpinBox::valueChanged, this,
+            [this] { Application->HandleExceptions([this] { PenWidthChange(); }); });
     RgGrpFillOptions->OnClick = [this] { FillOptionsClick(); };
     for (QLineEdit* edit : {REdit, GEdit, BEdit})
-        connect(edit, &QLineEdit::textChanged, this, [this] { Application->HandleExceptions([this] { ColorEditChange(); }); });
+        connect(edit, &QLineEdit::textChanged, this,
+                [this] { Application->HandleExceptions([this] { ColorEditChange(); }); });
     connect(LEdit, &QLineEdit::textChanged, this, [this] { Application->HandleExceptions([this] { LEditChange(); }); });
     LColorPicker1->OnChange = [this] {
         SetSwatch(mbColorPreview1, LColorPicker1->SelectedColor());
@@ -303,8 +317,10 @@ TPaintForm::TPaintForm(QWidget* parent)
     };
     Shape1->OnMouseMove = [this](int x, int y) { NavigatorMouseMove(x, y); };
     Shape1->OnMouseUp = [this](Qt::MouseButton, int, int) { NavigatorMouseUp(); };
-    connect(ScrollBoxPF->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { ScrollBoxWndProc(Qt::Horizontal); });
-    connect(ScrollBoxPF->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { ScrollBoxWndProc(Qt::Vertical); });
+    connect(ScrollBoxPF->horizontalScrollBar(), &QScrollBar::valueChanged, this,
+            [this] { ScrollBoxWndProc(Qt::Horizontal); });
+    connect(ScrollBoxPF->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            [this] { ScrollBoxWndProc(Qt::Vertical); });
 }
 
 TPaintForm::~TPaintForm()
@@ -420,8 +436,8 @@ void TPaintForm::ShowPictureSize()
     }
     Label9->setText(QStringLiteral(" W: ") + QString::number(PaintWidth));
     Label10->setText(QStringLiteral(" H: ") + QString::number(PaintHeight));
-    Label6->setText(QStringLiteral(" Zoom:  x") +
-                    (PaintWidth > 0 ? FloatToStr((long double)Image1->width() / PaintWidth) : QStringLiteral("1")));
+    Label6->setText(QStringLiteral(" Zoom:  x")
+                    + (PaintWidth > 0 ? FloatToStr((long double)Image1->width() / PaintWidth) : QStringLiteral("1")));
 }
 
 void TPaintForm::FormClose()
@@ -555,8 +571,7 @@ void TPaintForm::Image1MouseMove(int x, int y)
         EndPoint = point;
         ResizeImage();
         break;
-    case ptBrush:
-        break;
+    case ptBrush: break;
     default:
         DrawTool(StartPoint, EndPoint, pmNotXor);
         EndPoint = point;
@@ -779,7 +794,8 @@ void TPaintForm::ResizeImage()
 
 void TPaintForm::SetScroll(Qt::Orientation orientation, int value)
 {
-    QScrollBar* bar = orientation == Qt::Horizontal ? ScrollBoxPF->horizontalScrollBar() : ScrollBoxPF->verticalScrollBar();
+    QScrollBar* bar
+        = orientation == Qt::Horizontal ? ScrollBoxPF->horizontalScrollBar() : ScrollBoxPF->verticalScrollBar();
     settingScroll_ = true;
     bar->setValue(value);
     settingScroll_ = false;
@@ -790,8 +806,10 @@ void TPaintForm::FormResize()
     if (Image1->Picture.Empty())
         return;
     const QSize work = ScrollBoxPF->viewport()->size();
-    const NavigatorAxis h = FollowWorkArea(Image1->width(), work.width(), Image2->width(), Image2->x(), Shape1->x(), NavigatorWidth);
-    const NavigatorAxis v = FollowWorkArea(Image1->height(), work.height(), Image2->height(), Image2->y(), Shape1->y(), NavigatorHeight);
+    const NavigatorAxis h
+        = FollowWorkArea(Image1->width(), work.width(), Image2->width(), Image2->x(), Shape1->x(), NavigatorWidth);
+    const NavigatorAxis v
+        = FollowWorkArea(Image1->height(), work.height(), Image2->height(), Image2->y(), Shape1->y(), NavigatorHeight);
     Shape1->setGeometry(h.framePos, v.framePos, std::max(1, h.frameSize), std::max(1, v.frameSize));
     Shape1->raise();
     SetScroll(Qt::Horizontal, h.scroll);
@@ -810,12 +828,14 @@ void TPaintForm::ScrollBoxWndProc(Qt::Orientation orientation)
         return;
     if (orientation == Qt::Horizontal) {
         const QScrollBar* bar = ScrollBoxPF->horizontalScrollBar();
-        Shape1->move(FrameOfScroll(bar->value(), bar->minimum(), bar->maximum(), Image1->width(), Image2->width(), NavigatorWidth),
+        Shape1->move(FrameOfScroll(bar->value(), bar->minimum(), bar->maximum(), Image1->width(), Image2->width(),
+                                   NavigatorWidth),
                      Shape1->y());
     } else {
         const QScrollBar* bar = ScrollBoxPF->verticalScrollBar();
         Shape1->move(Shape1->x(),
-                     FrameOfScroll(bar->value(), bar->minimum(), bar->maximum(), Image1->height(), Image2->height(), NavigatorHeight));
+                     FrameOfScroll(bar->value(), bar->minimum(), bar->maximum(), Image1->height(), Image2->height(),
+                                   NavigatorHeight));
     }
 }
 
@@ -836,7 +856,9 @@ void TPaintForm::NavigatorMouseMove(int x, int y)
     const int dy = y - NavPressY;
     if ((dx < 0 && NavMayMoveLeft) || (dx > 0 && NavMayMoveRight)) {
         frame.moveLeft(frame.left() + dx);
-        SetScroll(Qt::Horizontal, ScrollOfFrame(Image1->width(), thumb.width(), dx < 0 ? frame.left() : frame.left() + 2, NavigatorWidth));
+        SetScroll(
+            Qt::Horizontal,
+            ScrollOfFrame(Image1->width(), thumb.width(), dx < 0 ? frame.left() : frame.left() + 2, NavigatorWidth));
         if (frame.left() < thumb.left()) {
             frame.moveLeft(thumb.left());
             MovePointerBy(1, 0);
@@ -847,7 +869,9 @@ void TPaintForm::NavigatorMouseMove(int x, int y)
     }
     if ((dy < 0 && NavMayMoveUp) || (dy > 0 && NavMayMoveDown)) {
         frame.moveTop(frame.top() + dy);
-        SetScroll(Qt::Vertical, ScrollOfFrame(Image1->height(), thumb.height(), dy < 0 ? frame.top() : frame.top() + 2, NavigatorHeight));
+        SetScroll(
+            Qt::Vertical,
+            ScrollOfFrame(Image1->height(), thumb.height(), dy < 0 ? frame.top() : frame.top() + 2, NavigatorHeight));
         if (frame.top() < thumb.top()) {
             frame.moveTop(thumb.top());
             MovePointerBy(0, 1);
@@ -866,7 +890,8 @@ void TPaintForm::NavigatorMouseUp() { NavMayMoveLeft = NavMayMoveRight = NavMayM
 void TPaintForm::OpenFileClick()
 {
     if (Form1)
-        OpenUserFileName = Form1->FoldersPageShowing() ? Form1->Treeview1->SelectedPath() : Form1->ExplorerTree->SelectedPath();
+        OpenUserFileName
+            = Form1->FoldersPageShowing() ? Form1->Treeview1->SelectedPath() : Form1->ExplorerTree->SelectedPath();
     const int result = OpenUserForm->ShowModal();
     LoadStartingPicture();
     if (result != mrOk)

@@ -78,12 +78,12 @@ public:
     TPaintView* Image1;
     TFrameBox* pbPasteBox;
     // The status row.
-    QLabel* Label9;   // " W: "
-    QLabel* Label10;  // " H: "
-    QLabel* Label7;   // " X:"
-    QLabel* Label8;   // " Y:"
-    QLabel* Label6;   // " Zoom:  x"
-    QLabel* Label11;  // " Undo Balance:"
+    QLabel* Label9;    // " W: "
+    QLabel* Label10;   // " H: "
+    QLabel* Label7;    // " X:"
+    QLabel* Label8;    // " Y:"
+    QLabel* Label6;    // " Zoom:  x"
+    QLabel* Label11;   // " Undo Balance:"
     TBitBtn* BitBtn2;  // "Overwrite", modal result 1
     TBitBtn* BitBtn5;  // "Save To...", modal result 10
     TBitBtn* BitBtn1;  // Cancel

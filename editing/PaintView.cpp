@@ -20,8 +20,7 @@ void Call(const Handler& handler, Arguments... arguments)
 
 // --- TPaintView ------------------------------------------------------------------
 
-TPaintView::TPaintView(QWidget* parent)
-    : QWidget(parent)
+TPaintView::TPaintView(QWidget* parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
@@ -74,11 +73,7 @@ void TPaintView::mouseReleaseEvent(QMouseEvent* event)
 
 // --- TFrameBox -------------------------------------------------------------------
 
-TFrameBox::TFrameBox(QWidget* parent)
-    : QWidget(parent)
-{
-    setCursor(Qt::SizeAllCursor);
-}
+TFrameBox::TFrameBox(QWidget* parent) : QWidget(parent) { setCursor(Qt::SizeAllCursor); }
 
 void TFrameBox::paintEvent(QPaintEvent*)
 {

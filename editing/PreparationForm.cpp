@@ -15,9 +15,9 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPainter>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
-#include <QStyle>
 #include <algorithm>
 
 TPreparationForm* PreparationForm = nullptr;
@@ -56,7 +56,10 @@ public:
     {
         form_.ListBox1DrawItem(*painter, index.row(), option.rect, option.state & QStyle::State_Selected);
     }
-    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return form_.ListBox1->gridSize(); }
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override
+    {
+        return form_.ListBox1->gridSize();
+    }
 
 private:
     TPreparationForm& form_;
@@ -116,8 +119,7 @@ TColor OutlineOn(TColor ground) { return ColorToRGB(ground) == clWhite ? RGB(254
 
 }  // namespace
 
-TPreparationForm::TPreparationForm(QWidget* parent)
-    : TForm(parent)
+TPreparationForm::TPreparationForm(QWidget* parent) : TForm(parent)
 {
     PreparationForm = this;
     setObjectName(QStringLiteral("PreparationForm"));
@@ -144,8 +146,8 @@ TPreparationForm::TPreparationForm(QWidget* parent)
     layout->addWidget(ListBox1);
     // The list's width follows from the dialog's fixed width.
     layout->activate();
-    const int viewportWidth = ListBox1->width() - 2 * ListBox1->frameWidth() -
-                              ListBox1->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, ListBox1);
+    const int viewportWidth = ListBox1->width() - 2 * ListBox1->frameWidth()
+        - ListBox1->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, ListBox1);
     // The view wraps a row that would reach its last pixel column.
     ListBox1->setGridSize(QSize(std::max(1, (viewportWidth - 1) / Columns), ItemHeight));
 
@@ -178,8 +180,9 @@ TPreparationForm::TPreparationForm(QWidget* parent)
     moves->addStretch();
     pictures->addLayout(moves, 2, 0);
     auto* help = new QVBoxLayout;
-    Label19 = Named(new QLabel(QStringLiteral("Press 'Cancel' for Exit.\nPress 'Overwrite' for overwrite original file."), this),
-                    "Label19");
+    Label19 = Named(
+        new QLabel(QStringLiteral("Press 'Cancel' for Exit.\nPress 'Overwrite' for overwrite original file."), this),
+        "Label19");
     Label20 = Named(new QLabel(this), "Label20");
     Label21 = Named(new QLabel(QStringLiteral("(*...- digit)"), this), "Label21");
     for (QLabel* label : {Label19, Label20, Label21}) {
@@ -193,7 +196,8 @@ TPreparationForm::TPreparationForm(QWidget* parent)
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    const ResultButtons resultButtons = AddResultButtons(buttons, this, QStringLiteral("Owerwrite"), "BitBtn7", "BitBtn2");
+    const ResultButtons resultButtons
+        = AddResultButtons(buttons, this, QStringLiteral("Owerwrite"), "BitBtn7", "BitBtn2");
     BitBtn7 = resultButtons.Overwrite;
     BitBtn2 = resultButtons.SaveTo;
     BitBtn1 = resultButtons.Cancel;
@@ -228,11 +232,8 @@ bool TPreparationForm::eventFilter(QObject* watched, QEvent* event)
         case Qt::Key_End:
         case Qt::Key_PageUp:
         case Qt::Key_PageDown:
-        case Qt::Key_Space:
-            Application->HandleExceptions([this] { ListBox1Click(); });
-            break;
-        default:
-            break;
+        case Qt::Key_Space: Application->HandleExceptions([this] { ListBox1Click(); }); break;
+        default: break;
         }
     }
     return TForm::eventFilter(watched, event);

@@ -4,8 +4,8 @@
 
 #include <QAbstractButton>
 #include <QButtonGroup>
-#include <QRadioButton>
 #include <QGridLayout>
+#include <QRadioButton>
 
 TRadioGroup::TRadioGroup(const QString& caption, const QStringList& items, QWidget* parent, int columns)
     : QGroupBox(caption, parent), buttons_(new QButtonGroup(this))

@@ -27,9 +27,9 @@
 
 TRedEyeForm* RedEyeForm = nullptr;
 
-const TColor RedEyeColors[10] = {RGB(0, 0, 0),       RGB(128, 0, 0),     RGB(128, 64, 64), RGB(0, 128, 0),
-                                 RGB(0, 128, 128),   RGB(192, 220, 192), RGB(0, 0, 128),   RGB(0, 0, 255),
-                                 RGB(166, 202, 240), RGB(0, 255, 255)};
+const TColor RedEyeColors[10]
+    = {RGB(0, 0, 0),       RGB(128, 0, 0), RGB(128, 64, 64), RGB(0, 128, 0),     RGB(0, 128, 128),
+       RGB(192, 220, 192), RGB(0, 0, 128), RGB(0, 0, 255),   RGB(166, 202, 240), RGB(0, 255, 255)};
 
 namespace {
 
@@ -123,7 +123,8 @@ void TRedEyeShape::paintEvent(QPaintEvent*)
 void TRedEyeShape::mousePressEvent(QMouseEvent* event)
 {
     if (OnMouseDown)
-        Application->HandleExceptions([&] { OnMouseDown(event->button(), int(event->position().x()), int(event->position().y())); });
+        Application->HandleExceptions(
+            [&] { OnMouseDown(event->button(), int(event->position().x()), int(event->position().y())); });
 }
 
 void TRedEyeShape::mouseMoveEvent(QMouseEvent* event)
@@ -207,8 +208,10 @@ TRedEyeForm::TRedEyeForm(QWidget* parent) : TForm(parent)
     BitBtn4 = button("Undo", "BitBtn4");
     BitBtn6 = button("Redo", "BitBtn6");
     BitBtn5 = button("Centered", "BitBtn5");
-    side->addWidget(new QLabel(QStringLiteral("Press 'Cancel' for Exit. Press 'Overwrite' for overwrite original file"), this));
-    side->addWidget(new QLabel(QStringLiteral("Press 'Save To...' for save file with file name 'File Name_Re*...'."), this));
+    side->addWidget(
+        new QLabel(QStringLiteral("Press 'Cancel' for Exit. Press 'Overwrite' for overwrite original file"), this));
+    side->addWidget(
+        new QLabel(QStringLiteral("Press 'Save To...' for save file with file name 'File Name_Re*...'."), this));
     side->addWidget(new QLabel(QStringLiteral("(*...- digit)"), this));
     BitBtn7 = button("Owerwrite", "BitBtn7");
     BitBtn7->ModalResult = mrOk;
@@ -239,7 +242,8 @@ TRedEyeForm::TRedEyeForm(QWidget* parent) : TForm(parent)
     ViewMask1->setCheckable(true);
     Exit1 = item("Exit", "Exit1", Qt::Key_Escape, [this] { ModalResult = mrCancel; });
     setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) { PopupMenu1->popup(mapToGlobal(at)); });
+    connect(this, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { PopupMenu1->popup(mapToGlobal(at)); });
 
     const auto guarded = [](auto handler) { return [handler] { Application->HandleExceptions(handler); }; };
     connect(BitBtn2, &QPushButton::clicked, this, guarded([this] { BitBtn2Click(); }));
@@ -349,7 +353,8 @@ void TRedEyeForm::RedEyeScrollProc()
         return;
     const int w = std::max(1, Image1->Picture.Width());
     const int h = std::max(1, Image1->Picture.Height());
-    const int left = int(std::lrint(ScrollBox1->horizontalScrollBar()->value() / (double(w) / fittedWidth_))) + offsetX_;
+    const int left
+        = int(std::lrint(ScrollBox1->horizontalScrollBar()->value() / (double(w) / fittedWidth_))) + offsetX_;
     const int top = int(std::lrint(ScrollBox1->verticalScrollBar()->value() / (double(h) / fittedHeight_))) + offsetY_;
     Shape2->move(left, top);
     KeepMaskInView();
@@ -464,10 +469,9 @@ void TRedEyeForm::Shape1MouseMove(int x, int y)
         // Kept inside the view, clear of its scroll bars.
         const QSize view = ViewSize();
         int left = Shape1->x(), top = Shape1->y();
-        const int pushX =
-            DragAxis(left, x - lastX_, 0, view.width() - Shape1->width() - ScrollBars, mayLeft_, mayRight_);
-        const int pushY =
-            DragAxis(top, y - lastY_, 0, view.height() - Shape1->height() - ScrollBars, mayUp_, mayDown_);
+        const int pushX
+            = DragAxis(left, x - lastX_, 0, view.width() - Shape1->width() - ScrollBars, mayLeft_, mayRight_);
+        const int pushY = DragAxis(top, y - lastY_, 0, view.height() - Shape1->height() - ScrollBars, mayUp_, mayDown_);
         Shape1->move(left, top);
         if (pushX || pushY)
             MovePointerBy(pushX, pushY);
@@ -516,18 +520,17 @@ void TRedEyeForm::Shape2MouseMove(int x, int y)
         return;
     // The rectangle stays on the fitted picture.
     int left = Shape2->x(), top = Shape2->y();
-    const int pushX =
-        DragAxis(left, x - navPressX_, offsetX_, offsetX_ + fittedWidth_ - Shape2->width(), mayLeft_, mayRight_);
-    const int pushY =
-        DragAxis(top, y - navPressY_, offsetY_, offsetY_ + fittedHeight_ - Shape2->height(), mayUp_, mayDown_);
+    const int pushX
+        = DragAxis(left, x - navPressX_, offsetX_, offsetX_ + fittedWidth_ - Shape2->width(), mayLeft_, mayRight_);
+    const int pushY
+        = DragAxis(top, y - navPressY_, offsetY_, offsetY_ + fittedHeight_ - Shape2->height(), mayUp_, mayDown_);
     Shape2->move(left, top);
     if (pushX || pushY)
         MovePointerBy(pushX, pushY);
     // The view shows the part of the picture under the rectangle.
     ScrollBox1->horizontalScrollBar()->setValue(
         int(double(Image1->Picture.Width()) / fittedWidth_ * (left - offsetX_)));
-    ScrollBox1->verticalScrollBar()->setValue(
-        int(double(Image1->Picture.Height()) / fittedHeight_ * (top - offsetY_)));
+    ScrollBox1->verticalScrollBar()->setValue(int(double(Image1->Picture.Height()) / fittedHeight_ * (top - offsetY_)));
     Shape1->move(maskAtPress_);
     KeepMaskInView();
 }

@@ -60,25 +60,25 @@ public:
     ~TRedEyeForm() override;
 
     QScrollArea* ScrollBox1;
-    TRedEyeImage* Image1;    // the working picture
-    TRedEyeShape* Shape1;    // the mask
-    TPanel* Panel2;          // the navigator
+    TRedEyeImage* Image1;  // the working picture
+    TRedEyeShape* Shape1;  // the mask
+    TPanel* Panel2;        // the navigator
     TImage* Image2;
-    TRedEyeShape* Shape2;    // the part the view shows
-    QSlider* TrackBar1;      // "Mask Width"
-    QSlider* TrackBar2;      // "Mask Height"
-    QLabel* Label1;          // the mask width
-    QLabel* Label2;          // the mask height
-    QCheckBox* CheckBox1;    // "View Mask"
-    QCheckBox* CheckBox2;    // "Use Hue"
+    TRedEyeShape* Shape2;  // the part the view shows
+    QSlider* TrackBar1;    // "Mask Width"
+    QSlider* TrackBar2;    // "Mask Height"
+    QLabel* Label1;        // the mask width
+    QLabel* Label2;        // the mask height
+    QCheckBox* CheckBox1;  // "View Mask"
+    QCheckBox* CheckBox2;  // "Use Hue"
     QComboBox* ColorPalette;
-    TBitBtn* BitBtn2;        // "Reduction"
-    TBitBtn* BitBtn4;        // "Undo"
-    TBitBtn* BitBtn6;        // "Redo"
-    TBitBtn* BitBtn5;        // "Centered"
-    TBitBtn* BitBtn7;        // "Owerwrite", modal result 1
-    TBitBtn* BitBtn8;        // "Save To...", modal result 10
-    TBitBtn* BitBtn1;        // Cancel
+    TBitBtn* BitBtn2;  // "Reduction"
+    TBitBtn* BitBtn4;  // "Undo"
+    TBitBtn* BitBtn6;  // "Redo"
+    TBitBtn* BitBtn5;  // "Centered"
+    TBitBtn* BitBtn7;  // "Owerwrite", modal result 1
+    TBitBtn* BitBtn8;  // "Save To...", modal result 10
+    TBitBtn* BitBtn1;  // Cancel
     QMenu* PopupMenu1;
     QAction* Reduction1;
     QAction* UndoReduction1;

@@ -57,12 +57,14 @@ TBitBtn* Button(const char* name, const char* caption, int result, QWidget* pare
     return button;
 }
 
-bool IsAsciiDigit(const QString& text) { return text.size() == 1 && text[0] >= QLatin1Char('0') && text[0] <= QLatin1Char('9'); }
+bool IsAsciiDigit(const QString& text)
+{
+    return text.size() == 1 && text[0] >= QLatin1Char('0') && text[0] <= QLatin1Char('9');
+}
 
 }  // namespace
 
-TResizeForm::TResizeForm(QWidget* parent)
-    : TForm(parent)
+TResizeForm::TResizeForm(QWidget* parent) : TForm(parent)
 {
     ResizeForm = this;
     setObjectName(QStringLiteral("ResizeForm"));
@@ -87,8 +89,10 @@ TResizeForm::TResizeForm(QWidget* parent)
 
     auto* modes = new QButtonGroup(this);
     RadioButton1 = Named(new QRadioButton(QStringLiteral("Set new size"), this), "RadioButton1");
-    RadioButton2 = Named(new QRadioButton(QStringLiteral("Set new size as percentage of original"), this), "RadioButton2");
-    RadioButton3 = Named(new QRadioButton(QStringLiteral("Set new size as standart dimensions (pixels)"), this), "RadioButton3");
+    RadioButton2
+        = Named(new QRadioButton(QStringLiteral("Set new size as percentage of original"), this), "RadioButton2");
+    RadioButton3
+        = Named(new QRadioButton(QStringLiteral("Set new size as standart dimensions (pixels)"), this), "RadioButton3");
     RadioButton4 = Named(new QRadioButton(QStringLiteral("Set new order size"), this), "RadioButton4");
     for (QRadioButton* mode : {RadioButton1, RadioButton2, RadioButton3, RadioButton4})
         modes->addButton(mode);
@@ -266,7 +270,8 @@ void TResizeForm::FormShow()
 
 void TResizeForm::EnableMode(QRadioButton* mode)
 {
-    for (QWidget* control : {static_cast<QWidget*>(Edit1), static_cast<QWidget*>(Edit2), static_cast<QWidget*>(RadioGroup1)})
+    for (QWidget* control :
+         {static_cast<QWidget*>(Edit1), static_cast<QWidget*>(Edit2), static_cast<QWidget*>(RadioGroup1)})
         control->setEnabled(mode == RadioButton1);
     Edit4->setEnabled(mode == RadioButton2);
     Edit5->setEnabled(mode == RadioButton2);
@@ -348,7 +353,8 @@ void TResizeForm::SizeKeyUp(QLineEdit* edit)
 {
     if (CheckBox1->isChecked()) {
         const bool fromWidth = edit == Edit1;
-        const QString side = edit->text().isEmpty() ? QStringLiteral("0") : OtherSide(StrToFloat(edit->text()), fromWidth);
+        const QString side
+            = edit->text().isEmpty() ? QStringLiteral("0") : OtherSide(StrToFloat(edit->text()), fromWidth);
         (fromWidth ? Edit2 : Edit1)->setText(side);
     }
     SizeFromFields();
@@ -480,8 +486,7 @@ bool TResizeForm::eventFilter(QObject* watched, QEvent* event)
                 PercentExit(edit);
         });
         break;
-    default:
-        break;
+    default: break;
     }
     return TForm::eventFilter(watched, event);
 }

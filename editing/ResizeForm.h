@@ -23,31 +23,31 @@ public:
     explicit TResizeForm(QWidget* parent = nullptr);
     ~TResizeForm() override;
 
-    QLabel* Label6;   // the focused picture's width
-    QLabel* Label7;   // and height
-    QLabel* Label9;   // the new width in pixels
-    QLabel* Label11;  // the new height in pixels
-    QLabel* Label18;  // "Ratio option never used"
+    QLabel* Label6;              // the focused picture's width
+    QLabel* Label7;              // and height
+    QLabel* Label9;              // the new width in pixels
+    QLabel* Label11;             // the new height in pixels
+    QLabel* Label18;             // "Ratio option never used"
     QRadioButton* RadioButton1;  // "Set new size"
     QRadioButton* RadioButton2;  // "Set new size as percentage of original"
     QRadioButton* RadioButton3;  // "Set new size as standart dimensions (pixels)"
     QRadioButton* RadioButton4;  // "Set new order size"
-    QLineEdit* Edit1;  // width in the unit
-    QLineEdit* Edit2;  // height in the unit
-    QLineEdit* Edit3;  // dots per inch
-    QLineEdit* Edit4;  // width in percent
-    QLineEdit* Edit5;  // height in percent
-    QGroupBox* RadioGroup1;  // "Units:" pixels, cm, inches
+    QLineEdit* Edit1;            // width in the unit
+    QLineEdit* Edit2;            // height in the unit
+    QLineEdit* Edit3;            // dots per inch
+    QLineEdit* Edit4;            // width in percent
+    QLineEdit* Edit5;            // height in percent
+    QGroupBox* RadioGroup1;      // "Units:" pixels, cm, inches
     QButtonGroup* UnitItems;
-    QCheckBox* CheckBox1;  // "Preserve aspect ratio"
-    QCheckBox* CheckBox2;  // "Apply sharpen"
+    QCheckBox* CheckBox1;   // "Preserve aspect ratio"
+    QCheckBox* CheckBox2;   // "Apply sharpen"
     QListWidget* ListBox1;  // the standard sizes
-    TBitBtn* BitBtn2;  // "Screen DPI"
-    TBitBtn* BitBtn3;  // "Half"
-    TBitBtn* BitBtn4;  // "Double"
-    TBitBtn* BitBtn7;  // "Owerwrite", modal result 1
-    TBitBtn* BitBtn5;  // "Save To...", modal result 10
-    TBitBtn* BitBtn1;  // Cancel
+    TBitBtn* BitBtn2;       // "Screen DPI"
+    TBitBtn* BitBtn3;       // "Half"
+    TBitBtn* BitBtn4;       // "Double"
+    TBitBtn* BitBtn7;       // "Owerwrite", modal result 1
+    TBitBtn* BitBtn5;       // "Save To...", modal result 10
+    TBitBtn* BitBtn1;       // Cancel
 
     // Width / height of the focused picture and the dots per inch of the
     // unit conversions, set at every showing.

@@ -3,9 +3,9 @@
 #include "editing/BatchRoad.h"
 #include "main/Controls.h"
 #include "main/Unit1.h"
+#include "main/ViewForm.h"
 #include "main/dialogs/DialogShared.h"
 #include "main/dialogs/NameKeyFilter.h"
-#include "main/ViewForm.h"
 #include "main/folders/FolderGuards.h"
 #include "platform/classes/FileSearch.h"
 #include "platform/graphics/Bitmap.h"
@@ -228,8 +228,8 @@ protected:
             return false;
         QWidget* focus = window_->focusWidget();
         for (QWidget* w = focus; w && w != window_; w = w->parentWidget())
-            if (qobject_cast<QLineEdit*>(w) || qobject_cast<QAbstractSpinBox*>(w) || qobject_cast<QTextEdit*>(w) ||
-                qobject_cast<QPlainTextEdit*>(w))
+            if (qobject_cast<QLineEdit*>(w) || qobject_cast<QAbstractSpinBox*>(w) || qobject_cast<QTextEdit*>(w)
+                || qobject_cast<QPlainTextEdit*>(w))
                 return true;
         return false;
     }

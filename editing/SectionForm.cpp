@@ -188,7 +188,8 @@ void TSectionForm::FormCloseQuery(bool&)
     if ((ModalResult != mrOk && ModalResult != mrSaveTo) || !source_ || !SectionList)
         return;
     int k = 0;
-    for (const TRect& piece : SectionRects(source_->Width(), source_->Height(), WidthEdit->value(), HeightEdit->value()))
+    for (const TRect& piece :
+         SectionRects(source_->Width(), source_->Height(), WidthEdit->value(), HeightEdit->value()))
         SectionList->push_back({QStringLiteral("Image_") + QString::number(k++), CopyArea(*source_, piece)});
 }
 

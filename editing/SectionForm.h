@@ -4,8 +4,8 @@
 // and format of the pieces; on "Save To..." it cuts the picture column by
 // column into the list the command gave it.
 
-#include "platform/forms/PaintBox.h"
 #include "platform/forms/Forms.h"
+#include "platform/forms/PaintBox.h"
 #include "platform/graphics/Bitmap.h"
 
 #include <QString>

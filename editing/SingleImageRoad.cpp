@@ -26,8 +26,8 @@ QString FocusedName(const TForm1& form) { return form.RowText(form.ItemIndex());
 bool WritePreview(TForm1& form, TBitmap& picture, const QString& path, const CameraData& camera)
 {
     if (!SavesByExtension(path)) {
-        ShowMessage(QStringLiteral("These files could not be written in the format of their extension:\r") +
-                    ExtractFileName(path));
+        ShowMessage(QStringLiteral("These files could not be written in the format of their extension:\r")
+                    + ExtractFileName(path));
         return false;
     }
     form.SaveBitmapByExtension(picture, path, &camera);
@@ -168,8 +168,8 @@ bool MayStartWithoutPicture(TForm1& form, const SingleImageCommand& command)
     if (form.Cat.CurrentFolder.isEmpty())
         return false;
     const int focused = form.ItemIndex();
-    if (form.RowCount() > 0 && focused >= 0 && IsVideo(FocusedName(form)) &&
-        (!command.RefuseSelectedVideoOnly || form.RowSelected(focused))) {
+    if (form.RowCount() > 0 && focused >= 0 && IsVideo(FocusedName(form))
+        && (!command.RefuseSelectedVideoOnly || form.RowSelected(focused))) {
         ShowMessage(command.VideoRefusal);
         return false;
     }

@@ -58,11 +58,7 @@ QLabel* Swatch(QWidget* parent, const char* name)
 
 // --- TTextBoxShape -------------------------------------------------------------
 
-TTextBoxShape::TTextBoxShape(QWidget* parent)
-    : QWidget(parent)
-{
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-}
+TTextBoxShape::TTextBoxShape(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_TransparentForMouseEvents); }
 
 void TTextBoxShape::paintEvent(QPaintEvent*)
 {
@@ -86,8 +82,7 @@ void TTextBoxShape::paintEvent(QPaintEvent*)
 
 // --- TTextForm -----------------------------------------------------------------
 
-TTextForm::TTextForm(QWidget* parent)
-    : TForm(parent)
+TTextForm::TTextForm(QWidget* parent) : TForm(parent)
 {
     TextForm = this;
     setObjectName(QStringLiteral("TextForm"));
@@ -136,13 +131,24 @@ TTextForm::TTextForm(QWidget* parent)
     text->addWidget(SpeedButton1, 1, 1);
     // The radio items lie in rows, so that the text and date settings and the
     // buttons all fit the window's height.
-    AlignGroup = Named(new TRadioGroup(QStringLiteral("Alignment"), {QStringLiteral("Left"), QStringLiteral("Center"), QStringLiteral("Right")}, Panel3, 3), "AlignGroup");
-    LayoutGroup = Named(new TRadioGroup(QStringLiteral("Layout"), {QStringLiteral("Top"), QStringLiteral("Center"), QStringLiteral("Bottom")}, Panel3, 3), "LayoutGroup");
+    AlignGroup
+        = Named(new TRadioGroup(QStringLiteral("Alignment"),
+                                {QStringLiteral("Left"), QStringLiteral("Center"), QStringLiteral("Right")}, Panel3, 3),
+                "AlignGroup");
+    LayoutGroup
+        = Named(new TRadioGroup(QStringLiteral("Layout"),
+                                {QStringLiteral("Top"), QStringLiteral("Center"), QStringLiteral("Bottom")}, Panel3, 3),
+                "LayoutGroup");
     text->addWidget(AlignGroup, 2, 0, 1, 2);
     text->addWidget(LayoutGroup, 2, 2, 1, 2);
     text->addWidget(new QLabel(QStringLiteral("Text Background Preferences"), Panel3), 3, 0, 1, 4);
-    BorderRadioGroup = Named(new TRadioGroup(QStringLiteral("Border"), {QStringLiteral("Rectangle"), QStringLiteral("Round Rect"), QStringLiteral("None")}, Panel3, 3), "BorderRadioGroup");
-    FillRadioGroup = Named(new TRadioGroup(QStringLiteral("Fill"), {QStringLiteral("Transparent"), QStringLiteral("Solid")}, Panel3), "FillRadioGroup");
+    BorderRadioGroup = Named(
+        new TRadioGroup(QStringLiteral("Border"),
+                        {QStringLiteral("Rectangle"), QStringLiteral("Round Rect"), QStringLiteral("None")}, Panel3, 3),
+        "BorderRadioGroup");
+    FillRadioGroup = Named(
+        new TRadioGroup(QStringLiteral("Fill"), {QStringLiteral("Transparent"), QStringLiteral("Solid")}, Panel3),
+        "FillRadioGroup");
     text->addWidget(BorderRadioGroup, 4, 0, 1, 3);
     text->addWidget(FillRadioGroup, 4, 3);
     auto* border = new QHBoxLayout;
@@ -175,8 +181,13 @@ TTextForm::TTextForm(QWidget* parent)
     auto* date = new QGridLayout(Panel5);
     date->setContentsMargins(0, 0, 0, 0);
     date->setSpacing(2);
-    RadioGroup3 = Named(new TRadioGroup(QStringLiteral("Date Alignment"), {QStringLiteral("Left"), QStringLiteral("Center"), QStringLiteral("Right")}, Panel5, 3), "RadioGroup3");
-    RadioGroup1 = Named(new TRadioGroup(QStringLiteral("Date Layout"), {QStringLiteral("Top"), QStringLiteral("Bottom")}, Panel5, 2), "RadioGroup1");
+    RadioGroup3
+        = Named(new TRadioGroup(QStringLiteral("Date Alignment"),
+                                {QStringLiteral("Left"), QStringLiteral("Center"), QStringLiteral("Right")}, Panel5, 3),
+                "RadioGroup3");
+    RadioGroup1 = Named(
+        new TRadioGroup(QStringLiteral("Date Layout"), {QStringLiteral("Top"), QStringLiteral("Bottom")}, Panel5, 2),
+        "RadioGroup1");
     date->addWidget(new QLabel(QStringLiteral("Date Preferences"), Panel5), 0, 0);
     BitBtn2 = ClickButton(this, "Date Color", "BitBtn2", [this] { BitBtn2Click(); });
     Label1 = Swatch(Panel5, "Label1");
@@ -191,10 +202,16 @@ TTextForm::TTextForm(QWidget* parent)
     column->addStretch();
 
     column->addWidget(Named(new QLabel(QStringLiteral("Press 'Cancel' for Exit."), Panel4), "Label19"));
-    column->addWidget(Named(new QLabel(QStringLiteral("Press 'Overwrite' for overwrite original file."), Panel4), "Label20"));
-    column->addWidget(Named(new QLabel(QStringLiteral("Press 'Save To...' for save file with file name 'File Name_Txt*...'.\n(*...- digit)"), Panel4), "Label21"));
+    column->addWidget(
+        Named(new QLabel(QStringLiteral("Press 'Overwrite' for overwrite original file."), Panel4), "Label20"));
+    column->addWidget(
+        Named(new QLabel(
+                  QStringLiteral("Press 'Save To...' for save file with file name 'File Name_Txt*...'.\n(*...- digit)"),
+                  Panel4),
+              "Label21"));
     auto* buttons = new QHBoxLayout;
-    const ResultButtons resultButtons = AddResultButtons(buttons, Panel4, QStringLiteral("Owerwrite"), "BitBtn7", "BitBtn5");
+    const ResultButtons resultButtons
+        = AddResultButtons(buttons, Panel4, QStringLiteral("Owerwrite"), "BitBtn7", "BitBtn5");
     BitBtn7 = resultButtons.Overwrite;
     BitBtn5 = resultButtons.SaveTo;
     BitBtn1 = resultButtons.Cancel;
@@ -220,8 +237,10 @@ TTextForm::TTextForm(QWidget* parent)
     ApplyTextFont();
 
     connect(Edit1, &QLineEdit::textChanged, this, [this](const QString& value) { TextLabel->setText(value); });
-    connect(CheckBox1, &QCheckBox::clicked, this, [this] { Application->HandleExceptions([this] { CheckBox1Click(); }); });
-    connect(CheckBox2, &QCheckBox::clicked, this, [this] { Application->HandleExceptions([this] { CheckBox2Click(); }); });
+    connect(CheckBox1, &QCheckBox::clicked, this,
+            [this] { Application->HandleExceptions([this] { CheckBox1Click(); }); });
+    connect(CheckBox2, &QCheckBox::clicked, this,
+            [this] { Application->HandleExceptions([this] { CheckBox2Click(); }); });
     connect(UpDown1, &QSpinBox::valueChanged, this, [this](int value) {
         Edit2->setText(QString::number(value));
         Application->HandleExceptions([this] { UpDown1Click(); });
@@ -293,7 +312,8 @@ void TTextForm::FormShow()
     CheckBox2->setChecked(false);
     CheckBox1Click();
     CheckBox2Click();
-    FontDialog1->Font = TFont{TextFont.Name, std::max(1, MulDiv(-TextFont.Height, 72, 96)), TextFont.Color, TextFont.Style};
+    FontDialog1->Font
+        = TFont{TextFont.Name, std::max(1, MulDiv(-TextFont.Height, 72, 96)), TextFont.Color, TextFont.Style};
     PlaceDate();
 }
 
@@ -363,9 +383,7 @@ void TTextForm::BorderRadioGroupClick()
         Shape1->Pen.Style = psSolid;
         Shape1->Shape = stRoundRect;
         break;
-    default:
-        Shape1->Pen.Style = psClear;
-        break;
+    default: Shape1->Pen.Style = psClear; break;
     }
     Shape1->update();
 }
@@ -584,11 +602,8 @@ bool TTextForm::eventFilter(QObject* watched, QEvent* event)
         if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
             TextLabelMouseUp();
         return true;
-    case QEvent::Leave:
-        TextLabel->unsetCursor();
-        return false;
-    default:
-        return TForm::eventFilter(watched, event);
+    case QEvent::Leave: TextLabel->unsetCursor(); return false;
+    default: return TForm::eventFilter(watched, event);
     }
 }
 
@@ -597,9 +612,8 @@ bool TTextForm::eventFilter(QObject* watched, QEvent* event)
 void TTextForm::AddTextToImage(const QString& Date, const QString& Text, TBitmap& Bitmap, int DateLeft, int DateTop,
                                int DateFontHeight, int PreviewWidth, int FontHeight, int PenWidth, int BoxLeft,
                                int BoxTop, int BoxWidth, int BoxHeight, int Layout, int Alignment, TColor DateColor,
-                               TColor FillColor, TColor FrameColor, TColor FontColor, uint8_t Shape,
-                               uint8_t BrushStyle, const QString& FontName, uint8_t FontCharset, TFontStyles FontStyle,
-                               uint8_t PenStyle)
+                               TColor FillColor, TColor FrameColor, TColor FontColor, uint8_t Shape, uint8_t BrushStyle,
+                               const QString& FontName, uint8_t FontCharset, TFontStyles FontStyle, uint8_t PenStyle)
 {
     (void)Date;  // the date drawn is always the focused entry's
     Bitmap.SetPixelFormat(pf24bit);

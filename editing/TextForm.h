@@ -76,41 +76,41 @@ public:
     explicit TTextForm(QWidget* parent = nullptr);
     ~TTextForm() override;
 
-    TPanel* Panel1;        // the preview's panel
-    TImage* Image1;        // the preview
-    QLabel* DateLabel;     // the date as it will be placed
-    QWidget* Panel2;       // the text box
-    TTextBoxShape* Shape1; // its frame and fill
-    QLabel* TextLabel;     // its text, word-wrapped
-    QWidget* Panel4;       // the settings column
-    QLabel* Label5;        // the main window's file-name title
-    QCheckBox* CheckBox1;  // "Add Text..."
-    QCheckBox* CheckBox2;  // "Add Date..."
-    QWidget* Panel3;       // the text settings
-    QWidget* Panel5;       // the date settings
-    QLineEdit* Edit1;      // the text
-    TButton* SpeedButton1; // "Font"
+    TPanel* Panel1;         // the preview's panel
+    TImage* Image1;         // the preview
+    QLabel* DateLabel;      // the date as it will be placed
+    QWidget* Panel2;        // the text box
+    TTextBoxShape* Shape1;  // its frame and fill
+    QLabel* TextLabel;      // its text, word-wrapped
+    QWidget* Panel4;        // the settings column
+    QLabel* Label5;         // the main window's file-name title
+    QCheckBox* CheckBox1;   // "Add Text..."
+    QCheckBox* CheckBox2;   // "Add Date..."
+    QWidget* Panel3;        // the text settings
+    QWidget* Panel5;        // the date settings
+    QLineEdit* Edit1;       // the text
+    TButton* SpeedButton1;  // "Font"
     TRadioGroup* AlignGroup;
     TRadioGroup* LayoutGroup;
     TRadioGroup* BorderRadioGroup;
-    QLineEdit* Edit2;      // "Border Width"
+    QLineEdit* Edit2;  // "Border Width"
     QSpinBox* UpDown1;
-    TButton* SpeedButton2; // "Border Color"
-    QLabel* Label4;        // its swatch
+    TButton* SpeedButton2;  // "Border Color"
+    QLabel* Label4;         // its swatch
     TRadioGroup* FillRadioGroup;
-    TButton* SpeedButton3; // "Fill Color"
-    QLabel* Label3;        // its swatch
-    TRadioGroup* RadioGroup3; // "Date Alignment"
-    TRadioGroup* RadioGroup1; // "Date Layout"
-    TButton* BitBtn2;      // "Date Color"
-    QLabel* Label1;        // its swatch
-    TBitBtn* BitBtn7;      // "Owerwrite", modal result 1
-    TBitBtn* BitBtn5;      // "Save To...", modal result 10
-    TBitBtn* BitBtn1;      // Cancel
+    TButton* SpeedButton3;     // "Fill Color"
+    QLabel* Label3;            // its swatch
+    TRadioGroup* RadioGroup3;  // "Date Alignment"
+    TRadioGroup* RadioGroup1;  // "Date Layout"
+    TButton* BitBtn2;          // "Date Color"
+    QLabel* Label1;            // its swatch
+    TBitBtn* BitBtn7;          // "Owerwrite", modal result 1
+    TBitBtn* BitBtn5;          // "Save To...", modal result 10
+    TBitBtn* BitBtn1;          // Cancel
     TFontDialog* FontDialog1;
-    TColorDialog* ColorDialog1; // fill
-    TColorDialog* ColorDialog2; // border
-    TColorDialog* ColorDialog3; // date
+    TColorDialog* ColorDialog1;  // fill
+    TColorDialog* ColorDialog2;  // border
+    TColorDialog* ColorDialog3;  // date
 
     // The text's font as the label shows it and the stamp draws it.
     StampFont TextFont;
@@ -147,8 +147,8 @@ public:
     void AddTextToImage(const QString& Date, const QString& Text, TBitmap& Bitmap, int DateLeft, int DateTop,
                         int DateFontHeight, int PreviewWidth, int FontHeight, int PenWidth, int BoxLeft, int BoxTop,
                         int BoxWidth, int BoxHeight, int Layout, int Alignment, TColor DateColor, TColor FillColor,
-                        TColor FrameColor, TColor FontColor, uint8_t Shape, uint8_t BrushStyle,
-                        const QString& FontName, uint8_t FontCharset, TFontStyles FontStyle, uint8_t PenStyle);
+                        TColor FrameColor, TColor FontColor, uint8_t Shape, uint8_t BrushStyle, const QString& FontName,
+                        uint8_t FontCharset, TFontStyles FontStyle, uint8_t PenStyle);
 
     void FillRadioGroupClick();
     void BorderRadioGroupClick();
@@ -156,10 +156,10 @@ public:
     void LayoutGroupClick();
     void CheckBox1Click();
     void CheckBox2Click();
-    void SpeedButton1Click(); // "Font"
-    void SpeedButton2Click(); // "Border Color"
-    void SpeedButton3Click(); // "Fill Color"
-    void BitBtn2Click();      // "Date Color"
+    void SpeedButton1Click();  // "Font"
+    void SpeedButton2Click();  // "Border Color"
+    void SpeedButton3Click();  // "Fill Color"
+    void BitBtn2Click();       // "Date Color"
     void UpDown1Click();
     // Places the date in the preview by its alignment and layout.
     void PlaceDate();

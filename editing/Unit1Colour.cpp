@@ -53,8 +53,8 @@ void RunAdjustment(TForm1& form, const Adjustment& adjustment)
         dialog.BitBtn7->setEnabled(!form.ReadOnlyFolder);
         dialog.setWindowTitle(QString::fromLatin1(adjustment.caption));
         dialog.Label1->setText(QString::fromLatin1(adjustment.instruction));
-        dialog.Label20->setText(QStringLiteral("Press 'Save To...' for save file with file name 'File Name") + command.Code +
-                                QStringLiteral("*...'"));
+        dialog.Label20->setText(QStringLiteral("Press 'Save To...' for save file with file name 'File Name")
+                                + command.Code + QStringLiteral("*...'"));
         return dialog.ShowModal();
     };
     command.Process = [&dialog](TBitmap& bitmap) { dialog.ApplyChosen(bitmap); };
@@ -67,31 +67,36 @@ bool IsVideo(const QString& name) { return ExtractFileExt(name).toLower() == QLa
 
 void TForm1::ToolButton38Click()
 {
-    RunAdjustment(*this, {&TForm1::BrightnessMode, "Brightness Correction",
-                          "Select Image with optimal Brightness and Save File", "_Br"});
+    RunAdjustment(*this,
+                  {&TForm1::BrightnessMode, "Brightness Correction",
+                   "Select Image with optimal Brightness and Save File", "_Br"});
 }
 
 void TForm1::ToolButton39Click()
 {
-    RunAdjustment(*this, {&TForm1::ContrastMode, "Contrast Correction", "Select Image with optimal Contrast and Save File",
-                          "_Ct"});
+    RunAdjustment(
+        *this,
+        {&TForm1::ContrastMode, "Contrast Correction", "Select Image with optimal Contrast and Save File", "_Ct"});
 }
 
 void TForm1::ToolButton40Click()
 {
-    RunAdjustment(*this, {&TForm1::SaturationMode, "Saturation", "Select Image with optimal Saturation and Save File", "_St"});
+    RunAdjustment(*this,
+                  {&TForm1::SaturationMode, "Saturation", "Select Image with optimal Saturation and Save File", "_St"});
 }
 
 void TForm1::ToolButton41Click()
 {
-    RunAdjustment(*this, {&TForm1::GammaMode, "Gamma Correction",
-                          "Select Image with optimal Gamma correction and Save File", "_Gm"});
+    RunAdjustment(
+        *this,
+        {&TForm1::GammaMode, "Gamma Correction", "Select Image with optimal Gamma correction and Save File", "_Gm"});
 }
 
 void TForm1::ToolButton46Click()
 {
-    RunAdjustment(*this, {&TForm1::ColorBalanceMode, "Color Balance",
-                          "Select Images with optimal Color Balance and Save File", "_Cb"});
+    RunAdjustment(
+        *this,
+        {&TForm1::ColorBalanceMode, "Color Balance", "Select Images with optimal Color Balance and Save File", "_Cb"});
 }
 
 void TForm1::ToolButton45Click()

@@ -73,8 +73,8 @@ TBitmap RenderImageSheet(TForm1& form, const TImgListForm& dialog)
             TGraphic& loaded = *form.Image1->Picture.Graphic();
             // Sizes come from the picture's own; a JPEG that shrinks is read
             // at the smallest scale that still covers its fitted size.
-            const QSize fitted = FitInSheetCell(QSize(loaded.Width(), loaded.Height()), QSize(cellWidth, cellHeight),
-                                                gap, captions);
+            const QSize fitted
+                = FitInSheetCell(QSize(loaded.Width(), loaded.Height()), QSize(cellWidth, cellHeight), gap, captions);
             TBitmap picture(fitted.width(), fitted.height());
             if (fitted == QSize(loaded.Width(), loaded.Height()))
                 picture.Canvas().Draw(0, 0, loaded);
@@ -90,8 +90,8 @@ TBitmap RenderImageSheet(TForm1& form, const TImgListForm& dialog)
                 canvas.Font.Size = CaptionHeightPoints;
                 canvas.Brush.Color = background;
                 canvas.Brush.Style = bsSolid;
-                const QString caption =
-                    dialog.CheckBox3->isChecked() ? name : name.left(name.size() - ExtractFileExt(name).size());
+                const QString caption
+                    = dialog.CheckBox3->isChecked() ? name : name.left(name.size() - ExtractFileExt(name).size());
                 canvas.TextOut((cellWidth - canvas.TextWidth(caption)) / 2, cellHeight - CaptionRoom, caption);
             }
             sheet.Canvas().Draw(cellWidth * column, cellHeight * row, cell);
@@ -140,8 +140,8 @@ void TForm1::ToolButton75Click()
             SheetWork work(*this);
             InfoLabel->setText(QStringLiteral("Processing..."));
             const TBitmap sheet = RenderImageSheet(*this, *ImgListForm);
-            const QString name =
-                FreeResultName(folder, ImgListForm->Edit3->text(), FileExtensionOf(ImgListForm->ComboBox1->currentIndex()));
+            const QString name = FreeResultName(folder, ImgListForm->Edit3->text(),
+                                                FileExtensionOf(ImgListForm->ComboBox1->currentIndex()));
             Image2->Picture.Bitmap() = sheet;
             SaveResultPicture(*this, sheet, folder, name);
             reselect = folder != Cat.CurrentFolder;

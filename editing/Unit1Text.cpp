@@ -18,8 +18,8 @@ void TForm1::ToolButton53Click()
                                  s.StampDateFontHeight, s.StampPreviewWidth, s.StampFontHeight, s.StampPenWidth,
                                  s.StampBoxLeft, s.StampBoxTop, s.StampBoxWidth, s.StampBoxHeight, s.StampLayout,
                                  s.StampAlignment, s.StampDateColor, s.StampFillColor, s.StampFrameColor,
-                                 s.StampFontColor, s.StampShape, s.StampBrushStyle, s.StampFontName,
-                                 s.StampFontCharset, s.StampFontStyle, s.StampPenStyle);
+                                 s.StampFontColor, s.StampShape, s.StampBrushStyle, s.StampFontName, s.StampFontCharset,
+                                 s.StampFontStyle, s.StampPenStyle);
     };
     RunBatchCommand(*this, command);
 }

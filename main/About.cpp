@@ -12,8 +12,7 @@
 
 TAboutBox* AboutBox = nullptr;
 
-TAboutBox::TAboutBox(QWidget* parent)
-    : TForm(parent)
+TAboutBox::TAboutBox(QWidget* parent) : TForm(parent)
 {
     AboutBox = this;
     setObjectName(QStringLiteral("AboutBox"));
@@ -21,7 +20,8 @@ TAboutBox::TAboutBox(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     auto* row = new QHBoxLayout;
     ProgramIcon = Named(new QLabel(this), "ProgramIcon");
-    ProgramIcon->setPixmap(QPixmap::fromImage(TSplashForm::Picture().copy(80, 100, 165, 150).scaled(96, 87, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    ProgramIcon->setPixmap(QPixmap::fromImage(
+        TSplashForm::Picture().copy(80, 100, 165, 150).scaled(96, 87, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
     ProgramIcon->setFrameShape(QFrame::Panel);
     ProgramIcon->setFrameShadow(QFrame::Sunken);
     row->addWidget(ProgramIcon);

@@ -30,16 +30,16 @@ constexpr int UserImages = 204;
 // A caption as a label draws it: "&&" is one ampersand.
 QString Drawn(QString caption) { return caption.replace(QStringLiteral("&&"), QStringLiteral("&")); }
 
-} // namespace
+}  // namespace
 
-TButManager::TButManager(QWidget* parent)
-    : TForm(parent)
+TButManager::TButManager(QWidget* parent) : TForm(parent)
 {
     ButManager = this;
     setObjectName(QStringLiteral("ButManager"));
     setWindowTitle(QStringLiteral("Edit Quick Save Manager Preferences"));
 
-    Label1 = NamedLabel("Label1", QStringLiteral("  1. Choose Button                      (check button for visible)"), this);
+    Label1 = NamedLabel("Label1", QStringLiteral("  1. Choose Button                      (check button for visible)"),
+                        this);
     QFont bold = Label1->font();
     bold.setBold(true);
     Label1->setFont(bold);
@@ -62,12 +62,12 @@ TButManager::TButManager(QWidget* parent)
     }
     using Handler = void (TButManager::*)();
     static constexpr Handler BoxHandlers[CategoryCount] = {
-        &TButManager::AnimalBoxClick,    &TButManager::TravelBoxClick,      &TButManager::TransportBoxClick,
-        &TButManager::SportBoxClick,     &TButManager::ScienceBoxClick,     &TButManager::PlantsBoxClick,
-        &TButManager::DavivBoxClick,     &TButManager::PeopleBoxClick,      &TButManager::ModernBoxClick,
-        &TButManager::MachineryBoxClick, &TButManager::LandscapesBoxClick,  &TButManager::IncidentsBoxClick,
+        &TButManager::AnimalBoxClick,    &TButManager::TravelBoxClick,       &TButManager::TransportBoxClick,
+        &TButManager::SportBoxClick,     &TButManager::ScienceBoxClick,      &TButManager::PlantsBoxClick,
+        &TButManager::DavivBoxClick,     &TButManager::PeopleBoxClick,       &TButManager::ModernBoxClick,
+        &TButManager::MachineryBoxClick, &TButManager::LandscapesBoxClick,   &TButManager::IncidentsBoxClick,
         &TButManager::HobbyBoxClick,     &TButManager::ArchitectureBoxClick, &TButManager::ArtBoxClick,
-        &TButManager::BasketBoxClick,    &TButManager::FavoritesBoxClick,   &TButManager::HealthBoxClick,
+        &TButManager::BasketBoxClick,    &TButManager::FavoritesBoxClick,    &TButManager::HealthBoxClick,
     };
     for (size_t i = 0; i < Settings::CategoryButtons.size(); ++i) {
         auto* box = new QCheckBox(this);
@@ -93,7 +93,8 @@ TButManager::TButManager(QWidget* parent)
     ListView1->setIconSize(QSize(28, 21));
     ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ListView1->setSelectionMode(QAbstractItemView::SingleSelection);
-    Label5 = NamedLabel("Label5", QStringLiteral("For Deleting the User Item: Choose User Item and press Delete"), this);
+    Label5
+        = NamedLabel("Label5", QStringLiteral("For Deleting the User Item: Choose User Item and press Delete"), this);
     Label5->setWordWrap(true);
     BitBtn4 = Named(new TButton(QStringLiteral("Delete"), this), "BitBtn4");
     Label3 = NamedLabel("Label3", QStringLiteral("  2. Enter the Item Caption"), this);
@@ -144,8 +145,10 @@ TButManager::TButManager(QWidget* parent)
     page->addLayout(columns);
     setFixedSize(640, 660);
 
-    connect(BitBtn3, &QPushButton::clicked, this, [this] { Application->HandleExceptions([this] { BitBtn3Click(); }); });
-    connect(BitBtn4, &QPushButton::clicked, this, [this] { Application->HandleExceptions([this] { BitBtn4Click(); }); });
+    connect(BitBtn3, &QPushButton::clicked, this,
+            [this] { Application->HandleExceptions([this] { BitBtn3Click(); }); });
+    connect(BitBtn4, &QPushButton::clicked, this,
+            [this] { Application->HandleExceptions([this] { BitBtn4Click(); }); });
     InstallKeyPressHandler(Edit1, [this](QChar& key) { Edit1KeyPress(key); });
     FormCreate();
 }
@@ -159,7 +162,8 @@ TButManager::~TButManager()
 void TButManager::FormCreate()
 {
     for (int index = FirstUserImage; index < FirstUserImage + UserImages; ++index) {
-        auto* entry = new QListWidgetItem(TForm1::AlbumImage(index), QStringLiteral("Image ") + QString::number(index - 107), ListView2);
+        auto* entry = new QListWidgetItem(TForm1::AlbumImage(index),
+                                          QStringLiteral("Image ") + QString::number(index - 107), ListView2);
         entry->setData(Qt::UserRole, index);
     }
 }
@@ -176,7 +180,8 @@ void TButManager::FillAlbumList()
     if (!Form1)
         return;
     for (QAction* item : Form1->AlbumMenus[size_t(CurrentCategory - 1)]->actions())
-        new QListWidgetItem(TForm1::AlbumImage(TForm1::AlbumItemImage(item)), TForm1::AlbumItemCaption(item), ListView1);
+        new QListWidgetItem(TForm1::AlbumImage(TForm1::AlbumItemImage(item)), TForm1::AlbumItemCaption(item),
+                            ListView1);
 }
 
 void TButManager::FormShow()

@@ -35,9 +35,9 @@ public:
     QLabel* Label2;          // "You choose: " + the pressed button's caption
     QListWidget* ListView1;  // the album items of the chosen category
     QLabel* Label5;
-    TButton* BitBtn4;        // "Delete"
+    TButton* BitBtn4;  // "Delete"
     QLabel* Label3;
-    QLineEdit* Edit1;        // the new item's caption
+    QLineEdit* Edit1;  // the new item's caption
     QLabel* Label4;
     QListWidget* ListView2;  // "Image 1" .. "Image 204"
     QCheckBox* CheckBox1;    // "Random Image"

@@ -20,7 +20,7 @@ TChooseDateForm* ChooseDateForm = nullptr;
 namespace {
 constexpr int PaneWidth = 680;
 constexpr int PaneRowHeight = 138;
-} // namespace
+}  // namespace
 
 void TChooseDateForm::Entries::Clear()
 {
@@ -28,8 +28,7 @@ void TChooseDateForm::Entries::Clear()
         list->Clear();
 }
 
-TChooseDateForm::TChooseDateForm(QWidget* parent)
-    : TForm(parent)
+TChooseDateForm::TChooseDateForm(QWidget* parent) : TForm(parent)
 {
     ChooseDateForm = this;
     setObjectName(QStringLiteral("ChooseDateForm"));
@@ -43,9 +42,12 @@ TChooseDateForm::TChooseDateForm(QWidget* parent)
     ListBox2->SetRowHeight(PaneRowHeight);
     ListBox2->setSelectionMode(QAbstractItemView::NoSelection);
     ListBox2->setGeometry(0, 0, PaneWidth, paneHeight);
-    ListBox2->OnDrawItem = [this](TCanvas& canvas, int index, const TRect& rect, bool) { ListBox2DrawItem(canvas, index, rect); };
+    ListBox2->OnDrawItem
+        = [this](TCanvas& canvas, int index, const TRect& rect, bool) { ListBox2DrawItem(canvas, index, rect); };
 
-    Label1 = Named(new QLabel(QStringLiteral("For Choose Images by Date, select item with date and press \"Yes\""), this), "Label1");
+    Label1
+        = Named(new QLabel(QStringLiteral("For Choose Images by Date, select item with date and press \"Yes\""), this),
+                "Label1");
     Label1->setWordWrap(true);
     Label2 = Named(new QLabel(QStringLiteral("   Date     (d, m, y)"), this), "Label2");
     Label3 = Named(new QLabel(QStringLiteral("Count Images"), this), "Label3");
@@ -81,7 +83,8 @@ TChooseDateForm::TChooseDateForm(QWidget* parent)
     layout->addLayout(side);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    connect(ListBox1, &QListWidget::itemClicked, this, [this] { Application->HandleExceptions([this] { ListBox1Click(); }); });
+    connect(ListBox1, &QListWidget::itemClicked, this,
+            [this] { Application->HandleExceptions([this] { ListBox1Click(); }); });
     connect(ListBox1, &QListWidget::currentRowChanged, this, [this](int row) {
         if (row >= 0 && isVisible())
             Application->HandleExceptions([this] { ListBox1Click(); });
@@ -177,18 +180,21 @@ void TChooseDateForm::ListBox2DrawItem(TCanvas& canvas, int index, const TRect& 
         return;
     canvas.Brush.Color = clWindow;
     const int x = rect.Left + rect.Height() + 4;
-    const int columnWidth = int(Round(Panel1->contentsRect().width() / static_cast<long double>(std::max(1, ListBox2->Columns()))));
+    const int columnWidth
+        = int(Round(Panel1->contentsRect().width() / static_cast<long double>(std::max(1, ListBox2->Columns()))));
     EllipsisText(canvas, Rect(x, rect.Top + 16, rect.Left + columnWidth + 142 - 145, rect.Top + 32),
                  QStringLiteral("File: ") + DayEntries.Names[index]);
     canvas.TextOut(x, rect.Top + 32, QStringLiteral("File Size: ") + DayEntries.Sizes[index] + QStringLiteral(" KB"));
     canvas.TextOut(x, rect.Top + 48, QStringLiteral("File Date: ") + DayEntries.DateTimes[index]);
     canvas.TextOut(x, rect.Top + 64, QStringLiteral("Image Width (pixels): ") + DayEntries.Widths[index]);
     canvas.TextOut(x, rect.Top + 80, QStringLiteral("Image Height (pixels): ") + DayEntries.Heights[index]);
-    canvas.TextOut(x, rect.Top + 96,
-                   QStringLiteral("Pixels (MP): ") +
-                       MegapixelText(StrToIntDef(DayEntries.Widths[index], 0), StrToIntDef(DayEntries.Heights[index], 0)));
+    canvas.TextOut(
+        x, rect.Top + 96,
+        QStringLiteral("Pixels (MP): ")
+            + MegapixelText(StrToIntDef(DayEntries.Widths[index], 0), StrToIntDef(DayEntries.Heights[index], 0)));
     canvas.TextOut(x, rect.Top + 112,
-                   DayEntries.Comments[index].isEmpty() ? QStringLiteral("Comment: No") : QStringLiteral("Comment: Yes"));
+                   DayEntries.Comments[index].isEmpty() ? QStringLiteral("Comment: No")
+                                                        : QStringLiteral("Comment: Yes"));
 }
 
 void TChooseDateForm::FormCloseQuery(bool&)

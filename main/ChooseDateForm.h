@@ -23,17 +23,17 @@ public:
     explicit TChooseDateForm(QWidget* parent = nullptr);
     ~TChooseDateForm() override;
 
-    QWidget* Panel1;           // the image pane's panel, 680 wide
-    TThumbList* ListBox2;      // the image pane: owner-drawn, rows 138 high, in columns
+    QWidget* Panel1;       // the image pane's panel, 680 wide
+    TThumbList* ListBox2;  // the image pane: owner-drawn, rows 138 high, in columns
     QLabel* Label1;
     QLabel* Label2;
     QLabel* Label3;
-    QListWidget* ListBox1;     // the day list
+    QListWidget* ListBox1;  // the day list
     QLabel* Label4;
     QCalendarWidget* MonthCalendar1;
-    QCheckBox* CheckBox1;      // "Tick on selected images"
-    TButton* BitBtn1;          // Cancel
-    TButton* BitBtn2;          // Yes
+    QCheckBox* CheckBox1;  // "Tick on selected images"
+    TButton* BitBtn1;      // Cancel
+    TButton* BitBtn2;      // Yes
 
     // The day chosen in the day list.
     QDate SelectedDay;

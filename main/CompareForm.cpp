@@ -42,7 +42,7 @@ QSplitter* LimeSplitter(Qt::Orientation orientation, QWidget* parent, const char
     return splitter;
 }
 
-} // namespace
+}  // namespace
 
 OverviewFit FitInPane(int W, int H, int pw, int ph)
 {
@@ -63,11 +63,7 @@ OverviewFit FitInPane(int W, int H, int pw, int ph)
 
 // --- The navigator frame --------------------------------------------------------------
 
-TNavigatorShape::TNavigatorShape(QWidget* parent)
-    : QWidget(parent)
-{
-    setAttribute(Qt::WA_TranslucentBackground);
-}
+TNavigatorShape::TNavigatorShape(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_TranslucentBackground); }
 
 void TNavigatorShape::paintEvent(QPaintEvent*)
 {
@@ -97,8 +93,7 @@ void TNavigatorShape::mouseReleaseEvent(QMouseEvent*)
 
 // --- The window -----------------------------------------------------------------------
 
-TCompareForm::TCompareForm(QWidget* parent)
-    : TForm(parent)
+TCompareForm::TCompareForm(QWidget* parent) : TForm(parent)
 {
     CompareForm = this;
     setObjectName(QStringLiteral("CompareForm"));
@@ -110,8 +105,10 @@ TCompareForm::TCompareForm(QWidget* parent)
 
     sides_[0].truncates = false;
     sides_[1].truncates = true;
-    Panel6 = BuildSide(sides_[0], "Panel6", "Panel1", "Image1", "Label1", "Shape1", "Panel2", "ScrollBox2", "Image2", Label1);
-    Panel7 = BuildSide(sides_[1], "Panel7", "Panel3", "Image3", "Label2", "Shape2", "Panel4", "ScrollBox4", "Image4", Label2);
+    Panel6 = BuildSide(sides_[0], "Panel6", "Panel1", "Image1", "Label1", "Shape1", "Panel2", "ScrollBox2", "Image2",
+                       Label1);
+    Panel7 = BuildSide(sides_[1], "Panel7", "Panel3", "Image3", "Label2", "Shape2", "Panel4", "ScrollBox4", "Image4",
+                       Label2);
     Splitter3->addWidget(Panel6);
     Splitter3->addWidget(Panel7);
     Splitter1 = Panel6->findChild<QSplitter*>();
@@ -137,8 +134,11 @@ TCompareForm::TCompareForm(QWidget* parent)
         void (TCompareForm::*move)(int, int);
         void (TCompareForm::*up)();
     };
-    for (const ShapeHandlers& handlers : {ShapeHandlers{Shape1, &TCompareForm::Shape1MouseDown, &TCompareForm::Shape1MouseMove, &TCompareForm::Shape1MouseUp},
-                                          ShapeHandlers{Shape2, &TCompareForm::Shape2MouseDown, &TCompareForm::Shape2MouseMove, &TCompareForm::Shape2MouseUp}}) {
+    for (const ShapeHandlers& handlers :
+         {ShapeHandlers{Shape1, &TCompareForm::Shape1MouseDown, &TCompareForm::Shape1MouseMove,
+                        &TCompareForm::Shape1MouseUp},
+          ShapeHandlers{Shape2, &TCompareForm::Shape2MouseDown, &TCompareForm::Shape2MouseMove,
+                        &TCompareForm::Shape2MouseUp}}) {
         handlers.shape->OnMouseDown = [this, down = handlers.down](int x, int y) { (this->*down)(x, y); };
         handlers.shape->OnMouseMove = [this, move = handlers.move](int x, int y) { (this->*move)(x, y); };
         handlers.shape->OnMouseUp = [this, up = handlers.up] { (this->*up)(); };
@@ -146,12 +146,10 @@ TCompareForm::TCompareForm(QWidget* parent)
     connect(Splitter1, &QSplitter::splitterMoved, this, [this] { Splitter1Moved(); });
     connect(Splitter2, &QSplitter::splitterMoved, this, [this] { Splitter2Moved(); });
     connect(Splitter3, &QSplitter::splitterMoved, this, [this] { Splitter3Moved(); });
-    Image1->Picture.OnProgress = [this](TGraphic*, TProgressStage stage, uint8_t percent, bool, const TRect&, const QString&) {
-        Image1Progress(stage, percent);
-    };
-    Image3->Picture.OnProgress = [this](TGraphic*, TProgressStage stage, uint8_t percent, bool, const TRect&, const QString&) {
-        Image3Progress(stage, percent);
-    };
+    Image1->Picture.OnProgress = [this](TGraphic*, TProgressStage stage, uint8_t percent, bool, const TRect&,
+                                        const QString&) { Image1Progress(stage, percent); };
+    Image3->Picture.OnProgress = [this](TGraphic*, TProgressStage stage, uint8_t percent, bool, const TRect&,
+                                        const QString&) { Image3Progress(stage, percent); };
 
     Panel5 = Named(new TPanel(QStringLiteral("Processing..."), this), "Panel5");
     Panel5->SetColors(Qt::white, Qt::black);
@@ -180,8 +178,9 @@ TCompareForm::~TCompareForm()
         CompareForm = nullptr;
 }
 
-QWidget* TCompareForm::BuildSide(Side& side, const char* panel, const char* overview, const char* image, const char* label,
-                                 const char* shape, const char* detailPane, const char* scroll, const char* detail, QLabel*& labelOut)
+QWidget* TCompareForm::BuildSide(Side& side, const char* panel, const char* overview, const char* image,
+                                 const char* label, const char* shape, const char* detailPane, const char* scroll,
+                                 const char* detail, QLabel*& labelOut)
 {
     QWidget* half = Named(new QWidget(this), panel);
     half->setMinimumWidth(SplitterBound);
@@ -244,7 +243,8 @@ void TCompareForm::FormShow()
     ArrangeShape();
     for (Side& side : sides_) {
         for (Qt::Orientation orientation : {Qt::Horizontal, Qt::Vertical}) {
-            QScrollBar* bar = orientation == Qt::Horizontal ? side.scroll->horizontalScrollBar() : side.scroll->verticalScrollBar();
+            QScrollBar* bar
+                = orientation == Qt::Horizontal ? side.scroll->horizontalScrollBar() : side.scroll->verticalScrollBar();
             side.watchers.push_back(connect(bar, &QScrollBar::actionTriggered, this, [this, &side, orientation, bar] {
                 WatchScroll(side, orientation, bar->sliderPosition());
             }));
@@ -397,7 +397,8 @@ void TCompareForm::PlaceShapeFromScroll(Side& side)
         return;
     const long double x = side.scroll->horizontalScrollBar()->value();
     const long double y = side.scroll->verticalScrollBar()->value();
-    side.shape->move(int(Trunc(x * layout.fit.w / layout.pw)) + layout.fit.ox, int(Trunc(y * layout.fit.h / layout.ph)) + layout.fit.oy);
+    side.shape->move(int(Trunc(x * layout.fit.w / layout.pw)) + layout.fit.ox,
+                     int(Trunc(y * layout.fit.h / layout.ph)) + layout.fit.oy);
 }
 
 void TCompareForm::ClampSplitter(QSplitter* splitter, int total)
@@ -456,8 +457,10 @@ void TCompareForm::DragShape(Side& side, int x, int y)
     TNavigatorShape& shape = *side.shape;
     QScrollBar& horizontal = *side.scroll->horizontalScrollBar();
     QScrollBar& vertical = *side.scroll->verticalScrollBar();
-    auto scrollX = [&] { horizontal.setValue(int(Trunc(static_cast<long double>(shape.x() - fit.ox) * layout.pw / fit.w))); };
-    auto scrollY = [&] { vertical.setValue(int(Trunc(static_cast<long double>(shape.y() - fit.oy) * layout.ph / fit.h))); };
+    auto scrollX
+        = [&] { horizontal.setValue(int(Trunc(static_cast<long double>(shape.x() - fit.ox) * layout.pw / fit.w))); };
+    auto scrollY
+        = [&] { vertical.setValue(int(Trunc(static_cast<long double>(shape.y() - fit.oy) * layout.ph / fit.h))); };
     const int dx = x - side.press.x();
     const int dy = y - side.press.y();
     if (dx < 0 && side.leftAllowed) {

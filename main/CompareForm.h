@@ -132,7 +132,8 @@ private:
         std::vector<QMetaObject::Connection> watchers;
     };
     QWidget* BuildSide(Side& side, const char* panel, const char* overview, const char* image, const char* label,
-                       const char* shape, const char* detailPane, const char* scroll, const char* detail, QLabel*& labelOut);
+                       const char* shape, const char* detailPane, const char* scroll, const char* detail,
+                       QLabel*& labelOut);
     void ShowNavigators();
     void PressShape(Side& side, int x, int y);
     void DragShape(Side& side, int x, int y);

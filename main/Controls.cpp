@@ -23,7 +23,10 @@ QColor ToQColor(TColor color)
     return QColor(GetRValue(rgb), GetGValue(rgb), GetBValue(rgb));
 }
 
-TColor FromQColor(const QColor& color) { return RGB(uint8_t(color.red()), uint8_t(color.green()), uint8_t(color.blue())); }
+TColor FromQColor(const QColor& color)
+{
+    return RGB(uint8_t(color.red()), uint8_t(color.green()), uint8_t(color.blue()));
+}
 
 QFont ToQFont(const TFont& font)
 {
@@ -42,17 +45,14 @@ TFont FromQFont(const QFont& font, TColor color)
     result.Name = font.family();
     result.Size = font.pointSize() > 0 ? font.pointSize() : 8;
     result.Color = color;
-    result.Style = TFontStyles((font.bold() ? fsBold : 0) | (font.italic() ? fsItalic : 0) | (font.underline() ? fsUnderline : 0)
-                               | (font.strikeOut() ? fsStrikeOut : 0));
+    result.Style = TFontStyles((font.bold() ? fsBold : 0) | (font.italic() ? fsItalic : 0)
+                               | (font.underline() ? fsUnderline : 0) | (font.strikeOut() ? fsStrikeOut : 0));
     return result;
 }
 
 // --- TPanel -----------------------------------------------------------------------
 
-TPanel::TPanel(const QString& caption, QWidget* parent)
-    : QFrame(parent), caption_(caption)
-{
-}
+TPanel::TPanel(const QString& caption, QWidget* parent) : QFrame(parent), caption_(caption) {}
 
 void TPanel::SetCaption(const QString& caption)
 {
@@ -93,10 +93,7 @@ void TPanel::resizeEvent(QResizeEvent* event)
 
 // --- TShape -----------------------------------------------------------------------
 
-TShape::TShape(QWidget* parent)
-    : QWidget(parent)
-{
-}
+TShape::TShape(QWidget* parent) : QWidget(parent) {}
 
 void TShape::SetColors(TColor pen, TColor brush)
 {
@@ -115,10 +112,7 @@ void TShape::paintEvent(QPaintEvent*)
 
 // --- TImage -----------------------------------------------------------------------
 
-TImage::TImage(QWidget* parent)
-    : QWidget(parent)
-{
-}
+TImage::TImage(QWidget* parent) : QWidget(parent) {}
 
 TRect TImage::DestRect() const { return DestRectFor(Picture.Width(), Picture.Height()); }
 
@@ -161,8 +155,10 @@ const QImage& TImage::ScaledBitmap(const TBitmap& bitmap, const QSize& size)
         return scaled_.image;
     const bool alpha = bitmap.HasAlpha();
     const bool rowFormat = bitmap.PixelFormat() == pf24bit || bitmap.PixelFormat() == pf32bit;
-    if (ShrinkByAverage && !alpha && rowFormat && size.width() * 2 <= bitmap.Width() && size.height() * 2 <= bitmap.Height()) {
-        QImage image = ShrinkBitmap(bitmap, size.width(), size.height()).RowImage().convertToFormat(QImage::Format_RGB32);
+    if (ShrinkByAverage && !alpha && rowFormat && size.width() * 2 <= bitmap.Width()
+        && size.height() * 2 <= bitmap.Height()) {
+        QImage image
+            = ShrinkBitmap(bitmap, size.width(), size.height()).RowImage().convertToFormat(QImage::Format_RGB32);
         scaled_ = {&bitmap, version, std::move(image)};
         return scaled_.image;
     }
@@ -264,16 +260,9 @@ namespace {
 template <class Picker>
 class EmbeddedPicker : public Picker {
 public:
-    explicit EmbeddedPicker(TForm& form)
-        : Picker(&form), form_(form)
-    {
-        this->setWindowFlags(Qt::Widget);
-    }
+    explicit EmbeddedPicker(TForm& form) : Picker(&form), form_(form) { this->setWindowFlags(Qt::Widget); }
 
-    void done(int result) override
-    {
-        form_.ModalResult = result == QDialog::Accepted ? mrOk : mrCancel;
-    }
+    void done(int result) override { form_.ModalResult = result == QDialog::Accepted ? mrOk : mrCancel; }
 
 private:
     TForm& form_;
@@ -301,10 +290,10 @@ struct NamedColour {
 };
 
 constexpr NamedColour FontColours[] = {
-    {"Black", clBlack}, {"Maroon", clMaroon}, {"Green", clGreen},     {"Olive", clOlive},
-    {"Navy", clNavy},   {"Purple", clPurple}, {"Teal", clTeal},       {"Gray", clGray},
-    {"Silver", clSilver}, {"Red", clRed},     {"Lime", clLime},       {"Yellow", clYellow},
-    {"Blue", clBlue},   {"Fuchsia", clFuchsia}, {"Aqua", clAqua},     {"White", clWhite},
+    {"Black", clBlack},   {"Maroon", clMaroon},   {"Green", clGreen}, {"Olive", clOlive},
+    {"Navy", clNavy},     {"Purple", clPurple},   {"Teal", clTeal},   {"Gray", clGray},
+    {"Silver", clSilver}, {"Red", clRed},         {"Lime", clLime},   {"Yellow", clYellow},
+    {"Blue", clBlue},     {"Fuchsia", clFuchsia}, {"Aqua", clAqua},   {"White", clWhite},
 };
 
 QIcon Swatch(TColor color)
@@ -314,10 +303,9 @@ QIcon Swatch(TColor color)
     return QIcon(swatch);
 }
 
-} // namespace
+}  // namespace
 
-TColorDialog::TColorDialog(QWidget* parent)
-    : TForm(parent)
+TColorDialog::TColorDialog(QWidget* parent) : TForm(parent)
 {
     setWindowTitle(QStringLiteral("Color"));
     auto* layout = new QVBoxLayout(this);
@@ -339,8 +327,7 @@ void TColorDialog::FormCloseQuery(bool&)
         Color = FromQColor(picker_->currentColor());
 }
 
-TFontDialog::TFontDialog(QWidget* parent)
-    : TForm(parent)
+TFontDialog::TFontDialog(QWidget* parent) : TForm(parent)
 {
     setWindowTitle(QStringLiteral("Font"));
     Font.Style = fsBold;
@@ -371,10 +358,12 @@ void TFontDialog::SetShownColor(TColor color)
 {
     // The sixteen colours, and the shown one first when it is none of them.
     ColorCombo->clear();
-    if (std::none_of(std::begin(FontColours), std::end(FontColours), [color](const NamedColour& c) { return c.color == color; }))
+    if (std::none_of(std::begin(FontColours), std::end(FontColours),
+                     [color](const NamedColour& c) { return c.color == color; }))
         ColorCombo->addItem(Swatch(color), QStringLiteral("Custom"), QVariant::fromValue(uint32_t(color)));
     for (const NamedColour& colour : FontColours)
-        ColorCombo->addItem(Swatch(colour.color), QString::fromLatin1(colour.name), QVariant::fromValue(uint32_t(colour.color)));
+        ColorCombo->addItem(Swatch(colour.color), QString::fromLatin1(colour.name),
+                            QVariant::fromValue(uint32_t(colour.color)));
     ColorCombo->setCurrentIndex(ColorCombo->findData(QVariant::fromValue(uint32_t(color))));
 }
 

@@ -5,8 +5,7 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-TFindDialog::TFindDialog(QWidget* parent)
-    : TForm(parent)
+TFindDialog::TFindDialog(QWidget* parent) : TForm(parent)
 {
     setObjectName(QStringLiteral("FindDialog"));
     setWindowTitle(QStringLiteral("Find"));
@@ -32,7 +31,8 @@ TFindDialog::TFindDialog(QWidget* parent)
     layout->addLayout(buttons);
     setFixedWidth(360);
 
-    connect(FindButton, &QPushButton::clicked, this, [this] { Application->HandleExceptions([this] { FindButtonClick(); }); });
+    connect(FindButton, &QPushButton::clicked, this,
+            [this] { Application->HandleExceptions([this] { FindButtonClick(); }); });
     connect(CancelButton, &QPushButton::clicked, this, [this] { close(); });
 }
 

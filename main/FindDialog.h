@@ -16,9 +16,9 @@ class TFindDialog : public TForm {
 public:
     explicit TFindDialog(QWidget* parent = nullptr);
 
-    QLabel* Label1;        // "Find what:"
+    QLabel* Label1;  // "Find what:"
     QLineEdit* FindText;
-    TButton* FindButton;   // "Find Next", the default button
+    TButton* FindButton;  // "Find Next", the default button
     TButton* CancelButton;
 
     std::function<void()> OnShow;

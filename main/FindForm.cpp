@@ -29,10 +29,9 @@ QIcon SortMarkIcon(int mark)
     return QApplication::style()->standardIcon(mark == 0 ? QStyle::SP_ArrowUp : QStyle::SP_ArrowDown);
 }
 
-} // namespace
+}  // namespace
 
-TFindForm::TFindForm(QWidget* parent)
-    : TForm(parent), Timer1(250, false)
+TFindForm::TFindForm(QWidget* parent) : TForm(parent), Timer1(250, false)
 {
     FindForm = this;
     setObjectName(QStringLiteral("FindForm"));
@@ -51,7 +50,8 @@ TFindForm::TFindForm(QWidget* parent)
 
     ListView1 = Named(new QTreeWidget(this), "ListView1");
     ListView1->setColumnCount(3);
-    ListView1->setHeaderLabels({QStringLiteral("Directories:"), QStringLiteral("Supported Images:"), QStringLiteral("Size (MB)")});
+    ListView1->setHeaderLabels(
+        {QStringLiteral("Directories:"), QStringLiteral("Supported Images:"), QStringLiteral("Size (MB)")});
     ListView1->setColumnWidth(0, 400);
     ListView1->setColumnWidth(1, 134);
     ListView1->setColumnWidth(2, 92);
@@ -62,8 +62,9 @@ TFindForm::TFindForm(QWidget* parent)
     ListView1->setSelectionMode(QAbstractItemView::SingleSelection);
     ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     // Grid lines; a style sheet on the items has to give the selection its colours again.
-    ListView1->setStyleSheet(QStringLiteral("QTreeWidget::item { border-right: 1px solid #d0d0d0; border-bottom: 1px solid #d0d0d0; }"
-                                            "QTreeWidget::item:selected { background: palette(highlight); color: palette(highlighted-text); }"));
+    ListView1->setStyleSheet(QStringLiteral(
+        "QTreeWidget::item { border-right: 1px solid #d0d0d0; border-bottom: 1px solid #d0d0d0; }"
+        "QTreeWidget::item:selected { background: palette(highlight); color: palette(highlighted-text); }"));
     ListView1->header()->setSectionsClickable(true);
     ListView1->setMinimumSize(640, 260);
 
@@ -83,15 +84,24 @@ TFindForm::TFindForm(QWidget* parent)
     BitBtn4->setDefault(true);
     BitBtn3 = Named(new TButton(QStringLiteral("Cancel"), this), "BitBtn3");
     BitBtn3->ModalResult = mrCancel;
-    Label6 = Named(new QLabel(QStringLiteral("Double-click a folder row, or press \"View\", to see the folder's images in the main window."), this),
-                   "Label6");
+    Label6 = Named(
+        new QLabel(QStringLiteral(
+                       "Double-click a folder row, or press \"View\", to see the folder's images in the main window."),
+                   this),
+        "Label6");
     Label6->setWordWrap(true);
 
     PopupMenu1 = Named(new QMenu(this), "PopupMenu1");
-    Find1 = Named(PopupMenu1->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView), QStringLiteral("Find")), "Find1");
-    ClearList1 = Named(PopupMenu1->addAction(style()->standardIcon(QStyle::SP_DialogResetButton), QStringLiteral("Clear List")), "ClearList1");
-    View1 = Named(PopupMenu1->addAction(style()->standardIcon(QStyle::SP_DirOpenIcon), QStringLiteral("View")), "View1");
-    Exit1 = Named(PopupMenu1->addAction(style()->standardIcon(QStyle::SP_DialogCloseButton), QStringLiteral("Exit")), "Exit1");
+    Find1
+        = Named(PopupMenu1->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView), QStringLiteral("Find")),
+                "Find1");
+    ClearList1 = Named(
+        PopupMenu1->addAction(style()->standardIcon(QStyle::SP_DialogResetButton), QStringLiteral("Clear List")),
+        "ClearList1");
+    View1
+        = Named(PopupMenu1->addAction(style()->standardIcon(QStyle::SP_DirOpenIcon), QStringLiteral("View")), "View1");
+    Exit1 = Named(PopupMenu1->addAction(style()->standardIcon(QStyle::SP_DialogCloseButton), QStringLiteral("Exit")),
+                  "Exit1");
     ListView1->setContextMenuPolicy(Qt::CustomContextMenu);
 
     auto* fields = new QGridLayout;

@@ -35,11 +35,11 @@ public:
     QTreeWidget* ListView1;     // "Directories:", "Supported Images:", "Size (MB)"
     QWidget* Panel1;            // "     Scan..." with the progress bar
     QProgressBar* ProgressBar1;
-    TTimer Timer1;              // 250 ms, on during a search
-    TButton* BitBtn1;           // Find
-    TButton* BitBtn2;           // Clear
-    TButton* BitBtn4;           // View
-    TButton* BitBtn3;           // Cancel
+    TTimer Timer1;     // 250 ms, on during a search
+    TButton* BitBtn1;  // Find
+    TButton* BitBtn2;  // Clear
+    TButton* BitBtn4;  // View
+    TButton* BitBtn3;  // Cancel
     QLabel* Label6;
     QMenu* PopupMenu1;
     QAction* Find1;

@@ -59,7 +59,7 @@ std::unique_ptr<TBitmap> FullSizeOf(TGraphic& graphic)
     return copy;
 }
 
-} // namespace
+}  // namespace
 
 TMagnifier::TMagnifier() = default;
 TMagnifier::~TMagnifier() = default;

@@ -48,10 +48,11 @@ struct NamedColour {
     TColor colour;
 };
 const NamedColour BoxColours[] = {
-    {"Black", clBlack}, {"Maroon", clMaroon}, {"Green", clGreen}, {"Olive", clOlive}, {"Navy", clNavy},
-    {"Purple", clPurple}, {"Teal", clTeal}, {"Gray", clGray}, {"Silver", clSilver}, {"Red", clRed},
-    {"Lime", clLime}, {"Yellow", clYellow}, {"Blue", clBlue}, {"Fuchsia", clFuchsia}, {"Aqua", clAqua},
-    {"White", clWhite}, {"Button Face", clBtnFace}, {"Window", clWindow}, {"Highlight", clHighlight},
+    {"Black", clBlack},         {"Maroon", clMaroon},   {"Green", clGreen},         {"Olive", clOlive},
+    {"Navy", clNavy},           {"Purple", clPurple},   {"Teal", clTeal},           {"Gray", clGray},
+    {"Silver", clSilver},       {"Red", clRed},         {"Lime", clLime},           {"Yellow", clYellow},
+    {"Blue", clBlue},           {"Fuchsia", clFuchsia}, {"Aqua", clAqua},           {"White", clWhite},
+    {"Button Face", clBtnFace}, {"Window", clWindow},   {"Highlight", clHighlight},
 };
 
 QIcon Swatch(TColor colour)
@@ -93,10 +94,9 @@ TColor& SelectedColour() { return Variable(&TForm1::ThumbSelected, spareSelected
 
 bool SameColour(TColor a, TColor b) { return ColorToRGB(a) == ColorToRGB(b); }
 
-} // namespace
+}  // namespace
 
-TPreferencesForm::TPreferencesForm(QWidget* parent)
-    : TForm(parent)
+TPreferencesForm::TPreferencesForm(QWidget* parent) : TForm(parent)
 {
     PreferencesForm = this;
     setObjectName(QStringLiteral("PreferencesForm"));
@@ -142,7 +142,8 @@ QWidget* TPreferencesForm::BuildGeneralPage()
     auto* grid = new QGridLayout(page);
 
     auto* thumbnails = new QGroupBox(QStringLiteral("Create Thumbnails"), page);
-    UseThumbCheckBox = Named(new QCheckBox(QStringLiteral("Use Thumbnails from Daviv"), thumbnails), "UseThumbCheckBox");
+    UseThumbCheckBox
+        = Named(new QCheckBox(QStringLiteral("Use Thumbnails from Daviv"), thumbnails), "UseThumbCheckBox");
     UseThumbCheckBox->setChecked(true);
     (new QVBoxLayout(thumbnails))->addWidget(UseThumbCheckBox);
     grid->addWidget(thumbnails, 0, 0);
@@ -167,7 +168,8 @@ QWidget* TPreferencesForm::BuildGeneralPage()
     SlideUpDown->setFixedWidth(20);
     if (auto* text = SlideUpDown->findChild<QLineEdit*>())
         text->setVisible(false);
-    connect(SlideUpDown, qOverload<int>(&QSpinBox::valueChanged), this, [this](int value) { StaticText1->setText(QString::number(value)); });
+    connect(SlideUpDown, qOverload<int>(&QSpinBox::valueChanged), this,
+            [this](int value) { StaticText1->setText(QString::number(value)); });
     auto* upDown = new QHBoxLayout;
     upDown->setSpacing(0);
     upDown->addWidget(StaticText1);
@@ -196,7 +198,8 @@ QWidget* TPreferencesForm::BuildGeneralPage()
 
     auto* associate = new QGroupBox(QStringLiteral("Associate Files with Program"), page);
     auto* associateBox = new QVBoxLayout(associate);
-    Label13 = Named(new QLabel(QStringLiteral("Associate files with next extension - *.bmp; *.jpg; *.jpeg; *.png; *.gif; *.tga; *.tif; *.emf; *.wmf, with program"),
+    Label13 = Named(new QLabel(QStringLiteral("Associate files with next extension - *.bmp; *.jpg; *.jpeg; *.png; "
+                                              "*.gif; *.tga; *.tif; *.emf; *.wmf, with program"),
                                associate),
                     "Label13");
     Label13->setWordWrap(true);
@@ -212,8 +215,10 @@ QWidget* TPreferencesForm::BuildGeneralPage()
     associateBox->addLayout(associateButtons);
     grid->addWidget(associate, 2, 0, 1, 2);
     grid->setRowStretch(3, 1);
-    connect(BitBtn4, &QPushButton::clicked, this, [this] { Application->HandleExceptions([this] { BitBtn4Click(); }); });
-    connect(BitBtn5, &QPushButton::clicked, this, [this] { Application->HandleExceptions([this] { BitBtn5Click(); }); });
+    connect(BitBtn4, &QPushButton::clicked, this,
+            [this] { Application->HandleExceptions([this] { BitBtn4Click(); }); });
+    connect(BitBtn5, &QPushButton::clicked, this,
+            [this] { Application->HandleExceptions([this] { BitBtn5Click(); }); });
     return page;
 }
 
@@ -225,10 +230,13 @@ QWidget* TPreferencesForm::BuildColorsPage()
     auto* controls = new QVBoxLayout;
     auto* thumbnails = new QGroupBox(QStringLiteral("Thumbnails"), page);
     auto* thumbBox = new QVBoxLayout(thumbnails);
-    SpeedButton1 = ColourButton(thumbnails, "SpeedButton1", QStringLiteral("Rectangle"), QStringLiteral("Select Rectangle Color"));
-    SpeedButton2 = ColourButton(thumbnails, "SpeedButton2", QStringLiteral("Background"), QStringLiteral("Select Background Color of Thumbnails"));
+    SpeedButton1 = ColourButton(thumbnails, "SpeedButton1", QStringLiteral("Rectangle"),
+                                QStringLiteral("Select Rectangle Color"));
+    SpeedButton2 = ColourButton(thumbnails, "SpeedButton2", QStringLiteral("Background"),
+                                QStringLiteral("Select Background Color of Thumbnails"));
     auto* selectedRow = new QHBoxLayout;
-    SpeedButton5 = ColourButton(thumbnails, "SpeedButton5", QStringLiteral("Selected"), QStringLiteral("Select Color of Selected Thumbnails"));
+    SpeedButton5 = ColourButton(thumbnails, "SpeedButton5", QStringLiteral("Selected"),
+                                QStringLiteral("Select Color of Selected Thumbnails"));
     Label2 = Named(new QLabel(thumbnails), "Label2");
     Label2->setFixedSize(24, 20);
     Label2->setFrameShape(QFrame::Box);
@@ -236,7 +244,8 @@ QWidget* TPreferencesForm::BuildColorsPage()
     selectedRow->addWidget(Label2);
     selectedRow->addStretch();
     ShadowBox = Named(new QCheckBox(QStringLiteral("Shadow"), thumbnails), "ShadowBox");
-    SpeedButton4 = ColourButton(thumbnails, "SpeedButton4", QStringLiteral("Font"), QStringLiteral("Select Font of Thumbnails"));
+    SpeedButton4
+        = ColourButton(thumbnails, "SpeedButton4", QStringLiteral("Font"), QStringLiteral("Select Font of Thumbnails"));
     thumbBox->addWidget(SpeedButton1);
     thumbBox->addWidget(SpeedButton2);
     thumbBox->addLayout(selectedRow);
@@ -244,7 +253,8 @@ QWidget* TPreferencesForm::BuildColorsPage()
     thumbBox->addWidget(ShadowBox);
     controls->addWidget(thumbnails);
     auto* window = new QGroupBox(QStringLiteral("Window Color"), page);
-    SpeedButton3 = ColourButton(window, "SpeedButton3", QStringLiteral("Background"), QStringLiteral("Select Background Color"));
+    SpeedButton3
+        = ColourButton(window, "SpeedButton3", QStringLiteral("Background"), QStringLiteral("Select Background Color"));
     (new QVBoxLayout(window))->addWidget(SpeedButton3);
     controls->addWidget(window);
     BitBtn2 = Named(new TButton(QStringLiteral("Default Colors"), page), "BitBtn2");
@@ -298,8 +308,8 @@ QWidget* TPreferencesForm::BuildConversionPage()
 {
     auto* page = new QWidget;
     auto* column = new QVBoxLayout(page);
-    auto bar = [&](const char* title, const char* name, const char* valueName, int max, int value, const char* low, const char* high,
-                   QSlider*& slider, QLabel*& label) {
+    auto bar = [&](const char* title, const char* name, const char* valueName, int max, int value, const char* low,
+                   const char* high, QSlider*& slider, QLabel*& label) {
         auto* group = new QGroupBox(QString::fromLatin1(title), page);
         auto* grid = new QGridLayout(group);
         slider = Named(new QSlider(Qt::Horizontal, group), name);
@@ -428,12 +438,14 @@ void TPreferencesForm::ChooseDistinctColour(TColorDialog* dialog, TColor& target
 
 void TPreferencesForm::SpeedButton1Click()
 {
-    ChooseDistinctColour(ColorDialog1, RectColour(), BackColour(), QStringLiteral("Rectangle color and Background color must be different!"));
+    ChooseDistinctColour(ColorDialog1, RectColour(), BackColour(),
+                         QStringLiteral("Rectangle color and Background color must be different!"));
 }
 
 void TPreferencesForm::SpeedButton2Click()
 {
-    ChooseDistinctColour(ColorDialog2, BackColour(), RectColour(), QStringLiteral("Background color and Rectangle color must be different!"));
+    ChooseDistinctColour(ColorDialog2, BackColour(), RectColour(),
+                         QStringLiteral("Background color and Rectangle color must be different!"));
 }
 
 void TPreferencesForm::SpeedButton3Click()
@@ -480,7 +492,8 @@ void TPreferencesForm::BitBtn4Click()
         const QString type = QString::fromLatin1(pair.type);
         registry.WriteString(ClassesRoot + QString::fromLatin1(pair.extension), QString(), type);
         registry.CreateKey(ClassesRoot + type);
-        registry.WriteString(ClassesRoot + type + QStringLiteral("\\DefaultIcon"), QString(), program + QStringLiteral(",0"));
+        registry.WriteString(ClassesRoot + type + QStringLiteral("\\DefaultIcon"), QString(),
+                             program + QStringLiteral(",0"));
         registry.WriteString(ClassesRoot + type + QStringLiteral("\\Shell\\Open\\command"), QString(),
                              QStringLiteral("\"") + program + QStringLiteral("\" \"%1\""));
     }

@@ -10,8 +10,7 @@
 
 TSplashForm* SplashForm = nullptr;
 
-TSplashForm::TSplashForm(QWidget* parent)
-    : TForm(parent)
+TSplashForm::TSplashForm(QWidget* parent) : TForm(parent)
 {
     SplashForm = this;
     setObjectName(QStringLiteral("SplashForm"));
@@ -51,7 +50,8 @@ QImage TSplashForm::Picture()
         painter.setBrush(tones[i]);
         painter.drawRect(-62, -47, 124, 80);
         painter.setBrush(tones[i].darker(150));
-        painter.drawPolygon(QPolygon({QPoint(-62, 33), QPoint(-20, -10), QPoint(5, 15), QPoint(30, -5), QPoint(62, 33)}));
+        painter.drawPolygon(
+            QPolygon({QPoint(-62, 33), QPoint(-20, -10), QPoint(5, 15), QPoint(30, -5), QPoint(62, 33)}));
         painter.restore();
     }
     QFont title(QStringLiteral("DejaVu Sans"), 30, QFont::Bold);

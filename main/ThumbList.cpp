@@ -16,10 +16,7 @@ namespace {
 
 class CellDelegate : public QStyledItemDelegate {
 public:
-    explicit CellDelegate(TThumbList* list)
-        : QStyledItemDelegate(list), list_(list)
-    {
-    }
+    explicit CellDelegate(TThumbList* list) : QStyledItemDelegate(list), list_(list) {}
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
@@ -33,7 +30,8 @@ public:
                 if (selected)
                     canvas.Font.Color = clHighlightText;
                 canvas.Brush.Color = selected ? clHighlight : clWindow;
-                list_->OnDrawItem(canvas, index.row(), Rect(r.left(), r.top(), r.right() + 1, r.bottom() + 1), selected);
+                list_->OnDrawItem(canvas, index.row(), Rect(r.left(), r.top(), r.right() + 1, r.bottom() + 1),
+                                  selected);
             }
             painter->restore();
         }
@@ -56,7 +54,7 @@ private:
     TThumbList* list_;
 };
 
-} // namespace
+}  // namespace
 
 int ThumbColumns(int clientWidth, bool attributes)
 {
@@ -117,8 +115,7 @@ void EllipsisText(TCanvas& canvas, const TRect& r, const QString& text)
     canvas.TextRect(r, r.Left, r.Top, metrics.elidedText(text, Qt::ElideRight, std::max(0, r.Width())));
 }
 
-TThumbList::TThumbList(QWidget* parent)
-    : QListWidget(parent)
+TThumbList::TThumbList(QWidget* parent) : QListWidget(parent)
 {
     setItemDelegate(new CellDelegate(this));
     setSelectionMode(QAbstractItemView::ExtendedSelection);

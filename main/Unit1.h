@@ -124,20 +124,20 @@ public:
     void TabSheet2Show();
     void TabSheet1Hide();
     void TabSheet2Hide();
-    void ToolButton1Click();    // archive Refresh
-    void SpeedButton1Click();   // folder tree Refresh
+    void ToolButton1Click();   // archive Refresh
+    void SpeedButton1Click();  // folder tree Refresh
     void ComboBox2Click();
     void ComboBox1Click();
     void CopyItems1Click();
-    void SpeedButton5Click();   // Folder Properties... (Folders page)
+    void SpeedButton5Click();  // Folder Properties... (Folders page)
     void ExpButtonPropertiesClick();
 
     // --- Folder and archive commands -------------------------------------------
-    void SpeedButton3Click();   // Browse to Folder...
-    void SpeedButton4Click();   // Delete Folder
-    void SpeedButton6Click();   // Rename Folder...
-    void ToolButton5Click();    // Create New Archive
-    void ToolButton10Click();   // Delete Album(s)
+    void SpeedButton3Click();  // Browse to Folder...
+    void SpeedButton4Click();  // Delete Folder
+    void SpeedButton6Click();  // Rename Folder...
+    void ToolButton5Click();   // Create New Archive
+    void ToolButton10Click();  // Delete Album(s)
     // The folder dialog: path is the folder shown first and, on OK, the chosen
     // one; false (path unchanged) on Cancel.
     bool ChooseDirectory(QString& path);
@@ -146,7 +146,7 @@ public:
     // Watches the mounted media; reader tells the mounts (the system's by default).
     void StartDeviceWatch(std::function<QByteArray()> reader = {});
     DeviceWatcher* DeviceWatch = nullptr;
-    void ToolButton27Click();   // View Exif
+    void ToolButton27Click();  // View Exif
     // Whether the Folders page is the one shown.
     bool FoldersPageShowing() const;
 
@@ -155,10 +155,10 @@ public:
     void RenameButtonClick();
     void CopyFileButtonClick();
     void MoveFileButtonClick();
-    void ToolButton63Click();   // Copy File(s)
-    void ToolButton60Click();   // Paste File(s)
-    void ToolButton61Click();   // Open...
-    void ToolButton62Click();   // Save As...
+    void ToolButton63Click();  // Copy File(s)
+    void ToolButton60Click();  // Paste File(s)
+    void ToolButton61Click();  // Open...
+    void ToolButton62Click();  // Save As...
     // Files dropped on the list (drive paths); the effect reported back to the
     // source is always a copy.
     void DropFileTarget1Drop(const QStringList& files);
@@ -187,7 +187,7 @@ public:
     void Panel2Resize();
     void Panel19Resize();
     void AttributesBoxClick();
-    void ToolButton11Click();   // Select All
+    void ToolButton11Click();  // Select All
     // sPanel3: " Selected N file(s)".
     void ShowSelectedCount();
     void Image1Progress(int stage, int percent);
@@ -198,7 +198,7 @@ public:
     void btPlayClick();
     void btPauseClick();
     void btStopClick();
-    void SpeedButton2Click();   // Rewind
+    void SpeedButton2Click();  // Rewind
     void btFullScreenClick();
     void SoundLevelChange();
     void TrackBarTimer();
@@ -257,18 +257,18 @@ public:
     QComboBox* ComboBox3 = nullptr;  // "Level Difference" of the "Sort && Find" page
     int FindIndex = 0;               // the next row "Find in Files..." examines
     TFindDialog* FindDialog = nullptr;
-    void ToolButton7Click();    // Find Duplicate
-    void ToolButton66Click();   // Sort by Similarity
-    void ickoff2Click();        // Tick on
-    void Erasetick2Click();     // Tick off
+    void ToolButton7Click();   // Find Duplicate
+    void ToolButton66Click();  // Sort by Similarity
+    void ickoff2Click();       // Tick on
+    void Erasetick2Click();    // Tick off
     void AddComment3Click();
     void DeleteComment3Click();
-    void ToolButton26Click();   // Find in Files...
+    void ToolButton26Click();  // Find in Files...
     void FindDialogShow();
     void FindDialogFind();
     void FindDialogClose();
-    void ToolButton52Click();   // Calendar...
-    void ToolButton57Click();   // Find on Disk...
+    void ToolButton52Click();  // Calendar...
+    void ToolButton57Click();  // Find on Disk...
     // Adds the level combo box to the ribbon and attaches these commands.
     void AttachMarkCommands();
     // --- The viewer and the compare window ----------------------------------------
@@ -377,25 +377,25 @@ public:
     QAction* PasteImage1;
     QAction* Refresh1;
     QAction* Exit1;
-    QToolButton* ToolButton11;  // Select All
-    QToolButton* ToolButton14;  // Program...
-    QToolButton* ToolButton27;  // View Exif
-    QToolButton* ToolButton152; // Help
-    QToolButton* ToolButton153; // About
+    QToolButton* ToolButton11;   // Select All
+    QToolButton* ToolButton14;   // Program...
+    QToolButton* ToolButton27;   // View Exif
+    QToolButton* ToolButton152;  // Help
+    QToolButton* ToolButton153;  // About
     QToolButton* MoveFileButton;
     QToolButton* ToolButton22;  // Sort Ascending, with PopupMenu21
     QToolButton* ToolButton23;  // Sort Descending, with PopupMenu22
     QMenu* PopupMenu21;
     QMenu* PopupMenu22;
-    QMenu* PopupMenu1;          // the list's menu
-    QMenu* SortAscending1;      // its "Sort && Find" submenus
+    QMenu* PopupMenu1;      // the list's menu
+    QMenu* SortAscending1;  // its "Sort && Find" submenus
     QMenu* SortDescending1;
     QAction* MoveFiles2;
     QAction* SelectAll1;
     QAction* Refresh2;
-    QMenu* PopupMenu20;         // the video window's menu
+    QMenu* PopupMenu20;  // the video window's menu
     QAction* FullScreen1;
-    QMenu* PopupMenu23;         // the history combos' menu
+    QMenu* PopupMenu23;  // the history combos' menu
     QAction* CopyItems1;
 
     // Left column.

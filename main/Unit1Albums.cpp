@@ -34,21 +34,56 @@ const BuiltInAlbum BuiltInAlbumItems[CategoryCount][BuiltInAlbums] = {
     {{"Pets", 18}, {"Farm", 19}, {"Wild", 20}, {"Insects", 21}, {"Sealife", 22}, {"Other", 23}},
     {{"My garden", 24}, {"Flowers", 25}, {"Trees", 26}, {"Flourish", 27}, {"Exotic plants", 28}, {"Other", 29}},
     {{"Reporting", 30}, {"Cities", 31}, {"Sights", 32}, {"Ceremony", 33}, {"Extreme travel", 34}, {"Other", 35}},
-    {{"Transport accident", 36}, {"Disasters", 37}, {"Ecocatastrophe", 38}, {"Social issues", 39}, {"War", 40}, {"Other", 41}},
+    {{"Transport accident", 36},
+     {"Disasters", 37},
+     {"Ecocatastrophe", 38},
+     {"Social issues", 39},
+     {"War", 40},
+     {"Other", 41}},
     {{"Football", 42}, {"Basketball", 43}, {"Baseball", 44}, {"Games", 45}, {"Winter sports", 46}, {"Other", 47}},
-    {{"Ancient machinery", 48}, {"Strange machinery", 49}, {"Combat machinery", 50}, {"Various machinery", 51}, {"Engineering", 52}, {"Other", 53}},
-    {{"Aviation", 54}, {"Motor transport", 55}, {"Cars", 56}, {"Water transport", 57}, {"Railway transport", 58}, {"Other", 59}},
-    {{"Phisical training", 60}, {"Human features", 61}, {"Medical features", 62}, {"Food", 63}, {"Drink", 64}, {"Other", 65}},
+    {{"Ancient machinery", 48},
+     {"Strange machinery", 49},
+     {"Combat machinery", 50},
+     {"Various machinery", 51},
+     {"Engineering", 52},
+     {"Other", 53}},
+    {{"Aviation", 54},
+     {"Motor transport", 55},
+     {"Cars", 56},
+     {"Water transport", 57},
+     {"Railway transport", 58},
+     {"Other", 59}},
+    {{"Phisical training", 60},
+     {"Human features", 61},
+     {"Medical features", 62},
+     {"Food", 63},
+     {"Drink", 64},
+     {"Other", 65}},
     {{"Exhibition", 66}, {"Festival", 67}, {"Fine arts", 68}, {"Dramatic art", 69}, {"Sculpture", 70}, {"Other", 71}},
     {{"Abstract art", 72}, {"Concept art", 73}, {"Applied art", 74}, {"Daviv art", 75}, {"Texture", 76}, {"Other", 77}},
-    {{"Exact science", 78}, {"Applied science", 79}, {"High tech", 80}, {"Concept", 81}, {"Temple of science", 82}, {"Other", 83}},
+    {{"Exact science", 78},
+     {"Applied science", 79},
+     {"High tech", 80},
+     {"Concept", 81},
+     {"Temple of science", 82},
+     {"Other", 83}},
     {{"Model making", 84}, {"Walk", 85}, {"Fishing", 86}, {"Hunting", 87}, {"Extreme", 88}, {"Other", 89}},
     {{"Objects", 90}, {"Panorama", 91}, {"HDR image", 92}, {"Collage", 93}, {"Stereo photo", 95}, {"Other", 94}},
-    {{"Exclusive", 96}, {"For email", 97}, {"For internet", 98}, {"For printing", 99}, {"For burning", 100}, {"Other", 101}},
-    {{"For processing", 102}, {"Strange", 103}, {"Unintelligible", 104}, {"Unsuccessful", 105}, {"For removal", 106}, {"Other", 107}},
+    {{"Exclusive", 96},
+     {"For email", 97},
+     {"For internet", 98},
+     {"For printing", 99},
+     {"For burning", 100},
+     {"Other", 101}},
+    {{"For processing", 102},
+     {"Strange", 103},
+     {"Unintelligible", 104},
+     {"Unsuccessful", 105},
+     {"For removal", 106},
+     {"Other", 107}},
 };
 
-} // namespace
+}  // namespace
 
 QIcon TForm1::AlbumImage(int index)
 {
@@ -91,8 +126,9 @@ QWidget* TForm1::BuildQuickSavePanel()
     heading.setBold(true);
     heading.setPointSize(heading.pointSize() + 1);
     LMDGlyphLabel3->setFont(heading);
-    LMDGlyphLabel3->setStyleSheet(QStringLiteral("QLabel { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #4a79b5, stop:1 #2d5a94);"
-                                                 " color: white; padding: 4px 6px; }"));
+    LMDGlyphLabel3->setStyleSheet(
+        QStringLiteral("QLabel { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #4a79b5, stop:1 #2d5a94);"
+                       " color: white; padding: 4px 6px; }"));
     LMDGlyphLabel3->setMinimumHeight(26);
     column->addWidget(LMDGlyphLabel3);
 
@@ -153,7 +189,8 @@ QWidget* TForm1::BuildQuickSavePanel()
     LMDSpeedButton19->setFixedWidth(8);
     LMDSpeedButton19->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
     LMDSpeedButton19->setAutoRaise(true);
-    LMDSpeedButton19->setStyleSheet(QStringLiteral("QToolButton { background: #c8d6ea; border: none; } QToolButton:hover { background: #9fb7da; }"));
+    LMDSpeedButton19->setStyleSheet(QStringLiteral(
+        "QToolButton { background: #c8d6ea; border: none; } QToolButton:hover { background: #9fb7da; }"));
     strip->addWidget(LMDSpeedButton19);
     row->addWidget(Panel20);
     connect(LMDSpeedButton19, &QToolButton::clicked, this, [this] { LMDSpeedButton19Click(); });

@@ -6,9 +6,9 @@
 #include "main/folders/Archive.h"
 #include "main/folders/FolderCommands.h"
 #include "main/foldertree/ShellTree.h"
-#include "platform/forms/Dialogs.h"
 #include "platform/classes/FileSearch.h"
 #include "platform/core/Paths.h"
+#include "platform/forms/Dialogs.h"
 #include "platform/win/Clipboard.h"
 
 #include <QApplication>
@@ -37,7 +37,8 @@ int DriveImageIndex(TDriveType type)
 
 QIcon DriveImage(int index)
 {
-    static const QStyle::StandardPixmap pictures[] = {QStyle::SP_DriveHDIcon, QStyle::SP_DriveCDIcon, QStyle::SP_DriveFDIcon};
+    static const QStyle::StandardPixmap pictures[]
+        = {QStyle::SP_DriveHDIcon, QStyle::SP_DriveCDIcon, QStyle::SP_DriveFDIcon};
     return QApplication::style()->standardIcon(pictures[index]);
 }
 
@@ -49,7 +50,7 @@ void StopThumbnailBuild(TForm1& form)
     form.ProgressBar->setValue(0);
 }
 
-} // namespace
+}  // namespace
 
 bool TForm1::FoldersPageShowing() const { return PageControl1->currentWidget() == TabSheet1; }
 
@@ -109,13 +110,9 @@ void TForm1::ShowTreeFolder(const QString& treePath, bool foldersPage)
             Panel2->SetCaption(NoFilesCaption);
         break;
     case FolderShow::FromCache:
-    case FolderShow::Building:
-        AddHistory(history, treePath);
-        break;
-    case FolderShow::Unreadable:
-        break;  // the catalogue has said why on Panel2
-    case FolderShow::Superseded:
-        return;  // a later folder change took over
+    case FolderShow::Building: AddHistory(history, treePath); break;
+    case FolderShow::Unreadable: break;   // the catalogue has said why on Panel2
+    case FolderShow::Superseded: return;  // a later folder change took over
     }
     if (fromCache) {
         InfoLabel->clear();
@@ -204,7 +201,8 @@ void TForm1::TabSheet1Show() { LMDGlyphLabel1->setText(QStringLiteral("1. Choose
 
 void TForm1::TabSheet2Show()
 {
-    LMDGlyphLabel1->setText(ListView1->count() == 0 ? QStringLiteral("1. Create Daviv Archive") : QStringLiteral("1. Choose Album..."));
+    LMDGlyphLabel1->setText(ListView1->count() == 0 ? QStringLiteral("1. Create Daviv Archive")
+                                                    : QStringLiteral("1. Choose Album..."));
 }
 
 void TForm1::ClearOnPageLeave()
@@ -294,4 +292,7 @@ void TForm1::CopyItems1Click()
 
 void TForm1::SpeedButton5Click() { ::ShowFolderProperties(IncludeTrailingBackslash(Treeview1->SelectedPath())); }
 
-void TForm1::ExpButtonPropertiesClick() { ::ShowFolderProperties(IncludeTrailingBackslash(ExplorerTree->SelectedPath())); }
+void TForm1::ExpButtonPropertiesClick()
+{
+    ::ShowFolderProperties(IncludeTrailingBackslash(ExplorerTree->SelectedPath()));
+}

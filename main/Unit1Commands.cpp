@@ -53,8 +53,9 @@ void TForm1::ToolButton152Click()
 {
     const QString help = Win::ProgramFolder() + QStringLiteral("\\") + QStringLiteral("pixvale_help.pdf");
     if (Win::ShellOpen(help) == Win::SE_ERR_NOASSOC)
-        ::MessageBox(QStringLiteral("Sorry, but there is no Adobe Acrobat or Adobe Acrobat Reader is installed on your system."),
-                     QStringLiteral("Warning"), MB_OK | MB_ICONWARNING);
+        ::MessageBox(
+            QStringLiteral("Sorry, but there is no Adobe Acrobat or Adobe Acrobat Reader is installed on your system."),
+            QStringLiteral("Warning"), MB_OK | MB_ICONWARNING);
 }
 
 void TForm1::ToolButton153Click()

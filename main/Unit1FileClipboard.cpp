@@ -88,8 +88,7 @@ protected:
             Application->HandleExceptions([&] { form_.DropFileTarget1Drop(files); });
             return true;
         }
-        default:
-            return QObject::eventFilter(watched, event);
+        default: return QObject::eventFilter(watched, event);
         }
     }
 
@@ -323,4 +322,3 @@ void TForm1::ToolButton62Click()
     if (!skipped.isEmpty())
         ShowMessage(FailuresText(QStringLiteral("These files were not saved:"), skipped));
 }
-

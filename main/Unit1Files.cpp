@@ -107,7 +107,8 @@ void TForm1::RenameButtonClick()
     Cat.CurrentFolder = IncludeTrailingBackslash(Cat.CurrentFolder);
     const QString folder = Cat.CurrentFolder;
     const QString baseName = FileNameForm->Edit1->text();
-    const FreeNameRule rule = FileNameForm->CheckBox1->isChecked() ? FreeNameRule::RenameNumbered : FreeNameRule::Rename;
+    const FreeNameRule rule
+        = FileNameForm->CheckBox1->isChecked() ? FreeNameRule::RenameNumbered : FreeNameRule::Rename;
     Panel19->show();
     Panel19->repaint();
     ProgressBar->setMaximum(int(rows.size()));
@@ -161,7 +162,8 @@ int TForm1::CopyOrMoveFiles(const QStringList& paths, const QString& target, boo
         QString name = intoFolder ? ExtractFileName(path) : ExtractFileName(target);
         if (renameOnCollision)
             name = FreeName(FreeNameRule::Paste, folder, name);
-        const bool done = move ? Win::MoveFile(path, folder + name, error) : Win::CopyFile(path, folder + name, true, error);
+        const bool done
+            = move ? Win::MoveFile(path, folder + name, error) : Win::CopyFile(path, folder + name, true, error);
         if (!done)
             return 1;
         if (written)
@@ -212,7 +214,8 @@ std::vector<int> TForm1::TransferSelectedToFolder(const QString& targetFolder, b
     ProgressBar->hide();
     ProgressBar->setValue(0);
     if (!failures.isEmpty())
-        ShowMessage(FailuresText(move ? QStringLiteral("These files were not moved:") : QStringLiteral("These files were not copied:"),
+        ShowMessage(FailuresText(move ? QStringLiteral("These files were not moved:")
+                                      : QStringLiteral("These files were not copied:"),
                                  failures));
     return written;
 }

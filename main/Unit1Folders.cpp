@@ -20,7 +20,6 @@
 #include <QToolButton>
 #include <optional>
 
-
 void TForm1::AttachFolderCommands()
 {
     AttachCommand(SpeedButton3, [this] { SpeedButton3Click(); });

@@ -6,15 +6,15 @@
 #include "main/settings/Settings.h"
 
 #include <QApplication>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QProgressBar>
+#include <QScreen>
 #include <QSlider>
 #include <QSplitter>
 #include <QStyle>
@@ -83,8 +83,9 @@ QLabel* StepLabel(QWidget* parent, const char* name, const QString& text)
     font.setBold(true);
     font.setPointSize(font.pointSize() + 1);
     label->setFont(font);
-    label->setStyleSheet(QStringLiteral("QLabel { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #4a79b5, stop:1 #2d5a94);"
-                                        " color: white; padding: 4px 6px; }"));
+    label->setStyleSheet(
+        QStringLiteral("QLabel { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #4a79b5, stop:1 #2d5a94);"
+                       " color: white; padding: 4px 6px; }"));
     label->setMinimumHeight(26);
     return label;
 }
@@ -98,7 +99,7 @@ void Black(QWidget* widget)
     widget->setAutoFillBackground(true);
 }
 
-} // namespace
+}  // namespace
 
 void TForm1::BuildWindow()
 {
@@ -171,11 +172,12 @@ QWidget* TForm1::BuildFoldersPage()
 {
     auto* page = Named(new QWidget, "TabSheet1");
     auto* column = Column(page, 2, 2);
-    column->addLayout(ToolRow(page, {{&SpeedButton1, "SpeedButton1", "Refresh", QStyle::SP_BrowserReload},
-                                     {&SpeedButton5, "SpeedButton5", "Folder Properties...", QStyle::SP_FileDialogInfoView},
-                                     {&SpeedButton3, "SpeedButton3", "Browse to Folder...", QStyle::SP_DirOpenIcon},
-                                     {&SpeedButton6, "SpeedButton6", "Rename Folder...", QStyle::SP_FileDialogDetailedView},
-                                     {&SpeedButton4, "SpeedButton4", "Delete Folder", QStyle::SP_TrashIcon}}));
+    column->addLayout(ToolRow(page,
+                              {{&SpeedButton1, "SpeedButton1", "Refresh", QStyle::SP_BrowserReload},
+                               {&SpeedButton5, "SpeedButton5", "Folder Properties...", QStyle::SP_FileDialogInfoView},
+                               {&SpeedButton3, "SpeedButton3", "Browse to Folder...", QStyle::SP_DirOpenIcon},
+                               {&SpeedButton6, "SpeedButton6", "Rename Folder...", QStyle::SP_FileDialogDetailedView},
+                               {&SpeedButton4, "SpeedButton4", "Delete Folder", QStyle::SP_TrashIcon}}));
     ComboBox2 = Named(new QComboBox(page), "ComboBox2");
     ComboBox2->setToolTip(QStringLiteral("Folder history"));
     ComboBox2->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -194,10 +196,12 @@ QWidget* TForm1::BuildArchivePage()
 {
     auto* page = Named(new QWidget, "TabSheet2");
     auto* column = Column(page, 2, 2);
-    column->addLayout(ToolRow(page, {{&ToolButton1, "ToolButton1", "Refresh", QStyle::SP_BrowserReload},
-                                     {&ExpButtonProperties, "ExpButtonProperties", "Folder Properties...", QStyle::SP_FileDialogInfoView},
-                                     {&ToolButton5, "ToolButton5", "Create New Archive", QStyle::SP_FileDialogNewFolder},
-                                     {&ToolButton10, "ToolButton10", "Delete Album(s)", QStyle::SP_TrashIcon}}));
+    column->addLayout(
+        ToolRow(page,
+                {{&ToolButton1, "ToolButton1", "Refresh", QStyle::SP_BrowserReload},
+                 {&ExpButtonProperties, "ExpButtonProperties", "Folder Properties...", QStyle::SP_FileDialogInfoView},
+                 {&ToolButton5, "ToolButton5", "Create New Archive", QStyle::SP_FileDialogNewFolder},
+                 {&ToolButton10, "ToolButton10", "Delete Album(s)", QStyle::SP_TrashIcon}}));
 
     ListView1 = Named(new QListWidget(page), "ListView1");
     ListView1->setViewMode(QListView::IconMode);
@@ -247,9 +251,8 @@ QWidget* TForm1::BuildPreviewPane()
     Image1->OnMouseDown = [this](Qt::MouseButton button, int x, int y) { Image1MouseDown(button, x, y); };
     Image1->OnMouseMove = [this](int x, int y) { Image1MouseMove(x, y); };
     Image1->OnMouseUp = [this](Qt::MouseButton button, int x, int y) { Image1MouseUp(button, x, y); };
-    Image1->Picture.OnProgress = [this](TGraphic*, TProgressStage stage, uint8_t percent, bool, const TRect&, const QString&) {
-        Image1Progress(stage, percent);
-    };
+    Image1->Picture.OnProgress = [this](TGraphic*, TProgressStage stage, uint8_t percent, bool, const TRect&,
+                                        const QString&) { Image1Progress(stage, percent); };
     pictureBox->addWidget(Image1);
     column->addWidget(Panel18, 1);
 
@@ -335,7 +338,8 @@ QWidget* TForm1::BuildCentre()
     Panel10 = Named(new QWidget(Panel2), "Panel10");
     auto* bar = Row(0, 0);
     Panel10->setLayout(bar);
-    LMDGlyphLabel2 = StepLabel(Panel10, "LMDGlyphLabel2", QStringLiteral("2. Select file(s) and perform necessary operation..."));
+    LMDGlyphLabel2
+        = StepLabel(Panel10, "LMDGlyphLabel2", QStringLiteral("2. Select file(s) and perform necessary operation..."));
     bar->addWidget(LMDGlyphLabel2, 1);
     Panel23 = Named(new QWidget(Panel10), "Panel23");
     auto* breakRow = Row(2, 0);
@@ -361,7 +365,8 @@ QWidget* TForm1::BuildCentre()
         // key changes the selection after the focus: the preview waits for it,
         // so that its focus rule sees the selection the key made.
         if (ThumbListView->hasFocus() && updateHolds_ == 0 && QApplication::mouseButtons() == Qt::NoButton)
-            QMetaObject::invokeMethod(this, [this] { ThumbListViewClick(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { ThumbListViewClick(); }, Qt::QueuedConnection);
     });
     // Keys change the selection after the focus: the count follows them as it follows clicks.
     connect(ThumbListView, &QListWidget::itemSelectionChanged, this, [this] {

@@ -15,8 +15,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
-#include <QScreen>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QTabWidget>
 
 namespace {
@@ -47,7 +47,7 @@ void KeepClearOf(QWidget& dialog, const QListWidget& list, int row)
     dialog.move(place.topLeft());
 }
 
-} // namespace
+}  // namespace
 
 void TForm1::AttachMarkCommands()
 {
@@ -186,8 +186,6 @@ void TForm1::FindDialogFind()
     ::ShowMessage(QStringLiteral("   No More Mathes!   "));
     FindDialog->close();
 }
-
-
 
 void TForm1::FindDialogClose()
 {

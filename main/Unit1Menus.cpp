@@ -57,7 +57,10 @@ const SortItem SortItems[] = {
 const std::vector<MenuItem>& ListMenuItems()
 {
     static const std::vector<MenuItem> items = {
-        {"Files1", "Files", "", "",
+        {"Files1",
+         "Files",
+         "",
+         "",
          {{"OpenFiles1", "Open File(s)...", "Ctrl+O", "ToolButton61Click"},
           {"SaveImagesAs1", "Save Image(s) As...", "F10", "ToolButton62Click"},
           {"CopyFiles1", "Copy File(s)...", "F6", "CopyFileButtonClick"},
@@ -66,23 +69,35 @@ const std::vector<MenuItem>& ListMenuItems()
           {"CopyFiles2", "Copy File(s)", "F8", "ToolButton63Click"},
           {"PasteFiles1", "Paste File(s)", "F9", "ToolButton60Click"},
           {"DeleteFiles1", "Delete File(s)", "Del", "DeleteButtonClick"}}},
-        {"SortFind1", "Sort && Find", "", "",
+        {"SortFind1",
+         "Sort && Find",
+         "",
+         "",
          {Separator,
           {"FindSimilarImages1", "Find Similar Image(s)", "Ctrl+G", "ToolButton7Click"},
           {"SortImagesbySimilarity1", "Sort Images by Similarity", "Ctrl+M", "ToolButton66Click"},
           {"FindinFiles1", "Find in Files...", "Ctrl+F", "ToolButton26Click"}}},
-        {"Flip1", "Flip", "", "",
+        {"Flip1",
+         "Flip",
+         "",
+         "",
          {{"FlipVertically1", "Flip Vertically", "Ctrl+Alt+V", "ToolButton2Click"},
           {"FlipHoryzontally1", "Flip Horyzontally", "Ctrl+Alt+H", "ToolButton9Click"},
           {"FlipLeft1", "Flip Left", "Ctrl+Alt+L", "ToolButton12Click"},
           {"FlipRight1", "Flip Right", "Ctrl+Alt+R", "ToolButton17Click"}}},
-        {"Color1", "Color", "", "",
+        {"Color1",
+         "Color",
+         "",
+         "",
          {{"Brightness1", "Brightness...", "Ctrl+Alt+B", "ToolButton38Click"},
           {"Contrast1", "Contrast...", "Ctrl+Alt+C", "ToolButton39Click"},
           {"Gamma1", "Gamma...", "Ctrl+Alt+G", "ToolButton41Click"},
           {"Saturation1", "Saturation...", "Ctrl+Alt+S", "ToolButton40Click"},
           {"ColorBalance1", "Color Balance...", "Ctrl+Alt+A", "ToolButton46Click"}}},
-        {"Tools1", "Tools", "", "",
+        {"Tools1",
+         "Tools",
+         "",
+         "",
          {{"Gistogramm1", "Gistogramm", "Ctrl+F1", "ToolButton45Click"},
           {"AutocorrectionExposure2", "Auto Contrast", "Ctrl+Alt+E", "ToolButton47Click"},
           {"Filters2", "Filters...", "Ctrl+Alt+F", "ToolButton32Click"},
@@ -92,17 +107,25 @@ const std::vector<MenuItem>& ListMenuItems()
           {"CropBoard2", "Crop Board...", "Shift+F5", "ToolButton19Click"},
           {"AddTextDate2", "Add Text/Date...", "Shift+F4", "ToolButton53Click"},
           {"ConvertImages1", "Convert Image(s)...", "F11", "ToolButton35Click"}}},
-        {"Design1", "Design", "", "",
+        {"Design1",
+         "Design",
+         "",
+         "",
          {{"LittlePainter2", "Little Painter...", "Shift+F6", "ToolButton73Click"},
           {"AddCanvas2", "Add Canvas...", "Shift+F3", "ToolButton49Click"},
           {"MaskEffects1", "Mask Effects...", "Shift+F12", "ToolButton21Click"},
           {"SectionImage1", "Section Image...", "Shift+F9", "ToolButton33Click"},
           {"CreateImageList1", "Create Image List...", "Shift+F8", "ToolButton75Click"},
           {"SeriesinOne1", "Series in One...", "Shift+F10", "ToolButton13Click"}}},
-        {"Tick1", "Tick", "", "",
-         {{"ickoff1", "Tick on", "Ins", "ickoff2Click"},
-          {"Erasetick1", "Tick off", "Backspace", "Erasetick2Click"}}},
-        {"Comment1", "Comment", "", "",
+        {"Tick1",
+         "Tick",
+         "",
+         "",
+         {{"ickoff1", "Tick on", "Ins", "ickoff2Click"}, {"Erasetick1", "Tick off", "Backspace", "Erasetick2Click"}}},
+        {"Comment1",
+         "Comment",
+         "",
+         "",
          {{"AddComment1", "Add Comment...", "Ctrl+X", "AddComment3Click"},
           {"DeleteComment1", "Delete Comment", "Ctrl+Z", "DeleteComment3Click"}}},
         Separator,
@@ -144,7 +167,10 @@ const std::vector<MenuItem>& CommonMenuItems()
         {"SimpleGrabber1", "Simple Grabber...", "", "ToolButton68Click"},
         {"CreateFilmClip1", "Create Film Clip...", "", "ToolButton55Click"},
         Separator,
-        {"Preferences1", "Preferences", "", "",
+        {"Preferences1",
+         "Preferences",
+         "",
+         "",
          {{"Program1", "Program...", "Ctrl+P", "ToolButton14Click"},
           {"QuickSaveManager1", "Quick Save Manager...", "Ctrl+B", "ToolButton31Click"}}},
         {"Help3", "Help", "", "ToolButton152Click"},
@@ -174,7 +200,7 @@ void AddMenuItems(QMenu* menu, const std::vector<MenuItem>& items, const Binder&
     }
 }
 
-} // namespace
+}  // namespace
 
 void TForm1::BuildMenus()
 {
@@ -284,7 +310,8 @@ void TForm1::BuildSortMenus()
         const QString ascending = QString::fromLatin1(item.ascending);
         const QString descending = QString::fromLatin1(item.descending);
         // The ribbon's ascending menu writes this one item with a capital B.
-        const QString ribbonCaption = ascending == QLatin1String("ByImageHeight1Click") ? QStringLiteral("By Image Height") : caption;
+        const QString ribbonCaption
+            = ascending == QLatin1String("ByImageHeight1Click") ? QStringLiteral("By Image Height") : caption;
         QAction* action = PopupMenu21->addAction(ribbonCaption);
         action->setObjectName(ascending.chopped(5));
         BindCommand(action, ascending);
@@ -309,10 +336,13 @@ void TForm1::AttachSortCommands()
     };
     const auto key = [this](const char* sortType) {
         return [this, sortType](SortDirection direction) {
-            Cat.KeySortCommand(QLatin1String(sortType) + (direction == SortDirection::Descending ? QStringLiteral("Desc") : QString()));
+            Cat.KeySortCommand(QLatin1String(sortType)
+                               + (direction == SortDirection::Descending ? QStringLiteral("Desc") : QString()));
         };
     };
-    const auto mark = [this](SortKey which) { return [this, which](SortDirection direction) { Cat.MarkSortCommand(which, direction); }; };
+    const auto mark = [this](SortKey which) {
+        return [this, which](SortDirection direction) { Cat.MarkSortCommand(which, direction); };
+    };
     const auto colour = [this](ColourChannel channel) {
         return [this, channel](SortDirection direction) { Cat.ColourSortCommand(channel, direction); };
     };

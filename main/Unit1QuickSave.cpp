@@ -20,12 +20,24 @@ void TForm1::AttachQuickSaveCommands()
     using Handler = void (TForm1::*)(QAction*);
     // By category number 1..18.
     static constexpr Handler Handlers[CategoryCount] = {
-        &TForm1::City1Click,        &TForm1::Myfamily1Click,         &TForm1::Historical1Click,
-        &TForm1::Pets1Click,        &TForm1::MyGarden1Click,         &TForm1::Reporting1Click,
-        &TForm1::ransportaccident1Click, &TForm1::Football1Click,    &TForm1::Ancientmachinery1Click,
-        &TForm1::Aviation1Click,    &TForm1::Phisicaltraining1Click, &TForm1::Exhibition1Click,
-        &TForm1::Abstractart1Click, &TForm1::Exactscience1Click,     &TForm1::Modelmaking1Click,
-        &TForm1::Objects1Click,     &TForm1::Exclusive1Click,        &TForm1::Forprocessing1Click,
+        &TForm1::City1Click,
+        &TForm1::Myfamily1Click,
+        &TForm1::Historical1Click,
+        &TForm1::Pets1Click,
+        &TForm1::MyGarden1Click,
+        &TForm1::Reporting1Click,
+        &TForm1::ransportaccident1Click,
+        &TForm1::Football1Click,
+        &TForm1::Ancientmachinery1Click,
+        &TForm1::Aviation1Click,
+        &TForm1::Phisicaltraining1Click,
+        &TForm1::Exhibition1Click,
+        &TForm1::Abstractart1Click,
+        &TForm1::Exactscience1Click,
+        &TForm1::Modelmaking1Click,
+        &TForm1::Objects1Click,
+        &TForm1::Exclusive1Click,
+        &TForm1::Forprocessing1Click,
     };
     for (int n = 1; n <= CategoryCount; ++n) {
         const Handler handler = Handlers[n - 1];
@@ -72,7 +84,8 @@ void TForm1::QuickSave(int category, QAction* albumItem)
     const QString albumCaption = AlbumItemCaption(albumItem);
     // A caption edited by hand into the settings file must not lead out of the archive.
     if (!IsOneFolderName(categoryCaption) || !IsOneFolderName(albumCaption)) {
-        ShowMessage(QStringLiteral("The album \"") + albumCaption + QStringLiteral("\" cannot be a folder of the Daviv Archive!"));
+        ShowMessage(QStringLiteral("The album \"") + albumCaption
+                    + QStringLiteral("\" cannot be a folder of the Daviv Archive!"));
         return;
     }
     AlbumFolder = ArchiveRoot + QStringLiteral("\\") + categoryCaption + QStringLiteral("\\") + albumCaption;

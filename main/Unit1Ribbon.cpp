@@ -38,7 +38,8 @@ struct RibbonPage {
 const std::vector<RibbonPage>& RibbonPages()
 {
     static const std::vector<RibbonPage> pages = {
-        {"TabSheet21", "Files",
+        {"TabSheet21",
+         "Files",
          {{"ToolButton61", "Open...", SP::SP_DialogOpenButton},
           {"ToolButton62", "Save As...", SP::SP_DialogSaveButton},
           {"CopyFileButton", "Copy...", SP::SP_FileLinkIcon},
@@ -53,7 +54,8 @@ const std::vector<RibbonPage>& RibbonPages()
           {"CompareButton", "Compare Images...", SP::SP_TitleBarNormalButton},
           {"ToolButton29", "View Slideshow", SP::SP_MediaPlay},
           {"ToolButton27", "View Exif", SP::SP_MessageBoxInformation}}},
-        {"TabSheet22", "Sort && Find",
+        {"TabSheet22",
+         "Sort && Find",
          {{"ToolButton22", "Sort Ascending", SP::SP_ArrowUp},
           {"ToolButton23", "Sort Descending", SP::SP_ArrowDown},
           {"ToolButton7", "Find Duplicate", SP::SP_FileDialogContentsView},
@@ -61,18 +63,21 @@ const std::vector<RibbonPage>& RibbonPages()
           {"ToolButton26", "Find in Files...", SP::SP_FileDialogListView},
           {"ToolButton52", "Calendar...", SP::SP_FileDialogInfoView},
           {"ToolButton57", "Find on Disk...", SP::SP_DriveHDIcon}}},
-        {"TabSheet23", "Flip",
+        {"TabSheet23",
+         "Flip",
          {{"ToolButton2", "Vertically", SP::SP_ToolBarVerticalExtensionButton},
           {"ToolButton9", "Horizontally", SP::SP_ToolBarHorizontalExtensionButton},
           {"ToolButton12", "Left", SP::SP_ArrowLeft},
           {"ToolButton17", "Right", SP::SP_ArrowRight}}},
-        {"TabSheet24", "Color",
+        {"TabSheet24",
+         "Color",
          {{"ToolButton38", "Brightness...", SP::SP_DialogYesButton},
           {"ToolButton39", "Contrast...", SP::SP_DialogNoButton},
           {"ToolButton41", "Gamma...", SP::SP_DialogHelpButton},
           {"ToolButton40", "Saturation...", SP::SP_DialogResetButton},
           {"ToolButton46", "Color Balance...", SP::SP_DialogApplyButton}}},
-        {"TabSheet25", "Tools",
+        {"TabSheet25",
+         "Tools",
          {{"ToolButton45", "Gistogramm", SP::SP_FileDialogInfoView},
           {"ToolButton47", "Auto Contrast", SP::SP_BrowserReload},
           {"ToolButton32", "Filters...", SP::SP_FileDialogListView},
@@ -82,29 +87,34 @@ const std::vector<RibbonPage>& RibbonPages()
           {"ToolButton19", "Crop Board...", SP::SP_TitleBarShadeButton},
           {"ToolButton53", "Add Text...", SP::SP_FileDialogDetailedView},
           {"ToolButton35", "Convert...", SP::SP_DialogSaveButton}}},
-        {"TabSheet26", "Design",
+        {"TabSheet26",
+         "Design",
          {{"ToolButton73", "Little Painter...", SP::SP_DesktopIcon},
           {"ToolButton49", "Add Canvas...", SP::SP_TitleBarMaxButton},
           {"ToolButton21", "Mask Effects...", SP::SP_TitleBarContextHelpButton},
           {"ToolButton33", "Section Image...", SP::SP_FileDialogListView},
           {"ToolButton75", "Create Image List...", SP::SP_FileDialogContentsView},
           {"ToolButton13", "Series in One...", SP::SP_ComputerIcon}}},
-        {"TabSheet27", "Video",
+        {"TabSheet27",
+         "Video",
          {{"ToolButton68", "Simple Grabber...", SP::SP_MediaSeekForward},
           {"ToolButton134", "Capture As Images...", SP::SP_MediaVolume},
           {"ToolButton135", "Capture As Film Clip...", SP::SP_MediaPlay},
           {"ToolButton55", "Create Film Clip...", SP::SP_MediaSkipForward}}},
-        {"TabSheet28", "Scan && Print",
+        {"TabSheet28",
+         "Scan && Print",
          {{"ToolButton50", "Acquire...", SP::SP_DriveFDIcon},
           {"ToolButton37", "Print Image(s)...", SP::SP_FileIcon},
           {"ToolButton30", "Print Thumbnails...", SP::SP_FileDialogContentsView},
           {"ToolButton24", "WallPaper...", SP::SP_DesktopIcon},
           {"ToolButton25", "ScreenShot...", SP::SP_ComputerIcon},
           {"ToolButton67", "Create Exe", SP::SP_DriveCDIcon}}},
-        {"TabSheet29", "Preferences",
+        {"TabSheet29",
+         "Preferences",
          {{"ToolButton14", "Program...", SP::SP_FileDialogDetailedView},
           {"ToolButton31", "Edit Quick Save Manager...", SP::SP_DirOpenIcon}}},
-        {"TabSheet30", "Help",
+        {"TabSheet30",
+         "Help",
          {{"ToolButton152", "Help", SP::SP_DialogHelpButton},
           {"ToolButton153", "About", SP::SP_MessageBoxInformation}}},
     };
@@ -149,10 +159,7 @@ bool RuleHolds(const QObject* control)
 // The ribbon's wheel paging and dragging across its tabs.
 class RibbonFilter : public QObject {
 public:
-    RibbonFilter(TForm1* form, QTabWidget* ribbon)
-        : QObject(ribbon), form_(form), ribbon_(ribbon)
-    {
-    }
+    RibbonFilter(TForm1* form, QTabWidget* ribbon) : QObject(ribbon), form_(form), ribbon_(ribbon) {}
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override
@@ -175,11 +182,8 @@ protected:
                     ribbon_->setCurrentIndex(tab);
             }
             break;
-        case QEvent::MouseButtonRelease:
-            dragging_ = false;
-            break;
-        default:
-            break;
+        case QEvent::MouseButtonRelease: dragging_ = false; break;
+        default: break;
         }
         return false;
     }
@@ -190,7 +194,7 @@ private:
     bool dragging_ = false;
 };
 
-} // namespace
+}  // namespace
 
 int TForm1::RibbonRowWidth() const
 {
@@ -202,7 +206,8 @@ int TForm1::RibbonRowWidth() const
     const QMargins margins = Panel100->layout()->contentsMargins();
     // The tab widget's pane around a page and its frame, on both sides.
     const int frame = 4 * PageControl21->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, PageControl21);
-    return margins.left() + page + frame + Panel100->layout()->spacing() + CommonButton->sizeHint().width() + margins.right();
+    return margins.left() + page + frame + Panel100->layout()->spacing() + CommonButton->sizeHint().width()
+        + margins.right();
 }
 
 QWidget* TForm1::BuildRibbon()
@@ -271,10 +276,7 @@ QWidget* TForm1::BuildRibbon()
     return Panel100;
 }
 
-QString TForm1::ButtonCaption(const QToolButton* button)
-{
-    return button->property(CaptionProperty).toString();
-}
+QString TForm1::ButtonCaption(const QToolButton* button) { return button->property(CaptionProperty).toString(); }
 
 void TForm1::BindCommand(QObject* control, const QString& handler)
 {

@@ -64,7 +64,4 @@ void TForm1::UnBlockButtons()
     Panel23->setVisible(false);
 }
 
-void TForm1::BreakButtonClick()
-{
-    BreakButton->Tag = BreakButton->Tag == BatchRunning ? BatchStopped : BatchRunning;
-}
+void TForm1::BreakButtonClick() { BreakButton->Tag = BreakButton->Tag == BatchRunning ? BatchStopped : BatchRunning; }

@@ -173,7 +173,8 @@ void TForm1::Initialize()
     const TMemIniFile ini(SettingsFile());
     ApplyStartUpSettings(ini);
     if (const QString error = ini.ReadError(); !error.isEmpty())
-        ::ShowMessage(QStringLiteral("%1\r\nThe program starts with its default settings and cannot save them.").arg(error));
+        ::ShowMessage(
+            QStringLiteral("%1\r\nThe program starts with its default settings and cannot save them.").arg(error));
 
     // The archive drive: the one the album history names, else the first.
     const QString drive = ComboBox1->currentText().left(3);

@@ -24,7 +24,7 @@ uint8_t Darker(uint8_t value, int ring)
     return uint8_t(std::clamp<int64_t>(Round(shade), 0, 255));
 }
 
-} // namespace
+}  // namespace
 
 int TForm1::PanelClientWidth() const { return Panel2->contentsRect().width(); }
 
@@ -43,7 +43,8 @@ void TForm1::FormResize()
 
 void TForm1::Panel2Resize()
 {
-    Panel14->move((Panel2->width() - Panel14->width()) / 2, (Panel2->height() - Panel14->height()) / 2 + Panel10->height());
+    Panel14->move((Panel2->width() - Panel14->width()) / 2,
+                  (Panel2->height() - Panel14->height()) / 2 + Panel10->height());
     // The processing panel covers the list area.
     const int top = Panel10->geometry().bottom() + 1;
     Panel19->setGeometry(1, top, Panel2->width() - 2, std::max(0, Panel2->height() - top - 1));
@@ -55,7 +56,8 @@ void TForm1::Panel19Resize()
     const int height = Panel19->height();
     const int side = std::max(0, height / 2 - 30);
     Panel28->setGeometry((Panel19->width() - side) / 2, 10, side, side);
-    Panel29->setGeometry((Panel19->width() - side) / 2, height / 2 + (height / 5 - Panel29->height()) / 2, side, Panel29->height());
+    Panel29->setGeometry((Panel19->width() - side) / 2, height / 2 + (height / 5 - Panel29->height()) / 2, side,
+                         Panel29->height());
 }
 
 void TForm1::ThumbListView1DrawItem(TCanvas& canvas, int index, const TRect& rect, bool selected, int)
@@ -81,7 +83,8 @@ void TForm1::ThumbListView1DrawItem(TCanvas& canvas, int index, const TRect& rec
         }
         const TColor ground = ColorToRGB(ThumbView);
         for (int k = 0; k <= 6; ++k) {
-            const TColor shade = RGB(Darker(GetRValue(ground), k), Darker(GetGValue(ground), k), Darker(GetBValue(ground), k));
+            const TColor shade
+                = RGB(Darker(GetRValue(ground), k), Darker(GetGValue(ground), k), Darker(GetBValue(ground), k));
             rings.Canvas().Pen.Color = shade;
             rings.Canvas().Pen.Width = 1;
             rings.Canvas().Brush.Color = shade;
@@ -92,7 +95,8 @@ void TForm1::ThumbListView1DrawItem(TCanvas& canvas, int index, const TRect& rec
         canvas.Draw(origin.X, origin.Y, framed);
     }
 
-    if (lists.slFavorites.Count() > 0 && index < lists.slFavorites.Count() && lists.slFavorites[index] == QLatin1String("1"))
+    if (lists.slFavorites.Count() > 0 && index < lists.slFavorites.Count()
+        && lists.slFavorites[index] == QLatin1String("1"))
         DrawCellTick(canvas, rect);
 
     if (!AttributesBox->isChecked())
@@ -107,11 +111,14 @@ void TForm1::ThumbListView1DrawItem(TCanvas& canvas, int index, const TRect& rec
     auto entry = [index](const TStringList& list) { return index < list.Count() ? list[index] : QString(); };
     EllipsisText(canvas, Rect(x, rect.Top + 16, xr, rect.Top + 32), QStringLiteral("File: ") + lists.slBitMap[index]);
     canvas.TextOut(x, rect.Top + 32, QStringLiteral("Size: ") + entry(lists.slFileSize) + QStringLiteral(" KB"));
-    EllipsisText(canvas, Rect(x, rect.Top + 48, xr, rect.Top + 64), QStringLiteral("Date: ") + entry(lists.slFileDateTime));
+    EllipsisText(canvas, Rect(x, rect.Top + 48, xr, rect.Top + 64),
+                 QStringLiteral("Date: ") + entry(lists.slFileDateTime));
     canvas.TextOut(x, rect.Top + 64, QStringLiteral("Width (pixels): ") + entry(lists.slImageWidth));
     canvas.TextOut(x, rect.Top + 80, QStringLiteral("Height (pixels): ") + entry(lists.slImageHeight));
-    canvas.TextOut(x, rect.Top + 96,
-                   QStringLiteral("Pixels (MP): ") + MegapixelText(StrToIntDef(entry(lists.slImageWidth), 0), StrToIntDef(entry(lists.slImageHeight), 0)));
+    canvas.TextOut(
+        x, rect.Top + 96,
+        QStringLiteral("Pixels (MP): ")
+            + MegapixelText(StrToIntDef(entry(lists.slImageWidth), 0), StrToIntDef(entry(lists.slImageHeight), 0)));
     if (lists.slComment.Count() > 0) {
         const bool commented = !entry(lists.slComment).isEmpty();
         canvas.TextOut(x, rect.Top + 112, commented ? QStringLiteral("Comment: Yes") : QStringLiteral("Comment: No"));
@@ -212,7 +219,8 @@ void TForm1::AttributesBoxClick()
 
 void TForm1::ShowSelectedCount()
 {
-    sPanel3->setText(QStringLiteral(" Selected ") + QString::number(ThumbListView->selectedItems().count()) + QStringLiteral(" file(s)"));
+    sPanel3->setText(QStringLiteral(" Selected ") + QString::number(ThumbListView->selectedItems().count())
+                     + QStringLiteral(" file(s)"));
 }
 
 void TForm1::ToolButton11Click()

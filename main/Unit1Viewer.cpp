@@ -62,7 +62,8 @@ void TForm1::CompareButtonClick()
     }
     for (int row = 0; row < RowCount(); ++row) {
         if (RowSelected(row) && ExtractFileExt(RowText(row)).toLower() == QLatin1String(".avi")) {
-            ShowMessage(QStringLiteral("The selected items contains video files.\rDeselect item with video file and try again, please!"));
+            ShowMessage(QStringLiteral(
+                "The selected items contains video files.\rDeselect item with video file and try again, please!"));
             return;
         }
     }

@@ -40,16 +40,11 @@ QLabel* LimeLabel(QWidget* parent, const char* name)
 
 bool StretchSmallImages() { return PreferencesForm && PreferencesForm->CheckBox1->isChecked(); }
 
-} // namespace
+}  // namespace
 
 TViewForm::TViewForm(QWidget* parent)
-    : TForm(parent),
-      TrackBarClock(40, false),
-      Timer1(1000, false),
-      Timer2(50, false),
-      Timer3(50, false),
-      Timer4(50, false),
-      Timer5(50, false)
+    : TForm(parent), TrackBarClock(40, false), Timer1(1000, false), Timer2(50, false), Timer3(50, false),
+      Timer4(50, false), Timer5(50, false)
 {
     ViewForm = this;
     setObjectName(QStringLiteral("ViewForm"));
@@ -90,9 +85,8 @@ void TViewForm::BuildControls()
     Image1->OnMouseDown = [this](Qt::MouseButton button, int x, int y) { Image1MouseDown(button, x, y); };
     Image1->OnMouseMove = [this](int x, int y) { Image1MouseMove(x, y); };
     Image1->OnMouseUp = [this](Qt::MouseButton button, int x, int y) { Image1MouseUp(button, x, y); };
-    Image1->Picture.OnProgress = [this](TGraphic*, TProgressStage stage, uint8_t percent, bool, const TRect&, const QString&) {
-        Image1Progress(stage, percent);
-    };
+    Image1->Picture.OnProgress = [this](TGraphic*, TProgressStage stage, uint8_t percent, bool, const TRect&,
+                                        const QString&) { Image1Progress(stage, percent); };
 
     Label1 = LimeLabel(this, "Label1");
     Label1->move(4, 4);
@@ -156,7 +150,8 @@ void TViewForm::BuildVideoBox()
     Label3 = Named(new QLabel(Panel6), "Label3");
     for (QWidget* control : std::initializer_list<QWidget*>{TrackBar, SoundLevel})
         control->setFocusPolicy(Qt::NoFocus);
-    for (QWidget* control : std::initializer_list<QWidget*>{btPlay, btPause, btStop, SpeedButton4, TrackBar, SoundLevel, Label3})
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{btPlay, btPause, btStop, SpeedButton4, TrackBar, SoundLevel, Label3})
         row->addWidget(control, control == TrackBar ? 1 : 0);
     connect(btPlay, &QToolButton::clicked, this, [this] { Guarded([this] { btPlayClick(); }); });
     connect(btPause, &QToolButton::clicked, this, [this] { btPauseClick(); });
@@ -307,7 +302,8 @@ bool TViewForm::StretchShown() const { return Image1->Stretch; }
 
 void TViewForm::StretchByPreference()
 {
-    Image1->Stretch = StretchSmallImages() || Image1->Picture.Width() > Image1->width() || Image1->Picture.Height() > Image1->height();
+    Image1->Stretch = StretchSmallImages() || Image1->Picture.Width() > Image1->width()
+        || Image1->Picture.Height() > Image1->height();
     Image1->update();
 }
 
@@ -439,24 +435,30 @@ void TViewForm::ListBox1DrawItem(TCanvas& canvas, int index, const TRect& rect, 
     canvas.FillRect(rect);
     if (TBitmap* thumb = lists.Cell(index))
         canvas.Draw(rect.Left + 2, rect.Top + 2, *thumb);
-    if (lists.slFavorites.Count() > 0 && index < lists.slFavorites.Count() && lists.slFavorites[index] == QLatin1String("1"))
+    if (lists.slFavorites.Count() > 0 && index < lists.slFavorites.Count()
+        && lists.slFavorites[index] == QLatin1String("1"))
         DrawCellTick(canvas, rect);
     if (!Form1->AttributesBox->isChecked())
         return;
     canvas.Brush.Color = selected ? Form1->ThumbSelected : Form1->ThumbView;
     const int x = rect.Left + rect.Height() + 4;
     const int columns = std::max(1, ListBox1->Columns());
-    const int xr = std::min(rect.Right, x + int(Round(Panel2->contentsRect().width() / static_cast<long double>(columns))) - 145);
+    const int xr = std::min(rect.Right,
+                            x + int(Round(Panel2->contentsRect().width() / static_cast<long double>(columns))) - 145);
     auto entry = [index](const TStringList& list) { return index < list.Count() ? list[index] : QString(); };
     EllipsisText(canvas, Rect(x, rect.Top + 16, xr, rect.Top + 32), QStringLiteral("File: ") + lists.slBitMap[index]);
     canvas.TextOut(x, rect.Top + 32, QStringLiteral("File Size: ") + entry(lists.slFileSize) + QStringLiteral(" KB"));
     canvas.TextOut(x, rect.Top + 48, QStringLiteral("File Date: ") + entry(lists.slFileDateTime));
     canvas.TextOut(x, rect.Top + 64, QStringLiteral("Image Width (pixels): ") + entry(lists.slImageWidth));
     canvas.TextOut(x, rect.Top + 80, QStringLiteral("Image Height (pixels): ") + entry(lists.slImageHeight));
-    canvas.TextOut(x, rect.Top + 96,
-                   QStringLiteral("Pixels (MP): ") + MegapixelText(StrToIntDef(entry(lists.slImageWidth), 0), StrToIntDef(entry(lists.slImageHeight), 0)));
+    canvas.TextOut(
+        x, rect.Top + 96,
+        QStringLiteral("Pixels (MP): ")
+            + MegapixelText(StrToIntDef(entry(lists.slImageWidth), 0), StrToIntDef(entry(lists.slImageHeight), 0)));
     if (lists.slComment.Count() > 0)
-        canvas.TextOut(x, rect.Top + 112, entry(lists.slComment).isEmpty() ? QStringLiteral("Comment: No") : QStringLiteral("Comment: Yes"));
+        canvas.TextOut(x, rect.Top + 112,
+                       entry(lists.slComment).isEmpty() ? QStringLiteral("Comment: No")
+                                                        : QStringLiteral("Comment: Yes"));
 }
 
 void TViewForm::ListBox1Click()
@@ -499,7 +501,7 @@ void Slide(TTimer& on, TTimer& off)
         off.Enabled = false;
 }
 
-} // namespace
+}  // namespace
 
 void TViewForm::SlideByPointer(int y)
 {

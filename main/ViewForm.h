@@ -119,9 +119,9 @@ public:
     QLabel* TickImage;  // 32 x 32 tick
     TPanel* Panel1;     // info box
     QLabel* InfoLabel;
-    QWidget* Panel2;    // the strip
+    QWidget* Panel2;  // the strip
     TThumbList* ListBox1;
-    QWidget* Panel3;    // the tool bars
+    QWidget* Panel3;  // the tool bars
     QToolBar* ToolBar1;
     QToolBar* ToolBar2;
     QWidget* Panel4;

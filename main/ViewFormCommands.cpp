@@ -49,43 +49,64 @@ struct ViewItem {
 const ViewItem ViewItems[] = {
     {"ickoff1", "Tick on", "Ins", "", "ickoff2Click", Kind::Shared, Place::Menu, NoBar, false},
     {"Erasetick1", "Tick off", "Backspace", "", "Erasetick2Click", Kind::Shared, Place::Menu, NoBar, false},
-    {"AddComment1", "Add Comment to Image...", "Ctrl+X", "", "AddComment3Click", Kind::Shared, Place::Menu, NoBar, false},
+    {"AddComment1", "Add Comment to Image...", "Ctrl+X", "", "AddComment3Click", Kind::Shared, Place::Menu, NoBar,
+     false},
     {"DeleteComment1", "Delete Comment", "Ctrl+Z", "", "DeleteComment3Click", Kind::Shared, Place::Menu, NoBar, false},
     {"", "-", "", "", "", Kind::Shared, Place::Menu, NoBar, false},
-    {"CompareImages1", "Compare Images", "Shift+F1", "Compare Images...", "CompareButtonClick", Kind::Shared, Place::Menu, Bar2, false},
-    {"PasteImagefromClipboard1", "Paste Image from Clipboard...", "Ctrl+V", "Paste Image from Clipboard...", "ToolButton43Click", Kind::Shared,
-     Place::Menu, Bar2, true},
-    {"SaveImagesAs1", "Save Image(s) As...", "F10", "Save Image(s) As...", "ToolButton62Click", Kind::Shared, Place::Menu, Bar2, false},
-    {"RenameFiles1", "Rename File(s)", "F5", "Rename File(s)...", "RenameButtonClick", Kind::Shared, Place::Menu, Bar2, true},
-    {"CopyFiles1", "Copy File(s)", "F6", "Copy File(s)...", "CopyFileButtonClick", Kind::Copy, Place::Menu, Bar2, false},
+    {"CompareImages1", "Compare Images", "Shift+F1", "Compare Images...", "CompareButtonClick", Kind::Shared,
+     Place::Menu, Bar2, false},
+    {"PasteImagefromClipboard1", "Paste Image from Clipboard...", "Ctrl+V", "Paste Image from Clipboard...",
+     "ToolButton43Click", Kind::Shared, Place::Menu, Bar2, true},
+    {"SaveImagesAs1", "Save Image(s) As...", "F10", "Save Image(s) As...", "ToolButton62Click", Kind::Shared,
+     Place::Menu, Bar2, false},
+    {"RenameFiles1", "Rename File(s)", "F5", "Rename File(s)...", "RenameButtonClick", Kind::Shared, Place::Menu, Bar2,
+     true},
+    {"CopyFiles1", "Copy File(s)", "F6", "Copy File(s)...", "CopyFileButtonClick", Kind::Copy, Place::Menu, Bar2,
+     false},
     {"MoveFile1", "Move File(s)", "F7", "Move File(s)...", "MoveFileButtonClick", Kind::Move, Place::Menu, Bar2, true},
-    {"Delete1", "Delete File(s)", "Del", "Delete File(s)...", "DeleteButtonClick", Kind::Shared, Place::Menu, Bar2, true},
+    {"Delete1", "Delete File(s)", "Del", "Delete File(s)...", "DeleteButtonClick", Kind::Shared, Place::Menu, Bar2,
+     true},
     {"", "-", "", "", "", Kind::Shared, Place::Menu, NoBar, false},
     {"FlipLeft1", "Flip Left", "Ctrl+Alt+L", "Flip Left", "ToolButton12Click", Kind::Shared, Place::Flip, Bar1, false},
-    {"FlipRight1", "Flip Right", "Ctrl+Alt+R", "Flip Right", "ToolButton17Click", Kind::Shared, Place::Flip, Bar1, false},
-    {"FlipVertically1", "Flip Vertically", "Ctrl+Alt+V", "Flip Vertically", "ToolButton2Click", Kind::Shared, Place::Flip, Bar1, false},
-    {"FlipHoryzontally1", "Flip Horyzontally", "Ctrl+Alt+H", "Flip Horizontally", "ToolButton9Click", Kind::Shared, Place::Flip, Bar1, false},
-    {"Brightness1", "Brightness...", "Ctrl+Alt+B", "Brightness Correction...", "ToolButton38Click", Kind::Shared, Place::Color, Bar1, false},
-    {"Contrast1", "Contrast...", "Ctrl+Alt+C", "Contrast Correction...", "ToolButton39Click", Kind::Shared, Place::Color, Bar1, false},
-    {"Gamma1", "Gamma...", "Ctrl+Alt+G", "Gamma Correction...", "ToolButton41Click", Kind::Shared, Place::Color, Bar1, false},
-    {"Saturation1", "Saturation...", "Ctrl+Alt+S", "Saturation...", "ToolButton40Click", Kind::Shared, Place::Color, Bar1, false},
-    {"ColorBalance1", "Color Balance...", "Ctrl+Alt+A", "Color Balance...", "ToolButton46Click", Kind::Shared, Place::Color, Bar1, false},
-    {"AutoContrast1", "Auto Contrast", "Ctrl+Alt+E", "Auto Contrast", "ToolButton47Click", Kind::Shared, Place::Menu, Bar1, false},
-    {"RedEyeReduction1", "Red Eye Reduction...", "Shift+F7", "Red Eye Reduction...", "ToolButton48Click", Kind::Shared, Place::Menu, Bar1, true},
+    {"FlipRight1", "Flip Right", "Ctrl+Alt+R", "Flip Right", "ToolButton17Click", Kind::Shared, Place::Flip, Bar1,
+     false},
+    {"FlipVertically1", "Flip Vertically", "Ctrl+Alt+V", "Flip Vertically", "ToolButton2Click", Kind::Shared,
+     Place::Flip, Bar1, false},
+    {"FlipHoryzontally1", "Flip Horyzontally", "Ctrl+Alt+H", "Flip Horizontally", "ToolButton9Click", Kind::Shared,
+     Place::Flip, Bar1, false},
+    {"Brightness1", "Brightness...", "Ctrl+Alt+B", "Brightness Correction...", "ToolButton38Click", Kind::Shared,
+     Place::Color, Bar1, false},
+    {"Contrast1", "Contrast...", "Ctrl+Alt+C", "Contrast Correction...", "ToolButton39Click", Kind::Shared,
+     Place::Color, Bar1, false},
+    {"Gamma1", "Gamma...", "Ctrl+Alt+G", "Gamma Correction...", "ToolButton41Click", Kind::Shared, Place::Color, Bar1,
+     false},
+    {"Saturation1", "Saturation...", "Ctrl+Alt+S", "Saturation...", "ToolButton40Click", Kind::Shared, Place::Color,
+     Bar1, false},
+    {"ColorBalance1", "Color Balance...", "Ctrl+Alt+A", "Color Balance...", "ToolButton46Click", Kind::Shared,
+     Place::Color, Bar1, false},
+    {"AutoContrast1", "Auto Contrast", "Ctrl+Alt+E", "Auto Contrast", "ToolButton47Click", Kind::Shared, Place::Menu,
+     Bar1, false},
+    {"RedEyeReduction1", "Red Eye Reduction...", "Shift+F7", "Red Eye Reduction...", "ToolButton48Click", Kind::Shared,
+     Place::Menu, Bar1, true},
     {"Filters1", "Filters", "Ctrl+Alt+F", "Filters...", "ToolButton32Click", Kind::Shared, Place::Menu, Bar1, false},
-    {"ResizeResampleImages1", "Resize/Resample Image(s)...", "Shift+F2", "Resize/Resample Image(s)...", "ToolButton4Click", Kind::Shared,
-     Place::Menu, Bar1, true},
-    {"CropBoard1", "Crop Board...", "Shift+F5", "Crop Board...", "ToolButton19Click", Kind::Shared, Place::Menu, Bar1, true},
-    {"AddTextDatetoImage1", "Add Text/Date to Image...", "Shift+F4", "Add Text/Date to Image(s)...", "ToolButton53Click", Kind::Shared,
-     Place::Menu, Bar1, true},
+    {"ResizeResampleImages1", "Resize/Resample Image(s)...", "Shift+F2", "Resize/Resample Image(s)...",
+     "ToolButton4Click", Kind::Shared, Place::Menu, Bar1, true},
+    {"CropBoard1", "Crop Board...", "Shift+F5", "Crop Board...", "ToolButton19Click", Kind::Shared, Place::Menu, Bar1,
+     true},
+    {"AddTextDatetoImage1", "Add Text/Date to Image...", "Shift+F4", "Add Text/Date to Image(s)...",
+     "ToolButton53Click", Kind::Shared, Place::Menu, Bar1, true},
     {"Histogramm1", "Histogramm", "Ctrl+F1", "Histogramm", "ToolButton45Click", Kind::Shared, Place::Menu, Bar1, false},
-    {"LittlePainter1", "Little Painter...", "Shift+F6", "Little Painter...", "ToolButton73Click", Kind::Shared, Place::Menu, Bar1, false},
-    {"AddCanvas1", "Add Canvas...", "Shift+F3", "Add Canvas...", "ToolButton49Click", Kind::Shared, Place::Menu, Bar1, true},
+    {"LittlePainter1", "Little Painter...", "Shift+F6", "Little Painter...", "ToolButton73Click", Kind::Shared,
+     Place::Menu, Bar1, false},
+    {"AddCanvas1", "Add Canvas...", "Shift+F3", "Add Canvas...", "ToolButton49Click", Kind::Shared, Place::Menu, Bar1,
+     true},
     {"", "-", "", "", "", Kind::Shared, Place::Menu, NoBar, false},
-    {"SetWallpaper1", "Set Wallpaper...", "Ctrl+F4", "Set Wallpaper...", "ToolButton24Click", Kind::Wallpaper, Place::Menu, Bar2, false},
-    {"ViewExifIPTC1", "View Exif/IPTC", "Ctrl+E", "View Exif/IPTC", "ToolButton27Click", Kind::Always, Place::Menu, Bar2, false},
-    {"CopyImagetoClipboard1", "Copy Image to Clipboard", "Ctrl+C", "Copy Image to Clipboard", "ToolButton18Click", Kind::Always, Place::Menu,
+    {"SetWallpaper1", "Set Wallpaper...", "Ctrl+F4", "Set Wallpaper...", "ToolButton24Click", Kind::Wallpaper,
+     Place::Menu, Bar2, false},
+    {"ViewExifIPTC1", "View Exif/IPTC", "Ctrl+E", "View Exif/IPTC", "ToolButton27Click", Kind::Always, Place::Menu,
      Bar2, false},
+    {"CopyImagetoClipboard1", "Copy Image to Clipboard", "Ctrl+C", "Copy Image to Clipboard", "ToolButton18Click",
+     Kind::Always, Place::Menu, Bar2, false},
 };
 
 const ViewItem* FindItem(const QString& handler)
@@ -99,7 +120,7 @@ const ViewItem* FindItem(const QString& handler)
 
 bool ListHasSelection() { return Form1 && !Form1->ThumbListView->selectedItems().isEmpty(); }
 
-} // namespace
+}  // namespace
 
 void TViewForm::BuildMenus()
 {
@@ -119,9 +140,7 @@ void TViewForm::BuildMenus()
         QAction* item = Named(PopupMenu1->addAction(QString::fromLatin1(step.caption)), step.name);
         item->setShortcut(QKeySequence(step.key));
         const auto run = step.run;
-        connect(item, &QAction::triggered, this, [this, run] {
-            Guarded([this, run] { (this->*run)(); });
-        });
+        connect(item, &QAction::triggered, this, [this, run] { Guarded([this, run] { (this->*run)(); }); });
         navigationItems_.push_back(item);
     }
     PopupMenu1->addSeparator();
@@ -151,8 +170,10 @@ void TViewForm::BuildMenus()
 
     PopupMenu2 = Named(new QMenu(this), "PopupMenu2");
     PopupMenu3 = Named(new QMenu(this), "PopupMenu3");
-    PopupMenu2->addActions({CommandItem(QStringLiteral("ickoff2Click")), CommandItem(QStringLiteral("Erasetick2Click"))});
-    PopupMenu3->addActions({CommandItem(QStringLiteral("AddComment3Click")), CommandItem(QStringLiteral("DeleteComment3Click"))});
+    PopupMenu2->addActions(
+        {CommandItem(QStringLiteral("ickoff2Click")), CommandItem(QStringLiteral("Erasetick2Click"))});
+    PopupMenu3->addActions(
+        {CommandItem(QStringLiteral("AddComment3Click")), CommandItem(QStringLiteral("DeleteComment3Click"))});
 }
 
 void TViewForm::BuildToolBars()
@@ -161,7 +182,8 @@ void TViewForm::BuildToolBars()
     QPalette desktop = QApplication::palette();
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
         for (int role = 0; role < QPalette::NColorRoles; ++role)
-            desktop.setColor(group, QPalette::ColorRole(role), QApplication::palette().color(group, QPalette::ColorRole(role)));
+            desktop.setColor(group, QPalette::ColorRole(role),
+                             QApplication::palette().color(group, QPalette::ColorRole(role)));
     }
     for (QWidget* panel : {Panel3, Panel5})
         panel->setPalette(desktop);
@@ -191,7 +213,8 @@ void TViewForm::BuildToolBars()
         const ViewItem* item = FindItem(entry.handler);
         if (item->bar == NoBar)
             continue;
-        entry.button = addButton(item->bar == Bar1 ? ToolBar1 : ToolBar2, QString::fromLatin1(item->hint), QStyle::SP_FileIcon);
+        entry.button
+            = addButton(item->bar == Bar1 ? ToolBar1 : ToolBar2, QString::fromLatin1(item->hint), QStyle::SP_FileIcon);
         // The picture of the main window's ribbon button for the same command.
         for (QObject* control : Form1 ? Form1->CommandControls(entry.handler) : QList<QObject*>()) {
             if (auto* ribbon = qobject_cast<QToolButton*>(control); ribbon && !ribbon->icon().isNull()) {
@@ -203,7 +226,8 @@ void TViewForm::BuildToolBars()
         const QString handler = entry.handler;
         connect(entry.button, &QToolButton::clicked, this, [this, handler] { RunViewCommand(handler); });
     }
-    QToolButton* close = Named(addButton(ToolBar2, QStringLiteral("Close"), QStyle::SP_DialogCloseButton), "CloseButton");
+    QToolButton* close
+        = Named(addButton(ToolBar2, QStringLiteral("Close"), QStyle::SP_DialogCloseButton), "CloseButton");
     connect(close, &QToolButton::clicked, this, [this] { CloseWindow1Click(); });
 
     Panel4 = Named(new QWidget(ToolBar1), "Panel4");
@@ -258,7 +282,8 @@ void TViewForm::RunViewCommand(const QString& handler)
         case Kind::Move: {
             if (!ListHasSelection())
                 return;
-            InfoLabel->setText(item->kind == Kind::Copy ? QStringLiteral("Copy File(s)...") : QStringLiteral("Move File(s)..."));
+            InfoLabel->setText(item->kind == Kind::Copy ? QStringLiteral("Copy File(s)...")
+                                                        : QStringLiteral("Move File(s)..."));
             Panel1->show();
             Panel1->raise();
             Panel1->repaint();
@@ -276,9 +301,7 @@ void TViewForm::RunViewCommand(const QString& handler)
             if (ListHasSelection())
                 Form1->RunCommand(handler);
             return;
-        case Kind::Always:
-            Form1->RunCommand(handler);
-            return;
+        case Kind::Always: Form1->RunCommand(handler); return;
         }
     });
 }

@@ -14,15 +14,9 @@
 
 namespace {
 
-QString Hex8(int code)
-{
-    return QStringLiteral("%1").arg(uint32_t(code), 8, 16, QLatin1Char('0')).toUpper();
-}
+QString Hex8(int code) { return QStringLiteral("%1").arg(uint32_t(code), 8, 16, QLatin1Char('0')).toUpper(); }
 
-QString CodeText(const char* text, int code)
-{
-    return QLatin1String(text) + Hex8(code);
-}
+QString CodeText(const char* text, int code) { return QLatin1String(text) + Hex8(code); }
 
 // The lower-cased extension of a drive path's file name, with its dot ("" when none).
 QString LowerExtension(const QString& path)
@@ -39,9 +33,8 @@ const QString& WavExtensionText()
 
 QSize ScreenSize()
 {
-    const QScreen* screen = qobject_cast<QGuiApplication*>(QCoreApplication::instance())
-                                ? QGuiApplication::primaryScreen()
-                                : nullptr;
+    const QScreen* screen
+        = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? QGuiApplication::primaryScreen() : nullptr;
     return screen ? screen->size() : QSize();
 }
 
@@ -114,8 +107,8 @@ void TAviWriter_2::InitVideo(const TBitmap& firstFrame)
     }
     const QString native = ToNativePath(filename_);
     if (QFile::exists(native) && !QFile::remove(native))
-        throw Exception(QStringLiteral("Could not delete ") + filename_ +
-                        QStringLiteral(" file might be in use. Try to close the folder if it's open in Explorer"));
+        throw Exception(QStringLiteral("Could not delete ") + filename_
+                        + QStringLiteral(" file might be in use. Try to close the folder if it's open in Explorer"));
     try {
         file_ = std::make_unique<AviFile>(native);
     } catch (const MediaError& error) {
@@ -144,8 +137,9 @@ void TAviWriter_2::AddFrame(const TBitmap& bitmap)
     } else {
         canvas.Brush.Color = clBlack;
         canvas.FillRect(Rect(0, 0, width_, height_));
-        canvas.DrawBitmap(Bounds((width_ - bitmap.Width()) / 2, (height_ - bitmap.Height()) / 2, bitmap.Width(), bitmap.Height()),
-                          bitmap);
+        canvas.DrawBitmap(
+            Bounds((width_ - bitmap.Width()) / 2, (height_ - bitmap.Height()) / 2, bitmap.Width(), bitmap.Height()),
+            bitmap);
     }
     WriteFrame(frame);
 }
@@ -217,8 +211,8 @@ void TAviWriter_2::PrepareSound()
     } catch (const Exception& error) {
         soundError_ = error.Message();
     } catch (const WavError& error) {
-        static const char* const texts[] = {"FileOpen failed. Err: $", "GetStream failed. Err: $",
-                                            "ReadFormat failed. Err: $"};
+        static const char* const texts[]
+            = {"FileOpen failed. Err: $", "GetStream failed. Err: $", "ReadFormat failed. Err: $"};
         soundError_ = CodeText(texts[error.WhichStep()], error.Code());
     } catch (const MediaError& error) {
         soundError_ = CodeText("CreateStream failed. Err: $", error.Code());

@@ -16,10 +16,7 @@ constexpr uint32_t kKeyFrameFlag = 0x10;
 constexpr uint32_t kHasIndexWasCapture = 0x10010;
 constexpr int kFileBufferBytes = 64 * 1024;
 // The bytes a frame takes in the file: chunk header, data, pad byte.
-int64_t ChunkBytes(int64_t dataSize)
-{
-    return 8 + dataSize + (dataSize & 1);
-}
+int64_t ChunkBytes(int64_t dataSize) { return 8 + dataSize + (dataSize & 1); }
 
 template <size_t N>
 void Put32(std::array<uint8_t, N>& block, size_t offset, uint32_t value)
@@ -49,10 +46,7 @@ TAVICreator::~TAVICreator()
         Close(false);
 }
 
-bool TAVICreator::Write(const void* data, size_t size)
-{
-    return std::fwrite(data, 1, size, file_.get()) == size;
-}
+bool TAVICreator::Write(const void* data, size_t size) { return std::fwrite(data, 1, size, file_.get()) == size; }
 
 bool TAVICreator::WriteChunkHeader(const char* id, uint32_t size)
 {
@@ -62,15 +56,9 @@ bool TAVICreator::WriteChunkHeader(const char* id, uint32_t size)
     return Write(header, sizeof header);
 }
 
-bool TAVICreator::Seek(int64_t position)
-{
-    return std::fseek(file_.get(), long(position), SEEK_SET) == 0;
-}
+bool TAVICreator::Seek(int64_t position) { return std::fseek(file_.get(), long(position), SEEK_SET) == 0; }
 
-int64_t TAVICreator::Position()
-{
-    return std::ftell(file_.get());
-}
+int64_t TAVICreator::Position() { return std::ftell(file_.get()); }
 
 bool TAVICreator::AllocIndex(int count)
 {
@@ -83,10 +71,7 @@ bool TAVICreator::AllocIndex(int count)
     return true;
 }
 
-void TAVICreator::FreeIndex()
-{
-    std::vector<IndexEntry>().swap(index_);
-}
+void TAVICreator::FreeIndex() { std::vector<IndexEntry>().swap(index_); }
 
 void TAVICreator::Abort()
 {
@@ -181,8 +166,8 @@ bool TAVICreator::Open(const QString& fileName, int frameTime, int quality, cons
     PutId(streamHeader_, 84, "strf");
     Put32(streamHeader_, 88, f);
 
-    bool ok = Write(mainHeader_.data(), mainHeader_.size()) && Write(streamHeader_.data(), streamHeader_.size()) &&
-              Write(format.constData(), f);
+    bool ok = Write(mainHeader_.data(), mainHeader_.size()) && Write(streamHeader_.data(), streamHeader_.size())
+        && Write(format.constData(), f);
     const int64_t listEnd = ok ? Position() : -1;
     ok = listEnd >= 0 && WriteChunkHeader("LIST", 0);
     if (ok) {
@@ -225,8 +210,8 @@ bool TAVICreator::AddFrame(const TBitmap& bitmap)
     if (!file_)
         return false;
     static const char pad = 0;
-    bool ok = WriteChunkHeader("00db", dataSize) && Write(dib.constData() + prefix, dataSize) &&
-              (dataSize % 2 == 0 || Write(&pad, 1));
+    bool ok = WriteChunkHeader("00db", dataSize) && Write(dib.constData() + prefix, dataSize)
+        && (dataSize % 2 == 0 || Write(&pad, 1));
     if (ok) {
         totalChunkBytes_ += uint32_t(ChunkBytes(dataSize));
         ++frameCount_;
@@ -267,7 +252,8 @@ bool TAVICreator::FinishClip()
         Put32(mainHeader_, 36, uint32_t(std::nearbyint(perSecond)));
         Put32(mainHeader_, 48, frameCount_);
         Put32(streamHeader_, 52, frameCount_);
-        if (!Seek(0) || !Write(mainHeader_.data(), mainHeader_.size()) || !Write(streamHeader_.data(), streamHeader_.size()))
+        if (!Seek(0) || !Write(mainHeader_.data(), mainHeader_.size())
+            || !Write(streamHeader_.data(), streamHeader_.size()))
             return false;
     }
     if (!Seek(moviPosition_ - 8) || !WriteChunkHeader("LIST", uint32_t(moviEnd - moviPosition_)))

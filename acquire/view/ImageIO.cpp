@@ -3,14 +3,16 @@
 #include "acquire/TwainSession.h"
 #include "acquire/view/ImageView.h"
 
-TImageIO::TImageIO(TImageView* view) : QObject(view), view_(view), twainParams_(view) {
+TImageIO::TImageIO(TImageView* view) : QObject(view), view_(view), twainParams_(view)
+{
     ioParams_.OnDpi = [this](int x, int y) {
         if (view_)
             view_->SetDpi(x, y);
     };
 }
 
-bool TImageIO::Acquire(int selector) {
+bool TImageIO::Acquire(int selector)
+{
     abortRequested_ = false;
     bool result = false;
     struct Finish {
@@ -23,8 +25,7 @@ bool TImageIO::Acquire(int selector) {
         twainParams_.LastError = 0;
         twainParams_.LastErrorText.clear();
         TProgressRec progress{[this](int percent) { DoProgress(percent); }, &abortRequested_, 0.0};
-        result = IETW_Acquire(bitmap_, false, twainParams_, ioParams_.NativePixelFormat, view_, &progress,
-                              ioParams_);
+        result = IETW_Acquire(bitmap_, false, twainParams_, ioParams_.NativePixelFormat, view_, &progress, ioParams_);
         if (result)
             view_->SetDpi(ioParams_.DpiX, ioParams_.DpiY);
         view_->setFocus();
@@ -34,12 +35,14 @@ bool TImageIO::Acquire(int selector) {
     return result;
 }
 
-void TImageIO::DoProgress(int percent) {
+void TImageIO::DoProgress(int percent)
+{
     if (OnProgress)
         OnProgress(this, percent);
 }
 
-void TImageIO::DoFinishWork() {
+void TImageIO::DoFinishWork()
+{
     DoProgress(100);
     if (OnFinishWork)
         OnFinishWork(this);

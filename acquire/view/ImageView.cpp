@@ -12,7 +12,8 @@ namespace {
 constexpr double MinZoom = 1.0 / 16, MaxZoom = 16.0;
 }
 
-TImageView::TImageView(QWidget* parent) : QScrollArea(parent), canvas_(new QLabel) {
+TImageView::TImageView(QWidget* parent) : QScrollArea(parent), canvas_(new QLabel)
+{
     setBackgroundRole(QPalette::Dark);
     canvas_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     setWidget(canvas_);
@@ -21,7 +22,8 @@ TImageView::TImageView(QWidget* parent) : QScrollArea(parent), canvas_(new QLabe
 
 TImageView::~TImageView() = default;
 
-TImageIO& TImageView::ViewIO() {
+TImageIO& TImageView::ViewIO()
+{
     if (!io_) {
         io_ = std::make_unique<TImageIO>(this);
         io_->OnProgress = OnProgress;
@@ -30,31 +32,36 @@ TImageIO& TImageView::ViewIO() {
     return *io_;
 }
 
-void TImageView::Clear() {
+void TImageView::Clear()
+{
     TCanvas& canvas = picture_.Canvas();
     canvas.Brush.Color = background_;
     canvas.FillRect(TRect{0, 0, picture_.Width(), picture_.Height()});
     Update();
 }
 
-void TImageView::Update() {
+void TImageView::Update()
+{
     const QImage image = picture_.ToQImage();
     const QSize size(std::max(1, int(image.width() * zoom_)), std::max(1, int(image.height() * zoom_)));
     canvas_->setPixmap(QPixmap::fromImage(image.scaled(size)));
     canvas_->resize(size);
 }
 
-void TImageView::SetZoom(double zoom) {
+void TImageView::SetZoom(double zoom)
+{
     zoom_ = std::clamp(zoom, MinZoom, MaxZoom);
     Update();
 }
 
-void TImageView::SetDpi(int x, int y) {
+void TImageView::SetDpi(int x, int y)
+{
     dpiX_ = x;
     dpiY_ = y;
 }
 
-void TImageView::mousePressEvent(QMouseEvent* event) {
+void TImageView::mousePressEvent(QMouseEvent* event)
+{
     if (event->button() == Qt::LeftButton)
         SetZoom(zoom_ * 2);
     else if (event->button() == Qt::RightButton)

@@ -60,11 +60,26 @@ void Adjust(benchmark::State& state, const std::function<void(TBitmap&)>& routin
     }
 }
 
-void Brightness(benchmark::State& s) { Adjust(s, [](TBitmap& b) { PrepareBitmapBright(b, 40, quiet); }); }
-void Contrast(benchmark::State& s) { Adjust(s, [](TBitmap& b) { PreparationContrastImage(b, 12, true, quiet); }); }
-void Gamma(benchmark::State& s) { Adjust(s, [](TBitmap& b) { PreparationGammaImage(b, 0.7, quiet); }); }
-void ColourBalance(benchmark::State& s) { Adjust(s, [](TBitmap& b) { PrepareBitmapChanal(b, -20, 5, 25, quiet); }); }
-void Saturation(benchmark::State& s) { Adjust(s, [](TBitmap& b) { PrepareBitmapBWPersent(b, -70, quiet); }); }
+void Brightness(benchmark::State& s)
+{
+    Adjust(s, [](TBitmap& b) { PrepareBitmapBright(b, 40, quiet); });
+}
+void Contrast(benchmark::State& s)
+{
+    Adjust(s, [](TBitmap& b) { PreparationContrastImage(b, 12, true, quiet); });
+}
+void Gamma(benchmark::State& s)
+{
+    Adjust(s, [](TBitmap& b) { PreparationGammaImage(b, 0.7, quiet); });
+}
+void ColourBalance(benchmark::State& s)
+{
+    Adjust(s, [](TBitmap& b) { PrepareBitmapChanal(b, -20, 5, 25, quiet); });
+}
+void Saturation(benchmark::State& s)
+{
+    Adjust(s, [](TBitmap& b) { PrepareBitmapBWPersent(b, -70, quiet); });
+}
 
 }  // namespace
 

@@ -68,22 +68,44 @@ NoProgress quiet;
 void Convolve(benchmark::State& state, const NamedKernel& kernel)
 {
     const FilterWeights weights = ColumnByColumn(kernel.rows);
-    OnCopy(state, Source(), [&](TBitmap& b) { benchmark::DoNotOptimize(Convolve3x3(b, weights, kernel.bias, quiet).ScanLine(0)); });
+    OnCopy(state, Source(),
+           [&](TBitmap& b) { benchmark::DoNotOptimize(Convolve3x3(b, weights, kernel.bias, quiet).ScanLine(0)); });
 }
 
 void Blur(benchmark::State& state) { Convolve(state, BlurKernel); }
 void FindEdges(benchmark::State& state) { Convolve(state, FindEdgesKernel); }
-void GrayScale(benchmark::State& state) { OnCopy(state, Source(), [](TBitmap& b) { GrayScaleBitmap(b, quiet); }); }
-void Invert(benchmark::State& state) { OnCopy(state, Source(), [](TBitmap& b) { InvertBitmap(b, quiet); }); }
-void Sepia(benchmark::State& state) { OnCopy(state, Source(), [](TBitmap& b) { SepiaBitmap(b, quiet); }); }
+void GrayScale(benchmark::State& state)
+{
+    OnCopy(state, Source(), [](TBitmap& b) { GrayScaleBitmap(b, quiet); });
+}
+void Invert(benchmark::State& state)
+{
+    OnCopy(state, Source(), [](TBitmap& b) { InvertBitmap(b, quiet); });
+}
+void Sepia(benchmark::State& state)
+{
+    OnCopy(state, Source(), [](TBitmap& b) { SepiaBitmap(b, quiet); });
+}
 void NightVision(benchmark::State& state)
 {
     OnCopy(state, Source(), [](TBitmap& b) { ColorTintBitmap(b, TColor(0x00FF00), clBlack, quiet); });
 }
-void EmbossPass(benchmark::State& state) { OnCopy(state, Source(), [](TBitmap& b) { EmbossBitmap(b, 0); }); }
-void DarkContrast(benchmark::State& state) { OnCopy(state, Source(), [](TBitmap& b) { DarkContrastBitmap(b); }); }
-void OldDaviv(benchmark::State& state) { OnCopy(state, Source(), [](TBitmap& b) { OldDavivBitmap(b, quiet); }); }
-void AutoContrast(benchmark::State& state) { OnCopy(state, Source(), [](TBitmap& b) { AutoContrastBitmap(b, quiet); }); }
+void EmbossPass(benchmark::State& state)
+{
+    OnCopy(state, Source(), [](TBitmap& b) { EmbossBitmap(b, 0); });
+}
+void DarkContrast(benchmark::State& state)
+{
+    OnCopy(state, Source(), [](TBitmap& b) { DarkContrastBitmap(b); });
+}
+void OldDaviv(benchmark::State& state)
+{
+    OnCopy(state, Source(), [](TBitmap& b) { OldDavivBitmap(b, quiet); });
+}
+void AutoContrast(benchmark::State& state)
+{
+    OnCopy(state, Source(), [](TBitmap& b) { AutoContrastBitmap(b, quiet); });
+}
 // The count alone: the stretch is AutoContrast less this.
 void AutoContrastCount(benchmark::State& state)
 {
@@ -141,10 +163,11 @@ const std::string& SourcePpm()
 // reports the seconds the statement alone took.
 void Pillow(benchmark::State& state, const char* statement)
 {
-    const QString script = QStringLiteral(
-                               "import sys, time\nfrom PIL import Image, ImageFilter\nim = Image.open(sys.argv[1]); im.load()\n"
-                               "t = time.perf_counter()\nr = %1\nprint(time.perf_counter() - t)\n")
-                               .arg(QString::fromLatin1(statement));
+    const QString script
+        = QStringLiteral(
+              "import sys, time\nfrom PIL import Image, ImageFilter\nim = Image.open(sys.argv[1]); im.load()\n"
+              "t = time.perf_counter()\nr = %1\nprint(time.perf_counter() - t)\n")
+              .arg(QString::fromLatin1(statement));
     for (auto _ : state) {
         QProcess python;
         python.start(QStringLiteral("/usr/bin/python3"),
@@ -180,9 +203,9 @@ void Magick(benchmark::State& state, const QStringList& operation)
     const QString input = QString::fromStdString(SourcePpm());
     for (auto _ : state) {
         QProcess convert;
-        convert.start(QStringLiteral("convert"), QStringList{QStringLiteral("-limit"), QStringLiteral("thread"),
-                                                             QStringLiteral("1"), input} +
-                                                     operation + QStringList{QStringLiteral("null:")});
+        convert.start(QStringLiteral("convert"),
+                      QStringList{QStringLiteral("-limit"), QStringLiteral("thread"), QStringLiteral("1"), input}
+                          + operation + QStringList{QStringLiteral("null:")});
         if (!convert.waitForFinished(600000) || convert.exitCode() != 0) {
             state.SkipWithError("ImageMagick's convert did not run");
             return;
@@ -193,13 +216,15 @@ void Magick(benchmark::State& state, const QStringList& operation)
 void MagickReadOnly(benchmark::State& state) { Magick(state, {}); }
 void MagickInterpolativeHalf(benchmark::State& state)
 {
-    Magick(state, {QStringLiteral("-interpolate"), QStringLiteral("bilinear"), QStringLiteral("-interpolative-resize"),
-                   QStringLiteral("3000x2000!")});
+    Magick(state,
+           {QStringLiteral("-interpolate"), QStringLiteral("bilinear"), QStringLiteral("-interpolative-resize"),
+            QStringLiteral("3000x2000!")});
 }
 void MagickInterpolativeOneAndAHalf(benchmark::State& state)
 {
-    Magick(state, {QStringLiteral("-interpolate"), QStringLiteral("bilinear"), QStringLiteral("-interpolative-resize"),
-                   QStringLiteral("9000x6000!")});
+    Magick(state,
+           {QStringLiteral("-interpolate"), QStringLiteral("bilinear"), QStringLiteral("-interpolative-resize"),
+            QStringLiteral("9000x6000!")});
 }
 
 }  // namespace

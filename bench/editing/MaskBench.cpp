@@ -50,18 +50,20 @@ void BlendThroughMaskBench(benchmark::State& state)
 // Pillow composites two RGB pictures through an L mask with the same circle.
 void PillowComposite(benchmark::State& state)
 {
-    const QString script = QStringLiteral(
-        "import time\n"
-        "from PIL import Image, ImageDraw\n"
-        "w, h = %1, %2\n"
-        "a = Image.frombytes('RGB', (w, h), bytes(range(256)) * (w * h * 3 // 256 + 1))\n"
-        "b = a.transpose(Image.FLIP_LEFT_RIGHT)\n"
-        "m = Image.radial_gradient('L').resize((w, h))\n"
-        "Image.composite(a, b, m)\n"
-        "n = 5\n"
-        "t = time.perf_counter()\n"
-        "for _ in range(n): Image.composite(a, b, m)\n"
-        "print((time.perf_counter() - t) / n)\n").arg(kWidth).arg(kHeight);
+    const QString script
+        = QStringLiteral("import time\n"
+                         "from PIL import Image, ImageDraw\n"
+                         "w, h = %1, %2\n"
+                         "a = Image.frombytes('RGB', (w, h), bytes(range(256)) * (w * h * 3 // 256 + 1))\n"
+                         "b = a.transpose(Image.FLIP_LEFT_RIGHT)\n"
+                         "m = Image.radial_gradient('L').resize((w, h))\n"
+                         "Image.composite(a, b, m)\n"
+                         "n = 5\n"
+                         "t = time.perf_counter()\n"
+                         "for _ in range(n): Image.composite(a, b, m)\n"
+                         "print((time.perf_counter() - t) / n)\n")
+              .arg(kWidth)
+              .arg(kHeight);
     for (auto _ : state) {
         QProcess python;
         python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script});

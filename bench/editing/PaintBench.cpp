@@ -4,14 +4,14 @@
 // 1 megapixel, which should cost about the same; and 21 strokes with their
 // history on a 9999 x 9999 canvas, whose peak memory (peak_MB) compares with
 // the canvas itself (canvas_MB).
-#include "editing/pixels/TiledHistory.h"
 #include "editing/pixels/PaintTools.h"
+#include "editing/pixels/TiledHistory.h"
 
 #include "platform/graphics/Bitmap.h"
 
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 #include <cstring>
+#include <sys/resource.h>
 #include <vector>
 
 namespace {

@@ -35,10 +35,22 @@ void NewCopy(benchmark::State& state) { NewBitmapCopy(state, Source()); }
 
 NoProgress quiet;
 
-void FlipLeftRight(benchmark::State& state) { OnCopy(state, Source(), [](TBitmap& b) { FlipBitmap(b, true, quiet); }); }
-void FlipTopBottom(benchmark::State& state) { OnCopy(state, Source(), [](TBitmap& b) { FlipBitmap(b, false, quiet); }); }
-void Rotate90(benchmark::State& state) { OnCopy(state, Source(), [](TBitmap& b) { RotateBitmap(b, 90, quiet); }); }
-void Rotate270(benchmark::State& state) { OnCopy(state, Source(), [](TBitmap& b) { RotateBitmap(b, 270, quiet); }); }
+void FlipLeftRight(benchmark::State& state)
+{
+    OnCopy(state, Source(), [](TBitmap& b) { FlipBitmap(b, true, quiet); });
+}
+void FlipTopBottom(benchmark::State& state)
+{
+    OnCopy(state, Source(), [](TBitmap& b) { FlipBitmap(b, false, quiet); });
+}
+void Rotate90(benchmark::State& state)
+{
+    OnCopy(state, Source(), [](TBitmap& b) { RotateBitmap(b, 90, quiet); });
+}
+void Rotate270(benchmark::State& state)
+{
+    OnCopy(state, Source(), [](TBitmap& b) { RotateBitmap(b, 270, quiet); });
+}
 void AddCanvasBorders(benchmark::State& state)
 {
     OnCopy(state, Source(), [](TBitmap& b) { AddCanvas(b, 1.0, kBorder, kBorder, kBorder, kBorder, clRed); });

@@ -31,10 +31,7 @@ constexpr int kQuality = 8000;
 
 using Clock = std::chrono::steady_clock;
 
-double Seconds(Clock::time_point since)
-{
-    return std::chrono::duration<double>(Clock::now() - since).count();
-}
+double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
 
 QString Scratch()
 {
@@ -110,9 +107,30 @@ void Compressed(benchmark::State& state, const char* code, const char* encoder, 
         }
     }
     const QString keyInterval = QString::number(1000 / kFrameTime);
-    const QStringList arguments{"-v", "error", "-y", "-f", "rawvideo", "-pix_fmt", "bgr24", "-s", "720x576", "-r", "25",
-                                "-i", raw, "-c:v", encoder, "-q:v", QString::number(QuantiserFor(kQuality)), "-pix_fmt",
-                                pixelFormat, "-g", keyInterval, "-threads", "1", dir.filePath("ffmpeg.avi")};
+    const QStringList arguments{"-v",
+                                "error",
+                                "-y",
+                                "-f",
+                                "rawvideo",
+                                "-pix_fmt",
+                                "bgr24",
+                                "-s",
+                                "720x576",
+                                "-r",
+                                "25",
+                                "-i",
+                                raw,
+                                "-c:v",
+                                encoder,
+                                "-q:v",
+                                QString::number(QuantiserFor(kQuality)),
+                                "-pix_fmt",
+                                pixelFormat,
+                                "-g",
+                                keyInterval,
+                                "-threads",
+                                "1",
+                                dir.filePath("ffmpeg.avi")};
     double ratio = 0;
     for (auto _ : state) {
         Clock::time_point start = Clock::now();
@@ -139,15 +157,9 @@ void Compressed(benchmark::State& state, const char* code, const char* encoder, 
     state.counters["ratio"] = ratio / double(state.iterations());
 }
 
-void Mjpg(benchmark::State& state)
-{
-    Compressed(state, "MJPG", "mjpeg", "yuvj420p");
-}
+void Mjpg(benchmark::State& state) { Compressed(state, "MJPG", "mjpeg", "yuvj420p"); }
 
-void Xvid(benchmark::State& state)
-{
-    Compressed(state, "XVID", "mpeg4", "yuv420p");
-}
+void Xvid(benchmark::State& state) { Compressed(state, "XVID", "mpeg4", "yuv420p"); }
 
 }  // namespace
 

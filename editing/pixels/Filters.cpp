@@ -1,8 +1,8 @@
 #include "editing/pixels/Filters.h"
 
 #include "editing/pixels/ChannelTables.h"
-#include "editing/pixels/PixelProgress.h"
 #include "editing/pixels/Invert.h"
+#include "editing/pixels/PixelProgress.h"
 #include "editing/pixels/Pixels.h"
 #include "editing/pixels/WideRows.h"
 #include "platform/classes/Texts.h"
@@ -61,8 +61,7 @@ void EachRow(TBitmap& bitmap, PixelProgress& progress, RowWork rowWork)
 // three at a time.
 class PaddedRows {
 public:
-    PaddedRows(const TBitmap& picture, int paddedWidth)
-        : picture_(picture), bytes_(size_t(paddedWidth) * PixelBytes)
+    PaddedRows(const TBitmap& picture, int paddedWidth) : picture_(picture), bytes_(size_t(paddedWidth) * PixelBytes)
     {
         for (auto& row : rows_)
             row.assign(bytes_, 255);
@@ -114,8 +113,8 @@ void ConvolveRows(const TBitmap& picture, TBitmap& result, int paddedWidth, cons
         const int first = done(a, b, c, out, bytes);
         Sum* s = sums.data();
         for (int i = first; i < bytes; ++i)
-            s[i] = k[0] * a[i] + k[3] * a[i + 3] + k[6] * a[i + 6] + k[1] * b[i] + k[4] * b[i + 3] + k[7] * b[i + 6] +
-                   k[2] * c[i] + k[5] * c[i + 3] + k[8] * c[i + 6];
+            s[i] = k[0] * a[i] + k[3] * a[i + 3] + k[6] * a[i + 6] + k[1] * b[i] + k[4] * b[i + 3] + k[7] * b[i + 6]
+                + k[2] * c[i] + k[5] * c[i + 3] + k[8] * c[i + 6];
         for (int i = first; i < bytes; ++i)
             out[i] = level(s[i]);
     }
@@ -175,8 +174,8 @@ bool FindShortKernel(const std::array<int32_t, 9>& whole, int32_t divisor, int b
 #if defined(__x86_64__)
 // Sixteen bytes of a result row at a time while the rows hold them (each row
 // is read up to 8 bytes past the result's); returns the bytes written.
-__attribute__((target("avx2"))) int ConvolveShortAvx2(const uint8_t* a, const uint8_t* b, const uint8_t* c, uint8_t* out,
-                                                      int bytes, const ShortKernel& k)
+__attribute__((target("avx2"))) int ConvolveShortAvx2(const uint8_t* a, const uint8_t* b, const uint8_t* c,
+                                                      uint8_t* out, int bytes, const ShortKernel& k)
 {
     __m256i w[9];
     for (int i = 0; i < 9; ++i)
@@ -494,8 +493,8 @@ void ColorTintBitmap(TBitmap& bitmap, TColor dark, TColor light, PixelProgress& 
     ChannelTables tables;
     for (int channel = 0; channel < 3; ++channel)
         for (int c = 0; c < 256; ++c)
-            tables[channel][c] = ClampTrunc(static_cast<long double>(c) / 255 * (lights[channel] - darks[channel]) +
-                                            darks[channel]);
+            tables[channel][c]
+                = ClampTrunc(static_cast<long double>(c) / 255 * (lights[channel] - darks[channel]) + darks[channel]);
     bitmap.SetPixelFormat(pf24bit);
     RowPacer pacer(progress, std::max(0, bitmap.Height() - 1));
     MapBytes(bitmap, pacer, 0, 1, tables);
@@ -622,7 +621,8 @@ void AutoContrastBitmap(TBitmap& bitmap, PixelProgress& progress)
     const double factor = 255.0 / (high - low);
     ChannelTables tables;
     for (int c = 0; c < 256; ++c)
-        tables[0][c] = tables[1][c] = tables[2][c] = ClampTrunc(static_cast<long double>(std::max(0, c - low)) * factor);
+        tables[0][c] = tables[1][c] = tables[2][c]
+            = ClampTrunc(static_cast<long double>(std::max(0, c - low)) * factor);
     MapBytes(bitmap, pacer, 0, 2, tables);
 }
 

@@ -4,8 +4,8 @@
 #include "platform/graphics/Canvas.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -36,14 +36,10 @@ Rgb RampColour(HistogramColour foreground, int i)
 {
     const auto v = uint8_t(i);
     switch (foreground) {
-    case HistogramColour::Red:
-        return {v, 0, 0};
-    case HistogramColour::Green:
-        return {0, v, 0};
-    case HistogramColour::Blue:
-        return {0, 0, v};
-    case HistogramColour::Grey:
-        break;
+    case HistogramColour::Red: return {v, 0, 0};
+    case HistogramColour::Green: return {0, v, 0};
+    case HistogramColour::Blue: return {0, 0, v};
+    case HistogramColour::Grey: break;
     }
     return {v, v, v};
 }
@@ -142,18 +138,10 @@ void DrawHistogramCurves(TBitmap& chart, const Histograms& histograms, Histogram
     const Curve grey{&histograms.Grey, {128, 128, 128}};
     std::array<Curve, 4> order;
     switch (foreground) {
-    case HistogramColour::Grey:
-        order = {blue, green, red, grey};
-        break;
-    case HistogramColour::Red:
-        order = {grey, blue, green, red};
-        break;
-    case HistogramColour::Green:
-        order = {red, grey, blue, green};
-        break;
-    case HistogramColour::Blue:
-        order = {green, red, grey, blue};
-        break;
+    case HistogramColour::Grey: order = {blue, green, red, grey}; break;
+    case HistogramColour::Red: order = {grey, blue, green, red}; break;
+    case HistogramColour::Green: order = {red, grey, blue, green}; break;
+    case HistogramColour::Blue: order = {green, red, grey, blue}; break;
     }
     // Each bin is a line rising from the baseline by trunc(baseline * bin /
     // 100) pixels; the lines of one column all end on the baseline, so a

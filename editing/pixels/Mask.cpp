@@ -10,9 +10,9 @@
 #include <cstring>
 #include <vector>
 
-const std::array<FrameMaskBuilder, 10> FrameMaskBuilders = {
-    BuildCircleMask,  BuildSquareMask, BuildLeftMask, BuildRightMask,  BuildVerticalMask,
-    BuildEllipseMask, BuildRectangleMask, BuildTopMask, BuildBottomMask, BuildHorizontalMask};
+const std::array<FrameMaskBuilder, 10> FrameMaskBuilders
+    = {BuildCircleMask,  BuildSquareMask,    BuildLeftMask, BuildRightMask,  BuildVerticalMask,
+       BuildEllipseMask, BuildRectangleMask, BuildTopMask,  BuildBottomMask, BuildHorizontalMask};
 
 namespace {
 
@@ -157,7 +157,8 @@ void RadialGradient(TCanvas& canvas, int x1, int y1, int x2, int y2, int borderW
     if (left == right || top == bottom)
         return;
 
-    const long double diagonal = std::sqrt((long double)blockWidth * blockWidth + (long double)blockHeight * blockHeight) / 6;
+    const long double diagonal
+        = std::sqrt((long double)blockWidth * blockWidth + (long double)blockHeight * blockHeight) / 6;
     const long double k = (long double)(11 - borderWidth) / 2;
     const TColor centre = ColorToRGB(centreColour);
     const TColor edge = ColorToRGB(edgeColour);
@@ -283,8 +284,8 @@ void BlendThroughMask(TBitmap& foreground, TBitmap& background, TBitmap& mask, i
     background.SetPixelFormat(pf24bit);
     mask.SetPixelFormat(pf24bit);
     const int width = foreground.Width(), height = foreground.Height();
-    if (x < 0 || y < 0 || int64_t(x) + width > background.Width() || int64_t(y) + height > background.Height() ||
-        mask.Width() < width || mask.Height() < height)
+    if (x < 0 || y < 0 || int64_t(x) + width > background.Width() || int64_t(y) + height > background.Height()
+        || mask.Width() < width || mask.Height() < height)
         return;
     const TColor key = ColorToRGB(keyColour);
     const uint8_t keyBgr[3] = {GetBValue(key), GetGValue(key), GetRValue(key)};

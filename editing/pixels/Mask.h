@@ -18,8 +18,8 @@ class TCanvas;
 // "Horizontal". Each makes mask a black width x height bitmap and draws its
 // shape: size is the shape's share of the picture in percent (5..100),
 // borderWidth (1..10) widens the soft border.
-using FrameMaskBuilder = void (*)(TBitmap& mask, int width, int height, int size, int borderWidth,
-                                  PixelProgress& progress);
+using FrameMaskBuilder
+    = void (*)(TBitmap& mask, int width, int height, int size, int borderWidth, PixelProgress& progress);
 void BuildCircleMask(TBitmap& mask, int width, int height, int size, int borderWidth, PixelProgress& progress);
 void BuildSquareMask(TBitmap& mask, int width, int height, int size, int borderWidth, PixelProgress& progress);
 void BuildLeftMask(TBitmap& mask, int width, int height, int size, int borderWidth, PixelProgress& progress);

@@ -35,21 +35,14 @@ TRect DrawPaintTool(TCanvas& canvas, int tool, TPoint s, TPoint e, TPenMode mode
         canvas.LineTo(e.X, e.Y);
         return around;
     case ptRect:
-    case ptSelect:
-        canvas.Rectangle(s.X, s.Y, e.X, e.Y);
-        return around;
-    case ptEllipse:
-        canvas.Ellipse(s.X, s.Y, e.X, e.Y);
-        return around;
-    case ptRoundRect:
-        canvas.RoundRect(s.X, s.Y, e.X, e.Y, (s.X - e.X) / 2, (s.Y - e.Y) / 2);
-        return around;
+    case ptSelect: canvas.Rectangle(s.X, s.Y, e.X, e.Y); return around;
+    case ptEllipse: canvas.Ellipse(s.X, s.Y, e.X, e.Y); return around;
+    case ptRoundRect: canvas.RoundRect(s.X, s.Y, e.X, e.Y, (s.X - e.X) / 2, (s.Y - e.Y) / 2); return around;
     case ptPen:
     case ptEraser:
         Dot(canvas, s, penWidth, tool == ptPen ? penColor : brushColor);
         return Rect(s.X, s.Y, s.X + std::max(1, penWidth), s.Y + std::max(1, penWidth));
-    default:
-        return Rect(0, 0, 0, 0);
+    default: return Rect(0, 0, 0, 0);
     }
 }
 

@@ -12,7 +12,6 @@
 #include <cstring>
 #include <vector>
 
-
 namespace {
 
 constexpr int PixelBytes = 3;
@@ -40,7 +39,8 @@ void SharpenRow(const uint8_t* above, const uint8_t* row, const uint8_t* below, 
 __attribute__((target("avx2"))) inline __m256i TimesFixed(__m256i v, __m256i whole, __m256i part)
 {
     const __m256i low = _mm256_mullo_epi16(part, v);
-    const __m256i carry = _mm256_cmpgt_epi16(_mm256_xor_si256(low, _mm256_set1_epi16(INT16_MIN)), _mm256_setzero_si256());
+    const __m256i carry
+        = _mm256_cmpgt_epi16(_mm256_xor_si256(low, _mm256_set1_epi16(INT16_MIN)), _mm256_setzero_si256());
     return _mm256_sub_epi16(_mm256_add_epi16(_mm256_mullo_epi16(whole, v), _mm256_mulhi_epu16(part, v)), carry);
 }
 
@@ -60,8 +60,8 @@ __attribute__((target("avx2"))) int SharpenRowAvx2(const uint8_t* above, const u
         sum = _mm256_add_epi16(sum, WordsAt(below + i));
         sum = _mm256_add_epi16(sum, WordsAt(row + i - PixelBytes));
         sum = _mm256_add_epi16(sum, WordsAt(row + i + PixelBytes));
-        const __m256i value =
-            _mm256_sub_epi16(TimesFixed(v, alphaWhole, alphaPart), TimesFixed(sum, betaWhole, betaPart));
+        const __m256i value
+            = _mm256_sub_epi16(TimesFixed(v, alphaWhole, alphaPart), TimesFixed(sum, betaWhole, betaPart));
         const __m128i levels = _mm_packus_epi16(_mm256_castsi256_si128(value), _mm256_extracti128_si256(value, 1));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), levels);
     }

@@ -52,8 +52,8 @@ void BlendIntoBase(TBitmap& base, const TBitmap& over24, int alpha)
 
 bool AlphaBlend(TBitmap& dest, const TBitmap& source, uint8_t constantAlpha)
 {
-    if (dest.PixelFormat() != pf32bit || source.PixelFormat() != pf32bit || dest.Width() != source.Width() ||
-        dest.Height() != source.Height())
+    if (dest.PixelFormat() != pf32bit || source.PixelFormat() != pf32bit || dest.Width() != source.Width()
+        || dest.Height() != source.Height())
         return false;
     const long double a = constantAlpha;
     for (int y = 0; y < dest.Height(); ++y) {

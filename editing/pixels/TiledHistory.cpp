@@ -22,7 +22,8 @@ TRect Union(const TRect& a, const TRect& b)
 {
     if (a.Width() <= 0 || a.Height() <= 0)
         return b;
-    return Rect(std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right), std::max(a.Bottom, b.Bottom));
+    return Rect(std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right),
+                std::max(a.Bottom, b.Bottom));
 }
 
 }  // namespace
@@ -159,9 +160,10 @@ TiledPicture TiledPicture::Capture(const TBitmap& bitmap, const TiledPicture& li
             const TRect inBlock = like.BlockTiles(blockColumn, blockRow);
             Block block = *like.blocks_[index];
             for (int row = std::max(tiles.Top, inBlock.Top); row < std::min(tiles.Bottom, inBlock.Bottom); ++row)
-                for (int column = std::max(tiles.Left, inBlock.Left); column < std::min(tiles.Right, inBlock.Right); ++column)
-                    block[size_t(row - inBlock.Top) * size_t(inBlock.Width()) + size_t(column - inBlock.Left)] =
-                        like.ReadTile(bitmap, column, row, scratch, none);
+                for (int column = std::max(tiles.Left, inBlock.Left); column < std::min(tiles.Right, inBlock.Right);
+                     ++column)
+                    block[size_t(row - inBlock.Top) * size_t(inBlock.Width()) + size_t(column - inBlock.Left)]
+                        = like.ReadTile(bitmap, column, row, scratch, none);
             picture.blocks_[index] = std::make_shared<const Block>(std::move(block));
         }
     }

@@ -33,7 +33,10 @@ public:
     explicit Tiff(QByteArray data) : data_(std::move(data)) { bigEndian_ = data_.startsWith("MM"); }
 
     bool Valid() const { return (data_.startsWith("II") || data_.startsWith("MM")) && Fits(0, 8) && Get16(2) == 42; }
-    bool Fits(int64_t offset, int64_t count) const { return offset >= 0 && count >= 0 && offset + count <= data_.size(); }
+    bool Fits(int64_t offset, int64_t count) const
+    {
+        return offset >= 0 && count >= 0 && offset + count <= data_.size();
+    }
 
     uint32_t Get16(int64_t at) const { return Get(at, 2); }
     uint32_t Get32(int64_t at) const { return Get(at, 4); }

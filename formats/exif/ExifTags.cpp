@@ -65,9 +65,10 @@ long long IntegerItem(const tEndInd& order, const QByteArray& item, int fieldTyp
     return value;
 }
 
-} // namespace
+}  // namespace
 
-QString tEndInd::FormatValue(const QByteArray& raw, int fieldType, const QString& codeTable, const QString& formatText) const
+QString tEndInd::FormatValue(const QByteArray& raw, int fieldType, const QString& codeTable,
+                             const QString& formatText) const
 {
     const int itemSize = FieldItemSize(fieldType);
     QString text;
@@ -86,13 +87,9 @@ QString tEndInd::FormatValue(const QByteArray& raw, int fieldType, const QString
                              .arg(static_cast<int32_t>(RawToInteger(item.mid(4, 4))));
                 break;
             case ftFloat:
-            case ftDouble:
-                parts << QStringLiteral("-9999.99");
-                break;
+            case ftDouble: parts << QStringLiteral("-9999.99"); break;
             case ftAscii:
-            case ftUndefined:
-                parts << QStringLiteral("?");
-                break;
+            case ftUndefined: parts << QStringLiteral("?"); break;
             default: {
                 const long long number = IntegerItem(*this, item, fieldType);
                 parts << (codeTable.isEmpty() ? QString::number(number) : CodeName(codeTable, number));
@@ -118,8 +115,7 @@ double tEndInd::NumericValue(const QByteArray& raw, int fieldType) const
     case ftLong:
     case ftSByte:
     case ftSShort:
-    case ftSLong:
-        return static_cast<int32_t>(RawToInteger(raw));
+    case ftSLong: return static_cast<int32_t>(RawToInteger(raw));
     case ftRational:
     case ftSRational: {
         if (raw.size() < 8)
@@ -128,8 +124,7 @@ double tEndInd::NumericValue(const QByteArray& raw, int fieldType) const
         const int32_t denominator = static_cast<int32_t>(RawToInteger(raw.mid(4, 4)));
         return denominator == 0 ? 0.0 : double(numerator) / double(denominator);
     }
-    default:
-        return 0;
+    default: return 0;
     }
 }
 
@@ -152,10 +147,7 @@ QString CodeName(const QString& codeTable, const QString& key)
     return table.mid(from, table.indexOf(QLatin1Char(','), from) - from);
 }
 
-QString CodeName(const QString& codeTable, long long number)
-{
-    return CodeName(codeTable, QString::number(number));
-}
+QString CodeName(const QString& codeTable, long long number) { return CodeName(codeTable, QString::number(number)); }
 
 QString Printable(const QString& text)
 {
@@ -255,10 +247,7 @@ QString DecodeFlash(const QString& text, TDecoderLines&)
     return result;
 }
 
-QString DecodeUserComment(const QString& text, TDecoderLines&)
-{
-    return text.mid(8);
-}
+QString DecodeUserComment(const QString& text, TDecoderLines&) { return text.mid(8); }
 
 QString DecodeWideText(const QString& text, TDecoderLines&)
 {
@@ -277,7 +266,7 @@ double ItemValue(const QStringList& items, int index)
 {
     return index < items.size() ? RationalTextValue(items[index]) : 0.0;
 }
-} // namespace
+}  // namespace
 
 QString DecodeCoordinate(const QString& text, TDecoderLines&)
 {

@@ -32,24 +32,34 @@ using TTagDecoder = QString (*)(const QString& text, TDecoderLines& lines);
 
 // TIFF field types.
 enum TFieldType : uint16_t {
-    ftByte = 1, ftAscii = 2, ftShort = 3, ftLong = 4, ftRational = 5, ftSByte = 6,
-    ftUndefined = 7, ftSShort = 8, ftSLong = 9, ftSRational = 10, ftFloat = 11, ftDouble = 12,
+    ftByte = 1,
+    ftAscii = 2,
+    ftShort = 3,
+    ftLong = 4,
+    ftRational = 5,
+    ftSByte = 6,
+    ftUndefined = 7,
+    ftSShort = 8,
+    ftSLong = 9,
+    ftSRational = 10,
+    ftFloat = 11,
+    ftDouble = 12,
 };
 // Bytes per item of a field type; 0 for type 0 and types above 12.
 int FieldItemSize(int fieldType);
 
 struct TTagEntry {
-    int32_t Kind = 0;       // 0: tag of the directory walk, 1: maker-note tag
-    uint16_t Format = 0;    // TIFF field type
-    uint16_t Record = 0;    // IPTC record number
-    uint16_t Tag = 0;       // tag or dataset number; 0 is never stored
+    int32_t Kind = 0;     // 0: tag of the directory walk, 1: maker-note tag
+    uint16_t Format = 0;  // TIFF field type
+    uint16_t Record = 0;  // IPTC record number
+    uint16_t Tag = 0;     // tag or dataset number; 0 is never stored
     QString Name;
     QString Description;
-    QString CodeTable;      // "1:Name,2:Other"
-    QString Value;          // display text
+    QString CodeTable;  // "1:Name,2:Other"
+    QString Value;      // display text
     QByteArray Raw;
-    int32_t Position = 0;   // 1-based position of Raw in the block
-    QString FormatText;     // pattern applied to the display text
+    int32_t Position = 0;  // 1-based position of Raw in the block
+    QString FormatText;    // pattern applied to the display text
     int32_t Size = 0;
     TTagDecoder Decoder = nullptr;
 };
@@ -81,7 +91,8 @@ public:
     uint32_t RawToInteger(const QByteArray& bytes) const;
 
     // The display text of a value (see the .cpp for the rules).
-    QString FormatValue(const QByteArray& raw, int fieldType, const QString& codeTable, const QString& formatText) const;
+    QString FormatValue(const QByteArray& raw, int fieldType, const QString& codeTable,
+                        const QString& formatText) const;
     // The numeric value of a value's bytes: integers, rationals as a quotient, else 0.
     double NumericValue(const QByteArray& raw, int fieldType) const;
 };

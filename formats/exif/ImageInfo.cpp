@@ -15,17 +15,27 @@ namespace {
 constexpr int MaxDirectoryDepth = 8;
 
 enum : uint16_t {
-    TagImageWidth = 0x0100, TagImageLength = 0x0101, TagCompression = 0x0103, TagMake = 0x010F,
-    TagModel = 0x0110, TagDateTime = 0x0132, TagSubIFDs = 0x014A, TagExifOffset = 0x8769,
-    TagGPSInfo = 0x8825, TagExifVersion = 0x9000, TagDateTimeOriginal = 0x9003, TagFlash = 0x9209,
-    TagMakerNote = 0x927C, TagUserComment = 0x9286, TagExifImageWidth = 0xA002,
-    TagExifImageLength = 0xA003, TagInteroperabilityOffset = 0xA005, TagFocalLength35mm = 0xA405,
+    TagImageWidth = 0x0100,
+    TagImageLength = 0x0101,
+    TagCompression = 0x0103,
+    TagMake = 0x010F,
+    TagModel = 0x0110,
+    TagDateTime = 0x0132,
+    TagSubIFDs = 0x014A,
+    TagExifOffset = 0x8769,
+    TagGPSInfo = 0x8825,
+    TagExifVersion = 0x9000,
+    TagDateTimeOriginal = 0x9003,
+    TagFlash = 0x9209,
+    TagMakerNote = 0x927C,
+    TagUserComment = 0x9286,
+    TagExifImageWidth = 0xA002,
+    TagExifImageLength = 0xA003,
+    TagInteroperabilityOffset = 0xA005,
+    TagFocalLength35mm = 0xA405,
 };
 
-bool IsControlOrBlank(QChar c)
-{
-    return c.unicode() <= 32;
-}
+bool IsControlOrBlank(QChar c) { return c.unicode() <= 32; }
 
 // The text of a user comment: the 8-byte character-code prefix skipped, blanks
 // and control characters trimmed at both ends.
@@ -41,7 +51,7 @@ QString UserCommentText(const QByteArray& raw)
     return text.mid(from, to - from);
 }
 
-} // namespace
+}  // namespace
 
 int RoundToInt(double value)
 {
@@ -55,9 +65,7 @@ int RoundToInt(double value)
     return static_cast<int>(rounded);
 }
 
-TImageInfo::TImageInfo(TimgData* owner, int buildFlags) : Owner(owner), BuildFlags(buildFlags)
-{
-}
+TImageInfo::TImageInfo(TimgData* owner, int buildFlags) : Owner(owner), BuildFlags(buildFlags) {}
 
 void TImageInfo::SetOwnerError(const QString& text)
 {
@@ -167,7 +175,8 @@ void TImageInfo::WalkEntry(int64_t position, int64_t base, int kind, int64_t len
     }
 }
 
-void TImageInfo::TakeField(uint16_t tag, int kind, const QByteArray& raw, int fieldType, int64_t valuePosition, QString& text)
+void TImageInfo::TakeField(uint16_t tag, int kind, const QByteArray& raw, int fieldType, int64_t valuePosition,
+                           QString& text)
 {
     switch (tag) {
     // The photo's size: the thumbnail directory's own size is only listed.
@@ -185,22 +194,12 @@ void TImageInfo::TakeField(uint16_t tag, int kind, const QByteArray& raw, int fi
         if (kind == 4)
             ThumbnailCompression = RoundToInt(NumericValue(raw, fieldType));
         break;
-    case TagMake:
-        Make = text.left(32);
-        break;
-    case TagModel:
-        Model = text.left(40);
-        break;
+    case TagMake: Make = text.left(32); break;
+    case TagModel: Model = text.left(40); break;
     case TagDateTime:
-    case TagDateTimeOriginal:
-        DateTime = text.left(20);
-        break;
-    case TagExifVersion:
-        ExifVersion = BytesText(raw.left(6));
-        break;
-    case TagFlash:
-        FlashValue = RoundToInt(NumericValue(raw, fieldType));
-        break;
+    case TagDateTimeOriginal: DateTime = text.left(20); break;
+    case TagExifVersion: ExifVersion = BytesText(raw.left(6)); break;
+    case TagFlash: FlashValue = RoundToInt(NumericValue(raw, fieldType)); break;
     case TagUserComment:
         CommentText = UserCommentText(raw);
         text = CommentText;
@@ -212,15 +211,11 @@ void TImageInfo::TakeField(uint16_t tag, int kind, const QByteArray& raw, int fi
         MakerNoteDecoded = makerNote.DecodeMakerNote(*this);
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 
-int64_t TImageInfo::TiffBase() const
-{
-    return tiffBase_;
-}
+int64_t TImageInfo::TiffBase() const { return tiffBase_; }
 
 void TImageInfo::ComputeFocalLength35mm()
 {
@@ -273,10 +268,7 @@ double TImageInfo::TagNumber(const QString& name) const
     return index < 0 ? 0.0 : NumericValue(Tags[index].Raw, Tags[index].Format);
 }
 
-int TImageInfo::TagInteger(const QString& name) const
-{
-    return RoundToInt(TagNumber(name));
-}
+int TImageInfo::TagInteger(const QString& name) const { return RoundToInt(TagNumber(name)); }
 
 bool TImageInfo::NextTag(int kind, TTagEntry& entry)
 {
@@ -311,15 +303,15 @@ QString TImageInfo::SummaryText() const
     if (!Owner || !Owner->HasExif())
         return {};
     if (Owner->ErrorText != QLatin1String("<none>"))
-        return QStringLiteral("File Name: ") + Owner->SourceFile + QStringLiteral("\r\n") + QStringLiteral("Exif Error: ") + Owner->ErrorText;
+        return QStringLiteral("File Name: ") + Owner->SourceFile + QStringLiteral("\r\n")
+            + QStringLiteral("Exif Error: ") + Owner->ErrorText;
     const QString name = Owner->SourceFile.mid(Owner->SourceFile.lastIndexOf(QLatin1Char('\\')) + 1);
     // At midnight the date-time text is the date alone.
     const QString fileDate = DateTimeToStr(QDateTime(Owner->FileTime.date(), QTime(0, 0)));
     QStringList lines;
     lines << QStringLiteral("File Name: ") + name
           << QStringLiteral("File Size: ") + QString::number(Owner->FileBytes / 1024) + QStringLiteral("k")
-          << QStringLiteral("File Date: ") + fileDate
-          << QStringLiteral("Daviv Date: ") + DateTime
+          << QStringLiteral("File Date: ") + fileDate << QStringLiteral("Daviv Date: ") + DateTime
           << QStringLiteral("Make (Model): ") + Make + QStringLiteral(" (") + Model + QStringLiteral(")")
           << QStringLiteral("Dimensions: ") + QString::number(Width) + QStringLiteral(" x ") + QString::number(Height);
     QString exposure = TagValue(QStringLiteral("ExposureTime"));

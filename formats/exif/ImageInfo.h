@@ -77,7 +77,7 @@ private:
     void SetOwnerError(const QString& text);
 
     QSet<std::pair<int64_t, int64_t>> visited_;  // (base, start) of every directory walked
-    int64_t tiffBase_ = 9;                        // base of the IFD0 walk, for maker-note offsets
+    int64_t tiffBase_ = 9;                       // base of the IFD0 walk, for maker-note offsets
     int cursor_ = 0;
 };
 

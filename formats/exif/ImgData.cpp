@@ -31,11 +31,9 @@ QByteArray ReadUpTo(TStream& stream, int64_t count)
 // Sections a scan reads before it gives up on a file without metadata.
 constexpr int SectionsBeforeGivingUp = 5;
 
-} // namespace
+}  // namespace
 
-TimgData::TimgData(int buildFlags) : BuildFlags(buildFlags)
-{
-}
+TimgData::TimgData(int buildFlags) : BuildFlags(buildFlags) {}
 
 TimgData::~TimgData() = default;
 
@@ -67,8 +65,10 @@ bool TimgData::ReadMetadata(const QString& fileName)
     FileBytes = info.size();
     ErrorText = QStringLiteral("Not an EXIF file");
     const QString extension = LowerExtension(fileName);
-    const bool jpeg = extension == QLatin1String(".jpg") || extension == QLatin1String(".jpeg") || extension == QLatin1String(".jpe");
-    const bool tiff = extension == QLatin1String(".tif") || extension == QLatin1String(".tiff") || extension == QLatin1String(".nef");
+    const bool jpeg = extension == QLatin1String(".jpg") || extension == QLatin1String(".jpeg")
+        || extension == QLatin1String(".jpe");
+    const bool tiff = extension == QLatin1String(".tif") || extension == QLatin1String(".tiff")
+        || extension == QLatin1String(".nef");
     if (!jpeg && !tiff)
         return false;
     try {
@@ -116,9 +116,7 @@ bool TimgData::ReadJpegSections(TStream& stream)
             case 0xD9:  // end of image
             case 0xDA:  // start of scan: the picture data follows
                 return finish(HasMetadata());
-            case 0xE0:
-                HeaderSection = SectionsUsed;
-                break;
+            case 0xE0: HeaderSection = SectionsUsed; break;
             case 0xE1:
                 // Other APP1 blocks (XMP, for one) may come before the EXIF
                 // block: they are dropped like the APP1 blocks after it.
@@ -139,11 +137,8 @@ bool TimgData::ReadJpegSections(TStream& stream)
                     IptcInfo = std::make_unique<TIPTCdata>(this);
                 }
                 break;
-            case 0xFE:
-                CommentSection = SectionsUsed;
-                break;
-            default:
-                break;
+            case 0xFE: CommentSection = SectionsUsed; break;
+            default: break;
             }
         }
         return finish(HasMetadata());

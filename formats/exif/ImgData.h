@@ -18,7 +18,7 @@ class TStream;
 struct tSection {
     QByteArray Data;  // the section's bytes, beginning with its two length bytes
     uint8_t Marker = 0;
-    int Length = 0;   // the length from the file, counting the two length bytes
+    int Length = 0;  // the length from the file, counting the two length bytes
 };
 
 class TimgData : public tEndInd {

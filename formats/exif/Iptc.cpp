@@ -68,10 +68,7 @@ const TIptcRow IptcRows[] = {
 };
 
 // Datasets that may repeat; their values gather in one entry as a comma text.
-bool IsRepeatable(int dataset)
-{
-    return dataset == 20 || dataset == 25;
-}
+bool IsRepeatable(int dataset) { return dataset == 20 || dataset == 25; }
 
 TTagEntry EntryOfIptcRow(const TIptcRow& row)
 {
@@ -205,7 +202,7 @@ QString CommaText(const QStringList& items)
     return written.join(QLatin1Char(','));
 }
 
-} // namespace
+}  // namespace
 
 QString MergeCommaText(const QString& existing, const QString& added)
 {

@@ -66,7 +66,9 @@ const TSettingItem Settings1Items[] = {
     {5, "Drive Mode", "0:Single,1:Continuous"},
     {7, "Focus Mode", "0:One-Shot,1:AI Servo,2:AI Focus,3:MF,4:Single,5:Continuous,6:MF"},
     {10, "Image Size", "0:Large,1:Medium,2:Small,4:5MPixel,5:2 MPixel,6:1.5 MPixel"},
-    {11, "Easy Shoot", "0:Full Auto,1:Manual,2:Landscape,3:Fast Shutter,4:Slow Shutter,5:Night,6:B&W,7:Sepia,8:Portrait,9:Sports,10:Macro/Close-Up,11:Pan Focus"},
+    {11, "Easy Shoot",
+     "0:Full Auto,1:Manual,2:Landscape,3:Fast Shutter,4:Slow "
+     "Shutter,5:Night,6:B&W,7:Sepia,8:Portrait,9:Sports,10:Macro/Close-Up,11:Pan Focus"},
     {13, "Contrast", LowNormalHigh},
     {14, "Saturation", LowNormalHigh},
     {15, "Sharpness", LowNormalHigh},
@@ -86,7 +88,9 @@ const TSettingItem Settings2Items[] = {
     {8, "Sequence Number", ""},
     {10, "OpticalZoom Step", ""},
     {13, "AF point", ""},
-    {15, "Flash bias", "65472:-2 EV,65484:-1.67 EV,65488:-1.50 EV,65492:-1.33 EV,65504:-1 EV,65516:-0.67 EV,65520:-0.50 EV,65524:-0.33 EV,0:0 EV,12:0.33 EV,16:0.50 EV,20:0.67 EV,32:1 EV,44:1.33 EV,48:1.50 EV,52:1.67 EV,64:2 EV"},
+    {15, "Flash bias",
+     "65472:-2 EV,65484:-1.67 EV,65488:-1.50 EV,65492:-1.33 EV,65504:-1 EV,65516:-0.67 EV,65520:-0.50 EV,65524:-0.33 "
+     "EV,0:0 EV,12:0.33 EV,16:0.50 EV,20:0.67 EV,32:1 EV,44:1.33 EV,48:1.50 EV,52:1.67 EV,64:2 EV"},
     {18, "Distance", ""},
 };
 
@@ -144,11 +148,14 @@ QString DecodeCustomFunctions(const QString& text, TDecoderLines& lines)
 
 const TTagRow Nikon1Rows[] = {
     {0x02, "FamilyID", "FamilyID"},
-    {0x03, "Quality", "Quality", "1:Vga Basic,2:Vga Normal,3:Vga Fine,4:SXGA Basic,5:SXGA Normal,6:SXGA Fine10:2 Mpixel Basic,11:2 Mpixel Normal,12:2 Mpixel Fine"},
+    {0x03, "Quality", "Quality",
+     "1:Vga Basic,2:Vga Normal,3:Vga Fine,4:SXGA Basic,5:SXGA Normal,6:SXGA Fine10:2 Mpixel Basic,11:2 Mpixel "
+     "Normal,12:2 Mpixel Fine"},
     {0x04, "ColorMode", "ColorMode", "1:Color,2:Monochrome"},
     {0x05, "ImageAdjustment", "ImageAdjustment", "0:Normal,1:Bright+,2:Bright-,3:Contrast+,4:Contrast-"},
     {0x06, "ISOSpeed", "ISOSpeed", "0:ISO80,2:ISO160,4:ISO320,5:ISO100"},
-    {0x07, "WhiteBalance", "WhiteBalance", "0:Auto,1:Preset,2:Daylight,3:Incandescense,4:Fluorescence,5:Cloudy,6:SpeedLight"},
+    {0x07, "WhiteBalance", "WhiteBalance",
+     "0:Auto,1:Preset,2:Daylight,3:Incandescense,4:Fluorescence,5:Cloudy,6:SpeedLight"},
     {0x08, "Focus", "Focus"},
     {0x09, "Skip", "Skip"},
     {0x0A, "DigitalZoom", "DigitalZoom"},
@@ -260,7 +267,8 @@ const TTagRow Casio2Rows[] = {
     {0x03, "ThumbnailSize", "Thumbnail Size"},
     {0x04, "ThumbnailOffset", "Thumbnail OffSet"},
     {0x08, "Quality", "Quality", "1:Fine,2:Super Fine"},
-    {0x09, "ImageSize", "ImageSize", "0:640 x 480,4:1600 x 1200,5:2048 x 1536,20:2288 x 1712,21:2592 x 1944,22:2304 x 1728,36:3008 x 2008"},
+    {0x09, "ImageSize", "ImageSize",
+     "0:640 x 480,4:1600 x 1200,5:2048 x 1536,20:2288 x 1712,21:2592 x 1944,22:2304 x 1728,36:3008 x 2008"},
     {0x0D, "FocusMode", "FocusMode", "0:Normal,1:Macro"},
     {0x14, "IsoSensitivity", "IsoSensitivity", "3:50,4:64,6:100,9:200"},
     {0x19, "WhiteBalance", "WhiteBalance", "0:Auto,1:Daylight,2:Shade,3:Tungsten,4:Fluorescent,5:Manual"},
@@ -309,7 +317,9 @@ const TTagRow FujiRows[] = {
     {0x0000, "Version", "Version"},
     {0x1000, "Quality", "Quality"},
     {0x1001, "Sharpness", "Sharpness", "1:Soft,2:Soft,3:Normal,4:Hard,5:Hard"},
-    {0x1002, "WhiteBalance", "WhiteBalance", "0:Auto,256:Daylight,512:Cloudy,768:DaylightColor-fluorescence,769:DaywhiteColor-fluorescence,770:White-fluorescence,1024:Incandenscense,3840:Custom white balance."},
+    {0x1002, "WhiteBalance", "WhiteBalance",
+     "0:Auto,256:Daylight,512:Cloudy,768:DaylightColor-fluorescence,769:DaywhiteColor-fluorescence,770:White-"
+     "fluorescence,1024:Incandenscense,3840:Custom white balance."},
     {0x1003, "Color", "Color", NormalHighLow},
     {0x1004, "Tone", "Tone", NormalHighLow},
     {0x1010, "FlashMode", "FlashMode", "0:Auto,1:On,2:Off,3:Red-eye reduction"},
@@ -317,7 +327,9 @@ const TTagRow FujiRows[] = {
     {0x1020, "Macro", "Macro", OffOn},
     {0x1021, "Focusmode", "Focusmode", "0:Auto Focus,1:Manual Focus"},
     {0x1030, "SlowSync", "SlowSync", OffOn},
-    {0x1031, "PictureMode", "PictureMode", "0:Auto,1:Portrait scene,2:Landscape scene,4:Sports scene,5:Night scene,6:Program AE,256:Aperture prior AE,512:Shutter prior AE,768:Manual exposure"},
+    {0x1031, "PictureMode", "PictureMode",
+     "0:Auto,1:Portrait scene,2:Landscape scene,4:Sports scene,5:Night scene,6:Program AE,256:Aperture prior "
+     "AE,512:Shutter prior AE,768:Manual exposure"},
     {0x1032, "Skip", "Skip"},
     {0x1100, "ContTake/Bracket", "ContTake/Bracket", OffOn},
     {0x1200, "Skip", "Skip"},
@@ -401,7 +413,7 @@ QChar ModelSeriesLetter(const QString& model)
     return at < model.size() ? model[at] : QChar();
 }
 
-} // namespace
+}  // namespace
 
 bool TmsInfo::DecodeMakerNote(TImageInfo& reader)
 {
@@ -410,7 +422,8 @@ bool TmsInfo::DecodeMakerNote(TImageInfo& reader)
     TMakerLayout layout;
     if (maker == QLatin1String("NIKON")) {
         const bool newerVersion = reader.ExifVersion > QLatin1String("0210");
-        const bool tiffDSeries = reader.ExifVersion.isEmpty() && ModelSeriesLetter(reader.Model) == QLatin1Char('D') && TiffMode;
+        const bool tiffDSeries
+            = reader.ExifVersion.isEmpty() && ModelSeriesLetter(reader.Model) == QLatin1Char('D') && TiffMode;
         if (newerVersion || tiffDSeries)
             layout = NoteRelativeLayout(Nikon2Rows, 18, 10);
         else if (note.startsWith("Nikon"))
@@ -468,12 +481,9 @@ const TTagRow* FindMakerRow(const TMakerLayout& layout, uint16_t tag)
     return nullptr;
 }
 
-QString Quoted(const QByteArray& bytes)
-{
-    return QLatin1Char('"') + BytesText(bytes) + QLatin1Char('"');
-}
+QString Quoted(const QByteArray& bytes) { return QLatin1Char('"') + BytesText(bytes) + QLatin1Char('"'); }
 
-} // namespace
+}  // namespace
 
 void TImageInfo::ProcessMakerNoteDirectory(const QByteArray& note, const TMakerLayout& layout)
 {
@@ -515,7 +525,8 @@ void TImageInfo::ProcessMakerNoteDirectory(const QByteArray& note, const TMakerL
                 text = Quoted(raw);
             } else {
                 try {
-                    text = row ? FormatValue(raw, fieldType, QString::fromUtf8(row->codeTable), QString::fromUtf8(row->formatText))
+                    text = row ? FormatValue(raw, fieldType, QString::fromUtf8(row->codeTable),
+                                             QString::fromUtf8(row->formatText))
                                : FormatValue(raw, fieldType, QString(), QString());
                 } catch (const Exception&) {
                     text = Quoted(raw);

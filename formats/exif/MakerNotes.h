@@ -11,11 +11,11 @@ class TImageInfo;
 struct TMakerLayout {
     const TTagRow* rows = nullptr;
     int rowCount = 0;
-    int directoryStart = 0;         // note byte (0-based) of the entry count
-    bool offsetsFromNote = false;   // false: offsets count from the block's TIFF header
-    int offsetOrigin = 0;           // note byte that offset 0 names, when offsetsFromNote
-    int fallbackBase = 0;           // block position of offset 0 when the note is too short
-    bool littleEndian = false;      // the note is read little-endian whatever the block's order
+    int directoryStart = 0;        // note byte (0-based) of the entry count
+    bool offsetsFromNote = false;  // false: offsets count from the block's TIFF header
+    int offsetOrigin = 0;          // note byte that offset 0 names, when offsetsFromNote
+    int fallbackBase = 0;          // block position of offset 0 when the note is too short
+    bool littleEndian = false;     // the note is read little-endian whatever the block's order
 };
 
 class TmsInfo {

@@ -2,20 +2,11 @@
 
 #include <algorithm>
 
-void RaiseGifError(const char* message)
-{
-    throw GIFException(QString::fromLatin1(message));
-}
+void RaiseGifError(const char* message) { throw GIFException(QString::fromLatin1(message)); }
 
-HPALETTE MakePalette(TLogPalette entries)
-{
-    return std::make_shared<const TLogPalette>(std::move(entries));
-}
+HPALETTE MakePalette(TLogPalette entries) { return std::make_shared<const TLogPalette>(std::move(entries)); }
 
-int PaletteEntryCount(const HPALETTE& palette)
-{
-    return palette ? int(palette->size()) : 0;
-}
+int PaletteEntryCount(const HPALETTE& palette) { return palette ? int(palette->size()) : 0; }
 
 int AlignedRowBytes(int pixels, int bitsPerPixel, int alignmentBits)
 {
@@ -39,10 +30,7 @@ void ReadExact(TStream& stream, void* buffer, int64_t count)
         RaiseGifError(GifText::PrematureEnd);
 }
 
-bool ReadByte(TStream& stream, uint8_t& value)
-{
-    return stream.Read(&value, 1) == 1;
-}
+bool ReadByte(TStream& stream, uint8_t& value) { return stream.Read(&value, 1) == 1; }
 
 void SkipBytes(TStream& stream, int64_t count)
 {

@@ -2,8 +2,8 @@
 
 #include <QtEndian>
 #include <algorithm>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 std::vector<TRGBQuad> PaletteQuads(const HPALETTE& palette)
@@ -30,10 +30,7 @@ TDIBWriter::TDIBWriter(TBitmap& bitmap, TPixelFormat pixelFormat, int width, int
         RaiseGifError(GifText::InvalidDimensions);
 }
 
-int TDIBWriter::RowBytes() const
-{
-    return AlignedRowBytes(DibWidth, PixelKind == pf8bit ? 8 : 24, 32);
-}
+int TDIBWriter::RowBytes() const { return AlignedRowBytes(DibWidth, PixelKind == pf8bit ? 8 : 24, 32); }
 
 void TDIBWriter::Allocate()
 {

@@ -21,7 +21,8 @@ public:
     TColorLookup& ColorMap;
     int RowWidth;
 
-    virtual uint8_t MapPixel(uint8_t red, uint8_t green, uint8_t blue, uint8_t& outRed, uint8_t& outGreen, uint8_t& outBlue);
+    virtual uint8_t MapPixel(uint8_t red, uint8_t green, uint8_t blue, uint8_t& outRed, uint8_t& outGreen,
+                             uint8_t& outBlue);
     virtual void EndRow();
 
 protected:
@@ -33,7 +34,8 @@ protected:
 class TFloydSteinbergDitherer : public TDitherEngine {
 public:
     TFloydSteinbergDitherer(int width, TColorLookup& lookup);
-    uint8_t MapPixel(uint8_t red, uint8_t green, uint8_t blue, uint8_t& outRed, uint8_t& outGreen, uint8_t& outBlue) override;
+    uint8_t MapPixel(uint8_t red, uint8_t green, uint8_t blue, uint8_t& outRed, uint8_t& outGreen,
+                     uint8_t& outBlue) override;
     void EndRow() override;
 
 private:
@@ -57,8 +59,10 @@ struct TErrorWeight {
 // a table of weights that add up to the divisor.
 class TDiffusionDitherer : public TDitherEngine {
 public:
-    TDiffusionDitherer(int width, TColorLookup& lookup, int rows, int margin, int divisor, std::vector<TErrorWeight> weights);
-    uint8_t MapPixel(uint8_t red, uint8_t green, uint8_t blue, uint8_t& outRed, uint8_t& outGreen, uint8_t& outBlue) override;
+    TDiffusionDitherer(int width, TColorLookup& lookup, int rows, int margin, int divisor,
+                       std::vector<TErrorWeight> weights);
+    uint8_t MapPixel(uint8_t red, uint8_t green, uint8_t blue, uint8_t& outRed, uint8_t& outGreen,
+                     uint8_t& outBlue) override;
     void EndRow() override;
 
     const int Divisor;
@@ -75,7 +79,8 @@ private:
 class T5by3Ditherer : public TDiffusionDitherer {
 public:
     T5by3Ditherer(int width, TColorLookup& lookup, int divisor, std::vector<TErrorWeight> weights)
-        : TDiffusionDitherer(width, lookup, 3, 2, divisor, std::move(weights)) {}
+        : TDiffusionDitherer(width, lookup, 3, 2, divisor, std::move(weights))
+    {}
 };
 
 class TStuckiDitherer : public T5by3Ditherer {

@@ -9,31 +9,16 @@
 // ---- streams
 
 namespace {
-[[noreturn]] void RaiseInvalidOperation()
-{
-    throw Exception(QStringLiteral("Invalid stream operation"));
-}
+[[noreturn]] void RaiseInvalidOperation() { throw Exception(QStringLiteral("Invalid stream operation")); }
 }  // namespace
 
-int64_t TGIFStream::Read(void*, int64_t)
-{
-    RaiseInvalidOperation();
-}
+int64_t TGIFStream::Read(void*, int64_t) { RaiseInvalidOperation(); }
 
-int64_t TGIFStream::Write(const void*, int64_t)
-{
-    RaiseInvalidOperation();
-}
+int64_t TGIFStream::Write(const void*, int64_t) { RaiseInvalidOperation(); }
 
-int64_t TGIFStream::Seek(int64_t, TSeekOrigin)
-{
-    RaiseInvalidOperation();
-}
+int64_t TGIFStream::Seek(int64_t, TSeekOrigin) { RaiseInvalidOperation(); }
 
-void TGIFStream::SetSize(int64_t)
-{
-    RaiseInvalidOperation();
-}
+void TGIFStream::SetSize(int64_t) { RaiseInvalidOperation(); }
 
 int64_t TGIFWriter::Write(const void* buffer, int64_t count)
 {
@@ -68,8 +53,8 @@ void THashTable::Insert(int key, int code)
 
 // ---- encoders
 
-void TGIFEncoder::EncodeFrame(TStream& stream, int bitsPerPixel, int width, int height, bool interlaced, const uint8_t* pixels,
-                              int colorCount)
+void TGIFEncoder::EncodeFrame(TStream& stream, int bitsPerPixel, int width, int height, bool interlaced,
+                              const uint8_t* pixels, int colorCount)
 {
     Bits = std::max(bitsPerPixel, 2);
     const auto codeSize = static_cast<uint8_t>(Bits);
@@ -134,10 +119,7 @@ void TGIFEncoder::ForEachRow(Visit visit) const
     }
 }
 
-void TGIFEncoder::RaiseColorNotInTable()
-{
-    RaiseGifError(GifText::ColorNotInTable);
-}
+void TGIFEncoder::RaiseColorNotInTable() { RaiseGifError(GifText::ColorNotInTable); }
 
 // LZW: the width grows once the next code to be assigned no longer fits it.
 void TLZWEncoder::EmitCode(int code)

@@ -60,7 +60,8 @@ std::vector<std::pair<TGIFAppId, const TGIFExtensionClass*>>& AppExtensionRegist
 }
 
 template <class Key>
-const TGIFExtensionClass* FindLast(const std::vector<std::pair<Key, const TGIFExtensionClass*>>& registry, const Key& key)
+const TGIFExtensionClass* FindLast(const std::vector<std::pair<Key, const TGIFExtensionClass*>>& registry,
+                                   const Key& key)
 {
     for (auto it = registry.rbegin(); it != registry.rend(); ++it)
         if (it->first == key)
@@ -68,23 +69,21 @@ const TGIFExtensionClass* FindLast(const std::vector<std::pair<Key, const TGIFEx
     return nullptr;
 }
 
-uint16_t Word(const uint8_t* bytes)
-{
-    return static_cast<uint16_t>(bytes[0] | (bytes[1] << 8));
-}
+uint16_t Word(const uint8_t* bytes) { return static_cast<uint16_t>(bytes[0] | (bytes[1] << 8)); }
 
 }  // namespace
 
-const TGIFExtensionClass TGIFGraphicControlExtension::Class{
-    "TGIFGraphicControlExtension", 0xF9, ResolveToSelf<TGIFGraphicControlExtension>, CreateExtension<TGIFGraphicControlExtension>};
-const TGIFExtensionClass TGIFTextExtension::Class{
-    "TGIFTextExtension", 0x01, ResolveToSelf<TGIFTextExtension>, CreateExtension<TGIFTextExtension>};
-const TGIFExtensionClass TGIFCommentExtension::Class{
-    "TGIFCommentExtension", 0xFE, ResolveToSelf<TGIFCommentExtension>, CreateExtension<TGIFCommentExtension>};
-const TGIFExtensionClass TGIFApplicationExtension::Class{
-    "TGIFApplicationExtension", 0xFF, ResolveApplication, CreateExtension<TGIFApplicationExtension>};
-const TGIFExtensionClass TGIFAppExtNSLoop::Class{
-    "TGIFAppExtNSLoop", 0xFF, ResolveToSelf<TGIFAppExtNSLoop>, CreateExtension<TGIFAppExtNSLoop>};
+const TGIFExtensionClass TGIFGraphicControlExtension::Class{"TGIFGraphicControlExtension", 0xF9,
+                                                            ResolveToSelf<TGIFGraphicControlExtension>,
+                                                            CreateExtension<TGIFGraphicControlExtension>};
+const TGIFExtensionClass TGIFTextExtension::Class{"TGIFTextExtension", 0x01, ResolveToSelf<TGIFTextExtension>,
+                                                  CreateExtension<TGIFTextExtension>};
+const TGIFExtensionClass TGIFCommentExtension::Class{"TGIFCommentExtension", 0xFE, ResolveToSelf<TGIFCommentExtension>,
+                                                     CreateExtension<TGIFCommentExtension>};
+const TGIFExtensionClass TGIFApplicationExtension::Class{"TGIFApplicationExtension", 0xFF, ResolveApplication,
+                                                         CreateExtension<TGIFApplicationExtension>};
+const TGIFExtensionClass TGIFAppExtNSLoop::Class{"TGIFAppExtNSLoop", 0xFF, ResolveToSelf<TGIFAppExtNSLoop>,
+                                                 CreateExtension<TGIFAppExtNSLoop>};
 const TGIFExtensionClass TGIFUnknownAppExtension::Class{
     "TGIFUnknownAppExtension", 0xFF, ResolveToSelf<TGIFUnknownAppExtension>, CreateExtension<TGIFUnknownAppExtension>};
 
@@ -95,20 +94,14 @@ TGIFAppId AppIdOf(const char* text)
     return id;
 }
 
-const TGIFExtensionClass* FindExtension(uint8_t label)
-{
-    return FindLast(ExtensionRegistry(), label);
-}
+const TGIFExtensionClass* FindExtension(uint8_t label) { return FindLast(ExtensionRegistry(), label); }
 
 void RegisterAppExtension(const TGIFAppId& id, const TGIFExtensionClass* extensionClass)
 {
     AppExtensionRegistry().emplace_back(id, extensionClass);
 }
 
-const TGIFExtensionClass* FindAppExtension(const TGIFAppId& id)
-{
-    return FindLast(AppExtensionRegistry(), id);
-}
+const TGIFExtensionClass* FindAppExtension(const TGIFAppId& id) { return FindLast(AppExtensionRegistry(), id); }
 
 const TGIFExtensionClass* ResolveExtensionClass(TStream& stream)
 {
@@ -238,10 +231,7 @@ void TGIFTextExtension::LoadData(TStream& stream)
     Lines = ReadTextLines(stream);
 }
 
-void TGIFCommentExtension::LoadData(TStream& stream)
-{
-    Lines = ReadTextLines(stream);
-}
+void TGIFCommentExtension::LoadData(TStream& stream) { Lines = ReadTextLines(stream); }
 
 void TGIFApplicationExtension::LoadData(TStream& stream)
 {
@@ -263,10 +253,7 @@ void TGIFApplicationExtension::LoadData(TStream& stream)
     LoadBody(stream);
 }
 
-void TGIFApplicationExtension::LoadBody(TStream& stream)
-{
-    SkipSubBlocks(stream);
-}
+void TGIFApplicationExtension::LoadBody(TStream& stream) { SkipSubBlocks(stream); }
 
 TGIFAppExtNSLoop::TGIFAppExtNSLoop(TGIFSubImage* frame) : TGIFApplicationExtension(frame)
 {
@@ -292,12 +279,11 @@ void TGIFAppExtNSLoop::LoadBody(TStream& stream)
             if (size < 5)
                 RaiseGifError(GifText::InvalidData);
             ReadExact(stream, value, 4);
-            BufferSize = uint32_t(value[0]) | uint32_t(value[1]) << 8 | uint32_t(value[2]) << 16 | uint32_t(value[3]) << 24;
+            BufferSize
+                = uint32_t(value[0]) | uint32_t(value[1]) << 8 | uint32_t(value[2]) << 16 | uint32_t(value[3]) << 24;
             SkipBytes(stream, size - 5);
             break;
-        default:
-            SkipBytes(stream, size - 1);
-            break;
+        default: SkipBytes(stream, size - 1); break;
         }
     }
 }

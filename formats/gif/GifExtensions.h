@@ -69,7 +69,10 @@ public:
     void SetDelay(int value) { DelayTime = static_cast<uint16_t>(value); }
     bool UserInput() const { return (PackedFields & 2) != 0; }
     int DisposalMethod() const { return (PackedFields >> 2) & 7; }
-    void SetDisposalMethod(int value) { PackedFields = static_cast<uint8_t>((PackedFields & ~0x1C) | ((value * 4) & 0x1C)); }
+    void SetDisposalMethod(int value)
+    {
+        PackedFields = static_cast<uint8_t>((PackedFields & ~0x1C) | ((value * 4) & 0x1C));
+    }
 
 protected:
     void LoadData(TStream& stream) override;

@@ -33,10 +33,7 @@ bool OnUserInterfaceThread()
 
 }  // namespace
 
-TGIFImage::TGIFImage() : Header(this), FrameList(this)
-{
-    Clear();
-}
+TGIFImage::TGIFImage() : Header(this), FrameList(this) { Clear(); }
 
 TGIFImage::~TGIFImage()
 {
@@ -331,10 +328,7 @@ TBitmap* TGIFImage::NewComposedBitmap()
     return bitmap_.get();
 }
 
-void TGIFImage::FreeComposedBitmap()
-{
-    StopDraw();
-}
+void TGIFImage::FreeComposedBitmap() { StopDraw(); }
 
 // ---- registration
 

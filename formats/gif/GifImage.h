@@ -33,9 +33,9 @@ enum : uint16_t {
 constexpr uint16_t GIFDefaultDrawOptions = 0x068F;
 constexpr uint8_t GIFDefaultReductionMethod = 6;  // web palette
 constexpr int GIFDefaultPaletteBits = 8;
-constexpr uint8_t GIFDefaultDitherMethod = 0;     // nearest colour
-constexpr uint8_t GIFDefaultEncoder = 0;          // LZW
-constexpr int GIFDefaultPainterPriority = 3;      // normal
+constexpr uint8_t GIFDefaultDitherMethod = 0;  // nearest colour
+constexpr uint8_t GIFDefaultEncoder = 0;       // LZW
+constexpr int GIFDefaultPainterPriority = 3;   // normal
 constexpr int GIFDefaultSpeedPercent = 100;
 
 // OptimizeFrames options.
@@ -139,7 +139,8 @@ public:
     void SaveToClipboardFormat(unsigned& format, QByteArray& data, std::vector<TRGBQuad>& palette) override;
     // "GIF Image" data loads as a stream, bitmap data (CF_BITMAP, CF_DIB) as one
     // frame; any other format raises GIFException "Unsupported clipboard format".
-    void LoadFromClipboardFormat(unsigned format, const QByteArray& data, const std::vector<TRGBQuad>& palette) override;
+    void LoadFromClipboardFormat(unsigned format, const QByteArray& data,
+                                 const std::vector<TRGBQuad>& palette) override;
     // The same with the clipboard itself: puts the picture there, or loads the
     // clipboard's GIF stream, else its picture, raising as above when it holds neither.
     void SaveToClipboardFormat();

@@ -97,8 +97,8 @@ std::vector<uint8_t> TransparentColorMask(const TBitmap& bitmap)
     std::vector<uint8_t> mask(static_cast<size_t>(bitmap.Width()) * static_cast<size_t>(bitmap.Height()), 0);
     for (int y = 0; y < bitmap.Height(); ++y)
         for (int x = 0; x < bitmap.Width(); ++x)
-            mask[static_cast<size_t>(y) * static_cast<size_t>(bitmap.Width()) + static_cast<size_t>(x)] =
-                bitmap.PixelColor(x, y) == key ? 1 : 0;
+            mask[static_cast<size_t>(y) * static_cast<size_t>(bitmap.Width()) + static_cast<size_t>(x)]
+                = bitmap.PixelColor(x, y) == key ? 1 : 0;
     return mask;
 }
 
@@ -110,7 +110,8 @@ std::vector<uint8_t> IconMask(const TIcon& icon)
     for (int y = 0; y < image.height(); ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
         for (int x = 0; x < image.width(); ++x)
-            mask[static_cast<size_t>(y) * static_cast<size_t>(image.width()) + static_cast<size_t>(x)] = qAlpha(line[x]) < 128 ? 1 : 0;
+            mask[static_cast<size_t>(y) * static_cast<size_t>(image.width()) + static_cast<size_t>(x)]
+                = qAlpha(line[x]) < 128 ? 1 : 0;
     }
     return mask;
 }
@@ -134,8 +135,8 @@ std::vector<uint8_t> MetafileMask(const TMetafile& metafile)
         const uint8_t* white = overWhite.ScanLine(y);
         const uint8_t* black = overBlack.ScanLine(y);
         for (size_t x = 0; x < width; ++x)
-            mask[static_cast<size_t>(y) * width + x] =
-                (white[3 * x] ^ black[3 * x]) | (white[3 * x + 1] ^ black[3 * x + 1]) | (white[3 * x + 2] ^ black[3 * x + 2]);
+            mask[static_cast<size_t>(y) * width + x] = (white[3 * x] ^ black[3 * x])
+                | (white[3 * x + 1] ^ black[3 * x + 1]) | (white[3 * x + 2] ^ black[3 * x + 2]);
     }
     return mask;
 }
@@ -271,9 +272,7 @@ void TGIFSubImage::ImportRows(TBitmap& bitmap)
         const uint8_t* source = reader.RowAddress(y);
         uint8_t* target = Pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(Width);
         switch (format) {
-        case pf8bit:
-            std::memcpy(target, source, static_cast<size_t>(Width));
-            break;
+        case pf8bit: std::memcpy(target, source, static_cast<size_t>(Width)); break;
         case pf4bit:
             for (int x = 0; x < Width; ++x)
                 target[x] = static_cast<uint8_t>(x % 2 == 0 ? source[x / 2] >> 4 : source[x / 2] & 0x0F);

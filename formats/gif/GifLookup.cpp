@@ -18,7 +18,8 @@ TFastColorLookup::TFastColorLookup(const HPALETTE& palette)
     }
 }
 
-uint8_t TFastColorLookup::MapColor(uint8_t red, uint8_t green, uint8_t blue, uint8_t& outRed, uint8_t& outGreen, uint8_t& outBlue)
+uint8_t TFastColorLookup::MapColor(uint8_t red, uint8_t green, uint8_t blue, uint8_t& outRed, uint8_t& outGreen,
+                                   uint8_t& outBlue)
 {
     int16_t& cell = inverse_[static_cast<size_t>((red >> 3) + (green >> 3) * 32 + (blue >> 3) * 1024)];
     if (cell < 0) {
@@ -80,11 +81,13 @@ int TSlowColorLookup::ListCandidates(int cell)
     const int r = (cell & 31) * 8, g = ((cell >> 5) & 31) * 8, b = (cell >> 10) * 8;
     int limit = INT_MAX;
     for (int i = 0; i < ColorCount; ++i)
-        limit = std::min(limit, FarSquare(red_[size_t(i)], r) + FarSquare(green_[size_t(i)], g) + FarSquare(blue_[size_t(i)], b));
+        limit = std::min(
+            limit, FarSquare(red_[size_t(i)], r) + FarSquare(green_[size_t(i)], g) + FarSquare(blue_[size_t(i)], b));
     const int start = static_cast<int>(candidates_.size());
     candidates_.push_back(0);
     for (int i = 0; i < ColorCount; ++i)
-        if (NearSquare(red_[size_t(i)], r) + NearSquare(green_[size_t(i)], g) + NearSquare(blue_[size_t(i)], b) <= limit) {
+        if (NearSquare(red_[size_t(i)], r) + NearSquare(green_[size_t(i)], g) + NearSquare(blue_[size_t(i)], b)
+            <= limit) {
             candidates_.push_back(static_cast<uint8_t>(i));
             ++candidates_[size_t(start)];
         }
@@ -115,7 +118,8 @@ int TSlowColorLookup::Search(int red, int green, int blue)
     return best;
 }
 
-uint8_t TSlowColorLookup::MapColor(uint8_t red, uint8_t green, uint8_t blue, uint8_t& outRed, uint8_t& outGreen, uint8_t& outBlue)
+uint8_t TSlowColorLookup::MapColor(uint8_t red, uint8_t green, uint8_t blue, uint8_t& outRed, uint8_t& outGreen,
+                                   uint8_t& outBlue)
 {
     const uint32_t key = uint32_t(red) << 16 | uint32_t(green) << 8 | blue;
     const size_t slot = (key * 2654435761u) >> (32 - CacheBits);
@@ -130,7 +134,8 @@ uint8_t TSlowColorLookup::MapColor(uint8_t red, uint8_t green, uint8_t blue, uin
     return index;
 }
 
-uint8_t TNetscapeColorLookup::MapColor(uint8_t red, uint8_t green, uint8_t blue, uint8_t& outRed, uint8_t& outGreen, uint8_t& outBlue)
+uint8_t TNetscapeColorLookup::MapColor(uint8_t red, uint8_t green, uint8_t blue, uint8_t& outRed, uint8_t& outGreen,
+                                       uint8_t& outBlue)
 {
     const int r = (red + 3) / 51;
     const int g = (green + 3) / 51;
@@ -141,14 +146,16 @@ uint8_t TNetscapeColorLookup::MapColor(uint8_t red, uint8_t green, uint8_t blue,
     return static_cast<uint8_t>(36 * r + 6 * g + b);
 }
 
-uint8_t TGrayScaleLookup::MapColor(uint8_t red, uint8_t green, uint8_t blue, uint8_t& outRed, uint8_t& outGreen, uint8_t& outBlue)
+uint8_t TGrayScaleLookup::MapColor(uint8_t red, uint8_t green, uint8_t blue, uint8_t& outRed, uint8_t& outGreen,
+                                   uint8_t& outBlue)
 {
     const auto grey = static_cast<uint8_t>((77 * red + 150 * green + 29 * blue) >> 8);
     outRed = outGreen = outBlue = grey;
     return grey;
 }
 
-uint8_t TMonochromeLookup::MapColor(uint8_t red, uint8_t green, uint8_t blue, uint8_t& outRed, uint8_t& outGreen, uint8_t& outBlue)
+uint8_t TMonochromeLookup::MapColor(uint8_t red, uint8_t green, uint8_t blue, uint8_t& outRed, uint8_t& outGreen,
+                                    uint8_t& outBlue)
 {
     const bool white = 77 * red + 150 * green + 29 * blue >= 32513;
     outRed = outGreen = outBlue = white ? 255 : 0;
@@ -184,10 +191,7 @@ HPALETTE MakeGreyPalette()
     return MakePalette(std::move(entries));
 }
 
-HPALETTE MakeBlackWhitePalette()
-{
-    return MakePalette({{0, 0, 0, 0}, {255, 255, 255, 0}});
-}
+HPALETTE MakeBlackWhitePalette() { return MakePalette({{0, 0, 0, 0}, {255, 255, 255, 0}}); }
 
 HPALETTE MakeFourGreyPalette()
 {

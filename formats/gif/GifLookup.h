@@ -13,7 +13,9 @@ public:
     int ColorCount = 0;
     // The palette index for the colour; the chosen palette colour comes back in
     // outRed, outGreen, outBlue.
-    virtual uint8_t MapColor(uint8_t red, uint8_t green, uint8_t blue, uint8_t& outRed, uint8_t& outGreen, uint8_t& outBlue) = 0;
+    virtual uint8_t MapColor(uint8_t red, uint8_t green, uint8_t blue, uint8_t& outRed, uint8_t& outGreen,
+                             uint8_t& outBlue)
+        = 0;
 };
 
 // Nearest colour by the sum of absolute differences (the first entry of equal
@@ -22,7 +24,8 @@ public:
 class TFastColorLookup : public TColorLookup {
 public:
     explicit TFastColorLookup(const HPALETTE& palette);
-    uint8_t MapColor(uint8_t red, uint8_t green, uint8_t blue, uint8_t& outRed, uint8_t& outGreen, uint8_t& outBlue) override;
+    uint8_t MapColor(uint8_t red, uint8_t green, uint8_t blue, uint8_t& outRed, uint8_t& outGreen,
+                     uint8_t& outBlue) override;
 
 private:
     TLogPalette entries_;
@@ -36,7 +39,8 @@ private:
 class TSlowColorLookup : public TColorLookup {
 public:
     explicit TSlowColorLookup(const HPALETTE& palette);
-    uint8_t MapColor(uint8_t red, uint8_t green, uint8_t blue, uint8_t& outRed, uint8_t& outGreen, uint8_t& outBlue) override;
+    uint8_t MapColor(uint8_t red, uint8_t green, uint8_t blue, uint8_t& outRed, uint8_t& outGreen,
+                     uint8_t& outBlue) override;
 
 private:
     int Search(int red, int green, int blue);
@@ -55,29 +59,32 @@ private:
 class TNetscapeColorLookup : public TColorLookup {
 public:
     TNetscapeColorLookup() { ColorCount = 216; }
-    uint8_t MapColor(uint8_t red, uint8_t green, uint8_t blue, uint8_t& outRed, uint8_t& outGreen, uint8_t& outBlue) override;
+    uint8_t MapColor(uint8_t red, uint8_t green, uint8_t blue, uint8_t& outRed, uint8_t& outGreen,
+                     uint8_t& outBlue) override;
 };
 
 class TGrayScaleLookup : public TColorLookup {
 public:
     TGrayScaleLookup() { ColorCount = 256; }
-    uint8_t MapColor(uint8_t red, uint8_t green, uint8_t blue, uint8_t& outRed, uint8_t& outGreen, uint8_t& outBlue) override;
+    uint8_t MapColor(uint8_t red, uint8_t green, uint8_t blue, uint8_t& outRed, uint8_t& outGreen,
+                     uint8_t& outBlue) override;
 };
 
 class TMonochromeLookup : public TColorLookup {
 public:
     TMonochromeLookup() { ColorCount = 2; }
-    uint8_t MapColor(uint8_t red, uint8_t green, uint8_t blue, uint8_t& outRed, uint8_t& outGreen, uint8_t& outBlue) override;
+    uint8_t MapColor(uint8_t red, uint8_t green, uint8_t blue, uint8_t& outRed, uint8_t& outGreen,
+                     uint8_t& outBlue) override;
 };
 
 // The platform's 20 static colours: entries 0..9 open a system palette,
 // entries 10..19 close it.
 const TLogPalette& StockDefaultPalette();
 
-HPALETTE MakeWebPalette();        // entry 36 r + 6 g + b = (51 r, 51 g, 51 b)
-HPALETTE MakeGreyPalette();       // entry i = (i, i, i)
-HPALETTE MakeBlackWhitePalette(); // black, white
-HPALETTE MakeFourGreyPalette();   // 0, 128, 192, 255
+HPALETTE MakeWebPalette();         // entry 36 r + 6 g + b = (51 r, 51 g, 51 b)
+HPALETTE MakeGreyPalette();        // entry i = (i, i, i)
+HPALETTE MakeBlackWhitePalette();  // black, white
+HPALETTE MakeFourGreyPalette();    // 0, 128, 192, 255
 // 256 entries: the 20 static colours at 0..9 and 246..255, the web cube at
 // 10..225 and twenty greys 8, 20, ... 236 at 226..245.
 HPALETTE MakeHalftonePalette();

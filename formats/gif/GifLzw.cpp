@@ -180,7 +180,8 @@ int InterlacedRow(int n, int height)
     return -1;
 }
 
-void DecodeLzw(TStream& stream, uint8_t* pixels, int width, int height, bool interlaced, uint8_t fill, const TGifWarn& warn)
+void DecodeLzw(TStream& stream, uint8_t* pixels, int width, int height, bool interlaced, uint8_t fill,
+               const TGifWarn& warn)
 {
     const int64_t count = static_cast<int64_t>(width) * height;
     uint8_t minimumCodeSize = 0;
@@ -195,7 +196,8 @@ void DecodeLzw(TStream& stream, uint8_t* pixels, int width, int height, bool int
             const std::unique_ptr<uint8_t[]> ordered(new uint8_t[static_cast<size_t>(count)]);
             produced = DecodeCodes(reader, bits, ordered.get(), count, warn);
             for (int64_t start = 0; start < produced; start += width)
-                std::memcpy(pixels + static_cast<int64_t>(InterlacedRow(static_cast<int>(start / width), height)) * width,
+                std::memcpy(pixels
+                                + static_cast<int64_t>(InterlacedRow(static_cast<int>(start / width), height)) * width,
                             ordered.get() + start, static_cast<size_t>(std::min<int64_t>(width, produced - start)));
         }
     }
@@ -210,7 +212,8 @@ void DecodeLzw(TStream& stream, uint8_t* pixels, int width, int height, bool int
     }
     for (int64_t start = produced / width * width; start < count; start += width) {
         const int64_t from = std::max(start, produced) - start;
-        std::memset(pixels + static_cast<int64_t>(InterlacedRow(static_cast<int>(start / width), height)) * width + from, fill,
-                    static_cast<size_t>(width - from));
+        std::memset(pixels + static_cast<int64_t>(InterlacedRow(static_cast<int>(start / width), height)) * width
+                        + from,
+                    fill, static_cast<size_t>(width - from));
     }
 }

@@ -19,7 +19,8 @@ using TGifWarn = std::function<void(const char* message)>;
 // codes past the table, which are read as the next free code); a code right
 // after a clear code that is no literal names no entry and raises GIFException
 // "Circular decoder table entry".
-void DecodeLzw(TStream& stream, uint8_t* pixels, int width, int height, bool interlaced, uint8_t fill, const TGifWarn& warn);
+void DecodeLzw(TStream& stream, uint8_t* pixels, int width, int height, bool interlaced, uint8_t fill,
+               const TGifWarn& warn);
 
 // Row of the frame that the n-th decoded row fills (n counted from 0).
 // Interlaced passes start at rows 0, 4, 2, 1 with steps 8, 8, 4, 2.

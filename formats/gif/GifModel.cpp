@@ -254,7 +254,8 @@ void RemapFrame(TGIFSubImage& frame, const TIndexMap& map)
     for (uint8_t& pixel : frame.Pixels)
         pixel = map[pixel];
     for (int i = 0; i < frame.Extensions.Count(); ++i)
-        if (auto* control = dynamic_cast<TGIFGraphicControlExtension*>(frame.Extensions[i]); control && control->Transparent())
+        if (auto* control = dynamic_cast<TGIFGraphicControlExtension*>(frame.Extensions[i]);
+            control && control->Transparent())
             control->TransparentColorIndex = map[control->TransparentColorIndex];
 }
 
@@ -307,20 +308,11 @@ void TGIFLocalColorMap::Warn(int severity, const QString& message)
         Frame->Picture->ReportWarning(this, severity, message);
 }
 
-void TGIFLocalColorMap::CountUses(TColorUseTable& uses)
-{
-    CountFrameUses(*Frame, uses);
-}
+void TGIFLocalColorMap::CountUses(TColorUseTable& uses) { CountFrameUses(*Frame, uses); }
 
-void TGIFLocalColorMap::RemapPixels(const TIndexMap& map)
-{
-    RemapFrame(*Frame, map);
-}
+void TGIFLocalColorMap::RemapPixels(const TIndexMap& map) { RemapFrame(*Frame, map); }
 
-void TGIFLocalColorMap::ColorsChanged()
-{
-    Frame->SetPalette(nullptr);
-}
+void TGIFLocalColorMap::ColorsChanged() { Frame->SetPalette(nullptr); }
 
 // ---- header
 
@@ -355,15 +347,9 @@ void TGIFHeader::Assign(const TGIFColorMap& colors)
 
 TGIFSubImage::TGIFSubImage(TGIFImage* picture) : TGIFItem(picture), LocalColorMap(this), Extensions(picture) {}
 
-TGIFSubImage::~TGIFSubImage()
-{
-    Extensions.Clear();
-}
+TGIFSubImage::~TGIFSubImage() { Extensions.Clear(); }
 
-bool TGIFSubImage::IsEmpty() const
-{
-    return Pixels.empty() || Width == 0 || Height == 0;
-}
+bool TGIFSubImage::IsEmpty() const { return Pixels.empty() || Width == 0 || Height == 0; }
 
 void TGIFSubImage::SetFrameRect(int left, int top, int width, int height)
 {
@@ -405,15 +391,9 @@ TGIFColorMap& TGIFSubImage::EffectiveColorMap()
     return Picture->Header.GlobalColorMap;
 }
 
-uint8_t TGIFSubImage::NeededVersion() const
-{
-    return LocalColorMap.Sorted || Extensions.Count() > 0 ? gv89a : gv87a;
-}
+uint8_t TGIFSubImage::NeededVersion() const { return LocalColorMap.Sorted || Extensions.Count() > 0 ? gv89a : gv87a; }
 
-int TGIFSubImage::TransparentIndex() const
-{
-    return ControlExtension ? ControlExtension->TransparentIndex() : 0;
-}
+int TGIFSubImage::TransparentIndex() const { return ControlExtension ? ControlExtension->TransparentIndex() : 0; }
 
 void TGIFSubImage::AllocatePixels()
 {

@@ -12,8 +12,8 @@
 #include <QStringList>
 #include <array>
 #include <cstdlib>
-#include <new>
 #include <memory>
+#include <new>
 #include <vector>
 
 class TBitmap;
@@ -94,7 +94,8 @@ struct TZeroedAllocator {
     using value_type = T;
     TZeroedAllocator() = default;
     template <class U>
-    TZeroedAllocator(const TZeroedAllocator<U>&) noexcept {}
+    TZeroedAllocator(const TZeroedAllocator<U>&) noexcept
+    {}
     T* allocate(size_t n)
     {
         if (void* p = std::calloc(n, sizeof(T)))
@@ -104,11 +105,18 @@ struct TZeroedAllocator {
     void deallocate(T* p, size_t) noexcept { std::free(p); }
     // Elements made without a value keep the allocator's zeros.
     template <class U>
-    void construct(U*) noexcept {}
+    void construct(U*) noexcept
+    {}
     template <class U, class... Args>
-    void construct(U* p, Args&&... args) { ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...); }
+    void construct(U* p, Args&&... args)
+    {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
     template <class U>
-    bool operator==(const TZeroedAllocator<U>&) const noexcept { return true; }
+    bool operator==(const TZeroedAllocator<U>&) const noexcept
+    {
+        return true;
+    }
 };
 using TPixelBuffer = std::vector<uint8_t, TZeroedAllocator<uint8_t>>;
 

@@ -23,7 +23,8 @@ int DisposalOf(const TGIFSubImage& frame)
 
 bool Covers(const TRect& outer, const TRect& inner)
 {
-    return outer.Left <= inner.Left && outer.Top <= inner.Top && outer.Right >= inner.Right && outer.Bottom >= inner.Bottom;
+    return outer.Left <= inner.Left && outer.Top <= inner.Top && outer.Right >= inner.Right
+        && outer.Bottom >= inner.Bottom;
 }
 
 // The colour of an index of a map, as red + green x 256 + blue x 65536; -1 for
@@ -87,8 +88,8 @@ void TGIFSubImage::TrimTransparentBorder()
     const int height = bottom - top + 1;
     TPixelBuffer block(static_cast<size_t>(width) * static_cast<size_t>(height));
     for (int y = 0; y < height; ++y)
-        std::copy_n(&Pixels[static_cast<size_t>(top + y) * static_cast<size_t>(Width) + static_cast<size_t>(left)], width,
-                    &block[static_cast<size_t>(y) * static_cast<size_t>(width)]);
+        std::copy_n(&Pixels[static_cast<size_t>(top + y) * static_cast<size_t>(Width) + static_cast<size_t>(left)],
+                    width, &block[static_cast<size_t>(y) * static_cast<size_t>(width)]);
     SetFrameRect(Left + left, Top + top, width, height);
     Pixels = std::move(block);
     FreeBitmap();
@@ -102,8 +103,8 @@ void TGIFSubImage::MaskRepeatedPixels(TGIFSubImage* previous)
     if (previousDisposal == dmBackground || previousDisposal == dmPrevious)
         return;
     const TRect own = BoundsRect(), before = previous->BoundsRect();
-    const TRect area = Rect(std::max(own.Left, before.Left), std::max(own.Top, before.Top), std::min(own.Right, before.Right),
-                            std::min(own.Bottom, before.Bottom));
+    const TRect area = Rect(std::max(own.Left, before.Left), std::max(own.Top, before.Top),
+                            std::min(own.Right, before.Right), std::min(own.Bottom, before.Bottom));
     if (area.Right <= area.Left || area.Bottom <= area.Top)
         return;
 
@@ -121,8 +122,8 @@ void TGIFSubImage::MaskRepeatedPixels(TGIFSubImage* previous)
             for (int i = 0; i < Picture->FrameList.Count(); ++i) {
                 const TGIFSubImage* other = Picture->Frame(i);
                 const int index = other->TransparentIndex();
-                if (other != this && other->Transparent && other->LocalColorMap.Count == 0 && index < map.Count &&
-                    !UsesIndex(*this, index))
+                if (other != this && other->Transparent && other->LocalColorMap.Count == 0 && index < map.Count
+                    && !UsesIndex(*this, index))
                     return index;
             }
         }
@@ -139,9 +140,9 @@ void TGIFSubImage::MaskRepeatedPixels(TGIFSubImage* previous)
             const int previousPixel = previousRow[x];
             if (pixel == replacement || previousPixel == previousTransparent)
                 continue;
-            const bool equal = sameMap ? pixel == previousPixel
-                                       : TripleAt(map, pixel) >= 0 &&
-                                             TripleAt(map, pixel) == TripleAt(previousMap, previousPixel);
+            const bool equal = sameMap
+                ? pixel == previousPixel
+                : TripleAt(map, pixel) >= 0 && TripleAt(map, pixel) == TripleAt(previousMap, previousPixel);
             if (!equal)
                 continue;
             if (replacement < 0)
@@ -195,8 +196,8 @@ void TGIFImage::OptimizeFrames(uint8_t options, int reductionMethod, int, int)
                 if (i + 1 < FrameList.Count()) {
                     const TGIFSubImage* next = Frame(i + 1);
                     const int disposal = DisposalOf(*frame);
-                    if ((disposal == dmBackground || disposal == dmPrevious) && !next->Transparent &&
-                        Covers(next->BoundsRect(), frame->BoundsRect()))
+                    if ((disposal == dmBackground || disposal == dmPrevious) && !next->Transparent
+                        && Covers(next->BoundsRect(), frame->BoundsRect()))
                         frame->ControlExtension->SetDisposalMethod(dmNone);
                 }
                 visited(1);
@@ -235,9 +236,9 @@ void TGIFImage::OptimizeFrames(uint8_t options, int reductionMethod, int, int)
                     if (IsRemovableExtension(*frame->Extensions[e], i, FrameList.Count()))
                         frame->Extensions.Delete(e);
                 const bool single = FrameList.Count() == 1;
-                if (TGIFGraphicControlExtension* control = frame->ControlExtension;
-                    control && (control->Delay() == 0 || single) && !control->Transparent() && !control->UserInput() &&
-                    (control->DisposalMethod() < dmBackground || single))
+                if (TGIFGraphicControlExtension* control = frame->ControlExtension; control
+                    && (control->Delay() == 0 || single) && !control->Transparent() && !control->UserInput()
+                    && (control->DisposalMethod() < dmBackground || single))
                     frame->Extensions.Remove(control);
                 if (frame->IsEmpty() && frame->Extensions.Count() == 0)
                     FrameList.Delete(i);

@@ -44,7 +44,8 @@ TGIFPainterClock* installedClock = nullptr;
 
 int64_t SteadyNowMs()
 {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 // ---- synchronised calls
@@ -71,7 +72,8 @@ public:
             pending_.push_back(&item);
         }
         if (QCoreApplication* application = QCoreApplication::instance())
-            QMetaObject::invokeMethod(application, [] { RunSynchronisedCalls(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                application, [] { RunSynchronisedCalls(); }, Qt::QueuedConnection);
         std::unique_lock lock(mutex_);
         done_.wait(lock, [&] { return item.Done; });
         if (item.Error)
@@ -173,15 +175,9 @@ void CopyBuffer(TCanvas& target, const TRect& place, TBitmap& source);
 
 }  // namespace
 
-TGIFPainterClock& GIFPainterClock()
-{
-    return installedClock ? *installedClock : RealClock();
-}
+TGIFPainterClock& GIFPainterClock() { return installedClock ? *installedClock : RealClock(); }
 
-void SetGIFPainterClock(TGIFPainterClock* clock)
-{
-    installedClock = clock;
-}
+void SetGIFPainterClock(TGIFPainterClock* clock) { installedClock = clock; }
 
 bool RunSynchronisedCalls()
 {
@@ -201,18 +197,21 @@ bool TWakeEvent::Wait(int ms)
 {
     std::unique_lock lock(mutex_);
     const auto isSet = [this] { return set_; };
-    const bool woken = ms < 0 ? (signal_.wait(lock, isSet), true) : signal_.wait_for(lock, std::chrono::milliseconds(ms), isSet);
+    const bool woken
+        = ms < 0 ? (signal_.wait(lock, isSet), true) : signal_.wait_for(lock, std::chrono::milliseconds(ms), isSet);
     set_ = false;
     return woken;
 }
 
 // ---- the painter
 
-TGIFPainter::TGIFPainter(TGIFImage* picture, uint16_t options, const TRect& rect, TCanvas& canvas, TGIFPainter** reference)
+TGIFPainter::TGIFPainter(TGIFImage* picture, uint16_t options, const TRect& rect, TCanvas& canvas,
+                         TGIFPainter** reference)
     : Picture(picture), Target(&canvas), TargetRect(rect), DrawOptions(options), SpeedPercent(picture->SpeedPercent),
       PainterRef(reference)
 {
-    if ((options & goDrawInThread) && (options & goPlayAnimation) && picture->FrameList.Count() > 1 && SpeedPercent >= 0)
+    if ((options & goDrawInThread) && (options & goPlayAnimation) && picture->FrameList.Count() > 1
+        && SpeedPercent >= 0)
         WakeEvent = std::make_unique<TWakeEvent>();
     if (picture->FillColor != clNone)
         BackgroundColor = picture->FillColor;
@@ -299,7 +298,8 @@ void TGIFPainter::run()
     Reaper().Add(this);
     EndStep();
     if (QCoreApplication* application = QCoreApplication::instance())
-        QMetaObject::invokeMethod(application, [] { RunSynchronisedCalls(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            application, [] { RunSynchronisedCalls(); }, Qt::QueuedConnection);
 }
 
 void TGIFPainter::Execute()
@@ -312,10 +312,7 @@ void TGIFPainter::Execute()
     }
 }
 
-std::exception_ptr TGIFPainter::SavedError() const
-{
-    return savedError_;
-}
+std::exception_ptr TGIFPainter::SavedError() const { return savedError_; }
 
 void TGIFPainter::EndStep()
 {
@@ -349,10 +346,7 @@ void TGIFPainter::CallEvent(const TNotifyEvent& event)
         Synchronise([&] { event(this); });
 }
 
-int64_t TGIFPainter::NowMs() const
-{
-    return Threaded() ? SteadyNowMs() : GIFPainterClock().NowMs();
-}
+int64_t TGIFPainter::NowMs() const { return Threaded() ? SteadyNowMs() : GIFPainterClock().NowMs(); }
 
 void TGIFPainter::Loop()
 {
@@ -376,7 +370,8 @@ void TGIFPainter::Loop()
             ActiveFrame = loopStart;
             if (Started)
                 CallEvent(OnAnimationLoop);
-            while (!Terminated() && !Restart && Picture && ActiveFrame >= 0 && ActiveFrame < Picture->FrameList.Count()) {
+            while (!Terminated() && !Restart && Picture && ActiveFrame >= 0
+                   && ActiveFrame < Picture->FrameList.Count()) {
                 TGIFSubImage& frame = *Picture->Frame(ActiveFrame);
                 if (frame.IsEmpty())
                     break;
@@ -526,7 +521,9 @@ void DrawScaled(TCanvas& canvas, const TRect& place, TBitmap& bitmap)
         return;
     }
     const QImage rows(bitmap.ScanLine(0), bitmap.Width(), bitmap.Height(), bitmap.BytesPerRow(), QImage::Format_BGR888);
-    canvas.DrawImage(place, rows.scaled(std::abs(place.Width()), std::abs(place.Height()), Qt::IgnoreAspectRatio, Qt::FastTransformation));
+    canvas.DrawImage(
+        place,
+        rows.scaled(std::abs(place.Width()), std::abs(place.Height()), Qt::IgnoreAspectRatio, Qt::FastTransformation));
 }
 
 // Copies a whole buffer onto place: row by row when both are 24-bit bitmaps of
@@ -535,9 +532,9 @@ void DrawScaled(TCanvas& canvas, const TRect& place, TBitmap& bitmap)
 void CopyBuffer(TCanvas& target, const TRect& place, TBitmap& source)
 {
     TBitmap* dest = target.Bitmap();
-    if (dest && dest->PixelFormat() == pf24bit && source.PixelFormat() == pf24bit && place.Width() == source.Width() &&
-        place.Height() == source.Height() && place.Left >= 0 && place.Top >= 0 && place.Right <= dest->Width() &&
-        place.Bottom <= dest->Height()) {
+    if (dest && dest->PixelFormat() == pf24bit && source.PixelFormat() == pf24bit && place.Width() == source.Width()
+        && place.Height() == source.Height() && place.Left >= 0 && place.Top >= 0 && place.Right <= dest->Width()
+        && place.Bottom <= dest->Height()) {
         for (int y = 0; y < source.Height(); ++y)
             std::memcpy(dest->ScanLine(place.Top + y) + static_cast<ptrdiff_t>(place.Left) * 3, source.ScanLine(y),
                         static_cast<size_t>(source.Width()) * 3);

@@ -37,10 +37,7 @@ bool PeekByte(TStream& stream, uint8_t& value)
     return true;
 }
 
-int TableEntries(uint8_t packedFields)
-{
-    return 2 << (packedFields & 7);
-}
+int TableEntries(uint8_t packedFields) { return 2 << (packedFields & 7); }
 
 }  // namespace
 
@@ -128,16 +125,19 @@ void TGIFSubImage::LoadFromStream(TStream& stream)
     for (int i = 0; Picture && i < Picture->FrameList.Count(); ++i)
         pixels += Picture->Frame(i)->PixelBytes();
     if (pixels > MaxPixelCount)
-        throw EOutOfResources(QStringLiteral("The frames of the GIF picture hold more than %1 pixels").arg(MaxPixelCount));
+        throw EOutOfResources(
+            QStringLiteral("The frames of the GIF picture hold more than %1 pixels").arg(MaxPixelCount));
     // The pixels the file lacks stay 0, but no more than its coded data could fill.
     const int64_t held = stream.Size() - stream.Position();
     if (!limits::DataCanFill(static_cast<int64_t>(Width) * Height, held, limits::LzwExpansion))
-        throw GIFException(QStringLiteral("The GIF frame of %1 x %2 pixels cannot be coded in the %3 bytes left in the file")
-                               .arg(Width)
-                               .arg(Height)
-                               .arg(held));
+        throw GIFException(
+            QStringLiteral("The GIF frame of %1 x %2 pixels cannot be coded in the %3 bytes left in the file")
+                .arg(Width)
+                .arg(Height)
+                .arg(held));
     AllocatePixels();
-    DecodeLzw(stream, Pixels.data(), Width, Height, Interlaced(), Transparent ? static_cast<uint8_t>(TransparentIndex()) : 0,
+    DecodeLzw(stream, Pixels.data(), Width, Height, Interlaced(),
+              Transparent ? static_cast<uint8_t>(TransparentIndex()) : 0,
               [this](const char* message) { Warn(1, QString::fromLatin1(message)); });
 }
 

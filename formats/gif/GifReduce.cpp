@@ -31,10 +31,7 @@ int TColorQuantizer::NewNode(int level)
     return index;
 }
 
-void TColorQuantizer::FreeNode(int index)
-{
-    freeNodes_.push_back(index);
-}
+void TColorQuantizer::FreeNode(int index) { freeNodes_.push_back(index); }
 
 void TColorQuantizer::AddColor(uint8_t red, uint8_t green, uint8_t blue)
 {
@@ -137,8 +134,9 @@ HPALETTE MakeQuantizedPalette(TDIB& reader, int width, int height, int count, in
     quantizer.AddPicture(reader, width, height);
     const std::vector<TRGBQuad> table = quantizer.ReadColorTable();
     for (int i = 0; i < count && i < static_cast<int>(table.size()); ++i)
-        entries[static_cast<size_t>(start + i)] = {table[static_cast<size_t>(i)].rgbRed, table[static_cast<size_t>(i)].rgbGreen,
-                                                   table[static_cast<size_t>(i)].rgbBlue, 0};
+        entries[static_cast<size_t>(start + i)]
+            = {table[static_cast<size_t>(i)].rgbRed, table[static_cast<size_t>(i)].rgbGreen,
+               table[static_cast<size_t>(i)].rgbBlue, 0};
     return MakePalette(std::move(entries));
 }
 
@@ -150,7 +148,8 @@ HPALETTE MakeQuantizedPaletteOfBitmap(TBitmap& bitmap, int count, int colorBits,
 
 namespace {
 
-HPALETTE MethodPalette(int method, TDIBReader& reader, int width, int height, int reductionBits, const HPALETTE& customPalette)
+HPALETTE MethodPalette(int method, TDIBReader& reader, int width, int height, int reductionBits,
+                       const HPALETTE& customPalette)
 {
     switch (method) {
     case 1: return MakePalette(StockDefaultPalette());

@@ -15,14 +15,12 @@ namespace {
 constexpr int ProgressRows = 32;
 
 // Mask rows are whole 16-bit words, most significant bit first.
-int MaskRowBytes(int width)
-{
-    return (width + 15) / 16 * 2;
-}
+int MaskRowBytes(int width) { return (width + 15) / 16 * 2; }
 
 void SetMaskBit(std::vector<uint8_t>& bits, int rowBytes, int x, int y)
 {
-    bits[static_cast<size_t>(y) * static_cast<size_t>(rowBytes) + static_cast<size_t>(x / 8)] |= static_cast<uint8_t>(0x80 >> (x % 8));
+    bits[static_cast<size_t>(y) * static_cast<size_t>(rowBytes) + static_cast<size_t>(x / 8)]
+        |= static_cast<uint8_t>(0x80 >> (x % 8));
 }
 
 std::unique_ptr<TBitmap> MaskBitmap(const std::vector<uint8_t>& bits, int width, int height)
@@ -34,7 +32,8 @@ std::unique_ptr<TBitmap> MaskBitmap(const std::vector<uint8_t>& bits, int width,
     for (int y = 0; y < height; ++y) {
         uint8_t* row = mask->ScanLine(y);
         std::memset(row, 0, static_cast<size_t>(mask->BytesPerRow()));
-        std::memcpy(row, bits.data() + static_cast<size_t>(y) * static_cast<size_t>(rowBytes), static_cast<size_t>(copied));
+        std::memcpy(row, bits.data() + static_cast<size_t>(y) * static_cast<size_t>(rowBytes),
+                    static_cast<size_t>(copied));
     }
     return mask;
 }
@@ -155,7 +154,8 @@ TBitmap* TGIFSubImage::FrameBitmap()
         return Bitmap.get();
     const auto report = [this](TProgressStage stage, int percent) {
         if (Picture)
-            Picture->ReportProgress(stage, percent, stage == psEnding && Picture->PaletteModified, QStringLiteral("Rendering..."));
+            Picture->ReportProgress(stage, percent, stage == psEnding && Picture->PaletteModified,
+                                    QStringLiteral("Rendering..."));
     };
     report(psStarting, 0);
     try {
@@ -189,7 +189,8 @@ std::vector<TRect> TGIFSubImage::Places(const TRect& rect, bool tile) const
     const int pictureWidth = Picture->Width();
     const int pictureHeight = Picture->Height();
     if (!tile) {
-        places.push_back(Rect(rect.Left + MulDiv(Left, rect.Width(), pictureWidth), rect.Top + MulDiv(Top, rect.Height(), pictureHeight),
+        places.push_back(Rect(rect.Left + MulDiv(Left, rect.Width(), pictureWidth),
+                              rect.Top + MulDiv(Top, rect.Height(), pictureHeight),
                               rect.Left + MulDiv(Left + Width, rect.Width(), pictureWidth),
                               rect.Top + MulDiv(Top + Height, rect.Height(), pictureHeight)));
     } else if (pictureWidth > 0 && pictureHeight > 0) {

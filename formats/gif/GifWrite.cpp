@@ -13,10 +13,7 @@ bool OptimizeOnStore = false;
 
 namespace {
 
-void PutByte(TStream& stream, uint8_t value)
-{
-    stream.WriteBuffer(&value, 1);
-}
+void PutByte(TStream& stream, uint8_t value) { stream.WriteBuffer(&value, 1); }
 
 void PutWord(TStream& stream, int value)
 {
@@ -106,10 +103,7 @@ void TGIFHeader::SaveToStream(TStream& stream)
         GlobalColorMap.SaveToStream(stream);
 }
 
-void TGIFTrailer::SaveToStream(TStream& stream)
-{
-    PutByte(stream, 0x3B);
-}
+void TGIFTrailer::SaveToStream(TStream& stream) { PutByte(stream, 0x3B); }
 
 // ---- frames
 
@@ -169,8 +163,12 @@ void TGIFExtension::SaveToStream(TStream& stream)
 
 void TGIFGraphicControlExtension::SaveData(TStream& stream)
 {
-    const uint8_t block[6] = {BlockSize, PackedFields, static_cast<uint8_t>(DelayTime), static_cast<uint8_t>(DelayTime >> 8),
-                              TransparentColorIndex, Terminator};
+    const uint8_t block[6] = {BlockSize,
+                              PackedFields,
+                              static_cast<uint8_t>(DelayTime),
+                              static_cast<uint8_t>(DelayTime >> 8),
+                              TransparentColorIndex,
+                              Terminator};
     stream.WriteBuffer(block, 6);
 }
 
@@ -186,10 +184,7 @@ void TGIFTextExtension::SaveData(TStream& stream)
     WriteTextLines(stream, Lines);
 }
 
-void TGIFCommentExtension::SaveData(TStream& stream)
-{
-    WriteTextLines(stream, Lines);
-}
+void TGIFCommentExtension::SaveData(TStream& stream) { WriteTextLines(stream, Lines); }
 
 void TGIFApplicationExtension::SaveData(TStream& stream)
 {
@@ -198,18 +193,19 @@ void TGIFApplicationExtension::SaveData(TStream& stream)
     SaveBody(stream);
 }
 
-void TGIFApplicationExtension::SaveBody(TStream& stream)
-{
-    PutByte(stream, 0);
-}
+void TGIFApplicationExtension::SaveBody(TStream& stream) { PutByte(stream, 0); }
 
 void TGIFAppExtNSLoop::SaveBody(TStream& stream)
 {
     const uint8_t loop[4] = {3, 1, static_cast<uint8_t>(LoopCount), static_cast<uint8_t>(LoopCount >> 8)};
     stream.WriteBuffer(loop, 4);
     if (BufferSize != 0) {
-        const uint8_t buffer[6] = {5, 2, static_cast<uint8_t>(BufferSize), static_cast<uint8_t>(BufferSize >> 8),
-                                   static_cast<uint8_t>(BufferSize >> 16), static_cast<uint8_t>(BufferSize >> 24)};
+        const uint8_t buffer[6] = {5,
+                                   2,
+                                   static_cast<uint8_t>(BufferSize),
+                                   static_cast<uint8_t>(BufferSize >> 8),
+                                   static_cast<uint8_t>(BufferSize >> 16),
+                                   static_cast<uint8_t>(BufferSize >> 24)};
         stream.WriteBuffer(buffer, 6);
     }
     PutByte(stream, 0);
@@ -232,7 +228,8 @@ void TGIFImage::SaveToStream(TStream& stream)
     ReportProgress(psStarting, 0, false, message);
     try {
         if (OptimizeOnStore)
-            OptimizeFrames(ooTrimFrames | ooMergeFrames | ooCleanupFrames | ooSortColorTables | ooReducePalette, 0, 8, 0);
+            OptimizeFrames(ooTrimFrames | ooMergeFrames | ooCleanupFrames | ooSortColorTables | ooReducePalette, 0, 8,
+                           0);
         Header.SaveToStream(stream);
         const int count = FrameList.Count();
         for (int i = 0; i < count; ++i) {

@@ -167,7 +167,8 @@ void CheckCompression(const InfoHeader& h)
     case BI_RLE4:
         if (h.bitCount == (h.compression == BI_RLE8 ? 8 : 4))
             return;
-        throw EImagingError(QStringLiteral("Bitmap bit count %1 does not match its run-length compression.").arg(h.bitCount));
+        throw EImagingError(
+            QStringLiteral("Bitmap bit count %1 does not match its run-length compression.").arg(h.bitCount));
     case BI_JPEG: throw EImagingError(QStringLiteral("Bitmaps holding JPEG data are not supported."));
     case BI_PNG: throw EImagingError(QStringLiteral("Bitmaps holding PNG data are not supported."));
     default: throw EImagingError(QStringLiteral("Bitmap compression %1 is not supported.").arg(h.compression));
@@ -245,9 +246,9 @@ void ReadPalette(IOHandle handle, const InfoHeader& h, TImageData& image)
 
 TBitmapFileFormat::TBitmapFileFormat()
 {
-    SetUpSingleImageFormat(QStringLiteral("Windows Bitmap Image"), QStringLiteral("*.bmp,*.dib"),
-                           {ifIndex8, ifR5G6B5, ifA1R5G5B5, ifA4R4G4B4, ifX1R5G5B5, ifX4R4G4B4, ifR8G8B8, ifA8R8G8B8,
-                            ifX8R8G8B8});
+    SetUpSingleImageFormat(
+        QStringLiteral("Windows Bitmap Image"), QStringLiteral("*.bmp,*.dib"),
+        {ifIndex8, ifR5G6B5, ifA1R5G5B5, ifA4R4G4B4, ifX1R5G5B5, ifX4R4G4B4, ifR8G8B8, ifA8R8G8B8, ifX8R8G8B8});
     RegisterOption(UseRLEOption, &FUseRLE);
 }
 

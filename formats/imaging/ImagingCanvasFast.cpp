@@ -21,8 +21,8 @@ Color32 Bilinear(Color32 c00, Color32 c10, Color32 c01, Color32 c11, uint32_t fx
 {
     Color32 result;
     for (int k = 0; k < 4; ++k)
-        result.Channels[k] = uint8_t(Lerp16(Lerp16(c00.Channels[k], c10.Channels[k], fx),
-                                            Lerp16(c01.Channels[k], c11.Channels[k], fx), fy));
+        result.Channels[k] = uint8_t(
+            Lerp16(Lerp16(c00.Channels[k], c10.Channels[k], fx), Lerp16(c01.Channels[k], c11.Channels[k], fx), fy));
     return result;
 }
 
@@ -50,9 +50,10 @@ Color32 BlendOver32(Color32 source, Color32 dest)
 
 const TImagingCanvasClass& TFastARGB32Canvas::Class()
 {
-    static const TImagingCanvasClass canvasClass{
-        "TFastARGB32Canvas", SupportsARGB32,
-        [](TImageData* image) -> std::unique_ptr<TImagingCanvas> { return std::make_unique<TFastARGB32Canvas>(image); }};
+    static const TImagingCanvasClass canvasClass{"TFastARGB32Canvas", SupportsARGB32,
+                                                 [](TImageData* image) -> std::unique_ptr<TImagingCanvas> {
+                                                     return std::make_unique<TFastARGB32Canvas>(image);
+                                                 }};
     return canvasClass;
 }
 

@@ -193,8 +193,8 @@ void TImagingCanvas::Line(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
 
 void TImagingCanvas::OnePixelLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, const uint8_t* color)
 {
-    if (std::max(x1, x2) < clipRect_.Left || std::min(x1, x2) >= clipRect_.Right ||
-        std::max(y1, y2) < clipRect_.Top || std::min(y1, y2) >= clipRect_.Bottom)
+    if (std::max(x1, x2) < clipRect_.Left || std::min(x1, x2) >= clipRect_.Right || std::max(y1, y2) < clipRect_.Top
+        || std::min(y1, y2) >= clipRect_.Bottom)
         return;
     const int32_t bpp = formatInfo_.BytesPerPixel;
     auto plot = [&](int32_t x, int32_t y) {
@@ -270,10 +270,10 @@ void TImagingCanvas::StretchDrawAlpha(const TRect& srcRect, TImagingCanvas& dest
     if (!ClipStretch(srcRect, dest, destRect, src, dst))
         return;
     const TSamplingFilter sampling = filter == rfNearest ? sfBox : (filter == rfBilinear ? sfTriangle : sfCatmullRom);
-    const TMappingTable columns =
-        BuildMappingTable(0, dst.Width(), src.Left, src.Right, image_->Width, sampling, TEdgeMode::Clamp);
-    const TMappingTable rows =
-        BuildMappingTable(0, dst.Height(), src.Top, src.Bottom, image_->Height, sampling, TEdgeMode::Clamp);
+    const TMappingTable columns
+        = BuildMappingTable(0, dst.Width(), src.Left, src.Right, image_->Width, sampling, TEdgeMode::Clamp);
+    const TMappingTable rows
+        = BuildMappingTable(0, dst.Height(), src.Top, src.Bottom, image_->Height, sampling, TEdgeMode::Clamp);
     int32_t low = 0, high = 0;
     FindExtremes(columns, low, high);
     std::vector<ColorFP> line(size_t(high - low + 1));

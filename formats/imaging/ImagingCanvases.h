@@ -83,8 +83,7 @@ public:
 
     // Raises EImagingCanvasBlendingError for factors that cannot be used on
     // their side and for an indexed destination.
-    static void CheckBeforeBlending(TBlendingFactor srcFactor, TBlendingFactor destFactor,
-                                    const TImagingCanvas& dest);
+    static void CheckBeforeBlending(TBlendingFactor srcFactor, TBlendingFactor destFactor, const TImagingCanvas& dest);
 
     TImageData* ImageData() const { return image_; }
     const TRect& ClipRect() const { return clipRect_; }

@@ -60,7 +60,8 @@ void ConvertImageToBitmap(const TImageData& image, TBitmap& bitmap)
         format = PixelFormatOf(work->Format);
     }
     if (format == pfCustom)
-        throw EImagingError(QStringLiteral("Cannot find compatible bitmap format for image %1").arg(ImageDescribe(*work)));
+        throw EImagingError(
+            QStringLiteral("Cannot find compatible bitmap format for image %1").arg(ImageDescribe(*work)));
     bitmap.SetSize(0, 0);
     bitmap.SetPixelFormat(format);
     bitmap.SetSize(work->Width, work->Height);
@@ -167,7 +168,8 @@ void TImagingGraphicForSave::SaveToStream(TStream& stream) { WriteImageStream(st
 void TImagingGraphicForSave::WriteImageStream(TStream& stream)
 {
     if (DefaultExtension.isEmpty())
-        throw EImagingError(QStringLiteral("Error while saving image: the file format of %1 is not registered.").arg(ClassName()));
+        throw EImagingError(
+            QStringLiteral("Error while saving image: the file format of %1 is not registered.").arg(ClassName()));
     TSingleImage image;
     image.Assign(*this);
     if (SaveDataFormat != ifUnknown)
@@ -198,8 +200,8 @@ TImagingJpeg::TImagingJpeg() : TImagingGraphicForSave(FileFormat())
 
 void TImagingJpeg::SaveToStream(TStream& stream)
 {
-    SaveWithOptions(stream, {{TJpegFileFormat::QualityOption, Quality},
-                             {TJpegFileFormat::ProgressiveOption, Progressive ? 1 : 0}});
+    SaveWithOptions(
+        stream, {{TJpegFileFormat::QualityOption, Quality}, {TJpegFileFormat::ProgressiveOption, Progressive ? 1 : 0}});
 }
 
 // --- TImagingDDS ---
@@ -208,10 +210,11 @@ void TImagingDDS::SaveToStream(TStream& stream)
 {
     static constexpr DataFormat kFormats[] = {ifUnknown, ifDXT1, ifDXT3, ifDXT5};
     SaveDataFormat = kFormats[Compression];
-    SaveWithOptions(stream, {{TDDSFileFormat::SaveCubeMapOption, 0},
-                             {TDDSFileFormat::SaveVolumeOption, 0},
-                             {TDDSFileFormat::SaveMipMapCountOption, 1},
-                             {TDDSFileFormat::SaveDepthOption, 1}});
+    SaveWithOptions(stream,
+                    {{TDDSFileFormat::SaveCubeMapOption, 0},
+                     {TDDSFileFormat::SaveVolumeOption, 0},
+                     {TDDSFileFormat::SaveMipMapCountOption, 1},
+                     {TDDSFileFormat::SaveDepthOption, 1}});
 }
 
 // --- the network-graphics classes ---
@@ -224,8 +227,8 @@ TImagingPNG::TImagingPNG() : TImagingGraphicForSave(FileFormat())
 
 void TImagingPNG::SaveToStream(TStream& stream)
 {
-    SaveWithOptions(stream, {{TPNGFileFormat::PreFilterOption, PreFilter},
-                             {TPNGFileFormat::CompressLevelOption, CompressLevel}});
+    SaveWithOptions(
+        stream, {{TPNGFileFormat::PreFilterOption, PreFilter}, {TPNGFileFormat::CompressLevelOption, CompressLevel}});
 }
 
 TImagingMNG::TImagingMNG() : TImagingGraphicForSave(FileFormat())
@@ -239,12 +242,13 @@ TImagingMNG::TImagingMNG() : TImagingGraphicForSave(FileFormat())
 
 void TImagingMNG::SaveToStream(TStream& stream)
 {
-    SaveWithOptions(stream, {{TMNGFileFormat::LossyCompressionOption, LossyCompression ? 1 : 0},
-                             {TMNGFileFormat::LossyAlphaOption, LossyAlpha ? 1 : 0},
-                             {TMNGFileFormat::PreFilterOption, PreFilter},
-                             {TMNGFileFormat::CompressLevelOption, CompressLevel},
-                             {TMNGFileFormat::QualityOption, Quality},
-                             {TMNGFileFormat::ProgressiveOption, Progressive ? 1 : 0}});
+    SaveWithOptions(stream,
+                    {{TMNGFileFormat::LossyCompressionOption, LossyCompression ? 1 : 0},
+                     {TMNGFileFormat::LossyAlphaOption, LossyAlpha ? 1 : 0},
+                     {TMNGFileFormat::PreFilterOption, PreFilter},
+                     {TMNGFileFormat::CompressLevelOption, CompressLevel},
+                     {TMNGFileFormat::QualityOption, Quality},
+                     {TMNGFileFormat::ProgressiveOption, Progressive ? 1 : 0}});
 }
 
 TImagingJNG::TImagingJNG() : TImagingGraphicForSave(FileFormat())
@@ -258,9 +262,10 @@ TImagingJNG::TImagingJNG() : TImagingGraphicForSave(FileFormat())
 
 void TImagingJNG::SaveToStream(TStream& stream)
 {
-    SaveWithOptions(stream, {{TJNGFileFormat::LossyAlphaOption, LossyAlpha ? 1 : 0},
-                             {TJNGFileFormat::PreFilterOption, PreFilter},
-                             {TJNGFileFormat::CompressLevelOption, CompressLevel},
-                             {TJNGFileFormat::QualityOption, Quality},
-                             {TJNGFileFormat::ProgressiveOption, Progressive ? 1 : 0}});
+    SaveWithOptions(stream,
+                    {{TJNGFileFormat::LossyAlphaOption, LossyAlpha ? 1 : 0},
+                     {TJNGFileFormat::PreFilterOption, PreFilter},
+                     {TJNGFileFormat::CompressLevelOption, CompressLevel},
+                     {TJNGFileFormat::QualityOption, Quality},
+                     {TJNGFileFormat::ProgressiveOption, Progressive ? 1 : 0}});
 }

@@ -3,9 +3,9 @@
 // holder creates them by extension and they read any Imaging format by content.
 
 #include "formats/imaging/ImagingBitmap.h"
-#include "formats/imaging/ImagingJpeg.h"
 #include "formats/imaging/ImagingDds.h"
 #include "formats/imaging/ImagingGif.h"
+#include "formats/imaging/ImagingJpeg.h"
 #include "formats/imaging/ImagingNetworkGraphics.h"
 #include "formats/imaging/ImagingRegistry.h"
 #include "formats/imaging/ImagingTarga.h"

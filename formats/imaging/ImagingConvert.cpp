@@ -27,7 +27,10 @@ FormatClass ClassOf(const FormatInfo& info)
 }
 
 // R8G8B8, A8R8G8B8 and X8R8G8B8: the formats with one plain byte per channel.
-bool IsByteRGB(const FormatInfo& info) { return !info.UsePixelFormat && (info.BytesPerPixel == 3 || info.BytesPerPixel == 4) && ClassOf(info) == fcChannel; }
+bool IsByteRGB(const FormatInfo& info)
+{
+    return !info.UsePixelFormat && (info.BytesPerPixel == 3 || info.BytesPerPixel == 4) && ClassOf(info) == fcChannel;
+}
 
 uint16_t Unit16(float v) { return uint16_t(v >= 0 ? (v > 1 ? 65535 : RoundEven(double(v) * 65535)) : 0); }
 
@@ -124,7 +127,8 @@ void ConvertOne(const uint8_t* s, uint8_t* d, const FormatInfo& si, const Format
                 if (di.Format == ifA8R8G8B8)
                     d[3] = e.A;
             } else {
-                ChannelSetColor64(d, di, Color64{uint16_t(e.B << 8), uint16_t(e.G << 8), uint16_t(e.R << 8), uint16_t(e.A << 8)});
+                ChannelSetColor64(
+                    d, di, Color64{uint16_t(e.B << 8), uint16_t(e.G << 8), uint16_t(e.R << 8), uint16_t(e.A << 8)});
             }
             return;
         case fcGray: {
@@ -155,8 +159,7 @@ void PreparePalette(const FormatInfo& si, const FormatInfo& di, const Color32* s
 }
 
 // Tight loops for the common pairs; each gives exactly what the per-pixel rules give.
-bool ConvertFast(const uint8_t* s, uint8_t* d, int64_t n, const FormatInfo& si, const FormatInfo& di,
-                 const Color32* sp)
+bool ConvertFast(const uint8_t* s, uint8_t* d, int64_t n, const FormatInfo& si, const FormatInfo& di, const Color32* sp)
 {
     const DataFormat from = si.Format, to = di.Format;
     if (from == ifR8G8B8 && (to == ifA8R8G8B8 || to == ifX8R8G8B8)) {

@@ -3,8 +3,8 @@
 #include "formats/imaging/ImagingFormats.h"
 #include "formats/imaging/ImagingOperations.h"
 #include "formats/imaging/ImagingStreamUtils.h"
-#include "platform/core/Limits.h"
 #include "formats/imaging/ImagingUtility.h"
+#include "platform/core/Limits.h"
 
 #include "platform/core/ByteReader.h"
 
@@ -29,8 +29,8 @@ constexpr uint32_t kCaps2CubeMap = 0x200, kCaps2FirstFace = 0x400, kCaps2AllFace
 
 constexpr uint32_t FourCC(const char (&code)[5])
 {
-    return uint32_t(uint8_t(code[0])) | uint32_t(uint8_t(code[1])) << 8 | uint32_t(uint8_t(code[2])) << 16 |
-           uint32_t(uint8_t(code[3])) << 24;
+    return uint32_t(uint8_t(code[0])) | uint32_t(uint8_t(code[1])) << 8 | uint32_t(uint8_t(code[2])) << 16
+        | uint32_t(uint8_t(code[3])) << 24;
 }
 
 struct FourCCFormat {
@@ -38,8 +38,10 @@ struct FourCCFormat {
     DataFormat format;
 };
 constexpr FourCCFormat kFourCCFormats[] = {
-    {36, ifA16B16G16R16},      {111, ifR16F},           {113, ifA16B16G16R16F},  {114, ifR32F},
-    {116, ifA32B32G32R32F},    {FourCC("DXT1"), ifDXT1}, {FourCC("DXT3"), ifDXT3}, {FourCC("DXT5"), ifDXT5},
+    {36, ifA16B16G16R16},      {111, ifR16F},
+    {113, ifA16B16G16R16F},    {114, ifR32F},
+    {116, ifA32B32G32R32F},    {FourCC("DXT1"), ifDXT1},
+    {FourCC("DXT3"), ifDXT3},  {FourCC("DXT5"), ifDXT5},
     {FourCC("ATI1"), ifATI1N}, {FourCC("ATI2"), ifATI2N},
 };
 
@@ -53,9 +55,9 @@ struct DdsHeader {
     static DdsHeader Parse(const uint8_t* p)
     {
         const DdsBytes b(p, kHeaderSize, QStringLiteral("DDS header"));
-        return {b.LE32At(8),   b.LE32At(12),  b.LE32At(16),  b.LE32At(20), b.LE32At(24),
-                b.LE32At(28),  b.LE32At(80),  b.LE32At(84),  b.LE32At(88), b.LE32At(92),
-                b.LE32At(96),  b.LE32At(100), b.LE32At(104), b.LE32At(108), b.LE32At(112)};
+        return {b.LE32At(8),  b.LE32At(12),  b.LE32At(16),  b.LE32At(20),  b.LE32At(24),
+                b.LE32At(28), b.LE32At(80),  b.LE32At(84),  b.LE32At(88),  b.LE32At(92),
+                b.LE32At(96), b.LE32At(100), b.LE32At(104), b.LE32At(108), b.LE32At(112)};
     }
 };
 
@@ -156,9 +158,10 @@ void SkipBytes(IOHandle handle, int64_t count)
 TDDSFileFormat::TDDSFileFormat()
 {
     SetUpSingleImageFormat(QStringLiteral("DirectDraw Surface"), QStringLiteral("*.dds"),
-                           {ifGray8, ifA8Gray8, ifGray16, ifR3G3B2, ifR5G6B5, ifA1R5G5B5, ifA4R4G4B4, ifX1R5G5B5,
-                            ifX4R4G4B4, ifR8G8B8, ifA8R8G8B8, ifX8R8G8B8, ifA16B16G16R16, ifR32F, ifA32B32G32R32F,
-                            ifR16F, ifA16B16G16R16F, ifDXT1, ifDXT3, ifDXT5, ifATI1N, ifATI2N});
+                           {ifGray8,        ifA8Gray8,  ifGray16,        ifR3G3B2, ifR5G6B5,        ifA1R5G5B5,
+                            ifA4R4G4B4,     ifX1R5G5B5, ifX4R4G4B4,      ifR8G8B8, ifA8R8G8B8,      ifX8R8G8B8,
+                            ifA16B16G16R16, ifR32F,     ifA32B32G32R32F, ifR16F,   ifA16B16G16R16F, ifDXT1,
+                            ifDXT3,         ifDXT5,     ifATI1N,         ifATI2N});
     FIsMultiImage = true;
     RegisterOption(LoadedCubeMapOption, &FLoadedCubeMap);
     RegisterOption(LoadedVolumeOption, &FLoadedVolume);
@@ -214,8 +217,8 @@ bool TDDSFileFormat::ReadImages(IOHandle handle, TDynImageDataArray& images, boo
     // A file that cannot hold one row (of blocks) of its first image is no picture.
     const int64_t firstRow = info.GetPixelsSize(format, size.width, 1);
     if (IOBytesLeft(handle) < firstRow)
-        throw EImagingError(QStringLiteral("The DDS file holds %1 bytes of pixel data, less than one row.")
-                                .arg(IOBytesLeft(handle)));
+        throw EImagingError(
+            QStringLiteral("The DDS file holds %1 bytes of pixel data, less than one row.").arg(IOBytesLeft(handle)));
     CheckDataCanFill(QStringLiteral("DDS"), size.width, size.height, levelZeroBytes, IOBytesLeft(handle),
                      limits::RawExpansion);
 
@@ -244,8 +247,7 @@ bool TDDSFileFormat::ReadImages(IOHandle handle, TDynImageDataArray& images, boo
     if (onlyFirstLevel)
         count = 1;
     // Block-compressed data has no rows to pad: it is always read as one block.
-    const bool linear =
-        info.IsSpecial || (h.flags & kFlagLinearSize) || !(h.flags & (kFlagPitch | kFlagLinearSize));
+    const bool linear = info.IsSpecial || (h.flags & kFlagLinearSize) || !(h.flags & (kFlagPitch | kFlagLinearSize));
 
     images.resize(size_t(count));
     for (int32_t i = 0; i < count; ++i) {
@@ -262,8 +264,9 @@ bool TDDSFileFormat::ReadImages(IOHandle handle, TDynImageDataArray& images, boo
         const int64_t rowBytes = int64_t(e.width) * info.BytesPerPixel;
         const int64_t pitch = headerAmount ? int64_t(h.pitchOrLinearSize) : (rowBytes + 3) / 4 * 4;
         if (pitch < rowBytes)
-            throw EImagingError(
-                QStringLiteral("The DDS pitch of %1 bytes is shorter than a row of %2 bytes.").arg(pitch).arg(rowBytes));
+            throw EImagingError(QStringLiteral("The DDS pitch of %1 bytes is shorter than a row of %2 bytes.")
+                                    .arg(pitch)
+                                    .arg(rowBytes));
         if (pitch == rowBytes) {
             IORead(handle, image.Bits, image.Size);
             continue;

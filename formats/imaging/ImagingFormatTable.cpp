@@ -78,10 +78,7 @@ Color32 GetChannel_32(const uint8_t* p, const FormatInfo* info, const Color32*)
 
 // --- set-32 ---
 void SetA8R8G8B8_32(uint8_t* p, const FormatInfo*, const Color32*, Color32 c) { std::memcpy(p, &c, 4); }
-void SetRGB8_32(uint8_t* p, const FormatInfo*, const Color32*, Color32 c)
-{
-    p[0] = c.B, p[1] = c.G, p[2] = c.R;
-}
+void SetRGB8_32(uint8_t* p, const FormatInfo*, const Color32*, Color32 c) { p[0] = c.B, p[1] = c.G, p[2] = c.R; }
 void SetFloat_32(uint8_t* p, const FormatInfo* info, const Color32*, Color32 c)
 {
     FloatSet(p, *info, ColorFP{c.B / 255.0f, c.G / 255.0f, c.R / 255.0f, c.A / 255.0f});
@@ -97,7 +94,8 @@ void SetIndex_32(uint8_t* p, const FormatInfo* info, const Color32* palette, Col
 }
 void SetChannel_32(uint8_t* p, const FormatInfo* info, const Color32*, Color32 c)
 {
-    ChannelSetColor64(p, *info, Color64{uint16_t(c.B * 257), uint16_t(c.G * 257), uint16_t(c.R * 257), uint16_t(c.A * 257)});
+    ChannelSetColor64(p, *info,
+                      Color64{uint16_t(c.B * 257), uint16_t(c.G * 257), uint16_t(c.R * 257), uint16_t(c.A * 257)});
 }
 
 // --- get-float ---
@@ -167,10 +165,22 @@ constexpr BitFieldLayout Layout(uint8_t a, uint8_t r, uint8_t g, uint8_t b)
 {
     auto mask = [](uint8_t bits, uint8_t shift) { return ((1u << bits) - 1) << shift; };
     auto div = [](uint8_t bits) { return uint8_t(bits == 0 ? 1 : (1u << bits) - 1); };
-    return BitFieldLayout{a, r, g, b,
-                          mask(a, uint8_t(r + g + b)), mask(r, uint8_t(g + b)), mask(g, b), mask(b, 0),
-                          uint8_t(r + g + b), uint8_t(g + b), b, 0,
-                          div(a), div(r), div(g), div(b)};
+    return BitFieldLayout{a,
+                          r,
+                          g,
+                          b,
+                          mask(a, uint8_t(r + g + b)),
+                          mask(r, uint8_t(g + b)),
+                          mask(g, b),
+                          mask(b, 0),
+                          uint8_t(r + g + b),
+                          uint8_t(g + b),
+                          b,
+                          0,
+                          div(a),
+                          div(r),
+                          div(g),
+                          div(b)};
 }
 constexpr BitFieldLayout kX5R1G1B1 = Layout(0, 1, 1, 1);
 constexpr BitFieldLayout kR3G3B2 = Layout(0, 3, 3, 2);

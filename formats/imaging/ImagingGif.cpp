@@ -129,8 +129,8 @@ void ReadFrame(GifReader& reader, ScreenState& screen, GifFrames& frames, bool d
         palette = screen.globalTable;
     else
         PaletteFillBitFields(palette.data(), 1 << ((screen.packed & 7) + 1), 3, 3, 2, 255);
-    const bool placed = frame.left <= screen.width + 1 && frame.top <= screen.height + 1 && frame.width > 0 &&
-                        frame.height > 0;
+    const bool placed
+        = frame.left <= screen.width + 1 && frame.top <= screen.height + 1 && frame.width > 0 && frame.height > 0;
     if (placed) {
         screen.width = std::max(screen.width, frame.left + frame.width);
         screen.height = std::max(screen.height, frame.top + frame.height);
@@ -156,8 +156,8 @@ void ReadFrame(GifReader& reader, ScreenState& screen, GifFrames& frames, bool d
     try {
         ImageAllocate(frame.width, frame.height, ifIndex8, frame.image);
         std::memcpy(frame.image.Palette, palette.data(), 256 * sizeof(Color32));
-        DecodeGifLzw(reinterpret_cast<const uint8_t*>(data.constData()), data.size(), codeSize,
-                     (packed & 0x40) != 0, frame.width, frame.height, frame.image.Bits);
+        DecodeGifLzw(reinterpret_cast<const uint8_t*>(data.constData()), data.size(), codeSize, (packed & 0x40) != 0,
+                     frame.width, frame.height, frame.image.Bits);
     } catch (const Exception&) {
         ImageRelease(frame.image);
         return;
@@ -235,7 +235,8 @@ bool TGIFFileFormat::IsOwnContent(IOHandle handle)
     uint8_t head[13] = {};
     if (!handle || !PeekBytes(handle, head, 13))
         return false;
-    return std::memcmp(head, "GIF", 3) == 0 && (std::memcmp(head + 3, "87a", 3) == 0 || std::memcmp(head + 3, "89a", 3) == 0);
+    return std::memcmp(head, "GIF", 3) == 0
+        && (std::memcmp(head + 3, "87a", 3) == 0 || std::memcmp(head + 3, "89a", 3) == 0);
 }
 
 bool TGIFFileFormat::ReadImages(IOHandle handle, TDynImageDataArray& images, bool onlyFirstLevel)
@@ -289,7 +290,8 @@ bool TGIFFileFormat::ReadImages(IOHandle handle, TDynImageDataArray& images, boo
         return true;
     }
     if (int64_t(screen.width) * screen.height * int64_t(frames.list.size()) > limits::MaxPixelCount)
-        throw EImagingError(QStringLiteral("The GIF animation composes to more than %1 pixels.").arg(limits::MaxPixelCount));
+        throw EImagingError(
+            QStringLiteral("The GIF animation composes to more than %1 pixels.").arg(limits::MaxPixelCount));
     images.resize(frames.list.size());
     for (size_t n = 0; n < frames.list.size(); ++n) {
         ImageAllocate(screen.width, screen.height, ifA8R8G8B8, images[n]);

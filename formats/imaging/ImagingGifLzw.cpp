@@ -58,8 +58,7 @@ class PixelSink {
 public:
     PixelSink(uint8_t* pixels, int32_t width, int32_t height, bool interlaced)
         : pixels_(pixels), width_(width), total_(int64_t(width) * height), rows_(RowOrder(height, interlaced))
-    {
-    }
+    {}
     bool Full() const { return done_ >= total_; }
     void Put(uint8_t index)
     {
@@ -217,8 +216,8 @@ QByteArray EncodeGifLzw(const uint8_t* pixels, int64_t count)
             const int32_t c = pixels[i];
             const int64_t extended = ((c + length + 4) * hash) % kHashSize;
             int64_t slot = extended;
-            while (table[size_t(slot)].prefix >= 0 &&
-                   !(table[size_t(slot)].prefix == string && table[size_t(slot)].character == c))
+            while (table[size_t(slot)].prefix >= 0
+                   && !(table[size_t(slot)].prefix == string && table[size_t(slot)].character == c))
                 slot = (slot + 1) % kHashSize;
             if (table[size_t(slot)].prefix >= 0) {
                 string = table[size_t(slot)].code;

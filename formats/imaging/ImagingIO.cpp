@@ -8,18 +8,14 @@
 #include <limits>
 
 namespace {
-int32_t Clamp32(int64_t value)
-{
-    return int32_t(std::clamp<int64_t>(value, 0, std::numeric_limits<int32_t>::max()));
-}
+int32_t Clamp32(int64_t value) { return int32_t(std::clamp<int64_t>(value, 0, std::numeric_limits<int32_t>::max())); }
 }  // namespace
 
 // --- TBufferedStream ---
 
 TBufferedStream::TBufferedStream(TStream& stream)
     : buffer_(size_t(BufferSize)), size_(Clamp32(stream.Size())), stream_(stream)
-{
-}
+{}
 
 TBufferedStream::~TBufferedStream()
 {
@@ -159,7 +155,10 @@ IOHandle OpenFile(const QString& name, uint16_t mode)
     return handle.release();
 }
 
-IOHandle FileOpenRead(void* source) { return OpenFile(*static_cast<const QString*>(source), fmOpenRead | fmShareDenyWrite); }
+IOHandle FileOpenRead(void* source)
+{
+    return OpenFile(*static_cast<const QString*>(source), fmOpenRead | fmShareDenyWrite);
+}
 IOHandle FileOpenWrite(void* target) { return OpenFile(*static_cast<const QString*>(target), fmCreate); }
 void FileClose(IOHandle handle)
 {
@@ -167,7 +166,10 @@ void FileClose(IOHandle handle)
     file->buffered->Flush();
 }
 bool FileEof(IOHandle handle) { return AsFile(handle)->buffered->Position() >= AsFile(handle)->buffered->Size(); }
-int32_t FileSeek(IOHandle handle, int32_t offset, int32_t origin) { return AsFile(handle)->buffered->Seek(offset, origin); }
+int32_t FileSeek(IOHandle handle, int32_t offset, int32_t origin)
+{
+    return AsFile(handle)->buffered->Seek(offset, origin);
+}
 int32_t FileTell(IOHandle handle) { return AsFile(handle)->buffered->Position(); }
 int32_t FileRead(IOHandle handle, void* buffer, int32_t count) { return AsFile(handle)->buffered->Read(buffer, count); }
 int32_t FileWrite(IOHandle handle, const void* buffer, int32_t count)
@@ -219,10 +221,7 @@ int32_t MemorySeek(IOHandle handle, int32_t offset, int32_t origin)
     return m->Position;
 }
 int32_t MemoryTell(IOHandle handle) { return AsMemory(handle)->Position; }
-int32_t MemoryMove(TMemoryIORec* m, int32_t count)
-{
-    return std::max(0, std::min(count, m->Size - m->Position));
-}
+int32_t MemoryMove(TMemoryIORec* m, int32_t count) { return std::max(0, std::min(count, m->Size - m->Position)); }
 int32_t MemoryRead(IOHandle handle, void* buffer, int32_t count)
 {
     TMemoryIORec* m = AsMemory(handle);
@@ -242,15 +241,16 @@ int32_t MemoryWrite(IOHandle handle, const void* buffer, int32_t count)
     return n;
 }
 
-IOFunctionTable workingFileIO = {FileOpenRead, FileOpenWrite, FileClose, FileEof, FileSeek, FileTell, FileRead, FileWrite};
+IOFunctionTable workingFileIO
+    = {FileOpenRead, FileOpenWrite, FileClose, FileEof, FileSeek, FileTell, FileRead, FileWrite};
 }  // namespace
 
-const IOFunctionTable FileIOTable = {FileOpenRead, FileOpenWrite, FileClose, FileEof,
-                                     FileSeek,     FileTell,      FileRead,  FileWrite};
-const IOFunctionTable StreamIOTable = {StreamOpen, StreamOpen, StreamClose, StreamEof,
-                                       StreamSeek, StreamTell, StreamRead,  StreamWrite};
-const IOFunctionTable MemoryIOTable = {MemoryOpen, MemoryOpen, MemoryClose, MemoryEof,
-                                       MemorySeek, MemoryTell, MemoryRead,  MemoryWrite};
+const IOFunctionTable FileIOTable
+    = {FileOpenRead, FileOpenWrite, FileClose, FileEof, FileSeek, FileTell, FileRead, FileWrite};
+const IOFunctionTable StreamIOTable
+    = {StreamOpen, StreamOpen, StreamClose, StreamEof, StreamSeek, StreamTell, StreamRead, StreamWrite};
+const IOFunctionTable MemoryIOTable
+    = {MemoryOpen, MemoryOpen, MemoryClose, MemoryEof, MemorySeek, MemoryTell, MemoryRead, MemoryWrite};
 IOFunctionTable CurrentIO = StreamIOTable;
 
 void IOResetFile() { workingFileIO = FileIOTable; }

@@ -167,7 +167,8 @@ QString ImageDescribe(const TImageData& image)
         return QStringLiteral("Access violation encountered when getting info on image at address %1.")
             .arg(PointerText(&image));
     const bool kib = image.Size > 8192;
-    return QStringLiteral("Image @%1 info: Width = %2px, Height = %3px, Format = %4, Size = %5 %6, Bits @%7, Palette @%8.")
+    return QStringLiteral(
+               "Image @%1 info: Width = %2px, Height = %3px, Format = %4, Size = %5 %6, Bits @%7, Palette @%8.")
         .arg(PointerText(&image))
         .arg(image.Width)
         .arg(image.Height)
@@ -202,7 +203,10 @@ void ImageSetPixelFP(TImageData& image, int32_t x, int32_t y, const ColorFP& col
     info.SetPixelFP(PixelAddress(image, info, x, y), &info, image.Palette, color);
 }
 
-void PixelCopy(const void* source, void* dest, int32_t bytesPerPixel) { std::memcpy(dest, source, size_t(bytesPerPixel)); }
+void PixelCopy(const void* source, void* dest, int32_t bytesPerPixel)
+{
+    std::memcpy(dest, source, size_t(bytesPerPixel));
+}
 
 bool PixelEquals(const void* a, const void* b, int32_t bytesPerPixel)
 {
@@ -263,8 +267,8 @@ void PaletteFillBitFields(Color32* palette, int32_t entries, int32_t redBits, in
                           uint8_t alpha)
 {
     try {
-        ImagingCheck(palette != nullptr && redBits >= 0 && greenBits >= 0 && blueBits >= 0 &&
-                         redBits + greenBits + blueBits <= 24,
+        ImagingCheck(palette != nullptr && redBits >= 0 && greenBits >= 0 && blueBits >= 0
+                         && redBits + greenBits + blueBits <= 24,
                      "palette bit fields");
         std::memset(palette, 0, size_t(entries) * 4);
         const int64_t count = std::min<int64_t>(int64_t(1) << (redBits + greenBits + blueBits), entries);

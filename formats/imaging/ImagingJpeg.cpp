@@ -46,8 +46,7 @@ void SeekQuietly(IOHandle handle, int32_t offset)
 {
     try {
         JpegIO.Seek(handle, offset, 1);
-    } catch (...) {
-    }
+    } catch (...) {}
 }
 
 // Source manager: reads through JpegIO in blocks; at the end of the input it

@@ -44,8 +44,8 @@ enum class ColourSpace { Unknown, Srgb, Grey, Sycc };
 
 constexpr uint32_t BoxType(const char (&name)[5])
 {
-    return uint32_t(uint8_t(name[0])) << 24 | uint32_t(uint8_t(name[1])) << 16 | uint32_t(uint8_t(name[2])) << 8 |
-           uint32_t(uint8_t(name[3]));
+    return uint32_t(uint8_t(name[0])) << 24 | uint32_t(uint8_t(name[1])) << 16 | uint32_t(uint8_t(name[2])) << 8
+        | uint32_t(uint8_t(name[3]));
 }
 
 struct Box {
@@ -349,8 +349,7 @@ int32_t SlotOf(int32_t i, Role role, int32_t channels, ColourSpace colourSpace)
 // Stores one component's samples, scaled to the channel's size, into its slot.
 // A subsampled sample covers dx x dy pixels; every component starts at the
 // image's top-left pixel.
-void StoreComponent(const opj_image_comp_t& comp, uint32_t index, int32_t slot, int32_t channelSize,
-                    TImageData& image)
+void StoreComponent(const opj_image_comp_t& comp, uint32_t index, int32_t slot, int32_t channelSize, TImageData& image)
 {
     if (!comp.data)
         throw EImagingError(QStringLiteral("The JPEG 2000 code stream holds no samples for component %1.").arg(index));
@@ -409,9 +408,9 @@ void SyccToRgb(TImageData& image, int32_t channelSize)
 
 TJpeg2000FileFormat::TJpeg2000FileFormat()
 {
-    SetUpSingleImageFormat(QStringLiteral("JPEG 2000 Image"), QStringLiteral("*.jp2,*.j2k,*.j2c,*.jpx,*.jpc"),
-                           {ifGray8, ifA8Gray8, ifGray16, ifA16Gray16, ifR8G8B8, ifA8R8G8B8, ifR16G16B16,
-                            ifA16R16G16B16});
+    SetUpSingleImageFormat(
+        QStringLiteral("JPEG 2000 Image"), QStringLiteral("*.jp2,*.j2k,*.j2c,*.jpx,*.jpc"),
+        {ifGray8, ifA8Gray8, ifGray16, ifA16Gray16, ifR8G8B8, ifA8R8G8B8, ifR16G16B16, ifA16R16G16B16});
     RegisterOption(QualityOption, &FQuality);
     RegisterOption(CodeStreamOnlyOption, &FCodeStreamOnly);
     RegisterOption(LosslessCompressionOption, &FLosslessCompression);
@@ -458,8 +457,7 @@ bool TJpeg2000FileFormat::ReadImages(IOHandle handle, TDynImageDataArray& images
     const auto read = uint32_t(std::min<int64_t>(j2k.numcomps, channels));
     const std::vector<Role> roles = RolesOf(layout, read);
     for (uint32_t i = 0; i < read; ++i)
-        StoreComponent(j2k.comps[i], i, SlotOf(int32_t(i), roles[i], channels, layout.colourSpace), channelSize,
-                       image);
+        StoreComponent(j2k.comps[i], i, SlotOf(int32_t(i), roles[i], channels, layout.colourSpace), channelSize, image);
     if (layout.colourSpace == ColourSpace::Sycc && channels >= 3)
         SyccToRgb(image, channelSize);
     CurrentIO.Seek(handle, start + int32_t(layout.codeStreamStart + consumed), 0);
@@ -552,9 +550,8 @@ std::vector<uint8_t> EncodeCodeStream(const TImageData& image, const FormatInfo&
     const ImagePtr j2k(opj_image_create(OPJ_UINT32(channels), parameters.data(),
                                         info.HasGrayChannel ? OPJ_CLRSPC_GRAY : OPJ_CLRSPC_SRGB));
     if (!j2k)
-        throw EImagingError(QStringLiteral("OpenJPEG could not create an image of %1 x %2 pixels.")
-                                .arg(image.Width)
-                                .arg(image.Height));
+        throw EImagingError(
+            QStringLiteral("OpenJPEG could not create an image of %1 x %2 pixels.").arg(image.Width).arg(image.Height));
     j2k->x0 = j2k->y0 = 0;
     j2k->x1 = OPJ_UINT32(image.Width);
     j2k->y1 = OPJ_UINT32(image.Height);
@@ -588,8 +585,8 @@ std::vector<uint8_t> EncodeCodeStream(const TImageData& image, const FormatInfo&
     opj_stream_set_skip_function(stream.get(), SkipOutput);
     opj_stream_set_seek_function(stream.get(), SeekOutput);
     opj_stream_set_user_data(stream.get(), &output, nullptr);
-    if (!opj_start_compress(codec.get(), j2k.get(), stream.get()) || !opj_encode(codec.get(), stream.get()) ||
-        !opj_end_compress(codec.get(), stream.get()))
+    if (!opj_start_compress(codec.get(), j2k.get(), stream.get()) || !opj_encode(codec.get(), stream.get())
+        || !opj_end_compress(codec.get(), stream.get()))
         Fail(QStringLiteral("The picture could not be encoded as JPEG 2000"), messages);
     return std::move(output.bytes);
 }

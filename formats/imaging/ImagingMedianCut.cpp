@@ -60,7 +60,10 @@ void Recompute(Box& box)
 
 constexpr std::array<int64_t, 4> kWeights = {1024, 612, 1202, 234};
 
-int64_t Extent(const Box& box, int ch) { return int64_t(box.max[size_t(ch)] - box.min[size_t(ch)]) * kWeights[size_t(ch)]; }
+int64_t Extent(const Box& box, int ch)
+{
+    return int64_t(box.max[size_t(ch)] - box.min[size_t(ch)]) * kWeights[size_t(ch)];
+}
 
 int64_t MaxExtent(const Box& box)
 {

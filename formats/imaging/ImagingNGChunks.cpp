@@ -57,7 +57,8 @@ TJngHeader ParseJngHeader(const QByteArray& chunk)
 TFrameControl ParseFrameControl(const QByteArray& chunk)
 {
     const QByteArray d = Padded(chunk, 26);
-    return {BE32(d, 0), BE32(d, 4), BE32(d, 8), BE32(d, 12), BE32(d, 16), BE16(d, 20), BE16(d, 22), U8(d, 24), U8(d, 25)};
+    return {BE32(d, 0),  BE32(d, 4),  BE32(d, 8), BE32(d, 12), BE32(d, 16),
+            BE16(d, 20), BE16(d, 22), U8(d, 24),  U8(d, 25)};
 }
 
 // The frames of a file may together hold no more pixels than one picture may.
@@ -70,7 +71,8 @@ void CheckFrameSize(std::vector<TFrameInfo>& frames, uint32_t width, uint32_t he
     for (const TFrameInfo& f : frames)
         total += int64_t(f.FrameWidth) * f.FrameHeight;
     if (total > limits::MaxPixelCount)
-        throw EImagingError(QStringLiteral("The frames of the file hold more than %1 pixels.").arg(limits::MaxPixelCount));
+        throw EImagingError(
+            QStringLiteral("The frames of the file hold more than %1 pixels.").arg(limits::MaxPixelCount));
 }
 
 void AddPalette(bool& has, QByteArray& target, const QByteArray& data, bool hasGlobal, const QByteArray& global)
@@ -291,9 +293,9 @@ void TNGFileHandler::WriteChunks(IOHandle handle) const
     IOWrite(handle, signature, 8);
     if (FileKind == ngMNG) {
         QByteArray d;
-        for (uint32_t v : {MngHeader.FrameWidth, MngHeader.FrameHeight, MngHeader.TicksPerSecond,
-                           MngHeader.NominalLayerCount, MngHeader.NominalFrameCount, MngHeader.NominalPlayTime,
-                           MngHeader.SimplicityProfile})
+        for (uint32_t v :
+             {MngHeader.FrameWidth, MngHeader.FrameHeight, MngHeader.TicksPerSecond, MngHeader.NominalLayerCount,
+              MngHeader.NominalFrameCount, MngHeader.NominalPlayTime, MngHeader.SimplicityProfile})
             AppendBE32(d, v);
         WriteChunk(handle, "MHDR", d);
     }

@@ -96,10 +96,13 @@ bool Unfilter(uint8_t type, uint8_t* row, const uint8_t* prior, int64_t length, 
 struct Adam7Pass {
     int32_t row, rowStep, column, columnStep;
 };
-constexpr Adam7Pass kPasses[7] = {{0, 8, 0, 8}, {0, 8, 4, 8}, {4, 8, 0, 4}, {0, 4, 2, 4},
-                                  {2, 4, 0, 2}, {0, 2, 1, 2}, {1, 2, 0, 1}};
+constexpr Adam7Pass kPasses[7]
+    = {{0, 8, 0, 8}, {0, 8, 4, 8}, {4, 8, 0, 4}, {0, 4, 2, 4}, {2, 4, 0, 2}, {0, 2, 1, 2}, {1, 2, 0, 1}};
 
-int64_t PassCount(int64_t size, int32_t start, int32_t step) { return size > start ? (size - start + step - 1) / step : 0; }
+int64_t PassCount(int64_t size, int32_t start, int32_t step)
+{
+    return size > start ? (size - start + step - 1) / step : 0;
+}
 
 int64_t RowBytes(int64_t width, int32_t bits) { return (width * bits + 7) / 8; }
 
@@ -170,9 +173,11 @@ void DecodePngFrame(uint32_t width, uint32_t height, const QByteArray& data, con
         throw EImagingError(QStringLiteral("A PNG image of %1 x %2 pixels cannot be read.").arg(width).arg(height));
     CheckNGSides(width, height);
     if (header.Compression != 0)
-        throw EImagingError(QStringLiteral("The PNG image uses the unknown compression method %1.").arg(header.Compression));
+        throw EImagingError(
+            QStringLiteral("The PNG image uses the unknown compression method %1.").arg(header.Compression));
     if (header.Interlace > 1)
-        throw EImagingError(QStringLiteral("The PNG image uses the unknown interlace method %1.").arg(header.Interlace));
+        throw EImagingError(
+            QStringLiteral("The PNG image uses the unknown interlace method %1.").arg(header.Interlace));
     if (data.isEmpty())
         throw EImagingError(QStringLiteral("The PNG image holds no image data."));
     const int32_t bits = layout.bitsPerPixel;
@@ -274,8 +279,8 @@ void DecodeJngFrame(const TFrameInfo& frame, TImageData& image)
                 throw EImagingError(QStringLiteral("The JNG alpha channel holds no readable JPEG data."));
             alpha.data = images[0];
         }
-        if ((alpha.data.Width != color.data.Width || alpha.data.Height != color.data.Height) &&
-            !ImageResize(alpha.data, color.data.Width, color.data.Height, rfNearest))
+        if ((alpha.data.Width != color.data.Width || alpha.data.Height != color.data.Height)
+            && !ImageResize(alpha.data, color.data.Width, color.data.Height, rfNearest))
             throw EImagingError(QStringLiteral("The JNG alpha channel could not be fitted to the image."));
         const FormatInfo& alphaInfo = *FindFormatInfo(alpha.data.Format);
         if (alphaInfo.BytesPerPixel > 1 || !alphaInfo.HasGrayChannel)
@@ -334,9 +339,8 @@ std::array<uint8_t, 8> KeyPixel(DataFormat format, const std::array<uint16_t, 4>
 
 void FinishFrameImage(const TFrameInfo& frame, TImageData& image)
 {
-    const bool color =
-        frame.IsJpegFrame ? (frame.JngHeader.ColorType == 10 || frame.JngHeader.ColorType == 14)
-                          : (frame.PngHeader.ColorType == 2 || frame.PngHeader.ColorType == 6);
+    const bool color = frame.IsJpegFrame ? (frame.JngHeader.ColorType == 10 || frame.JngHeader.ColorType == 14)
+                                         : (frame.PngHeader.ColorType == 2 || frame.PngHeader.ColorType == 6);
     const bool greyPng = !frame.IsJpegFrame && (frame.PngHeader.ColorType == 0 || frame.PngHeader.ColorType == 4);
     const int32_t greyBits = greyPng ? frame.PngHeader.BitDepth : 8;
     const FormatInfo& info = *FindFormatInfo(image.Format);
@@ -354,8 +358,8 @@ void FinishFrameImage(const TFrameInfo& frame, TImageData& image)
     if (info.HasAlphaChannel || !frame.HasTransparency || frame.Transparency.isEmpty())
         return;
     const std::array<uint16_t, 4> key = KeyValues(frame.Transparency, color, greyBits);
-    const std::array<uint16_t, 4> background =
-        frame.HasBackground && !frame.Background.isEmpty() ? KeyValues(frame.Background, color, greyBits) : key;
+    const std::array<uint16_t, 4> background
+        = frame.HasBackground && !frame.Background.isEmpty() ? KeyValues(frame.Background, color, greyBits) : key;
     DataFormat target;
     switch (image.Format) {
     case ifGray8: target = ifA8Gray8; break;

@@ -41,8 +41,7 @@ void DecodeFrames(const TNGFileHandler& handler, TDynImageDataArray& images)
 
 // --- TNetworkGraphicsFileFormat ---
 
-TNetworkGraphicsFileFormat::TNetworkGraphicsFileFormat(const std::array<uint8_t, 8>& signature)
-    : signature_(signature)
+TNetworkGraphicsFileFormat::TNetworkGraphicsFileFormat(const std::array<uint8_t, 8>& signature) : signature_(signature)
 {
     FCanLoad = true;
     FCanSave = true;
@@ -195,7 +194,8 @@ bool TMNGFileFormat::ReadImages(IOHandle handle, TDynImageDataArray& images, boo
         CheckNGSides(h.FrameWidth, h.FrameHeight);
         // The blank image stands for a file that holds no image at all: it may
         // not need more than such a small file can stand for.
-        const int64_t blankBytes = int64_t(h.FrameWidth) * h.FrameHeight * FormatInfoOf(DefaultDataFormat).BytesPerPixel;
+        const int64_t blankBytes
+            = int64_t(h.FrameWidth) * h.FrameHeight * FormatInfoOf(DefaultDataFormat).BytesPerPixel;
         CheckDataCanFill(QStringLiteral("MNG"), h.FrameWidth, h.FrameHeight, blankBytes, fileBytes,
                          limits::RawExpansion);
         images.resize(1);

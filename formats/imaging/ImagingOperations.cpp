@@ -55,8 +55,8 @@ bool ImageSwapChannels(TImageData& image, int32_t channelA, int32_t channelB)
         if (channelA == channelB)
             return false;
         const FormatInfo& info = *FindFormatInfo(image.Format);
-        ImagingCheck(info.IsIndexed || (channelA < info.ChannelCount && channelB < info.ChannelCount) ||
-                         (info.HasGrayChannel && info.HasAlphaChannel),
+        ImagingCheck(info.IsIndexed || (channelA < info.ChannelCount && channelB < info.ChannelCount)
+                         || (info.HasGrayChannel && info.HasAlphaChannel),
                      "channels present in the format");
         return WithOrdinaryFormat(image, [&](TImageData& img) {
             const FormatInfo& fi = *FindFormatInfo(img.Format);

@@ -28,8 +28,8 @@ struct PcxHeader {
     static PcxHeader Parse(const uint8_t* p)
     {
         const PcxBytes b(p, kHeaderSize, QStringLiteral("PCX header"));
-        return {b.U8At(0),   b.U8At(1),   b.U8At(2),  b.U8At(3),   b.LE16At(4),  b.LE16At(6),
-                b.LE16At(8), b.LE16At(10), p + 16,    b.U8At(65),  b.LE16At(66), b.LE16At(68)};
+        return {b.U8At(0),   b.U8At(1),    b.U8At(2), b.U8At(3),  b.LE16At(4),  b.LE16At(6),
+                b.LE16At(8), b.LE16At(10), p + 16,    b.U8At(65), b.LE16At(66), b.LE16At(68)};
     }
 };
 
@@ -78,8 +78,8 @@ private:
 
 bool KnownVariant(int bits, int planes)
 {
-    return (planes == 1 && (bits == 1 || bits == 2 || bits == 4 || bits == 8)) || (bits == 1 && planes == 4) ||
-           (bits == 8 && (planes == 3 || planes == 4));
+    return (planes == 1 && (bits == 1 || bits == 2 || bits == 4 || bits == 8)) || (bits == 1 && planes == 4)
+        || (bits == 8 && (planes == 3 || planes == 4));
 }
 
 }  // namespace
@@ -96,9 +96,9 @@ bool TPCXFileFormat::IsOwnContent(IOHandle handle)
     if (!handle || !PeekBytes(handle, raw, kHeaderSize))
         return false;
     const PcxHeader h = PcxHeader::Parse(raw);
-    return h.manufacturer == 10 && (h.version == 0 || (h.version >= 2 && h.version <= 5)) && h.encoding <= 1 &&
-           (h.bitsPerPixel == 1 || h.bitsPerPixel == 2 || h.bitsPerPixel == 4 || h.bitsPerPixel == 8) &&
-           (h.planes == 1 || h.planes == 3 || h.planes == 4) && (h.paletteInfo == 1 || h.paletteInfo == 2);
+    return h.manufacturer == 10 && (h.version == 0 || (h.version >= 2 && h.version <= 5)) && h.encoding <= 1
+        && (h.bitsPerPixel == 1 || h.bitsPerPixel == 2 || h.bitsPerPixel == 4 || h.bitsPerPixel == 8)
+        && (h.planes == 1 || h.planes == 3 || h.planes == 4) && (h.paletteInfo == 1 || h.paletteInfo == 2);
 }
 
 bool TPCXFileFormat::ReadImages(IOHandle handle, TDynImageDataArray& images, bool)
@@ -108,9 +108,8 @@ bool TPCXFileFormat::ReadImages(IOHandle handle, TDynImageDataArray& images, boo
     const PcxHeader h = PcxHeader::Parse(raw);
     const int bits = h.bitsPerPixel, planes = h.planes;
     if (!KnownVariant(bits, planes))
-        throw EImagingError(QStringLiteral("PCX files of %1 bits a pixel in %2 planes are not supported.")
-                                .arg(bits)
-                                .arg(planes));
+        throw EImagingError(
+            QStringLiteral("PCX files of %1 bits a pixel in %2 planes are not supported.").arg(bits).arg(planes));
     if (h.xMax < h.xMin || h.yMax < h.yMin)
         throw EImagingError(QStringLiteral("The PCX window runs from %1,%2 back to %3,%4.")
                                 .arg(h.xMin)
@@ -181,7 +180,8 @@ bool TPCXFileFormat::ReadImages(IOHandle handle, TDynImageDataArray& images, boo
             uint8_t map[768] = {};
             input.Read(map, 768);
             for (int i = 0; i < 256; ++i) {
-                image.Palette[i].R = map[i * 3], image.Palette[i].G = map[i * 3 + 1], image.Palette[i].B = map[i * 3 + 2];
+                image.Palette[i].R = map[i * 3], image.Palette[i].G = map[i * 3 + 1],
+                image.Palette[i].B = map[i * 3 + 2];
                 image.Palette[i].A = 255;
             }
         } else if (marker >= 0) {

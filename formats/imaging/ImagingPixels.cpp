@@ -19,10 +19,7 @@ void Store(uint8_t* p, T v)
     std::memcpy(p, &v, sizeof v);
 }
 
-uint32_t LoadPacked(const uint8_t* pixel, int32_t bytes)
-{
-    return bytes == 1 ? pixel[0] : Load<uint16_t>(pixel);
-}
+uint32_t LoadPacked(const uint8_t* pixel, int32_t bytes) { return bytes == 1 ? pixel[0] : Load<uint16_t>(pixel); }
 }  // namespace
 
 uint16_t GrayOf(uint32_t r, uint32_t g, uint32_t b)
@@ -70,8 +67,8 @@ void ChannelSetColor64(uint8_t* pixel, const FormatInfo& info, Color64 c)
             const uint32_t v = channel >> 8;
             return (((v << bits) >> 8) << shift) & mask;
         };
-        const uint32_t v = pack(c.A, pf.ABitCount, pf.AShift, pf.AMask) | pack(c.R, pf.RBitCount, pf.RShift, pf.RMask) |
-                           pack(c.G, pf.GBitCount, pf.GShift, pf.GMask) | pack(c.B, pf.BBitCount, pf.BShift, pf.BMask);
+        const uint32_t v = pack(c.A, pf.ABitCount, pf.AShift, pf.AMask) | pack(c.R, pf.RBitCount, pf.RShift, pf.RMask)
+            | pack(c.G, pf.GBitCount, pf.GShift, pf.GMask) | pack(c.B, pf.BBitCount, pf.BShift, pf.BMask);
         if (info.BytesPerPixel == 1)
             pixel[0] = uint8_t(v);
         else

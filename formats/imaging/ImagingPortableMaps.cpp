@@ -4,8 +4,8 @@
 #include "formats/imaging/ImagingOperations.h"
 #include "formats/imaging/ImagingReadBuffer.h"
 #include "formats/imaging/ImagingStreamUtils.h"
-#include "platform/core/Limits.h"
 #include "formats/imaging/ImagingUtility.h"
+#include "platform/core/Limits.h"
 
 #include <QByteArray>
 
@@ -46,8 +46,7 @@ public:
                 continue;
             if (c != '#')
                 break;
-            while ((c = input_.Next()) >= 0 && c != '\n' && c != '\r') {
-            }
+            while ((c = input_.Next()) >= 0 && c != '\n' && c != '\r') {}
         }
         QByteArray token(1, char(c));
         while ((c = input_.Next()) >= 0 && !IsBlank(c)) {
@@ -92,8 +91,8 @@ int32_t SampleBits(int32_t maxVal) { return maxVal <= 255 ? 8 : 16; }
 void CheckMaxVal(int32_t maxVal)
 {
     if (maxVal < 1 || maxVal > 65535)
-        throw EImagingError(QStringLiteral("The maximum sample value %1 of the portable map lies outside 1 to 65535.")
-                                .arg(maxVal));
+        throw EImagingError(
+            QStringLiteral("The maximum sample value %1 of the portable map lies outside 1 to 65535.").arg(maxVal));
 }
 
 void ReadPamHeader(TokenReader& tokens, TPortableMapInfo& info)
@@ -239,12 +238,12 @@ void ReadPlainSamples(TReadBuffer& input, const TPortableMapInfo& info, TImageDa
                 break;
             if (c == '#') {
                 int d;
-                while ((d = input.Next()) >= 0 && d != '\n' && d != '\r') {
-                }
+                while ((d = input.Next()) >= 0 && d != '\n' && d != '\r') {}
             } else if (c == '0' || c == '1') {
                 image.Bits[i++] = uint8_t(c - '0' - 1);
             } else if (!IsBlank(c)) {
-                throw EImagingError(QStringLiteral("The plain bit map holds the character %1 among its pixels.").arg(c));
+                throw EImagingError(
+                    QStringLiteral("The plain bit map holds the character %1 among its pixels.").arg(c));
             }
         }
         return;
@@ -316,8 +315,8 @@ void ReadRawSamples(TReadBuffer& input, const TPortableMapInfo& info, TImageData
 // samples above the maximum become the full value.
 void ScaleSamples(const TPortableMapInfo& info, TImageData& image)
 {
-    const bool scaled = info.TupleType == TTupleType::Grayscale || info.TupleType == TTupleType::RGB ||
-                        info.TupleType == TTupleType::GrayscaleAlpha || info.TupleType == TTupleType::RGBAlpha;
+    const bool scaled = info.TupleType == TTupleType::Grayscale || info.TupleType == TTupleType::RGB
+        || info.TupleType == TTupleType::GrayscaleAlpha || info.TupleType == TTupleType::RGBAlpha;
     const int64_t full = info.BitCount == 16 ? 65535 : 255;
     if (!scaled || info.MaxVal == full)
         return;
@@ -417,8 +416,8 @@ void WritePlainSamples(TextOut& out, const TPortableMapInfo& info, const TImageD
     QByteArray line;
     for (int64_t p = 0; p < pixels; ++p) {
         if (info.Depth == 3)
-            line += QByteArray::number(sample(p * 3 + 2)) + ' ' + QByteArray::number(sample(p * 3 + 1)) + ' ' +
-                    QByteArray::number(sample(p * 3)) + ' ';
+            line += QByteArray::number(sample(p * 3 + 2)) + ' ' + QByteArray::number(sample(p * 3 + 1)) + ' '
+                + QByteArray::number(sample(p * 3)) + ' ';
         else
             line += QByteArray::number(sample(p)) + ' ';
         if (line.size() > 65) {
@@ -431,8 +430,8 @@ void WritePlainSamples(TextOut& out, const TPortableMapInfo& info, const TImageD
 
 }  // namespace
 
-TPortableMapFileFormat::TPortableMapFileFormat(const QString& name, const QString& mask, char plainMagic,
-                                               char rawMagic, std::initializer_list<DataFormat> supported)
+TPortableMapFileFormat::TPortableMapFileFormat(const QString& name, const QString& mask, char plainMagic, char rawMagic,
+                                               std::initializer_list<DataFormat> supported)
     : FPlainMagic(plainMagic), FRawMagic(rawMagic)
 {
     SetUpSingleImageFormat(name, mask, supported);
@@ -445,8 +444,7 @@ bool TPortableMapFileFormat::IsOwnContent(IOHandle handle)
     const int32_t got = handle ? IORead(handle, id, 4) : 0;
     if (handle)
         CurrentIO.Seek(handle, -got, 1);
-    return got >= 3 && id[0] == 'P' && (id[1] == uint8_t(FPlainMagic) || id[1] == uint8_t(FRawMagic)) &&
-           IsBlank(id[2]);
+    return got >= 3 && id[0] == 'P' && (id[1] == uint8_t(FPlainMagic) || id[1] == uint8_t(FRawMagic)) && IsBlank(id[2]);
 }
 
 bool TPortableMapFileFormat::ReadImages(IOHandle handle, TDynImageDataArray& images, bool)
@@ -512,7 +510,9 @@ bool TPortableMapFileFormat::WriteImages(IOHandle handle, const TDynImageDataArr
 
 // --- the five formats ---
 
-TPBMFileFormat::TPBMFileFormat() : TPortableMapFileFormat(QStringLiteral("Portable Bit Map"), QStringLiteral("*.pbm"), '1', '4', {}) {}
+TPBMFileFormat::TPBMFileFormat()
+    : TPortableMapFileFormat(QStringLiteral("Portable Bit Map"), QStringLiteral("*.pbm"), '1', '4', {})
+{}
 
 TPlainOrRawMapFormat::TPlainOrRawMapFormat(const QString& name, const QString& mask, char plainMagic, char rawMagic,
                                            DataFormat narrow, DataFormat wide, int32_t saveBinaryOption)
@@ -531,29 +531,26 @@ void TPlainOrRawMapFormat::SetUpSave(TPortableMapInfo& info, const FormatInfo&)
 // formats of 5 bytes a pixel or more.
 void TPlainOrRawMapFormat::MakeSupported(TImageData& image, const FormatInfo& info)
 {
-    const bool wide = info.IsFloatingPoint || (info.HasGrayChannel ? info.BytesPerPixel / info.ChannelCount > 1
-                                                                   : info.BytesPerPixel >= 5);
+    const bool wide = info.IsFloatingPoint
+        || (info.HasGrayChannel ? info.BytesPerPixel / info.ChannelCount > 1 : info.BytesPerPixel >= 5);
     ImageConvert(image, wide ? wide_ : narrow_);
 }
 
 TPGMFileFormat::TPGMFileFormat()
     : TPlainOrRawMapFormat(QStringLiteral("Portable Gray Map"), QStringLiteral("*.pgm"), '2', '5', ifGray8, ifGray16,
                            SaveBinaryOption)
-{
-}
+{}
 
 TPPMFileFormat::TPPMFileFormat()
     : TPlainOrRawMapFormat(QStringLiteral("Portable Pixel Map"), QStringLiteral("*.ppm"), '3', '6', ifR8G8B8,
                            ifR16G16B16, SaveBinaryOption)
-{
-}
+{}
 
 TPAMFileFormat::TPAMFileFormat()
-    : TPortableMapFileFormat(QStringLiteral("Portable Arbitrary Map"), QStringLiteral("*.pam"), '7', '7',
-                             {ifGray8, ifA8Gray8, ifGray16, ifA16Gray16, ifR8G8B8, ifA8R8G8B8, ifR16G16B16,
-                              ifA16R16G16B16})
-{
-}
+    : TPortableMapFileFormat(
+        QStringLiteral("Portable Arbitrary Map"), QStringLiteral("*.pam"), '7', '7',
+        {ifGray8, ifA8Gray8, ifGray16, ifA16Gray16, ifR8G8B8, ifA8R8G8B8, ifR16G16B16, ifA16R16G16B16})
+{}
 
 void TPAMFileFormat::SetUpSave(TPortableMapInfo& info, const FormatInfo&)
 {
@@ -580,8 +577,7 @@ void TPAMFileFormat::MakeSupported(TImageData& image, const FormatInfo& info)
 TPFMFileFormat::TPFMFileFormat()
     : TPortableMapFileFormat(QStringLiteral("Portable Float Map"), QStringLiteral("*.pfm"), 'F', 'f',
                              {ifR32F, ifA32B32G32R32F})
-{
-}
+{}
 
 void TPFMFileFormat::SetUpSave(TPortableMapInfo& info, const FormatInfo& format)
 {

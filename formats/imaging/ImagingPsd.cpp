@@ -3,8 +3,8 @@
 #include "formats/imaging/ImagingColors.h"
 #include "formats/imaging/ImagingFormats.h"
 #include "formats/imaging/ImagingStreamUtils.h"
-#include "platform/core/Limits.h"
 #include "formats/imaging/ImagingUtility.h"
+#include "platform/core/Limits.h"
 
 #include "platform/core/ByteReader.h"
 #include "platform/core/ByteWriter.h"
@@ -23,7 +23,14 @@ constexpr int32_t kMaxChannels = 56;
 constexpr uint32_t kMaxSide = 30000;
 
 enum ColorMode : uint16_t {
-    cmBitmap = 0, cmGray = 1, cmIndexed = 2, cmRGB = 3, cmCMYK = 4, cmMultichannel = 7, cmDuotone = 8, cmLab = 9
+    cmBitmap = 0,
+    cmGray = 1,
+    cmIndexed = 2,
+    cmRGB = 3,
+    cmCMYK = 4,
+    cmMultichannel = 7,
+    cmDuotone = 8,
+    cmLab = 9
 };
 
 using PsdBytes = ByteReader<EImagingError>;
@@ -239,7 +246,8 @@ bool TPSDFileFormat::ReadImages(IOHandle handle, TDynImageDataArray& images, boo
         throw EImagingError(QStringLiteral("The PSD header is cut short."));
     const PsdHeader h = PsdHeader::Parse(raw);
     if (h.channels < 1 || h.channels > kMaxChannels)
-        throw EImagingError(QStringLiteral("A PSD document holds 1 to %1 channels, not %2.").arg(kMaxChannels).arg(h.channels));
+        throw EImagingError(
+            QStringLiteral("A PSD document holds 1 to %1 channels, not %2.").arg(kMaxChannels).arg(h.channels));
     if (h.width < 1 || h.height < 1 || h.width > kMaxSide || h.height > kMaxSide)
         throw EImagingError(QStringLiteral("The PSD document's size %1 x %2 lies outside 1 to %3 pixels a side.")
                                 .arg(h.width)
@@ -278,8 +286,8 @@ bool TPSDFileFormat::ReadImages(IOHandle handle, TDynImageDataArray& images, boo
     std::vector<uint16_t> rowLengths;
     if (packBits) {
         if (rowCount * 2 > IOBytesLeft(handle))
-            throw EImagingError(QStringLiteral("The PSD row-length table of %1 rows runs past the end of the file.")
-                                    .arg(rowCount));
+            throw EImagingError(
+                QStringLiteral("The PSD row-length table of %1 rows runs past the end of the file.").arg(rowCount));
         std::vector<uint8_t> rawTable(size_t(rowCount * 2));
         IORead(handle, rawTable.data(), int32_t(rawTable.size()));
         rowLengths.resize(size_t(rowCount));
@@ -299,8 +307,7 @@ bool TPSDFileFormat::ReadImages(IOHandle handle, TDynImageDataArray& images, boo
     TImageData& image = images[0];
     ImageAllocate(int32_t(h.width), int32_t(h.height), format, image);
     if (h.mode == cmIndexed)
-        for (int32_t i = 0; i < 256; ++i)
-        {
+        for (int32_t i = 0; i < 256; ++i) {
             Color32& c = image.Palette[i];
             c.R = table[i], c.G = table[256 + i], c.B = table[512 + i], c.A = 255;
         }
@@ -351,7 +358,6 @@ bool TPSDFileFormat::ReadImages(IOHandle handle, TDynImageDataArray& images, boo
 }
 
 namespace {
-
 
 // Gathers file channel i of row y as stored: its slot's samples, big-endian.
 void GatherRow(const TImageData& image, const FormatInfo& info, int32_t slot, int32_t y, std::vector<uint8_t>& row)

@@ -2,16 +2,16 @@
 
 #include "formats/imaging/ImagingBitmap.h"
 #include "formats/imaging/ImagingComponents.h"
-#include "formats/imaging/ImagingJpeg.h"
-#include "formats/imaging/ImagingJpeg2000.h"
-#include "formats/imaging/ImagingRegistry.h"
-#include "formats/imaging/ImagingTarga.h"
 #include "formats/imaging/ImagingDds.h"
 #include "formats/imaging/ImagingGif.h"
+#include "formats/imaging/ImagingJpeg.h"
+#include "formats/imaging/ImagingJpeg2000.h"
 #include "formats/imaging/ImagingNetworkGraphics.h"
 #include "formats/imaging/ImagingPcx.h"
 #include "formats/imaging/ImagingPortableMaps.h"
 #include "formats/imaging/ImagingPsd.h"
+#include "formats/imaging/ImagingRegistry.h"
+#include "formats/imaging/ImagingTarga.h"
 #include "formats/imaging/ImagingTiff.h"
 #include "formats/imaging/ImagingXpm.h"
 #include "platform/graphics/Picture.h"
@@ -32,11 +32,24 @@ struct FormatSlot {
     std::unique_ptr<TImageFileFormat> (*create)();
 };
 constexpr FormatSlot kFormatOrder[] = {
-    {"XPM", Create<TXPMFileFormat>},  {"PCX", Create<TPCXFileFormat>},  {"PSD", Create<TPSDFileFormat>},  {"TIFF", Create<TTiffFileFormat>},
-    {"JPEG 2000", Create<TJpeg2000FileFormat>}, {"PBM", Create<TPBMFileFormat>}, {"PGM", Create<TPGMFileFormat>},
-    {"PPM", Create<TPPMFileFormat>}, {"PAM", Create<TPAMFileFormat>},  {"PFM", Create<TPFMFileFormat>},  {"TGA", Create<TTargaFileFormat>},
-    {"DDS", Create<TDDSFileFormat>},  {"GIF", Create<TGIFFileFormat>},  {"JPEG", Create<TJpegFileFormat>}, {"PNG", Create<TPNGFileFormat>},
-    {"MNG", Create<TMNGFileFormat>},  {"JNG", Create<TJNGFileFormat>},  {"BMP", Create<TBitmapFileFormat>},
+    {"XPM", Create<TXPMFileFormat>},
+    {"PCX", Create<TPCXFileFormat>},
+    {"PSD", Create<TPSDFileFormat>},
+    {"TIFF", Create<TTiffFileFormat>},
+    {"JPEG 2000", Create<TJpeg2000FileFormat>},
+    {"PBM", Create<TPBMFileFormat>},
+    {"PGM", Create<TPGMFileFormat>},
+    {"PPM", Create<TPPMFileFormat>},
+    {"PAM", Create<TPAMFileFormat>},
+    {"PFM", Create<TPFMFileFormat>},
+    {"TGA", Create<TTargaFileFormat>},
+    {"DDS", Create<TDDSFileFormat>},
+    {"GIF", Create<TGIFFileFormat>},
+    {"JPEG", Create<TJpegFileFormat>},
+    {"PNG", Create<TPNGFileFormat>},
+    {"MNG", Create<TMNGFileFormat>},
+    {"JNG", Create<TJNGFileFormat>},
+    {"BMP", Create<TBitmapFileFormat>},
 };
 
 // The picture classes of single formats, in their order of registration.

@@ -257,8 +257,10 @@ bool TImageFileFormat::LoadImagesFromFile(const QString& fileName, TDynImageData
         QString name = fileName;
         closer.handle = CurrentIO.OpenRead(&name);
         if (!IsOwnContent(closer.handle))
-            throw EImagingError(QStringLiteral("File \"%1\" is not valid image in \"%2\" format.").arg(fileName, FName));
-        bool result = BeginLoad(closer.handle, images, onlyFirstLevel) && ReadImages(closer.handle, images, onlyFirstLevel);
+            throw EImagingError(
+                QStringLiteral("File \"%1\" is not valid image in \"%2\" format.").arg(fileName, FName));
+        bool result
+            = BeginLoad(closer.handle, images, onlyFirstLevel) && ReadImages(closer.handle, images, onlyFirstLevel);
         result = FinishLoad(images, result);
         closer.Close();
         release.dismiss();
@@ -362,8 +364,7 @@ QString DetectFileFormat(const QString& fileName)
         for (const auto& format : Registry())
             if (TestContent(*format, closer.handle))
                 return format->Extensions().value(0);
-    } catch (const Exception&) {
-    }
+    } catch (const Exception&) {}
     return QString();
 }
 
@@ -375,8 +376,7 @@ QString DetectStreamFormat(TStream& stream)
         for (const auto& format : Registry())
             if (TestContent(*format, handle))
                 return format->Extensions().value(0);
-    } catch (const Exception&) {
-    }
+    } catch (const Exception&) {}
     return QString();
 }
 

@@ -84,9 +84,9 @@ struct FilterEntry {
 };
 
 constexpr FilterEntry Filters[SamplingFilterCount] = {
-    {BoxFilter, 1.0f},    {TriangleFilter, 1.0f}, {CosineFilter, 1.0f}, {HermiteFilter, 1.0f},
-    {QuadraticFilter, 1.5f}, {GaussianFilter, 1.25f}, {SplineFilter, 2.0f}, {LanczosFilter, 3.0f},
-    {MitchellFilter, 2.0f}, {CatmullRomFilter, 2.0f},
+    {BoxFilter, 1.0f},       {TriangleFilter, 1.0f},   {CosineFilter, 1.0f}, {HermiteFilter, 1.0f},
+    {QuadraticFilter, 1.5f}, {GaussianFilter, 1.25f},  {SplineFilter, 2.0f}, {LanczosFilter, 3.0f},
+    {MitchellFilter, 2.0f},  {CatmullRomFilter, 2.0f},
 };
 
 const FilterEntry& EntryOf(TSamplingFilter filter)
@@ -110,8 +110,8 @@ void Normalise(TCluster& cluster)
 TSamplingFunction SamplingFilterFunction(TSamplingFilter filter) { return EntryOf(filter).function; }
 float SamplingFilterRadius(TSamplingFilter filter) { return EntryOf(filter).radius; }
 
-TMappingTable BuildMappingTable(int32_t dstLow, int32_t dstHigh, int32_t srcLow, int32_t srcHigh,
-                                int32_t srcImageSize, TSamplingFilter filter, TEdgeMode edge)
+TMappingTable BuildMappingTable(int32_t dstLow, int32_t dstHigh, int32_t srcLow, int32_t srcHigh, int32_t srcImageSize,
+                                TSamplingFilter filter, TEdgeMode edge)
 {
     const FilterEntry& entry = EntryOf(filter);
     const int32_t count = dstHigh - dstLow;
@@ -140,8 +140,8 @@ TMappingTable BuildMappingTable(int32_t dstLow, int32_t dstHigh, int32_t srcLow,
         const float centre = (float(i) + 0.5f) / scale + float(srcLow) - 0.5f;
         const int32_t first = FloorToInt(centre - width), last = CeilToInt(centre + width);
         for (int32_t j = first; j <= last; ++j) {
-            const float w = enlarging ? entry.function(centre - float(j))
-                                      : scale * entry.function((centre - float(j)) * scale);
+            const float w
+                = enlarging ? entry.function(centre - float(j)) : scale * entry.function((centre - float(j)) * scale);
             if (w != 0.0f)
                 cluster.push_back({place(j), w});
         }
@@ -224,8 +224,8 @@ void StretchBytes(const TImageData& source, TImageData& dest, int32_t dstX, int3
     }
 }
 
-void StretchFloats(const TImageData& source, TImageData& dest, int32_t dstX, int32_t dstY,
-                   const TMappingTable& columns, const TMappingTable& rows, int32_t low, int32_t high)
+void StretchFloats(const TImageData& source, TImageData& dest, int32_t dstX, int32_t dstY, const TMappingTable& columns,
+                   const TMappingTable& rows, int32_t low, int32_t high)
 {
     const FormatInfo& info = *FindFormatInfo(source.Format);
     const int32_t bpp = info.BytesPerPixel;
@@ -261,8 +261,8 @@ void StretchFloats(const TImageData& source, TImageData& dest, int32_t dstX, int
 
 bool HasByteChannels(DataFormat format)
 {
-    return format == ifGray8 || format == ifA8Gray8 || format == ifR8G8B8 || format == ifA8R8G8B8 ||
-           format == ifX8R8G8B8;
+    return format == ifGray8 || format == ifA8Gray8 || format == ifR8G8B8 || format == ifA8R8G8B8
+        || format == ifX8R8G8B8;
 }
 
 }  // namespace
@@ -271,10 +271,10 @@ void StretchFiltered(const TImageData& source, int32_t srcX, int32_t srcY, int32
                      TImageData& dest, int32_t dstX, int32_t dstY, int32_t dstWidth, int32_t dstHeight,
                      TSamplingFilter filter)
 {
-    const TMappingTable columns =
-        BuildMappingTable(0, dstWidth, srcX, srcX + srcWidth, source.Width, filter, TEdgeMode::Clamp);
-    const TMappingTable rows =
-        BuildMappingTable(0, dstHeight, srcY, srcY + srcHeight, source.Height, filter, TEdgeMode::Clamp);
+    const TMappingTable columns
+        = BuildMappingTable(0, dstWidth, srcX, srcX + srcWidth, source.Width, filter, TEdgeMode::Clamp);
+    const TMappingTable rows
+        = BuildMappingTable(0, dstHeight, srcY, srcY + srcHeight, source.Height, filter, TEdgeMode::Clamp);
     if (columns.empty() || rows.empty())
         return;
     int32_t low = 0, high = 0;

@@ -42,8 +42,8 @@ enum class TEdgeMode { Clamp, Wrap };
 
 // The table of destination range [dstLow, dstHigh) over source range
 // [srcLow, srcHigh); srcImageSize is the source axis's full size (for wrap).
-TMappingTable BuildMappingTable(int32_t dstLow, int32_t dstHigh, int32_t srcLow, int32_t srcHigh,
-                                int32_t srcImageSize, TSamplingFilter filter, TEdgeMode edge);
+TMappingTable BuildMappingTable(int32_t dstLow, int32_t dstHigh, int32_t srcLow, int32_t srcHigh, int32_t srcImageSize,
+                                TSamplingFilter filter, TEdgeMode edge);
 
 // Smallest and largest source pixel any cluster of the table uses.
 void FindExtremes(const TMappingTable& table, int32_t& low, int32_t& high);

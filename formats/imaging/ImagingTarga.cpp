@@ -29,8 +29,8 @@ struct TargaHeader {
     static TargaHeader Parse(const uint8_t* p)
     {
         const TargaBytes b(p, kHeaderSize, QStringLiteral("TGA header"));
-        return {b.U8At(0),     b.U8At(1),      b.U8At(2),  b.LE16At(3), b.LE16At(5),
-                b.U8At(7),     b.LE16At(12),   b.LE16At(14), b.U8At(16), b.U8At(17)};
+        return {b.U8At(0), b.U8At(1),    b.U8At(2),    b.LE16At(3), b.LE16At(5),
+                b.U8At(7), b.LE16At(12), b.LE16At(14), b.U8At(16),  b.U8At(17)};
     }
 };
 
@@ -169,10 +169,10 @@ bool TTargaFileFormat::IsOwnContent(IOHandle handle)
         return false;
     const TargaHeader h = TargaHeader::Parse(raw);
     const bool typeOk = h.imageType <= 3 || (h.imageType >= 9 && h.imageType <= 11);
-    const bool pixelOk = h.pixelSize == 1 || h.pixelSize == 8 || h.pixelSize == 15 || h.pixelSize == 16 ||
-                         h.pixelSize == 24 || h.pixelSize == 32;
-    const bool mapOk = h.colorMapEntrySize == 0 || h.colorMapEntrySize == 16 || h.colorMapEntrySize == 24 ||
-                       h.colorMapEntrySize == 32;
+    const bool pixelOk = h.pixelSize == 1 || h.pixelSize == 8 || h.pixelSize == 15 || h.pixelSize == 16
+        || h.pixelSize == 24 || h.pixelSize == 32;
+    const bool mapOk = h.colorMapEntrySize == 0 || h.colorMapEntrySize == 16 || h.colorMapEntrySize == 24
+        || h.colorMapEntrySize == 32;
     return typeOk && pixelOk && mapOk;
 }
 
@@ -184,7 +184,8 @@ bool TTargaFileFormat::ReadImages(IOHandle handle, TDynImageDataArray& images, b
     CurrentIO.Seek(handle, h.idLength, 1);
     const DataFormat format = FormatFor(h);
     if (format == ifUnknown)
-        throw EImagingError(QStringLiteral("Unsupported pixel size %1 for image type %2.").arg(h.pixelSize).arg(h.imageType));
+        throw EImagingError(
+            QStringLiteral("Unsupported pixel size %1 for image type %2.").arg(h.pixelSize).arg(h.imageType));
     // A file that ends before its pixels (a header alone) is no picture; one
     // cut partway keeps the rest zero.
     const int64_t mapBytes = h.colorMapType == 1 ? int64_t(h.colorMapLength) * (h.colorMapEntrySize / 8) : 0;

@@ -70,8 +70,8 @@ toff_t SeekProc(thandle_t h, toff_t offset, int whence)
 {
     TiffClient* c = ClientOf(h);
     const auto signedOffset = int64_t(offset);
-    if (offset == kBadOffset || signedOffset > std::numeric_limits<int32_t>::max() ||
-        signedOffset < std::numeric_limits<int32_t>::min() || whence < SEEK_SET || whence > SEEK_END)
+    if (offset == kBadOffset || signedOffset > std::numeric_limits<int32_t>::max()
+        || signedOffset < std::numeric_limits<int32_t>::min() || whence < SEEK_SET || whence > SEEK_END)
         return kBadOffset;
     try {
         int64_t target = signedOffset;
@@ -116,8 +116,7 @@ int ErrorProc(TIFF*, void* user, const char* module, const char* format, va_list
         auto* client = static_cast<TiffClient*>(user);
         client->lastError = module ? QString::fromUtf8(module) + QStringLiteral(": ") + QString::fromUtf8(text)
                                    : QString::fromUtf8(text);
-    } catch (...) {
-    }
+    } catch (...) {}
     return 1;  // handled: nothing reaches libtiff's process-wide handlers
 }
 
@@ -178,9 +177,9 @@ struct Directory {
 Directory ReadDirectory(TIFF* tif, int32_t number)
 {
     Directory d;
-    if (!TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &d.width) || !TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &d.height) ||
-        d.width == 0 || d.height == 0 || d.width > uint32_t(std::numeric_limits<int32_t>::max()) ||
-        d.height > uint32_t(std::numeric_limits<int32_t>::max()))
+    if (!TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &d.width) || !TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &d.height)
+        || d.width == 0 || d.height == 0 || d.width > uint32_t(std::numeric_limits<int32_t>::max())
+        || d.height > uint32_t(std::numeric_limits<int32_t>::max()))
         throw EImagingError(QStringLiteral("TIFF directory %1 has no valid width and height (%2 x %3).")
                                 .arg(number)
                                 .arg(d.width)
@@ -298,8 +297,8 @@ void ReadDirect(TIFF* tif, TiffClient& client, TImageData& image)
 // pixel that is not opaque.
 bool IsTiledRGBA8(TIFF* tif, const Directory& d)
 {
-    return TIFFIsTiled(tif) && d.hasPhotometric && d.photometric == PHOTOMETRIC_RGB && d.planar == PLANARCONFIG_CONTIG &&
-           d.sampleFormat == SAMPLEFORMAT_UINT && d.bitsPerSample == 8 && d.samplesPerPixel == 4;
+    return TIFFIsTiled(tif) && d.hasPhotometric && d.photometric == PHOTOMETRIC_RGB && d.planar == PLANARCONFIG_CONTIG
+        && d.sampleFormat == SAMPLEFORMAT_UINT && d.bitsPerSample == 8 && d.samplesPerPixel == 4;
 }
 
 void ReadTiles(TIFF* tif, TiffClient& client, TImageData& image)
@@ -397,12 +396,12 @@ namespace {
 
 uint16_t CompressionCode(int32_t option, const FormatInfo& info)
 {
-    static constexpr uint16_t kCodes[] = {COMPRESSION_NONE, COMPRESSION_LZW, COMPRESSION_PACKBITS,
-                                          COMPRESSION_ADOBE_DEFLATE, COMPRESSION_JPEG};
+    static constexpr uint16_t kCodes[]
+        = {COMPRESSION_NONE, COMPRESSION_LZW, COMPRESSION_PACKBITS, COMPRESSION_ADOBE_DEFLATE, COMPRESSION_JPEG};
     const uint16_t code = kCodes[option];
     const int32_t channelSize = info.BytesPerPixel / info.ChannelCount;
-    const bool jpegable = channelSize == 1 && (info.ChannelCount == 1 || info.ChannelCount == 3) && !info.IsIndexed &&
-                          !info.IsFloatingPoint;
+    const bool jpegable = channelSize == 1 && (info.ChannelCount == 1 || info.ChannelCount == 3) && !info.IsIndexed
+        && !info.IsFloatingPoint;
     return code == COMPRESSION_JPEG && !jpegable ? uint16_t(COMPRESSION_LZW) : code;
 }
 
@@ -410,9 +409,9 @@ void WriteDirectory(TIFF* tif, TiffClient& client, const TImageData& image, int3
 {
     const FormatInfo& info = *FindFormatInfo(image.Format);
     const int32_t channels = info.ChannelCount, channelSize = info.BytesPerPixel / channels;
-    const uint16_t photometric = info.IsIndexed                              ? PHOTOMETRIC_PALETTE
-                                 : (info.HasGrayChannel || channels == 1) ? PHOTOMETRIC_MINISBLACK
-                                                                          : PHOTOMETRIC_RGB;
+    const uint16_t photometric = info.IsIndexed  ? PHOTOMETRIC_PALETTE
+        : (info.HasGrayChannel || channels == 1) ? PHOTOMETRIC_MINISBLACK
+                                                 : PHOTOMETRIC_RGB;
     const uint32_t rowsPerStrip = TIFFDefaultStripSize(tif, uint32_t(image.Height));
     TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(image.Width));
     TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(image.Height));

@@ -134,10 +134,7 @@ bool MatchFileMask(const QString& name, const QString& mask, bool caseSensitive)
     return mask.isEmpty() || MatchFrom(name, 0, mask, 0, caseSensitive);
 }
 
-TRect RectFromBounds(int32_t x, int32_t y, int32_t width, int32_t height)
-{
-    return Rect(x, y, x + width, y + height);
-}
+TRect RectFromBounds(int32_t x, int32_t y, int32_t width, int32_t height) { return Rect(x, y, x + width, y + height); }
 
 void ClipRange(int32_t& start, int32_t& length, int32_t low, int32_t high)
 {
@@ -212,9 +209,9 @@ void ClipCopyRect(int32_t& srcX, int32_t& srcY, int32_t& width, int32_t& height,
     ClipCopyAxis(srcY, height, dstY, srcImageHeight, dstClip.Top, dstClip.Bottom);
 }
 
-void ClipStretchRect(int32_t& srcX, int32_t& srcY, int32_t& srcWidth, int32_t& srcHeight, int32_t& dstX,
-                     int32_t& dstY, int32_t& dstWidth, int32_t& dstHeight, int32_t srcImageWidth,
-                     int32_t srcImageHeight, const TRect& dstClip)
+void ClipStretchRect(int32_t& srcX, int32_t& srcY, int32_t& srcWidth, int32_t& srcHeight, int32_t& dstX, int32_t& dstY,
+                     int32_t& dstWidth, int32_t& dstHeight, int32_t srcImageWidth, int32_t srcImageHeight,
+                     const TRect& dstClip)
 {
     if (srcWidth <= 0 || srcHeight <= 0) {
         // Nothing to scale from: leave an empty result instead of dividing by zero.

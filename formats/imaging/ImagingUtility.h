@@ -57,6 +57,6 @@ void ClipRange(int32_t& start, int32_t& length, int32_t low, int32_t high);
 void ClipFillRect(int32_t& x, int32_t& y, int32_t& width, int32_t& height, const TRect& clip);
 void ClipCopyRect(int32_t& srcX, int32_t& srcY, int32_t& width, int32_t& height, int32_t& dstX, int32_t& dstY,
                   int32_t srcImageWidth, int32_t srcImageHeight, const TRect& dstClip);
-void ClipStretchRect(int32_t& srcX, int32_t& srcY, int32_t& srcWidth, int32_t& srcHeight, int32_t& dstX,
-                     int32_t& dstY, int32_t& dstWidth, int32_t& dstHeight, int32_t srcImageWidth,
-                     int32_t srcImageHeight, const TRect& dstClip);
+void ClipStretchRect(int32_t& srcX, int32_t& srcY, int32_t& srcWidth, int32_t& srcHeight, int32_t& dstX, int32_t& dstY,
+                     int32_t& dstWidth, int32_t& dstHeight, int32_t srcImageWidth, int32_t srcImageHeight,
+                     const TRect& dstClip);

@@ -24,8 +24,8 @@ constexpr int32_t kSignatureLength = 9;
 constexpr int32_t kMaxCharsPerPixel = 8;
 
 // The 92 characters of the pixel symbols, in the order of their digits.
-constexpr char kSymbolAlphabet[] =
-    " .XoO+@#$%&*=-;:>,<1234567890qwertyuipasdfghjklzxcvbnmMNBVCZASDFGHJKLPIUYTREWQ!~^/()_`'][{}|";
+constexpr char kSymbolAlphabet[]
+    = " .XoO+@#$%&*=-;:>,<1234567890qwertyuipasdfghjklzxcvbnmMNBVCZASDFGHJKLPIUYTREWQ!~^/()_`'][{}|";
 constexpr int32_t kAlphabetSize = 92;
 static_assert(sizeof(kSymbolAlphabet) - 1 == kAlphabetSize);
 
@@ -34,12 +34,12 @@ struct NamedColor {
     uint32_t value;
 };
 constexpr NamedColor kColorNames[] = {
-    {"transparent", 0x00000000}, {"none", 0x00000000},    {"black", 0xFF000000},   {"blue", 0xFF0000FF},
-    {"green", 0xFF008000},       {"cyan", 0xFF00FFFF},    {"red", 0xFFFF0000},     {"magenta", 0xFFFF00FF},
-    {"yellow", 0xFFFFFF00},      {"white", 0xFFFFFFFF},   {"gray", 0xFFC0C0C0},    {"silver", 0xFFC0C0C0},
-    {"fuchsia", 0xFFFF00FF},     {"dkblue", 0xFF000080},  {"dkgreen", 0xFF008000}, {"dkcyan", 0xFF008080},
+    {"transparent", 0x00000000}, {"none", 0x00000000},      {"black", 0xFF000000},    {"blue", 0xFF0000FF},
+    {"green", 0xFF008000},       {"cyan", 0xFF00FFFF},      {"red", 0xFFFF0000},      {"magenta", 0xFFFF00FF},
+    {"yellow", 0xFFFFFF00},      {"white", 0xFFFFFFFF},     {"gray", 0xFFC0C0C0},     {"silver", 0xFFC0C0C0},
+    {"fuchsia", 0xFFFF00FF},     {"dkblue", 0xFF000080},    {"dkgreen", 0xFF008000},  {"dkcyan", 0xFF008080},
     {"dkred", 0xFF800000},       {"dkmagenta", 0xFF800080}, {"dkyellow", 0xFF808000}, {"maroon", 0xFF800000},
-    {"olive", 0xFF808000},       {"navy", 0xFF000080},    {"purple", 0xFF800080},  {"teal", 0xFF008080},
+    {"olive", 0xFF808000},       {"navy", 0xFF000080},      {"purple", 0xFF800080},   {"teal", 0xFF008080},
     {"lime", 0xFF00FF00},        {"aqua", 0xFF00FFFF},
 };
 
@@ -113,8 +113,8 @@ uint32_t ParseColor(const QByteArray& text)
         }
         case 6: return 0xFF000000u | uint32_t(value);
         case 12:
-            return 0xFF000000u | (uint32_t((value >> 40) & 0xFF) << 16) | (uint32_t((value >> 24) & 0xFF) << 8) |
-                   uint32_t((value >> 8) & 0xFF);
+            return 0xFF000000u | (uint32_t((value >> 40) & 0xFF) << 16) | (uint32_t((value >> 24) & 0xFF) << 8)
+                | uint32_t((value >> 8) & 0xFF);
         default: return 0;
         }
     }
@@ -292,8 +292,8 @@ bool TXPMFileFormat::WriteImages(IOHandle handle, const TDynImageDataArray& imag
     for (size_t k = 0; k < colors.size(); ++k) {
         const uint32_t c = colors[k];
         if ((c >> 24) >= 128)
-            line('"' + symbols[k] +
-                 QString::asprintf(" c #%.2x%.2x%.2x\",", (c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF).toLatin1());
+            line('"' + symbols[k]
+                 + QString::asprintf(" c #%.2x%.2x%.2x\",", (c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF).toLatin1());
         else
             line('"' + symbols[k] + " c None\",");
     }
@@ -316,7 +316,4 @@ bool TXPMFileFormat::WriteImages(IOHandle handle, const TDynImageDataArray& imag
     return true;
 }
 
-void TXPMFileFormat::MakeSupported(TImageData& image, const FormatInfo&)
-{
-    ImageConvert(image, ifA8R8G8B8);
-}
+void TXPMFileFormat::MakeSupported(TImageData& image, const FormatInfo&) { ImageConvert(image, ifA8R8G8B8); }

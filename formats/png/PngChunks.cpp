@@ -10,56 +10,73 @@
 
 // ---- Error classes ---------------------------------------------------------
 
-#define PIXVALE_PNG_ERROR_TEXT(Name, text) \
+#define PIXVALE_PNG_ERROR_TEXT(Name, text)                                                                             \
     Name::Name() : Exception(QString::fromUtf8(text)) {}
-PIXVALE_PNG_ERROR_TEXT(EPNGInvalidFileHeader,
+PIXVALE_PNG_ERROR_TEXT(
+    EPNGInvalidFileHeader,
     "The file being readed is not a valid \"Portable Network Graphics\" image because it contains an invalid "
     "header. This file may be corruped, try obtaining it again.")
-PIXVALE_PNG_ERROR_TEXT(EPngUnexpectedEnd,
+PIXVALE_PNG_ERROR_TEXT(
+    EPngUnexpectedEnd,
     "This \"Portable Network Graphics\" image is invalid because the decoder found an unexpected end of the file.")
 PIXVALE_PNG_ERROR_TEXT(EPNGIHDRNotFirst,
-    "This \"Portable Network Graphics\" image is not supported or it might be invalid.\r\n(IHDR chunk is not the first)")
-PIXVALE_PNG_ERROR_TEXT(EPngInvalidCRC,
+                       "This \"Portable Network Graphics\" image is not supported or it might be invalid.\r\n(IHDR "
+                       "chunk is not the first)")
+PIXVALE_PNG_ERROR_TEXT(
+    EPngInvalidCRC,
     "This \"Portable Network Graphics\" image is not valid because it contains invalid pieces of data (crc error)")
-PIXVALE_PNG_ERROR_TEXT(EPngInvalidIHDR,
+PIXVALE_PNG_ERROR_TEXT(
+    EPngInvalidIHDR,
     "The \"Portable Network Graphics\" image could not be loaded because one of its main piece of data (ihdr) might "
     "be corrupted")
-PIXVALE_PNG_ERROR_TEXT(EPNGSizeExceeds,
+PIXVALE_PNG_ERROR_TEXT(
+    EPNGSizeExceeds,
     "This \"Portable Network Graphics\" image is not supported because either it's width or height exceeds the "
     "maximum size, which is 65535 pixels length.")
-PIXVALE_PNG_ERROR_TEXT(EPNGUnknownCompression,
+PIXVALE_PNG_ERROR_TEXT(
+    EPNGUnknownCompression,
     "This \"Portable Network Graphics\" image is encoded with an unknown compression scheme which could not be "
     "decoded.")
-PIXVALE_PNG_ERROR_TEXT(EPNGUnknownInterlace,
+PIXVALE_PNG_ERROR_TEXT(
+    EPNGUnknownInterlace,
     "This \"Portable Network Graphics\" image uses an unknown interlace scheme which could not be decoded.")
-PIXVALE_PNG_ERROR_TEXT(EPNGUnknownCriticalChunk,
+PIXVALE_PNG_ERROR_TEXT(
+    EPNGUnknownCriticalChunk,
     "This \"Portable Network Graphics\" image contains an unknown critical part which could not be decoded.")
 PIXVALE_PNG_ERROR_TEXT(EPNGInvalidPalette, "The \"Portable Network Graphics\" image contains an invalid palette.")
 PIXVALE_PNG_ERROR_TEXT(EPNGMissingMultipleIDAT,
-    "This \"Portable Network Graphics\" image is invalid because it has missing image parts.")
+                       "This \"Portable Network Graphics\" image is invalid because it has missing image parts.")
 PIXVALE_PNG_ERROR_TEXT(EPNGNoImageData, "This \"Portable Network Graphics\" image contains no data.")
 PIXVALE_PNG_ERROR_TEXT(EPNGHeaderNotPresent,
-    "This operation is not valid because the current image contains no valid header.")
-PIXVALE_PNG_ERROR_TEXT(EPNGCannotChangeTransparent,
+                       "This operation is not valid because the current image contains no valid header.")
+PIXVALE_PNG_ERROR_TEXT(
+    EPNGCannotChangeTransparent,
     "Setting bit transparency color is not allowed for png images containing alpha value for each pixel "
     "(COLOR_RGBALPHA and COLOR_GRAYSCALEALPHA)")
 PIXVALE_PNG_ERROR_TEXT(EPNGInvalidNewSize, "The new size provided for image resizing is invalid.")
-PIXVALE_PNG_ERROR_TEXT(EPNGOutMemory,
+PIXVALE_PNG_ERROR_TEXT(
+    EPNGOutMemory,
     "Some operation could not be performed because the system is out of resources. Close some windows and try "
     "again.")
 #undef PIXVALE_PNG_ERROR_TEXT
 
-const char* const PngErrorExistentChunk =
-    "The program tried to add a existent critical chunk to the current image which is not allowed.";
+const char* const PngErrorExistentChunk
+    = "The program tried to add a existent critical chunk to the current image which is not allowed.";
 const char* const PngErrorInvalidImage = "It's not allowed to add a new chunk because the current image is invalid.";
 const char* const PngErrorIncompatibleChunks = "The chunks must be compatible to be assigned.";
 const char* const PngErrorNoPaletteEntry = "There is no such palette entry.";
 
 QString ZlibResultText(int result)
 {
-    static const char* const texts[] = {"incompatible version (-6)", "buffer error (-5)", "insufficient memory (-4)",
-                                        "data error (-3)", "stream error (-2)", "file error (-1)", "(0)",
-                                        "stream end (1)", "need dictionary (2)"};
+    static const char* const texts[] = {"incompatible version (-6)",
+                                        "buffer error (-5)",
+                                        "insufficient memory (-4)",
+                                        "data error (-3)",
+                                        "stream error (-2)",
+                                        "file error (-1)",
+                                        "(0)",
+                                        "stream end (1)",
+                                        "need dictionary (2)"};
     if (result < -6 || result > 2)
         return QStringLiteral("(%1)").arg(result);
     return QString::fromLatin1(texts[result + 6]);
@@ -67,10 +84,10 @@ QString ZlibResultText(int result)
 
 EPNGZLIBError::EPNGZLIBError(int zlibResult, const char* zlibMessage)
     : Exception(QStringLiteral("Could not decompress the image because it contains invalid compressed data.\r\n "
-                               "Description: ") + ZlibResultText(zlibResult) +
-                (zlibMessage && *zlibMessage ? QStringLiteral(": ") + QString::fromLatin1(zlibMessage) : QString()))
-{
-}
+                               "Description: ")
+                + ZlibResultText(zlibResult)
+                + (zlibMessage && *zlibMessage ? QStringLiteral(": ") + QString::fromLatin1(zlibMessage) : QString()))
+{}
 
 // ---- Bytes, CRC and stream helpers ----------------------------------------
 
@@ -86,7 +103,6 @@ uint32_t UpdateCrc(uint32_t crc, const uint8_t* bytes, size_t count)
     }
     return crc;
 }
-
 
 void ReadExactly(TStream& stream, void* buffer, int64_t count)
 {
@@ -118,10 +134,7 @@ void CheckChunkCrc(TStream& stream, uint32_t crc)
 
 TChunk::TChunk(TPNGObject* owner) : OwnerPicture(owner) {}
 
-std::unique_ptr<TChunk> TChunk::CreateSame(TPNGObject* owner) const
-{
-    return std::make_unique<TChunk>(owner);
-}
+std::unique_ptr<TChunk> TChunk::CreateSame(TPNGObject* owner) const { return std::make_unique<TChunk>(owner); }
 
 void TChunk::CopyFrom(const TChunk& source)
 {
@@ -174,7 +187,7 @@ const T& SameClass(const TChunk& source)
         throw EPngError(QString::fromLatin1(PngErrorIncompatibleChunks));
     return *typed;
 }
-} // namespace
+}  // namespace
 
 void TChunkPLTE::CopyFrom(const TChunk& source)
 {
@@ -207,7 +220,7 @@ bool TChunkPLTE::WriteChunk(TStream& stream)
     Body.resize(size_t(EntryCount) * 3);
     for (uint32_t i = 0; i < EntryCount; ++i) {
         const TRGBQuad q = i < header.PaletteEntries.size() ? header.PaletteEntries[i]
-                           : i < table.size()               ? table[i]
+            : i < table.size()                              ? table[i]
                                                             : TRGBQuad{};
         Body[3 * i] = ungamma[q.rgbRed];
         Body[3 * i + 1] = ungamma[q.rgbGreen];
@@ -240,9 +253,7 @@ bool TChunktRNS::ReadBody(TStream& stream, const std::string& type, uint32_t len
         return true;
     switch (OwnerPicture->HeaderChunk().ColorType) {
     case 0:
-    case 2:
-        SingleTransparent = true;
-        break;
+    case 2: SingleTransparent = true; break;
     case 3: {
         // One fully transparent entry is a key colour; any other alpha is blended.
         const auto notOpaque = std::count_if(Body.begin(), Body.end(), [](uint8_t a) { return a != 255; });
@@ -250,8 +261,7 @@ bool TChunktRNS::ReadBody(TStream& stream, const std::string& type, uint32_t len
         SingleTransparent = notOpaque == 1 && clear == 1;
         break;
     }
-    default:
-        break;
+    default: break;
     }
     return true;
 }
@@ -273,10 +283,7 @@ TChunkgAMA::TChunkgAMA(TPNGObject* owner) : TChunkOf(owner)
     SetGammaValue(1);
 }
 
-uint32_t TChunkgAMA::GammaValue() const
-{
-    return Body.size() == 4 ? ReaderOf(Body, "gAMA chunk").BE32() : 0;
-}
+uint32_t TChunkgAMA::GammaValue() const { return Body.size() == 4 ? ReaderOf(Body, "gAMA chunk").BE32() : 0; }
 
 void TChunkgAMA::SetGammaValue(uint32_t value)
 {
@@ -444,7 +451,7 @@ bool InflateAll(const uint8_t* data, size_t size, int limit, QByteArray& out)
     inflateEnd(&z);
     return result == Z_STREAM_END;
 }
-} // namespace
+}  // namespace
 
 bool TChunkzTXt::ReadBody(TStream& stream, const std::string& type, uint32_t length)
 {
@@ -468,7 +475,8 @@ bool TChunkzTXt::WriteChunk(TStream& stream)
     uLongf packedSize = compressBound(uLong(Text.size()));
     std::vector<uint8_t> packed(packedSize);
     if (compress2(packed.data(), &packedSize, reinterpret_cast<const Bytef*>(Text.constData()), uLong(Text.size()),
-                  OwnerPicture->DeflateLevel) != Z_OK)
+                  OwnerPicture->DeflateLevel)
+        != Z_OK)
         return false;
     Body.assign(Keyword.begin(), Keyword.end());
     Body.push_back(0);
@@ -542,12 +550,9 @@ std::vector<TChunkClass>& ChunkClassRegistry()
                                              ClassOf<TChunkzTXt>()};
     return registry;
 }
-} // namespace
+}  // namespace
 
-void RegisterChunkClass(const TChunkClass& chunkClass)
-{
-    ChunkClassRegistry().push_back(chunkClass);
-}
+void RegisterChunkClass(const TChunkClass& chunkClass) { ChunkClassRegistry().push_back(chunkClass); }
 
 std::unique_ptr<TChunk> ChunkClassFor(TPNGObject* owner, const std::string& type)
 {

@@ -21,10 +21,10 @@ class TBitmap;
 class TPNGObject;
 
 // Error classes; each carries its fixed message.
-#define PIXVALE_PNG_ERROR(Name)              \
-    class Name : public Exception {          \
-    public:                                  \
-        Name();                              \
+#define PIXVALE_PNG_ERROR(Name)                                                                                        \
+    class Name : public Exception {                                                                                    \
+    public:                                                                                                            \
+        Name();                                                                                                        \
     };
 PIXVALE_PNG_ERROR(EPNGInvalidFileHeader)
 PIXVALE_PNG_ERROR(EPngUnexpectedEnd)

@@ -20,10 +20,7 @@ TPixelFormat PixelFormatOfBits(int bits)
     }
 }
 
-TColor ColorOfQuad(const TRGBQuad& q)
-{
-    return RGB(q.rgbRed, q.rgbGreen, q.rgbBlue);
-}
+TColor ColorOfQuad(const TRGBQuad& q) { return RGB(q.rgbRed, q.rgbGreen, q.rgbBlue); }
 
 TRect Normalized(const TRect& r)
 {
@@ -31,11 +28,8 @@ TRect Normalized(const TRect& r)
 }
 
 // (s x a + 255 + (255 - a) x d) div 256: copies s at a = 255, keeps d at a = 0.
-inline uint8_t Blend(uint8_t s, uint8_t d, uint8_t a)
-{
-    return uint8_t((s * a + 255 + (255 - a) * d) >> 8);
-}
-} // namespace
+inline uint8_t Blend(uint8_t s, uint8_t d, uint8_t a) { return uint8_t((s * a + 255 + (255 - a) * d) >> 8); }
+}  // namespace
 
 uint32_t TPNGObject::PaletteEntryCount() const
 {
@@ -77,8 +71,7 @@ TColor TPNGObject::TransparentKeyColor() const
                 return ColorOfQuad(table[i]);
             }
         return 0;
-    default:
-        return 0;
+    default: return 0;
     }
 }
 
@@ -159,13 +152,10 @@ TColor TPNGObject::PixelAt(int x, int y) const
         const TRGBQuad q = table[index];
         return RGB(q.rgbRed, q.rgbGreen, q.rgbBlue);
     }
-    case 4:
-        return RGB(row[x], row[x], row[x]);
+    case 4: return RGB(row[x], row[x], row[x]);
     case 2:
-    case 6:
-        return RGB(row[3 * x + 2], row[3 * x + 1], row[3 * x]);
-    default:
-        return 0;
+    case 6: return RGB(row[3 * x + 2], row[3 * x + 1], row[3 * x]);
+    default: return 0;
     }
 }
 
@@ -200,9 +190,7 @@ void TPNGObject::SetPixelAt(int x, int y, TColor color)
         pngrows::SetSample(row, size_t(x), bits, uint8_t(std::min<size_t>(nearest, (1u << bits) - 1)));
         break;
     }
-    case 4:
-        row[x] = GetRValue(color);
-        break;
+    case 4: row[x] = GetRValue(color); break;
     default:
         row[3 * x] = GetBValue(color);
         row[3 * x + 1] = GetGValue(color);
@@ -290,8 +278,9 @@ void TPNGObject::DrawIntoBitmap(TBitmap& target, const TRect& rect, TPNGTranspar
                     d[c] = a == 255 ? s[c] : Blend(s[c], d[c], a);
             } else {
                 const TColor old = target.PixelColor(tx, ty);
-                target.SetPixelColor(tx, ty, RGB(Blend(s[2], GetRValue(old), a), Blend(s[1], GetGValue(old), a),
-                                                 Blend(s[0], GetBValue(old), a)));
+                target.SetPixelColor(tx, ty,
+                                     RGB(Blend(s[2], GetRValue(old), a), Blend(s[1], GetGValue(old), a),
+                                         Blend(s[0], GetBValue(old), a)));
             }
         }
     }
@@ -328,15 +317,9 @@ void TPNGObject::Draw(TCanvas& canvas, const TRect& rect)
 
 // ---- Size ------------------------------------------------------------------
 
-void TPNGObject::SetWidth(int width)
-{
-    ChangeSize(width, Height());
-}
+void TPNGObject::SetWidth(int width) { ChangeSize(width, Height()); }
 
-void TPNGObject::SetHeight(int height)
-{
-    ChangeSize(Width(), height);
-}
+void TPNGObject::SetHeight(int height) { ChangeSize(Width(), height); }
 
 void TPNGObject::ChangeSize(int width, int height)
 {

@@ -46,7 +46,7 @@ std::vector<TRGBQuad> HalftonePalette()
     }
     return entries;
 }
-} // namespace
+}  // namespace
 
 std::vector<TRGBQuad> GreyRamp(int entries, const std::array<uint8_t, 256>& gamma)
 {
@@ -74,10 +74,7 @@ int TChunkIHDR::SectionBits() const
     }
 }
 
-int TChunkIHDR::RowStride() const
-{
-    return int((uint64_t(SectionBits()) * Width + 31) / 32 * 4);
-}
+int TChunkIHDR::RowStride() const { return int((uint64_t(SectionBits()) * Width + 31) / 32 * 4); }
 
 const std::vector<TRGBQuad>& TChunkIHDR::ColorTable() const
 {
@@ -108,9 +105,9 @@ void TChunkIHDR::PrepareStorage()
     for (uint32_t y = 0; y < Height; ++y)
         std::memset(Section->ScanLine(int(y)), 0, size_t(Section->BytesPerRow()));
     if (HasPaletteDib) {
-        std::vector<TRGBQuad> entries = ColorType == 3 ? HalftonePalette()
-                                                       : GreyRamp(BitDepth == 16 ? 256 : 1 << BitDepth,
-                                                                  OwnerPicture->GammaLookup);
+        std::vector<TRGBQuad> entries = ColorType == 3
+            ? HalftonePalette()
+            : GreyRamp(BitDepth == 16 ? 256 : 1 << BitDepth, OwnerPicture->GammaLookup);
         entries.resize(size_t(1) << bits);
         PaletteEntries = entries;
         Section->SetPalette(entries);

@@ -8,15 +8,9 @@
 
 TPNGObject::TPNGObject() = default;
 
-TPNGObject::~TPNGObject()
-{
-    ClearChunks();
-}
+TPNGObject::~TPNGObject() { ClearChunks(); }
 
-void TPNGObject::SetIdatChunkLimit(int32_t limit)
-{
-    idatChunkLimit_ = std::max<int32_t>(limit, 65535);
-}
+void TPNGObject::SetIdatChunkLimit(int32_t limit) { idatChunkLimit_ = std::max<int32_t>(limit, 65535); }
 
 void TPNGObject::ClearChunks()
 {
@@ -25,10 +19,7 @@ void TPNGObject::ClearChunks()
     ChunkList.Clear();
 }
 
-bool TPNGObject::HasHeader() const
-{
-    return dynamic_cast<TChunkIHDR*>(ChunkList.Item(0)) != nullptr;
-}
+bool TPNGObject::HasHeader() const { return dynamic_cast<TChunkIHDR*>(ChunkList.Item(0)) != nullptr; }
 
 TChunkIHDR& TPNGObject::HeaderChunk() const
 {
@@ -45,25 +36,13 @@ TCanvas& TPNGObject::Canvas()
     return emptyCanvasBitmap_.Canvas();
 }
 
-int TPNGObject::Width() const
-{
-    return HasHeader() ? int(HeaderChunk().Width) : 0;
-}
+int TPNGObject::Width() const { return HasHeader() ? int(HeaderChunk().Width) : 0; }
 
-int TPNGObject::Height() const
-{
-    return HasHeader() ? int(HeaderChunk().Height) : 0;
-}
+int TPNGObject::Height() const { return HasHeader() ? int(HeaderChunk().Height) : 0; }
 
-bool TPNGObject::Transparent() const
-{
-    return TransparencyKind() != TPNGTransparencyKind::None;
-}
+bool TPNGObject::Transparent() const { return TransparencyKind() != TPNGTransparencyKind::None; }
 
-const std::vector<TRGBQuad>& TPNGObject::Palette() const
-{
-    return HeaderChunk().PaletteEntries;
-}
+const std::vector<TRGBQuad>& TPNGObject::Palette() const { return HeaderChunk().PaletteEntries; }
 
 void TPNGObject::SetPalette(const std::vector<TRGBQuad>& palette)
 {
@@ -84,17 +63,14 @@ TPNGTransparencyKind TPNGObject::TransparencyKind() const
     const auto* trns = ChunkList.FindChunk<TChunktRNS>();
     switch (header.ColorType) {
     case 0:
-    case 2:
-        return trns ? TPNGTransparencyKind::KeyColor : TPNGTransparencyKind::None;
+    case 2: return trns ? TPNGTransparencyKind::KeyColor : TPNGTransparencyKind::None;
     case 3:
         if (!trns)
             return TPNGTransparencyKind::None;
         return trns->SingleTransparent ? TPNGTransparencyKind::KeyColor : TPNGTransparencyKind::Partial;
     case 4:
-    case 6:
-        return TPNGTransparencyKind::Partial;
-    default:
-        return TPNGTransparencyKind::None;
+    case 6: return TPNGTransparencyKind::Partial;
+    default: return TPNGTransparencyKind::None;
     }
 }
 

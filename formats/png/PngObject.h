@@ -32,8 +32,8 @@ public:
 
     // Settings of the writer (and InterlaceKind, set by the reader from the header).
     uint8_t RowFilters = pfSub;
-    uint8_t DeflateLevel = 7;  // zlib level 0..9
-    uint8_t InterlaceKind = 0; // 0 none, 1 Adam7
+    uint8_t DeflateLevel = 7;   // zlib level 0..9
+    uint8_t InterlaceKind = 0;  // 0 none, 1 Adam7
     int32_t IdatChunkLimit() const { return idatChunkLimit_; }
     // Values below 65535 store 65535.
     void SetIdatChunkLimit(int32_t limit);
@@ -72,7 +72,8 @@ public:
     void Draw(TCanvas& canvas, const TRect& rect) override;
     // Through a bitmap: saving draws the picture on a new one of its size
     // (blended or keyed over its white), loading builds an opaque picture from one.
-    void LoadFromClipboardFormat(unsigned format, const QByteArray& data, const std::vector<TRGBQuad>& palette) override;
+    void LoadFromClipboardFormat(unsigned format, const QByteArray& data,
+                                 const std::vector<TRGBQuad>& palette) override;
     void SaveToClipboardFormat(unsigned& format, QByteArray& data, std::vector<TRGBQuad>& palette) override;
 
     void ClearChunks();

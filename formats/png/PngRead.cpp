@@ -181,8 +181,7 @@ public:
             }
             break;
         }
-        default:
-            break;
+        default: break;
         }
     }
 
@@ -232,7 +231,7 @@ private:
     size_t keySamples_ = 0;
 };
 
-} // namespace
+}  // namespace
 
 bool TChunkIDAT::ReadBody(TStream& stream, const std::string& type, uint32_t length)
 {

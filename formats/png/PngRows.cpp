@@ -4,8 +4,8 @@
 
 namespace pngrows {
 
-const Adam7Pass Adam7[7] = {{0, 8, 0, 8}, {0, 8, 4, 8}, {4, 8, 0, 4}, {0, 4, 2, 4},
-                            {2, 4, 0, 2}, {0, 2, 1, 2}, {1, 2, 0, 1}};
+const Adam7Pass Adam7[7]
+    = {{0, 8, 0, 8}, {0, 8, 4, 8}, {4, 8, 0, 4}, {0, 4, 2, 4}, {2, 4, 0, 2}, {0, 2, 1, 2}, {1, 2, 0, 1}};
 
 uint32_t PassWidth(const Adam7Pass& pass, uint32_t width)
 {
@@ -46,7 +46,7 @@ inline uint8_t Paeth(int a, int b, int c)
         return uint8_t(a);
     return uint8_t(pb <= pc ? b : c);
 }
-} // namespace
+}  // namespace
 
 void UnfilterRow(uint8_t type, uint8_t* row, const uint8_t* prior, size_t length, int stride)
 {
@@ -72,8 +72,7 @@ void UnfilterRow(uint8_t type, uint8_t* row, const uint8_t* prior, size_t length
         for (size_t i = s; i < length; ++i)
             row[i] = uint8_t(row[i] + Paeth(row[i - s], prior[i], prior[i - s]));
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -119,4 +118,4 @@ size_t RepeatScore(const uint8_t* row, size_t length)
     return score;
 }
 
-} // namespace pngrows
+}  // namespace pngrows

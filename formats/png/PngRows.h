@@ -41,4 +41,4 @@ void FilterRow(uint8_t type, const uint8_t* raw, const uint8_t* prior, uint8_t* 
 // repeat the byte one or two places before.
 size_t RepeatScore(const uint8_t* row, size_t length);
 
-} // namespace pngrows
+}  // namespace pngrows

@@ -28,4 +28,4 @@ inline void SetSample(uint8_t* row, size_t index, int bits, uint8_t value)
     row[bit / 8] = uint8_t((row[bit / 8] & ~mask) | ((value << shift) & mask));
 }
 
-} // namespace pngrows
+}  // namespace pngrows

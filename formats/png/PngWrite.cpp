@@ -131,8 +131,7 @@ void BuildRawRow(const TChunkIHDR& header, const std::array<uint8_t, 256>& ungam
                 d[1] = d[3] = 0;
         }
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -170,7 +169,7 @@ const uint8_t* ChooseFilter(uint8_t filters, const uint8_t* raw, const uint8_t* 
     return best;
 }
 
-} // namespace
+}  // namespace
 
 bool TChunkIDAT::WriteChunk(TStream& stream)
 {
@@ -195,8 +194,8 @@ bool TChunkIDAT::WriteChunk(TStream& stream)
         for (uint32_t y = y0; y < header.Height; y += dy) {
             BuildRawRow(header, picture.UngammaLookup, raw.data(), y, x0, dx, width);
             uint8_t kind = 0;
-            const uint8_t* row = ChooseFilter(picture.RowFilters, raw.data(), prior.data(), rowBytes, stride,
-                                              candidates, kind);
+            const uint8_t* row
+                = ChooseFilter(picture.RowFilters, raw.data(), prior.data(), rowBytes, stride, candidates, kind);
             sink.Feed(&kind, 1);
             sink.Feed(row, rowBytes);
             std::swap(raw, prior);

@@ -6,7 +6,8 @@
 #include <cstdint>
 #include <cstring>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
     if (size < 32)
         return 0;
     uint32_t f[8];
@@ -18,11 +19,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TWainSession s;
     s.NativeFormat = (f[2] / 6) % 2 != 0;
     const TIEPixelFormat format = info.BitsPerPixel == 1 ? ie1g
-                                  : !s.NativeFormat    ? ie24RGB
-                                  : info.BitsPerPixel == 8  ? ie8g
-                                  : info.BitsPerPixel == 16 ? ie16g
-                                  : info.BitsPerPixel == 48 ? ieRGB48
-                                                            : ie24RGB;
+        : !s.NativeFormat                                ? ie24RGB
+        : info.BitsPerPixel == 8                         ? ie8g
+        : info.BitsPerPixel == 16                        ? ie16g
+        : info.BitsPerPixel == 48                        ? ieRGB48
+                                                         : ie24RGB;
     TIEBitmap bitmap;
     if (!bitmap.Allocate(width, height, format))
         return 0;

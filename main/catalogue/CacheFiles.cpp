@@ -137,8 +137,8 @@ QHash<QString, SavedMark> LoadSavedMarks(const QString& cacheFolder, const TStri
     const bool commentsLineUp = comments.Count() == count;
     for (int i = count - 1; i >= 0; --i) {
         if (wanted.contains(cachedNames[i]))
-            marks.insert(cachedNames[i], SavedMark{ticksLineUp ? ticks[i] : Unticked,
-                                                   commentsLineUp ? comments[i] : QString()});
+            marks.insert(cachedNames[i],
+                         SavedMark{ticksLineUp ? ticks[i] : Unticked, commentsLineUp ? comments[i] : QString()});
     }
     return marks;
 }
@@ -194,7 +194,8 @@ void SaveLists(const QString& cacheFolder, const FolderCatalogue& lists, const s
 {
     // A FIFO, a device or a link to one in place of a cache file goes first,
     // so the save writes a file of its own instead of writing through it.
-    for (const QString& file : {Marks, BitMap, FileSize, ImageWidth, ImageHeight, FileDateTime, Favorites, Comment, Strip}) {
+    for (const QString& file :
+         {Marks, BitMap, FileSize, ImageWidth, ImageHeight, FileDateTime, Favorites, Comment, Strip}) {
         const QFileInfo info(ToNativePath(cacheFolder + file));
         if ((info.exists() || info.isSymLink()) && !info.isFile() && !info.isDir())
             QFile::remove(info.filePath());

@@ -50,7 +50,8 @@ void LoadList(const QString& fileName, TStringList& list);
 // Loads the tick and comment lists. A cache written before they existed gets
 // a "0" tick and an empty comment for each of its count entries, saved at once
 // when saveMissing is set (a failed save leaves them in memory only).
-void LoadMarks(const QString& cacheFolder, int count, TStringList& favorites, TStringList& comments, bool saveMissing = true);
+void LoadMarks(const QString& cacheFolder, int count, TStringList& favorites, TStringList& comments,
+               bool saveMissing = true);
 
 // A tick and a comment saved with a file name.
 struct SavedMark {

@@ -1,7 +1,7 @@
 // The catalogue's lists, the folder listing, the cache files and their validation.
 
-#include "main/catalogue/Catalogue.h"
 #include "main/catalogue/CacheFiles.h"
+#include "main/catalogue/Catalogue.h"
 #include "main/catalogue/ThumbStrip.h"
 #include "platform/classes/FileSearch.h"
 #include "platform/classes/Texts.h"
@@ -13,9 +13,9 @@
 #include <QFile>
 #include <QHash>
 #include <array>
-#include <utility>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include <dirent.h>
 
@@ -43,8 +43,8 @@ template <class Visit>
 void ForEachSupportedFile(const QString& folder, Visit visit)
 {
     TSearchRec rec;
-    for (int found = FindFirst(IncludeTrailingBackslash(folder) + QStringLiteral("*.*"), faAnyFile, rec); found == frFound;
-         found = FindNext(rec)) {
+    for (int found = FindFirst(IncludeTrailingBackslash(folder) + QStringLiteral("*.*"), faAnyFile, rec);
+         found == frFound; found = FindNext(rec)) {
         if (rec.Attr != faDirectory && IsSupportedFile(rec.Name))
             visit(rec);
     }
@@ -83,11 +83,7 @@ QString CannotReadFolderText(const QString& folder, const QString& cause)
 
 TBitmap* FolderCatalogue::Cell(int index) const { return slBitMap.ObjectAs<TBitmap>(index); }
 
-QString FileSizeText(int64_t bytes)
-{
-    return FloatToStr(Round(static_cast<long double>(bytes) / 1024 * 100) / 100.0L);
-}
-
+QString FileSizeText(int64_t bytes) { return FloatToStr(Round(static_cast<long double>(bytes) / 1024 * 100) / 100.0L); }
 
 QString Catalogue::CacheFolderOf(const QString& folder) const
 {
@@ -108,7 +104,8 @@ std::unique_ptr<FolderCatalogue> Catalogue::ClearCatalogue()
 
 void Catalogue::ShowCount()
 {
-    view_.SetCaption(CatalogueCaption::sPanel2, QStringLiteral("  ") + IntToStr(Count()) + QStringLiteral(" image file(s)"));
+    view_.SetCaption(CatalogueCaption::sPanel2,
+                     QStringLiteral("  ") + IntToStr(Count()) + QStringLiteral(" image file(s)"));
 }
 
 void Catalogue::ListFolderFiles(const QString& folder, TStringList& names, TStringList& sizes) const
@@ -258,8 +255,8 @@ void Catalogue::WriteCatalogue(const QString& cacheFolder)
         std::vector<const TBitmap*> cells(size_t(count), nullptr);
         for (int i = 0; i < count; ++i) {
             const TBitmap* cell = lists.Cell(i);
-            if (cell && cell->Width() == ThumbCellSize && cell->Height() == ThumbCellSize &&
-                cell->PixelFormat() == pf24bit)
+            if (cell && cell->Width() == ThumbCellSize && cell->Height() == ThumbCellSize
+                && cell->PixelFormat() == pf24bit)
                 cells[size_t(i)] = cell;
         }
         const size_t cellRowBytes = ThumbCellSize * 3;

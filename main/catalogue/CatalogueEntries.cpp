@@ -1,8 +1,8 @@
 // Entries entering and leaving the catalogue, and entries written into the
 // cache of another folder.
 
-#include "main/catalogue/Catalogue.h"
 #include "main/catalogue/CacheFiles.h"
+#include "main/catalogue/Catalogue.h"
 #include "main/catalogue/FolderDelete.h"
 #include "main/catalogue/HeaderSizes.h"
 #include "main/catalogue/StretchGraphic.h"
@@ -22,10 +22,7 @@ const QString NoFilesCaption = QStringLiteral("No supported files in the selecte
 
 }  // namespace
 
-bool Catalogue::CatalogueBusy() const
-{
-    return loadingGeneration_ == generation_ || ThumbnailBuildRunning();
-}
+bool Catalogue::CatalogueBusy() const { return loadingGeneration_ == generation_ || ThumbnailBuildRunning(); }
 
 bool Catalogue::RefusedWhileBuilding()
 {
@@ -131,8 +128,8 @@ bool Catalogue::RemoveSelectedEntries(const QString& cacheFolder)
     if (Count() == 0) {
         view_.SetListVisible(false);
         view_.ClearPreview();
-        for (CatalogueCaption caption : {CatalogueCaption::Panel24, CatalogueCaption::sPanel2, CatalogueCaption::sPanel3,
-                                         CatalogueCaption::Label6})
+        for (CatalogueCaption caption : {CatalogueCaption::Panel24, CatalogueCaption::sPanel2,
+                                         CatalogueCaption::sPanel3, CatalogueCaption::Label6})
             view_.SetCaption(caption, QString());
         view_.SetCaption(CatalogueCaption::Panel2, NoFilesCaption);
         return true;
@@ -182,7 +179,6 @@ bool Catalogue::MergeIntoFolderCache(const QString& targetFolder, const QString&
 
 bool Catalogue::DeleteCacheFolder(const QString& path)
 {
-    return ::DeleteCacheFolder(path, [this](const QString& fileName) {
-        view_.ShowMessage(QStringLiteral("Could NOT delete ") + fileName);
-    });
+    return ::DeleteCacheFolder(
+        path, [this](const QString& fileName) { view_.ShowMessage(QStringLiteral("Could NOT delete ") + fileName); });
 }

@@ -1,8 +1,8 @@
 // Entries written into the cache of another folder, and the saves a command
 // holds back so that each cache is written once at its end.
 
-#include "main/catalogue/Catalogue.h"
 #include "main/catalogue/CacheFiles.h"
+#include "main/catalogue/Catalogue.h"
 #include "main/catalogue/ThumbStrip.h"
 #include "platform/classes/FileSearch.h"
 #include "platform/core/SysUtils.h"
@@ -91,12 +91,12 @@ void Catalogue::WritePendingCache(const QString& cacheFolder, const PendingCache
     std::optional<ThumbStripReader> oldStrip;
     try {
         oldStrip.emplace(cacheFolder + CacheFiles::Strip);
-    } catch (const Exception&) {
-    }
+    } catch (const Exception&) {}
     const int oldCount = pending.oldCount;
     const int total = oldCount + int(pending.cells.size());
     const size_t cellRowBytes = ThumbCellSize * 3;
-    const size_t oldBytes = oldStrip ? std::min<size_t>(size_t(oldStrip->Width()), size_t(oldCount) * ThumbCellSize) * 3 : 0;
+    const size_t oldBytes
+        = oldStrip ? std::min<size_t>(size_t(oldStrip->Width()), size_t(oldCount) * ThumbCellSize) * 3 : 0;
     std::vector<uint8_t> oldRow(oldStrip ? size_t(oldStrip->Width()) * 3 : 0);
     CacheFiles::SaveLists(cacheFolder, pending.lists, [&] {
         WriteThumbStrip(cacheFolder + CacheFiles::Strip, total, [&](int y, uint8_t* row) {

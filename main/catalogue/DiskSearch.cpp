@@ -9,9 +9,9 @@
 #include <QLocale>
 #include <chrono>
 #include <cstring>
-#include <memory>
 #include <dirent.h>
 #include <fcntl.h>
+#include <memory>
 #include <sys/stat.h>
 
 namespace {
@@ -61,7 +61,7 @@ bool HasWantedExtension(const char* name, const std::vector<QByteArray>& wanted)
 
 int Sign(int64_t value) { return value > 0 ? 1 : value < 0 ? -1 : 0; }
 
-} // namespace
+}  // namespace
 
 const std::array<const char*, 11>& FindFormatCaptions()
 {
@@ -103,9 +103,9 @@ void DiskSearch::PumpMessages()
 {
     if (!Pump)
         return;
-    const int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
-                            std::chrono::steady_clock::now().time_since_epoch())
-                            .count();
+    const int64_t now
+        = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+              .count();
     if (now - lastPump_ < PumpInterval)
         return;
     lastPump_ = now;
@@ -192,8 +192,8 @@ int64_t FolderSizeWholeMB(double bytes) { return Round(static_cast<long double>(
 
 QString FindSummaryText(int64_t files, int64_t folders, int64_t megabytes)
 {
-    return QString::number(files) + QStringLiteral(" image files in ") + QString::number(folders) +
-           QStringLiteral(" directories. Total size (roughly): ") + QString::number(megabytes) + QStringLiteral(" MB");
+    return QString::number(files) + QStringLiteral(" image files in ") + QString::number(folders)
+        + QStringLiteral(" directories. Total size (roughly): ") + QString::number(megabytes) + QStringLiteral(" MB");
 }
 
 FindSortKey MakeFindSortKey(int column, const QString& text)

@@ -49,7 +49,6 @@ public:
     void PumpMessages();
 
 private:
-
     bool stopped_ = false;
     int64_t lastPump_ = 0;
     // The filter's extensions as bytes, made once for the index they are of.

@@ -1,8 +1,8 @@
 // Ticks and comments of the selected entries, Find Duplicate and the
 // reordering of Sort by Similarity.
 
-#include "main/catalogue/Catalogue.h"
 #include "main/catalogue/CacheFiles.h"
+#include "main/catalogue/Catalogue.h"
 #include "main/catalogue/Similarity.h"
 #include "platform/classes/FileSearch.h"
 #include "platform/graphics/Bitmap.h"
@@ -55,7 +55,7 @@ void SaveShownCatalogue(Catalogue& catalogue)
     catalogue.SaveCatalogue(cache);
 }
 
-} // namespace
+}  // namespace
 
 bool Catalogue::MarkSelected(TStringList FolderCatalogue::*list, const QString& text)
 {
@@ -71,7 +71,10 @@ bool Catalogue::MarkSelected(TStringList FolderCatalogue::*list, const QString& 
     return true;
 }
 
-bool Catalogue::TickSelected(bool on) { return MarkSelected(&FolderCatalogue::slFavorites, on ? Ticked : QStringLiteral("0")); }
+bool Catalogue::TickSelected(bool on)
+{
+    return MarkSelected(&FolderCatalogue::slFavorites, on ? Ticked : QStringLiteral("0"));
+}
 
 bool Catalogue::CommentSelected(const QString& comment)
 {

@@ -63,15 +63,14 @@ void CheckCell(const QByteArray& cell)
         throw std::invalid_argument("a comparison cell holds 9112 bytes");
 }
 
-} // namespace
+}  // namespace
 
 const std::array<TColor, 16>& ComparisonColours()
 {
     static const std::array<TColor, 16> colours = {
-        RGB(0, 0, 0),     RGB(128, 0, 0),   RGB(0, 128, 0),   RGB(128, 128, 0),
-        RGB(0, 0, 128),   RGB(128, 0, 128), RGB(0, 128, 128), RGB(128, 128, 128),
-        RGB(192, 192, 192), RGB(255, 0, 0), RGB(0, 255, 0),   RGB(255, 255, 0),
-        RGB(0, 0, 255),   RGB(255, 0, 255), RGB(0, 255, 255), RGB(255, 255, 255)};
+        RGB(0, 0, 0),     RGB(128, 0, 0),     RGB(0, 128, 0),     RGB(128, 128, 0),  RGB(0, 0, 128), RGB(128, 0, 128),
+        RGB(0, 128, 128), RGB(128, 128, 128), RGB(192, 192, 192), RGB(255, 0, 0),    RGB(0, 255, 0), RGB(255, 255, 0),
+        RGB(0, 0, 255),   RGB(255, 0, 255),   RGB(0, 255, 255),   RGB(255, 255, 255)};
     return colours;
 }
 
@@ -90,15 +89,15 @@ const std::array<ChannelShare, 256>& ChannelShares()
         std::array<ChannelShare, 256> table{};
         for (int v = 0; v < 256; ++v) {
             const int to0 = v * v, to128 = (v - 128) * (v - 128), to255 = (v - 255) * (v - 255);
-            table[size_t(v)] = {std::min(to0, to128), std::min(to0, to255), (v - 192) * (v - 192),
-                                to128 < to0, to255 < to0};
+            table[size_t(v)]
+                = {std::min(to0, to128), std::min(to0, to255), (v - 192) * (v - 192), to128 < to0, to255 < to0};
         }
         return table;
     }();
     return shares;
 }
 
-} // namespace
+}  // namespace
 
 int NearestComparisonColour(TColor rgb)
 {
@@ -163,7 +162,7 @@ void FillBlack(IndexCell& cell, int x, int y)
     }
 }
 
-} // namespace
+}  // namespace
 
 QByteArray PrepareComparisonCell(const TBitmap& thumbnail)
 {
@@ -182,8 +181,8 @@ QByteArray PrepareComparisonCell(const TBitmap& thumbnail)
         const uint8_t* in = rows24 ? thumbnail.ScanLine(y) : nullptr;
         uint8_t* out = cell.data() + size_t(y) * ComparisonCellSide;
         for (int x = 0; x < width; ++x) {
-            const TColor colour = in ? RGB(in[x * 3 + 2], in[x * 3 + 1], in[x * 3])
-                                     : ColorToRGB(thumbnail.PixelColor(x, y));
+            const TColor colour
+                = in ? RGB(in[x * 3 + 2], in[x * 3 + 1], in[x * 3]) : ColorToRGB(thumbnail.PixelColor(x, y));
             if (colour != lastColour) {
                 lastColour = colour;
                 lastIndex = uint8_t(NearestComparisonColour(colour));
@@ -242,15 +241,15 @@ int CellDifferenceUpTo(const QByteArray& a, const QByteArray& b, int limit)
 
 const std::array<const char*, 6>& DifferenceLevelItems()
 {
-    static const std::array<const char*, 6> items = {"Dif.< 5 %", "Dif. <10 %", "Dif. <20 %",
-                                                     "Dif. <30%", "Dif. <40%", "Dif. <50%"};
+    static const std::array<const char*, 6> items
+        = {"Dif.< 5 %", "Dif. <10 %", "Dif. <20 %", "Dif. <30%", "Dif. <40%", "Dif. <50%"};
     return items;
 }
 
 int DifferenceLevel(int itemIndex)
 {
     return itemIndex >= 0 && itemIndex < int(DifferenceLevels.size()) ? DifferenceLevels[size_t(itemIndex)]
-                                                                        : DifferenceLevels[0];
+                                                                      : DifferenceLevels[0];
 }
 
 SimilarityOrder SortBySimilarityOrder(const std::vector<QByteArray>& cells, int level,

@@ -83,15 +83,9 @@ EntryKey KeyOf(const FolderCatalogue& lists, int i, SortKey key)
 {
     EntryKey k;
     switch (key) {
-    case SortKey::Name:
-        k.text = TextKey(lists.slBitMap[i], true);
-        break;
-    case SortKey::Extension:
-        k.text = TextKey(ExtensionOf(lists.slBitMap[i]), true);
-        break;
-    case SortKey::Comment:
-        k.text = TextKey(lists.slComment[i], false);
-        break;
+    case SortKey::Name: k.text = TextKey(lists.slBitMap[i], true); break;
+    case SortKey::Extension: k.text = TextKey(ExtensionOf(lists.slBitMap[i]), true); break;
+    case SortKey::Comment: k.text = TextKey(lists.slComment[i], false); break;
     case SortKey::Size: {
         double size = 0;
         k.number = TryStrToFloat(lists.slFileSize[i], size) ? size : -std::numeric_limits<double>::infinity();
@@ -100,21 +94,13 @@ EntryKey KeyOf(const FolderCatalogue& lists, int i, SortKey key)
     case SortKey::DateTime: {
         QDateTime time;
         k.number = TryStrToDateTime(lists.slFileDateTime[i], time) ? time.toMSecsSinceEpoch()
-                                                                     : std::numeric_limits<int64_t>::min();
+                                                                   : std::numeric_limits<int64_t>::min();
         break;
     }
-    case SortKey::Width:
-        k.number = IntegerKey(lists.slImageWidth[i]);
-        break;
-    case SortKey::Height:
-        k.number = IntegerKey(lists.slImageHeight[i]);
-        break;
-    case SortKey::PixelCount:
-        k.number = IntegerKey(lists.slImageWidth[i]) * IntegerKey(lists.slImageHeight[i]);
-        break;
-    case SortKey::Mark:
-        k.number = IntegerKey(lists.slFavorites[i]);
-        break;
+    case SortKey::Width: k.number = IntegerKey(lists.slImageWidth[i]); break;
+    case SortKey::Height: k.number = IntegerKey(lists.slImageHeight[i]); break;
+    case SortKey::PixelCount: k.number = IntegerKey(lists.slImageWidth[i]) * IntegerKey(lists.slImageHeight[i]); break;
+    case SortKey::Mark: k.number = IntegerKey(lists.slFavorites[i]); break;
     }
     return k;
 }
@@ -236,8 +222,8 @@ void Catalogue::SortByKey(SortKey key, SortDirection direction)
 void Catalogue::MoveCatalogueEntry(int j, int i)
 {
     FolderCatalogue& lists = *lists_;
-    for (TStringList* list : {&lists.slBitMap, &lists.slFileSize, &lists.slFileDateTime, &lists.slImageWidth,
-                              &lists.slImageHeight})
+    for (TStringList* list :
+         {&lists.slBitMap, &lists.slFileSize, &lists.slFileDateTime, &lists.slImageWidth, &lists.slImageHeight})
         list->Move(j, i);
     if (lists.slFavorites.Count() > 0)
         lists.slFavorites.Move(j, i);
@@ -348,7 +334,8 @@ void Catalogue::MarkSortCommand(SortKey key, SortDirection direction)
         return;
     const QString name = FocusedName();
     const QString what = key == SortKey::Mark ? QStringLiteral("Mark") : QStringLiteral("Comments");
-    view_.SetCaption(CatalogueCaption::sPanel5, QStringLiteral("Sorted by ") + what + QLatin1Char(' ') + DirectionWord(direction));
+    view_.SetCaption(CatalogueCaption::sPanel5,
+                     QStringLiteral("Sorted by ") + what + QLatin1Char(' ') + DirectionWord(direction));
     SortByKey(key, direction);
     FocusRowNamed(name);
     view_.ThumbListViewClick();
@@ -369,8 +356,8 @@ void Catalogue::ColourSortCommand(ColourChannel channel, SortDirection direction
         if (generation != generation_)
             return;
         // Two of the eight menu items do not show the panel.
-        const bool quiet = (channel == ColourChannel::Luminosity && direction == Asc) ||
-                           (channel == ColourChannel::Green && direction == Desc);
+        const bool quiet = (channel == ColourChannel::Luminosity && direction == Asc)
+            || (channel == ColourChannel::Green && direction == Desc);
         if (!quiet) {
             view_.SetCaption(CatalogueCaption::InfoLabel, QStringLiteral("Sorting..."));
             view_.SetInfoPanelVisible(true);
@@ -379,8 +366,9 @@ void Catalogue::ColourSortCommand(ColourChannel channel, SortDirection direction
         const auto unfreeze = qScopeGuard([this] { view_.EndUpdate(); });
         const QString name = FocusedName();
         static const char* const words[] = {"Luminosity", "Red color", "Green color", "Blue color"};
-        view_.SetCaption(CatalogueCaption::sPanel5, QStringLiteral("Sorted by ") + QLatin1String(words[int(channel)]) +
-                                                        QLatin1Char(' ') + DirectionWord(direction));
+        view_.SetCaption(CatalogueCaption::sPanel5,
+                         QStringLiteral("Sorted by ") + QLatin1String(words[int(channel)]) + QLatin1Char(' ')
+                             + DirectionWord(direction));
         SortByColour(channel, direction);
         if (generation != generation_)
             return;

@@ -24,8 +24,7 @@ std::unique_ptr<TFileStream> OpenStrip(const QString& fileName)
 
 }  // namespace
 
-ThumbStripReader::ThumbStripReader(const QString& fileName)
-    : stream_(OpenStrip(fileName))
+ThumbStripReader::ThumbStripReader(const QString& fileName) : stream_(OpenStrip(fileName))
 {
     uint8_t header[FileHeaderSize + InfoHeaderSize];
     if (stream_->Read(header, sizeof header) != int64_t(sizeof header) || header[0] != 'B' || header[1] != 'M')
@@ -36,8 +35,8 @@ ThumbStripReader::ThumbStripReader(const QString& fileName)
     const auto height = int32_t(fields.LE32At(FileHeaderSize + 8));
     const uint16_t bitCount = fields.LE16At(FileHeaderSize + 14);
     const uint32_t compression = fields.LE32At(FileHeaderSize + 16);
-    if (infoSize < InfoHeaderSize || width < 0 || (height != ThumbCellSize && height != -ThumbCellSize) ||
-        bitCount != 24 || compression != 0)
+    if (infoSize < InfoHeaderSize || width < 0 || (height != ThumbCellSize && height != -ThumbCellSize)
+        || bitCount != 24 || compression != 0)
         throw EInvalidGraphic(QStringLiteral("Thumbnail strip %1 is not a 24-bit bitmap %2 pixels high")
                                   .arg(fileName)
                                   .arg(ThumbCellSize));
@@ -104,12 +103,15 @@ void WriteThumbStrip(const QString& fileName, int cellCount, const std::function
     qToLittleEndian<uint16_t>(24, info + 14);
     qToLittleEndian<uint32_t>(uint32_t(imageSize), info + 20);
 
-    ReplaceFile(fileName, [&](TStream& out) {
-        out.WriteBuffer(header, sizeof header);
-        std::vector<uint8_t> row(size_t(stride), 0);
-        for (int fileRow = 0; fileRow < ThumbCellSize; ++fileRow) {
-            fillRow(ThumbCellSize - 1 - fileRow, row.data());
-            out.WriteBuffer(row.data(), stride);
-        }
-    }, ReplaceFlush::WrittenBack);
+    ReplaceFile(
+        fileName,
+        [&](TStream& out) {
+            out.WriteBuffer(header, sizeof header);
+            std::vector<uint8_t> row(size_t(stride), 0);
+            for (int fileRow = 0; fileRow < ThumbCellSize; ++fileRow) {
+                fillRow(ThumbCellSize - 1 - fileRow, row.data());
+                out.WriteBuffer(row.data(), stride);
+            }
+        },
+        ReplaceFlush::WrittenBack);
 }

@@ -205,8 +205,8 @@ void Catalogue::Timer1Tick()
     const unsigned generation = generation_;
     do {
         Timer1Timer();
-    } while (view_.Timer1Enabled() && generation == generation_ && ThumbLoadIndex < Count() &&
-             work.elapsed() < ThumbTickWork);
+    } while (view_.Timer1Enabled() && generation == generation_ && ThumbLoadIndex < Count()
+             && work.elapsed() < ThumbTickWork);
     // The window's messages have had their turn between two ticks; waiting out
     // the rest of the interval as well would leave the build idle.
     if (view_.Timer1Enabled() && generation == generation_)

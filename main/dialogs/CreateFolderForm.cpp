@@ -16,8 +16,7 @@ namespace {
 constexpr int ItemHeight = 16;
 }
 
-TCreateFolderForm::TCreateFolderForm(QWidget* parent)
-    : TForm(parent)
+TCreateFolderForm::TCreateFolderForm(QWidget* parent) : TForm(parent)
 {
     CreateFolderForm = this;
     setObjectName(QStringLiteral("CreateFolderForm"));
@@ -26,7 +25,10 @@ TCreateFolderForm::TCreateFolderForm(QWidget* parent)
     ComboBox1 = new QComboBox(this);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
     ComboBox1->setItemDelegate(new DrawItemDelegate(
-        ItemHeight, [this](QPainter& p, int index, const QRect& rect, bool selected) { ComboBox1DrawItem(p, index, rect, selected); },
+        ItemHeight,
+        [this](QPainter& p, int index, const QRect& rect, bool selected) {
+            ComboBox1DrawItem(p, index, rect, selected);
+        },
         ComboBox1));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Label1);
@@ -45,7 +47,8 @@ TCreateFolderForm::~TCreateFolderForm()
 
 void TCreateFolderForm::FormShow()
 {
-    driveIcon_ = std::make_unique<QPixmap>(style()->standardIcon(QStyle::SP_DriveHDIcon).pixmap(ItemHeight, ItemHeight));
+    driveIcon_
+        = std::make_unique<QPixmap>(style()->standardIcon(QStyle::SP_DriveHDIcon).pixmap(ItemHeight, ItemHeight));
     ListFixedDrives();
     ComboBox1->setCurrentIndex(0);
     ChosenDriveRoot = ComboBox1->currentText().left(3);
@@ -76,8 +79,8 @@ void TCreateFolderForm::ComboBox1DrawItem(QPainter& painter, int index, const QR
         painter.drawPixmap(rect.left() + 2, rect.top(), *driveIcon_);
         textLeft += driveIcon_->width() + 8;
     }
-    painter.drawText(QRect(textLeft, rect.top(), rect.right() - textLeft, rect.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                     ComboBox1->itemText(index));
+    painter.drawText(QRect(textLeft, rect.top(), rect.right() - textLeft, rect.height()),
+                     Qt::AlignLeft | Qt::AlignVCenter, ComboBox1->itemText(index));
 }
 
 std::optional<QString> ChooseArchiveDrive()

@@ -17,10 +17,10 @@ std::function<void()> RefreshMainTrees;
 const QStringList& FileExtensionCaptions()
 {
     static const QStringList captions = {
-        QStringLiteral("Windows Bitmap (*.bmp)"), QStringLiteral("JPEG Image (*.jpg)"),
-        QStringLiteral("JPEG Image (*.jpeg)"),    QStringLiteral("PNG Image (*.png)"),
-        QStringLiteral("GIF Image (*.gif)"),      QStringLiteral("TARGA Image (*.tga)"),
-        QStringLiteral("TIFF Image (*.tif)"),     QStringLiteral("Photoshop Image (*.psd)"),
+        QStringLiteral("Windows Bitmap (*.bmp)"),    QStringLiteral("JPEG Image (*.jpg)"),
+        QStringLiteral("JPEG Image (*.jpeg)"),       QStringLiteral("PNG Image (*.png)"),
+        QStringLiteral("GIF Image (*.gif)"),         QStringLiteral("TARGA Image (*.tga)"),
+        QStringLiteral("TIFF Image (*.tif)"),        QStringLiteral("Photoshop Image (*.psd)"),
         QStringLiteral("Windows EMF Image (*.emf)"),
     };
     return captions;
@@ -29,8 +29,9 @@ const QStringList& FileExtensionCaptions()
 QString FileExtensionOf(int index)
 {
     static const QStringList extensions = {
-        QStringLiteral(".bmp"), QStringLiteral(".jpg"), QStringLiteral(".jpeg"), QStringLiteral(".png"), QStringLiteral(".gif"),
-        QStringLiteral(".tga"), QStringLiteral(".tif"), QStringLiteral(".psd"),  QStringLiteral(".emf"),
+        QStringLiteral(".bmp"), QStringLiteral(".jpg"), QStringLiteral(".jpeg"),
+        QStringLiteral(".png"), QStringLiteral(".gif"), QStringLiteral(".tga"),
+        QStringLiteral(".tif"), QStringLiteral(".psd"), QStringLiteral(".emf"),
     };
     return index >= 0 && index < extensions.size() ? extensions[index] : QString();
 }
@@ -38,11 +39,16 @@ QString FileExtensionOf(int index)
 const QStringList& NameTemplates()
 {
     static const QStringList templates = {
-        QStringLiteral("Image"),     QStringLiteral("Daviv"),      QStringLiteral("Animals"),   QStringLiteral("Architecture"),
-        QStringLiteral("Art"),       QStringLiteral("Basket"),     QStringLiteral("Favorites"), QStringLiteral("Health"),
-        QStringLiteral("Hobby"),     QStringLiteral("Leisure"),    QStringLiteral("Incidents"), QStringLiteral("Landscapes"),
-        QStringLiteral("Machinery"), QStringLiteral("Modern art"), QStringLiteral("People"),    QStringLiteral("Daviv technology"),
-        QStringLiteral("Plants"),    QStringLiteral("Science"),    QStringLiteral("Sport"),     QStringLiteral("Transport"),
+        QStringLiteral("Image"),     QStringLiteral("Daviv"),
+        QStringLiteral("Animals"),   QStringLiteral("Architecture"),
+        QStringLiteral("Art"),       QStringLiteral("Basket"),
+        QStringLiteral("Favorites"), QStringLiteral("Health"),
+        QStringLiteral("Hobby"),     QStringLiteral("Leisure"),
+        QStringLiteral("Incidents"), QStringLiteral("Landscapes"),
+        QStringLiteral("Machinery"), QStringLiteral("Modern art"),
+        QStringLiteral("People"),    QStringLiteral("Daviv technology"),
+        QStringLiteral("Plants"),    QStringLiteral("Science"),
+        QStringLiteral("Sport"),     QStringLiteral("Transport"),
         QStringLiteral("Travel"),
     };
     return templates;
@@ -99,8 +105,8 @@ TButton* AddOkCancelRow(QBoxLayout* layout, QWidget* parent)
 NewFolderControls AddNewFolderControls(QBoxLayout* layout, QWidget* parent)
 {
     NewFolderControls controls;
-    controls.Label1 =
-        NamedLabel("Label1", QStringLiteral("For create new folder, enter New Folder Name and press Create Folder."), parent);
+    controls.Label1 = NamedLabel(
+        "Label1", QStringLiteral("For create new folder, enter New Folder Name and press Create Folder."), parent);
     controls.Label1->setWordWrap(true);
     controls.Edit1 = new QLineEdit(parent);
     controls.Edit1->setObjectName(QStringLiteral("Edit1"));
@@ -120,8 +126,7 @@ NewFolderControls AddNewFolderControls(QBoxLayout* layout, QWidget* parent)
 
 DrawItemDelegate::DrawItemDelegate(int itemHeight, Handler handler, QObject* parent)
     : QStyledItemDelegate(parent), itemHeight_(itemHeight), handler_(std::move(handler))
-{
-}
+{}
 
 void DrawItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {

@@ -13,8 +13,7 @@
 QString DirectoryDialogPath;
 TDirectoryDialogForm* DirectoryDialogForm = nullptr;
 
-TDirectoryDialogForm::TDirectoryDialogForm(QWidget* parent)
-    : TForm(parent)
+TDirectoryDialogForm::TDirectoryDialogForm(QWidget* parent) : TForm(parent)
 {
     DirectoryDialogForm = this;
     setObjectName(QStringLiteral("DirectoryDialogForm"));
@@ -58,8 +57,8 @@ void TDirectoryDialogForm::DirectTreeClick() { DirectoryDialogPath = DirectTree-
 
 void TDirectoryDialogForm::SpeedButton1Click()
 {
-    const QString created =
-        CreateFolderFromDialog(*DirectTree, HighlightedFolder(*DirectTree, DirectoryDialogPath), Edit1->text());
+    const QString created
+        = CreateFolderFromDialog(*DirectTree, HighlightedFolder(*DirectTree, DirectoryDialogPath), Edit1->text());
     if (!created.isEmpty())
         DirectoryDialogPath = created;
 }

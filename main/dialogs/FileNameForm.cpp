@@ -12,8 +12,7 @@
 
 TFileNameForm* FileNameForm = nullptr;
 
-TFileNameForm::TFileNameForm(QWidget* parent)
-    : TForm(parent)
+TFileNameForm::TFileNameForm(QWidget* parent) : TForm(parent)
 {
     FileNameForm = this;
     setObjectName(QStringLiteral("FileNameForm"));

@@ -17,7 +17,7 @@ public:
     explicit TFileNameForm(QWidget* parent = nullptr);
     ~TFileNameForm() override;
 
-    QLabel* Label1;        // the heading
+    QLabel* Label1;  // the heading
     QGroupBox* GroupBox1;
     QCheckBox* CheckBox1;  // "Successive files numeration"
     QLabel* Label2;

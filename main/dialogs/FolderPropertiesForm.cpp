@@ -13,8 +13,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-TFolderPropertiesForm::TFolderPropertiesForm(QWidget* parent)
-    : TForm(parent)
+TFolderPropertiesForm::TFolderPropertiesForm(QWidget* parent) : TForm(parent)
 {
     setObjectName(QStringLiteral("FolderPropertiesForm"));
     NameLabel = NamedLabel("NameLabel", QString(), this);
@@ -61,8 +60,9 @@ void TFolderPropertiesForm::ShowFolder(const QString& path)
     }
     const QString atLeast = summary.complete ? QString() : QStringLiteral("at least ");
     SizeLabel->setText(QStringLiteral("Size: ") + atLeast + SizeText(summary.bytes));
-    ContentsLabel->setText(QStringLiteral("Contains: ") + atLeast + QString::number(summary.files) + QStringLiteral(" Files, ") +
-                           QString::number(summary.folders) + QStringLiteral(" Folders"));
+    ContentsLabel->setText(QStringLiteral("Contains: ") + atLeast + QString::number(summary.files)
+                           + QStringLiteral(" Files, ") + QString::number(summary.folders)
+                           + QStringLiteral(" Folders"));
     ModifiedLabel->setText(QStringLiteral("Modified: ") + DateTimeToStr(ToFileTime(summary.modified)));
 }
 

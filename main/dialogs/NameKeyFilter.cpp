@@ -17,7 +17,7 @@ QString MakeAllowedNameChars()
     QString chars = QStringLiteral("abcdefghijklmnopqrstuvwxyz 0123456789_!&?ASDFGHJKLMNBVCXZQWERTYUIOP");
     for (char16_t c = 0x0430; c <= 0x044F; ++c)  // а .. я
         chars += QChar(c);
-    chars += QChar(0x0451);  // ё
+    chars += QChar(0x0451);                      // ё
     for (char16_t c = 0x0410; c <= 0x042F; ++c)  // А .. Я
         chars += QChar(c);
     chars += QChar(0x0401);  // Ё
@@ -34,25 +34,22 @@ bool EditingKey(int key)
     case Qt::Key_Enter:
     case Qt::Key_Escape:
     case Qt::Key_Tab:
-    case Qt::Key_Backtab:
-        return true;
-    default:
-        return false;
+    case Qt::Key_Backtab: return true;
+    default: return false;
     }
 }
 
 bool ShortcutThatTypesNothing(const QKeyEvent& key)
 {
-    return key.matches(QKeySequence::SelectAll) || key.matches(QKeySequence::Copy) || key.matches(QKeySequence::Cut) ||
-           key.matches(QKeySequence::Undo) || key.matches(QKeySequence::Redo);
+    return key.matches(QKeySequence::SelectAll) || key.matches(QKeySequence::Copy) || key.matches(QKeySequence::Cut)
+        || key.matches(QKeySequence::Undo) || key.matches(QKeySequence::Redo);
 }
 
 class KeyPressFilter : public QObject {
 public:
     KeyPressFilter(QLineEdit* edit, std::function<void(QChar&)> handler)
         : QObject(edit), edit_(edit), handler_(std::move(handler))
-    {
-    }
+    {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override

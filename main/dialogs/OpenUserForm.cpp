@@ -33,14 +33,14 @@ QSize ShownSize(int width, int height)
 {
     if (width <= TOpenUserForm::PreviewWidth && height <= TOpenUserForm::PreviewHeight)
         return QSize(width, height);
-    const double scale = std::min(double(TOpenUserForm::PreviewWidth) / width, double(TOpenUserForm::PreviewHeight) / height);
+    const double scale
+        = std::min(double(TOpenUserForm::PreviewWidth) / width, double(TOpenUserForm::PreviewHeight) / height);
     return QSize(std::max(1, int(std::nearbyint(width * scale))), std::max(1, int(std::nearbyint(height * scale))));
 }
 
 }  // namespace
 
-TOpenUserForm::TOpenUserForm(QWidget* parent)
-    : TForm(parent)
+TOpenUserForm::TOpenUserForm(QWidget* parent) : TForm(parent)
 {
     OpenUserForm = this;
     setObjectName(QStringLiteral("OpenUserForm"));
@@ -54,7 +54,10 @@ TOpenUserForm::TOpenUserForm(QWidget* parent)
     ListBox1 = new QListWidget(this);
     ListBox1->setObjectName(QStringLiteral("ListBox1"));
     ListBox1->setItemDelegate(new DrawItemDelegate(
-        IconSize + 2, [this](QPainter& p, int index, const QRect& rect, bool selected) { ListBox1DrawItem(p, index, rect, selected); },
+        IconSize + 2,
+        [this](QPainter& p, int index, const QRect& rect, bool selected) {
+            ListBox1DrawItem(p, index, rect, selected);
+        },
         ListBox1));
     NoFilesPanel = NamedLabel("NoFilesPanel", QStringLiteral("No supported files in the selected folder"), this);
     NoFilesPanel->setAlignment(Qt::AlignCenter);
@@ -201,7 +204,8 @@ void TOpenUserForm::ShowPicture(const QImage& picture, int width, int height)
 {
     preview_ = picture;
     Image1->setPixmap(QPixmap::fromImage(picture));
-    SizeLabel->setText(QStringLiteral("Width: ") + QString::number(width) + QStringLiteral("; Height: ") + QString::number(height));
+    SizeLabel->setText(QStringLiteral("Width: ") + QString::number(width) + QStringLiteral("; Height: ")
+                       + QString::number(height));
 }
 
 void TOpenUserForm::ClearPreview()

@@ -29,18 +29,18 @@ public:
     static constexpr int PreviewWidth = 260;
     static constexpr int PreviewHeight = 210;
 
-    QLabel* Label1;          // "Disks && Folders:"
+    QLabel* Label1;  // "Disks && Folders:"
     TShellTree* ExplorerTree1;
-    QLabel* Label2;          // "Images:"
-    QListWidget* ListBox1;   // the openable files, sorted, owner-drawn
-    QLabel* NoFilesPanel;    // "No supported files in the selected folder", over the list
-    QLabel* Label3;          // "Preview:"
-    QFrame* PreviewPanel;    // its caption shows "Load Image..." while a picture loads
+    QLabel* Label2;         // "Images:"
+    QListWidget* ListBox1;  // the openable files, sorted, owner-drawn
+    QLabel* NoFilesPanel;   // "No supported files in the selected folder", over the list
+    QLabel* Label3;         // "Preview:"
+    QFrame* PreviewPanel;   // its caption shows "Load Image..." while a picture loads
     QLabel* LoadingLabel;
-    QLabel* Image1;          // the preview picture
-    QLabel* PathLabel;       // "Path:" line
-    QLabel* CountLabel;      // "Files Count: n"
-    QLabel* SizeLabel;       // "Width: w; Height: h"
+    QLabel* Image1;      // the preview picture
+    QLabel* PathLabel;   // "Path:" line
+    QLabel* CountLabel;  // "Files Count: n"
+    QLabel* SizeLabel;   // "Width: w; Height: h"
     TButton* OKButton;
 
     void FormShow() override;

@@ -10,8 +10,18 @@
 int OpenableIconIndex(const QString& extension)
 {
     static const std::array<std::pair<const char*, int>, 12> icons = {{
-        {".avi", 0}, {".bmp", 2}, {".jpg", 3}, {".jpeg", 3}, {".png", 4}, {".gif", 5},
-        {".ico", 6}, {".emf", 7}, {".wmf", 7}, {".psd", 8}, {".tga", 9}, {".tif", 10},
+        {".avi", 0},
+        {".bmp", 2},
+        {".jpg", 3},
+        {".jpeg", 3},
+        {".png", 4},
+        {".gif", 5},
+        {".ico", 6},
+        {".emf", 7},
+        {".wmf", 7},
+        {".psd", 8},
+        {".tga", 9},
+        {".tif", 10},
     }};
     const QString lower = extension.toLower();
     for (const auto& [ext, index] : icons) {
@@ -25,7 +35,8 @@ QStringList OpenableFiles(const QString& folder)
 {
     TStringList sorted;  // sorted by name without regard to case, as a sorted list box keeps it
     TSearchRec rec;
-    for (int found = FindFirst(folder + QStringLiteral("*.*"), faDirectory, rec); found == frFound; found = FindNext(rec)) {
+    for (int found = FindFirst(folder + QStringLiteral("*.*"), faDirectory, rec); found == frFound;
+         found = FindNext(rec)) {
         if (OpenableIconIndex(ExtractFileExt(rec.Name)) >= 0)
             sorted.Add(rec.Name);
     }
@@ -41,10 +52,17 @@ QPixmap TypeIcon(int index)
 {
     // A sheet with a coloured band and the type's letters, one colour per type.
     static const std::array<std::pair<QColor, const char*>, 11> looks = {{
-        {QColor(0x60, 0x30, 0x90), "AVI"}, {QColor(0x80, 0x80, 0x80), ""},   {QColor(0x20, 0x60, 0xC0), "BMP"},
-        {QColor(0xD0, 0x60, 0x10), "JPG"}, {QColor(0x10, 0x90, 0x40), "PNG"}, {QColor(0xC0, 0x20, 0x60), "GIF"},
-        {QColor(0x30, 0x90, 0xA0), "ICO"}, {QColor(0x70, 0x70, 0x20), "EMF"}, {QColor(0x10, 0x40, 0x80), "PSD"},
-        {QColor(0x90, 0x40, 0x20), "TGA"}, {QColor(0x40, 0x40, 0x90), "TIF"},
+        {QColor(0x60, 0x30, 0x90), "AVI"},
+        {QColor(0x80, 0x80, 0x80), ""},
+        {QColor(0x20, 0x60, 0xC0), "BMP"},
+        {QColor(0xD0, 0x60, 0x10), "JPG"},
+        {QColor(0x10, 0x90, 0x40), "PNG"},
+        {QColor(0xC0, 0x20, 0x60), "GIF"},
+        {QColor(0x30, 0x90, 0xA0), "ICO"},
+        {QColor(0x70, 0x70, 0x20), "EMF"},
+        {QColor(0x10, 0x40, 0x80), "PSD"},
+        {QColor(0x90, 0x40, 0x20), "TGA"},
+        {QColor(0x40, 0x40, 0x90), "TIF"},
     }};
     QPixmap icon(16, 16);
     icon.fill(Qt::transparent);

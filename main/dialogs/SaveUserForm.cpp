@@ -15,8 +15,7 @@ QString SaveUserName;
 QString SaveUserExt;
 TSaveUserForm* SaveUserForm = nullptr;
 
-TSaveUserForm::TSaveUserForm(QWidget* parent)
-    : TForm(parent)
+TSaveUserForm::TSaveUserForm(QWidget* parent) : TForm(parent)
 {
     SaveUserForm = this;
     setObjectName(QStringLiteral("SaveUserForm"));
@@ -85,7 +84,8 @@ void TSaveUserForm::DirectTree2Click() { SaveUserFolder = DirectTree2->SelectedP
 
 void TSaveUserForm::SpeedButton1Click()
 {
-    const QString created = CreateFolderFromDialog(*DirectTree2, HighlightedFolder(*DirectTree2, SaveUserFolder), Edit1->text());
+    const QString created
+        = CreateFolderFromDialog(*DirectTree2, HighlightedFolder(*DirectTree2, SaveUserFolder), Edit1->text());
     if (!created.isEmpty())
         SaveUserFolder = created;
 }

@@ -21,7 +21,8 @@ bool IsAlbumCaption(const QString& caption)
     for (QChar c : caption)
         if (c == QLatin1Char('=') || c == QLatin1Char('\r') || c == QLatin1Char('\n'))
             return false;
-    const bool quoted = caption.size() >= 2 && (caption.front() == QLatin1Char('"') || caption.front() == QLatin1Char('\''))
-                        && caption.back() == caption.front();
+    const bool quoted = caption.size() >= 2
+        && (caption.front() == QLatin1Char('"') || caption.front() == QLatin1Char('\''))
+        && caption.back() == caption.front();
     return !quoted;
 }

@@ -24,8 +24,8 @@ QString FailuresText(const QString& heading, const QStringList& reasons)
     return text;
 }
 
-QString FreeName(FreeNameRule rule, const QString& folder, const QString& name, const QString& extension,
-                 int* counter, const ExistsTest& exists)
+QString FreeName(FreeNameRule rule, const QString& folder, const QString& name, const QString& extension, int* counter,
+                 const ExistsTest& exists)
 {
     const ExistsTest taken = exists ? exists : ExistsTest(NameTaken);
     int ownCounter = 0;

@@ -61,7 +61,8 @@ QString RenameFolderCommand(const QString& selectedPath, Catalogue& catalogue)
     const int cut = oldPath.lastIndexOf(QLatin1Char('\\'));
     const QString parent = oldPath.left(cut);
     QString answer = oldPath.mid(cut + 1);
-    if (!InputQuery(QStringLiteral("Enter New Folder Name"), QStringLiteral("Enter a string: "), answer) || answer.isEmpty())
+    if (!InputQuery(QStringLiteral("Enter New Folder Name"), QStringLiteral("Enter a string: "), answer)
+        || answer.isEmpty())
         return {};
     if (const QString refusal = FolderNameRefusal(answer); !refusal.isEmpty()) {
         ShowMessage(refusal);
@@ -107,7 +108,8 @@ QString CreateFolderIn(const QString& parent, const QString& name)
     }
     const QString created = IncludeTrailingBackslash(folder) + name;
     if (GetDriveType(created) == dtCDROM) {
-        ShowMessage(QStringLiteral("The folder \"") + created + QStringLiteral("\" cannot be made on a read-only drive."));
+        ShowMessage(QStringLiteral("The folder \"") + created
+                    + QStringLiteral("\" cannot be made on a read-only drive."));
         return {};
     }
     if (!ForceDirectories(created)) {

@@ -58,8 +58,8 @@ QString ProtectedFolderRefusal(const QString& folder, const QString& action)
         return QStringLiteral("\"") + path + QStringLiteral("\" holds the program's data and") + cannot;
     for (const DriveInfo& drive : Drives::All()) {
         if (Holds(native, RealNativeRoot(drive)))
-            return QStringLiteral("\"") + path + QStringLiteral("\" holds the drive ") + drive.letter +
-                   QStringLiteral(":\\ and") + cannot;
+            return QStringLiteral("\"") + path + QStringLiteral("\" holds the drive ") + drive.letter
+                + QStringLiteral(":\\ and") + cannot;
     }
     return {};
 }
@@ -73,10 +73,10 @@ QString EntryNameRefusal(const QString& name, const QString& kind)
 {
     if (name.trimmed().isEmpty())
         return QStringLiteral("Enter a ") + kind + QStringLiteral(" name, please.");
-    const bool control =
-        std::any_of(name.begin(), name.end(), [](QChar c) { return c.category() == QChar::Other_Control; });
-    if (control || name == QLatin1String(".") || name.contains(QLatin1String("..")) || name.contains(QLatin1Char('\\')) ||
-        name.contains(QLatin1Char('/')) || name.contains(QLatin1Char(':')))
+    const bool control
+        = std::any_of(name.begin(), name.end(), [](QChar c) { return c.category() == QChar::Other_Control; });
+    if (control || name == QLatin1String(".") || name.contains(QLatin1String("..")) || name.contains(QLatin1Char('\\'))
+        || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char(':')))
         return QStringLiteral("A ") + kind + QStringLiteral(" name cannot hold \"\\\", \"/\", \":\" or \"..\".");
     return {};
 }

@@ -12,7 +12,10 @@
 
 namespace {
 
-bool LStat(const QString& native, struct stat& info) { return ::lstat(QFile::encodeName(native).constData(), &info) == 0; }
+bool LStat(const QString& native, struct stat& info)
+{
+    return ::lstat(QFile::encodeName(native).constData(), &info) == 0;
+}
 
 }  // namespace
 
@@ -34,8 +37,8 @@ FolderSummary SummarizeFolder(const QString& drivePath, int maxEntries)
     while (!pending.empty()) {
         const QString folder = pending.back();
         pending.pop_back();
-        const QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                                         QDir::NoSort);
+        const QStringList names = QDir(folder).entryList(
+            QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
         for (const QString& name : names) {
             if (seen++ == maxEntries) {
                 summary.complete = false;
@@ -65,6 +68,6 @@ QString SizeText(int64_t bytes)
     const QString exact = locale.toString(static_cast<qlonglong>(bytes)) + QStringLiteral(" bytes");
     if (bytes < 1024)
         return exact;
-    return locale.formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat) + QStringLiteral(" (") + exact +
-           QLatin1Char(')');
+    return locale.formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat) + QStringLiteral(" (") + exact
+        + QLatin1Char(')');
 }

@@ -50,15 +50,9 @@ QString NormalFolder(const QString& path)
     return folder;
 }
 
-QString ChildPath(const QString& parent, const QString& name)
-{
-    return IncludeTrailingBackslash(parent) + name;
-}
+QString ChildPath(const QString& parent, const QString& name) { return IncludeTrailingBackslash(parent) + name; }
 
-bool SamePath(const QString& a, const QString& b)
-{
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
+bool SamePath(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
 // A symbolic link to the folder of node, or to a folder holding it: reading it
 // would show the same folders again below themselves, without end.
@@ -82,14 +76,14 @@ bool LinksToAncestor(const QString& linkPath, const QTreeWidgetItem* node)
     return false;
 }
 
-} // namespace
+}  // namespace
 
 QStringList ShownSubFolders(const QString& folder)
 {
     QStringList names;
     TSearchRec rec;
-    for (int found = FindFirst(IncludeTrailingBackslash(folder) + QStringLiteral("*.*"), faDirectory, rec); found == frFound;
-         found = FindNext(rec)) {
+    for (int found = FindFirst(IncludeTrailingBackslash(folder) + QStringLiteral("*.*"), faDirectory, rec);
+         found == frFound; found = FindNext(rec)) {
         if ((rec.Attr & faDirectory) && !rec.Name.startsWith(QLatin1Char('.')))
             names.append(rec.Name);
     }
@@ -108,8 +102,7 @@ QString DriveCaption(QChar letter)
     return name + QStringLiteral(" (") + letter.toUpper() + QStringLiteral(":)");
 }
 
-TShellTree::TShellTree(QWidget* parent)
-    : QTreeWidget(parent)
+TShellTree::TShellTree(QWidget* parent) : QTreeWidget(parent)
 {
     setHeaderHidden(true);
     setColumnCount(1);
@@ -180,7 +173,8 @@ void TShellTree::Rebuild()
         computer->setIcon(0, StandardIcon(QStyle::SP_ComputerIcon));
         computer->setData(0, FilledRole, true);
         for (const DriveInfo& drive : Drives::All()) {
-            QTreeWidgetItem* node = addFolderNode(computer, QString(drive.letter) + QStringLiteral(":\\"), DriveCaption(drive.letter));
+            QTreeWidgetItem* node
+                = addFolderNode(computer, QString(drive.letter) + QStringLiteral(":\\"), DriveCaption(drive.letter));
             node->setIcon(0, DriveIcon(drive.type));
         }
         desktop->setExpanded(true);
@@ -243,7 +237,8 @@ QTreeWidgetItem* TShellTree::NodeOfPath(const QString& path, bool expand)
     }
     // Walk down one folder name at a time.
     const QString base = PathOf(node);
-    const QStringList parts = target.mid(IncludeTrailingBackslash(base).size()).split(QLatin1Char('\\'), Qt::SkipEmptyParts);
+    const QStringList parts
+        = target.mid(IncludeTrailingBackslash(base).size()).split(QLatin1Char('\\'), Qt::SkipEmptyParts);
     for (const QString& part : parts) {
         if (!node->data(0, FilledRole).toBool()) {
             if (!expand)

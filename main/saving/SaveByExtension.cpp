@@ -136,16 +136,24 @@ using Writer = void (*)(TGraphic& graphic, const QString& fileName, const SaveOp
 // The writer of each extension that is written; any other writes nothing.
 const std::pair<const char*, Writer> Writers[] = {
     {".bmp", [](TGraphic& graphic, const QString& fileName, const SaveOptions&) { SaveAsBitmap(graphic, fileName); }},
-    {".tga", [](TGraphic& graphic, const QString& fileName, const SaveOptions&) { SaveThrough<TImagingTarga>(graphic, fileName); }},
+    {".tga",
+     [](TGraphic& graphic, const QString& fileName, const SaveOptions&) {
+         SaveThrough<TImagingTarga>(graphic, fileName);
+     }},
     {".tif",
-     [](TGraphic& graphic, const QString& fileName, const SaveOptions&) { SaveThrough<ImagingWriter<TTiffFileFormat>>(graphic, fileName); }},
+     [](TGraphic& graphic, const QString& fileName, const SaveOptions&) {
+         SaveThrough<ImagingWriter<TTiffFileFormat>>(graphic, fileName);
+     }},
     {".psd",
-     [](TGraphic& graphic, const QString& fileName, const SaveOptions&) { SaveThrough<ImagingWriter<TPSDFileFormat>>(graphic, fileName); }},
+     [](TGraphic& graphic, const QString& fileName, const SaveOptions&) {
+         SaveThrough<ImagingWriter<TPSDFileFormat>>(graphic, fileName);
+     }},
     {".jpg", SaveAsJpeg},
     {".jpeg", SaveAsJpeg},
     {".png", SaveAsPng},
     {".gif", [](TGraphic& graphic, const QString& fileName, const SaveOptions&) { SaveAsGif(graphic, fileName); }},
-    {".emf", [](TGraphic& graphic, const QString& fileName, const SaveOptions&) { SaveThrough<TMetafile>(graphic, fileName); }},
+    {".emf",
+     [](TGraphic& graphic, const QString& fileName, const SaveOptions&) { SaveThrough<TMetafile>(graphic, fileName); }},
     {".ico", [](TGraphic& graphic, const QString& fileName, const SaveOptions&) { SaveAsIcon(graphic, fileName); }},
 };
 

@@ -6,16 +6,14 @@
 
 namespace Settings {
 
-QString SettingsFilePath(const QString& appDataFolder)
-{
-    return appDataFolder + QStringLiteral("\\VazivEvurude.ini");
-}
+QString SettingsFilePath(const QString& appDataFolder) { return appDataFolder + QStringLiteral("\\VazivEvurude.ini"); }
 
 // --- Keys -----------------------------------------------------------------
 
 namespace {
 
-int readInRange(const TCustomIniFile& ini, const char* section, const char* name, int defaultValue, int minimum, int maximum)
+int readInRange(const TCustomIniFile& ini, const char* section, const char* name, int defaultValue, int minimum,
+                int maximum)
 {
     const int value = ini.ReadInteger(section, name, defaultValue);
     return value >= minimum && value <= maximum ? value : defaultValue;
@@ -28,7 +26,7 @@ bool isColour(TColor colour)
     return value <= 0xFFFFFFu || (value >= 0xFF000000u && value <= 0xFF00001Eu);
 }
 
-} // namespace
+}  // namespace
 
 int Read(const TCustomIniFile& ini, const IntKey& key)
 {
@@ -60,10 +58,7 @@ QString Read(const TCustomIniFile& ini, const TextKey& key)
     return ini.ReadString(key.section, key.name, QString::fromUtf8(key.defaultValue));
 }
 
-void Write(TCustomIniFile& ini, const IntKey& key, int value)
-{
-    ini.WriteInteger(key.section, key.name, value);
-}
+void Write(TCustomIniFile& ini, const IntKey& key, int value) { ini.WriteInteger(key.section, key.name, value); }
 
 void Write(TCustomIniFile& ini, const CallerDefaultKey& key, int value)
 {
@@ -75,10 +70,7 @@ void Write(TCustomIniFile& ini, const FlagKey& key, bool value)
     ini.WriteInteger(key.section, key.name, value ? 1 : 0);
 }
 
-void Write(TCustomIniFile& ini, const ColorKey& key, TColor value)
-{
-    ini.WriteInteger(key.section, key.name, value);
-}
+void Write(TCustomIniFile& ini, const ColorKey& key, TColor value) { ini.WriteInteger(key.section, key.name, value); }
 
 void Write(TCustomIniFile& ini, const TextKey& key, const QString& value)
 {
@@ -121,9 +113,8 @@ std::array<int, CategoryCount> CategoriesByCaption()
     std::array<int, CategoryCount> order{};
     for (int n = 1; n <= CategoryCount; ++n)
         order[size_t(n - 1)] = n;
-    std::sort(order.begin(), order.end(), [](int a, int b) {
-        return CategoryCaption(a).compare(CategoryCaption(b), Qt::CaseInsensitive) < 0;
-    });
+    std::sort(order.begin(), order.end(),
+              [](int a, int b) { return CategoryCaption(a).compare(CategoryCaption(b), Qt::CaseInsensitive) < 0; });
     return order;
 }
 
@@ -153,7 +144,7 @@ void writeThumbColours(TCustomIniFile& ini, const PreferenceValues& values)
     Write(ini, ThumbSelected, values.thumbSelected);
 }
 
-} // namespace
+}  // namespace
 
 void WritePreferences(TCustomIniFile& ini, const PreferenceValues& values)
 {
@@ -236,15 +227,9 @@ void WriteClosing(TCustomIniFile& ini, const MainWindowValues& values)
 
 // --- Album items ------------------------------------------------------------------
 
-QString AlbumSection(int category)
-{
-    return QStringLiteral("PP%1").arg(category);
-}
+QString AlbumSection(int category) { return QStringLiteral("PP%1").arg(category); }
 
-QString AlbumImageSection(int category)
-{
-    return QStringLiteral("PP%1Image").arg(category);
-}
+QString AlbumImageSection(int category) { return QStringLiteral("PP%1Image").arg(category); }
 
 std::vector<AlbumItem> ReadAlbumItems(const TCustomIniFile& ini, int category)
 {
@@ -275,4 +260,4 @@ void DeleteAlbumItem(TCustomIniFile& ini, int category, const QString& caption)
     ini.DeleteKey(AlbumImageSection(category), caption);
 }
 
-} // namespace Settings
+}  // namespace Settings

@@ -188,7 +188,7 @@ WindowPlacement ReadWindowPlacement(const TCustomIniFile& ini);
 // The values the main window keeps in the file: read by the deferred start-up,
 // written on closing. The initial values are those of a first run.
 struct MainWindowValues {
-    ButtonStates buttons = AllButtonsShown;  // read at start-up; the manager writes them
+    ButtonStates buttons = AllButtonsShown;       // read at start-up; the manager writes them
     bool saveManager = SaveManager.defaultValue;  // the quick-save panel is visible
     PreferenceValues preferences;
     bool viewFileBar = true;  // written on closing; nobody reads it
@@ -227,4 +227,4 @@ void AddAlbumItem(TCustomIniFile& ini, int category, const QString& caption, int
 // The manager's Delete: the caption's key leaves both sections.
 void DeleteAlbumItem(TCustomIniFile& ini, int category, const QString& caption);
 
-} // namespace Settings
+}  // namespace Settings

@@ -39,9 +39,8 @@ QString rewritePattern(const QString& pattern, Change change)
 // The locale's short date with the year always in four digits.
 QString datePattern(const QLocale& locale)
 {
-    return rewritePattern(locale.dateFormat(QLocale::ShortFormat), [](QChar c, qsizetype run) {
-        return c == 'y' ? QStringLiteral("yyyy") : QString(run, c);
-    });
+    return rewritePattern(locale.dateFormat(QLocale::ShortFormat),
+                          [](QChar c, qsizetype run) { return c == 'y' ? QStringLiteral("yyyy") : QString(run, c); });
 }
 
 // The locale's long time without the time zone ("t" and the blanks beside it).
@@ -73,7 +72,7 @@ const Patterns& patternsOf(const QLocale& locale)
     return *made;
 }
 
-} // namespace
+}  // namespace
 
 QDateTime ToFileTime(const QDateTime& time)
 {

@@ -29,7 +29,8 @@ struct TSearchState {
 namespace {
 
 // The mode's write bits (WriteUser is an access test, which root always passes).
-constexpr QFileDevice::Permissions WriteBits = QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+constexpr QFileDevice::Permissions WriteBits
+    = QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
 
 // A directory is a directory and nothing else; the write bits are the mode's
 // (an access test would pass for root).
@@ -104,14 +105,14 @@ bool advance(TSearchRec& rec)
         rec.Name = entry.name;
         rec.Attr = attr;
         rec.Size = directory ? 0 : int64_t(info.st_size);
-        rec.Time = ToFileTime(QDateTime::fromMSecsSinceEpoch(int64_t(info.st_mtim.tv_sec) * 1000 +
-                                                             info.st_mtim.tv_nsec / 1000000));
+        rec.Time = ToFileTime(
+            QDateTime::fromMSecsSinceEpoch(int64_t(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000));
         return true;
     }
     return false;
 }
 
-} // namespace
+}  // namespace
 
 bool MatchesMask(const QString& name, const QString& mask)
 {
@@ -163,10 +164,7 @@ int FindNext(TSearchRec& rec)
     return frNoMoreFiles;
 }
 
-void FindClose(TSearchRec& rec)
-{
-    rec.FindHandle.reset();
-}
+void FindClose(TSearchRec& rec) { rec.FindHandle.reset(); }
 
 int FileGetAttr(const QString& fileName)
 {
@@ -193,10 +191,7 @@ bool FileExists(const QString& fileName)
     return info.exists() && !info.isDir();
 }
 
-bool DirectoryExists(const QString& directory)
-{
-    return QFileInfo(ToNativePath(directory)).isDir();
-}
+bool DirectoryExists(const QString& directory) { return QFileInfo(ToNativePath(directory)).isDir(); }
 
 bool ForceDirectories(const QString& directory)
 {
@@ -218,10 +213,7 @@ QDateTime FileAge(const QString& fileName)
 namespace {
 
 // Index of the last character before the file name, or -1.
-qsizetype lastDelimiter(const QString& fileName)
-{
-    return FileNameStart(fileName) - 1;
-}
+qsizetype lastDelimiter(const QString& fileName) { return FileNameStart(fileName) - 1; }
 
 // Index of the extension's dot, or -1.
 qsizetype extensionDot(const QString& fileName)
@@ -230,17 +222,11 @@ qsizetype extensionDot(const QString& fileName)
     return dot > lastDelimiter(fileName) ? dot : -1;
 }
 
-} // namespace
+}  // namespace
 
-QString ExtractFilePath(const QString& fileName)
-{
-    return fileName.left(lastDelimiter(fileName) + 1);
-}
+QString ExtractFilePath(const QString& fileName) { return fileName.left(lastDelimiter(fileName) + 1); }
 
-QString ExtractFileName(const QString& fileName)
-{
-    return fileName.mid(lastDelimiter(fileName) + 1);
-}
+QString ExtractFileName(const QString& fileName) { return fileName.mid(lastDelimiter(fileName) + 1); }
 
 QString ExtractFileExt(const QString& fileName)
 {
@@ -254,12 +240,6 @@ QString ChangeFileExt(const QString& fileName, const QString& extension)
     return (dot < 0 ? fileName : fileName.left(dot)) + extension;
 }
 
-QString IncludeTrailingBackslash(const QString& path)
-{
-    return path.endsWith('\\') ? path : path + '\\';
-}
+QString IncludeTrailingBackslash(const QString& path) { return path.endsWith('\\') ? path : path + '\\'; }
 
-QString ExcludeTrailingBackslash(const QString& path)
-{
-    return path.endsWith('\\') ? path.chopped(1) : path;
-}
+QString ExcludeTrailingBackslash(const QString& path) { return path.endsWith('\\') ? path.chopped(1) : path; }

@@ -36,9 +36,9 @@ enum TFindResult : int {
 struct TSearchState;
 
 struct TSearchRec {
-    QString Name;       // the entry's name, no folder
-    int64_t Size = 0;   // bytes; 0 for a directory
-    QDateTime Time;     // local modification time in 2-second steps
+    QString Name;      // the entry's name, no folder
+    int64_t Size = 0;  // bytes; 0 for a directory
+    QDateTime Time;    // local modification time in 2-second steps
     int Attr = 0;
     std::shared_ptr<TSearchState> FindHandle;
 };
@@ -76,9 +76,9 @@ bool ForceDirectories(const QString& directory);
 QDateTime FileAge(const QString& fileName);
 
 // Path texts. The folder part ends at the last "\" or ":".
-QString ExtractFilePath(const QString& fileName);   // "C:\a\b.jpg" -> "C:\a\"
-QString ExtractFileName(const QString& fileName);   // "C:\a\b.jpg" -> "b.jpg"
-QString ExtractFileExt(const QString& fileName);    // "C:\a\b.jpg" -> ".jpg"; "" when none
+QString ExtractFilePath(const QString& fileName);  // "C:\a\b.jpg" -> "C:\a\"
+QString ExtractFileName(const QString& fileName);  // "C:\a\b.jpg" -> "b.jpg"
+QString ExtractFileExt(const QString& fileName);   // "C:\a\b.jpg" -> ".jpg"; "" when none
 QString ChangeFileExt(const QString& fileName, const QString& extension);
 QString IncludeTrailingBackslash(const QString& path);
 QString ExcludeTrailingBackslash(const QString& path);

@@ -19,10 +19,7 @@ namespace {
 constexpr qint64 MaxIniFileSize = qint64(16) << 20;
 
 // Names compare without regard to case.
-QString nameKey(const QString& name)
-{
-    return name.toCaseFolded();
-}
+QString nameKey(const QString& name) { return name.toCaseFolded(); }
 
 QString singleLine(QString text)
 {
@@ -79,7 +76,7 @@ QByteArray asUtf8(const QByteArray& bytes)
     return text.toUtf8();
 }
 
-} // namespace
+}  // namespace
 
 // The lines of one ini file with an index of its sections and keys.
 class IniDocument {
@@ -100,7 +97,8 @@ public:
             readError_ = e.Message();
             return;
         }
-        readOnly_ = !(info.permissions() & (QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther));
+        readOnly_
+            = !(info.permissions() & (QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther));
     }
 
     // Why the file that exists could not be read; empty when it was read.
@@ -325,10 +323,7 @@ QStringList TCustomIniFile::ReadSection(const QString& section) const
     return names;
 }
 
-QStringList TCustomIniFile::ReadSections() const
-{
-    return Document().sections();
-}
+QStringList TCustomIniFile::ReadSections() const { return Document().sections(); }
 
 QStringList TCustomIniFile::ReadSectionValues(const QString& section) const
 {
@@ -350,10 +345,7 @@ void TCustomIniFile::DeleteKey(const QString& section, const QString& ident)
         Changed();
 }
 
-bool TCustomIniFile::SectionExists(const QString& section) const
-{
-    return Document().findSection(section) >= 0;
-}
+bool TCustomIniFile::SectionExists(const QString& section) const { return Document().findSection(section) >= 0; }
 
 bool TCustomIniFile::ValueExists(const QString& section, const QString& ident) const
 {
@@ -372,17 +364,13 @@ IniDocument& TIniFile::Document() const
     return *document_;
 }
 
-void TIniFile::Changed()
-{
-    document_->save();
-}
+void TIniFile::Changed() { document_->save(); }
 
 // --- TMemIniFile ---------------------------------------------------------------
 
 TMemIniFile::TMemIniFile(const QString& fileName)
     : TCustomIniFile(fileName), document_(std::make_unique<IniDocument>(fileName))
-{
-}
+{}
 
 TMemIniFile::~TMemIniFile() = default;
 

@@ -35,7 +35,9 @@
 #include <QStringList>
 #include <memory>
 
-class EIniFileException : public Exception { using Exception::Exception; };
+class EIniFileException : public Exception {
+    using Exception::Exception;
+};
 
 class IniDocument;
 

@@ -67,10 +67,7 @@ void TStringList::insertItem(int index, const QString& text, TObjectRef object)
     items_.insert(items_.begin() + index, Item{text, std::move(object)});
 }
 
-int TStringList::Add(const QString& text)
-{
-    return AddObject(text, nullptr);
-}
+int TStringList::Add(const QString& text) { return AddObject(text, nullptr); }
 
 int TStringList::AddObject(const QString& text, TObjectRef object)
 {
@@ -86,17 +83,15 @@ int TStringList::AddObject(const QString& text, TObjectRef object)
             throw EListError(QStringLiteral("String list does not allow duplicates"));
     }
     // Find gives the first equal entry; an accepted duplicate goes to its exact place.
-    index = int(std::upper_bound(items_.begin(), items_.end(), text,
-                                 [this](const QString& t, const Item& item) { return CompareStrings(t, item.text) < 0; })
-                - items_.begin());
+    index
+        = int(std::upper_bound(items_.begin(), items_.end(), text,
+                               [this](const QString& t, const Item& item) { return CompareStrings(t, item.text) < 0; })
+              - items_.begin());
     insertItem(index, text, std::move(object));
     return index;
 }
 
-void TStringList::Insert(int index, const QString& text)
-{
-    InsertObject(index, text, nullptr);
-}
+void TStringList::Insert(int index, const QString& text) { InsertObject(index, text, nullptr); }
 
 void TStringList::InsertObject(int index, const QString& text, TObjectRef object)
 {
@@ -129,10 +124,7 @@ void TStringList::Exchange(int index1, int index2)
     std::swap(items_[size_t(index1)], items_[size_t(index2)]);
 }
 
-void TStringList::Clear()
-{
-    items_.clear();
-}
+void TStringList::Clear() { items_.clear(); }
 
 int TStringList::IndexOf(const QString& text) const
 {
@@ -159,8 +151,9 @@ bool TStringList::Find(const QString& text, int& index) const
         return QString::compare(item.text, t, caseSensitive_ ? Qt::CaseSensitive : Qt::CaseInsensitive) < 0;
     };
     const auto runStart = std::lower_bound(items_.begin(), items_.end(), text, equalOrAfter);
-    const auto exact = std::lower_bound(runStart, items_.end(), text,
-                                        [this](const Item& item, const QString& t) { return CompareStrings(item.text, t) < 0; });
+    const auto exact = std::lower_bound(runStart, items_.end(), text, [this](const Item& item, const QString& t) {
+        return CompareStrings(item.text, t) < 0;
+    });
     if (exact != items_.end() && exact->text == text) {
         index = int(exact - items_.begin());
         return true;
@@ -217,10 +210,7 @@ QString TStringList::Text() const
     return text;
 }
 
-void TStringList::SetText(const QString& text)
-{
-    setLines(SplitLines(text.toUtf8()));
-}
+void TStringList::SetText(const QString& text) { setLines(SplitLines(text.toUtf8())); }
 
 void TStringList::setLines(const QList<QByteArray>& lines)
 {
@@ -287,14 +277,12 @@ void TStringList::LoadFromFile(const QString& fileName)
     LoadFromStream(file);
 }
 
-void TStringList::LoadFromStream(TStream& stream)
-{
-    setLines(SplitLines(ReadRest(stream)));
-}
+void TStringList::LoadFromStream(TStream& stream) { setLines(SplitLines(ReadRest(stream))); }
 
 void TStringList::SaveToFile(const QString& fileName, ReplaceFlush flush) const
 {
-    ReplaceFile(fileName, [this](TStream& out) { SaveToStream(out); }, flush);
+    ReplaceFile(
+        fileName, [this](TStream& out) { SaveToStream(out); }, flush);
 }
 
 void TStringList::SaveToStream(TStream& stream) const

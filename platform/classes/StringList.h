@@ -57,7 +57,10 @@ public:
 
     const TObjectRef& Objects(int index) const;
     template <class T>
-    T* ObjectAs(int index) const { return static_cast<T*>(Objects(index).get()); }
+    T* ObjectAs(int index) const
+    {
+        return static_cast<T*>(Objects(index).get());
+    }
     void SetObject(int index, TObjectRef object);
 
     // On a sorted list the entry goes to its place; Duplicates decides what an

@@ -10,10 +10,7 @@
 
 // --- Integers -------------------------------------------------------------
 
-QString IntToStr(int64_t value)
-{
-    return QString::number(value);
-}
+QString IntToStr(int64_t value) { return QString::number(value); }
 
 namespace {
 
@@ -29,7 +26,7 @@ int hexDigit(QChar c)
     return -1;
 }
 
-} // namespace
+}  // namespace
 
 bool TryStrToInt(const QString& text, int& value)
 {
@@ -41,7 +38,8 @@ bool TryStrToInt(const QString& text, int& value)
     if (i < n && (text.at(i) == '+' || text.at(i) == '-'))
         negative = text.at(i++) == '-';
 
-    const bool hex = text.mid(i, 2).compare(QStringLiteral("0x"), Qt::CaseInsensitive) == 0 || (i < n && text.at(i) == '$');
+    const bool hex
+        = text.mid(i, 2).compare(QStringLiteral("0x"), Qt::CaseInsensitive) == 0 || (i < n && text.at(i) == '$');
     if (hex)
         i += text.at(i) == '$' ? 1 : 2;
     if (i >= n)
@@ -148,17 +146,11 @@ int64_t toInt64(long double whole)
     return int64_t(whole);
 }
 
-} // namespace
+}  // namespace
 
-int64_t Round(long double value)
-{
-    return toInt64(std::nearbyint(value));
-}
+int64_t Round(long double value) { return toInt64(std::nearbyint(value)); }
 
-int64_t Trunc(long double value)
-{
-    return toInt64(std::trunc(value));
-}
+int64_t Trunc(long double value) { return toInt64(std::trunc(value)); }
 
 int MulDiv(int a, int b, int c)
 {

@@ -15,8 +15,7 @@ class ByteReader {
 public:
     ByteReader(const void* data, int64_t size, QString what)
         : data_(static_cast<const uint8_t*>(data)), size_(size < 0 ? 0 : size), what_(std::move(what))
-    {
-    }
+    {}
 
     int64_t Size() const { return size_; }
     int64_t Position() const { return position_; }
@@ -27,7 +26,8 @@ public:
     void Seek(int64_t position)
     {
         if (position < 0 || position > size_)
-            throw Error(QStringLiteral("%1: position %2 lies outside its %3 bytes").arg(what_).arg(position).arg(size_));
+            throw Error(
+                QStringLiteral("%1: position %2 lies outside its %3 bytes").arg(what_).arg(position).arg(size_));
         position_ = position;
     }
     void Skip(int64_t count) { position_ = Check(position_, count) + count; }

@@ -34,10 +34,22 @@ void AppendWith(Buffer& out, T value)
 }  // namespace ByteWriterDetail
 
 template <class Buffer>
-void AppendLE16(Buffer& out, uint16_t v) { ByteWriterDetail::AppendWith<Buffer, uint16_t, PutLE16>(out, v); }
+void AppendLE16(Buffer& out, uint16_t v)
+{
+    ByteWriterDetail::AppendWith<Buffer, uint16_t, PutLE16>(out, v);
+}
 template <class Buffer>
-void AppendLE32(Buffer& out, uint32_t v) { ByteWriterDetail::AppendWith<Buffer, uint32_t, PutLE32>(out, v); }
+void AppendLE32(Buffer& out, uint32_t v)
+{
+    ByteWriterDetail::AppendWith<Buffer, uint32_t, PutLE32>(out, v);
+}
 template <class Buffer>
-void AppendBE16(Buffer& out, uint16_t v) { ByteWriterDetail::AppendWith<Buffer, uint16_t, PutBE16>(out, v); }
+void AppendBE16(Buffer& out, uint16_t v)
+{
+    ByteWriterDetail::AppendWith<Buffer, uint16_t, PutBE16>(out, v);
+}
 template <class Buffer>
-void AppendBE32(Buffer& out, uint32_t v) { ByteWriterDetail::AppendWith<Buffer, uint32_t, PutBE32>(out, v); }
+void AppendBE32(Buffer& out, uint32_t v)
+{
+    ByteWriterDetail::AppendWith<Buffer, uint32_t, PutBE32>(out, v);
+}

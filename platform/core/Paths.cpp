@@ -38,10 +38,7 @@ QString cleanRoot(const QString& native)
     return root;
 }
 
-QString labelOf(const QString& nativeFolder)
-{
-    return QStorageInfo(nativeFolder).name();
-}
+QString labelOf(const QString& nativeFolder) { return QStorageInfo(nativeFolder).name(); }
 
 // "\040" and the like in /proc/self/mounts.
 QString decodeOctalEscapes(const QByteArray& field)
@@ -185,10 +182,7 @@ std::vector<DriveInfo> readTable()
     return drives;
 }
 
-bool hasDriveLetter(const QString& path)
-{
-    return path.size() >= 2 && path.at(1) == ':' && path.at(0).isLetter();
-}
+bool hasDriveLetter(const QString& path) { return path.size() >= 2 && path.at(1) == ':' && path.at(0).isLetter(); }
 
 // The part of a drive path after "X:", as native segments with "." and ".."
 // resolved; ".." at the root stays at the root.
@@ -208,7 +202,7 @@ QString nativeRest(const QString& rest)
     return segments.join('/');
 }
 
-} // namespace
+}  // namespace
 
 namespace Drives {
 
@@ -219,10 +213,7 @@ const std::vector<DriveInfo>& All()
     return *table;
 }
 
-void Reload()
-{
-    table = readTable();
-}
+void Reload() { table = readTable(); }
 
 const DriveInfo* Find(QChar letter)
 {
@@ -258,17 +249,11 @@ TDriveType MediaType(const MountedVolume& volume)
     return volume.fsType == "iso9660" || volume.fsType == "udf" ? dtCDROM : dtRemovable;
 }
 
-void SetMountSource(MountSource source)
-{
-    mountSource = std::move(source);
-}
+void SetMountSource(MountSource source) { mountSource = std::move(source); }
 
-void SetLetterMemory(LetterMemory* memory)
-{
-    letterMemory = memory;
-}
+void SetLetterMemory(LetterMemory* memory) { letterMemory = memory; }
 
-} // namespace Drives
+}  // namespace Drives
 
 uint32_t GetLogicalDrives()
 {
@@ -295,7 +280,8 @@ QString ToNativePath(const QString& drivePath)
     }
     const DriveInfo* drive = Drives::Find(drivePath.at(0));
     const QString rest = nativeRest(drivePath.mid(2));
-    const QString root = drive ? drive->nativeRoot : QStringLiteral("/dev/null/no-drive-%1").arg(drivePath.at(0).toUpper());
+    const QString root
+        = drive ? drive->nativeRoot : QStringLiteral("/dev/null/no-drive-%1").arg(drivePath.at(0).toUpper());
     if (rest.isEmpty())
         return root;
     return root == "/" ? "/" + rest : root + "/" + rest;

@@ -26,7 +26,7 @@ struct DriveInfo {
     QChar letter;        // upper case
     QString nativeRoot;  // native folder, no trailing slash except for "/"
     TDriveType type = dtFixed;
-    QString label;       // volume label, may be empty
+    QString label;  // volume label, may be empty
 };
 
 namespace Drives {
@@ -43,9 +43,9 @@ const DriveInfo* Find(QChar letter);
 struct MountedVolume {
     QString mountPoint;  // native folder
     QString fsType;
-    QString device;      // "/dev/sdb1"
-    QString uuid;        // may be empty
-    QString label;       // may be empty
+    QString device;  // "/dev/sdb1"
+    QString uuid;    // may be empty
+    QString label;   // may be empty
 };
 // The media of a mounts table (the text of /proc/self/mounts), in its order:
 // optical discs (iso9660, udf; typed CD) and removable media mounted under
@@ -69,7 +69,7 @@ public:
     virtual void Remember(QChar letter, const QString& volumeKey) = 0;
 };
 void SetLetterMemory(LetterMemory* memory);
-}
+}  // namespace Drives
 
 // The drives present as a bit mask: bit 0 is A:, bit 2 is C: ...
 uint32_t GetLogicalDrives();

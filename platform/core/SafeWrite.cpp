@@ -23,19 +23,13 @@ namespace {
 
 WriteFault* activeFault = nullptr;
 
-QString causeOf(int error)
-{
-    return qt_error_string(error);
-}
+QString causeOf(int error) { return qt_error_string(error); }
 
 // The file as the user knows it: its drive path, or its native path where it
 // lies outside every drive ("/srv/data\Pixvale\a.ini" reads "/srv/data/Pixvale/a.ini").
-QString shownName(const QString& drivePath)
-{
-    return drivePath.startsWith('/') ? ToNativePath(drivePath) : drivePath;
-}
+QString shownName(const QString& drivePath) { return drivePath.startsWith('/') ? ToNativePath(drivePath) : drivePath; }
 
-} // namespace
+}  // namespace
 
 FaultCheck::FaultCheck(const QString& drivePath)
 {
@@ -73,10 +67,7 @@ WriteFault::WriteFault(int error, QString fileName, int skip, Step step, int64_t
     activeFault = this;
 }
 
-WriteFault::~WriteFault()
-{
-    activeFault = previous_;
-}
+WriteFault::~WriteFault() { activeFault = previous_; }
 
 namespace {
 
@@ -87,8 +78,7 @@ class CheckedFileStream : public TStream {
 public:
     CheckedFileStream(int fd, const QString& drivePath, FaultCheck& fault, ReplaceFlush flush)
         : fd_(fd), name_(shownName(drivePath)), fault_(fault), flush_(flush)
-    {
-    }
+    {}
 
     int64_t Read(void* buffer, int64_t count) override
     {
@@ -187,10 +177,7 @@ private:
     QString failedMessage_;
 };
 
-QByteArray nativeName(const QString& native)
-{
-    return QFile::encodeName(native);
-}
+QByteArray nativeName(const QString& native) { return QFile::encodeName(native); }
 
 mode_t currentUmask()
 {
@@ -207,8 +194,8 @@ mode_t currentUmask()
 // one, either way.
 int takePlace(const QByteArray& temporary, const QByteArray& target, bool overRegularFile, ReplaceFlush flush)
 {
-    if (flush == ReplaceFlush::WrittenBack && overRegularFile &&
-        ::renameat2(AT_FDCWD, temporary.constData(), AT_FDCWD, target.constData(), RENAME_EXCHANGE) == 0) {
+    if (flush == ReplaceFlush::WrittenBack && overRegularFile
+        && ::renameat2(AT_FDCWD, temporary.constData(), AT_FDCWD, target.constData(), RENAME_EXCHANGE) == 0) {
         ::unlink(temporary.constData());
         return 0;
     }
@@ -304,7 +291,7 @@ void replaceInPlace(const QString& drivePath, const QString& native, const std::
     }
 }
 
-} // namespace
+}  // namespace
 
 bool HasReadOnlyAttribute(const QString& native)
 {

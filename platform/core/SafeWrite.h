@@ -53,7 +53,8 @@ class WriteFault {
 public:
     enum Step { Write, Sync, Rename };
     static constexpr int Killed = -1;
-    explicit WriteFault(int error, QString fileName = QString(), int skip = 0, Step step = Write, int64_t failAfterBytes = 0);
+    explicit WriteFault(int error, QString fileName = QString(), int skip = 0, Step step = Write,
+                        int64_t failAfterBytes = 0);
     ~WriteFault();
     WriteFault(const WriteFault&) = delete;
     WriteFault& operator=(const WriteFault&) = delete;

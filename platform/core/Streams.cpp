@@ -19,10 +19,7 @@ int64_t TStream::Size()
     return end;
 }
 
-int64_t TStream::Remaining()
-{
-    return std::max<int64_t>(0, Size() - Position());
-}
+int64_t TStream::Remaining() { return std::max<int64_t>(0, Size() - Position()); }
 
 void TStream::ReadBuffer(void* buffer, int64_t count)
 {
@@ -107,10 +104,7 @@ void TMemoryStream::LoadFromStream(TStream& source)
     position_ = 0;
 }
 
-void TMemoryStream::SaveToStream(TStream& dest) const
-{
-    dest.WriteBuffer(data_.constData(), data_.size());
-}
+void TMemoryStream::SaveToStream(TStream& dest) const { dest.WriteBuffer(data_.constData(), data_.size()); }
 
 void TMemoryStream::LoadFromFile(const QString& fileName)
 {
@@ -140,7 +134,8 @@ void openRegular(QFile& file, const QString& fileName, QIODevice::OpenMode mode)
         reason = qt_error_string(errno);
     else if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
         reason = QStringLiteral("Not a regular file");
-    else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0 || !file.open(fd, mode, QFileDevice::AutoCloseHandle))
+    else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0
+             || !file.open(fd, mode, QFileDevice::AutoCloseHandle))
         reason = file.errorString();
     if (reason.isEmpty())
         return;
@@ -149,10 +144,9 @@ void openRegular(QFile& file, const QString& fileName, QIODevice::OpenMode mode)
     throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, reason));
 }
 
-} // namespace
+}  // namespace
 
-TFileStream::TFileStream(const QString& fileName, uint16_t mode)
-    : fileName_(fileName), file_(ToNativePath(fileName))
+TFileStream::TFileStream(const QString& fileName, uint16_t mode) : fileName_(fileName), file_(ToNativePath(fileName))
 {
     if (mode == fmCreate || (mode & 0xFF00) == fmCreate) {
         if (!file_.open(QIODevice::ReadWrite | QIODevice::Truncate))
@@ -190,10 +184,7 @@ int64_t TFileStream::Seek(int64_t offset, TSeekOrigin origin)
     return file_.pos();
 }
 
-int64_t TFileStream::Size()
-{
-    return file_.size();
-}
+int64_t TFileStream::Size() { return file_.size(); }
 
 void TFileStream::SetSize(int64_t size)
 {

@@ -1,9 +1,6 @@
 #include "platform/core/SysUtils.h"
 
-Exception::Exception(const QString& message)
-    : message_(message), utf8_(message.toUtf8())
-{
-}
+Exception::Exception(const QString& message) : message_(message), utf8_(message.toUtf8()) {}
 
 void CheckPixelCount(long long width, long long height)
 {

@@ -31,28 +31,23 @@ QByteArray bootKey()
 
 const QRegularExpression& pattern()
 {
-    static const QRegularExpression expression(QStringLiteral("^\\.~pixvale-([0-9a-f]{1,8})-([0-9]{1,10})-[A-Za-z0-9]{6}$"));
+    static const QRegularExpression expression(
+        QStringLiteral("^\\.~pixvale-([0-9a-f]{1,8})-([0-9]{1,10})-[A-Za-z0-9]{6}$"));
     return expression;
 }
 
-bool processRuns(pid_t pid)
-{
-    return ::kill(pid, 0) == 0 || errno == EPERM;
-}
+bool processRuns(pid_t pid) { return ::kill(pid, 0) == 0 || errno == EPERM; }
 
-} // namespace
+}  // namespace
 
 int CreateTemporaryFile(const QString& nativeFolder, QByteArray& path)
 {
-    path = QFile::encodeName(nativeFolder) + '/' + Prefix + bootKey() + '-' + QByteArray::number(::getpid()) +
-           QByteArrayLiteral("-XXXXXX");
+    path = QFile::encodeName(nativeFolder) + '/' + Prefix + bootKey() + '-' + QByteArray::number(::getpid())
+        + QByteArrayLiteral("-XXXXXX");
     return ::mkostemp(path.data(), O_CLOEXEC);
 }
 
-bool IsTemporaryFileName(const QByteArray& name)
-{
-    return pattern().match(QString::fromLatin1(name)).hasMatch();
-}
+bool IsTemporaryFileName(const QByteArray& name) { return pattern().match(QString::fromLatin1(name)).hasMatch(); }
 
 void SweepTemporaryFiles(const QString& nativeFolder)
 {

@@ -17,16 +17,11 @@ namespace {
 QString captionOf(TMsgDlgType type)
 {
     switch (type) {
-    case mtWarning:
-        return QStringLiteral("Warning");
-    case mtError:
-        return QStringLiteral("Error");
-    case mtInformation:
-        return QStringLiteral("Information");
-    case mtConfirmation:
-        return QStringLiteral("Confirm");
-    case mtCustom:
-        break;
+    case mtWarning: return QStringLiteral("Warning");
+    case mtError: return QStringLiteral("Error");
+    case mtInformation: return QStringLiteral("Information");
+    case mtConfirmation: return QStringLiteral("Confirm");
+    case mtCustom: break;
     }
     return Application->Title();
 }
@@ -34,38 +29,27 @@ QString captionOf(TMsgDlgType type)
 TMsgDlgType typeOfIcon(int flags)
 {
     switch (flags & 0xF0) {
-    case MB_ICONERROR:
-        return mtError;
-    case MB_ICONQUESTION:
-        return mtConfirmation;
-    case MB_ICONWARNING:
-        return mtWarning;
-    case MB_ICONINFORMATION:
-        return mtInformation;
-    default:
-        return mtCustom;
+    case MB_ICONERROR: return mtError;
+    case MB_ICONQUESTION: return mtConfirmation;
+    case MB_ICONWARNING: return mtWarning;
+    case MB_ICONINFORMATION: return mtInformation;
+    default: return mtCustom;
     }
 }
 
 std::vector<int> resultsOfButtonSet(int flags)
 {
     switch (flags & 0x0F) {
-    case MB_OKCANCEL:
-        return {IDOK, IDCANCEL};
-    case MB_ABORTRETRYIGNORE:
-        return {IDABORT, IDRETRY, IDIGNORE};
-    case MB_YESNOCANCEL:
-        return {IDYES, IDNO, IDCANCEL};
-    case MB_YESNO:
-        return {IDYES, IDNO};
-    case MB_RETRYCANCEL:
-        return {IDRETRY, IDCANCEL};
-    default:
-        return {IDOK};
+    case MB_OKCANCEL: return {IDOK, IDCANCEL};
+    case MB_ABORTRETRYIGNORE: return {IDABORT, IDRETRY, IDIGNORE};
+    case MB_YESNOCANCEL: return {IDYES, IDNO, IDCANCEL};
+    case MB_YESNO: return {IDYES, IDNO};
+    case MB_RETRYCANCEL: return {IDRETRY, IDCANCEL};
+    default: return {IDOK};
     }
 }
 
-} // namespace
+}  // namespace
 
 void ShowMessage(const QString& text)
 {

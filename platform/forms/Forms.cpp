@@ -15,18 +15,11 @@
 
 TForm::TForm(QWidget* parent)
     : QDialog(parent), ModalResult(mrNone, [this](const int& value) { modalResultChanged(value); })
-{
-}
+{}
 
-int TForm::ShowModal()
-{
-    return CurrentModalHook().RunForm(*this);
-}
+int TForm::ShowModal() { return CurrentModalHook().RunForm(*this); }
 
-void TForm::Close()
-{
-    close();
-}
+void TForm::Close() { close(); }
 
 bool TForm::queryClose()
 {
@@ -137,20 +130,11 @@ void TForm::closeEvent(QCloseEvent* event)
     }
 }
 
-void TForm::accept()
-{
-    ModalResult = mrOk;
-}
+void TForm::accept() { ModalResult = mrOk; }
 
-void TForm::reject()
-{
-    ModalResult = mrCancel;
-}
+void TForm::reject() { ModalResult = mrCancel; }
 
-void TForm::done(int result)
-{
-    ModalResult = result;
-}
+void TForm::done(int result) { ModalResult = result; }
 
 // --- TButton -----------------------------------------------------------------
 
@@ -177,10 +161,7 @@ QString TApplication::Title() const { return title_.isEmpty() ? QCoreApplication
 // Not Qt's display name, which the desktop would append to every window's title.
 void TApplication::SetTitle(const QString& title) { title_ = title; }
 
-void TApplication::ProcessMessages()
-{
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
-}
+void TApplication::ProcessMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 
 int TApplication::MessageBox(const QString& text, const QString& caption, int flags)
 {
@@ -205,12 +186,6 @@ void TApplication::HandleExceptions(const std::function<void()>& handler)
 
 // --- HourglassCursor ---------------------------------------------------------
 
-HourglassCursor::HourglassCursor()
-{
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-}
+HourglassCursor::HourglassCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
 
-HourglassCursor::~HourglassCursor()
-{
-    QApplication::restoreOverrideCursor();
-}
+HourglassCursor::~HourglassCursor() { QApplication::restoreOverrideCursor(); }

@@ -21,36 +21,24 @@ QString displayText(QString text)
 QMessageBox::Icon iconOf(int type)
 {
     switch (type) {
-    case mtWarning:
-        return QMessageBox::Warning;
-    case mtError:
-        return QMessageBox::Critical;
-    case mtInformation:
-        return QMessageBox::Information;
-    case mtConfirmation:
-        return QMessageBox::Question;
-    default:
-        return QMessageBox::NoIcon;
+    case mtWarning: return QMessageBox::Warning;
+    case mtError: return QMessageBox::Critical;
+    case mtInformation: return QMessageBox::Information;
+    case mtConfirmation: return QMessageBox::Question;
+    default: return QMessageBox::NoIcon;
     }
 }
 
 QMessageBox::StandardButton buttonOf(int result)
 {
     switch (result) {
-    case IDCANCEL:
-        return QMessageBox::Cancel;
-    case IDABORT:
-        return QMessageBox::Abort;
-    case IDRETRY:
-        return QMessageBox::Retry;
-    case IDIGNORE:
-        return QMessageBox::Ignore;
-    case IDYES:
-        return QMessageBox::Yes;
-    case IDNO:
-        return QMessageBox::No;
-    default:
-        return QMessageBox::Ok;
+    case IDCANCEL: return QMessageBox::Cancel;
+    case IDABORT: return QMessageBox::Abort;
+    case IDRETRY: return QMessageBox::Retry;
+    case IDIGNORE: return QMessageBox::Ignore;
+    case IDYES: return QMessageBox::Yes;
+    case IDNO: return QMessageBox::No;
+    default: return QMessageBox::Ok;
     }
 }
 
@@ -85,9 +73,9 @@ public:
     std::optional<QString> AskInput(const InputRequest& request) override
     {
         bool ok = false;
-        const QString text = QInputDialog::getText(QApplication::activeWindow(), request.caption,
-                                                   displayText(request.prompt), QLineEdit::Normal,
-                                                   request.initialText, &ok);
+        const QString text
+            = QInputDialog::getText(QApplication::activeWindow(), request.caption, displayText(request.prompt),
+                                    QLineEdit::Normal, request.initialText, &ok);
         if (!ok)
             return std::nullopt;
         return text;
@@ -97,12 +85,9 @@ public:
 ScreenHook screenHook;
 ModalHook* installedHook = nullptr;
 
-} // namespace
+}  // namespace
 
-ModalHook& CurrentModalHook()
-{
-    return installedHook ? *installedHook : screenHook;
-}
+ModalHook& CurrentModalHook() { return installedHook ? *installedHook : screenHook; }
 
 ModalHook* SetModalHook(ModalHook* hook)
 {
@@ -115,25 +100,13 @@ ModalHook* SetModalHook(ModalHook* hook)
 
 ScriptedDialogs::ScriptedDialogs() : previous_(SetModalHook(this)) {}
 
-ScriptedDialogs::~ScriptedDialogs()
-{
-    SetModalHook(previous_);
-}
+ScriptedDialogs::~ScriptedDialogs() { SetModalHook(previous_); }
 
-void ScriptedDialogs::OnForm(std::function<void(TForm&)> script)
-{
-    formScripts_.push_back(std::move(script));
-}
+void ScriptedDialogs::OnForm(std::function<void(TForm&)> script) { formScripts_.push_back(std::move(script)); }
 
-void ScriptedDialogs::AnswerMessage(int result)
-{
-    messageAnswers_.push_back(result);
-}
+void ScriptedDialogs::AnswerMessage(int result) { messageAnswers_.push_back(result); }
 
-void ScriptedDialogs::AnswerInput(std::optional<QString> text)
-{
-    inputAnswers_.push_back(std::move(text));
-}
+void ScriptedDialogs::AnswerInput(std::optional<QString> text) { inputAnswers_.push_back(std::move(text)); }
 
 int ScriptedDialogs::RunForm(TForm& form)
 {

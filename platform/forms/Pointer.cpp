@@ -8,7 +8,7 @@ namespace {
 RecordedPointerMoves* recorder = nullptr;
 int hidden = 0;
 
-} // namespace
+}  // namespace
 
 void MovePointerBy(int dx, int dy)
 {
@@ -18,11 +18,7 @@ void MovePointerBy(int dx, int dy)
         QCursor::setPos(QCursor::pos() + QPoint(dx, dy));
 }
 
-RecordedPointerMoves::RecordedPointerMoves()
-    : previous_(recorder)
-{
-    recorder = this;
-}
+RecordedPointerMoves::RecordedPointerMoves() : previous_(recorder) { recorder = this; }
 
 RecordedPointerMoves::~RecordedPointerMoves() { recorder = previous_; }
 

@@ -11,8 +11,7 @@ class Property {
 public:
     Property(T initial, std::function<void(const T&)> changed)
         : value_(std::move(initial)), changed_(std::move(changed))
-    {
-    }
+    {}
     Property(const Property&) = delete;
     Property& operator=(const Property&) = delete;
 

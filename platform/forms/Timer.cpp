@@ -4,10 +4,8 @@
 #include <utility>
 
 TTimer::TTimer(int interval, bool enabled)
-    : Interval(interval, [this](const int&) { update(); }),
-      Enabled(enabled, [this](const bool&) { update(); }),
-      OnTimer(nullptr, [this](const std::function<void()>&) { update(); }),
-      timer_(std::make_unique<QTimer>())
+    : Interval(interval, [this](const int&) { update(); }), Enabled(enabled, [this](const bool&) { update(); }),
+      OnTimer(nullptr, [this](const std::function<void()>&) { update(); }), timer_(std::make_unique<QTimer>())
 {
     QObject::connect(timer_.get(), &QTimer::timeout, [this] {
         if (std::exchange(soon_, false))

@@ -17,8 +17,5 @@ struct MaskChannel {
             max = m >> shift;
         }
     }
-    uint8_t Get(uint32_t pixel) const
-    {
-        return max ? uint8_t(uint64_t((pixel & mask) >> shift) * 255 / max) : 0;
-    }
+    uint8_t Get(uint32_t pixel) const { return max ? uint8_t(uint64_t((pixel & mask) >> shift) * 255 / max) : 0; }
 };

@@ -38,7 +38,8 @@ TPixelFormat Normalized(TPixelFormat format)
 
 // Fills the pixels of every row with white in the given format and palette;
 // row padding stays 0.
-void FillWhite(uint8_t* pixels, int width, int height, int stride, TPixelFormat format, const std::vector<TRGBQuad>& palette)
+void FillWhite(uint8_t* pixels, int width, int height, int stride, TPixelFormat format,
+               const std::vector<TRGBQuad>& palette)
 {
     if (width == 0 || height == 0)
         return;
@@ -56,15 +57,9 @@ uint64_t TBitmap::NewVersion()
     return ++versions;
 }
 
-TBitmap::TBitmap()
-{
-    Allocate(0, 0, pf24bit);
-}
+TBitmap::TBitmap() { Allocate(0, 0, pf24bit); }
 
-TBitmap::TBitmap(int width, int height, TPixelFormat format)
-{
-    Allocate(width, height, Normalized(format));
-}
+TBitmap::TBitmap(int width, int height, TPixelFormat format) { Allocate(width, height, Normalized(format)); }
 
 TBitmap::TBitmap(int width, int height, TPixelFormat format, RowsToFollow)
 {
@@ -94,10 +89,7 @@ TBitmap& TBitmap::operator=(const TBitmap& other)
     return *this;
 }
 
-TBitmap::TBitmap(TBitmap&& other) noexcept
-{
-    *this = std::move(other);
-}
+TBitmap::TBitmap(TBitmap&& other) noexcept { *this = std::move(other); }
 
 TBitmap& TBitmap::operator=(TBitmap&& other) noexcept
 {
@@ -166,15 +158,9 @@ void TBitmap::TakePixels(TBitmap& other)
     Changed();
 }
 
-void TBitmap::SetWidth(int width)
-{
-    SetSize(width, height_);
-}
+void TBitmap::SetWidth(int width) { SetSize(width, height_); }
 
-void TBitmap::SetHeight(int height)
-{
-    SetSize(width_, height);
-}
+void TBitmap::SetHeight(int height) { SetSize(width_, height); }
 
 void TBitmap::SetSize(int width, int height)
 {
@@ -301,10 +287,7 @@ bool TBitmap::HasAlpha() const
     return false;
 }
 
-QImage TBitmap::ToQImage() const
-{
-    return ToQImage(QRect(0, 0, width_, height_));
-}
+QImage TBitmap::ToQImage() const { return ToQImage(QRect(0, 0, width_, height_)); }
 
 QImage TBitmap::ToQImage(const QRect& area) const
 {
@@ -366,10 +349,7 @@ void TBitmap::Assign(const TGraphic& source)
     }
 }
 
-void TBitmap::Draw(TCanvas& canvas, const TRect& rect)
-{
-    canvas.DrawBitmap(rect, *this);
-}
+void TBitmap::Draw(TCanvas& canvas, const TRect& rect) { canvas.DrawBitmap(rect, *this); }
 
 TColor TBitmap::TransparentColor() const
 {

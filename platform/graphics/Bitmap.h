@@ -103,7 +103,8 @@ public:
     // Loads from a DIB block (header, palette, bits); raises EInvalidGraphic when damaged.
     void LoadFromDIB(const QByteArray& dib);
     // CF_BITMAP and CF_DIB: a DIB block; the palette is the bitmap's.
-    void LoadFromClipboardFormat(unsigned format, const QByteArray& data, const std::vector<TRGBQuad>& palette) override;
+    void LoadFromClipboardFormat(unsigned format, const QByteArray& data,
+                                 const std::vector<TRGBQuad>& palette) override;
     void SaveToClipboardFormat(unsigned& format, QByteArray& data, std::vector<TRGBQuad>& palette) override;
 
     // Windows BMP files, keeping the file's format and palette (1, 4, 8 bits with

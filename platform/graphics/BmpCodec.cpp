@@ -15,7 +15,15 @@ using namespace pixels;
 
 namespace {
 
-enum : uint32_t { BI_RGB = 0, BI_RLE8 = 1, BI_RLE4 = 2, BI_BITFIELDS = 3, BI_JPEG = 4, BI_PNG = 5, BI_ALPHABITFIELDS = 6 };
+enum : uint32_t {
+    BI_RGB = 0,
+    BI_RLE8 = 1,
+    BI_RLE4 = 2,
+    BI_BITFIELDS = 3,
+    BI_JPEG = 4,
+    BI_PNG = 5,
+    BI_ALPHABITFIELDS = 6
+};
 constexpr int kFileHeaderSize = 14;
 constexpr int kInfoHeaderSize = 40;
 constexpr uint32_t kMaxHeaderSize = 4096;
@@ -25,13 +33,9 @@ constexpr int64_t kMaxPrefixBytes = limits::MaxBitmapPrefixBytes;
 // The largest DIB the pixel cap allows: 32 bits per pixel plus headers and palette.
 constexpr int64_t kMaxDibBytes = MaxPixelCount * 4 + kMaxPrefixBytes;
 
-[[noreturn]] void Fail(const QString& message)
-{
-    throw EInvalidGraphic(message);
-}
+[[noreturn]] void Fail(const QString& message) { throw EInvalidGraphic(message); }
 
 using BmpBytes = ByteReader<EInvalidGraphic>;
-
 
 // The header of a DIB, whatever its generation.
 struct DibHeader {
@@ -118,10 +122,8 @@ DibHeader ParseHeader(const uint8_t* data, int64_t size)
             Fail(QStringLiteral("Bitmap bit count %1 does not match its colour masks").arg(h.bits));
         break;
     case BI_JPEG:
-    case BI_PNG:
-        Fail(QStringLiteral("Bitmaps holding JPEG or PNG data are not supported"));
-    default:
-        Fail(QStringLiteral("Bitmap compression %1 is not supported").arg(h.compression));
+    case BI_PNG: Fail(QStringLiteral("Bitmaps holding JPEG or PNG data are not supported"));
+    default: Fail(QStringLiteral("Bitmap compression %1 is not supported").arg(h.compression));
     }
     return h;
 }
@@ -293,8 +295,9 @@ void TBitmap::LoadFromStream(TStream& stream)
         Fail(QStringLiteral("Bitmap file is truncated"));
     if (fileHeader[0] != 'B' || fileHeader[1] != 'M')
         Fail(QStringLiteral("Not a bitmap file (no \"BM\" signature)"));
-    const int64_t bitsOffset =
-        int64_t(BmpBytes(fileHeader, kFileHeaderSize, QStringLiteral("bitmap file header")).LE32At(10)) - kFileHeaderSize;
+    const int64_t bitsOffset
+        = int64_t(BmpBytes(fileHeader, kFileHeaderSize, QStringLiteral("bitmap file header")).LE32At(10))
+        - kFileHeaderSize;
     TBitmap loaded;
     int64_t used = -1;
     // Usually the file says where its pixels start: the headers and palette
@@ -303,7 +306,8 @@ void TBitmap::LoadFromStream(TStream& stream)
         QByteArray prefix(qsizetype(bitsOffset), Qt::Uninitialized);
         stream.ReadBuffer(prefix.data(), prefix.size());
         try {
-            used = loaded.DecodeDib(reinterpret_cast<const uint8_t*>(prefix.constData()), prefix.size(), bitsOffset, &stream);
+            used = loaded.DecodeDib(reinterpret_cast<const uint8_t*>(prefix.constData()), prefix.size(), bitsOffset,
+                                    &stream);
         } catch (const EInvalidGraphic&) {
             // Read it again as one block, which also serves files whose pixel
             // offset points into their headers.

@@ -19,10 +19,7 @@ public:
 
 namespace {
 
-QColor ToQColor(TColor color)
-{
-    return QColor::fromRgb(ToRgb(color));
-}
+QColor ToQColor(TColor color) { return QColor::fromRgb(ToRgb(color)); }
 
 // The raster operation of a pen mode; pmCopy, pmBlack and pmWhite draw plainly.
 QPainter::CompositionMode PenComposition(TPenMode mode)
@@ -44,10 +41,7 @@ QPainter::CompositionMode PenComposition(TPenMode mode)
     }
 }
 
-bool IsRasterPenMode(TPenMode mode)
-{
-    return PenComposition(mode) != QPainter::CompositionMode_SourceOver;
-}
+bool IsRasterPenMode(TPenMode mode) { return PenComposition(mode) != QPainter::CompositionMode_SourceOver; }
 
 QPen MakePen(const TPen& pen)
 {
@@ -70,7 +64,7 @@ QPen MakePen(const TPen& pen)
 
 QBrush MakeBrush(const TBrush& brush)
 {
-    static const Qt::BrushStyle styles[] = {Qt::SolidPattern, Qt::NoBrush, Qt::HorPattern, Qt::VerPattern,
+    static const Qt::BrushStyle styles[] = {Qt::SolidPattern, Qt::NoBrush,      Qt::HorPattern,   Qt::VerPattern,
                                             Qt::FDiagPattern, Qt::BDiagPattern, Qt::CrossPattern, Qt::DiagCrossPattern};
     return QBrush(ToQColor(brush.Color), styles[brush.Style]);
 }
@@ -107,17 +101,11 @@ QRect AreaRect(int x1, int y1, int x2, int y2)
 {
     return QRect(std::min(x1, x2), std::min(y1, y2), std::abs(x2 - x1), std::abs(y2 - y1));
 }
-QRect AreaRect(const TRect& r)
-{
-    return AreaRect(r.Left, r.Top, r.Right, r.Bottom);
-}
+QRect AreaRect(const TRect& r) { return AreaRect(r.Left, r.Top, r.Right, r.Bottom); }
 
 // The figure a one-pixel pen draws to cover exactly those pixels (Qt's outline
 // of a rectangle reaches one pixel past its width).
-QRect OutlineRect(int x1, int y1, int x2, int y2)
-{
-    return AreaRect(x1, y1, x2, y2).adjusted(0, 0, -1, -1);
-}
+QRect OutlineRect(int x1, int y1, int x2, int y2) { return AreaRect(x1, y1, x2, y2).adjusted(0, 0, -1, -1); }
 
 // The pixels a figure within r can touch with a pen of the given width.
 QRect Around(const QRect& r, int penWidth)
@@ -164,10 +152,7 @@ std::vector<int> NearestMap(int from, int to, bool otherShrinks)
 
 TCanvas::TCanvas(TBitmap& bitmap) : impl_(std::make_unique<Impl>()), bitmap_(&bitmap) {}
 
-TCanvas::TCanvas(QPainter& painter) : impl_(std::make_unique<Impl>())
-{
-    impl_->painter = &painter;
-}
+TCanvas::TCanvas(QPainter& painter) : impl_(std::make_unique<Impl>()) { impl_->painter = &painter; }
 
 TCanvas::~TCanvas() = default;
 
@@ -235,10 +220,7 @@ void TCanvas::Paint(const std::function<void(QPainter&)>& draw, bool rasterOp, c
     }
 }
 
-void TCanvas::MoveTo(int x, int y)
-{
-    penPos_ = {x, y};
-}
+void TCanvas::MoveTo(int x, int y) { penPos_ = {x, y}; }
 
 void TCanvas::LineTo(int x, int y)
 {
@@ -382,15 +364,9 @@ void TCanvas::TextRect(const TRect& r, int x, int y, const QString& text)
         false, clip);
 }
 
-int TCanvas::TextWidth(const QString& text)
-{
-    return QFontMetrics(MakeFont()).horizontalAdvance(text);
-}
+int TCanvas::TextWidth(const QString& text) { return QFontMetrics(MakeFont()).horizontalAdvance(text); }
 
-int TCanvas::TextHeight(const QString& text)
-{
-    return QFontMetrics(MakeFont()).height();
-}
+int TCanvas::TextHeight(const QString& text) { return QFontMetrics(MakeFont()).height(); }
 
 void TCanvas::Draw(int x, int y, TGraphic& graphic)
 {
@@ -514,7 +490,8 @@ void TCanvas::DrawImage(const TRect& r, const QImage& image)
             return;
         const QRect inside = visible.translated(-area.topLeft());
         part = QRect(r.Width() < 0 ? image.width() - 1 - inside.right() : inside.left(),
-                     r.Height() < 0 ? image.height() - 1 - inside.bottom() : inside.top(), inside.width(), inside.height());
+                     r.Height() < 0 ? image.height() - 1 - inside.bottom() : inside.top(), inside.width(),
+                     inside.height());
         area = visible;
     }
     const QImage scaled = (part == image.rect() ? image : image.copy(part))
@@ -570,14 +547,15 @@ void TCanvas::Blit(const TRect& dest, const Source& source, bool transparent, QR
 
     // The row path: a plain copy between 24- and 32-bit bitmaps writes the bytes.
     const TBitmap* from = source.Bitmap();
-    if (bitmap_ && from && from != bitmap_ && !transparent && CopyMode == cmSrcCopy && source.OnBitmap() &&
-        PaintsRowsDirectly(false) && (from->format_ == pf24bit || from->format_ == pf32bit)) {
+    if (bitmap_ && from && from != bitmap_ && !transparent && CopyMode == cmSrcCopy && source.OnBitmap()
+        && PaintsRowsDirectly(false) && (from->format_ == pf24bit || from->format_ == pf32bit)) {
         const int inBytes = from->format_ == pf24bit ? 3 : 4;
         const int outBytes = bitmap_->format_ == pf24bit ? 3 : 4;
         for (int j = 0; j < visible.height(); ++j) {
-            const uint8_t* in = from->ScanLine(source.Area().top() + sourceRow(j)) + size_t(source.Area().left()) * inBytes;
-            uint8_t* out = bitmap_->pixels_.data() + size_t(visible.top() + j) * bitmap_->stride_ +
-                           size_t(visible.left()) * outBytes;
+            const uint8_t* in
+                = from->ScanLine(source.Area().top() + sourceRow(j)) + size_t(source.Area().left()) * inBytes;
+            uint8_t* out = bitmap_->pixels_.data() + size_t(visible.top() + j) * bitmap_->stride_
+                + size_t(visible.left()) * outBytes;
             if (contiguous && inBytes == 3 && outBytes == 3) {
                 std::memcpy(out, in + size_t(cols[0]) * 3, cols.size() * 3);
                 continue;

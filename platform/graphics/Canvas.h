@@ -7,9 +7,9 @@
 
 #include "platform/graphics/Types.h"
 
-#include <QString>
 #include <QFont>
 #include <QImage>
+#include <QString>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -19,16 +19,39 @@ class TBitmap;
 class TGraphic;
 
 enum TPenStyle { psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear, psInsideFrame };
-enum TPenMode { pmBlack, pmWhite, pmNop, pmNot, pmCopy, pmNotCopy, pmMergePenNot, pmMaskPenNot,
-                pmMergeNotPen, pmMaskNotPen, pmMerge, pmNotMerge, pmMask, pmNotMask, pmXor, pmNotXor };
+enum TPenMode {
+    pmBlack,
+    pmWhite,
+    pmNop,
+    pmNot,
+    pmCopy,
+    pmNotCopy,
+    pmMergePenNot,
+    pmMaskPenNot,
+    pmMergeNotPen,
+    pmMaskNotPen,
+    pmMerge,
+    pmNotMerge,
+    pmMask,
+    pmNotMask,
+    pmXor,
+    pmNotXor
+};
 enum TBrushStyle { bsSolid, bsClear, bsHorizontal, bsVertical, bsFDiagonal, bsBDiagonal, bsCross, bsDiagCross };
 enum TFillStyle { fsSurface, fsBorder };
 enum TFontStyle : uint8_t { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
 using TFontStyles = uint8_t;  // bits of TFontStyle, as the settings file stores them
 // Raster operations of CopyRect and Draw.
-enum TCopyMode : uint32_t { cmSrcCopy = 0x00CC0020, cmSrcPaint = 0x00EE0086, cmSrcAnd = 0x008800C6,
-                            cmSrcInvert = 0x00660046, cmNotSrcCopy = 0x00330008, cmBlackness = 0x00000042,
-                            cmWhiteness = 0x00FF0062, cmMergeCopy = 0x00C000CA };
+enum TCopyMode : uint32_t {
+    cmSrcCopy = 0x00CC0020,
+    cmSrcPaint = 0x00EE0086,
+    cmSrcAnd = 0x008800C6,
+    cmSrcInvert = 0x00660046,
+    cmNotSrcCopy = 0x00330008,
+    cmBlackness = 0x00000042,
+    cmWhiteness = 0x00FF0062,
+    cmMergeCopy = 0x00C000CA
+};
 
 struct TPen {
     TColor Color = clBlack;

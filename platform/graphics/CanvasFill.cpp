@@ -168,7 +168,8 @@ void FillArea(TBitmap& bitmap, int x, int y, Area& area, bool fillStaysInside)
         SpanFill(bitmap, x, y, area);
         return;
     }
-    MarkedArea<Area> marked{area, bitmap.Width(), std::vector<uint8_t>(size_t(bitmap.Width()) * size_t(bitmap.Height()), 0)};
+    MarkedArea<Area> marked{area, bitmap.Width(),
+                            std::vector<uint8_t>(size_t(bitmap.Width()) * size_t(bitmap.Height()), 0)};
     SpanFill(bitmap, x, y, marked);
 }
 
@@ -216,23 +217,21 @@ void TCanvas::FloodFill(int x, int y, TColor color, TFillStyle style)
         FillArea(b, x, y, area, fillStaysInside);
     };
     switch (b.format_) {
-    case pf24bit:
-        fillStored(ByteArea<3>{});
-        break;
-    case pf32bit:
-        fillStored(ByteArea<4>{});
-        break;
+    case pf24bit: fillStored(ByteArea<3>{}); break;
+    case pf32bit: fillStored(ByteArea<4>{}); break;
     case pf15bit:
     case pf16bit: {
         const unsigned mask = b.format_ == pf15bit ? 0x7FFFu : 0xFFFFu;
-        WordArea area{(keyBytes[0] | (keyBytes[1] << 8)) & mask, mask, unsigned(fillBytes[0] | (fillBytes[1] << 8)), surface};
+        WordArea area{(keyBytes[0] | (keyBytes[1] << 8)) & mask, mask, unsigned(fillBytes[0] | (fillBytes[1] << 8)),
+                      surface};
         FillArea(b, x, y, area, fillStaysInside);
         break;
     }
     default: {
         IndexArea area{};
         for (int i = 0; i < 256; ++i)
-            area.matches[i] = (size_t(i) < b.palette_.size() ? ToColor(QuadToRgb(b.palette_[size_t(i)])) : clBlack) == key;
+            area.matches[i]
+                = (size_t(i) < b.palette_.size() ? ToColor(QuadToRgb(b.palette_[size_t(i)])) : clBlack) == key;
         area.bits = bits;
         area.fill = IndexAt(fillBytes, 0, bits);
         area.surface = surface;

@@ -37,7 +37,7 @@ constexpr std::array<uint32_t, 31> kSystemColors = {
     0x3399FF,  // 29 menu highlight
     0xF0F0F0,  // 30 menu bar
 };
-}
+}  // namespace
 
 TColor ColorToRGB(TColor color)
 {

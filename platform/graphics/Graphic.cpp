@@ -46,7 +46,8 @@ void TGraphic::SaveToClipboardFormat(unsigned&, QByteArray&, std::vector<TRGBQua
     throw EInvalidGraphic(QStringLiteral("Unsupported clipboard format"));
 }
 
-void TGraphic::Progress(TProgressStage stage, uint8_t percent, bool redrawNow, const TRect& changed, const QString& message)
+void TGraphic::Progress(TProgressStage stage, uint8_t percent, bool redrawNow, const TRect& changed,
+                        const QString& message)
 {
     if (OnProgress)
         OnProgress(this, stage, percent, redrawNow, changed, message);

@@ -20,8 +20,8 @@ enum : unsigned { CF_BITMAP = 2, CF_METAFILEPICT = 3, CF_DIB = 8, CF_ENHMETAFILE
 
 enum TProgressStage { psStarting = 0, psRunning = 1, psEnding = 2 };
 // Sender, stage, percent done (0..100), redraw now, the rectangle that changed, a message.
-using TProgressEvent =
-    std::function<void(TGraphic* sender, TProgressStage stage, uint8_t percent, bool redrawNow, const TRect& changed, const QString& message)>;
+using TProgressEvent = std::function<void(TGraphic* sender, TProgressStage stage, uint8_t percent, bool redrawNow,
+                                          const TRect& changed, const QString& message)>;
 using TNotifyEvent = std::function<void(void* sender)>;
 
 class TGraphic {

@@ -51,7 +51,8 @@ void TIcon::SaveToStream(TStream& stream)
 void TIcon::CreateIconIndirect(const TBitmap& colour, const TBitmap& mask)
 {
     if (colour.Empty() || colour.Width() != mask.Width() || colour.Height() != mask.Height())
-        throw EInvalidGraphicOperation(QStringLiteral("Cannot create an icon: the colour and mask bitmaps differ in size"));
+        throw EInvalidGraphicOperation(
+            QStringLiteral("Cannot create an icon: the colour and mask bitmaps differ in size"));
     QImage image = colour.ToQImage().convertToFormat(QImage::Format_ARGB32);
     for (int y = 0; y < image.height(); ++y) {
         auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
@@ -81,7 +82,4 @@ void TIcon::Assign(const TGraphic& source)
     TGraphic::Assign(source);
 }
 
-void TIcon::Draw(TCanvas& canvas, const TRect& rect)
-{
-    canvas.DrawImage(rect, image_);
-}
+void TIcon::Draw(TCanvas& canvas, const TRect& rect) { canvas.DrawImage(rect, image_); }

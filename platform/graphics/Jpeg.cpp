@@ -120,20 +120,11 @@ QByteArray Compress(const TBitmap& source, int quality)
 TJPEGImage::TJPEGImage() = default;
 TJPEGImage::~TJPEGImage() = default;
 
-int TJPEGImage::Width() const
-{
-    return width_;
-}
+int TJPEGImage::Width() const { return width_; }
 
-int TJPEGImage::Height() const
-{
-    return height_;
-}
+int TJPEGImage::Height() const { return height_; }
 
-bool TJPEGImage::Empty() const
-{
-    return data_.isEmpty();
-}
+bool TJPEGImage::Empty() const { return data_.isEmpty(); }
 
 void TJPEGImage::LoadFromStream(TStream& stream)
 {
@@ -156,10 +147,7 @@ void TJPEGImage::LoadFromStream(TStream& stream)
     Changed();
 }
 
-void TJPEGImage::SaveToStream(TStream& stream)
-{
-    stream.WriteBuffer(data_.constData(), data_.size());
-}
+void TJPEGImage::SaveToStream(TStream& stream) { stream.WriteBuffer(data_.constData(), data_.size()); }
 
 std::unique_ptr<TBitmap> TJPEGImage::Decode(int denominator) const
 {

@@ -134,10 +134,7 @@ private:
 constexpr U_SIZEL kReferencePixels{1920, 1440};
 constexpr U_SIZEL kReferenceMillimetres{508, 381};
 
-int32_t PixelsToHundredthsOfMm(int pixels)
-{
-    return int32_t(std::lround(pixels * 2540.0 / 96.0));
-}
+int32_t PixelsToHundredthsOfMm(int pixels) { return int32_t(std::lround(pixels * 2540.0 / 96.0)); }
 
 QByteArray EnhancedOfBitmap(const TBitmap& source)
 {
@@ -172,7 +169,8 @@ void TMetafile::Take(QByteArray data)
     data.truncate(qsizetype(layout.length));
     const QByteArray svg = layout.enhanced ? EnhancedToSvg(data, layout) : WindowsMetafileToSvg(data, layout);
     if (HasUnplacedCoordinates(svg))
-        throw EInvalidGraphic(QStringLiteral("The metafile could not be read: its drawing has coordinates that are not numbers"));
+        throw EInvalidGraphic(
+            QStringLiteral("The metafile could not be read: its drawing has coordinates that are not numbers"));
     auto renderer = std::make_shared<QSvgRenderer>(svg);
     if (!renderer->isValid())
         throw EInvalidGraphic(QStringLiteral("The metafile could not be read: its drawing could not be rendered"));

@@ -46,7 +46,8 @@ struct WmfMapping {
         for (int i = 0; i < 2; ++i) {
             if (mode == kMmText) {
                 out[i] = logical[i] - windowOrg[i] + viewportOrg[i];
-            } else if ((mode == kMmAnisotropic || mode == kMmIsotropic) && windowExtSet && viewportExtSet && windowExt[i] != 0) {
+            } else if ((mode == kMmAnisotropic || mode == kMmIsotropic) && windowExtSet && viewportExtSet
+                       && windowExt[i] != 0) {
                 out[i] = (logical[i] - windowOrg[i]) * viewportExt[i] / windowExt[i] + viewportOrg[i];
             } else {
                 return false;
@@ -67,7 +68,8 @@ void CheckPixels(int64_t width, int64_t height, const QString& what)
     if (width <= 0 || height <= 0)
         Refuse(QStringLiteral("%1 has no size").arg(what));
     if (width > limits::MaxPixelCount || height > limits::MaxPixelCount || width * height > limits::MaxPixelCount)
-        throw EInvalidGraphic(QStringLiteral("The metafile is too large: %1 is %2 x %3 pixels").arg(what).arg(width).arg(height));
+        throw EInvalidGraphic(
+            QStringLiteral("The metafile is too large: %1 is %2 x %3 pixels").arg(what).arg(width).arg(height));
 }
 
 // A bitmap header at offset `at` of a record of `length` bytes starting at `record`.
@@ -96,9 +98,16 @@ struct EmfBitmapField {
     int64_t field;
 };
 constexpr EmfBitmapField kEmfBitmaps[] = {
-    {U_EMR_BITBLT, 84},          {U_EMR_STRETCHBLT, 84}, {U_EMR_MASKBLT, 84},          {U_EMR_PLGBLT, 100},
-    {U_EMR_SETDIBITSTODEVICE, 48}, {U_EMR_STRETCHDIBITS, 48}, {U_EMR_ALPHABLEND, 84}, {U_EMR_TRANSPARENTBLT, 84},
-    {U_EMR_CREATEMONOBRUSH, 16}, {U_EMR_CREATEDIBPATTERNBRUSHPT, 16},
+    {U_EMR_BITBLT, 84},
+    {U_EMR_STRETCHBLT, 84},
+    {U_EMR_MASKBLT, 84},
+    {U_EMR_PLGBLT, 100},
+    {U_EMR_SETDIBITSTODEVICE, 48},
+    {U_EMR_STRETCHDIBITS, 48},
+    {U_EMR_ALPHABLEND, 84},
+    {U_EMR_TRANSPARENTBLT, 84},
+    {U_EMR_CREATEMONOBRUSH, 16},
+    {U_EMR_CREATEDIBPATTERNBRUSHPT, 16},
 };
 
 MetafileLayout CheckEnhanced(const uint8_t* data, const Reader& reader)
@@ -141,7 +150,10 @@ MetafileLayout CheckEnhanced(const uint8_t* data, const Reader& reader)
                 CheckBitmap(reader, at, length, reader.LE32At(at + bitmap.field));
         }
         if (!U_emf_record_safe(reinterpret_cast<const char*>(data + at)))
-            Refuse(QStringLiteral("record %1 at offset %2 (kind %3) does not hold what it says").arg(index).arg(at).arg(type));
+            Refuse(QStringLiteral("record %1 at offset %2 (kind %3) does not hold what it says")
+                       .arg(index)
+                       .arg(at)
+                       .arg(type));
         at += length;
         if (type == U_EMR_EOF)
             break;
@@ -165,8 +177,7 @@ int64_t WmfBitmapOffset(uint16_t function, uint32_t words)
         return 10;
     case 0x0D33:  // SETDIBTODEV
         return 24;
-    default:
-        return -1;
+    default: return -1;
     }
 }
 
@@ -216,11 +227,11 @@ MetafileLayout CheckWindows(const Reader& reader, bool placeable)
             mapping.mode = reader.LE16At(at + 6);
         if (words >= 5) {
             const double pair[2] = {double(int16_t(reader.LE16At(at + 8))), double(int16_t(reader.LE16At(at + 6)))};
-            double* target = function == kWmfSetWindowOrg     ? mapping.windowOrg
-                             : function == kWmfSetWindowExt   ? mapping.windowExt
-                             : function == kWmfSetViewportOrg ? mapping.viewportOrg
-                             : function == kWmfSetViewportExt ? mapping.viewportExt
-                                                              : nullptr;
+            double* target = function == kWmfSetWindowOrg ? mapping.windowOrg
+                : function == kWmfSetWindowExt            ? mapping.windowExt
+                : function == kWmfSetViewportOrg          ? mapping.viewportOrg
+                : function == kWmfSetViewportExt          ? mapping.viewportExt
+                                                          : nullptr;
             if (target) {
                 target[0] = pair[0];
                 target[1] = pair[1];
@@ -241,8 +252,8 @@ MetafileLayout CheckWindows(const Reader& reader, bool placeable)
         for (int i = 0; i < 4; ++i)
             box[i] = double(int16_t(reader.LE16At(6 + 2 * i)));
     }
-    layout.deviceBoxKnown = (placeable || extentFound) && mapping.Map(box[0], box[1], layout.deviceBox) &&
-                            mapping.Map(box[2], box[3], layout.deviceBox + 2);
+    layout.deviceBoxKnown = (placeable || extentFound) && mapping.Map(box[0], box[1], layout.deviceBox)
+        && mapping.Map(box[2], box[3], layout.deviceBox + 2);
     if (!placeable) {
         if (!extentFound)
             Refuse(QStringLiteral("it gives no size (no placeable header, no window extent)"));
@@ -254,10 +265,7 @@ MetafileLayout CheckWindows(const Reader& reader, bool placeable)
 
 }  // namespace
 
-int HundredthsOfMmToPixels(int64_t hundredths)
-{
-    return int((hundredths * 96 + 1270) / 2540);
-}
+int HundredthsOfMmToPixels(int64_t hundredths) { return int((hundredths * 96 + 1270) / 2540); }
 
 MetafileLayout CheckMetafile(const uint8_t* data, int64_t size)
 {

@@ -11,7 +11,7 @@ struct MetafileLayout {
     bool placeable = false;  // a WMF with the 22-byte placeable header in front
     int width = 0;           // pixels at 96 dpi
     int height = 0;
-    int64_t length = 0;      // bytes from the start to the end of the end record
+    int64_t length = 0;  // bytes from the start to the end of the end record
     // WMF: the picture's box (placeable box, or window origin and extent) in
     // the device units the records map it to, when the map mode is the text or
     // an anisotropic/isotropic one with its extents set; otherwise unknown.

@@ -64,35 +64,162 @@ struct NamedColour {
     const char* name;
     const wmfRGB* rgb;
 };
-#define N(name) {#name, &wmf_##name}
+#define N(name)                                                                                                        \
+    {                                                                                                                  \
+#name, &wmf_##name                                                                                             \
+    }
 const NamedColour kNamedColours[] = {
-    N(aliceblue), N(antiquewhite), N(aqua), N(aquamarine), N(azure), N(beige), N(bisque), N(black), N(blanchedalmond),
-    N(blue), N(blueviolet), N(brown), N(burlywood), N(cadetblue), N(chartreuse), N(chocolate), N(coral),
-    N(cornflowerblue), N(cornsilk), N(crimson), N(cyan), N(darkblue), N(darkcyan), N(darkgoldenrod), N(darkgray),
-    N(darkgreen), N(darkgrey), N(darkkhaki), N(darkmagenta), N(darkolivegreen), N(darkorange), N(darkorchid),
-    N(darkred), N(darksalmon), N(darkseagreen), N(darkslateblue), N(darkslategray), N(darkslategrey),
-    N(darkturquoise), N(darkviolet), N(deeppink), N(deepskyblue), N(dimgray), N(dimgrey), N(dodgerblue),
-    N(firebrick), N(floralwhite), N(forestgreen), N(fuchsia), N(gainsboro), N(ghostwhite), N(gold), N(goldenrod),
-    N(gray), N(grey), N(green), N(greenyellow), N(honeydew), N(hotpink), N(indianred), N(indigo), N(ivory), N(khaki),
-    N(lavender), N(lavenderblush), N(lawngreen), N(lemonchiffon), N(lightblue), N(lightcoral), N(lightcyan),
-    N(lightgoldenrodyellow), N(lightgray), N(lightgreen), N(lightgrey), N(lightpink), N(lightsalmon),
-    N(lightseagreen), N(lightskyblue), N(lightslategray), N(lightslategrey), N(lightsteelblue), N(lightyellow),
-    N(lime), N(limegreen), N(linen), N(magenta), N(maroon), N(mediumaquamarine), N(mediumblue), N(mediumorchid),
-    N(mediumpurple), N(mediumseagreen), N(mediumslateblue), N(mediumspringgreen), N(mediumturquoise),
-    N(mediumvioletred), N(midnightblue), N(mintcream), N(mistyrose), N(moccasin), N(navajowhite), N(navy),
-    N(oldlace), N(olive), N(olivedrab), N(orange), N(orangered), N(orchid), N(palegoldenrod), N(palegreen),
-    N(paleturquoise), N(palevioletred), N(papayawhip), N(peachpuff), N(peru), N(pink), N(plum), N(powderblue),
-    N(purple), N(red), N(rosybrown), N(royalblue), N(saddlebrown), N(salmon), N(sandybrown), N(seagreen),
-    N(seashell), N(sienna), N(silver), N(skyblue), N(slateblue), N(slategray), N(slategrey), N(snow),
-    N(springgreen), N(steelblue), N(tan), N(teal), N(thistle), N(tomato), N(turquoise), N(violet), N(wheat),
-    N(white), N(whitesmoke), N(yellow), N(yellowgreen),
+    N(aliceblue),
+    N(antiquewhite),
+    N(aqua),
+    N(aquamarine),
+    N(azure),
+    N(beige),
+    N(bisque),
+    N(black),
+    N(blanchedalmond),
+    N(blue),
+    N(blueviolet),
+    N(brown),
+    N(burlywood),
+    N(cadetblue),
+    N(chartreuse),
+    N(chocolate),
+    N(coral),
+    N(cornflowerblue),
+    N(cornsilk),
+    N(crimson),
+    N(cyan),
+    N(darkblue),
+    N(darkcyan),
+    N(darkgoldenrod),
+    N(darkgray),
+    N(darkgreen),
+    N(darkgrey),
+    N(darkkhaki),
+    N(darkmagenta),
+    N(darkolivegreen),
+    N(darkorange),
+    N(darkorchid),
+    N(darkred),
+    N(darksalmon),
+    N(darkseagreen),
+    N(darkslateblue),
+    N(darkslategray),
+    N(darkslategrey),
+    N(darkturquoise),
+    N(darkviolet),
+    N(deeppink),
+    N(deepskyblue),
+    N(dimgray),
+    N(dimgrey),
+    N(dodgerblue),
+    N(firebrick),
+    N(floralwhite),
+    N(forestgreen),
+    N(fuchsia),
+    N(gainsboro),
+    N(ghostwhite),
+    N(gold),
+    N(goldenrod),
+    N(gray),
+    N(grey),
+    N(green),
+    N(greenyellow),
+    N(honeydew),
+    N(hotpink),
+    N(indianred),
+    N(indigo),
+    N(ivory),
+    N(khaki),
+    N(lavender),
+    N(lavenderblush),
+    N(lawngreen),
+    N(lemonchiffon),
+    N(lightblue),
+    N(lightcoral),
+    N(lightcyan),
+    N(lightgoldenrodyellow),
+    N(lightgray),
+    N(lightgreen),
+    N(lightgrey),
+    N(lightpink),
+    N(lightsalmon),
+    N(lightseagreen),
+    N(lightskyblue),
+    N(lightslategray),
+    N(lightslategrey),
+    N(lightsteelblue),
+    N(lightyellow),
+    N(lime),
+    N(limegreen),
+    N(linen),
+    N(magenta),
+    N(maroon),
+    N(mediumaquamarine),
+    N(mediumblue),
+    N(mediumorchid),
+    N(mediumpurple),
+    N(mediumseagreen),
+    N(mediumslateblue),
+    N(mediumspringgreen),
+    N(mediumturquoise),
+    N(mediumvioletred),
+    N(midnightblue),
+    N(mintcream),
+    N(mistyrose),
+    N(moccasin),
+    N(navajowhite),
+    N(navy),
+    N(oldlace),
+    N(olive),
+    N(olivedrab),
+    N(orange),
+    N(orangered),
+    N(orchid),
+    N(palegoldenrod),
+    N(palegreen),
+    N(paleturquoise),
+    N(palevioletred),
+    N(papayawhip),
+    N(peachpuff),
+    N(peru),
+    N(pink),
+    N(plum),
+    N(powderblue),
+    N(purple),
+    N(red),
+    N(rosybrown),
+    N(royalblue),
+    N(saddlebrown),
+    N(salmon),
+    N(sandybrown),
+    N(seagreen),
+    N(seashell),
+    N(sienna),
+    N(silver),
+    N(skyblue),
+    N(slateblue),
+    N(slategray),
+    N(slategrey),
+    N(snow),
+    N(springgreen),
+    N(steelblue),
+    N(tan),
+    N(teal),
+    N(thistle),
+    N(tomato),
+    N(turquoise),
+    N(violet),
+    N(wheat),
+    N(white),
+    N(whitesmoke),
+    N(yellow),
+    N(yellowgreen),
 };
 #undef N
 
-uint32_t RgbKey(const wmfRGB& c)
-{
-    return uint32_t(c.r) | uint32_t(c.g) << 8 | uint32_t(c.b) << 16;
-}
+uint32_t RgbKey(const wmfRGB& c) { return uint32_t(c.r) | uint32_t(c.g) << 8 | uint32_t(c.b) << 16; }
 
 // Where the colour of a WMF record sits (SETBKCOLOR, SETTEXTCOLOR,
 // CREATEPENINDIRECT, CREATEBRUSHINDIRECT, SETPIXEL), or -1.
@@ -101,14 +228,10 @@ int64_t ColourOffset(uint16_t function)
     switch (function) {
     case 0x0201:
     case 0x0209:
-    case 0x041F:
-        return 6;
-    case 0x02FA:
-        return 12;
-    case 0x02FC:
-        return 8;
-    default:
-        return -1;
+    case 0x041F: return 6;
+    case 0x02FA: return 12;
+    case 0x02FC: return 8;
+    default: return -1;
     }
 }
 
@@ -217,7 +340,8 @@ QByteArray WindowsMetafileToSvg(QByteArray data, const MetafileLayout& layout)
     // libwmf's SVG device gives each bitmap its place and size and then scales
     // it by them once more in a transform; the transform goes.
     QString text = QString::fromUtf8(out, qsizetype(outLength));
-    static const QRegularExpression imageTransform(QStringLiteral("(<image\\b[^>]*?)\\s*transform=\"matrix\\([^)]*\\)\""));
+    static const QRegularExpression imageTransform(
+        QStringLiteral("(<image\\b[^>]*?)\\s*transform=\"matrix\\([^)]*\\)\""));
     text.replace(imageTransform, QStringLiteral("\\1"));
     return RestoreColours(std::move(text), names).toUtf8();
 }

@@ -13,7 +13,8 @@ std::vector<TFileFormatEntry>& FileFormatList()
 {
     static std::vector<TFileFormatEntry> list = {
         {QStringLiteral("wmf"), QStringLiteral("Metafiles"), 0, GraphicClassOf<TMetafile>(QStringLiteral("TMetafile"))},
-        {QStringLiteral("emf"), QStringLiteral("Enhanced Metafiles"), 0, GraphicClassOf<TMetafile>(QStringLiteral("TMetafile"))},
+        {QStringLiteral("emf"), QStringLiteral("Enhanced Metafiles"), 0,
+         GraphicClassOf<TMetafile>(QStringLiteral("TMetafile"))},
         {QStringLiteral("ico"), QStringLiteral("Icons"), 0, GraphicClassOf<TIcon>(QStringLiteral("TIcon"))},
         {QStringLiteral("bmp"), QStringLiteral("Bitmaps"), 0, GraphicClassOf<TBitmap>(QStringLiteral("TBitmap"))},
     };
@@ -43,10 +44,7 @@ QString ExtensionOf(const QString& fileName)
 TPicture::TPicture() = default;
 TPicture::~TPicture() = default;
 
-void TPicture::SetGraphic(std::unique_ptr<TGraphic> graphic)
-{
-    graphic_ = std::move(graphic);
-}
+void TPicture::SetGraphic(std::unique_ptr<TGraphic> graphic) { graphic_ = std::move(graphic); }
 
 TBitmap& TPicture::Bitmap()
 {
@@ -59,15 +57,9 @@ TBitmap& TPicture::Bitmap()
     return *bitmap;
 }
 
-int TPicture::Width() const
-{
-    return graphic_ ? graphic_->Width() : 0;
-}
+int TPicture::Width() const { return graphic_ ? graphic_->Width() : 0; }
 
-int TPicture::Height() const
-{
-    return graphic_ ? graphic_->Height() : 0;
-}
+int TPicture::Height() const { return graphic_ ? graphic_->Height() : 0; }
 
 void TPicture::LoadFromFile(const QString& fileName)
 {
@@ -117,7 +109,8 @@ void TPicture::Assign(const TGraphic* graphic)
     graphic_ = std::move(copy);
 }
 
-void TPicture::RegisterFileFormat(const QString& extension, const QString& description, const TGraphicClass& graphicClass)
+void TPicture::RegisterFileFormat(const QString& extension, const QString& description,
+                                  const TGraphicClass& graphicClass)
 {
     FileFormatList().push_back({extension.toLower(), description, 0, graphicClass});
 }
@@ -130,18 +123,13 @@ void TPicture::RegisterClipboardFormat(unsigned format, const TGraphicClass& gra
 void TPicture::UnregisterGraphicClass(const QString& className)
 {
     std::erase_if(FileFormatList(), [&](const TFileFormatEntry& e) { return e.graphicClass.name == className; });
-    std::erase_if(ClipboardFormatList(), [&](const TClipboardFormatEntry& e) { return e.graphicClass.name == className; });
+    std::erase_if(ClipboardFormatList(),
+                  [&](const TClipboardFormatEntry& e) { return e.graphicClass.name == className; });
 }
 
-const std::vector<TFileFormatEntry>& TPicture::FileFormats()
-{
-    return FileFormatList();
-}
+const std::vector<TFileFormatEntry>& TPicture::FileFormats() { return FileFormatList(); }
 
-const std::vector<TClipboardFormatEntry>& TPicture::ClipboardFormats()
-{
-    return ClipboardFormatList();
-}
+const std::vector<TClipboardFormatEntry>& TPicture::ClipboardFormats() { return ClipboardFormatList(); }
 
 const TGraphicClass* TPicture::FindFileFormat(const QString& extension)
 {

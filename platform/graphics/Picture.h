@@ -50,7 +50,8 @@ public:
     // Passed to the graphic while it loads.
     TProgressEvent OnProgress;
 
-    static void RegisterFileFormat(const QString& extension, const QString& description, const TGraphicClass& graphicClass);
+    static void RegisterFileFormat(const QString& extension, const QString& description,
+                                   const TGraphicClass& graphicClass);
     static void RegisterClipboardFormat(unsigned format, const TGraphicClass& graphicClass);
     static void UnregisterGraphicClass(const QString& className);
     static const std::vector<TFileFormatEntry>& FileFormats();

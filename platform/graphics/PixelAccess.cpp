@@ -105,7 +105,8 @@ void ReadRow(const uint8_t* row, int width, TPixelFormat format, const std::vect
     }
 }
 
-void ReadRowPart(const uint8_t* row, int x, int width, TPixelFormat format, const std::vector<TRGBQuad>& palette, QRgb* out)
+void ReadRowPart(const uint8_t* row, int x, int width, TPixelFormat format, const std::vector<TRGBQuad>& palette,
+                 QRgb* out)
 {
     const int bits = BitsPerPixel(format);
     if (bits >= 8) {

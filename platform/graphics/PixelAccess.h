@@ -48,7 +48,8 @@ inline void SetIndexAt(uint8_t* row, int x, int bits, int index)
         break;
     }
     case 4:
-        row[x >> 1] = (x & 1) ? uint8_t((row[x >> 1] & 0xF0) | (index & 0x0F)) : uint8_t((row[x >> 1] & 0x0F) | (index << 4));
+        row[x >> 1]
+            = (x & 1) ? uint8_t((row[x >> 1] & 0xF0) | (index & 0x0F)) : uint8_t((row[x >> 1] & 0x0F) | (index << 4));
         break;
     default: row[x] = uint8_t(index);
     }
@@ -71,6 +72,7 @@ private:
 void ReadRow(const uint8_t* row, int width, TPixelFormat format, const std::vector<TRGBQuad>& palette, QRgb* out);
 void WriteRow(const QRgb* in, int width, TPixelFormat format, PaletteMatcher* matcher, uint8_t* row);
 // ReadRow of the `width` pixels from column x on.
-void ReadRowPart(const uint8_t* row, int x, int width, TPixelFormat format, const std::vector<TRGBQuad>& palette, QRgb* out);
+void ReadRowPart(const uint8_t* row, int x, int width, TPixelFormat format, const std::vector<TRGBQuad>& palette,
+                 QRgb* out);
 
 }  // namespace pixels

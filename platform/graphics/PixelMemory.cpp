@@ -16,10 +16,7 @@
 
 namespace {
 
-size_t RoundUp(size_t size, size_t step)
-{
-    return (size + step - 1) / step * step;
-}
+size_t RoundUp(size_t size, size_t step) { return (size + step - 1) / step * step; }
 
 // size bytes (a multiple of SlabBytes) at an address aligned to SlabBytes, zero,
 // asked to be backed by large pages.
@@ -39,10 +36,7 @@ uint8_t* MapAligned(size_t size)
     return aligned;
 }
 
-void Unmap(uint8_t* block, size_t size)
-{
-    munmap(block, size);
-}
+void Unmap(uint8_t* block, size_t size) { munmap(block, size); }
 
 #if !PIXVALE_PLAIN_PIXEL_MEMORY
 PixelArena& Arena()
@@ -190,7 +184,8 @@ uint8_t* PixelArena::TakeBig(size_t size, bool zeroed)
     const size_t bytes = RoundUp(size, SlabBytes);
     {
         std::lock_guard guard(lock_);
-        const auto spare = std::find_if(spares_.begin(), spares_.end(), [bytes](const Spare& s) { return s.bytes == bytes; });
+        const auto spare
+            = std::find_if(spares_.begin(), spares_.end(), [bytes](const Spare& s) { return s.bytes == bytes; });
         if (spare != spares_.end()) {
             uint8_t* block = spare->block;
             spares_.erase(spare);
@@ -259,7 +254,4 @@ PixelMemory& PixelMemory::operator=(const PixelMemory& other)
     return *this;
 }
 
-PixelMemory::~PixelMemory()
-{
-    Free(data_, size_);
-}
+PixelMemory::~PixelMemory() { Free(data_, size_); }

@@ -59,7 +59,7 @@ private:
         size_t blockBytes = 0;
         int capacity = 0;
         int used = 0;
-        int untouched = 0;             // blocks from here on were never handed out
+        int untouched = 0;            // blocks from here on were never handed out
         std::vector<uint8_t*> freed;  // handed out and given back
     };
     struct Spare {
@@ -75,10 +75,10 @@ private:
     void KeepSlabsReady();
 
     mutable std::mutex lock_;
-    std::unordered_map<uintptr_t, Slab> slabs_;                  // by base address
+    std::unordered_map<uintptr_t, Slab> slabs_;                // by base address
     std::unordered_map<size_t, std::vector<Slab*>> withRoom_;  // by size class
-    std::vector<Spare> spares_;                                  // oldest first
-    std::vector<uint8_t*> ready_;                                // mapped, touched, zero
+    std::vector<Spare> spares_;                                // oldest first
+    std::vector<uint8_t*> ready_;                              // mapped, touched, zero
     std::condition_variable readyWanted_;
     bool ending_ = false;
     std::thread filler_;  // started by the first slab

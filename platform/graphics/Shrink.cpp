@@ -13,7 +13,10 @@ TBitmap ShrinkBitmap(const TBitmap& source, int width, int height)
     const int bytes = source.PixelFormat() == pf24bit ? 3 : source.PixelFormat() == pf32bit ? 4 : 0;
     if (bytes == 0 || width < 1 || height < 1 || width > sourceWidth || height > sourceHeight)
         throw EInvalidGraphic(QStringLiteral("Cannot shrink a bitmap of %1 x %2 pixels to %3 x %4")
-                                  .arg(sourceWidth).arg(sourceHeight).arg(width).arg(height));
+                                  .arg(sourceWidth)
+                                  .arg(sourceHeight)
+                                  .arg(width)
+                                  .arg(height));
     // Column x of the copy covers the source columns from starts[x] to starts[x + 1].
     std::vector<int> starts(size_t(width) + 1);
     for (int x = 0; x <= width; ++x)

@@ -126,8 +126,7 @@ void AviFile::CreateVideoStream(const VideoSettings& settings)
         options.Set("crf", QByteArray::number(RateFactorFor(settings.quality)));
         options.Set("x264-params", "scenecut=0");
         break;
-    case Compressor::Lossless:
-        break;
+    case Compressor::Lossless: break;
     }
     Checked(avcodec_open2(encoder_, codec, options.Address()));
 
@@ -155,7 +154,8 @@ void AviFile::CreateVideoStream(const VideoSettings& settings)
 
 void AviFile::CreateSoundStream(const WavSound& sound)
 {
-    if (sound.codecId == AV_CODEC_ID_NONE || av_codec_get_tag(format_->oformat->codec_tag, AVCodecID(sound.codecId)) == 0)
+    if (sound.codecId == AV_CODEC_ID_NONE
+        || av_codec_get_tag(format_->oformat->codec_tag, AVCodecID(sound.codecId)) == 0)
         throw MediaError(AVERROR_INVALIDDATA);
     soundStream_ = avformat_new_stream(format_, nullptr);
     if (!soundStream_)
@@ -227,7 +227,8 @@ void AviFile::WriteFrame(const uint8_t* bottomUpRows, int stride, const std::vec
         sws_scale(scaler_, sourcePlanes, sourceStrides, 0, height, frame_->data, frame_->linesize);
     } else {
         for (int y = 0; y < height; ++y)
-            std::memcpy(frame_->data[0] + int64_t(frame_->linesize[0]) * y, sourcePlanes[0] + int64_t(sourceStrides[0]) * y,
+            std::memcpy(frame_->data[0] + int64_t(frame_->linesize[0]) * y,
+                        sourcePlanes[0] + int64_t(sourceStrides[0]) * y,
                         size_t(std::min(frame_->linesize[0], std::abs(sourceStrides[0]))));
         if (video_.bitsPerPixel <= 8)
             std::memcpy(frame_->data[1], colours, sizeof colours);
@@ -248,8 +249,8 @@ void AviFile::WriteSound(const QString& wavNativePath, const WavSound& sound)
     const int64_t blocks = std::max<int64_t>(1, kSoundPacketBytes / sound.blockAlign);
     const int64_t chunk = blocks * sound.blockAlign;
     const int64_t framesPerBlock = sound.dataSize >= sound.blockAlign && sound.sampleFrames > 0
-                                       ? sound.sampleFrames / (sound.dataSize / sound.blockAlign)
-                                       : 0;
+        ? sound.sampleFrames / (sound.dataSize / sound.blockAlign)
+        : 0;
     int64_t copied = 0;
     int64_t pts = 0;
     while (copied < sound.dataSize) {

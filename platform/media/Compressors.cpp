@@ -12,8 +12,8 @@ extern "C" {
 
 uint32_t FourCC(const char* code)
 {
-    return uint32_t(uint8_t(code[0])) | uint32_t(uint8_t(code[1])) << 8 | uint32_t(uint8_t(code[2])) << 16 |
-           uint32_t(uint8_t(code[3])) << 24;
+    return uint32_t(uint8_t(code[0])) | uint32_t(uint8_t(code[1])) << 8 | uint32_t(uint8_t(code[2])) << 16
+        | uint32_t(uint8_t(code[3])) << 24;
 }
 
 namespace {
@@ -112,12 +112,6 @@ QStringList UsableCompressors(int width, int height, int bitsPerPixel)
     return items;
 }
 
-int QuantiserFor(int quality)
-{
-    return 31 - int(std::nearbyint(29.0 * quality / 10000.0));
-}
+int QuantiserFor(int quality) { return 31 - int(std::nearbyint(29.0 * quality / 10000.0)); }
 
-int RateFactorFor(int quality)
-{
-    return 40 - int(std::nearbyint(25.0 * quality / 10000.0));
-}
+int RateFactorFor(int quality) { return 40 - int(std::nearbyint(25.0 * quality / 10000.0)); }

@@ -20,10 +20,10 @@ struct AVCodec;
 
 struct Compressor {
     enum Scale { Quantiser, RateFactor, Lossless };
-    const char* code;     // four characters, as the AVI file tags the stream
-    const char* encoder;  // the libavcodec encoder's name
-    const char* name;     // shown after the code, at most 16 characters
-    Scale scale;          // how the quality 0..10000 reaches the encoder
+    const char* code;         // four characters, as the AVI file tags the stream
+    const char* encoder;      // the libavcodec encoder's name
+    const char* name;         // shown after the code, at most 16 characters
+    Scale scale;              // how the quality 0..10000 reaches the encoder
     AVPixelFormat preferred;  // the format a lossy encoder gets; NONE: the nearest to the frames
 };
 

@@ -32,10 +32,7 @@ int GainToVolume(double gain, VolumeLaw law)
     return std::clamp(int(std::nearbyint(10000.0 + decibels * 100.0)), 0, 10000);
 }
 
-TFilterGraph::TFilterGraph(QObject* parent)
-    : QObject(parent)
-{
-}
+TFilterGraph::TFilterGraph(QObject* parent) : QObject(parent) {}
 
 TFilterGraph::~TFilterGraph()
 {
@@ -146,13 +143,14 @@ bool TFilterGraph::Loaded() const
     if (!player_)
         return false;
     const auto status = player_->mediaStatus();
-    return status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferedMedia || status == QMediaPlayer::BufferingMedia
-        || status == QMediaPlayer::EndOfMedia;
+    return status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferedMedia
+        || status == QMediaPlayer::BufferingMedia || status == QMediaPlayer::EndOfMedia;
 }
 
 bool TFilterGraph::Failed() const
 {
-    return player_ && (player_->mediaStatus() == QMediaPlayer::InvalidMedia || player_->error() != QMediaPlayer::NoError);
+    return player_
+        && (player_->mediaStatus() == QMediaPlayer::InvalidMedia || player_->error() != QMediaPlayer::NoError);
 }
 
 bool TFilterGraph::AtEnd() const { return player_ && player_->mediaStatus() == QMediaPlayer::EndOfMedia; }

@@ -21,15 +21,9 @@ constexpr uint16_t kTagPcm = 1;
 constexpr uint16_t kTagFloat = 3;
 constexpr uint16_t kTagExtensible = 0xFFFE;
 
-uint16_t Le16(const QByteArray& bytes, int offset)
-{
-    return qFromLittleEndian<uint16_t>(bytes.constData() + offset);
-}
+uint16_t Le16(const QByteArray& bytes, int offset) { return qFromLittleEndian<uint16_t>(bytes.constData() + offset); }
 
-uint32_t Le32(const QByteArray& bytes, int offset)
-{
-    return qFromLittleEndian<uint32_t>(bytes.constData() + offset);
-}
+uint32_t Le32(const QByteArray& bytes, int offset) { return qFromLittleEndian<uint32_t>(bytes.constData() + offset); }
 
 AVCodecID CodecOf(uint16_t tag, uint16_t bits)
 {

@@ -4,8 +4,8 @@
 // header that claims more data than the file has is read only as far as the
 // file goes; an odd chunk walk ends after a bounded number of chunks.
 
-#include <QIODevice>
 #include <QByteArray>
+#include <QIODevice>
 #include <QString>
 
 #include <cstdint>

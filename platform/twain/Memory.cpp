@@ -20,19 +20,22 @@ struct Blocks {
     std::unordered_map<const void*, std::unique_ptr<Block>> live;
 };
 
-Blocks& AllBlocks() {
+Blocks& AllBlocks()
+{
     static Blocks blocks;
     return blocks;
 }
 
-Block* Find(Blocks& blocks, TW_HANDLE handle) {
+Block* Find(Blocks& blocks, TW_HANDLE handle)
+{
     auto it = blocks.live.find(handle);
     return it == blocks.live.end() ? nullptr : it->second.get();
 }
 
 }  // namespace
 
-TW_HANDLE MemAlloc(size_t size) {
+TW_HANDLE MemAlloc(size_t size)
+{
     auto block = std::make_unique<Block>();
     if (size > 0) {
         block->bytes.reset(new (std::nothrow) unsigned char[size]());
@@ -47,7 +50,8 @@ TW_HANDLE MemAlloc(size_t size) {
     return handle;
 }
 
-void* MemLock(TW_HANDLE handle) {
+void* MemLock(TW_HANDLE handle)
+{
     Blocks& blocks = AllBlocks();
     std::lock_guard guard(blocks.mutex);
     Block* block = Find(blocks, handle);
@@ -57,33 +61,38 @@ void* MemLock(TW_HANDLE handle) {
     return block->bytes.get();
 }
 
-void MemUnlock(TW_HANDLE handle) {
+void MemUnlock(TW_HANDLE handle)
+{
     Blocks& blocks = AllBlocks();
     std::lock_guard guard(blocks.mutex);
     if (Block* block = Find(blocks, handle); block && block->locks > 0)
         --block->locks;
 }
 
-size_t MemSize(TW_HANDLE handle) {
+size_t MemSize(TW_HANDLE handle)
+{
     Blocks& blocks = AllBlocks();
     std::lock_guard guard(blocks.mutex);
     Block* block = Find(blocks, handle);
     return block ? block->size : 0;
 }
 
-void MemFree(TW_HANDLE handle) {
+void MemFree(TW_HANDLE handle)
+{
     Blocks& blocks = AllBlocks();
     std::lock_guard guard(blocks.mutex);
     blocks.live.erase(handle);
 }
 
-size_t MemBlocksAlive() {
+size_t MemBlocksAlive()
+{
     Blocks& blocks = AllBlocks();
     std::lock_guard guard(blocks.mutex);
     return blocks.live.size();
 }
 
-OwnedHandle& OwnedHandle::operator=(OwnedHandle&& other) noexcept {
+OwnedHandle& OwnedHandle::operator=(OwnedHandle&& other) noexcept
+{
     if (this != &other) {
         MemFree(handle_);
         handle_ = other.Release();
@@ -91,7 +100,8 @@ OwnedHandle& OwnedHandle::operator=(OwnedHandle&& other) noexcept {
     return *this;
 }
 
-TW_HANDLE OwnedHandle::Release() {
+TW_HANDLE OwnedHandle::Release()
+{
     TW_HANDLE handle = handle_;
     handle_ = nullptr;
     return handle;

@@ -19,7 +19,8 @@ namespace {
 // keep their loaded state, and devices are listed afresh on each request.
 class SaneLibrary {
 public:
-    static bool Ok() {
+    static bool Ok()
+    {
         static const bool ok = sane_init(nullptr, nullptr) == SANE_STATUS_GOOD;
         return ok;
     }
@@ -34,7 +35,8 @@ struct Picture {
 
 class SaneSource : public SourceBase {
 public:
-    explicit SaneSource(const SANE_Device& device) : name_(device.name) {
+    explicit SaneSource(const SANE_Device& device) : name_(device.name)
+    {
         identity_.Version.MajorNum = 1;
         identity_.ProtocolMajor = 1;
         identity_.ProtocolMinor = 9;
@@ -47,12 +49,11 @@ public:
 
     TW_IDENTITY Identity() const override { return identity_; }
 
-    TW_UINT16 Entry(TW_IDENTITY*, TW_UINT32, TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data) override {
+    TW_UINT16 Entry(TW_IDENTITY*, TW_UINT32, TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data) override
+    {
         switch (dat) {
-        case DAT_STATUS:
-            return Status(data);
-        case DAT_CAPABILITY:
-            return Capability(msg, static_cast<TW_CAPABILITY*>(data));
+        case DAT_STATUS: return Status(data);
+        case DAT_CAPABILITY: return Capability(msg, static_cast<TW_CAPABILITY*>(data));
         case DAT_USERINTERFACE:
             if (msg == MSG_ENABLEDS || msg == MSG_ENABLEDSUIONLY) {
                 if (!Open())
@@ -60,35 +61,32 @@ public:
                 Post(MSG_XFERREADY);
             }
             return TWRC_SUCCESS;
-        case DAT_EVENT:
-            return NextEvent(data);
-        case DAT_IMAGEINFO:
-            return ImageInfo(static_cast<TW_IMAGEINFO*>(data));
+        case DAT_EVENT: return NextEvent(data);
+        case DAT_IMAGEINFO: return ImageInfo(static_cast<TW_IMAGEINFO*>(data));
         case DAT_SETUPMEMXFER: {
             const auto row = TW_UINT32(std::max(picture_.bytesPerRow, 1));
             *static_cast<TW_SETUPMEMXFER*>(data) = {row, row * 64, row * 64};
             return TWRC_SUCCESS;
         }
-        case DAT_IMAGEMEMXFER:
-            return Strip(static_cast<TW_IMAGEMEMXFER*>(data));
-        case DAT_IMAGENATIVEXFER:
-            return Native(static_cast<TW_HANDLE*>(data));
+        case DAT_IMAGEMEMXFER: return Strip(static_cast<TW_IMAGEMEMXFER*>(data));
+        case DAT_IMAGENATIVEXFER: return Native(static_cast<TW_HANDLE*>(data));
         case DAT_PENDINGXFERS:
             static_cast<TW_PENDINGXFERS*>(data)->Count = 0;
             scanned_ = false;
             return TWRC_SUCCESS;
-        default:
-            return TWRC_SUCCESS;
+        default: return TWRC_SUCCESS;
         }
     }
 
 private:
-    static void Copy(char (&field)[TwStr32Size], const std::string& text) {
+    static void Copy(char (&field)[TwStr32Size], const std::string& text)
+    {
         std::memset(field, 0, TwStr32Size);
         std::memcpy(field, text.data(), std::min<size_t>(text.size(), TwStr32Size - 1));
     }
 
-    bool Open() {
+    bool Open()
+    {
         if (handle_)
             return true;
         if (sane_open(name_.c_str(), &handle_) != SANE_STATUS_GOOD) {
@@ -98,14 +96,16 @@ private:
         return true;
     }
 
-    void Close() {
+    void Close()
+    {
         if (handle_)
             sane_close(handle_);
         handle_ = nullptr;
     }
 
     // Sets a SANE option by name (a string or a word value).
-    bool SetOption(const char* name, const std::string* text, SANE_Word word) {
+    bool SetOption(const char* name, const std::string* text, SANE_Word word)
+    {
         if (!Open())
             return false;
         for (SANE_Int i = 1;; ++i) {
@@ -117,8 +117,8 @@ private:
             if (d->type == SANE_TYPE_STRING && text) {
                 std::vector<char> value(size_t(std::max<SANE_Int>(d->size, SANE_Int(text->size() + 1))), 0);
                 std::memcpy(value.data(), text->data(), text->size());
-                return sane_control_option(handle_, i, SANE_ACTION_SET_VALUE, value.data(), nullptr) ==
-                       SANE_STATUS_GOOD;
+                return sane_control_option(handle_, i, SANE_ACTION_SET_VALUE, value.data(), nullptr)
+                    == SANE_STATUS_GOOD;
             }
             if (text)
                 return false;
@@ -127,14 +127,15 @@ private:
         }
     }
 
-    TW_UINT16 Capability(TW_UINT16 msg, TW_CAPABILITY* cap) {
+    TW_UINT16 Capability(TW_UINT16 msg, TW_CAPABILITY* cap)
+    {
         // The current values this source keeps.
-        static const std::map<TW_UINT16, TW_UINT16> types = {
-            {ICAP_PIXELTYPE, TWTY_UINT16},  {ICAP_BITDEPTH, TWTY_UINT16},     {ICAP_UNITS, TWTY_UINT16},
-            {ICAP_XFERMECH, TWTY_UINT16},   {ICAP_PIXELFLAVOR, TWTY_UINT16},  {ICAP_COMPRESSION, TWTY_UINT16},
-            {ICAP_PLANARCHUNKY, TWTY_UINT16}, {ICAP_XRESOLUTION, TWTY_FIX32}, {ICAP_YRESOLUTION, TWTY_FIX32},
-            {CAP_FEEDERENABLED, TWTY_BOOL}, {CAP_INDICATORS, TWTY_BOOL},      {CAP_DUPLEXENABLED, TWTY_BOOL},
-            {CAP_CAPTION, TWTY_STR255}};
+        static const std::map<TW_UINT16, TW_UINT16> types
+            = {{ICAP_PIXELTYPE, TWTY_UINT16},    {ICAP_BITDEPTH, TWTY_UINT16},    {ICAP_UNITS, TWTY_UINT16},
+               {ICAP_XFERMECH, TWTY_UINT16},     {ICAP_PIXELFLAVOR, TWTY_UINT16}, {ICAP_COMPRESSION, TWTY_UINT16},
+               {ICAP_PLANARCHUNKY, TWTY_UINT16}, {ICAP_XRESOLUTION, TWTY_FIX32},  {ICAP_YRESOLUTION, TWTY_FIX32},
+               {CAP_FEEDERENABLED, TWTY_BOOL},   {CAP_INDICATORS, TWTY_BOOL},     {CAP_DUPLEXENABLED, TWTY_BOOL},
+               {CAP_CAPTION, TWTY_STR255}};
         auto type = types.find(cap->Cap);
         if (type == types.end())
             return Fail(TWCC_CAPUNSUPPORTED);
@@ -174,9 +175,10 @@ private:
         return TWRC_SUCCESS;
     }
 
-    void ApplyOptions() {
-        static const std::string modes[] = {SANE_VALUE_SCAN_MODE_LINEART, SANE_VALUE_SCAN_MODE_GRAY,
-                                            SANE_VALUE_SCAN_MODE_COLOR};
+    void ApplyOptions()
+    {
+        static const std::string modes[]
+            = {SANE_VALUE_SCAN_MODE_LINEART, SANE_VALUE_SCAN_MODE_GRAY, SANE_VALUE_SCAN_MODE_COLOR};
         const TW_UINT32 type = values_[ICAP_PIXELTYPE];
         // A device without a lineart mode scans black and white as 1-bit grey.
         if (type == TWPT_BW && !SetOption(SANE_NAME_SCAN_MODE, &modes[0], 0)) {
@@ -195,7 +197,8 @@ private:
     }
 
     // Reads every frame of one picture; false on any SANE failure.
-    bool Scan() {
+    bool Scan()
+    {
         ApplyOptions();
         SANE_Parameters p{};
         std::vector<uint8_t> frames[3];
@@ -263,7 +266,8 @@ private:
         return true;
     }
 
-    TW_UINT16 ImageInfo(TW_IMAGEINFO* info) {
+    TW_UINT16 ImageInfo(TW_IMAGEINFO* info)
+    {
         if (!scanned_ && (!Open() || !Scan())) {
             sane_cancel(handle_);
             return Fail(TWCC_OPERATIONERROR);
@@ -282,11 +286,12 @@ private:
         return TWRC_SUCCESS;
     }
 
-    TW_UINT16 Strip(TW_IMAGEMEMXFER* xfer) {
+    TW_UINT16 Strip(TW_IMAGEMEMXFER* xfer)
+    {
         const int row = picture_.bytesPerRow;
         const bool handle = (xfer->Memory.Flags & TWMF_HANDLE) != 0;
-        const size_t room = handle ? std::min<size_t>(xfer->Memory.Length, MemSize(xfer->Memory.TheMem))
-                                   : xfer->Memory.Length;
+        const size_t room
+            = handle ? std::min<size_t>(xfer->Memory.Length, MemSize(xfer->Memory.TheMem)) : xfer->Memory.Length;
         const int rows = row > 0 ? std::min<int>(int(room / size_t(row)), picture_.height - nextRow_) : 0;
         if (rows <= 0)
             return Fail(TWCC_BADVALUE);
@@ -307,7 +312,8 @@ private:
     }
 
     // One bottom-up bitmap: 1 bit with a (black, white) table, or 24 bits.
-    TW_UINT16 Native(TW_HANDLE* out) {
+    TW_UINT16 Native(TW_HANDLE* out)
+    {
         const bool mono = picture_.bitsPerPixel == 1;
         const int bits = mono ? 1 : 24;
         const int64_t stride = (int64_t(picture_.width) * bits + 31) / 32 * 4;
@@ -348,8 +354,8 @@ private:
     std::string name_;
     TW_IDENTITY identity_{};
     SANE_Handle handle_ = nullptr;
-    std::map<TW_UINT16, TW_UINT32> values_ = {{ICAP_PIXELTYPE, TWPT_RGB}, {ICAP_XFERMECH, TWSX_NATIVE},
-                                              {ICAP_XRESOLUTION, 75}, {ICAP_YRESOLUTION, 75}};
+    std::map<TW_UINT16, TW_UINT32> values_
+        = {{ICAP_PIXELTYPE, TWPT_RGB}, {ICAP_XFERMECH, TWSX_NATIVE}, {ICAP_XRESOLUTION, 75}, {ICAP_YRESOLUTION, 75}};
     Picture picture_;
     int nextRow_ = 0;
     bool scanned_ = false;
@@ -357,7 +363,8 @@ private:
 
 }  // namespace
 
-SourceList SaneSources() {
+SourceList SaneSources()
+{
     SourceList sources;
     const SANE_Device** devices = nullptr;
     if (!SaneLibrary::Ok() || sane_get_devices(&devices, SANE_TRUE) != SANE_STATUS_GOOD || !devices)

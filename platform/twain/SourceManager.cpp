@@ -9,39 +9,37 @@ namespace twain {
 
 namespace {
 
-bool SameName(const char* a, const char* b) {
-    return std::strncmp(a, b, TwStr32Size) == 0;
-}
+bool SameName(const char* a, const char* b) { return std::strncmp(a, b, TwStr32Size) == 0; }
 
 }  // namespace
 
 SourceManager::SourceManager() : provider_(&SaneSources) {}
 
-SourceManager& SourceManager::Instance() {
+SourceManager& SourceManager::Instance()
+{
     static SourceManager manager;
     return manager;
 }
 
-DSMENTRYPROC SourceManager::Load() const {
-    return installed_ ? &DSM_Entry : nullptr;
-}
+DSMENTRYPROC SourceManager::Load() const { return installed_ ? &DSM_Entry : nullptr; }
 
-void SourceManager::SetSourceProvider(std::function<SourceList()> provider) {
-    provider_ = std::move(provider);
-}
+void SourceManager::SetSourceProvider(std::function<SourceList()> provider) { provider_ = std::move(provider); }
 
-void SourceManager::Wake() const {
+void SourceManager::Wake() const
+{
     if (wake_)
         wake_();
 }
 
-TW_UINT16 SourceManager::Fail(TW_UINT16 condition) {
+TW_UINT16 SourceManager::Fail(TW_UINT16 condition)
+{
     condition_ = condition;
     return TWRC_FAILURE;
 }
 
-TW_UINT16 SourceManager::Entry(TW_IDENTITY* origin, TW_IDENTITY* dest, TW_UINT32 dg, TW_UINT16 dat,
-                               TW_UINT16 msg, TW_MEMREF data) {
+TW_UINT16 SourceManager::Entry(TW_IDENTITY* origin, TW_IDENTITY* dest, TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg,
+                               TW_MEMREF data)
+{
     if (!origin)
         return Fail(TWCC_BADPROTOCOL);
     if (!dest) {
@@ -55,7 +53,8 @@ TW_UINT16 SourceManager::Entry(TW_IDENTITY* origin, TW_IDENTITY* dest, TW_UINT32
     return source->Entry(origin, dg, dat, msg, data);
 }
 
-TW_UINT16 SourceManager::ManagerEntry(TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data) {
+TW_UINT16 SourceManager::ManagerEntry(TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data)
+{
     if (dat == DAT_STATUS && msg == MSG_GET) {
         if (!data)
             return Fail(TWCC_BADVALUE);
@@ -90,13 +89,9 @@ TW_UINT16 SourceManager::ManagerEntry(TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF da
     if (!identity)
         return Fail(TWCC_BADVALUE);
     switch (msg) {
-    case MSG_GETFIRST:
-        nextListed_ = 0;
-        return NextIdentity(identity);
-    case MSG_GETNEXT:
-        return NextIdentity(identity);
-    case MSG_OPENDS:
-        return OpenSource(identity);
+    case MSG_GETFIRST: nextListed_ = 0; return NextIdentity(identity);
+    case MSG_GETNEXT: return NextIdentity(identity);
+    case MSG_OPENDS: return OpenSource(identity);
     case MSG_CLOSEDS: {
         const TW_UINT32 id = identity->Id;
         auto it = std::find(openIds_.begin(), openIds_.end(), id);
@@ -105,12 +100,12 @@ TW_UINT16 SourceManager::ManagerEntry(TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF da
         openIds_.erase(it);
         return TWRC_SUCCESS;
     }
-    default:
-        return Fail(TWCC_BADPROTOCOL);
+    default: return Fail(TWCC_BADPROTOCOL);
     }
 }
 
-TW_UINT16 SourceManager::NextIdentity(TW_IDENTITY* into) {
+TW_UINT16 SourceManager::NextIdentity(TW_IDENTITY* into)
+{
     if (nextListed_ >= sources_.size())
         return TWRC_ENDOFLIST;
     *into = sources_[nextListed_]->Identity();
@@ -119,7 +114,8 @@ TW_UINT16 SourceManager::NextIdentity(TW_IDENTITY* into) {
     return TWRC_SUCCESS;
 }
 
-TW_UINT16 SourceManager::OpenSource(TW_IDENTITY* identity) {
+TW_UINT16 SourceManager::OpenSource(TW_IDENTITY* identity)
+{
     size_t index = sources_.size();
     if (identity->ProductName[0] == '\0') {
         index = 0;  // the default source
@@ -140,19 +136,22 @@ TW_UINT16 SourceManager::OpenSource(TW_IDENTITY* identity) {
     return TWRC_SUCCESS;
 }
 
-Source* SourceManager::OpenSourceFor(const TW_IDENTITY* dest) const {
+Source* SourceManager::OpenSourceFor(const TW_IDENTITY* dest) const
+{
     const TW_UINT32 id = dest->Id;
     if (std::find(openIds_.begin(), openIds_.end(), id) == openIds_.end())
         return nullptr;
     return sources_[id - 1].get();
 }
 
-TW_UINT16 SourceBase::Fail(TW_UINT16 condition) {
+TW_UINT16 SourceBase::Fail(TW_UINT16 condition)
+{
     condition_ = condition;
     return TWRC_FAILURE;
 }
 
-TW_UINT16 SourceBase::Status(TW_MEMREF data) {
+TW_UINT16 SourceBase::Status(TW_MEMREF data)
+{
     auto* status = static_cast<TW_STATUS*>(data);
     status->ConditionCode = condition_;
     status->Reserved = 0;
@@ -160,12 +159,14 @@ TW_UINT16 SourceBase::Status(TW_MEMREF data) {
     return TWRC_SUCCESS;
 }
 
-void SourceBase::Post(TW_UINT16 message) {
+void SourceBase::Post(TW_UINT16 message)
+{
     events_.push_back(message);
     SourceManager::Instance().Wake();
 }
 
-TW_UINT16 SourceBase::NextEvent(TW_MEMREF data) {
+TW_UINT16 SourceBase::NextEvent(TW_MEMREF data)
+{
     auto* event = static_cast<TW_EVENT*>(data);
     event->TWMessage = MSG_NULL;
     if (events_.empty())
@@ -175,8 +176,8 @@ TW_UINT16 SourceBase::NextEvent(TW_MEMREF data) {
     return TWRC_DSEVENT;
 }
 
-TW_UINT16 DSM_Entry(TW_IDENTITY* origin, TW_IDENTITY* dest, TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg,
-                    TW_MEMREF data) {
+TW_UINT16 DSM_Entry(TW_IDENTITY* origin, TW_IDENTITY* dest, TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data)
+{
     return SourceManager::Instance().Entry(origin, dest, dg, dat, msg, data);
 }
 

@@ -320,7 +320,7 @@ TW_FIX32 ToFix32(double value);
 double FromFix32(TW_FIX32 value);
 
 // The single entry point of the source manager.
-using DSMENTRYPROC = TW_UINT16 (*)(TW_IDENTITY* origin, TW_IDENTITY* dest, TW_UINT32 dg, TW_UINT16 dat,
-                                   TW_UINT16 msg, TW_MEMREF data);
+using DSMENTRYPROC
+    = TW_UINT16 (*)(TW_IDENTITY* origin, TW_IDENTITY* dest, TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data);
 
 }  // namespace twain

@@ -67,10 +67,7 @@ bool RunHelper(const QString& program, const QStringList& arguments, QString* fa
     return true;
 }
 
-void NoticeChange()
-{
-    RunHelper(QStringLiteral("update-desktop-database"), {ApplicationsFolder()}, nullptr);
-}
+void NoticeChange() { RunHelper(QStringLiteral("update-desktop-database"), {ApplicationsFolder()}, nullptr); }
 
 }  // namespace
 
@@ -90,8 +87,8 @@ void AssociateDesktop(const QString& programPath, const QStringList& mimeTypes)
                              "Categories=Graphics;Viewer;\n")
                   .arg(ExecArgument(programPath), mimeTypes.join(u';')));
     QString failure;
-    if (!RunHelper(QStringLiteral("xdg-mime"), QStringList{QStringLiteral("default"), QLatin1String(DesktopEntryName)} + mimeTypes,
-                   &failure))
+    if (!RunHelper(QStringLiteral("xdg-mime"),
+                   QStringList{QStringLiteral("default"), QLatin1String(DesktopEntryName)} + mimeTypes, &failure))
         throw EOSError(QStringLiteral("Cannot set the default programs: xdg-mime is not installed"));
     if (!failure.isEmpty())
         throw EOSError(QStringLiteral("Cannot set the default programs: %1").arg(failure));

@@ -18,31 +18,19 @@
 namespace Win {
 
 namespace {
-QClipboard& clipboard()
-{
-    return *QGuiApplication::clipboard();
-}
+QClipboard& clipboard() { return *QGuiApplication::clipboard(); }
 
 // While a graphic hands itself over, the formats it puts on the clipboard are
 // gathered here and land together with its picture, as the platform's
 // clipboard holds every format set between opening and closing it.
 QMimeData* openClipboard = nullptr;
-} // namespace
+}  // namespace
 
-void SetClipboardText(const QString& text)
-{
-    clipboard().setText(text);
-}
+void SetClipboardText(const QString& text) { clipboard().setText(text); }
 
-QString ClipboardText()
-{
-    return clipboard().text();
-}
+QString ClipboardText() { return clipboard().text(); }
 
-void SetClipboardPicture(const QImage& picture)
-{
-    clipboard().setImage(picture);
-}
+void SetClipboardPicture(const QImage& picture) { clipboard().setImage(picture); }
 
 bool ClipboardHasPicture()
 {
@@ -50,10 +38,7 @@ bool ClipboardHasPicture()
     return data && data->hasImage();
 }
 
-QImage ClipboardPicture()
-{
-    return ClipboardHasPicture() ? clipboard().image() : QImage();
-}
+QImage ClipboardPicture() { return ClipboardHasPicture() ? clipboard().image() : QImage(); }
 
 bool SetClipboardPictureData(const QImage& picture, const QString& mimeType, const QByteArray& data)
 {
@@ -125,7 +110,7 @@ QStringList LocalFilesOf(const QList<QByteArray>& lines)
     return paths;
 }
 
-} // namespace
+}  // namespace
 
 QByteArray FileListBlock(const QString& listText)
 {
@@ -183,14 +168,11 @@ QStringList ClipboardFiles()
     return {};
 }
 
-bool ClipboardHasFiles()
-{
-    return !ClipboardFiles().isEmpty();
-}
+bool ClipboardHasFiles() { return !ClipboardFiles().isEmpty(); }
 
 QMetaObject::Connection OnClipboardChange(QObject* context, std::function<void()> notice)
 {
     return QObject::connect(&clipboard(), &QClipboard::dataChanged, context, std::move(notice));
 }
 
-} // namespace Win
+}  // namespace Win

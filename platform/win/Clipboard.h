@@ -60,4 +60,4 @@ QStringList ClipboardFiles();
 // destroyed or the returned connection is disconnected.
 QMetaObject::Connection OnClipboardChange(QObject* context, std::function<void()> notice);
 
-} // namespace Win
+}  // namespace Win

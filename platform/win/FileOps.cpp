@@ -28,15 +28,9 @@ namespace Win {
 
 namespace {
 
-QByteArray nativeBytes(const QString& drivePath)
-{
-    return QFile::encodeName(ToNativePath(drivePath));
-}
+QByteArray nativeBytes(const QString& drivePath) { return QFile::encodeName(ToNativePath(drivePath)); }
 
-QString systemReason(int code)
-{
-    return QString::fromLocal8Bit(std::strerror(code));
-}
+QString systemReason(int code) { return QString::fromLocal8Bit(std::strerror(code)); }
 
 bool fail(QString* error, const QString& text)
 {
@@ -45,10 +39,7 @@ bool fail(QString* error, const QString& text)
     return false;
 }
 
-bool failErrno(QString* error, const QString& what, int code)
-{
-    return fail(error, what + ". " + systemReason(code));
-}
+bool failErrno(QString* error, const QString& what, int code) { return fail(error, what + ". " + systemReason(code)); }
 
 // Copies the bytes in the kernel where the file systems allow it, else
 // through a buffer; an injected failure stops the copy where it says.
@@ -179,9 +170,10 @@ bool copyThroughTemporary(const QByteArray& src, const QString& to, const QStrin
 
 bool isSameFile(const QByteArray& a, const QByteArray& b)
 {
-    struct stat sa {}, sb {};
-    return ::stat(a.constData(), &sa) == 0 && ::stat(b.constData(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-           sa.st_ino == sb.st_ino;
+    struct stat sa {
+    }, sb{};
+    return ::stat(a.constData(), &sa) == 0 && ::stat(b.constData(), &sb) == 0 && sa.st_dev == sb.st_dev
+        && sa.st_ino == sb.st_ino;
 }
 
 // Removes everything inside the open folder dirFd without following links;
@@ -309,9 +301,11 @@ bool moveToTrash(const QString& path, Trashed& done, QString* error)
 
     const QFileInfo source(absolute);
     const QString stem = source.completeBaseName().isEmpty() ? source.fileName() : source.completeBaseName();
-    const QString suffix = source.completeBaseName().isEmpty() || source.suffix().isEmpty() ? QString() : "." + source.suffix();
+    const QString suffix
+        = source.completeBaseName().isEmpty() || source.suffix().isEmpty() ? QString() : "." + source.suffix();
     for (int n = 1; n < 100000; ++n) {
-        const QString name = trashName(n == 1 ? source.fileName() : QStringLiteral("%1.%2%3").arg(stem).arg(n).arg(suffix), suffix);
+        const QString name
+            = trashName(n == 1 ? source.fileName() : QStringLiteral("%1.%2%3").arg(stem).arg(n).arg(suffix), suffix);
         const QByteArray infoPath = QFile::encodeName(trash + "/info/" + name + ".trashinfo");
         // The record is created first and exclusively: it reserves the name.
         FileHandle record(::open(infoPath.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
@@ -342,7 +336,7 @@ void restoreFromTrash(const Trashed& item)
         ::unlink(item.info.constData());
 }
 
-} // namespace
+}  // namespace
 
 bool CopyFile(const QString& from, const QString& to, bool failIfExists, QString* error)
 {
@@ -439,10 +433,10 @@ bool ShellRecycle(const QStringList& paths)
 {
     if (paths.isEmpty())
         return true;
-    const QString question =
-        paths.size() == 1
-            ? QStringLiteral("Are you sure you want to move \"%1\" to the Trash?").arg(QFileInfo(ToNativePath(paths[0])).fileName())
-            : QStringLiteral("Are you sure you want to move these %1 items to the Trash?").arg(paths.size());
+    const QString question = paths.size() == 1
+        ? QStringLiteral("Are you sure you want to move \"%1\" to the Trash?")
+              .arg(QFileInfo(ToNativePath(paths[0])).fileName())
+        : QStringLiteral("Are you sure you want to move these %1 items to the Trash?").arg(paths.size());
     const QString caption = paths.size() == 1 ? QStringLiteral("Delete File") : QStringLiteral("Delete Multiple Items");
     if (MessageBox(question, caption, MB_YESNO | MB_ICONWARNING) != IDYES)
         return false;
@@ -462,4 +456,4 @@ bool ShellRecycle(const QStringList& paths)
     return true;
 }
 
-} // namespace Win
+}  // namespace Win

@@ -38,4 +38,4 @@ bool MoveToTrash(const QString& path, QString* error = nullptr);
 // false when the user said No or a file could not be moved (files already moved stay in the Trash).
 bool ShellRecycle(const QStringList& paths);
 
-} // namespace Win
+}  // namespace Win

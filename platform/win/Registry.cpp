@@ -20,20 +20,13 @@ namespace {
 constexpr int64_t MaxRegistryFileSize = int64_t(16) << 20;
 
 // "HKEY_CURRENT_USER\\Control Panel\\\\Desktop\\" -> "HKEY_CURRENT_USER\Control Panel\Desktop"
-QString normalKey(const QString& key)
-{
-    return key.split('\\', Qt::SkipEmptyParts).join('\\');
-}
+QString normalKey(const QString& key) { return key.split('\\', Qt::SkipEmptyParts).join('\\'); }
 
-bool sameText(const QString& a, const QString& b)
-{
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
+bool sameText(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
 bool isBelow(const QString& key, const QString& parent)
 {
-    return key.size() > parent.size() && key.at(parent.size()) == '\\' &&
-           sameText(key.left(parent.size()), parent);
+    return key.size() > parent.size() && key.at(parent.size()) == '\\' && sameText(key.left(parent.size()), parent);
 }
 
 // Values are written as quoted texts: backslash, quote and line breaks escaped.
@@ -75,7 +68,7 @@ bool unquote(const QString& line, qsizetype& pos, QString& text)
     return false;
 }
 
-} // namespace
+}  // namespace
 
 RegistryFile::RegistryFile(const QString& fileName) : fileName_(fileName) {}
 
@@ -315,7 +308,7 @@ public:
     }
 };
 
-} // namespace
+}  // namespace
 
 void InstallDriveLetterMemory()
 {
@@ -324,4 +317,4 @@ void InstallDriveLetterMemory()
     Drives::Reload();
 }
 
-} // namespace Win
+}  // namespace Win

@@ -38,7 +38,7 @@ public:
 
 private:
     struct Key {
-        QString path;                                // as first written
+        QString path;                                     // as first written
         std::vector<std::pair<QString, QString>> values;  // in the order written
     };
     Key* find(const QString& key);
@@ -68,4 +68,4 @@ RegistryFile& Registry();
 // "\DosDevices\E:" per letter naming the volume) and reloads the table.
 void InstallDriveLetterMemory();
 
-} // namespace Win
+}  // namespace Win

@@ -10,15 +10,9 @@
 
 namespace Win {
 
-void SetWindowOpacity(QWidget* window, int alpha)
-{
-    window->setWindowOpacity(std::clamp(alpha, 0, 255) / 255.0);
-}
+void SetWindowOpacity(QWidget* window, int alpha) { window->setWindowOpacity(std::clamp(alpha, 0, 255) / 255.0); }
 
-int WindowOpacity(const QWidget* window)
-{
-    return int(std::nearbyint(window->windowOpacity() * 255));
-}
+int WindowOpacity(const QWidget* window) { return int(std::nearbyint(window->windowOpacity() * 255)); }
 
 QImage CaptureDesktop()
 {
@@ -45,4 +39,4 @@ QImage CaptureDesktopRect(const QRect& area)
     return CaptureDesktop().copy(area.translated(-desktop.topLeft()));
 }
 
-} // namespace Win
+}  // namespace Win

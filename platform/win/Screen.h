@@ -17,4 +17,4 @@ QImage CaptureDesktop();
 // An area of the desktop in desktop coordinates.
 QImage CaptureDesktopRect(const QRect& area);
 
-} // namespace Win
+}  // namespace Win

@@ -50,7 +50,7 @@ QString xdgFolder(const char* variable, const char* fallback)
     return QDir::isAbsolutePath(xdg) ? xdg : QDir::homePath() + QLatin1String(fallback);
 }
 
-} // namespace
+}  // namespace
 
 QString XdgDataHome() { return xdgFolder("XDG_DATA_HOME", "/.local/share"); }
 
@@ -61,18 +61,11 @@ QString SpecialFolderPath(int csidl)
     QString native;
     switch (csidl) {
     case CSIDL_DESKTOP:
-    case CSIDL_DESKTOPDIRECTORY:
-        native = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-        break;
-    case CSIDL_PERSONAL:
-        native = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-        break;
+    case CSIDL_DESKTOPDIRECTORY: native = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation); break;
+    case CSIDL_PERSONAL: native = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation); break;
     case CSIDL_APPDATA:
-    case CSIDL_COMMON_APPDATA:
-        native = commonAppDataNative();
-        break;
-    default:
-        return QString();
+    case CSIDL_COMMON_APPDATA: native = commonAppDataNative(); break;
+    default: return QString();
     }
     if (native.isEmpty())
         return QString();
@@ -82,20 +75,11 @@ QString SpecialFolderPath(int csidl)
     return path;
 }
 
-QString AppDataFolder()
-{
-    return SpecialFolderPath(CSIDL_COMMON_APPDATA) + "\\Pixvale";
-}
+QString AppDataFolder() { return SpecialFolderPath(CSIDL_COMMON_APPDATA) + "\\Pixvale"; }
 
-QString ProgramFolder()
-{
-    return withTrailingBackslash(programPath(QCoreApplication::applicationDirPath()));
-}
+QString ProgramFolder() { return withTrailingBackslash(programPath(QCoreApplication::applicationDirPath())); }
 
-QString TempFolder()
-{
-    return withTrailingBackslash(programPath(QDir::tempPath()));
-}
+QString TempFolder() { return withTrailingBackslash(programPath(QDir::tempPath())); }
 
 namespace {
 
@@ -106,13 +90,15 @@ constexpr int MimeQueryTimeoutMs = 10000;
 // to. Without xdg-mime the desktop is left to try.
 bool DesktopOpens(const QString& native)
 {
-    if (!qEnvironmentVariableIsEmpty("BROWSER") || !QStandardPaths::findExecutable(QStringLiteral("x-www-browser")).isEmpty())
+    if (!qEnvironmentVariableIsEmpty("BROWSER")
+        || !QStandardPaths::findExecutable(QStringLiteral("x-www-browser")).isEmpty())
         return true;
     const QString query = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
     if (query.isEmpty())
         return true;
     QProcess process;
-    process.start(query, {QStringLiteral("query"), QStringLiteral("default"), QMimeDatabase().mimeTypeForFile(native).name()});
+    process.start(query,
+                  {QStringLiteral("query"), QStringLiteral("default"), QMimeDatabase().mimeTypeForFile(native).name()});
     if (!process.waitForFinished(MimeQueryTimeoutMs) || process.exitStatus() != QProcess::NormalExit)
         return true;
     return !process.readAllStandardOutput().trimmed().isEmpty();
@@ -146,8 +132,8 @@ bool ShowFolderProperties(const QString& drivePath)
         return false;
     const QString service = QStringLiteral("org.freedesktop.FileManager1");
     QDBusConnectionInterface* names = bus.interface();
-    const bool offered = names && (names->isServiceRegistered(service).value() ||
-                                   names->activatableServiceNames().value().contains(service));
+    const bool offered = names
+        && (names->isServiceRegistered(service).value() || names->activatableServiceNames().value().contains(service));
     if (!offered)
         return false;
     QDBusMessage call = QDBusMessage::createMethodCall(service, QStringLiteral("/org/freedesktop/FileManager1"),
@@ -156,4 +142,4 @@ bool ShowFolderProperties(const QString& drivePath)
     return bus.send(call);
 }
 
-} // namespace Win
+}  // namespace Win

@@ -42,4 +42,4 @@ int ShellOpen(const QString& drivePathOrUrl);
 // org.freedesktop.FileManager1). False when no file manager offers that.
 bool ShowFolderProperties(const QString& drivePath);
 
-} // namespace Win
+}  // namespace Win

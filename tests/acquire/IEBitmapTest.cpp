@@ -15,7 +15,8 @@ struct AllocatorLimit {
 };
 
 // Writes a pattern that tells rows and columns apart, then reads it back.
-void WritePattern(TIEBitmap& image) {
+void WritePattern(TIEBitmap& image)
+{
     for (int y = 0; y < image.Height(); ++y) {
         uint8_t* row = image.ScanlinePtr(y);
         for (int i = 0; i < image.RowLength(); ++i)
@@ -23,7 +24,8 @@ void WritePattern(TIEBitmap& image) {
     }
 }
 
-bool PatternReadsBack(TIEBitmap& image) {
+bool PatternReadsBack(TIEBitmap& image)
+{
     for (int y = 0; y < image.Height(); ++y) {
         const uint8_t* row = image.ScanlinePtr(y);
         for (int i = 0; i < image.RowLength(); ++i) {
@@ -34,13 +36,14 @@ bool PatternReadsBack(TIEBitmap& image) {
     return true;
 }
 
-TEST(IEBitmap, RowLengthsFollowWidthAndFormat) {
+TEST(IEBitmap, RowLengthsFollowWidthAndFormat)
+{
     struct Case {
         int width;
         TIEPixelFormat format;
         int rowLength;
     };
-    const Case cases[] = {{100, ie24RGB, 300}, {101, ie24RGB, 304}, {9, ie1g, 4},   {3, ie16g, 8},
+    const Case cases[] = {{100, ie24RGB, 300}, {101, ie24RGB, 304}, {9, ie1g, 4},     {3, ie16g, 8},
                           {5, ieRGB48, 32},    {3, ie32f, 12},      {2, ieCIELab, 8}, {33, ie1g, 8}};
     for (const Case& c : cases) {
         TIEBitmap image(c.width, 10, c.format);
@@ -49,7 +52,8 @@ TEST(IEBitmap, RowLengthsFollowWidthAndFormat) {
     }
 }
 
-TEST(IEBitmap, AllocatingTheSameImageAgainKeepsItUntilItIsReplaced) {
+TEST(IEBitmap, AllocatingTheSameImageAgainKeepsItUntilItIsReplaced)
+{
     TIEBitmap image(4, 3, ie24RGB);
     image.SetRGB(1, 1, {1, 2, 3});
     ASSERT_TRUE(image.Allocate(4, 3, ie24RGB));
@@ -65,7 +69,8 @@ TEST(IEBitmap, AllocatingTheSameImageAgainKeepsItUntilItIsReplaced) {
     EXPECT_TRUE(image.IsEmpty());
 }
 
-TEST(IEBitmap, OneMemoryBlockStartsWithTheBottomRow) {
+TEST(IEBitmap, OneMemoryBlockStartsWithTheBottomRow)
+{
     TIEBitmap image(10, 5, ie24RGB);
     const uint8_t* top = image.ScanlinePtr(0);
     const uint8_t* bottom = image.ScanlinePtr(4);
@@ -74,7 +79,8 @@ TEST(IEBitmap, OneMemoryBlockStartsWithTheBottomRow) {
     EXPECT_FALSE(image.Segmented());
 }
 
-TEST(IEBitmap, RefusedBlocksFallBackToSegmentsThenToTheFile) {
+TEST(IEBitmap, RefusedBlocksFallBackToSegmentsThenToTheFile)
+{
     struct Case {
         int64_t limit;
         bool segmented;
@@ -96,7 +102,8 @@ TEST(IEBitmap, RefusedBlocksFallBackToSegmentsThenToTheFile) {
     }
 }
 
-TEST(IEBitmap, ALargeImageLivesInATemporaryFileAndReadsBackRowByRow) {
+TEST(IEBitmap, ALargeImageLivesInATemporaryFileAndReadsBackRowByRow)
+{
     TIEBitmap image;
     image.SetFileStoreThreshold(1000);
     ASSERT_TRUE(image.Allocate(50, 20, ie24RGB));
@@ -123,7 +130,8 @@ TEST(IEBitmap, ALargeImageLivesInATemporaryFileAndReadsBackRowByRow) {
     EXPECT_FALSE(QFileInfo::exists(name));
 }
 
-TEST(IEBitmap, AWrappedPlatformBitmapIsWrittenInPlace) {
+TEST(IEBitmap, AWrappedPlatformBitmapIsWrittenInPlace)
+{
     TBitmap bitmap(3, 2, pf24bit);
     TIEBitmap image;
     image.WrapVclBitmap(&bitmap, true);
@@ -144,7 +152,8 @@ TEST(IEBitmap, AWrappedPlatformBitmapIsWrittenInPlace) {
     EXPECT_EQ(image.Height(), 0);
 }
 
-TEST(IEBitmap, ChangesMadeToTheWrappedBitmapAreSeenByTheNextGetter) {
+TEST(IEBitmap, ChangesMadeToTheWrappedBitmapAreSeenByTheNextGetter)
+{
     TBitmap bitmap(3, 2, pf24bit);
     TIEBitmap image;
     image.WrapVclBitmap(&bitmap, true);
@@ -167,7 +176,8 @@ TEST(IEBitmap, ChangesMadeToTheWrappedBitmapAreSeenByTheNextGetter) {
     EXPECT_EQ(colour, (IEBgr{1, 2, 3}));
 }
 
-TEST(IEBitmap, FillWritesEveryRowAndSaysWhenItIsFull) {
+TEST(IEBitmap, FillWritesEveryRowAndSaysWhenItIsFull)
+{
     TIEBitmap image(3, 4, ie32RGB);
     for (int y = 0; y < 4; ++y)
         image.ScanlinePtr(y)[3] = 0x42;
@@ -187,10 +197,14 @@ TEST(IEBitmap, FillWritesEveryRowAndSaysWhenItIsFull) {
         IEBgr pixel;
     };
     const Case cases[] = {
-        {ie1g, 1, true, {255, 255, 255}},      {ie1g, 0, false, {0, 0, 0}},
-        {ie8g, 255, true, {255, 255, 255}},    {ie8g, 100.7, false, {100, 100, 100}},
-        {ie16g, 65535, true, {255, 255, 255}}, {ie16g, 0x1234, false, {0x12, 0x12, 0x12}},
-        {ie32f, 1.0, true, {255, 255, 255}},   {ie32f, 0.5, false, {127, 127, 127}},
+        {ie1g, 1, true, {255, 255, 255}},
+        {ie1g, 0, false, {0, 0, 0}},
+        {ie8g, 255, true, {255, 255, 255}},
+        {ie8g, 100.7, false, {100, 100, 100}},
+        {ie16g, 65535, true, {255, 255, 255}},
+        {ie16g, 0x1234, false, {0x12, 0x12, 0x12}},
+        {ie32f, 1.0, true, {255, 255, 255}},
+        {ie32f, 0.5, false, {127, 127, 127}},
         {ie24RGB, double(RGB(1, 2, 3)), false, {3, 2, 1}},
         {ieRGB48, double(RGB(1, 2, 3)), false, {3, 2, 1}},
         {ieCMYK, double(RGB(255, 0, 0)), false, {0, 0, 255}},
@@ -210,7 +224,8 @@ TEST(IEBitmap, FillWritesEveryRowAndSaysWhenItIsFull) {
     }
 }
 
-TEST(IEBitmap, MergingTheAlphaChannelBlendsOverTheBackground) {
+TEST(IEBitmap, MergingTheAlphaChannelBlendsOverTheBackground)
+{
     TIEBitmap image(2, 1, ie24RGB);
     image.SetRGB(0, 0, {0, 100, 200});
     image.SetRGB(1, 0, {0, 100, 200});
@@ -223,15 +238,16 @@ TEST(IEBitmap, MergingTheAlphaChannelBlendsOverTheBackground) {
     EXPECT_EQ(image.GetRGB(1, 0), (IEBgr{0, 100, 200}));
 }
 
-TEST(IEBitmap, GreyScaleLooksAtThePixelsOfEveryColourFormat) {
+TEST(IEBitmap, GreyScaleLooksAtThePixelsOfEveryColourFormat)
+{
     struct Case {
         TIEPixelFormat format;
         double colour;
         bool grey;
     };
     const Case cases[] = {
-        {ie24RGB, double(RGB(9, 9, 9)), true},  {ie24RGB, double(RGB(9, 9, 8)), false},
-        {ie32RGB, double(RGB(1, 2, 3)), false}, {ieRGB48, double(RGB(50, 50, 50)), true},
+        {ie24RGB, double(RGB(9, 9, 9)), true},     {ie24RGB, double(RGB(9, 9, 8)), false},
+        {ie32RGB, double(RGB(1, 2, 3)), false},    {ieRGB48, double(RGB(50, 50, 50)), true},
         {ieRGB48, double(RGB(50, 51, 50)), false}, {ieCMYK, double(RGB(80, 80, 80)), true},
         {ieCMYK, double(RGB(80, 0, 80)), false},   {ieCIELab, double(RGB(0, 0, 255)), false},
         {ieCIELab, double(clWhite), true},         {ie16g, 7, true},
@@ -243,7 +259,8 @@ TEST(IEBitmap, GreyScaleLooksAtThePixelsOfEveryColourFormat) {
     }
 }
 
-TEST(IEBitmap, CopyingAPaletteImageCarriesItsColours) {
+TEST(IEBitmap, CopyingAPaletteImageCarriesItsColours)
+{
     TIEBitmap source(2, 2, ie8p);
     source.SetPaletteColor(3, {10, 20, 30});
     source.SetByte(1, 1, 3);

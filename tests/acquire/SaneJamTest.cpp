@@ -6,7 +6,8 @@
 
 namespace {
 
-TEST(SaneJam, AJammedFeederEndsTheScanWithoutAPicture) {
+TEST(SaneJam, AJammedFeederEndsTheScanWithoutAPicture)
+{
     qputenv("SANE_CONFIG_DIR", PIXVALE_FIXTURES "/sane-jam");
     TIETWainParams params;
     ASSERT_EQ(params.SourceCount(), 1);

@@ -15,7 +15,8 @@ namespace {
 
 class SaneScan : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         if (QStandardPaths::findExecutable("scanimage").isEmpty())
             GTEST_SKIP() << "scanimage is not installed";
         qputenv("SANE_CONFIG_DIR", PIXVALE_FIXTURES "/" SANE_FIXTURE);
@@ -23,7 +24,8 @@ protected:
     void TearDown() override { qunsetenv("SANE_CONFIG_DIR"); }
 
     // The high bytes of a 16-bit grey PNM (samples big-endian after the header).
-    static std::vector<uint8_t> HighBytes16(const QByteArray& pnm, int count) {
+    static std::vector<uint8_t> HighBytes16(const QByteArray& pnm, int count)
+    {
         int fields = 0;
         qsizetype at = 0;
         while (fields < 4 && at < pnm.size()) {
@@ -44,7 +46,8 @@ protected:
         return high;
     }
 
-    static QByteArray ScanImage(const QStringList& options) {
+    static QByteArray ScanImage(const QStringList& options)
+    {
         QProcess process;
         process.start("scanimage", QStringList{"-d", "test:0", "--format=pnm"} + options);
         process.waitForFinished(60000);
@@ -52,7 +55,8 @@ protected:
     }
 };
 
-TEST_F(SaneScan, TheScanEqualsScanimagesFrame) {
+TEST_F(SaneScan, TheScanEqualsScanimagesFrame)
+{
     struct Case {
         const char* name;
         int pixelType, depth;
@@ -80,8 +84,8 @@ TEST_F(SaneScan, TheScanEqualsScanimagesFrame) {
         ASSERT_FALSE(expected.isNull()) << c.name;
         ASSERT_EQ(bitmap.Width(), expected.width()) << c.name;
         ASSERT_EQ(bitmap.Height(), expected.height()) << c.name;
-        const std::vector<uint8_t> grey16 =
-            c.depth == 16 ? HighBytes16(pnm, expected.width() * expected.height()) : std::vector<uint8_t>();
+        const std::vector<uint8_t> grey16
+            = c.depth == 16 ? HighBytes16(pnm, expected.width() * expected.height()) : std::vector<uint8_t>();
         int differences = 0;
         for (int y = 0; y < expected.height(); ++y) {
             for (int x = 0; x < expected.width(); ++x) {

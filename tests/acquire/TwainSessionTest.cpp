@@ -17,29 +17,37 @@ std::shared_ptr<std::vector<std::string>> sessionLog;
 // The source manager as the session sees it, writing the triplets addressed
 // to the manager itself into the same log as the source's.
 TW_UINT16 LoggingEntry(TW_IDENTITY* origin, TW_IDENTITY* dest, TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg,
-                       TW_MEMREF data) {
+                       TW_MEMREF data)
+{
     if (!dest && dat != DAT_STATUS)
         sessionLog->push_back("DSM " + test::TripletName(dg, dat, msg));
     return DSM_Entry(origin, dest, dg, dat, msg, data);
 }
 
-test::ScriptedCapability One(TW_UINT16 type, TW_UINT32 value) {
+test::ScriptedCapability One(TW_UINT16 type, TW_UINT32 value)
+{
     return {TWON_ONEVALUE, type, {value}, 0, {}, TWRC_SUCCESS};
 }
 
-test::ScriptedCapability Enum(std::vector<TW_UINT32> items, TW_UINT32 current) {
+test::ScriptedCapability Enum(std::vector<TW_UINT32> items, TW_UINT32 current)
+{
     return {TWON_ENUMERATION, TWTY_UINT16, std::move(items), current, {}, TWRC_SUCCESS};
 }
 
 // A flatbed that scans a 4 x 2 colour picture at 300 dpi in two strips.
-test::Script Flatbed() {
+test::Script Flatbed()
+{
     test::Script script;
     script.productName = "Flatbed";
     script.capabilities = {
-        {ICAP_PIXELTYPE, Enum({0, 1, 2}, 2)},     {ICAP_UNITS, One(TWTY_UINT16, 0)},
-        {ICAP_PIXELFLAVOR, One(TWTY_UINT16, 0)},  {ICAP_COMPRESSION, One(TWTY_UINT16, 0)},
-        {ICAP_PLANARCHUNKY, One(TWTY_UINT16, 0)}, {ICAP_XFERMECH, Enum({0, 2}, 0)},
-        {CAP_FEEDERENABLED, One(TWTY_BOOL, 0)},   {CAP_INDICATORS, One(TWTY_BOOL, 0)},
+        {ICAP_PIXELTYPE, Enum({0, 1, 2}, 2)},
+        {ICAP_UNITS, One(TWTY_UINT16, 0)},
+        {ICAP_PIXELFLAVOR, One(TWTY_UINT16, 0)},
+        {ICAP_COMPRESSION, One(TWTY_UINT16, 0)},
+        {ICAP_PLANARCHUNKY, One(TWTY_UINT16, 0)},
+        {ICAP_XFERMECH, Enum({0, 2}, 0)},
+        {CAP_FEEDERENABLED, One(TWTY_BOOL, 0)},
+        {CAP_INDICATORS, One(TWTY_BOOL, 0)},
         {CAP_DUPLEXENABLED, One(TWTY_BOOL, 0)},
         {CAP_CAPTION, {TWON_ONEVALUE, TWTY_STR255, {}, 0, "Page one", TWRC_SUCCESS}},
     };
@@ -62,15 +70,18 @@ test::Script Flatbed() {
 
 class TwainSessionTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         sessionLog = std::make_shared<std::vector<std::string>>();
         Use(Flatbed());
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         SourceManager::Instance().SetSourceProvider(&SaneSources);
         SourceManager::Instance().SetInstalled(true);
     }
-    void Use(test::Script script) {
+    void Use(test::Script script)
+    {
         SourceManager::Instance().SetSourceProvider([script] {
             SourceList sources;
             sources.push_back(std::make_unique<test::ScriptedSource>(script, sessionLog));
@@ -78,7 +89,8 @@ protected:
         });
     }
     // Reads the capabilities first, then acquires with a fresh log.
-    bool Acquire(TIETWainParams& params, TIEBitmap& bitmap, TIOParamsVals& io) {
+    bool Acquire(TIETWainParams& params, TIEBitmap& bitmap, TIOParamsVals& io)
+    {
         params.Kept().EntryPoint = &LoggingEntry;
         params.FillCapabilities();
         params.ProgressIndicators = true;  // as the scan dialog sets it
@@ -87,7 +99,8 @@ protected:
     }
 };
 
-TEST_F(TwainSessionTest, AnAcquisitionWithTheDefaultsSendsTheProtocolsSequence) {
+TEST_F(TwainSessionTest, AnAcquisitionWithTheDefaultsSendsTheProtocolsSequence)
+{
     TIETWainParams params;
     TIEBitmap bitmap;
     TIOParamsVals io;
@@ -138,7 +151,8 @@ TEST_F(TwainSessionTest, AnAcquisitionWithTheDefaultsSendsTheProtocolsSequence) 
     EXPECT_EQ(MemBlocksAlive(), 0u);
 }
 
-TEST_F(TwainSessionTest, EdgeCasesOfTheSession) {
+TEST_F(TwainSessionTest, EdgeCasesOfTheSession)
+{
     struct Case {
         const char* name;
         void (*change)(test::Script&);
@@ -148,8 +162,10 @@ TEST_F(TwainSessionTest, EdgeCasesOfTheSession) {
     };
     const Case cases[] = {
         {"palette type is pushed to RGB",
-         [](test::Script& s) { s.capabilities[ICAP_PIXELTYPE] = Enum({0, 1, 2, 3}, 3); }, true,
-         "CONTROL CAPABILITY SET ICAP_PIXELTYPE ONEVALUE UINT16 2", 300},
+         [](test::Script& s) {
+             s.capabilities[ICAP_PIXELTYPE] = Enum({0, 1, 2, 3}, 3);
+         },
+         true, "CONTROL CAPABILITY SET ICAP_PIXELTYPE ONEVALUE UINT16 2", 300},
         {"no memory transfer: native",
          [](test::Script& s) {
              s.capabilities[ICAP_XFERMECH] = Enum({0}, 0);
@@ -206,7 +222,8 @@ TEST_F(TwainSessionTest, EdgeCasesOfTheSession) {
     }
 }
 
-TEST_F(TwainSessionTest, WithoutTheSourceManagerThereAreNoSourcesAndNoPicture) {
+TEST_F(TwainSessionTest, WithoutTheSourceManagerThereAreNoSourcesAndNoPicture)
+{
     SourceManager::Instance().SetInstalled(false);
     TIETWainParams params;
     EXPECT_EQ(params.SourceCount(), 0);
@@ -220,7 +237,8 @@ TEST_F(TwainSessionTest, WithoutTheSourceManagerThereAreNoSourcesAndNoPicture) {
     EXPECT_EQ(listed.SourceName(0), "Flatbed");
 }
 
-TEST(TwainConditionText, NamesEveryCode) {
+TEST(TwainConditionText, NamesEveryCode)
+{
     struct Case {
         uint16_t code;
         const char* text;
@@ -237,7 +255,8 @@ TEST(TwainConditionText, NamesEveryCode) {
 
 namespace {
 
-TEST_F(TwainSessionTest, SettingsGoOutInTheContainersTheSourceExpects) {
+TEST_F(TwainSessionTest, SettingsGoOutInTheContainersTheSourceExpects)
+{
     struct Case {
         const char* name;
         void (*change)(test::Script&);
@@ -264,12 +283,16 @@ TEST_F(TwainSessionTest, SettingsGoOutInTheContainersTheSourceExpects) {
          {"CONTROL CAPABILITY SET ICAP_PIXELTYPE ENUMERATION UINT16 current 0: 0 1",
           "CONTROL CAPABILITY SET ICAP_PIXELTYPE ONEVALUE UINT16 2"}},
         {"units go to inches",
-         [](test::Script& s) { s.capabilities[ICAP_UNITS] = Enum({0, 1}, 1); },
+         [](test::Script& s) {
+             s.capabilities[ICAP_UNITS] = Enum({0, 1}, 1);
+         },
          [](TIETWainParams&) {},
          {"CONTROL CAPABILITY SET ICAP_UNITS ENUMERATION UINT16 current 0: 0 1",
           "CONTROL CAPABILITY SET ICAP_UNITS ONEVALUE UINT16 0"}},
         {"planar RGB is asked for chunky",
-         [](test::Script& s) { s.capabilities[ICAP_PLANARCHUNKY] = Enum({0, 1}, 1); },
+         [](test::Script& s) {
+             s.capabilities[ICAP_PLANARCHUNKY] = Enum({0, 1}, 1);
+         },
          [](TIETWainParams& p) { p.PixelType.SetCurrentValue(2); },
          {"CONTROL CAPABILITY SET ICAP_PLANARCHUNKY ONEVALUE UINT16 0"}},
     };
@@ -287,11 +310,13 @@ TEST_F(TwainSessionTest, SettingsGoOutInTheContainersTheSourceExpects) {
         EXPECT_TRUE(IETW_Acquire(bitmap, false, params, false, nullptr, nullptr, io)) << c.name;
         for (const std::string& line : c.mustLog)
             EXPECT_NE(std::find(sessionLog->begin(), sessionLog->end(), line), sessionLog->end())
-                << c.name << ": " << line << "\n" << ::testing::PrintToString(*sessionLog);
+                << c.name << ": " << line << "\n"
+                << ::testing::PrintToString(*sessionLog);
     }
 }
 
-TEST_F(TwainSessionTest, ReadingCapabilitiesFillsTheSettings) {
+TEST_F(TwainSessionTest, ReadingCapabilitiesFillsTheSettings)
+{
     test::Script script = Flatbed();
     // A FIX32 item holds Whole in its first two bytes and Frac in the next two.
     script.capabilities[ICAP_XRESOLUTION] = One(TWTY_FIX32, 0xFFFF);  // -1.0
@@ -310,7 +335,8 @@ TEST_F(TwainSessionTest, ReadingCapabilitiesFillsTheSettings) {
     EXPECT_EQ(params.XScaling.Items(), (std::vector<double>{1.0}));
 }
 
-TEST_F(TwainSessionTest, AVanillaSourceGetsItsMonochromeInverted) {
+TEST_F(TwainSessionTest, AVanillaSourceGetsItsMonochromeInverted)
+{
     test::Script script = Flatbed();
     script.capabilities[ICAP_PIXELFLAVOR] = {TWON_ONEVALUE, TWTY_UINT16, {1}, 0, {}, TWRC_FAILURE};
     script.imageInfo.ImageWidth = 8;

@@ -10,7 +10,8 @@ using namespace twain;
 namespace {
 
 TW_IMAGEMEMXFER Strip(TW_UINT32 columns, TW_UINT32 rows, TW_UINT32 x, TW_UINT32 y, TW_UINT32 bytesPerRow,
-                      std::vector<uint8_t>& bytes) {
+                      std::vector<uint8_t>& bytes)
+{
     TW_IMAGEMEMXFER xfer{};
     xfer.Columns = columns;
     xfer.Rows = rows;
@@ -22,7 +23,8 @@ TW_IMAGEMEMXFER Strip(TW_UINT32 columns, TW_UINT32 rows, TW_UINT32 x, TW_UINT32 
     return xfer;
 }
 
-TEST(TwainStrips, EachDepthLandsAsTheViewShowsIt) {
+TEST(TwainStrips, EachDepthLandsAsTheViewShowsIt)
+{
     struct Case {
         const char* name;
         int bitsPerPixel;
@@ -47,7 +49,8 @@ TEST(TwainStrips, EachDepthLandsAsTheViewShowsIt) {
     }
 }
 
-TEST(TwainStrips, OnlyWhatFitsIsPlacedAndOnlyWhatWasWrittenIsRead) {
+TEST(TwainStrips, OnlyWhatFitsIsPlacedAndOnlyWhatWasWrittenIsRead)
+{
     TWainSession s;
     TW_IMAGEINFO info{};
     info.BitsPerPixel = 24;
@@ -77,7 +80,8 @@ TEST(TwainStrips, OnlyWhatFitsIsPlacedAndOnlyWhatWasWrittenIsRead) {
     }
 }
 
-TEST(TwainStrips, BitRunsKeepTheBitsAroundThem) {
+TEST(TwainStrips, BitRunsKeepTheBitsAroundThem)
+{
     uint8_t target[2] = {0xFF, 0x00};
     const uint8_t source[1] = {0b10100000};
     CopyBitRun(target, source, 3, 1, 3, 0);
@@ -89,7 +93,8 @@ TEST(TwainStrips, BitRunsKeepTheBitsAroundThem) {
     EXPECT_EQ(target[0], 0b11110111);
 }
 
-std::vector<uint8_t> Dib(int width, int height, int bits, std::vector<uint8_t> table, std::vector<uint8_t> pixels) {
+std::vector<uint8_t> Dib(int width, int height, int bits, std::vector<uint8_t> table, std::vector<uint8_t> pixels)
+{
     std::vector<uint8_t> dib(40, 0);
     const int32_t fields[] = {40, width, height};
     std::memcpy(dib.data(), fields, sizeof fields);
@@ -102,7 +107,8 @@ std::vector<uint8_t> Dib(int width, int height, int bits, std::vector<uint8_t> t
     return dib;
 }
 
-TEST(TwainDib, BitmapsUnpackTheWayTheyAreStored) {
+TEST(TwainDib, BitmapsUnpackTheWayTheyAreStored)
+{
     struct Case {
         const char* name;
         std::vector<uint8_t> dib;
@@ -112,11 +118,20 @@ TEST(TwainDib, BitmapsUnpackTheWayTheyAreStored) {
     const Case cases[] = {
         {"bottom-up 24 bits", Dib(1, 2, 24, {}, {1, 2, 3, 0, 4, 5, 6, 0}), 24, {4, 5, 6}, {1, 2, 3}},
         {"top-down 24 bits", Dib(1, -2, 24, {}, {1, 2, 3, 0, 4, 5, 6, 0}), 24, {1, 2, 3}, {4, 5, 6}},
-        {"8 bits through the table", Dib(1, 2, 8, {0, 0, 0, 0, 9, 8, 7, 0}, {1, 0, 0, 0, 0, 0, 0, 0}), 8,
-         {0, 0, 0}, {9, 8, 7}},
-        {"1 bit, black then white", Dib(1, 1, 1, {0, 0, 0, 0, 255, 255, 255, 0}, {0x80, 0, 0, 0}), 1,
-         {255, 255, 255}, {255, 255, 255}},
-        {"1 bit, white then black", Dib(1, 1, 1, {255, 255, 255, 0, 0, 0, 0, 0}, {0x80, 0, 0, 0}), 1, {0, 0, 0},
+        {"8 bits through the table",
+         Dib(1, 2, 8, {0, 0, 0, 0, 9, 8, 7, 0}, {1, 0, 0, 0, 0, 0, 0, 0}),
+         8,
+         {0, 0, 0},
+         {9, 8, 7}},
+        {"1 bit, black then white",
+         Dib(1, 1, 1, {0, 0, 0, 0, 255, 255, 255, 0}, {0x80, 0, 0, 0}),
+         1,
+         {255, 255, 255},
+         {255, 255, 255}},
+        {"1 bit, white then black",
+         Dib(1, 1, 1, {255, 255, 255, 0, 0, 0, 0, 0}, {0x80, 0, 0, 0}),
+         1,
+         {0, 0, 0},
          {0, 0, 0}},
         {"16 bits 5-5-5", Dib(1, 1, 16, {}, {0x1F, 0x7C, 0, 0}), 16, {248, 0, 248}, {248, 0, 248}},
         {"pixels cut short", Dib(2, 2, 24, {}, {1, 2, 3}), 0, {0, 0, 0}, {0, 0, 0}},
@@ -134,7 +149,8 @@ TEST(TwainDib, BitmapsUnpackTheWayTheyAreStored) {
     }
 }
 
-TEST(TwainDib, InvertingMonochromeTurnsEveryBit) {
+TEST(TwainDib, InvertingMonochromeTurnsEveryBit)
+{
     TIEBitmap bitmap(9, 2, ie1g);
     bitmap.ScanlinePtr(1)[0] = 0xF0;
     InvertMonoBitmap(bitmap);

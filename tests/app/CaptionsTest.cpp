@@ -80,9 +80,11 @@ std::optional<Caption> CaptionOf(const QWidget& widget)
     const int width = widget.width();
     const auto metric = [&](QStyle::PixelMetric which) { return style.pixelMetric(which, nullptr, &widget); };
     if (const auto* radio = qobject_cast<const QRadioButton*>(&widget))
-        return Caption{Plain(radio->text()), width - metric(QStyle::PM_ExclusiveIndicatorWidth) - metric(QStyle::PM_RadioButtonLabelSpacing)};
+        return Caption{Plain(radio->text()),
+                       width - metric(QStyle::PM_ExclusiveIndicatorWidth) - metric(QStyle::PM_RadioButtonLabelSpacing)};
     if (const auto* check = qobject_cast<const QCheckBox*>(&widget))
-        return Caption{Plain(check->text()), width - metric(QStyle::PM_IndicatorWidth) - metric(QStyle::PM_CheckBoxLabelSpacing)};
+        return Caption{Plain(check->text()),
+                       width - metric(QStyle::PM_IndicatorWidth) - metric(QStyle::PM_CheckBoxLabelSpacing)};
     if (const auto* tool = qobject_cast<const QToolButton*>(&widget)) {
         if (tool->toolButtonStyle() == Qt::ToolButtonIconOnly && !tool->icon().isNull())
             return std::nullopt;
@@ -145,7 +147,8 @@ QStringList CaptionFaults(const QWidget& window)
                           .arg(wrapped->height());
         const QWidget* parent = widget->parentWidget();
         if (parent && LaidOut(*widget) && !parent->rect().contains(widget->geometry()))
-            faults << QStringLiteral("%1 %2 %3 lies outside its parent").arg(name, widget->metaObject()->className(), widget->objectName());
+            faults << QStringLiteral("%1 %2 %3 lies outside its parent")
+                          .arg(name, widget->metaObject()->className(), widget->objectName());
         const std::optional<Caption> caption = CaptionOf(*widget);
         if (!caption || caption->text.trimmed().isEmpty())
             continue;
@@ -155,9 +158,10 @@ QStringList CaptionFaults(const QWidget& window)
             faults << QStringLiteral("%1 needs %2 px, has %3").arg(what).arg(need).arg(caption->room);
         for (const QObject* object : parent ? parent->children() : QObjectList()) {
             const auto* sibling = qobject_cast<const QWidget*>(object);
-            if (sibling && sibling != widget && sibling->isVisibleTo(&window) && !sibling->isWindow() && LaidOut(*widget) &&
-                LaidOut(*sibling) && sibling->geometry().intersects(widget->geometry()))
-                faults << QStringLiteral("%1 is drawn over %2 %3").arg(what, sibling->metaObject()->className(), sibling->objectName());
+            if (sibling && sibling != widget && sibling->isVisibleTo(&window) && !sibling->isWindow()
+                && LaidOut(*widget) && LaidOut(*sibling) && sibling->geometry().intersects(widget->geometry()))
+                faults << QStringLiteral("%1 is drawn over %2 %3")
+                              .arg(what, sibling->metaObject()->className(), sibling->objectName());
         }
     }
     return faults;
@@ -231,7 +235,8 @@ TEST_F(CaptionsTest, EveryCaptionFitsItsWidgetAtTheDefaultSize)
         Case<TAddCanvasForm>("TAddCanvasForm"),
         Case<TChooseDateForm>("TChooseDateForm"),
         // With "Add Text..." ticked, then "Add Date..." as well.
-        Case<TTextForm>("TTextForm", {[](TTextForm& f) { f.CheckBox1->click(); }, [](TTextForm& f) { f.CheckBox2->click(); }}),
+        Case<TTextForm>("TTextForm",
+                        {[](TTextForm& f) { f.CheckBox1->click(); }, [](TTextForm& f) { f.CheckBox2->click(); }}),
         Case<TFindForm>("TFindForm"),
         Case<TFindDialog>("TFindDialog"),
         Case<TColorDialog>("TColorDialog"),
@@ -254,4 +259,4 @@ TEST_F(CaptionsTest, EveryCaptionFitsItsWidgetAtTheDefaultSize)
     EXPECT_EQ(FaultsIn(*form, pages), QStringList());
 }
 
-} // namespace
+}  // namespace

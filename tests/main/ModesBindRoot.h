@@ -2,6 +2,7 @@
 // Folder modes that bind a test even when it runs as root (as in CI), so that
 // a folder without read permission really cannot be read.
 
+#include <initializer_list>
 #include <linux/capability.h>
 #include <sys/syscall.h>
 #include <unistd.h>

@@ -132,7 +132,8 @@ TEST(AviSound, AdpcmIsCopiedAsItIs)
 {
     TempFolder folder;
     folder.write("pcm.wav", PcmWav(Samples(3), uint32_t(Samples(3).size())));
-    RunTool("ffmpeg", {"-v", "error", "-y", "-i", folder.native("pcm.wav"), "-c:a", "adpcm_ima_wav", folder.native("ima.wav")});
+    RunTool("ffmpeg",
+            {"-v", "error", "-y", "-i", folder.native("pcm.wav"), "-c:a", "adpcm_ima_wav", folder.native("ima.wav")});
     EXPECT_EQ(WriteClip(folder, {"XVID", folder.path("ima.wav")}), "");
     const QString clip = folder.native("clip.avi");
     EXPECT_EQ(ProbeStream(clip, "audio")["codec_name"].toString(), "adpcm_ima_wav");
@@ -172,10 +173,8 @@ TEST(AviSound, AFailingWavLeavesAVideoClipAndItsText)
         const char* file;
         const char* text;
     } cases[] = {
-        {"missing.wav", "FileOpen failed. Err: $FFFFFFFE"},
-        {"text.wav", "FileOpen failed. Err: $BEBBB1B7"},
-        {"nodata.wav", "GetStream failed. Err: $ADABAC08"},
-        {"norate.wav", "ReadFormat failed. Err: $BEBBB1B7"},
+        {"missing.wav", "FileOpen failed. Err: $FFFFFFFE"},     {"text.wav", "FileOpen failed. Err: $BEBBB1B7"},
+        {"nodata.wav", "GetStream failed. Err: $ADABAC08"},     {"norate.wav", "ReadFormat failed. Err: $BEBBB1B7"},
         {"unknown.wav", "CreateStream failed. Err: $BEBBB1B7"},
     };
     for (const auto& c : cases) {

@@ -53,9 +53,10 @@ TEST(AviWriter, CompressorListFollowsSizeAndFormat)
     writer.SetHeight(288);
     QStringList list{"old"};
     writer.GetCompressorList(list);
-    EXPECT_EQ(list, (QStringList{"No Compression", "MJPG Motion JPEG", "XVID MPEG-4 Part 2", "MP42 MS MPEG-4 V2",
-                                 "MP43 MS MPEG-4 V3", "H264 H.264 (x264)", "HFYU HuffYUV lossless", "FFV1 FFV1 lossless",
-                                 "ZMBV Zip Motion Block"}));
+    EXPECT_EQ(list,
+              (QStringList{"No Compression", "MJPG Motion JPEG", "XVID MPEG-4 Part 2", "MP42 MS MPEG-4 V2",
+                           "MP43 MS MPEG-4 V3", "H264 H.264 (x264)", "HFYU HuffYUV lossless", "FFV1 FFV1 lossless",
+                           "ZMBV Zip Motion Block"}));
     for (TPixelFormat format : {pf1bit, pf4bit, pf8bit}) {
         writer.SetPixelFormat(format);
         writer.GetCompressorList(list);
@@ -89,7 +90,8 @@ TEST(AviWriter, ChoosingACompressor)
 TEST(AviWriter, WavFileNameMustEndInWav)
 {
     TAviWriter_2 writer;
-    EXPECT_EQ(Raised([&] { writer.SetWavFileName("C:\\a.mp3"); }), "WavFileName must name a file with the .wav extension");
+    EXPECT_EQ(Raised([&] { writer.SetWavFileName("C:\\a.mp3"); }),
+              "WavFileName must name a file with the .wav extension");
     EXPECT_EQ(writer.WavFileName(), "");
     writer.SetWavFileName("C:\\Sound.WAV");
     EXPECT_EQ(writer.WavFileName(), "C:\\Sound.WAV");
@@ -186,10 +188,7 @@ struct Row {
     bool intraOnly;  // every frame is a key frame
 };
 
-void PrintTo(const Row& row, std::ostream* out)
-{
-    *out << row.code;
-}
+void PrintTo(const Row& row, std::ostream* out) { *out << row.code; }
 
 class CompressorClip : public ::testing::TestWithParam<Row> {};
 
@@ -224,8 +223,8 @@ TEST_P(CompressorClip, FFmpegSeesTheClip)
     EXPECT_EQ(video["r_frame_rate"].toString(), "5/1");
     EXPECT_EQ(video["nb_read_frames"].toString(), "12");
     EXPECT_TRUE(ProbeStream(path, "audio").isEmpty());
-    const std::vector<int> keys =
-        row.intraOnly ? std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11} : std::vector<int>{0, 5, 10};
+    const std::vector<int> keys
+        = row.intraOnly ? std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11} : std::vector<int>{0, 5, 10};
     EXPECT_EQ(KeyFrames(path), keys);
 
     QByteArray input;
@@ -244,15 +243,13 @@ TEST_P(CompressorClip, FFmpegSeesTheClip)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, CompressorClip,
-                         ::testing::Values(Row{"MJPG", "mjpeg", "MJPG", false, true}, Row{"XVID", "mpeg4", "XVID", false, false},
-                                           Row{"MP42", "msmpeg4v2", "MP42", false, false},
-                                           Row{"MP43", "msmpeg4v3", "MP43", false, false},
-                                           Row{"H264", "h264", "H264", false, false},
-                                           Row{"HFYU", "huffyuv", "HFYU", true, true},
-                                           Row{"FFV1", "ffv1", "FFV1", true, false},
-                                           Row{"ZMBV", "zmbv", "ZMBV", true, false}),
-                         [](const auto& info) { return std::string(info.param.code); });
+INSTANTIATE_TEST_SUITE_P(
+    Rows, CompressorClip,
+    ::testing::Values(Row{"MJPG", "mjpeg", "MJPG", false, true}, Row{"XVID", "mpeg4", "XVID", false, false},
+                      Row{"MP42", "msmpeg4v2", "MP42", false, false}, Row{"MP43", "msmpeg4v3", "MP43", false, false},
+                      Row{"H264", "h264", "H264", false, false}, Row{"HFYU", "huffyuv", "HFYU", true, true},
+                      Row{"FFV1", "ffv1", "FFV1", true, false}, Row{"ZMBV", "zmbv", "ZMBV", true, false}),
+    [](const auto& info) { return std::string(info.param.code); });
 
 TEST(AviWriter, KeyFrameIntervalFollowsTheFrameTime)
 {
@@ -303,9 +300,10 @@ TEST(AviWriter, FramesAreStretchedOrCentredOnBlack)
         for (int y = 0; y < 240; ++y)
             for (int x = 0; x < 320; ++x) {
                 const bool inside = x - left >= 0 && x - left < f.width && y - top >= 0 && y - top < f.height;
-                expected.SetPixelColor(x, y, f.stretch ? frame.PixelColor(x / 2, y / 2)
-                                             : inside  ? frame.PixelColor(x - left, y - top)
-                                                       : clBlack);
+                expected.SetPixelColor(x, y,
+                                       f.stretch    ? frame.PixelColor(x / 2, y / 2)
+                                           : inside ? frame.PixelColor(x - left, y - top)
+                                                    : clBlack);
             }
         EXPECT_EQ(DecodedBgr(folder.native("fit.avi")), PackedRows(expected)) << f.width << " x " << f.height;
     }
@@ -317,7 +315,7 @@ TEST(AviWriter, EveryPixelFormatKeepsItsColours)
     const struct {
         TPixelFormat format;
         const char* code;
-    } cases[] = {{pf8bit, "ZMBV"}, {pf4bit, "ZMBV"}, {pf1bit, "ZMBV"}, {pf32bit, "ZMBV"},
+    } cases[] = {{pf8bit, "ZMBV"},  {pf4bit, "ZMBV"},  {pf1bit, "ZMBV"}, {pf32bit, "ZMBV"},
                  {pf32bit, "FFV1"}, {pf32bit, "HFYU"}, {pf24bit, "ZMBV"}};
     for (const auto& c : cases) {
         TAviWriter_2 writer;

@@ -12,7 +12,8 @@ namespace {
 
 QJsonObject ProbeJson(const QString& nativePath, const QStringList& options)
 {
-    const QByteArray out = RunTool(QStringLiteral("ffprobe"), QStringList{"-v", "error", "-of", "json"} + options + QStringList{nativePath});
+    const QByteArray out = RunTool(QStringLiteral("ffprobe"),
+                                   QStringList{"-v", "error", "-of", "json"} + options + QStringList{nativePath});
     return QJsonDocument::fromJson(out).object();
 }
 
@@ -33,8 +34,8 @@ QJsonObject ProbeStream(const QString& nativePath, const QString& type)
 
 std::vector<int> KeyFrames(const QString& nativePath)
 {
-    const QJsonArray frames =
-        ProbeJson(nativePath, {"-select_streams", "v:0", "-show_entries", "frame=key_frame"})["frames"].toArray();
+    const QJsonArray frames
+        = ProbeJson(nativePath, {"-select_streams", "v:0", "-show_entries", "frame=key_frame"})["frames"].toArray();
     std::vector<int> keys;
     for (int i = 0; i < frames.size(); ++i)
         if (frames[i]["key_frame"].toInt() == 1)
@@ -44,8 +45,9 @@ std::vector<int> KeyFrames(const QString& nativePath)
 
 QStringList FrameMd5s(const QString& nativePath)
 {
-    const QByteArray out = RunTool(QStringLiteral("ffmpeg"), {"-v", "error", "-i", nativePath, "-map", "0:v", "-pix_fmt",
-                                                              "bgr24", "-f", "framemd5", "-"});
+    const QByteArray out
+        = RunTool(QStringLiteral("ffmpeg"),
+                  {"-v", "error", "-i", nativePath, "-map", "0:v", "-pix_fmt", "bgr24", "-f", "framemd5", "-"});
     QStringList md5s;
     for (const QByteArray& line : out.split('\n'))
         if (!line.startsWith('#') && !line.trimmed().isEmpty())

@@ -16,15 +16,9 @@
 
 namespace {
 
-uint32_t U32(const QByteArray& file, int offset)
-{
-    return qFromLittleEndian<uint32_t>(file.constData() + offset);
-}
+uint32_t U32(const QByteArray& file, int offset) { return qFromLittleEndian<uint32_t>(file.constData() + offset); }
 
-QByteArray Id(const QByteArray& file, int offset)
-{
-    return file.mid(offset, 4);
-}
+QByteArray Id(const QByteArray& file, int offset) { return file.mid(offset, 4); }
 
 // Writes frames of the size at the frame time and closes the clip.
 QByteArray WriteClip(const TempFolder& folder, int width, int height, int frameTime, int frames)
@@ -46,10 +40,10 @@ TEST(RawAvi, ThreeFramesAreLaidOutByteForByte)
         int offset;
         uint32_t value;
     } numbers[] = {
-        {4, 173134}, {16, 200}, {28, 56}, {32, 40000}, {36, 1440200}, {44, 0x10010}, {48, 3}, {56, 1},
-        {64, 160}, {68, 120}, {92, 124}, {104, 64}, {128, 40}, {132, 1000}, {140, 3}, {148, 10000},
-        {176, 40}, {180, 40}, {184, 160}, {188, 120}, {196, 0}, {224, 172858}, {236, 57600},
-        {57844, 1}, {173090, 48},
+        {4, 173134},   {16, 200},    {28, 56},   {32, 40000},  {36, 1440200}, {44, 0x10010}, {48, 3},
+        {56, 1},       {64, 160},    {68, 120},  {92, 124},    {104, 64},     {128, 40},     {132, 1000},
+        {140, 3},      {148, 10000}, {176, 40},  {180, 40},    {184, 160},    {188, 120},    {196, 0},
+        {224, 172858}, {236, 57600}, {57844, 1}, {173090, 48},
     };
     for (const auto& n : numbers)
         EXPECT_EQ(U32(file, n.offset), n.value) << "offset " << n.offset;
@@ -57,9 +51,10 @@ TEST(RawAvi, ThreeFramesAreLaidOutByteForByte)
         int offset;
         const char* id;
     } ids[] = {
-        {0, "RIFF"}, {8, "AVI "}, {12, "LIST"}, {20, "hdrl"}, {24, "avih"}, {88, "LIST"}, {96, "strl"},
-        {100, "strh"}, {108, "vids"}, {172, "strf"}, {220, "LIST"}, {228, "movi"}, {232, "00db"},
-        {57840, "JUNK"}, {57850, "00db"}, {115458, "JUNK"}, {115468, "00db"}, {173076, "JUNK"}, {173086, "idx1"},
+        {0, "RIFF"},      {8, "AVI "},      {12, "LIST"},     {20, "hdrl"},     {24, "avih"},
+        {88, "LIST"},     {96, "strl"},     {100, "strh"},    {108, "vids"},    {172, "strf"},
+        {220, "LIST"},    {228, "movi"},    {232, "00db"},    {57840, "JUNK"},  {57850, "00db"},
+        {115458, "JUNK"}, {115468, "00db"}, {173076, "JUNK"}, {173086, "idx1"},
     };
     for (const auto& i : ids)
         EXPECT_EQ(Id(file, i.offset), QByteArray(i.id)) << "offset " << i.offset;
@@ -84,8 +79,8 @@ TEST(RawAvi, SmallAndEmptyClips)
     EXPECT_EQ(U32(tiny, 36), 240u);
     EXPECT_EQ(Id(tiny, 256), "idx1");  // no JUNK after a frame this small
     const TBitmap frame = PatternFrame(2, 2, 0);
-    const QByteArray rows = QByteArray(reinterpret_cast<const char*>(frame.ScanLine(1)), 6) + QByteArray(2, '\0') +
-                            QByteArray(reinterpret_cast<const char*>(frame.ScanLine(0)), 6) + QByteArray(2, '\0');
+    const QByteArray rows = QByteArray(reinterpret_cast<const char*>(frame.ScanLine(1)), 6) + QByteArray(2, '\0')
+        + QByteArray(reinterpret_cast<const char*>(frame.ScanLine(0)), 6) + QByteArray(2, '\0');
     EXPECT_EQ(tiny.mid(240, 16), rows);
 
     const QByteArray empty = WriteClip(folder, 2, 2, 100, 0);
@@ -153,17 +148,18 @@ TEST(RawAvi, RefusedFramesLeaveAValidClip)
     TAVICreator writer(twoFrames + 20);
     ASSERT_TRUE(writer.Open(folder.path("limit.avi"), 40, 100, PatternFrame(160, 120, 0)));
     EXPECT_TRUE(writer.AddFrame(PatternFrame(160, 120, 0)));
-    EXPECT_FALSE(writer.AddFrame(PatternFrame(160, 112, 1)));          // another size
-    EXPECT_FALSE(writer.AddFrame(TBitmap(160, 120, pf32bit)));         // another format
+    EXPECT_FALSE(writer.AddFrame(PatternFrame(160, 112, 1)));   // another size
+    EXPECT_FALSE(writer.AddFrame(TBitmap(160, 120, pf32bit)));  // another format
     EXPECT_TRUE(writer.AddFrame(PatternFrame(160, 120, 1)));
-    EXPECT_FALSE(writer.AddFrame(PatternFrame(160, 120, 2)));          // past the limit
+    EXPECT_FALSE(writer.AddFrame(PatternFrame(160, 120, 2)));  // past the limit
     EXPECT_TRUE(writer.Close(false));
     const QString path = folder.native("limit.avi");
     EXPECT_EQ(QFile(path).size(), twoFrames);
     const QJsonObject video = ProbeStream(path, "video");
     EXPECT_EQ(video["nb_read_frames"].toString(), "2");
-    EXPECT_EQ(FrameMd5s(path), (QStringList{Md5Text(PackedRows(PatternFrame(160, 120, 0))),
-                                            Md5Text(PackedRows(PatternFrame(160, 120, 1)))}));
+    EXPECT_EQ(
+        FrameMd5s(path),
+        (QStringList{Md5Text(PackedRows(PatternFrame(160, 120, 0))), Md5Text(PackedRows(PatternFrame(160, 120, 1)))}));
 }
 
 TEST(RawAvi, FFmpegAndTheCatalogueReadTheClip)

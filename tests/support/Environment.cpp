@@ -41,8 +41,7 @@ TempDrive::TempDrive()
     : dataHome_("XDG_DATA_HOME", QFile::encodeName(dir_.path() + "/data")),
       table_("C=" + QFile::encodeName(dir_.path()) + ":fixed:TEST;D=/:fixed",
              QFile::encodeName(dir_.path() + "/appdata"))
-{
-}
+{}
 
 QString TempDrive::native(const QString& relative) const
 {

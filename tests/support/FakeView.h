@@ -30,11 +30,11 @@ public:
     bool controlsEnabled = true;
     bool pagesEnabled = true;
     int previewClears = 0;
-    int clicks = 0;              // ThumbListViewClick calls
-    int focusedAtClick = -1;     // ItemIndex at the last ThumbListViewClick
+    int clicks = 0;           // ThumbListViewClick calls
+    int focusedAtClick = -1;  // ItemIndex at the last ThumbListViewClick
     int videoDeactivations = 0;
     bool timer1 = false;
-    bool timer1Soon = false;     // the next tick asked for at once, until the timer is set again
+    bool timer1Soon = false;  // the next tick asked for at once, until the timer is set again
     bool useThumbnails = true;
     QStringList messages;
     std::function<void()> onProcessMessages;  // runs inside ProcessMessages

@@ -57,5 +57,6 @@ bool KilledInChild(const std::function<void()>& work)
 
 QStringList AllNamesIn(const QString& nativeFolder)
 {
-    return QDir(nativeFolder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    return QDir(nativeFolder)
+        .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }

@@ -58,26 +58,29 @@ QByteArray EncodeWithGiflib(const GifSpec& spec)
         if (!frame.comment.isEmpty())
             Check(EGifPutComment(gif, frame.comment.toLatin1().constData()), "comment");
         if (frame.loopCount >= 0) {
-            const GifByteType loop[3] = {1, static_cast<GifByteType>(frame.loopCount & 0xFF), static_cast<GifByteType>(frame.loopCount >> 8)};
+            const GifByteType loop[3]
+                = {1, static_cast<GifByteType>(frame.loopCount & 0xFF), static_cast<GifByteType>(frame.loopCount >> 8)};
             Check(EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE), "loop");
             Check(EGifPutExtensionBlock(gif, 11, "NETSCAPE2.0"), "loop id");
             Check(EGifPutExtensionBlock(gif, 3, loop), "loop count");
             Check(EGifPutExtensionTrailer(gif), "loop end");
         }
         if (frame.transparentIndex >= 0 || frame.disposal || frame.delay) {
-            const GifByteType control[4] = {
-                static_cast<GifByteType>((frame.disposal << 2) | (frame.transparentIndex >= 0 ? 1 : 0)),
-                static_cast<GifByteType>(frame.delay & 0xFF), static_cast<GifByteType>(frame.delay >> 8),
-                static_cast<GifByteType>(std::max(frame.transparentIndex, 0))};
+            const GifByteType control[4]
+                = {static_cast<GifByteType>((frame.disposal << 2) | (frame.transparentIndex >= 0 ? 1 : 0)),
+                   static_cast<GifByteType>(frame.delay & 0xFF), static_cast<GifByteType>(frame.delay >> 8),
+                   static_cast<GifByteType>(std::max(frame.transparentIndex, 0))};
             Check(EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, control), "control");
         }
         ColorMapObject* local = MakeMap(frame.localColors);
-        Check(EGifPutImageDesc(gif, frame.left, frame.top, frame.width, frame.height, frame.interlaced, local), "descriptor");
+        Check(EGifPutImageDesc(gif, frame.left, frame.top, frame.width, frame.height, frame.interlaced, local),
+              "descriptor");
         GifFreeMapObject(local);
         const std::vector<int> passes = PassOrder(frame.height);
         for (int n = 0; n < frame.height; ++n) {
             const int row = frame.interlaced ? passes[static_cast<size_t>(n)] : n;
-            std::vector<GifPixelType> line(frame.pixels.begin() + row * frame.width, frame.pixels.begin() + (row + 1) * frame.width);
+            std::vector<GifPixelType> line(frame.pixels.begin() + row * frame.width,
+                                           frame.pixels.begin() + (row + 1) * frame.width);
             Check(EGifPutLine(gif, line.data(), frame.width), "line");
         }
     }
@@ -116,7 +119,8 @@ GiflibPicture DecodeWithGiflib(const QByteArray& bytes)
     for (int i = 0; picture.ok && i < gif->ImageCount; ++i) {
         const SavedImage& image = gif->SavedImages[i];
         const GifImageDesc& d = image.ImageDesc;
-        picture.frames.push_back({d.Left, d.Top, d.Width, d.Height, d.Interlace, d.ColorMap ? d.ColorMap->ColorCount : 0,
+        picture.frames.push_back({d.Left, d.Top, d.Width, d.Height, d.Interlace,
+                                  d.ColorMap ? d.ColorMap->ColorCount : 0,
                                   std::vector<uint8_t>(image.RasterBits, image.RasterBits + d.Width * d.Height)});
     }
     DGifCloseFile(gif, &error);

@@ -19,8 +19,8 @@ struct FrameSpec {
     int transparentIndex = -1;     // >= 0: a graphic control extension in front
     int disposal = 0;
     int delay = 0;
-    QString comment;               // non-empty: a comment extension in front
-    int loopCount = -1;            // >= 0: a NETSCAPE2.0 looping extension in front
+    QString comment;     // non-empty: a comment extension in front
+    int loopCount = -1;  // >= 0: a NETSCAPE2.0 looping extension in front
 };
 
 struct GifSpec {

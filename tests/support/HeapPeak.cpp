@@ -25,14 +25,10 @@ void Allocated(const volatile void*, size_t size)
 {
     const int64_t now = current.fetch_add(int64_t(size)) + int64_t(size);
     int64_t seen = peak.load();
-    while (now > seen && !peak.compare_exchange_weak(seen, now)) {
-    }
+    while (now > seen && !peak.compare_exchange_weak(seen, now)) {}
 }
 
-void Freed(const volatile void* pointer)
-{
-    current.fetch_sub(int64_t(__sanitizer_get_allocated_size(pointer)));
-}
+void Freed(const volatile void* pointer) { current.fetch_sub(int64_t(__sanitizer_get_allocated_size(pointer))); }
 
 bool Install()
 {

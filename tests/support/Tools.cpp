@@ -14,20 +14,21 @@ QByteArray RunTool(const QString& program, const QStringList& arguments, bool ch
     process.start(program, arguments);
     const bool finished = process.waitForFinished(60000);
     if (!finished || process.exitStatus() != QProcess::NormalExit || (checkExit && process.exitCode() != 0))
-        throw std::runtime_error((program + ' ' + arguments.join(' ') + ": ").toStdString() +
-                                 process.readAllStandardError().toStdString());
+        throw std::runtime_error((program + ' ' + arguments.join(' ') + ": ").toStdString()
+                                 + process.readAllStandardError().toStdString());
     return process.readAllStandardOutput();
 }
 
 std::vector<RgbImage> PillowDecode(const QStringList& nativePaths)
 {
-    static const QString script = QStringLiteral(
-        "import sys\n"
-        "from PIL import Image\n"
-        "for name in sys.argv[1:]:\n"
-        "    im = Image.open(name).convert('RGB')\n"
-        "    sys.stdout.buffer.write(b'P6 %d %d 255\\n' % im.size + im.tobytes())\n");
-    const QByteArray out = RunTool(QStringLiteral("/usr/bin/python3"), QStringList{QStringLiteral("-c"), script} + nativePaths);
+    static const QString script
+        = QStringLiteral("import sys\n"
+                         "from PIL import Image\n"
+                         "for name in sys.argv[1:]:\n"
+                         "    im = Image.open(name).convert('RGB')\n"
+                         "    sys.stdout.buffer.write(b'P6 %d %d 255\\n' % im.size + im.tobytes())\n");
+    const QByteArray out
+        = RunTool(QStringLiteral("/usr/bin/python3"), QStringList{QStringLiteral("-c"), script} + nativePaths);
     std::vector<RgbImage> images;
     qsizetype pos = 0;
     for (int i = 0; i < nativePaths.size(); ++i)
@@ -76,8 +77,8 @@ QByteArray PatternPpm(int width, int height)
 // about the run: only a run that does not finish fails.
 QJsonObject Exiftool(const QString& nativePath, const QStringList& options)
 {
-    const QByteArray json =
-        RunTool(QStringLiteral("exiftool"), QStringList{QStringLiteral("-j")} + options + QStringList{nativePath}, false);
+    const QByteArray json = RunTool(QStringLiteral("exiftool"),
+                                    QStringList{QStringLiteral("-j")} + options + QStringList{nativePath}, false);
     return QJsonDocument::fromJson(json).array().at(0).toObject();
 }
 

@@ -106,5 +106,4 @@ void WholePhoto(benchmark::State& state)
 }
 BENCHMARK(WholePhoto)->Unit(benchmark::kMillisecond);
 
-} // namespace
-
+}  // namespace

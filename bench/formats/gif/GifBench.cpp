@@ -1,9 +1,9 @@
 // GIF decoding of a 4000 x 3000 8-bit picture beside giflib on the same bytes,
 // and the colour reduction that saving a GIF runs on a 12-megapixel picture.
+#include "PhotoLike.h"
 #include "formats/gif/GifImage.h"
 #include "formats/gif/GifLzw.h"
 #include "formats/gif/GifReduce.h"
-#include "PhotoLike.h"
 #include "tests/support/Giflib.h"
 
 #include <benchmark/benchmark.h>

@@ -3,8 +3,8 @@
 // showing its first frame, and the time per shown frame against the same play
 // keeping a 32-bit image of every frame (as frames were kept before) and
 // against drawing frames already converted (the floor).
-#include "formats/gif/GifImage.h"
 #include "PhotoLike.h"
+#include "formats/gif/GifImage.h"
 #include "platform/graphics/Canvas.h"
 #include "tests/support/Giflib.h"
 
@@ -94,8 +94,8 @@ void PlayKeepingEveryFrame(benchmark::State& state)
         for (int round = 0; round < 2; ++round)
             for (int n = 0; n < Frames; ++n) {
                 if (kept[size_t(n)].isNull())
-                    kept[size_t(n)] =
-                        picture.Frame(n)->FrameBitmap()->ToQImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+                    kept[size_t(n)] = picture.Frame(n)->FrameBitmap()->ToQImage().convertToFormat(
+                        QImage::Format_ARGB32_Premultiplied);
                 target.Canvas().DrawImage(whole, kept[size_t(n)]);
             }
     }
@@ -112,7 +112,8 @@ void DrawConvertedFrames(benchmark::State& state)
     picture.LoadFromStream(stream);
     std::vector<QImage> images;
     for (int n = 0; n < Frames; ++n)
-        images.push_back(picture.Frame(n)->FrameBitmap()->ToQImage().convertToFormat(QImage::Format_ARGB32_Premultiplied));
+        images.push_back(
+            picture.Frame(n)->FrameBitmap()->ToQImage().convertToFormat(QImage::Format_ARGB32_Premultiplied));
     TBitmap target(Width, Height, pf24bit);
     const TRect whole = Rect(0, 0, Width, Height);
     for (auto _ : state)

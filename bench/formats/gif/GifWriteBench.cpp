@@ -2,9 +2,9 @@
 // a 4000 x 3000 frame of 256 colours beside giflib's EGifPutLine on the same
 // indexes and palette, and the whole ".gif" save of a 24-megapixel photo
 // (optimized palette, Floyd-Steinberg, encoding) beside ImageMagick's convert.
+#include "PhotoLike.h"
 #include "formats/gif/GifImage.h"
 #include "formats/gif/GifReduce.h"
-#include "PhotoLike.h"
 
 #include <QFile>
 #include <QProcess>
@@ -140,8 +140,9 @@ void ImageMagickSavePhoto(benchmark::State& state)
     }
     for (auto _ : state) {
         QProcess process;
-        process.start(QStringLiteral("convert"), {ppm, QStringLiteral("-dither"), QStringLiteral("FloydSteinberg"),
-                                                  QStringLiteral("-colors"), QStringLiteral("256"), gif});
+        process.start(QStringLiteral("convert"),
+                      {ppm, QStringLiteral("-dither"), QStringLiteral("FloydSteinberg"), QStringLiteral("-colors"),
+                       QStringLiteral("256"), gif});
         if (!process.waitForFinished(-1) || process.exitCode() != 0)
             state.SkipWithError("convert failed");
         state.counters["bytes"] = static_cast<double>(QFile(gif).size());

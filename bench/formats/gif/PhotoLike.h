@@ -8,7 +8,8 @@
 
 inline uint8_t PhotoChannel(int x, int y, int c, std::mt19937& noise)
 {
-    const double v = 128 + 60 * std::sin(x * (0.002 + 0.001 * c) + y * 0.003) + 50 * std::cos((x - y) * 0.0015 * (c + 1));
+    const double v
+        = 128 + 60 * std::sin(x * (0.002 + 0.001 * c) + y * 0.003) + 50 * std::cos((x - y) * 0.0015 * (c + 1));
     return static_cast<uint8_t>(std::clamp<double>(v + static_cast<int>(noise() % 9) - 4, 0, 255));
 }
 

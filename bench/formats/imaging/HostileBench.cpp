@@ -38,8 +38,7 @@ double LoadSeconds(const QString& path)
     try {
         TPicture picture;
         picture.LoadFromFile(path);
-    } catch (const Exception&) {
-    }
+    } catch (const Exception&) {}
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 

@@ -160,8 +160,17 @@ void Convert(benchmark::State& state)
         benchmark::DoNotOptimize(dest.data());
     }
 }
-BENCHMARK_TEMPLATE(Convert, true)->Args({ifR8G8B8, ifA8R8G8B8})->Args({ifA8R8G8B8, ifR8G8B8})->Args({ifGray8, ifR8G8B8})->Args({ifIndex8, ifA8R8G8B8})->Unit(benchmark::kMillisecond);
-BENCHMARK_TEMPLATE(Convert, false)->Args({ifR8G8B8, ifA8R8G8B8})->Args({ifA8R8G8B8, ifR8G8B8})->Args({ifGray8, ifR8G8B8})->Args({ifIndex8, ifA8R8G8B8})->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(Convert, true)
+    ->Args({ifR8G8B8, ifA8R8G8B8})
+    ->Args({ifA8R8G8B8, ifR8G8B8})
+    ->Args({ifGray8, ifR8G8B8})
+    ->Args({ifIndex8, ifA8R8G8B8})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(Convert, false)
+    ->Args({ifR8G8B8, ifA8R8G8B8})
+    ->Args({ifA8R8G8B8, ifR8G8B8})
+    ->Args({ifGray8, ifR8G8B8})
+    ->Args({ifIndex8, ifA8R8G8B8})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
-

@@ -31,13 +31,15 @@ const QString& PhotoJpeg()
         for (int y = 0; y < kHeight; ++y) {
             for (int x = 0; x < kWidth; ++x)
                 for (int c = 0; c < 3; ++c)
-                    row[3 * x + c] = char(128 + 60 * std::sin(x * (0.002 + 0.001 * c) + y * 0.003) +
-                                          50 * std::cos((x - y) * 0.0015 * (c + 1)) + ((x * 7 + y * 13 + c) % 9) - 4);
+                    row[3 * x + c] = char(128 + 60 * std::sin(x * (0.002 + 0.001 * c) + y * 0.003)
+                                          + 50 * std::cos((x - y) * 0.0015 * (c + 1)) + ((x * 7 + y * 13 + c) % 9) - 4);
             file.write(row);
         }
         file.close();
-        return QProcess::execute(QStringLiteral("cjpeg"), {QStringLiteral("-quality"), QStringLiteral("90"),
-                                                           QStringLiteral("-outfile"), kJpeg, kPpm}) == 0;
+        return QProcess::execute(
+                   QStringLiteral("cjpeg"),
+                   {QStringLiteral("-quality"), QStringLiteral("90"), QStringLiteral("-outfile"), kJpeg, kPpm})
+            == 0;
     }();
     static const QString empty;
     return made ? kJpeg : empty;
@@ -48,7 +50,8 @@ void Djpeg(benchmark::State& state)
     if (PhotoJpeg().isEmpty())
         return state.SkipWithError("cjpeg could not make the picture");
     for (auto _ : state)
-        if (QProcess::execute(QStringLiteral("djpeg"), {QStringLiteral("-outfile"), QStringLiteral("/dev/null"), kJpeg}) != 0)
+        if (QProcess::execute(QStringLiteral("djpeg"), {QStringLiteral("-outfile"), QStringLiteral("/dev/null"), kJpeg})
+            != 0)
             state.SkipWithError("djpeg failed");
 }
 

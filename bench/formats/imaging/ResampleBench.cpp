@@ -52,8 +52,8 @@ void RunConvert(benchmark::State& state, const QStringList& operation)
     for (auto _ : state) {
         QProcess convert;
         convert.start(QStringLiteral("convert"),
-                      QStringList{QStringLiteral("-limit"), QStringLiteral("thread"), QStringLiteral("1"), input} +
-                          operation + QStringList{QStringLiteral("null:")});
+                      QStringList{QStringLiteral("-limit"), QStringLiteral("thread"), QStringLiteral("1"), input}
+                          + operation + QStringList{QStringLiteral("null:")});
         if (!convert.waitForFinished(600000) || convert.exitCode() != 0) {
             state.SkipWithError("ImageMagick's convert did not run");
             return;
@@ -81,8 +81,9 @@ void BM_ImageMagick_ReadOnly(benchmark::State& state) { RunConvert(state, {}); }
 
 void BM_ImageMagick_ReadAndResize(benchmark::State& state)
 {
-    RunConvert(state, {QStringLiteral("-filter"), QStringLiteral("Catrom"), QStringLiteral("-resize"),
-                       QStringLiteral("%1x%2!").arg(kNewWidth).arg(kNewHeight)});
+    RunConvert(state,
+               {QStringLiteral("-filter"), QStringLiteral("Catrom"), QStringLiteral("-resize"),
+                QStringLiteral("%1x%2!").arg(kNewWidth).arg(kNewHeight)});
 }
 
 void BM_MemoryPass(benchmark::State& state)

@@ -142,10 +142,9 @@ void BM_EncodePixvale(benchmark::State& state)
     state.counters["file MB"] = double(size) / 1e6;
 }
 
-} // namespace
+}  // namespace
 
 BENCHMARK(BM_DecodeLibpng)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DecodePixvale)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_EncodeLibpng)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_EncodePixvale)->Unit(benchmark::kMillisecond)->UseRealTime();
-

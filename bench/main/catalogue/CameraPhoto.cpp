@@ -13,7 +13,7 @@ namespace {
 
 const QString Root = QStringLiteral("/tmp/pixvale-bench-catalogue");
 
-} // namespace
+}  // namespace
 
 // A 6000 x 4000 baseline JPEG with the detail of a photograph: smooth shapes,
 // edges and sensor-like noise, about 8 MB at quality 92.
@@ -42,7 +42,6 @@ QString CameraJpeg()
     image.save(path, "JPEG", 92);
     return path;
 }
-
 
 void LibjpegDecodeScaled(const QByteArray& native, int denominator, std::vector<unsigned char>& row)
 {

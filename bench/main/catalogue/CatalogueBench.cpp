@@ -2,6 +2,7 @@
 // run time under /tmp (a 6000 x 4000 camera-like JPEG, folders of 5,000 and
 // 10,000 files with their caches) and reused by later runs.
 
+#include "CameraPhoto.h"
 #include "main/catalogue/Catalogue.h"
 #include "main/catalogue/ThumbCell.h"
 #include "main/catalogue/ThumbStrip.h"
@@ -10,7 +11,6 @@
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Jpeg.h"
 #include "tests/support/FakeView.h"
-#include "CameraPhoto.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,7 +25,6 @@ namespace {
 const QString Root = QStringLiteral("/tmp/pixvale-bench-catalogue");
 
 QString DrivePath(const QString& native) { return ToDrivePath(native); }
-
 
 // A catalogue whose cache folders live under Root.
 struct BenchCatalogue {
@@ -204,4 +203,3 @@ BENCHMARK(BM_AllocateCells5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReframeCells5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CopyCells5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SortByName10000)->Unit(benchmark::kMillisecond);
-

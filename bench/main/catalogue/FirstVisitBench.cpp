@@ -6,13 +6,13 @@
 // ticks one after another (the build's own work), and on the 75 ms thumbnail
 // timer through the event loop (what a user waits).
 
+#include "CameraPhoto.h"
 #include "main/catalogue/Catalogue.h"
 #include "platform/classes/FileSearch.h"
 #include "platform/core/Paths.h"
 #include "platform/forms/Timer.h"
 #include "platform/graphics/Bitmap.h"
 #include "tests/support/FakeView.h"
-#include "CameraPhoto.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -161,7 +161,9 @@ void BM_CameraFolderDjpegEighth(benchmark::State& state)
     for (auto _ : state) {
         QProcess shell;
         shell.start(QStringLiteral("/bin/sh"),
-                    {QStringLiteral("-c"), QStringLiteral("for f in \"$0\"/*.jpg; do djpeg -scale 1/8 \"$f\" >/dev/null || exit 1; done"), native});
+                    {QStringLiteral("-c"),
+                     QStringLiteral("for f in \"$0\"/*.jpg; do djpeg -scale 1/8 \"$f\" >/dev/null || exit 1; done"),
+                     native});
         if (!shell.waitForFinished(-1) || shell.exitCode() != 0)
             state.SkipWithError("djpeg failed");
     }

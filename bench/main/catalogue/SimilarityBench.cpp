@@ -185,16 +185,17 @@ void BM_GnuFindSameFiles100000(benchmark::State& state)
     const QString root = DiskTree();
     for (auto _ : state) {
         QProcess find;
-        find.start(QStringLiteral("find"), {root, QStringLiteral("-mindepth"), QStringLiteral("1"), QStringLiteral("-type"),
-                                            QStringLiteral("d"), QStringLiteral("-name"), QStringLiteral(".*"),
-                                            QStringLiteral("-prune"), QStringLiteral("-o"), QStringLiteral("-type"),
-                                            QStringLiteral("f"), QStringLiteral("-printf"), QStringLiteral("%s %p\\n")});
+        find.start(QStringLiteral("find"),
+                   {root, QStringLiteral("-mindepth"), QStringLiteral("1"), QStringLiteral("-type"),
+                    QStringLiteral("d"), QStringLiteral("-name"), QStringLiteral(".*"), QStringLiteral("-prune"),
+                    QStringLiteral("-o"), QStringLiteral("-type"), QStringLiteral("f"), QStringLiteral("-printf"),
+                    QStringLiteral("%s %p\\n")});
         find.waitForFinished(-1);
         benchmark::DoNotOptimize(find.readAllStandardOutput().size());
     }
 }
 
-} // namespace
+}  // namespace
 
 BENCHMARK(BM_PrepareCells5000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_FindDuplicate5000)->Unit(benchmark::kMillisecond)->Iterations(3);

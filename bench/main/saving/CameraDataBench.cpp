@@ -32,8 +32,9 @@ QString SourcePhoto()
     const QString tagged = Folder + QStringLiteral("/tagged.jpg");
     QFile::remove(tagged);
     QFile::copy(Sample, tagged);
-    QProcess::execute(QStringLiteral("exiftool"), {QStringLiteral("-q"), QStringLiteral("-overwrite_original"),
-                                                  QStringLiteral("-IPTC:Keywords=Harbour"), tagged});
+    QProcess::execute(QStringLiteral("exiftool"),
+                      {QStringLiteral("-q"), QStringLiteral("-overwrite_original"),
+                       QStringLiteral("-IPTC:Keywords=Harbour"), tagged});
     const CameraData camera = ReadCameraData(ToDrivePath(tagged));
     QFile big(CameraJpeg());
     big.open(QIODevice::ReadOnly);

@@ -22,17 +22,17 @@
 #include "platform/core/Paths.h"
 #include "platform/forms/ModalSeam.h"
 #include "platform/graphics/Bitmap.h"
-#include "platform/graphics/Picture.h"
 #include "platform/graphics/Jpeg.h"
+#include "platform/graphics/Picture.h"
 #include "tests/support/FakeView.h"
 
 #include <QApplication>
-#include <QScopeGuard>
 #include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QScopeGuard>
 #include <QSlider>
 #include <benchmark/benchmark.h>
 #include <memory>

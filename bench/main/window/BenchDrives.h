@@ -12,8 +12,7 @@ public:
     explicit BenchDrives(const QString& root)
         : made_(QDir().mkpath(root + "/c") && QDir().mkpath(root + "/appdata/Pixvale")),
           table_("C=" + QFile::encodeName(root + "/c") + ":fixed", QFile::encodeName(root + "/appdata"))
-    {
-    }
+    {}
 
 private:
     bool made_;

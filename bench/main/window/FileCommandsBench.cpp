@@ -11,10 +11,10 @@
 
 #include "bench/main/catalogue/CameraPhoto.h"
 #include "bench/main/window/BenchDrives.h"
+#include "main/Preferences.h"
 #include "main/ThumbList.h"
 #include "main/Unit1.h"
 #include "main/foldertree/ShellTree.h"
-#include "main/Preferences.h"
 #include "platform/classes/FileSearch.h"
 #include "platform/core/Paths.h"
 #include "platform/graphics/Bitmap.h"
@@ -121,8 +121,7 @@ void Settle(const TargetState& target)
         const int fd = ::open(QFile::encodeName(Native(Source) + "/" + name).constData(), O_RDONLY | O_CLOEXEC);
         if (fd < 0)
             continue;
-        while (::read(fd, buffer.data(), buffer.size()) > 0) {
-        }
+        while (::read(fd, buffer.data(), buffer.size()) > 0) {}
         ::close(fd);
     }
 }

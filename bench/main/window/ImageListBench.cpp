@@ -34,7 +34,8 @@ public:
         Drives::Reload();
         QDir().mkpath(dir_.path() + "/photos");
         for (int i = 0; i < kPhotos; ++i)
-            QFile::copy(CameraJpeg(), dir_.path() + QStringLiteral("/photos/IMG_%1.jpg").arg(i, 4, 10, QLatin1Char('0')));
+            QFile::copy(CameraJpeg(),
+                        dir_.path() + QStringLiteral("/photos/IMG_%1.jpg").arg(i, 4, 10, QLatin1Char('0')));
         RegisterJPEGUnit();
         form = std::make_unique<TForm1>(QStringList());
         preferences = std::make_unique<TPreferencesForm>();
@@ -78,7 +79,7 @@ void BM_LibjpegScaleEighth20Photos(benchmark::State& state)
     }
 }
 
-} // namespace
+}  // namespace
 
 BENCHMARK(BM_LibjpegScaleEighth20Photos)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_ImageListSheet20Photos)->Unit(benchmark::kMillisecond)->MinTime(2.0);

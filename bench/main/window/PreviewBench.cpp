@@ -103,7 +103,8 @@ void BM_QtSmoothScale24MP(benchmark::State& state)
     const QImage picture = Preview().picture->RowImage().convertToFormat(QImage::Format_RGB32);
     const TRect dest = Preview().control.DestRect();
     for (auto _ : state) {
-        const QImage scaled = picture.scaled(dest.Width(), dest.Height(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        const QImage scaled
+            = picture.scaled(dest.Width(), dest.Height(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         benchmark::DoNotOptimize(scaled.constBits());
     }
 }

@@ -84,7 +84,7 @@ void BM_LibjpegScaleHalf6000x4000(benchmark::State& state)
     }
 }
 
-} // namespace
+}  // namespace
 
 BENCHMARK(BM_LibjpegScaleHalf6000x4000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_ViewerNext6000x4000)->Unit(benchmark::kMillisecond)->MinTime(2.0);

@@ -8,8 +8,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QScrollBar>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -29,7 +29,7 @@ void ScrollToTop(QPlainTextEdit* memo)
     memo->verticalScrollBar()->setValue(0);
 }
 
-} // namespace
+}  // namespace
 
 TExifForm* ExifForm = nullptr;
 
@@ -209,24 +209,16 @@ void TExifForm::ShowIptc(const QString& fileName)
     ImgData->IptcInfo->ParseOwnerSection();
 }
 
-void TExifForm::AddExifLine(const QString& line)
-{
-    Memo4->appendPlainText(line);
-}
+void TExifForm::AddExifLine(const QString& line) { Memo4->appendPlainText(line); }
 
-void TExifForm::AddThumbLine(const QString& line)
-{
-    Memo2->appendPlainText(line);
-}
+void TExifForm::AddThumbLine(const QString& line) { Memo2->appendPlainText(line); }
 
-void TExifForm::AddIptcLine(const QString& line)
-{
-    Memo3->appendPlainText(line);
-}
+void TExifForm::AddIptcLine(const QString& line) { Memo3->appendPlainText(line); }
 
 bool TExifForm::IsJpegFileName(const QString& fileName)
 {
     const int dot = fileName.lastIndexOf(QLatin1Char('.'));
     const QString extension = dot < 0 ? QString() : fileName.mid(dot).toLower();
-    return extension == QLatin1String(".jpg") || extension == QLatin1String(".jpeg") || extension == QLatin1String(".jif");
+    return extension == QLatin1String(".jpg") || extension == QLatin1String(".jpeg")
+        || extension == QLatin1String(".jif");
 }

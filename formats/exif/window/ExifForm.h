@@ -21,13 +21,13 @@ public:
 
     TBitBtn* BitBtn1;
     QTabWidget* PageControl1;
-    QWidget* TabSheet1;      // "Exif"
-    QWidget* TabSheet2;      // "IPTC"
-    QPlainTextEdit* Memo4;   // summary
-    QFrame* Panel1;          // black ground of the thumbnail
-    QLabel* Image1;          // the embedded thumbnail
-    QPlainTextEdit* Memo2;   // thumbnail tags
-    QPlainTextEdit* Memo3;   // IPTC datasets
+    QWidget* TabSheet1;     // "Exif"
+    QWidget* TabSheet2;     // "IPTC"
+    QPlainTextEdit* Memo4;  // summary
+    QFrame* Panel1;         // black ground of the thumbnail
+    QLabel* Image1;         // the embedded thumbnail
+    QPlainTextEdit* Memo2;  // thumbnail tags
+    QPlainTextEdit* Memo3;  // IPTC datasets
 
     // The photo shown: the focused item of the thumbnail list in the shown folder.
     QString FileName;

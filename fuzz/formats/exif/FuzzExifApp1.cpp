@@ -25,8 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             reader.ExifInfo->ProcessThumbnailDirectory();
             TTagEntry entry;
             reader.ExifInfo->ResetTagCursor();
-            while (reader.ExifInfo->NextTag(0, entry)) {
-            }
+            while (reader.ExifInfo->NextTag(0, entry)) {}
             try {
                 reader.ThumbnailJpeg();
             } catch (const Exception&) {

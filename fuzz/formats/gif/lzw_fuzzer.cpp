@@ -41,7 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::vector<uint8_t> ours(static_cast<size_t>(width * height), 0);
     bool decoded = true;
     bool damaged = false;
-    TMemoryStream stream(QByteArray(reinterpret_cast<const char*>(imageData.data()), static_cast<qsizetype>(imageData.size())));
+    TMemoryStream stream(
+        QByteArray(reinterpret_cast<const char*>(imageData.data()), static_cast<qsizetype>(imageData.size())));
     try {
         DecodeLzw(stream, ours.data(), width, height, interlaced, 0,
                   [&](const char* message) { damaged = damaged || std::strcmp(message, GifText::InvalidData) == 0; });
@@ -50,7 +51,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     std::vector<uint8_t> theirs;
     const bool standard = imageData[0] >= 2 && imageData[0] <= 8;
-    if (standard && !damaged && GiflibSingleFrame(QByteArray::fromRawData(reinterpret_cast<const char*>(file.data()), static_cast<qsizetype>(file.size())), theirs) && (!decoded || theirs != ours))
+    if (standard && !damaged
+        && GiflibSingleFrame(
+            QByteArray::fromRawData(reinterpret_cast<const char*>(file.data()), static_cast<qsizetype>(file.size())),
+            theirs)
+        && (!decoded || theirs != ours))
         std::abort();
     return 0;
 }

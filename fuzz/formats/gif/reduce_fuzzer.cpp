@@ -16,10 +16,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 6)
         return 0;
-    const int method = data[0] % 11;   // 10: no such method
-    const int dither = data[1] % 8;    // 7: no such engine
-    const int bits = data[2] % 10;     // 0 and 9: no such colour count
-    const int width = data[3] % 40;    // 0: no picture
+    const int method = data[0] % 11;  // 10: no such method
+    const int dither = data[1] % 8;   // 7: no such engine
+    const int bits = data[2] % 10;    // 0 and 9: no such colour count
+    const int width = data[3] % 40;   // 0: no picture
     const int height = 1 + data[4] % 40;
     const int paletteSize = data[5];
     const uint8_t* pixels = data + 6;
@@ -27,7 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     TLogPalette custom;
     for (int i = 0; i < paletteSize && available > 0; ++i)
-        custom.push_back({pixels[(3 * i) % available], pixels[(3 * i + 1) % available], pixels[(3 * i + 2) % available], 0});
+        custom.push_back(
+            {pixels[(3 * i) % available], pixels[(3 * i + 1) % available], pixels[(3 * i + 2) % available], 0});
     TBitmap bitmap(width, height, pf24bit);
     for (int y = 0; y < height; ++y) {
         uint8_t* row = bitmap.ScanLine(y);

@@ -80,7 +80,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             ++next;
         REQUIRE(next < again.FrameList.Count());
         const TGIFSubImage& copy = *again.Frame(next++);
-        REQUIRE(copy.Left == frame.Left && copy.Top == frame.Top && copy.Width == frame.Width && copy.Height == frame.Height);
+        REQUIRE(copy.Left == frame.Left && copy.Top == frame.Top && copy.Width == frame.Width
+                && copy.Height == frame.Height);
         REQUIRE(copy.Pixels == frame.Pixels);
     }
 

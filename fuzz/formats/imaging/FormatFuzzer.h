@@ -20,8 +20,7 @@ int LoadOneFormat(const uint8_t* data, size_t size)
         if (format->LoadImagesFromStream(stream, images, true))
             for (TImageData& image : images)
                 ImageConvert(image, ifA8R8G8B8);
-    } catch (const Exception&) {
-    }
+    } catch (const Exception&) {}
     ImageArrayRelease(images);
     return 0;
 }
@@ -47,8 +46,7 @@ inline int FuzzReadAndWrite(TImageFileFormat* format, const uint8_t* data, size_
                 TMemoryStream out;
                 FormatRegistryFindByExt(QString::fromLatin1(extension))->SaveImagesToStream(out, images, false);
             }
-    } catch (const Exception&) {
-    }
+    } catch (const Exception&) {}
     ImageArrayRelease(images);
     return 0;
 }

@@ -6,10 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-inline void RegisterImagingForFuzzing()
-{
-    RegisterImagingUnits();
-}
+inline void RegisterImagingForFuzzing() { RegisterImagingUnits(); }
 
 // Headers may legitimately ask for pictures up to the platform's pixel cap
 // (hundreds of megabytes); the harnesses skip those so that the fuzzer spends
@@ -28,7 +25,8 @@ inline bool DeclaresHugeImage(const uint8_t* data, size_t size)
     }
     if (size >= 26 && data[0] == '8' && data[1] == 'B' && data[2] == 'P' && data[3] == 'S') {
         auto be32 = [&](size_t at) {
-            return int64_t(uint32_t(data[at]) << 24 | uint32_t(data[at + 1]) << 16 | uint32_t(data[at + 2]) << 8 | data[at + 3]);
+            return int64_t(uint32_t(data[at]) << 24 | uint32_t(data[at + 1]) << 16 | uint32_t(data[at + 2]) << 8
+                           | data[at + 3]);
         };
         const int64_t h = be32(14), w = be32(18);
         if (h > kLimit || w > kLimit || w * h > kLimit)

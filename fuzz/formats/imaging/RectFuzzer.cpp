@@ -30,9 +30,9 @@ private:
 
 DataFormat PickFormat(uint8_t byte)
 {
-    static const DataFormat formats[] = {ifIndex8, ifGray8, ifA8Gray8, ifGray16, ifR5G6B5, ifR8G8B8, ifA8R8G8B8,
-                                         ifX8R8G8B8, ifA16B16G16R16, ifR32F, ifA32R32G32B32F, ifR16F, ifDXT1,
-                                         ifDXT5};
+    static const DataFormat formats[]
+        = {ifIndex8,   ifGray8,        ifA8Gray8, ifGray16,        ifR5G6B5, ifR8G8B8, ifA8R8G8B8,
+           ifX8R8G8B8, ifA16B16G16R16, ifR32F,    ifA32R32G32B32F, ifR16F,   ifDXT1,   ifDXT5};
     return formats[byte % (sizeof formats / sizeof formats[0])];
 }
 
@@ -88,8 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Allocate(in, dest);
         for (int i = 0; i < 4; ++i)
             Operate(in, source, dest);
-    } catch (const Exception&) {
-    }
+    } catch (const Exception&) {}
     ImageRelease(source);
     ImageRelease(dest);
     return 0;

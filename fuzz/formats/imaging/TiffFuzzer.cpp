@@ -23,8 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (format->LoadImagesFromStream(stream, images, false))
             for (TImageData& image : images)
                 ImageConvert(image, ifA8R8G8B8);
-    } catch (const Exception&) {
-    }
+    } catch (const Exception&) {}
     ImageArrayRelease(images);
     return 0;
 }

@@ -11,7 +11,8 @@ inline bool PictureTooLargeToFuzz(const uint8_t* data, size_t size)
 {
     if (size < 24)
         return false;
-    auto be32 = [&](size_t at) { return uint64_t(data[at]) << 24 | data[at + 1] << 16 | data[at + 2] << 8 | data[at + 3]; };
+    auto be32
+        = [&](size_t at) { return uint64_t(data[at]) << 24 | data[at + 1] << 16 | data[at + 2] << 8 | data[at + 3]; };
     return be32(16) * be32(20) > (1u << 22);
 }
 

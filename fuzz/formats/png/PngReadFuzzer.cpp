@@ -20,7 +20,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         copy.Assign(png);
         TMemoryStream out;
         png.SaveToStream(out);
-    } catch (const Exception&) {
-    }
+    } catch (const Exception&) {}
     return 0;
 }

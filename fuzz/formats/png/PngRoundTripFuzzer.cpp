@@ -18,7 +18,7 @@ bool SamePixels(const TPNGObject& a, const TPNGObject& b)
             return false;
     return true;
 }
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

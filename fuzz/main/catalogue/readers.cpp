@@ -6,8 +6,8 @@
 #include "platform/core/SysUtils.h"
 #include <QDir>
 #include <QFile>
-#include <unistd.h>
 #include <cstdint>
+#include <unistd.h>
 #include <vector>
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -19,8 +19,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         f.write(reinterpret_cast<const char*>(data), qint64(size));
     }
     int w = 0, h = 0;
-    try { ReadJpegSize(path, w, h); } catch (const Exception&) {}
-    try { ReadAviFrameSize(path, w, h); } catch (const Exception&) {}
+    try {
+        ReadJpegSize(path, w, h);
+    } catch (const Exception&) {}
+    try {
+        ReadAviFrameSize(path, w, h);
+    } catch (const Exception&) {}
     try {
         ThumbStripReader strip(path);
         if (strip.Width() <= 134 * 64) {

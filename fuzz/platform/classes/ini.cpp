@@ -39,8 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         ini.EraseSection(text);
         ini.ReadSections();
         ini.UpdateFile();
-    } catch (const EIniFileException&) {
-    }
+    } catch (const EIniFileException&) {}
     TMemoryStream stream(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
     TStringList list;
     list.LoadFromStream(stream);

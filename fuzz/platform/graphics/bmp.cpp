@@ -48,11 +48,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             TMemoryStream out;
             bitmap.SaveToStream(out);
         }
-    } catch (const Exception&) {
-    }
+    } catch (const Exception&) {}
     try {
         bitmap.LoadFromDIB(bytes.mid(14));
-    } catch (const Exception&) {
-    }
+    } catch (const Exception&) {}
     return 0;
 }

@@ -1,11 +1,11 @@
 // Fuzzes TJPEGImage: the header read on loading, the full decode and the
 // reduced decode that drawing uses.
 
+#include "platform/graphics/Jpeg.h"
 #include "platform/core/Streams.h"
 #include "platform/core/SysUtils.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"
-#include "platform/graphics/Jpeg.h"
 
 #include <cstdint>
 
@@ -21,7 +21,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         jpeg.Bitmap();
         TBitmap small(4, 4);
         small.Canvas().StretchDraw(Rect(0, 0, 4, 4), jpeg);
-    } catch (const Exception&) {
-    }
+    } catch (const Exception&) {}
     return 0;
 }

@@ -1,11 +1,11 @@
 // Fuzzes TMetafile's whole load (the structure check, the metafile libraries'
 // conversion to SVG, the SVG renderer) and the drawing a thumbnail does.
 
+#include "platform/graphics/Metafile.h"
 #include "platform/core/Streams.h"
 #include "platform/core/SysUtils.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"
-#include "platform/graphics/Metafile.h"
 
 #include <QGuiApplication>
 #include <cstdint>
@@ -27,7 +27,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         small.Canvas().StretchDraw(Rect(0, 0, 16, 12), metafile);
         TMemoryStream saved;
         metafile.SaveToStream(saved);
-    } catch (const Exception&) {
-    }
+    } catch (const Exception&) {}
     return 0;
 }

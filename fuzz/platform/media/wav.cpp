@@ -15,11 +15,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     device.open(QIODevice::ReadOnly);
     try {
         const WavSound sound = ReadWav(device);
-        if (sound.dataOffset < 0 || sound.dataSize < 0 || sound.dataOffset + sound.dataSize > int64_t(size) ||
-            sound.format.size() < 16 || sound.blockAlign == 0 || sound.sampleRate == 0 || sound.sampleFrames < 0)
+        if (sound.dataOffset < 0 || sound.dataSize < 0 || sound.dataOffset + sound.dataSize > int64_t(size)
+            || sound.format.size() < 16 || sound.blockAlign == 0 || sound.sampleRate == 0 || sound.sampleFrames < 0)
             std::abort();
         (void)sound.LengthMs();
-    } catch (const WavError&) {
-    }
+    } catch (const WavError&) {}
     return 0;
 }

@@ -1,7 +1,7 @@
 // The picture view acquiring from the scripted source: the picture it shows,
 // its resolution, the progress it reports and its zoom by mouse.
-#include "acquire/view/ImageIO.h"
 #include "acquire/view/ImageView.h"
+#include "acquire/view/ImageIO.h"
 #include "platform/twain/SaneSource.h"
 #include "tests/support/twain/ScriptedSource.h"
 
@@ -14,7 +14,8 @@ using namespace twain;
 
 namespace {
 
-test::Script ThreeStrips() {
+test::Script ThreeStrips()
+{
     test::Script script;
     script.productName = "Flatbed";
     script.capabilities = {
@@ -36,7 +37,8 @@ test::Script ThreeStrips() {
 
 class ImageViewTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         const test::Script script = ThreeStrips();
         auto log = std::make_shared<std::vector<std::string>>();
         SourceManager::Instance().SetSourceProvider([script, log] {
@@ -48,7 +50,8 @@ protected:
     void TearDown() override { SourceManager::Instance().SetSourceProvider(&SaneSources); }
 };
 
-TEST_F(ImageViewTest, AcquiringFillsThePictureAndReportsProgress) {
+TEST_F(ImageViewTest, AcquiringFillsThePictureAndReportsProgress)
+{
     TImageView view;
     std::vector<int> progress;
     int finished = 0;
@@ -72,7 +75,8 @@ TEST_F(ImageViewTest, AcquiringFillsThePictureAndReportsProgress) {
     EXPECT_EQ(view.ViewPicture().PixelColor(1, 2), view.Background());
 }
 
-TEST_F(ImageViewTest, ALeftClickZoomsInAndARightClickOut) {
+TEST_F(ImageViewTest, ALeftClickZoomsInAndARightClickOut)
+{
     TImageView view;
     struct Case {
         Qt::MouseButton button;
@@ -80,8 +84,7 @@ TEST_F(ImageViewTest, ALeftClickZoomsInAndARightClickOut) {
     };
     const Case cases[] = {{Qt::LeftButton, 2.0}, {Qt::LeftButton, 4.0}, {Qt::RightButton, 2.0}};
     for (const Case& c : cases) {
-        QMouseEvent press(QEvent::MouseButtonPress, QPointF(1, 1), QPointF(1, 1), c.button, c.button,
-                          Qt::NoModifier);
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(1, 1), QPointF(1, 1), c.button, c.button, Qt::NoModifier);
         QCoreApplication::sendEvent(view.viewport(), &press);  // where clicks on the picture arrive
         EXPECT_EQ(view.Zoom(), c.zoom);
     }

@@ -4,9 +4,9 @@
 
 #include "platform/graphics/Bitmap.h"
 
-#include <gtest/gtest.h>
 #include <algorithm>
 #include <array>
+#include <gtest/gtest.h>
 #include <vector>
 
 namespace {
@@ -50,12 +50,11 @@ TEST(CopyArea, CutsTheRectangleAndBlackensWhatLiesOutside)
         int width, height;
     };
     const Case cases[] = {
-        {Rect(2, 1, 6, 5), 4, 4},
-        {Rect(0, 0, 9, 7), 9, 7},
-        {Rect(7, 5, 11, 9), 4, 4},    // runs past the right and bottom
-        {Rect(-2, -1, 2, 2), 4, 3},   // starts left of and above the picture
-        {Rect(4, 3, 4, 3), 1, 1},     // empty: one pixel
-        {Rect(5, 4, 2, 1), 1, 1},     // reversed: one pixel at its corner
+        {Rect(2, 1, 6, 5), 4, 4},   {Rect(0, 0, 9, 7), 9, 7},
+        {Rect(7, 5, 11, 9), 4, 4},   // runs past the right and bottom
+        {Rect(-2, -1, 2, 2), 4, 3},  // starts left of and above the picture
+        {Rect(4, 3, 4, 3), 1, 1},    // empty: one pixel
+        {Rect(5, 4, 2, 1), 1, 1},    // reversed: one pixel at its corner
     };
     for (const Case& test : cases) {
         const TBitmap cut = CopyArea(source, test.area);

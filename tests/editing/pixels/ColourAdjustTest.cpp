@@ -6,8 +6,8 @@
 
 #include "platform/graphics/Bitmap.h"
 
-#include <gtest/gtest.h>
 #include <functional>
+#include <gtest/gtest.h>
 #include <vector>
 
 namespace {
@@ -46,10 +46,22 @@ struct AdjustCase {
     Rgb after;
 };
 
-Routine Bright(double a) { return [a](TBitmap& b, PixelProgress& p) { PrepareBitmapBright(b, a, p); }; }
-Routine Contrast(int a) { return [a](TBitmap& b, PixelProgress& p) { PreparationContrastImage(b, a, true, p); }; }
-Routine Saturation(int s) { return [s](TBitmap& b, PixelProgress& p) { PrepareBitmapBWPersent(b, s, p); }; }
-Routine Gamma(double g) { return [g](TBitmap& b, PixelProgress& p) { PreparationGammaImage(b, g, p); }; }
+Routine Bright(double a)
+{
+    return [a](TBitmap& b, PixelProgress& p) { PrepareBitmapBright(b, a, p); };
+}
+Routine Contrast(int a)
+{
+    return [a](TBitmap& b, PixelProgress& p) { PreparationContrastImage(b, a, true, p); };
+}
+Routine Saturation(int s)
+{
+    return [s](TBitmap& b, PixelProgress& p) { PrepareBitmapBWPersent(b, s, p); };
+}
+Routine Gamma(double g)
+{
+    return [g](TBitmap& b, PixelProgress& p) { PreparationGammaImage(b, g, p); };
+}
 Routine Balance(int r, int g, int b)
 {
     return [=](TBitmap& bitmap, PixelProgress& p) { PrepareBitmapChanal(bitmap, r, g, b, p); };
@@ -107,8 +119,8 @@ TEST(ColourAdjust, EveryPixelOfALargePictureComesOutAsItWouldAlone)
         const char* name;
         Routine routine;
     } cases[] = {
-        {"brightness", Bright(-35)},  {"contrast", Contrast(-8)},  {"saturation", Saturation(-55)},
-        {"gamma", Gamma(1.6)},        {"balance", Balance(-15, 20, 7)},
+        {"brightness", Bright(-35)}, {"contrast", Contrast(-8)},       {"saturation", Saturation(-55)},
+        {"gamma", Gamma(1.6)},       {"balance", Balance(-15, 20, 7)},
     };
     for (const auto& test : cases) {
         TBitmap whole = picture;
@@ -131,7 +143,14 @@ TEST(ColourAdjust, ContrastFactorsOfTheLevels)
     const struct {
         int amount;
         double factor;
-    } cases[] = {{-12, 0.6535898384862245}, {-8, 0.717157287525381}, {-4, 0.8}, {4, 1.4}, {8, 1.8}, {12, 2.2}, {16, 2.6}, {20, 3.0}};
+    } cases[] = {{-12, 0.6535898384862245},
+                 {-8, 0.717157287525381},
+                 {-4, 0.8},
+                 {4, 1.4},
+                 {8, 1.8},
+                 {12, 2.2},
+                 {16, 2.6},
+                 {20, 3.0}};
     for (const auto& test : cases)
         EXPECT_DOUBLE_EQ(ContrastFactor(test.amount), test.factor) << test.amount;
 }
@@ -262,16 +281,16 @@ TEST(Histogram, ChartColumnsShowTheLastCurveDrawnOnTop)
         int x, y;
         Rgb colour;
     } cases[] = {
-        {HistogramColour::Red, 7, 124, red},    {HistogramColour::Red, 7, 63, red},
-        {HistogramColour::Red, 7, 62, grey},    {HistogramColour::Red, 7, 1, grey},
-        {HistogramColour::Grey, 7, 124, grey},  {HistogramColour::Grey, 7, 100, grey},
-        {HistogramColour::Red, 4, 1, red},      {HistogramColour::Red, 4, 124, red},
-        {HistogramColour::Grey, 4, 63, grey},   {HistogramColour::Grey, 4, 62, red},
-        {HistogramColour::Grey, 4, 1, red},     {HistogramColour::Grey, 7, 0, frame},
+        {HistogramColour::Red, 7, 124, red},      {HistogramColour::Red, 7, 63, red},
+        {HistogramColour::Red, 7, 62, grey},      {HistogramColour::Red, 7, 1, grey},
+        {HistogramColour::Grey, 7, 124, grey},    {HistogramColour::Grey, 7, 100, grey},
+        {HistogramColour::Red, 4, 1, red},        {HistogramColour::Red, 4, 124, red},
+        {HistogramColour::Grey, 4, 63, grey},     {HistogramColour::Grey, 4, 62, red},
+        {HistogramColour::Grey, 4, 1, red},       {HistogramColour::Grey, 7, 0, frame},
         {HistogramColour::Green, 12, 124, green}, {HistogramColour::Green, 12, 123, blue},
-        {HistogramColour::Blue, 12, 124, blue}, {HistogramColour::Blue, 13, 124, white},
-        {HistogramColour::Blue, 1, 60, frame},  {HistogramColour::Blue, 132, 60, frame},
-        {HistogramColour::Blue, 131, 60, white}, {HistogramColour::Green, 8, 130, {0, 13, 0}},
+        {HistogramColour::Blue, 12, 124, blue},   {HistogramColour::Blue, 13, 124, white},
+        {HistogramColour::Blue, 1, 60, frame},    {HistogramColour::Blue, 132, 60, frame},
+        {HistogramColour::Blue, 131, 60, white},  {HistogramColour::Green, 8, 130, {0, 13, 0}},
     };
     for (const auto& test : cases) {
         TBitmap chart(134, 134, pf24bit);

@@ -6,8 +6,8 @@
 #include "editing/pixels/Invert.h"
 #include "editing/pixels/PixelProgress.h"
 
-#include <gtest/gtest.h>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <set>
 
 namespace {
@@ -52,9 +52,9 @@ TEST(FiltersTest, TheBiasIsAddedAfterTheDivision)
         NamedKernel kernel;
         int level;  // of an inner pixel of a uniform 100
     };
-    const Case cases[] = {{"Blur", BlurKernel, 132},     {"Soften", SoftenKernel, 116},
-                          {"Laplace", LaplaceKernel, 1}, {"Hipass", HipassKernel, 101},
-                          {"Sharpen", SharpenKernel, 108}, {"Edge Enhance", EdgeEnhanceKernel, 101}};
+    const Case cases[]
+        = {{"Blur", BlurKernel, 132},     {"Soften", SoftenKernel, 116},   {"Laplace", LaplaceKernel, 1},
+           {"Hipass", HipassKernel, 101}, {"Sharpen", SharpenKernel, 108}, {"Edge Enhance", EdgeEnhanceKernel, 101}};
     for (const Case& c : cases) {
         const TBitmap result = Convolved(Plain(12, 9, {100, 100, 100}), c.kernel);
         EXPECT_EQ(At(result, 4, 3), (Rgb{c.level, c.level, c.level})) << c.name;
@@ -119,9 +119,18 @@ TEST(FiltersTest, TonesOfOnePixel)
         {"Invert", [](TBitmap& b) { InvertBitmap(b); }, {10, 20, 31}, {245, 235, 224}},
         {"Sepia", [](TBitmap& b) { SepiaBitmap(b, quiet); }, {255, 255, 255}, {255, 255, 238}},
         {"Sepia", [](TBitmap& b) { SepiaBitmap(b, quiet); }, {10, 20, 30}, {24, 22, 17}},
-        {"Night Vision", [](TBitmap& b) { ColorTintBitmap(b, TColor(0x00FF00), clBlack, quiet); }, {50, 100, 150}, {0, 155, 0}},
-        {"Night Vision", [](TBitmap& b) { ColorTintBitmap(b, TColor(0x00FF00), clBlack, quiet); }, {255, 255, 255}, {0, 0, 0}},
-        {"Night Vision", [](TBitmap& b) { ColorTintBitmap(b, TColor(0x00FF00), clBlack, quiet); }, {7, 0, 7}, {0, 255, 0}},
+        {"Night Vision",
+         [](TBitmap& b) { ColorTintBitmap(b, TColor(0x00FF00), clBlack, quiet); },
+         {50, 100, 150},
+         {0, 155, 0}},
+        {"Night Vision",
+         [](TBitmap& b) { ColorTintBitmap(b, TColor(0x00FF00), clBlack, quiet); },
+         {255, 255, 255},
+         {0, 0, 0}},
+        {"Night Vision",
+         [](TBitmap& b) { ColorTintBitmap(b, TColor(0x00FF00), clBlack, quiet); },
+         {7, 0, 7},
+         {0, 255, 0}},
         {"Dark Contrast", [](TBitmap& b) { DarkContrastBitmap(b); }, {60, 60, 60}, {52, 52, 52}},
         {"Dark Contrast", [](TBitmap& b) { DarkContrastBitmap(b); }, {0, 0, 0}, {0, 0, 0}},
         {"Dark Contrast", [](TBitmap& b) { DarkContrastBitmap(b); }, {10, 200, 78}, {10, 200, 78}},
@@ -130,7 +139,8 @@ TEST(FiltersTest, TonesOfOnePixel)
     for (const Case& c : cases) {
         TBitmap picture = Plain(2, 2, c.before);
         c.filter(picture);
-        EXPECT_EQ(At(picture, 1, 1), c.after) << c.name << " of " << c.before[0] << ", " << c.before[1] << ", " << c.before[2];
+        EXPECT_EQ(At(picture, 1, 1), c.after)
+            << c.name << " of " << c.before[0] << ", " << c.before[1] << ", " << c.before[2];
     }
 }
 
@@ -185,9 +195,14 @@ TEST(FiltersTest, EachPixelOfAWideResultComesFromItsNeighboursAlone)
         NamedKernel kernel;
     };
     const Case cases[] = {
-        {"Laplace", LaplaceKernel},           {"Hipass", HipassKernel},         {"Find Edges", FindEdgesKernel},
-        {"Sharpen", SharpenKernel},           {"Edge Enhance", EdgeEnhanceKernel}, {"Color Emboss", ColorEmbossKernel},
-        {"Soften", SoftenKernel},             {"Blur", BlurKernel},
+        {"Laplace", LaplaceKernel},
+        {"Hipass", HipassKernel},
+        {"Find Edges", FindEdgesKernel},
+        {"Sharpen", SharpenKernel},
+        {"Edge Enhance", EdgeEnhanceKernel},
+        {"Color Emboss", ColorEmbossKernel},
+        {"Soften", SoftenKernel},
+        {"Blur", BlurKernel},
         {"sevenths", {{{2, -1, 3, 0, 1, 4, -3, 0, 1}}, -20}},
         {"large weights", {{{40, 40, 40, 40, 40, 40, 40, 40, 40}}, 0}},
     };
@@ -335,7 +350,8 @@ TEST(FiltersTest, AutoContrastMultipliesInExtendedPrecision)
         AutoContrastBitmap(picture, quiet);
         const std::vector<int> row = RedRows(picture)[1];
         for (size_t i = 0; i < levels.size(); ++i)
-            EXPECT_EQ(row[i], std::min(255, ExactStretch(int(i), c.spread))) << "spread " << c.spread << ", level " << levels[i];
+            EXPECT_EQ(row[i], std::min(255, ExactStretch(int(i), c.spread)))
+                << "spread " << c.spread << ", level " << levels[i];
         // One below what a double product gives.
         EXPECT_EQ(row[size_t(c.trap)], int(double(c.trap) * (255.0 / c.spread)) - 1) << "spread " << c.spread;
     }
@@ -368,7 +384,8 @@ TEST(FiltersTest, AutoContrastWeighsALevelAgainstThePeakOfItsOwnChannel)
             for (int i = 0; i < width * height; ++i) {
                 const Rgb colour = At(picture, i % width, i / width);
                 const int level = 50 + i % 201;
-                ASSERT_EQ(colour[size_t(rareChannel)], rare.count(i) ? 0 : 192) << rareChannel << spreadChannel << " at " << i;
+                ASSERT_EQ(colour[size_t(rareChannel)], rare.count(i) ? 0 : 192)
+                    << rareChannel << spreadChannel << " at " << i;
                 ASSERT_EQ(colour[size_t(spreadChannel)], std::min(255, int((level - 50) * 255.0 / 199))) << i;
                 ASSERT_EQ(colour[size_t(plainChannel)], 128) << i;
             }

@@ -2,16 +2,16 @@
 // masks as a user sees them through a grey foreground over a plain
 // background, the tint and threshold of a picture used as a mask, the blends
 // of a series and the sheet's grid.
-#include "editing/pixels/ImageList.h"
 #include "editing/pixels/Mask.h"
+#include "editing/pixels/ImageList.h"
 #include "editing/pixels/Series.h"
 
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"
 
-#include <gtest/gtest.h>
 #include <cmath>
 #include <cstring>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -153,9 +153,12 @@ TEST(ImageMaskTest, TintKeepsTheLowBitsOfItsFactor)
         TColor pixel, expected;
     };
     // Grey 150: factor Round(382.5) = 382, of which 126 stays; R + G + B >= 606 turns lilac.
-    const std::vector<Case> cases = {
-        {RGB(24, 24, 24), RGB(30, 30, 30)}, {RGB(25, 24, 24), RGB(31, 31, 31)}, {RGB(200, 200, 200), RGB(252, 252, 252)},
-        {RGB(202, 202, 202), RGB(216, 212, 240)}, {clWhite, RGB(216, 212, 240)}, {clBlack, clBlack}};
+    const std::vector<Case> cases = {{RGB(24, 24, 24), RGB(30, 30, 30)},
+                                     {RGB(25, 24, 24), RGB(31, 31, 31)},
+                                     {RGB(200, 200, 200), RGB(252, 252, 252)},
+                                     {RGB(202, 202, 202), RGB(216, 212, 240)},
+                                     {clWhite, RGB(216, 212, 240)},
+                                     {clBlack, clBlack}};
     for (const Case& c : cases) {
         TBitmap bitmap(1, 1);
         bitmap.SetPixelColor(0, 0, c.pixel);
@@ -183,8 +186,8 @@ TEST(SeriesBlendTest, EachStepRounds)
         int alpha, expected;
     };
     const std::vector<Case> cases = {
-        {{100, 200}, 127, 150}, {{0, 255}, 127, 128}, {{255, 0}, 127, 127}, {{0, 5, 10}, 127, 7},
-        {{100, 200}, 240, 106}, {{100, 200}, 10, 196},
+        {{100, 200}, 127, 150}, {{0, 255}, 127, 128},   {{255, 0}, 127, 127},
+        {{0, 5, 10}, 127, 7},   {{100, 200}, 240, 106}, {{100, 200}, 10, 196},
     };
     for (const Case& c : cases) {
         TBitmap result = Uniform(3, 2, c.greys[0]);

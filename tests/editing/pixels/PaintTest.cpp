@@ -13,11 +13,7 @@ namespace {
 TEST(PaintToolsTest, TheBrushFillsExactlyTheFourConnectedArea)
 {
     const std::vector<std::string> rows = {
-        "..#.....",
-        "..#.##..",
-        "###.#.#.",
-        "....#.#.",
-        ".#...#..",
+        "..#.....", "..#.##..", "###.#.#.", "....#.#.", ".#...#..",
     };
     for (TPixelFormat format : {pf24bit, pf32bit}) {
         TBitmap bitmap(8, 5, format);
@@ -26,11 +22,7 @@ TEST(PaintToolsTest, TheBrushFillsExactlyTheFourConnectedArea)
                 bitmap.SetPixelColor(x, y, rows[y][x] == '#' ? clBlack : clWhite);
         FillConnectedArea(bitmap, 4, 0, clRed);
         const std::vector<std::string> expected = {
-            "..#RRRRR",
-            "..#R##RR",
-            "###R#.#R",
-            "RRRR#.#R",
-            "R#RRR#RR",
+            "..#RRRRR", "..#R##RR", "###R#.#R", "RRRR#.#R", "R#RRR#RR",
         };
         for (int y = 0; y < 5; ++y)
             for (int x = 0; x < 8; ++x) {
@@ -54,7 +46,9 @@ TEST(PaintToolsTest, TheNavigatorsThumbnailKeepsThePicturesShape)
         int width, height;
         QSize thumb;
     };
-    const Case cases[] = {{400, 300, QSize(208, 156)}, {300, 400, QSize(138, 185)}, {200, 200, QSize(185, 185)},
+    const Case cases[] = {{400, 300, QSize(208, 156)},
+                          {300, 400, QSize(138, 185)},
+                          {200, 200, QSize(185, 185)},
                           {210, 200, QSize(194, 185)},  // 208 / 1.05 = 198 > 185
                           {10000, 1, QSize(208, 1)}};
     for (const Case& test : cases)

@@ -89,7 +89,8 @@ TBitmap FromRgb(const RgbImage& image)
 
 QByteArray ToPpm(const TBitmap& bitmap)
 {
-    QByteArray ppm = "P6\n" + QByteArray::number(bitmap.Width()) + ' ' + QByteArray::number(bitmap.Height()) + "\n255\n";
+    QByteArray ppm
+        = "P6\n" + QByteArray::number(bitmap.Width()) + ' ' + QByteArray::number(bitmap.Height()) + "\n255\n";
     for (int y = 0; y < bitmap.Height(); ++y)
         for (int x = 0; x < bitmap.Width(); ++x)
             for (int channel : At(bitmap, x, y))

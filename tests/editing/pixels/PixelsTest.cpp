@@ -8,8 +8,8 @@
 
 #include <QFile>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 #include <cstring>
+#include <gtest/gtest.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -105,7 +105,8 @@ TEST(PixelsTest, RoundTripsGiveTheSameBytesBack)
         ASSERT_EQ(bitmap.Width(), 67);
         ASSERT_EQ(bitmap.Height(), 45);
         for (int y = 0; y < 45; ++y)
-            ASSERT_EQ(0, std::memcmp(bitmap.ScanLine(y), original.ScanLine(y), 67 * 3)) << there << " then " << back << ", row " << y;
+            ASSERT_EQ(0, std::memcmp(bitmap.ScanLine(y), original.ScanLine(y), 67 * 3))
+                << there << " then " << back << ", row " << y;
     }
     TBitmap turned = original;
     RotateBitmap(turned, 90, quiet);
@@ -160,7 +161,8 @@ TEST(PixelsTest, MatchesImageMagickOnOddSizes)
             const QRgb p = pattern.At(x, y);
             original.SetPixelColor(x, y, TColor(qRed(p) | qGreen(p) << 8 | qBlue(p) << 16));
         }
-    const std::vector<std::pair<int, const char*>> operations = {{0, "-flop"}, {1, "-flip"}, {90, "-rotate"}, {270, "-rotate"}};
+    const std::vector<std::pair<int, const char*>> operations
+        = {{0, "-flop"}, {1, "-flip"}, {90, "-rotate"}, {270, "-rotate"}};
     for (const auto& [how, option] : operations) {
         QStringList arguments{source, QString::fromLatin1(option)};
         if (how >= 90)
@@ -185,8 +187,8 @@ TEST(PixelsTest, MatchesImageMagickOnOddSizes)
 // pad each row stay 0 (they are written to files).
 TEST(PixelsTest, EverySizeAroundTheCopyRunsKeepsPixelsAndRowPadding)
 {
-    const std::vector<std::pair<int, int>> sizes = {{1, 3}, {5, 2}, {6, 2}, {7, 3}, {11, 2}, {12, 1}, {16, 4},
-                                                    {17, 2}, {31, 33}, {33, 31}, {64, 3}, {3, 65}};
+    const std::vector<std::pair<int, int>> sizes
+        = {{1, 3}, {5, 2}, {6, 2}, {7, 3}, {11, 2}, {12, 1}, {16, 4}, {17, 2}, {31, 33}, {33, 31}, {64, 3}, {3, 65}};
     for (const auto& [width, height] : sizes) {
         TBitmap original(width, height);
         for (int y = 0; y < height; ++y)

@@ -44,7 +44,8 @@ TEST(ResampleTest, EveryResampleKeepsTheTopLeftPixelAndStaysInsideTheSource)
         int sourceWidth, sourceHeight, width, height;
     };
     // A one pixel wide or high source, large enlargements and shrinks.
-    const Case cases[] = {{1, 1, 40, 30}, {1, 9, 50, 7}, {9, 1, 6, 60}, {4, 3, 1000, 7}, {333, 201, 6, 6}, {7, 5, 7, 500}};
+    const Case cases[]
+        = {{1, 1, 40, 30}, {1, 9, 50, 7}, {9, 1, 6, 60}, {4, 3, 1000, 7}, {333, 201, 6, 6}, {7, 5, 7, 500}};
     for (const Case& c : cases) {
         const TBitmap source = MagickPattern(c.sourceWidth, c.sourceHeight);
         const TBitmap target = Resampled(source, c.width, c.height);
@@ -130,7 +131,7 @@ TEST(ResampleTest, TheSharpenAlphaFollowsTheScale)
         float alpha;
     };
     // r = Round(new x 10 / loaded), halves to even: 4.5 is 4, 10.5 is 10.
-    const Case cases[] = {{9, 20, 1.5f},  {49, 100, 2.0f}, {5, 10, 2.0f},   {21, 20, 2.0f},
+    const Case cases[] = {{9, 20, 1.5f},  {49, 100, 2.0f}, {5, 10, 2.0f},  {21, 20, 2.0f},
                           {11, 10, 2.5f}, {20, 10, 2.5f},  {41, 20, 2.5f}, {30, 10, 5.9f}};
     for (const Case& c : cases)
         EXPECT_EQ(SharpenAlpha(c.newWidth, c.loadedWidth), c.alpha) << c.newWidth << " / " << c.loadedWidth;

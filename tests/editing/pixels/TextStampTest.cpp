@@ -16,16 +16,15 @@ TEST(TextStampTest, PicturesAreFittedIntoThePreview)
         QSize fitted;
     };
     const Case cases[] = {
-        {4000, 3000, QSize(533, 400)},  // 560 x 420, then by its height
-        {3000, 4000, QSize(300, 400)},
-        {300, 200, QSize(300, 200)},    // never enlarged
-        {560, 400, QSize(560, 400)},
-        {300, 800, QSize(150, 400)},    // narrow enough but too high
-        {5000, 3, QSize(560, 1)},       // at least one pixel
+        {4000, 3000, QSize(533, 400)},                               // 560 x 420, then by its height
+        {3000, 4000, QSize(300, 400)}, {300, 200, QSize(300, 200)},  // never enlarged
+        {560, 400, QSize(560, 400)},   {300, 800, QSize(150, 400)},  // narrow enough but too high
+        {5000, 3, QSize(560, 1)},                                    // at least one pixel
         {3, 5000, QSize(1, 400)},
     };
     for (const Case& test : cases)
-        EXPECT_EQ(FittedPreviewSize(test.width, test.height, 560, 400), test.fitted) << test.width << " x " << test.height;
+        EXPECT_EQ(FittedPreviewSize(test.width, test.height, 560, 400), test.fitted)
+            << test.width << " x " << test.height;
 }
 
 TEST(TextStampTest, FontHeightsFollowThePlatform)

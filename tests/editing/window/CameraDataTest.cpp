@@ -23,9 +23,9 @@ const QString Samples = QStringLiteral("/usr/share/gocode/src/github.com/rwcarls
 QString In(const QString& name) { return Folder + QStringLiteral("\\") + name; }
 
 // What must come through an edit as the camera wrote it.
-const char* const Kept[] = {"IFD0:Make",        "IFD0:Model",        "ExifIFD:DateTimeOriginal",
-                            "GPS:GPSLatitude",  "GPS:GPSLongitude",  "IPTC:Keywords",
-                            "IPTC:City"};
+const char* const Kept[]
+    = {"IFD0:Make",     "IFD0:Model", "ExifIFD:DateTimeOriginal", "GPS:GPSLatitude", "GPS:GPSLongitude",
+       "IPTC:Keywords", "IPTC:City"};
 
 class CameraDataTest : public EditingFixture {
 protected:
@@ -49,9 +49,9 @@ protected:
         QFile::remove(path);
         ASSERT_TRUE(QFile::copy(Samples + sample, path)) << sample.toStdString();
         QFile(path).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        RunTool(QStringLiteral("exiftool"), {QStringLiteral("-q"), QStringLiteral("-overwrite_original"),
-                                             QStringLiteral("-IPTC:Keywords=Harbour"),
-                                             QStringLiteral("-IPTC:City=K\u00f6ln"), path});
+        RunTool(QStringLiteral("exiftool"),
+                {QStringLiteral("-q"), QStringLiteral("-overwrite_original"), QStringLiteral("-IPTC:Keywords=Harbour"),
+                 QStringLiteral("-IPTC:City=K\u00f6ln"), path});
         ShowFolder(Folder);
         Select({name});
         form->ThumbListViewClick();

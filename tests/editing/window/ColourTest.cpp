@@ -11,8 +11,8 @@
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QGroupBox>
-#include <QLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QListWidget>
 
 namespace {
@@ -103,16 +103,18 @@ TEST_F(ColourTest, TheDialogOpensOnTheHighestSelectedAndMovesAsItsButtonsSay)
     dialogs->OnFormOf<TPreparationForm>([&](TPreparationForm& f) {
         EXPECT_EQ(f.windowTitle(), QStringLiteral("Brightness Correction"));
         EXPECT_EQ(f.Label1->text(), QStringLiteral("Select Image with optimal Brightness and Save File"));
-        EXPECT_EQ(f.Label20->text(), QStringLiteral("Press 'Save To...' for save file with file name 'File Name_Br*...'"));
+        EXPECT_EQ(f.Label20->text(),
+                  QStringLiteral("Press 'Save To...' for save file with file name 'File Name_Br*...'"));
         EXPECT_EQ(f.Label5->text(), QStringLiteral("c.bmp"));
         EXPECT_EQ(f.PreviewIndex, 2);
         EXPECT_EQ(Navigation(f), Buttons({true, true, false, false}));
-        ASSERT_EQ(Captions(f.ListBox1), QStringList({"Level 1", "Level 2", "Level 3", "Level 4", "Level 5", "Level 6",
-                                                     "Level 7", "Level 8", "Level 9"}));
+        ASSERT_EQ(Captions(f.ListBox1),
+                  QStringList({"Level 1", "Level 2", "Level 3", "Level 4", "Level 5", "Level 6", "Level 7", "Level 8",
+                               "Level 9"}));
         // The initial choice: level 4, no change.
         EXPECT_EQ(f.ListBox1->currentRow(), 3);
         EXPECT_EQ(f.Label4->text(), QStringLiteral("Brightness=0"));
-        EXPECT_EQ(Centre(*f.Preview(0)), QColor(48, 48, 48));    // 120 at -60
+        EXPECT_EQ(Centre(*f.Preview(0)), QColor(48, 48, 48));     // 120 at -60
         EXPECT_EQ(Centre(*f.Preview(8)), QColor(240, 240, 240));  // 120 at +100
         EXPECT_EQ(Centre(f.Image2->Picture.Bitmap()), QColor(120, 120, 120));
         EXPECT_EQ(f.Preview(8)->PixelColor(0, 0), clBlack);  // the surround
@@ -127,9 +129,9 @@ TEST_F(ColourTest, TheDialogOpensOnTheHighestSelectedAndMovesAsItsButtonsSay)
             Buttons after;
         };
         const Move moves[] = {
-            {f.PreviousButton, 1, {true, true, true, true}},  {f.PreviousButton, 0, {false, false, true, true}},
-            {f.NextButton, 1, {true, true, true, true}},      {f.NextButton, 2, {true, true, false, false}},
-            {f.FirstButton, 0, {false, false, true, true}},   {f.LastButton, 2, {true, true, false, false}},
+            {f.PreviousButton, 1, {true, true, true, true}}, {f.PreviousButton, 0, {false, false, true, true}},
+            {f.NextButton, 1, {true, true, true, true}},     {f.NextButton, 2, {true, true, false, false}},
+            {f.FirstButton, 0, {false, false, true, true}},  {f.LastButton, 2, {true, true, false, false}},
         };
         for (const Move& move : moves) {
             move.button->click();
@@ -400,7 +402,8 @@ TEST_F(ColourTest, HistogramRefusesAVideoAnywhereAndOpensEmptyWithoutSelection)
     ASSERT_TRUE(form->RunCommand(QStringLiteral("ToolButton45Click")));
     ASSERT_EQ(dialogs->Messages().size(), 1u);
     EXPECT_EQ(dialogs->Messages()[0].text,
-              QStringLiteral("The selected items contains video files.\rDeselect item with video file and try again, please!"));
+              QStringLiteral(
+                  "The selected items contains video files.\rDeselect item with video file and try again, please!"));
     EXPECT_TRUE(dialogs->Forms().empty());
 
     form->ThumbListView->clearSelection();

@@ -55,8 +55,9 @@ TEST_F(ConvertTest, ClashesAreResolvedWithCopyAndACounterPerFile)
 
     Select({"a.bmp", "b.bmp"});
     Convert(2, Folder);
-    EXPECT_EQ(FilesIn(Folder), (QStringList{"a.bmp", "a.jpg", "a.png", "a_Copy1.jpg", "a_Copy1.png", "a_Copy2.png", "b.bmp",
-                                            "b.png", "b_Copy1.png"}));
+    EXPECT_EQ(FilesIn(Folder),
+              (QStringList{"a.bmp", "a.jpg", "a.png", "a_Copy1.jpg", "a_Copy1.png", "a_Copy2.png", "b.bmp", "b.png",
+                           "b_Copy1.png"}));
     EXPECT_EQ(RowNames(), FilesIn(Folder));  // the copies joined the shown catalogue
     EXPECT_EQ(SelectedNames(), (QStringList{"a.bmp", "b.bmp"}));
     EXPECT_TRUE(ReadBytes(Folder + QStringLiteral("\\b_Copy1.png")).startsWith("\x89PNG"));

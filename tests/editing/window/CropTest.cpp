@@ -54,15 +54,17 @@ protected:
 TEST_F(CropTest, TheStartingFrameCutsTheMiddleAndOverwriteWritesIt)
 {
     Focus(QStringLiteral("a.bmp"));
-    Crop([](TCropForm& f) {
-        f.ComboBox1->setCurrentIndex(0);
-        f.ComboBox1Change();
-        EXPECT_EQ(f.Label4->text(), QStringLiteral("Image Size - W: 320, H: 320"));
-        EXPECT_EQ(f.Label3->text(), QStringLiteral("Crop Position - L: 270, T: 160"));
-        EXPECT_EQ(f.Image1->Picture.Width(), 430);
-        EXPECT_EQ(f.Image1->Picture.Height(), 320);
-        f.BitBtn5->click();
-    }, Out);
+    Crop(
+        [](TCropForm& f) {
+            f.ComboBox1->setCurrentIndex(0);
+            f.ComboBox1Change();
+            EXPECT_EQ(f.Label4->text(), QStringLiteral("Image Size - W: 320, H: 320"));
+            EXPECT_EQ(f.Label3->text(), QStringLiteral("Crop Position - L: 270, T: 160"));
+            EXPECT_EQ(f.Image1->Picture.Width(), 430);
+            EXPECT_EQ(f.Image1->Picture.Height(), 320);
+            f.BitBtn5->click();
+        },
+        Out);
     Crop([](TCropForm& f) { f.BitBtn1->click(); });  // Cancel writes nothing
     EXPECT_EQ(FilesIn(Out), QStringList{"a_CR.bmp"});
     const RgbImage oracle = PillowCrop(Native(In("a.bmp")), QRect(270, 160, 320, 320));
@@ -200,12 +202,14 @@ TEST_F(CropTest, AFrameDraggedAcrossItselfAndAFlatPictureStillCut)
     });
     Select({"flat.bmp"});
     form->ThumbListViewClick();
-    Crop([](TCropForm& f) {
-        EXPECT_EQ(f.Image1->Picture.Height(), 1);
-        EXPECT_GT(f.CropScale, 0);
-        EXPECT_LT(f.CropScale, 3);
-        f.BitBtn5->click();
-    }, Out);
+    Crop(
+        [](TCropForm& f) {
+            EXPECT_EQ(f.Image1->Picture.Height(), 1);
+            EXPECT_GT(f.CropScale, 0);
+            EXPECT_LT(f.CropScale, 3);
+            f.BitBtn5->click();
+        },
+        Out);
     EXPECT_FALSE(ReadImage(Out + QStringLiteral("\\flat_CR.bmp")).isNull());
 }
 
@@ -238,7 +242,8 @@ TEST_F(CropTest, TheUpDownAtThePicturesEdgeStopsAtThePicture)
         EXPECT_EQ(f.Label4->text(), QStringLiteral("Image Size - W: 324, H: 320"));
         f.BitBtn2->click();
     });
-    EXPECT_TRUE(AsRgb(ReadImage(In("a.bmp"))) == PillowCrop(Native(Out + QStringLiteral("\\orig.bmp")), QRect(536, 160, 324, 320)));
+    EXPECT_TRUE(AsRgb(ReadImage(In("a.bmp")))
+                == PillowCrop(Native(Out + QStringLiteral("\\orig.bmp")), QRect(536, 160, 324, 320)));
 }
 
 TEST_F(CropTest, MovingTheFrameKeepsTheSizeSetThroughTheUpDowns)

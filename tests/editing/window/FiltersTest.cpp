@@ -51,8 +51,9 @@ protected:
     {
         dialogs->OnFormOf<TMessageForm>([=](TMessageForm& f) {
             EXPECT_EQ(f.windowTitle(), QString::fromLatin1(caption));
-            EXPECT_EQ(f.Label1->text(), QStringLiteral("Press 'Save To...' for save file with file name 'File Name") +
-                                            QString::fromLatin1(code) + QStringLiteral("*...'."));
+            EXPECT_EQ(f.Label1->text(),
+                      QStringLiteral("Press 'Save To...' for save file with file name 'File Name")
+                          + QString::fromLatin1(code) + QStringLiteral("*...'."));
             EXPECT_EQ(f.GroupBox1->isVisibleTo(&f), chooser) << caption;
             if (script)
                 script(f);
@@ -85,19 +86,23 @@ TEST_F(FiltersTest, TheChooserSetsTheKernelAndKeepsItsChoice)
     ShowFolder(Folder);
     Select({"a.bmp"});
     QStringList items;
-    Prompt("Filters", "_Fs", true, [&items](TMessageForm& f) {
-        for (int i = 0; i < f.ComboBox1->count(); ++i)
-            items << f.ComboBox1->itemText(i);
-        // Shown with the first item: its preview.
-        EXPECT_EQ(f.Image2->Picture.Bitmap().ToQImage(), f.ImageList1[0].ToQImage());
-        f.ComboBox1->setCurrentIndex(7);
-        EXPECT_EQ(f.Image2->Picture.Bitmap().ToQImage(), f.ImageList1[6].ToQImage());
-    }, true);
+    Prompt(
+        "Filters", "_Fs", true,
+        [&items](TMessageForm& f) {
+            for (int i = 0; i < f.ComboBox1->count(); ++i)
+                items << f.ComboBox1->itemText(i);
+            // Shown with the first item: its preview.
+            EXPECT_EQ(f.Image2->Picture.Bitmap().ToQImage(), f.ImageList1[0].ToQImage());
+            f.ComboBox1->setCurrentIndex(7);
+            EXPECT_EQ(f.Image2->Picture.Bitmap().ToQImage(), f.ImageList1[6].ToQImage());
+        },
+        true);
     ChooseFolder(Folder);
     ASSERT_TRUE(form->RunCommand(QStringLiteral("ToolButton32Click")));
-    EXPECT_EQ(items, (QStringList{"Gray Scale", "Sepia", "Old Daviv", "Invert", "Dark Contrast", "Laplace", "Hipass",
-                                  "Find Edges", "Sharpen", "Edge Enhance", "Color Emboss", "Soften", "Blur", "Emboss",
-                                  "Night Vision"}));
+    EXPECT_EQ(
+        items,
+        (QStringList{"Gray Scale", "Sepia", "Old Daviv", "Invert", "Dark Contrast", "Laplace", "Hipass", "Find Edges",
+                     "Sharpen", "Edge Enhance", "Color Emboss", "Soften", "Blur", "Emboss", "Night Vision"}));
     // Find Edges, 1 1 1 / 1 -2 1 / -1 -1 -1, column by column.
     EXPECT_EQ(FilterKernel, (FilterWeights{1, 1, -1, 1, -2, -1, 1, 1, -1}));
     EXPECT_EQ(FilterBias, 1);
@@ -140,7 +145,8 @@ TEST_F(FiltersTest, EveryFilterWritesItsPicture)
         if (item == 2)
             continue;  // Old Daviv is random
         Select({"p.png"});
-        Prompt("Filters", "_Fs", true, [item](TMessageForm& f) { f.ComboBox1->setCurrentIndex(item); }, true);
+        Prompt(
+            "Filters", "_Fs", true, [item](TMessageForm& f) { f.ComboBox1->setCurrentIndex(item); }, true);
         ChooseFolder(Folder);
         ASSERT_TRUE(form->RunCommand(QStringLiteral("ToolButton32Click")));
         TBitmap expected = original;
@@ -161,7 +167,8 @@ TEST_F(FiltersTest, RemoveNoiseShowsItsStepsAndCutsThePicture)
     Prompt("Noise Reduction", "_Nr", false);
     ASSERT_TRUE(form->RunCommand(QStringLiteral("ToolButton16Click")));
     EXPECT_EQ(ReadImage(In("n.bmp")).size(), QSize(635, 476));
-    EXPECT_EQ(steps.captions, (QStringList{"S t e p  O n e . . .", "S t e p  T w o . . .", "S t e p  T h r e e . . ."}));
+    EXPECT_EQ(steps.captions,
+              (QStringList{"S t e p  O n e . . .", "S t e p  T w o . . .", "S t e p  T h r e e . . ."}));
     EXPECT_EQ(form->Panel19->Caption(), QStringLiteral("P r o c e s s i n g . . ."));
     EXPECT_EQ(form->Image2->Picture.Width(), 635);
 }

@@ -39,8 +39,9 @@ protected:
     {
         dialogs->OnFormOf<TMessageForm>([flip, saveTo](TMessageForm& f) {
             EXPECT_EQ(f.windowTitle(), QString::fromLatin1(flip.caption));
-            EXPECT_EQ(f.Label1->text(), QStringLiteral("Press 'Save To...' for save file with file name 'File Name") +
-                                            QString::fromLatin1(flip.code) + QStringLiteral("*...'."));
+            EXPECT_EQ(f.Label1->text(),
+                      QStringLiteral("Press 'Save To...' for save file with file name 'File Name")
+                          + QString::fromLatin1(flip.code) + QStringLiteral("*...'."));
             EXPECT_TRUE(f.BitBtn2->isEnabled());
             EXPECT_FALSE(f.GroupBox1->isVisibleTo(&f));
             (saveTo ? f.BitBtn4 : f.BitBtn2)->click();
@@ -115,7 +116,8 @@ TEST_F(FlipsTest, SaveToNamesCopiesWithOneCounterPerBatch)
         EXPECT_EQ(FilesIn(folder), expected) << flip.caption;
         EXPECT_EQ(RowNames(), expected) << flip.caption;  // the copies joined the shown catalogue, sorted
         EXPECT_EQ(SelectedNames(), (QStringList{"a.bmp", "b.bmp"})) << flip.caption;
-        EXPECT_EQ(ReadImage(folder + QStringLiteral("\\") + test.made[1]), flip.expected(Pattern(2, 5))) << flip.caption;
+        EXPECT_EQ(ReadImage(folder + QStringLiteral("\\") + test.made[1]), flip.expected(Pattern(2, 5)))
+            << flip.caption;
         EXPECT_EQ(ReadImage(folder + QStringLiteral("\\b.bmp")), Pattern(2, 5));  // the source is untouched
         ExpectRestored();
     }
@@ -151,7 +153,8 @@ TEST_F(FlipsTest, AFocusedVideoIsRefusedAndAnUnfocusedOneSkipped)
     ASSERT_TRUE(form->RunCommand(QStringLiteral("ToolButton9Click")));
     ASSERT_EQ(dialogs->Messages().size(), 1u);
     EXPECT_EQ(dialogs->Messages()[0].text,
-              QStringLiteral("The selected items contains video files.\rDeselect item with video file and try again, please!"));
+              QStringLiteral(
+                  "The selected items contains video files.\rDeselect item with video file and try again, please!"));
     EXPECT_TRUE(dialogs->Forms().empty());
 
     Select({"a.bmp", "clip.avi"});

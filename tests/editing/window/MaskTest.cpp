@@ -153,8 +153,10 @@ TEST_F(MaskTest, ANameThatWouldLeaveTheFolderOrHideTheFileIsRefused)
         QString name;
         QString message;
     };
-    const Case cases[] = {{"../x", climbing}, {"a/b", climbing}, {"..", climbing}, {"", empty}, {" ", empty},
-                          {".x", QStringLiteral("A file name cannot begin with \".\": the file would be hidden.")}};
+    const Case cases[] = {
+        {"../x", climbing}, {"a/b", climbing},
+        {"..", climbing},   {"", empty},
+        {" ", empty},       {".x", QStringLiteral("A file name cannot begin with \".\": the file would be hidden.")}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name.toStdString());
         Select({"fg.bmp"});

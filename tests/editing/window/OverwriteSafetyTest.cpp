@@ -124,7 +124,8 @@ TEST_F(OverwriteSafetyTest, AColonInANameNamesThatFileAndNoOther)
         WritePattern(In(names[i]), 3 + i, 2, names[i].endsWith(".png") ? "PNG" : "BMP");
     ShowFolder(Folder);
     ASSERT_EQ(Sorted(RowNames()), names);
-    for (const QString& flipped : {QStringLiteral("12:30 party.bmp"), QStringLiteral(":x.bmp"), QStringLiteral("a:b.png")}) {
+    for (const QString& flipped :
+         {QStringLiteral("12:30 party.bmp"), QStringLiteral(":x.bmp"), QStringLiteral("a:b.png")}) {
         SCOPED_TRACE(flipped.toStdString());
         std::map<QString, QImage> before;
         for (const QString& name : names)
@@ -153,4 +154,4 @@ TEST_F(OverwriteSafetyTest, ANameOf250BytesIsOverwritten)
     EXPECT_TRUE(dialogs->Messages().empty());
 }
 
-} // namespace
+}  // namespace

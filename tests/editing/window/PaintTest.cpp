@@ -162,7 +162,9 @@ TEST_F(PaintTest, TheColourBoxReadsAndSetsTheColours)
             const char* hex;
             const char* shownR;
         };
-        const Case cases[] = {{"255", "0", "0", "#FF0000", "255"}, {"", "128", "10", "#00800A", "0"}, {"300", "255", "255", "#FFFFFF", "255"}};
+        const Case cases[] = {{"255", "0", "0", "#FF0000", "255"},
+                              {"", "128", "10", "#00800A", "0"},
+                              {"300", "255", "255", "#FFFFFF", "255"}};
         for (const Case& test : cases) {
             f.REdit->setText(QString::fromLatin1(test.r));
             f.GEdit->setText(QString::fromLatin1(test.g));
@@ -372,7 +374,8 @@ TEST_F(PaintTest, OverwriteWritesThePaintingAndACancelledFolderWritesNothing)
     dialogs->OnFormOf<TPaintForm>([](TPaintForm& f) { f.BitBtn5->click(); });
     dialogs->OnForm([](TForm& folderDialog) { folderDialog.ModalResult = mrCancel; });
     ASSERT_TRUE(form->RunCommand(QStringLiteral("ToolButton73Click")));
-    EXPECT_TRUE(FilesIn(Folder).filter(QStringLiteral("_LP")).isEmpty()) << FilesIn(Folder).join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(FilesIn(Folder).filter(QStringLiteral("_LP")).isEmpty())
+        << FilesIn(Folder).join(QLatin1Char(' ')).toStdString();
 }
 
 }  // namespace

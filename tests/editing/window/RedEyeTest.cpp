@@ -81,8 +81,10 @@ TEST_F(RedEyeTest, OneReductionChangesABlobInsideTheMask)
         EXPECT_GT(changed, 65 * 65 * 7 / 10);
         EXPECT_LT(changed, 65 * 65);
         EXPECT_EQ(At(picture, mask.Left + 32, mask.Top + 32), Reduced);
-        for (const auto& [x, y] : {std::pair{mask.Left, mask.Top}, {mask.Right - 1, mask.Top},
-                                   {mask.Left, mask.Bottom - 1}, {mask.Right - 1, mask.Bottom - 1}})
+        for (const auto& [x, y] : {std::pair{mask.Left, mask.Top},
+                                   {mask.Right - 1, mask.Top},
+                                   {mask.Left, mask.Bottom - 1},
+                                   {mask.Right - 1, mask.Bottom - 1}})
             EXPECT_EQ(At(picture, x, y), Red) << x << ", " << y;
         EXPECT_EQ(f.UndoList->Count(), 2);
         f.BitBtn7->click();
@@ -134,27 +136,29 @@ TEST_F(RedEyeTest, TheMaskKeepsToItsLimitsAndToThePicture)
 {
     WritePicture(In("small.bmp"), 40, 30, Red);
     Focus(QStringLiteral("small.bmp"));
-    RedEye([](TRedEyeForm& f) {
-        // The bottom-right corner dragged far out: the size stops at the picture and at 100.
-        f.Shape1->move(0, 0);
-        f.Shape1MouseDown(Qt::LeftButton, 63, 63);
-        f.Shape1MouseMove(300, 300);
-        f.Shape1MouseUp();
-        EXPECT_LE(f.Shape1->width(), 100);
-        EXPECT_EQ(f.TrackBar1->value(), f.Shape1->width());
-        f.TrackBar1->setValue(100);
-        f.TrackBar2->setValue(100);
-        EXPECT_EQ(f.Shape1->size(), QSize(100, 100));
-        EXPECT_EQ(f.Label2->text(), QStringLiteral("100"));
-        // A mask larger than the picture changes only the picture.
-        f.Shape1->move(0, 0);
-        f.CheckBox2->setChecked(true);
-        f.ColorPalette->setCurrentIndex(8);  // sky blue
-        f.BitBtn2->click();
-        EXPECT_EQ(At(f.Image1->Picture, 20, 15), QColor(77, 93, 80));
-        EXPECT_EQ(f.Image1->Picture.Width(), 40);
-        f.BitBtn8->click();
-    }, Out);
+    RedEye(
+        [](TRedEyeForm& f) {
+            // The bottom-right corner dragged far out: the size stops at the picture and at 100.
+            f.Shape1->move(0, 0);
+            f.Shape1MouseDown(Qt::LeftButton, 63, 63);
+            f.Shape1MouseMove(300, 300);
+            f.Shape1MouseUp();
+            EXPECT_LE(f.Shape1->width(), 100);
+            EXPECT_EQ(f.TrackBar1->value(), f.Shape1->width());
+            f.TrackBar1->setValue(100);
+            f.TrackBar2->setValue(100);
+            EXPECT_EQ(f.Shape1->size(), QSize(100, 100));
+            EXPECT_EQ(f.Label2->text(), QStringLiteral("100"));
+            // A mask larger than the picture changes only the picture.
+            f.Shape1->move(0, 0);
+            f.CheckBox2->setChecked(true);
+            f.ColorPalette->setCurrentIndex(8);  // sky blue
+            f.BitBtn2->click();
+            EXPECT_EQ(At(f.Image1->Picture, 20, 15), QColor(77, 93, 80));
+            EXPECT_EQ(f.Image1->Picture.Width(), 40);
+            f.BitBtn8->click();
+        },
+        Out);
     EXPECT_EQ(PixelOf(ReadImage(Out + QStringLiteral("\\small_Re.bmp")), 20, 15), QColor(77, 93, 80));
 }
 
@@ -169,9 +173,9 @@ TEST_F(RedEyeTest, TheMaskShowsTheCursorOfItsZoneAndMovesOnlyWithinTheView)
             Qt::CursorShape cursor;
         };
         const Zone zones[] = {
-            {2, 2, Qt::SizeFDiagCursor},   {62, 62, Qt::SizeFDiagCursor}, {62, 2, Qt::SizeBDiagCursor},
-            {2, 62, Qt::SizeBDiagCursor},  {30, 1, Qt::SizeVerCursor},    {30, 63, Qt::SizeVerCursor},
-            {0, 30, Qt::SizeHorCursor},    {64, 30, Qt::SizeHorCursor},   {30, 30, Qt::SizeAllCursor},
+            {2, 2, Qt::SizeFDiagCursor},  {62, 62, Qt::SizeFDiagCursor}, {62, 2, Qt::SizeBDiagCursor},
+            {2, 62, Qt::SizeBDiagCursor}, {30, 1, Qt::SizeVerCursor},    {30, 63, Qt::SizeVerCursor},
+            {0, 30, Qt::SizeHorCursor},   {64, 30, Qt::SizeHorCursor},   {30, 30, Qt::SizeAllCursor},
             {5, 5, Qt::SizeAllCursor},
         };
         for (const Zone& zone : zones) {
@@ -293,8 +297,9 @@ TEST_F(RedEyeTest, CopiesTakeTheNextFreeNameAndAVideoIsRefused)
     form->SetRowSelected(form->ItemIndex(), false);
     ASSERT_TRUE(form->RunCommand(QStringLiteral("ToolButton48Click")));
     ASSERT_EQ(dialogs->Messages().size(), 1u);
-    EXPECT_EQ(dialogs->Messages()[0].text,
-              QStringLiteral("The selected item contain video file.\rDeselect item with video file and try again, please!"));
+    EXPECT_EQ(
+        dialogs->Messages()[0].text,
+        QStringLiteral("The selected item contain video file.\rDeselect item with video file and try again, please!"));
     EXPECT_EQ(dialogs->Forms().size(), 2u);  // the dialog and the folder dialog of the first run only
 }
 

@@ -80,7 +80,9 @@ TEST_F(ResizeTest, EachSelectedPictureKeepsItsOwnProportions)
              f.RadioButton2->click();
              Retype(f.Edit4, QStringLiteral("25"));
          },
-         {120, 75}, {82, 96}, {120, 160}},
+         {120, 75},
+         {82, 96},
+         {120, 160}},
         {"percentages of their own, ratio free",
          [](TResizeForm& f) {
              f.CheckBox1->setChecked(false);
@@ -88,33 +90,45 @@ TEST_F(ResizeTest, EachSelectedPictureKeepsItsOwnProportions)
              Retype(f.Edit4, QStringLiteral("50"));
              Retype(f.Edit5, QStringLiteral("25"));
          },
-         {240, 75}, {164, 96}, {240, 160}},
+         {240, 75},
+         {164, 96},
+         {240, 160}},
         {"a width in pixels, ratio kept",
          [](TResizeForm& f) { Retype(f.Edit1, QStringLiteral("240")); },
-         {240, 150}, {164, 192}, {240, 320}},
+         {240, 150},
+         {164, 192},
+         {240, 320}},
         {"a height in centimetres, ratio kept",
          [](TResizeForm& f) {
              Retype(f.Edit3, QStringLiteral("254"));
              f.UnitItems->button(TResizeForm::Centimetres)->click();
              Retype(f.Edit2, QStringLiteral("0.6"));  // 60 pixels
          },
-         {96, 60}, {65, 77}, {96, 128}},
+         {96, 60},
+         {65, 77},
+         {96, 128}},
         {"halved once",
          [](TResizeForm& f) {
              f.RadioButton4->click();
              f.BitBtn3->click();
          },
-         {240, 150}, {164, 192}, {240, 320}},
+         {240, 150},
+         {164, 192},
+         {240, 320}},
         {"a size typed with the ratio free is everyone's",
          [](TResizeForm& f) {
              f.CheckBox1->setChecked(false);
              Retype(f.Edit1, QStringLiteral("200"));
              Retype(f.Edit2, QStringLiteral("100"));
          },
-         {200, 100}, {200, 100}, {200, 100}},
+         {200, 100},
+         {200, 100},
+         {200, 100}},
         {"a standard size is everyone's",
          [](TResizeForm& f) { f.RadioButton3->click(); },
-         {640, 480}, {640, 480}, {640, 480}},
+         {640, 480},
+         {640, 480},
+         {640, 480}},
     };
     for (const Case& c : cases) {
         Pictures({{"l.bmp", 480, 300}, {"p1.bmp", 327, 383}, {"p2.bmp", 480, 640}});
@@ -225,9 +239,10 @@ TEST_F(ResizeTest, HalfAndDoubleAndTheStandardSizes)
         QStringList items;
         for (int i = 0; i < f.ListBox1->count(); ++i)
             items << f.ListBox1->item(i)->text();
-        EXPECT_EQ(items, (QStringList{"640 X 480", "800 X600", "1024 X 768", "1152 X 864", "1280 X 720", "1280 X 800",
-                                      "1280 X 960", "1280 X 1024", "1440 X 900", "1600 X 1200", "1680 X 1050",
-                                      "1920 X 1080", "1920 X 1200", "2560 X 1600"}));
+        EXPECT_EQ(items,
+                  (QStringList{"640 X 480", "800 X600", "1024 X 768", "1152 X 864", "1280 X 720", "1280 X 800",
+                               "1280 X 960", "1280 X 1024", "1440 X 900", "1600 X 1200", "1680 X 1050", "1920 X 1080",
+                               "1920 X 1200", "2560 X 1600"}));
         EXPECT_EQ(f.Label18->text(), QStringLiteral("Ratio option never used"));
         f.ListBox1->setCurrentRow(1);
         f.ListBox1Click();
@@ -275,7 +290,8 @@ TEST_F(ResizeTest, ASizePastThePixelCapEndsTheBatchWithItsMessage)
         f.BitBtn7->click();
     });
     ASSERT_EQ(dialogs->Messages().size(), 1u);
-    EXPECT_TRUE(dialogs->Messages()[0].text.contains(QStringLiteral("too large"))) << dialogs->Messages()[0].text.toStdString();
+    EXPECT_TRUE(dialogs->Messages()[0].text.contains(QStringLiteral("too large")))
+        << dialogs->Messages()[0].text.toStdString();
     EXPECT_EQ(ReadImage(In("a.bmp")).size(), QSize(40, 30));
     EXPECT_TRUE(form->Panel19->isHidden());
 }

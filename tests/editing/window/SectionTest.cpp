@@ -8,10 +8,10 @@
 #include "editing/SingleImageRoad.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
-#include <QDir>
 #include <QTest>
 #include <QTimer>
 
@@ -93,9 +93,9 @@ TEST_F(SectionTest, ExistingNamesAreSkippedWithOneClashCounter)
     WritePattern(Out + QStringLiteral("\\Image_Frame004.bmp"), 1, 1);
     Focus(QStringLiteral("a.bmp"));
     CutInto(Out, 2, 2);
-    EXPECT_EQ(FilesIn(Out), (QStringList{"Image_Frame001.bmp", "Image_Frame002.bmp", "Image_Frame003.bmp",
-                                         "Image_Frame004.bmp", "Image_Frame_1_001.bmp", "Image_Frame_2_002.bmp",
-                                         "Image_Frame_3_004.bmp"}));
+    EXPECT_EQ(FilesIn(Out),
+              (QStringList{"Image_Frame001.bmp", "Image_Frame002.bmp", "Image_Frame003.bmp", "Image_Frame004.bmp",
+                           "Image_Frame_1_001.bmp", "Image_Frame_2_002.bmp", "Image_Frame_3_004.bmp"}));
     EXPECT_EQ(ReadImage(Out + QStringLiteral("\\Image_Frame_2_002.bmp")), Pattern(100, 70).copy(0, 35, 50, 35));
     EXPECT_EQ(ReadImage(Out + QStringLiteral("\\Image_Frame_1_001.bmp")), Pattern(100, 70).copy(0, 0, 50, 35));
 }

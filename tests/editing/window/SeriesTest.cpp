@@ -30,7 +30,8 @@ protected:
     }
     void Grey(const char* name, int grey, int width = 6, int height = 4)
     {
-        WritePicture(Folder + QStringLiteral("\\") + QString::fromLatin1(name), width, height, QColor(grey, grey, grey));
+        WritePicture(Folder + QStringLiteral("\\") + QString::fromLatin1(name), width, height,
+                     QColor(grey, grey, grey));
     }
     // Runs the command: the timer's load, then the script, then Save To into folder.
     void BlendAndSave(const std::function<void(TMeanForm&)>& script, const QString& folder)

@@ -196,12 +196,12 @@ TEST_F(TextTest, TheBoxFollowsTheMouseAndStopsAtThePreviewsEdges)
         const int w = size.width();
         const int h = size.height();
         const Step steps[] = {
-            {20, 20, 30, 25, QRect(60, 55, w, h)},            // moved by the step
-            {20, 20, -100, 20, QRect(0, 50, w, h)},           // stopped at the left edge
-            {20, 20, 400, 20, QRect(300 - w, 50, w, h)},      // flush with the right edge
-            {20, 20, 20, 400, QRect(50, 200 - h, w, h)},      // flush with the bottom
-            {w - 2, 20, w + 8, 20, QRect(50, 50, w + 10, h)}, // the right grip widens
-            {20, h - 1, 20, h + 5, QRect(50, 50, w, h + 6)},  // the bottom grip lowers
+            {20, 20, 30, 25, QRect(60, 55, w, h)},             // moved by the step
+            {20, 20, -100, 20, QRect(0, 50, w, h)},            // stopped at the left edge
+            {20, 20, 400, 20, QRect(300 - w, 50, w, h)},       // flush with the right edge
+            {20, 20, 20, 400, QRect(50, 200 - h, w, h)},       // flush with the bottom
+            {w - 2, 20, w + 8, 20, QRect(50, 50, w + 10, h)},  // the right grip widens
+            {20, h - 1, 20, h + 5, QRect(50, 50, w, h + 6)},   // the bottom grip lowers
         };
         for (const Step& step : steps) {
             f.Panel2->setGeometry(50, 50, w, h);

@@ -21,8 +21,8 @@ const QByteArray Thumbnail = QByteArray("\xFF\xD8", 2) + QByteArray("OLD-THUMBNA
 QByteArray IptcBlock()
 {
     const QByteArray dataset = QByteArray("\x1C\x02\x19\x00\x07", 5) + "Harbour";
-    return QByteArray("Photoshop 3.0\0008BIM\x04\x04\0\0", 22) + QByteArray("\0\0\0", 3) + char(dataset.size()) + dataset +
-           QByteArray(dataset.size() % 2, '\0');
+    return QByteArray("Photoshop 3.0\0008BIM\x04\x04\0\0", 22) + QByteArray("\0\0\0", 3) + char(dataset.size())
+        + dataset + QByteArray(dataset.size() % 2, '\0');
 }
 
 // A picture as Qt writes it (SOI, JFIF, the picture data).
@@ -91,7 +91,8 @@ TEST(CameraData, TheExifBlockFitsThePictureWrittenAndTheIptcBlockComesAlong)
         const CameraData camera{CameraBlock(c.bigEndian, c.damage), IptcBlock()};
         const QByteArray written = WithCameraData(PlainJpeg(), camera, 1000, 70000);
         EXPECT_EQ(written.contains("OLD-THUMBNAIL-PIXELS"), !c.thumbnailGone) << c.what;
-        const QJsonObject tags = Exiftool(folder.Write(QStringLiteral("w.jpg"), written), {QStringLiteral("-n"), QStringLiteral("-G1")});
+        const QJsonObject tags
+            = Exiftool(folder.Write(QStringLiteral("w.jpg"), written), {QStringLiteral("-n"), QStringLiteral("-G1")});
         EXPECT_EQ(tags.value(QStringLiteral("IPTC:Keywords")).toString(), QStringLiteral("Harbour")) << c.what;
         EXPECT_EQ(tags.value(QStringLiteral("File:ImageWidth")).toInt(), 24) << c.what;
         EXPECT_FALSE(tags.contains(QStringLiteral("IFD1:ThumbnailLength"))) << c.what;
@@ -121,7 +122,10 @@ TEST(CameraData, TheBlocksAreTakenFromInFrontOfThePictureData)
     cut.truncate(40);
     const Case cases[] = {
         {"XMP before EXIF, IPTC after", JpegWith({{0xE1, xmp}, {0xE1, exif}, {0xED, IptcBlock()}}), exif, IptcBlock()},
-        {"a second EXIF block is not the first", JpegWith({{0xE1, exif}, {0xE1, QByteArray("Exif\0\0MM", 8)}}), exif, {}},
+        {"a second EXIF block is not the first",
+         JpegWith({{0xE1, exif}, {0xE1, QByteArray("Exif\0\0MM", 8)}}),
+         exif,
+         {}},
         {"blocks after the picture data", PlainJpeg() + JpegWith({{0xE1, exif}}).mid(2), {}, {}},
         {"a block cut short by the file's end", cut, {}, {}},
         {"no JPEG", QByteArray("\x89PNG\r\n\x1a\n", 8) + exif, {}, {}},

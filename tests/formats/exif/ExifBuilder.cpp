@@ -32,35 +32,27 @@ QByteArray ByteOrder::Rationals(std::initializer_list<std::pair<int64_t, int64_t
     return b;
 }
 
-QByteArray ByteOrder::Header() const
-{
-    return big ? QByteArray("MM\0*", 4) + U32(8) : QByteArray("II*\0", 4) + U32(8);
-}
+QByteArray ByteOrder::Header() const { return big ? QByteArray("MM\0*", 4) + U32(8) : QByteArray("II*\0", 4) + U32(8); }
 
 BuiltEntry ShortEntry(const ByteOrder& order, uint16_t tag, std::initializer_list<uint32_t> values, uint16_t type)
 {
     return {tag, type, uint32_t(values.size()), order.Shorts(values)};
 }
 
-BuiltEntry LongEntry(const ByteOrder& order, uint16_t tag, uint32_t value)
-{
-    return {tag, 4, 1, order.U32(value)};
-}
+BuiltEntry LongEntry(const ByteOrder& order, uint16_t tag, uint32_t value) { return {tag, 4, 1, order.U32(value)}; }
 
 BuiltEntry AsciiEntry(uint16_t tag, const QByteArray& text)
 {
     return {tag, 2, uint32_t(text.size() + 1), text + QByteArray(1, '\0')};
 }
 
-BuiltEntry RationalEntry(const ByteOrder& order, uint16_t tag, std::initializer_list<std::pair<int64_t, int64_t>> values, uint16_t type)
+BuiltEntry RationalEntry(const ByteOrder& order, uint16_t tag,
+                         std::initializer_list<std::pair<int64_t, int64_t>> values, uint16_t type)
 {
     return {tag, type, uint32_t(values.size()), order.Rationals(values)};
 }
 
-BuiltEntry UndefinedEntry(uint16_t tag, const QByteArray& bytes)
-{
-    return {tag, 7, uint32_t(bytes.size()), bytes};
-}
+BuiltEntry UndefinedEntry(uint16_t tag, const QByteArray& bytes) { return {tag, 7, uint32_t(bytes.size()), bytes}; }
 
 BuiltEntry RawEntry(const ByteOrder& order, uint16_t tag, uint16_t type, uint32_t count, uint32_t valueField)
 {
@@ -69,8 +61,8 @@ BuiltEntry RawEntry(const ByteOrder& order, uint16_t tag, uint16_t type, uint32_
     return entry;
 }
 
-QByteArray WriteDirectory(const ByteOrder& order, const std::vector<BuiltEntry>& entries, uint32_t offset, uint32_t next,
-                          const std::vector<uint32_t>& childOffsets)
+QByteArray WriteDirectory(const ByteOrder& order, const std::vector<BuiltEntry>& entries, uint32_t offset,
+                          uint32_t next, const std::vector<uint32_t>& childOffsets)
 {
     const uint32_t valuesStart = offset + 2 + 12 * uint32_t(entries.size()) + 4;
     QByteArray directory = order.U16(uint32_t(entries.size()));
@@ -140,7 +132,8 @@ QByteArray JpegWith(const std::vector<std::pair<uint8_t, QByteArray>>& segments)
     return jpeg;
 }
 
-QByteArray PrefixedNote(const QByteArray& prefix, const ByteOrder& order, uint32_t noteOffset, const std::vector<BuiltEntry>& entries)
+QByteArray PrefixedNote(const QByteArray& prefix, const ByteOrder& order, uint32_t noteOffset,
+                        const std::vector<BuiltEntry>& entries)
 {
     return prefix + WriteDirectory(order, entries, noteOffset + uint32_t(prefix.size()), 0);
 }

@@ -13,16 +13,15 @@
 struct BuiltEntry {
     BuiltEntry(uint16_t tag_, uint16_t type_, uint32_t count_, QByteArray value_)
         : tag(tag_), type(type_), count(count_), value(std::move(value_))
-    {
-    }
+    {}
     uint16_t tag = 0;
     uint16_t type = 0;
     uint32_t count = 0;
     QByteArray value;  // the value's bytes; placed after the directory when longer than 4
     // A value that depends on the offset where it lands (maker notes).
     std::function<QByteArray(uint32_t offset)> placed;
-    int child = -1;             // a sub-directory: the value is that directory's offset
-    bool rawField = false;      // value holds the 4-byte value field verbatim
+    int child = -1;         // a sub-directory: the value is that directory's offset
+    bool rawField = false;  // value holds the 4-byte value field verbatim
 };
 
 class ByteOrder {
@@ -40,14 +39,15 @@ public:
 BuiltEntry ShortEntry(const ByteOrder& order, uint16_t tag, std::initializer_list<uint32_t> values, uint16_t type = 3);
 BuiltEntry LongEntry(const ByteOrder& order, uint16_t tag, uint32_t value);
 BuiltEntry AsciiEntry(uint16_t tag, const QByteArray& text);  // NUL added
-BuiltEntry RationalEntry(const ByteOrder& order, uint16_t tag, std::initializer_list<std::pair<int64_t, int64_t>> values, uint16_t type = 5);
+BuiltEntry RationalEntry(const ByteOrder& order, uint16_t tag,
+                         std::initializer_list<std::pair<int64_t, int64_t>> values, uint16_t type = 5);
 BuiltEntry UndefinedEntry(uint16_t tag, const QByteArray& bytes);
 BuiltEntry RawEntry(const ByteOrder& order, uint16_t tag, uint16_t type, uint32_t count, uint32_t valueField);
 
 // One directory at the given offset (in whatever offset space the reader will
 // use) with its long values right after it.
-QByteArray WriteDirectory(const ByteOrder& order, const std::vector<BuiltEntry>& entries, uint32_t offset, uint32_t next,
-                          const std::vector<uint32_t>& childOffsets = {});
+QByteArray WriteDirectory(const ByteOrder& order, const std::vector<BuiltEntry>& entries, uint32_t offset,
+                          uint32_t next, const std::vector<uint32_t>& childOffsets = {});
 
 class TiffBlock {
 public:
@@ -78,4 +78,5 @@ QByteArray JpegWith(const std::vector<std::pair<uint8_t, QByteArray>>& segments)
 QByteArray CanonNote(const ByteOrder& order, uint32_t noteOffset, const std::vector<BuiltEntry>& entries);
 QByteArray NikonType3Note(const ByteOrder& order, const std::vector<BuiltEntry>& entries);
 QByteArray FujiNote(const std::vector<BuiltEntry>& littleEndianEntries);
-QByteArray PrefixedNote(const QByteArray& prefix, const ByteOrder& order, uint32_t noteOffset, const std::vector<BuiltEntry>& entries);
+QByteArray PrefixedNote(const QByteArray& prefix, const ByteOrder& order, uint32_t noteOffset,
+                        const std::vector<BuiltEntry>& entries);

@@ -189,14 +189,15 @@ TEST(ExifThumbnail, TagsOfTheThumbnailDirectory)
     reader->ExifInfo->ResetTagCursor();
     while (reader->ExifInfo->NextTag(0, entry))
         lines << entry.Description + " = " + entry.Value;
-    EXPECT_EQ(lines, QStringList({
-                         "Compression = Jpeg",
-                         "XResolution = 72.00",
-                         "YResolution = 72.00",
-                         "Resolution Unit = Inch",
-                         "JPEGInterchange Format = " + QString::number(oracle["ThumbnailOffset"].toInt() - tiffHeader),
-                         "JPEGInterchange Format Length = " + QString::number(oracle["ThumbnailLength"].toInt()),
-                     }));
+    EXPECT_EQ(lines,
+              QStringList({
+                  "Compression = Jpeg",
+                  "XResolution = 72.00",
+                  "YResolution = 72.00",
+                  "Resolution Unit = Inch",
+                  "JPEGInterchange Format = " + QString::number(oracle["ThumbnailOffset"].toInt() - tiffHeader),
+                  "JPEGInterchange Format Length = " + QString::number(oracle["ThumbnailLength"].toInt()),
+              }));
 }
 
 TEST(ExifThumbnail, JfifThumbnailIsNotOffered)
@@ -245,14 +246,15 @@ TEST(ExifIptc, LinesAndMergedKeywordsMatchExiftool)
     const QStringList lines = reader->IptcInfo->ParseToStrings(reader->Sections[reader->IptcSection].Data);
     const QJsonObject oracle = Exiftool(path, {"-IPTC:all"});
     const QJsonArray keywords = oracle["Keywords"].toArray();
-    EXPECT_EQ(lines, QStringList({
-                         "Object name = " + oracle["ObjectName"].toString(),
-                         "Keywords = " + keywords.at(0).toString(),
-                         "Keywords = " + keywords.at(1).toString(),
-                         "ByLine = " + oracle["By-line"].toString(),
-                         "City = " + oracle["City"].toString(),
-                         "Image caption = " + oracle["Caption-Abstract"].toString(),
-                     }));
+    EXPECT_EQ(lines,
+              QStringList({
+                  "Object name = " + oracle["ObjectName"].toString(),
+                  "Keywords = " + keywords.at(0).toString(),
+                  "Keywords = " + keywords.at(1).toString(),
+                  "ByLine = " + oracle["By-line"].toString(),
+                  "City = " + oracle["City"].toString(),
+                  "Image caption = " + oracle["Caption-Abstract"].toString(),
+              }));
     EXPECT_EQ(lines.at(2), "Keywords = Sea, sun");
     reader->IptcInfo->ParseOwnerSection();
     EXPECT_EQ(reader->IptcInfo->TagValueOrDefault("keywords", "-"), "sea,sun");
@@ -344,4 +346,4 @@ TEST(ExifFile, TruncatedFilesReadWithoutRaising)
     }
 }
 
-} // namespace
+}  // namespace

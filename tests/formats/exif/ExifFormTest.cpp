@@ -63,8 +63,9 @@ TEST(ExifForm, ShowsSummaryThumbnailAndIptcOfAPhoto)
     ASSERT_GE(shown.thumbnail.size(), 2);
     EXPECT_EQ(shown.thumbnail.first(), "Compression = Jpeg");
     EXPECT_EQ(shown.thumbnail.at(1), "XResolution = 72.00");
-    EXPECT_EQ(shown.iptc, QStringList({"Object name = Beach", "Keywords = sea", "Keywords = Sea, sun", "ByLine = Jan Novak",
-                                       "City = Praha", "Image caption = A test photo"}));
+    EXPECT_EQ(shown.iptc,
+              QStringList({"Object name = Beach", "Keywords = sea", "Keywords = Sea, sun", "ByLine = Jan Novak",
+                           "City = Praha", "Image caption = A test photo"}));
     EXPECT_EQ(shown.picture, QSize(160, 120));
 }
 
@@ -100,4 +101,4 @@ TEST(ExifForm, JfifThumbnailListsItsTagsButShowsNoPicture)
     EXPECT_EQ(shown.iptc, QStringList({"No IPTC info detected."}));
 }
 
-} // namespace
+}  // namespace

@@ -10,10 +10,7 @@
 
 QString FixturePath(const QString& name) { return FixtureFile(QStringLiteral("exif/") + name); }
 
-QString Drive(const QString& nativePath)
-{
-    return ToDrivePath(nativePath);
-}
+QString Drive(const QString& nativePath) { return ToDrivePath(nativePath); }
 
 QString ScratchFolder::Write(const QString& name, const QByteArray& bytes)
 {

@@ -7,10 +7,7 @@
 
 namespace {
 
-QByteArray Jpeg(const TiffBlock& block)
-{
-    return JpegWith({{0xE1, block.App1()}});
-}
+QByteArray Jpeg(const TiffBlock& block) { return JpegWith({{0xE1, block.App1()}}); }
 
 class ExifWalk : public ::testing::TestWithParam<bool> {
 protected:
@@ -21,29 +18,29 @@ protected:
 TEST_P(ExifWalk, DisplayTextsFollowTheTableRules)
 {
     const int exif = block.AddIfd();
-    block.Add(0, ShortEntry(order, 0x0106, {1}));                           // PhotometricInterpretation
-    block.Add(0, ShortEntry(order, 0x0112, {2}));                           // Orientation 2 has no name
-    block.Add(0, ShortEntry(order, 0x0128, {3}));                           // ResolutionUnit
-    block.Add(0, ShortEntry(order, 0x0102, {8, 8, 8}));                     // BitsPerSample, three items
-    block.Add(0, AsciiEntry(0x010E, QByteArray("ab\0cd", 5)));              // ImageDescription
-    block.Add(0, AsciiEntry(0x013B, QByteArray(60, 'x')));                  // Artist, cut to 50
-    block.Add(0, ShortEntry(order, 0x0153, {0xFFFF}, 8));                   // SSHORT shows unsigned
-    block.Add(0, LongEntry(order, 0x0116, 0xFFFFFFFF));                     // RowsPerStrip
-    block.Add(0, {0x0301, 11, 1, order.U32(0x3F800000)});                   // Gamma, FLOAT
-    block.Add(0, {0xC000, 3, 1, order.U16(7)});                             // not in the table
+    block.Add(0, ShortEntry(order, 0x0106, {1}));               // PhotometricInterpretation
+    block.Add(0, ShortEntry(order, 0x0112, {2}));               // Orientation 2 has no name
+    block.Add(0, ShortEntry(order, 0x0128, {3}));               // ResolutionUnit
+    block.Add(0, ShortEntry(order, 0x0102, {8, 8, 8}));         // BitsPerSample, three items
+    block.Add(0, AsciiEntry(0x010E, QByteArray("ab\0cd", 5)));  // ImageDescription
+    block.Add(0, AsciiEntry(0x013B, QByteArray(60, 'x')));      // Artist, cut to 50
+    block.Add(0, ShortEntry(order, 0x0153, {0xFFFF}, 8));       // SSHORT shows unsigned
+    block.Add(0, LongEntry(order, 0x0116, 0xFFFFFFFF));         // RowsPerStrip
+    block.Add(0, {0x0301, 11, 1, order.U32(0x3F800000)});       // Gamma, FLOAT
+    block.Add(0, {0xC000, 3, 1, order.U16(7)});                 // not in the table
     block.Link(0, 0x8769, exif);
-    block.Add(exif, RationalEntry(order, 0x829A, {{1, 60}}));               // ExposureTime
-    block.Add(exif, RationalEntry(order, 0x829D, {{28, 10}}));              // FNumber
-    block.Add(exif, UndefinedEntry(0x9000, "0230"));                        // ExifVersion
+    block.Add(exif, RationalEntry(order, 0x829A, {{1, 60}}));                    // ExposureTime
+    block.Add(exif, RationalEntry(order, 0x829D, {{28, 10}}));                   // FNumber
+    block.Add(exif, UndefinedEntry(0x9000, "0230"));                             // ExifVersion
     block.Add(exif, UndefinedEntry(0x9101, QByteArray("\x01\x02\x03\x00", 4)));  // ComponentsConfiguration
-    block.Add(exif, RationalEntry(order, 0x9201, {{6, 1}}, 10));            // ShutterSpeedValue
-    block.Add(exif, ShortEntry(order, 0x9209, {0x41}));                     // Flash: fired, red-eye
-    block.Add(exif, RationalEntry(order, 0x920A, {{50, 1}}));               // FocalLength
+    block.Add(exif, RationalEntry(order, 0x9201, {{6, 1}}, 10));                 // ShutterSpeedValue
+    block.Add(exif, ShortEntry(order, 0x9209, {0x41}));                          // Flash: fired, red-eye
+    block.Add(exif, RationalEntry(order, 0x920A, {{50, 1}}));                    // FocalLength
     // A comment without a closing NUL keeps its last character.
     // A comment without a closing NUL keeps its last character.
     block.Add(exif, UndefinedEntry(0x9286, QByteArray("ASCII\0\0\0  Hello world", 21)));
     block.Add(exif, {0x9C9B, 1, 12, QByteArray("T\0i\0t\0l\0e\0!\0", 12)});  // Title, UCS-2
-    block.Add(exif, ShortEntry(order, 0xA001, {1}));                        // ColorSpace
+    block.Add(exif, ShortEntry(order, 0xA001, {1}));                         // ColorSpace
 
     const auto reader = ReadJpegBytes(Jpeg(block));
     const TImageInfo& info = *reader->ExifInfo;
@@ -118,7 +115,7 @@ TEST_P(ExifWalk, DirectoriesAreWalkedOnce)
     block.Link(0, 0x8769, exif);
     block.Link(0, 0x014A, exif);  // a second tag pointing at the same directory
     block.Add(exif, ShortEntry(order, 0x8827, {100}));
-    block.Link(exif, 0x8769, 0);  // back to IFD0
+    block.Link(exif, 0x8769, 0);     // back to IFD0
     block.Link(exif, 0xA005, exif);  // to itself
     const auto reader = ReadJpegBytes(Jpeg(block));
     const TImageInfo& info = *reader->ExifInfo;
@@ -133,13 +130,13 @@ TEST_P(ExifWalk, DirectoriesAreWalkedOnce)
 
 TEST_P(ExifWalk, HostileValuesGiveShortOrEmptyValues)
 {
-    block.Add(0, RawEntry(order, 0x010E, 2, 100, 0x7FFFFFF0));  // offset far past the end
-    block.Add(0, RawEntry(order, 0x0131, 2, 0xFFFFFFFF, 8));    // a huge count
-    block.Add(0, RawEntry(order, 0x0111, 4, 0x40000000, 8));    // count x 4 past 32 bits
-    block.Add(0, RawEntry(order, 0x8769, 4, 1, 0xFFFFFFF0));    // sub-directory past the end
-    block.Add(0, RawEntry(order, 0x8825, 4, 1, 0));             // GPS directory = the header
+    block.Add(0, RawEntry(order, 0x010E, 2, 100, 0x7FFFFFF0));                   // offset far past the end
+    block.Add(0, RawEntry(order, 0x0131, 2, 0xFFFFFFFF, 8));                     // a huge count
+    block.Add(0, RawEntry(order, 0x0111, 4, 0x40000000, 8));                     // count x 4 past 32 bits
+    block.Add(0, RawEntry(order, 0x8769, 4, 1, 0xFFFFFFF0));                     // sub-directory past the end
+    block.Add(0, RawEntry(order, 0x8825, 4, 1, 0));                              // GPS directory = the header
     block.Add(0, RationalEntry(order, 0x9201, {{int64_t(0x7FFFFFFF), 1}}, 10));  // shutter of 2^-huge seconds
-    block.Add(0, RationalEntry(order, 0x9202, {{1, 0}}));        // division by zero
+    block.Add(0, RationalEntry(order, 0x9202, {{1, 0}}));                        // division by zero
     block.Add(0, RationalEntry(order, 0x0100, {{int64_t(0x80000000), int64_t(0xFFFFFFFF)}}, 10));
     const auto reader = ReadJpegBytes(Jpeg(block));
     const TImageInfo& info = *reader->ExifInfo;
@@ -221,7 +218,8 @@ TEST(ExifSections, ExifMustComeAmongTheFirstFiveSections)
     EXPECT_EQ(reader->SectionsUsed, 5);
 
     // EXIF sixth, after a comment: dropped.
-    reader = ReadJpegBytes(JpegWith({{0xFE, other}, {0xDB, other}, {0xDB, other}, {0xC4, other}, {0xC4, other}, {0xE1, app1}}));
+    reader = ReadJpegBytes(
+        JpegWith({{0xFE, other}, {0xDB, other}, {0xDB, other}, {0xC4, other}, {0xC4, other}, {0xE1, app1}}));
     EXPECT_TRUE(reader->HasMetadata());
     EXPECT_FALSE(reader->HasExif());
 }
@@ -267,8 +265,9 @@ TEST(ExifSections, AnXmpBlockBeforeTheExifBlockIsPassedOver)
     const QByteArray xmp = QByteArray("http://ns.adobe.com/xap/1.0/\0<x:xmpmeta/>", 41);
 
     ScratchFolder folder;
-    for (const auto& segments : {std::vector<std::pair<uint8_t, QByteArray>>{{0xE1, xmp}, {0xE1, block.App1()}},
-                                 std::vector<std::pair<uint8_t, QByteArray>>{{0xE0, "JFIF"}, {0xE1, xmp}, {0xE1, block.App1()}}}) {
+    for (const auto& segments :
+         {std::vector<std::pair<uint8_t, QByteArray>>{{0xE1, xmp}, {0xE1, block.App1()}},
+          std::vector<std::pair<uint8_t, QByteArray>>{{0xE0, "JFIF"}, {0xE1, xmp}, {0xE1, block.App1()}}}) {
         auto reader = ReadFile(folder.Write(QStringLiteral("xmp_first.jpg"), JpegWith(segments)));
         ASSERT_TRUE(reader->HasExif());
         EXPECT_EQ(reader->ErrorText, "<none>");
@@ -280,4 +279,4 @@ TEST(ExifSections, AnXmpBlockBeforeTheExifBlockIsPassedOver)
     }
 }
 
-} // namespace
+}  // namespace

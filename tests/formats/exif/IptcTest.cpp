@@ -20,22 +20,25 @@ QByteArray Dataset(int record, int dataset, const QByteArray& value)
 // An APP13 section: length bytes, the Photoshop signature and one IPTC resource.
 QByteArray Block(const QByteArray& datasets)
 {
-    return QByteArray("\0\0Photoshop 3.0\0008BIM\x04\x04\0\0", 24) + QByteArray(4, '\0') + datasets + QByteArray(2, '\0');
+    return QByteArray("\0\0Photoshop 3.0\0008BIM\x04\x04\0\0", 24) + QByteArray(4, '\0') + datasets
+        + QByteArray(2, '\0');
 }
 
 TEST(Iptc, ParsersListNamedDatasetsAndMergeRepeatableOnes)
 {
-    const QByteArray block = Block(Dataset(1, 90, "\x1B%G") + Dataset(2, 0, QByteArray("\0\x04", 2)) + Dataset(2, 5, "Beach")
-                                   + Dataset(2, 25, "sea") + Dataset(2, 25, "Sea, sun") + Dataset(2, 200, "private")
-                                   + Dataset(1, 20, "envelope") + Dataset(8, 10, "ab") + Dataset(2, 25, "New York"));
+    const QByteArray block
+        = Block(Dataset(1, 90, "\x1B%G") + Dataset(2, 0, QByteArray("\0\x04", 2)) + Dataset(2, 5, "Beach")
+                + Dataset(2, 25, "sea") + Dataset(2, 25, "Sea, sun") + Dataset(2, 200, "private")
+                + Dataset(1, 20, "envelope") + Dataset(8, 10, "ab") + Dataset(2, 25, "New York"));
     TIPTCdata iptc(nullptr);
-    EXPECT_EQ(iptc.ParseToStrings(block), QStringList({
-                                              "Object name = Beach",
-                                              "Keywords = sea",
-                                              "Keywords = Sea, sun",
-                                              "Subfile = ab",
-                                              "Keywords = New York",
-                                          }));
+    EXPECT_EQ(iptc.ParseToStrings(block),
+              QStringList({
+                  "Object name = Beach",
+                  "Keywords = sea",
+                  "Keywords = Sea, sun",
+                  "Subfile = ab",
+                  "Keywords = New York",
+              }));
     iptc.ParseBlock(block);
     ASSERT_EQ(iptc.IptcTagCount(), 4);
     EXPECT_EQ(iptc.GetTag(0).Name, "ObjectName");
@@ -54,7 +57,8 @@ TEST(Iptc, DamagedBlocks)
 {
     TIPTCdata iptc(nullptr);
     // Without the signature the search starts at position 13.
-    EXPECT_EQ(iptc.ParseToStrings(QByteArray(12, 'x') + Dataset(2, 90, "Praha") + "..."), QStringList({"City = Praha"}));
+    EXPECT_EQ(iptc.ParseToStrings(QByteArray(12, 'x') + Dataset(2, 90, "Praha") + "..."),
+              QStringList({"City = Praha"}));
     EXPECT_TRUE(iptc.ParseToStrings(QByteArray(11, 'x') + Dataset(2, 90, "Praha").left(3) + "...").isEmpty());
     // A dataset running past the end gives what is there.
     EXPECT_EQ(iptc.ParseToStrings(QByteArray("Photoshop 3.0\0", 14) + Dataset(2, 90, "Prague").left(8)),
@@ -78,7 +82,7 @@ TEST(Iptc, TableOperations)
     EXPECT_EQ(iptc.GetTag(0).Name, "City");
     EXPECT_EQ(iptc.GetTag(0).Description, "City");
     EXPECT_EQ(iptc.AddTagValue("City", "Praha"), 0);  // not repeatable: replaced
-    EXPECT_EQ(iptc.SetTagValue("City", ""), 0);        // an empty value changes nothing
+    EXPECT_EQ(iptc.SetTagValue("City", ""), 0);       // an empty value changes nothing
     EXPECT_EQ(iptc.TagValueOrDefault("CITY", "-"), "Praha");
     EXPECT_EQ(iptc.AddTagValue("SuppCategory", "a b"), 1);
     EXPECT_EQ(iptc.AddTagValue("SuppCategory", "B,c"), 1);
@@ -101,4 +105,4 @@ TEST(Iptc, MergedValuesQuoteWhatNeedsQuoting)
     EXPECT_EQ(MergeCommaText("\"a, b\"", "\"say \"\"hi\"\"\""), "\"a, b\",\"say \"\"hi\"\"\"");
 }
 
-} // namespace
+}  // namespace

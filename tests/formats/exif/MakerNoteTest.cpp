@@ -28,10 +28,7 @@ QByteArray PhotoWithNote(bool bigEndian, const QByteArray& make, const QByteArra
     return JpegWith({{0xE1, block.App1()}});
 }
 
-QStringList MakerLines(const TImageInfo& info)
-{
-    return info.MakerNoteText.split("\r\n", Qt::SkipEmptyParts);
-}
+QStringList MakerLines(const TImageInfo& info) { return info.MakerNoteText.split("\r\n", Qt::SkipEmptyParts); }
 
 int MakerEntries(const TImageInfo& info)
 {
@@ -59,23 +56,25 @@ TEST_P(MakerNote, CanonSettingsAndCustomFunctions)
         const uint32_t items[34] = {68, 1, 0, 1, 2, 1, 0, 0, 0, 0, 0, 0, 0, 65535, 0, 1, 17};
         for (uint32_t item : items)
             settings += o.U16(item);
-        return CanonNote(o, offset, {
-            {0x01, 3, 34, settings},
-            {0x02, 3, 1, o.U16(9)},                         // a Skip row
-            AsciiEntry(0x06, "IMG:EOS 10D JPEG"),
-            AsciiEntry(0x07, "Firmware 1.0.0"),
-            LongEntry(o, 0x08, 1001234),
-            AsciiEntry(0x09, "Jan Novak"),
-            ShortEntry(o, 0x0F, {0x0101, 0x0300, 0x0401}),  // three items: the last is never decoded
-            ShortEntry(o, 0x99, {5}),                       // not in the table
-        });
+        return CanonNote(o, offset,
+                         {
+                             {0x01, 3, 34, settings},
+                             {0x02, 3, 1, o.U16(9)},  // a Skip row
+                             AsciiEntry(0x06, "IMG:EOS 10D JPEG"),
+                             AsciiEntry(0x07, "Firmware 1.0.0"),
+                             LongEntry(o, 0x08, 1001234),
+                             AsciiEntry(0x09, "Jan Novak"),
+                             ShortEntry(o, 0x0F, {0x0101, 0x0300, 0x0401}),  // three items: the last is never decoded
+                             ShortEntry(o, 0x99, {5}),                       // not in the table
+                         });
     };
     const QByteArray jpeg = PhotoWithNote(big, "Canon", "Canon EOS 10D", "0220", note);
     const auto reader = ReadJpegBytes(jpeg);
     const TImageInfo& info = *reader->ExifInfo;
     ASSERT_TRUE(info.MakerNoteDecoded);
     const QStringList lines = MakerLines(info);
-    const QString settingsText = "68, 1, 0, 1, 2, 1, 0, 0, 0, 0, 0, 0, 0, 65535, 0, 1, 17" + QString(", 0").repeated(17);
+    const QString settingsText
+        = "68, 1, 0, 1, 2, 1, 0, 0, 0, 0, 0, 0, 0, 65535, 0, 1, 17" + QString(", 0").repeated(17);
     const QStringList expected = {
         "Macro mode = Macro",
         "Self Timer = 1",
@@ -124,25 +123,27 @@ TEST_P(MakerNote, CanonSettingsAndCustomFunctions)
 TEST_P(MakerNote, NikonWithExifVersion0220CountsOffsetsFromItsOwnHeader)
 {
     const NoteMaker note = [](const ByteOrder& o, uint32_t) {
-        return NikonType3Note(o, {
-            UndefinedEntry(0x01, "0210"),
-            ShortEntry(o, 0x02, {0, 200}),
-            AsciiEntry(0x04, "FINE "),
-            {0x0A, 5, 1, o.Rationals({{1, 1}})},  // a Skip row
-            RationalEntry(o, 0x84, {{18, 1}, {70, 1}, {35, 10}, {45, 10}}),
-            AsciiEntry(0x8D, "MODE1"),
-        });
+        return NikonType3Note(o,
+                              {
+                                  UndefinedEntry(0x01, "0210"),
+                                  ShortEntry(o, 0x02, {0, 200}),
+                                  AsciiEntry(0x04, "FINE "),
+                                  {0x0A, 5, 1, o.Rationals({{1, 1}})},  // a Skip row
+                                  RationalEntry(o, 0x84, {{18, 1}, {70, 1}, {35, 10}, {45, 10}}),
+                                  AsciiEntry(0x8D, "MODE1"),
+                              });
     };
     const QByteArray jpeg = PhotoWithNote(big, "NIKON CORPORATION", "NIKON D70", "0220", note);
     const auto reader = ReadJpegBytes(jpeg);
     const TImageInfo& info = *reader->ExifInfo;
-    EXPECT_EQ(MakerLines(info), QStringList({
-                                    "Family ID = \"0210\"",
-                                    "ISO Speed = 0, 200",
-                                    "Quality = \"FINE \"",
-                                    "Lens information = 18.0-70.0(mm)  F3.5-F4.5",
-                                    "Color Mode = Mode1 (sRGB)",
-                                }));
+    EXPECT_EQ(MakerLines(info),
+              QStringList({
+                  "Family ID = \"0210\"",
+                  "ISO Speed = 0, 200",
+                  "Quality = \"FINE \"",
+                  "Lens information = 18.0-70.0(mm)  F3.5-F4.5",
+                  "Color Mode = Mode1 (sRGB)",
+              }));
     EXPECT_EQ(info.TagValue("LensInformation"), "18.0-70.0(mm)  F3.5-F4.5");
 
     const QJsonObject oracle = Oracle(jpeg, {"-n", "-MakerNotes:all"});
@@ -180,13 +181,14 @@ TEST_P(MakerNote, FujiNoteIsLittleEndianInEveryFile)
     const QByteArray jpeg = PhotoWithNote(big, "FUJIFILM", "FinePix S1", "0220", note);
     const auto reader = ReadJpegBytes(jpeg);
     const TImageInfo& info = *reader->ExifInfo;
-    EXPECT_EQ(MakerLines(info), QStringList({
-                                    "Version = \"0130\"",
-                                    "Quality = \"NORMAL \"",
-                                    "Sharpness = Normal",
-                                    "FlashMode = On",
-                                    "PictureMode = Aperture prior AE",
-                                }));
+    EXPECT_EQ(MakerLines(info),
+              QStringList({
+                  "Version = \"0130\"",
+                  "Quality = \"NORMAL \"",
+                  "Sharpness = Normal",
+                  "FlashMode = On",
+                  "PictureMode = Aperture prior AE",
+              }));
     EXPECT_EQ(MakerEntries(info), 4);  // Version has tag number 0
     EXPECT_EQ(info.BigEndian, big);
     EXPECT_EQ(info.Width, 640);
@@ -200,43 +202,47 @@ TEST_P(MakerNote, FujiNoteIsLittleEndianInEveryFile)
 TEST_P(MakerNote, OlympusAndCasioCountOffsetsFromTheTiffHeader)
 {
     const NoteMaker olympus = [](const ByteOrder& o, uint32_t offset) {
-        return PrefixedNote(QByteArray("OLYMP\0\x01\0", 8), o, offset, {
-            {0x200, 4, 3, o.U32(0) + o.U32(1) + o.U32(0)},
-            ShortEntry(o, 0x201, {2}),
-            ShortEntry(o, 0x202, {0}),
-            AsciiEntry(0x207, "Firmware Ver 1.0"),
-        });
+        return PrefixedNote(QByteArray("OLYMP\0\x01\0", 8), o, offset,
+                            {
+                                {0x200, 4, 3, o.U32(0) + o.U32(1) + o.U32(0)},
+                                ShortEntry(o, 0x201, {2}),
+                                ShortEntry(o, 0x202, {0}),
+                                AsciiEntry(0x207, "Firmware Ver 1.0"),
+                            });
     };
     QByteArray jpeg = PhotoWithNote(big, "OLYMPUS OPTICAL CO.,LTD", "C3040Z", "0210", olympus);
     auto reader = ReadJpegBytes(jpeg);
-    EXPECT_EQ(MakerLines(*reader->ExifInfo), QStringList({
-                                                 "SpecialMode = 0, 1, 0",
-                                                 "JpegQual = HQ",
-                                                 "Macro = ",  // "0=Normal" lacks its colon
-                                                 "Firmware = \"Firmware Ver 1.0\"",
-                                             }));
+    EXPECT_EQ(MakerLines(*reader->ExifInfo),
+              QStringList({
+                  "SpecialMode = 0, 1, 0",
+                  "JpegQual = HQ",
+                  "Macro = ",  // "0=Normal" lacks its colon
+                  "Firmware = \"Firmware Ver 1.0\"",
+              }));
     QJsonObject oracle = Oracle(jpeg, {"-n", "-MakerNotes:all"});
     EXPECT_EQ(oracle["CameraType"].toString(), "Firmware Ver 1.0");
     EXPECT_EQ(oracle["Quality"].toInt(), 2);
     EXPECT_EQ(oracle["SpecialMode"].toString(), "0 1 0");
 
     const NoteMaker casio = [](const ByteOrder& o, uint32_t offset) {
-        return PrefixedNote(QByteArray("QVC\0\0\0", 6), o, offset, {
-            ShortEntry(o, 0x08, {2}),
-            ShortEntry(o, 0x14, {3}),
-            ShortEntry(o, 0x1D, {72}),
-            ShortEntry(o, 0x2000, {1}),
-            AsciiEntry(0x3006, "Europe/Prague"),
-        });
+        return PrefixedNote(QByteArray("QVC\0\0\0", 6), o, offset,
+                            {
+                                ShortEntry(o, 0x08, {2}),
+                                ShortEntry(o, 0x14, {3}),
+                                ShortEntry(o, 0x1D, {72}),
+                                ShortEntry(o, 0x2000, {1}),
+                                AsciiEntry(0x3006, "Europe/Prague"),
+                            });
     };
     jpeg = PhotoWithNote(big, "CASIO COMPUTER CO.,LTD.", "EX-Z750", "0221", casio);
     reader = ReadJpegBytes(jpeg);
-    EXPECT_EQ(MakerLines(*reader->ExifInfo), QStringList({
-                                                 "Quality = Super Fine",
-                                                 "IsoSensitivity = 50",
-                                                 "Focal Length (.1 mm) = 72",
-                                                 "Time Zone = \"Europe/Prague\"",
-                                             }));
+    EXPECT_EQ(MakerLines(*reader->ExifInfo),
+              QStringList({
+                  "Quality = Super Fine",
+                  "IsoSensitivity = 50",
+                  "Focal Length (.1 mm) = 72",
+                  "Time Zone = \"Europe/Prague\"",
+              }));
     oracle = Oracle(jpeg, {"-n", "-MakerNotes:all"});
     EXPECT_EQ(oracle["HometownCity"].toString(), "Europe/Prague");
     EXPECT_EQ(oracle["QualityMode"].toInt(), 2);
@@ -246,9 +252,8 @@ TEST_P(MakerNote, OlympusAndCasioCountOffsetsFromTheTiffHeader)
 
 TEST_P(MakerNote, UnknownMakerAndDamagedNotes)
 {
-    const NoteMaker canonLike = [](const ByteOrder& o, uint32_t offset) {
-        return CanonNote(o, offset, {AsciiEntry(0x09, "Owner")});
-    };
+    const NoteMaker canonLike
+        = [](const ByteOrder& o, uint32_t offset) { return CanonNote(o, offset, {AsciiEntry(0x09, "Owner")}); };
     auto reader = ReadJpegBytes(PhotoWithNote(big, "PENTAX", "Optio", "0220", canonLike));
     EXPECT_FALSE(reader->ExifInfo->MakerNoteDecoded);
     EXPECT_TRUE(reader->ExifInfo->MakerNoteText.isEmpty());
@@ -269,4 +274,4 @@ TEST_P(MakerNote, UnknownMakerAndDamagedNotes)
 INSTANTIATE_TEST_SUITE_P(ByteOrders, MakerNote, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "BigEndian" : "LittleEndian"; });
 
-} // namespace
+}  // namespace

@@ -12,12 +12,29 @@ namespace {
 // A 2 x 2 picture with a global table of four colours, up to the image data.
 QByteArray TinyHead()
 {
-    return QByteArray::fromHex("474946383961" "0200" "0200" "81" "00" "00" "ff0000" "00ff00" "0000ff" "ffffff"
-                               "2c" "0000" "0000" "0200" "0200" "00");
+    return QByteArray::fromHex("474946383961"
+                               "0200"
+                               "0200"
+                               "81"
+                               "00"
+                               "00"
+                               "ff0000"
+                               "00ff00"
+                               "0000ff"
+                               "ffffff"
+                               "2c"
+                               "0000"
+                               "0000"
+                               "0200"
+                               "0200"
+                               "00");
 }
 
 // Image data of pixels 0 1 2 3 with an end code.
-const char* const TinyData = "02" "03" "443405" "00";
+const char* const TinyData = "02"
+                             "03"
+                             "443405"
+                             "00";
 
 QString ErrorOf(const QByteArray& bytes)
 {
@@ -42,8 +59,14 @@ TEST(GifHostile, CodeTableCyclesRaiseInsteadOfLooping)
     // Codes of 3 bits after a clear code (4). A decoder that takes the code after
     // a clear as it stands builds entry 6 from itself (clear, 6, 6) or entries 6
     // and 7 from each other (clear, 7, 6, 7, 6) and would then walk in circles.
-    const QByteArray selfLoop = QByteArray::fromHex("02" "02" "b401" "00");      // 4, 6, 6
-    const QByteArray twoCycle = QByteArray::fromHex("02" "02" "bc6f" "00");      // 4, 7, 6, 7, 6
+    const QByteArray selfLoop = QByteArray::fromHex("02"
+                                                    "02"
+                                                    "b401"
+                                                    "00");  // 4, 6, 6
+    const QByteArray twoCycle = QByteArray::fromHex("02"
+                                                    "02"
+                                                    "bc6f"
+                                                    "00");  // 4, 7, 6, 7, 6
     for (const QByteArray& data : {selfLoop, twoCycle})
         EXPECT_EQ(ErrorOf(TinyHead() + data + ";"), QStringLiteral("Circular decoder table entry"));
 }
@@ -51,7 +74,12 @@ TEST(GifHostile, CodeTableCyclesRaiseInsteadOfLooping)
 TEST(GifHostile, CodesPastTheTableAreReadAsTheNextCode)
 {
     // clear, 0, then 7 while the next free code is 6: read as code 6, "0 0".
-    const Loaded loaded = LoadGif(TinyHead() + QByteArray::fromHex("02" "02" "c401" "00") + ";");
+    const Loaded loaded = LoadGif(TinyHead()
+                                  + QByteArray::fromHex("02"
+                                                        "02"
+                                                        "c401"
+                                                        "00")
+                                  + ";");
     EXPECT_TRUE(loaded.warnings.contains(QStringLiteral("Invalid GIF data")));
     EXPECT_EQ(PixelsOf(*loaded.picture->Frame(0)), (std::vector<uint8_t>{0, 0, 0, 0}));
 }
@@ -75,7 +103,8 @@ TEST(GifHostile, TruncatedDataKeepsTheFillValueAndTheFrame)
         const std::vector<uint8_t> pixels = PixelsOf(*loaded.picture->Frame(0));
         EXPECT_EQ(std::count(pixels.begin(), pixels.begin() + 16, 1), 10);
         EXPECT_EQ(std::count(pixels.begin() + 10, pixels.begin() + 16, 3), 6);
-        EXPECT_EQ(std::count(pixels.end() - 16, pixels.end(), 3), 16) << "pixels the data does not reach keep the transparent index";
+        EXPECT_EQ(std::count(pixels.end() - 16, pixels.end(), 3), 16)
+            << "pixels the data does not reach keep the transparent index";
     }
 }
 
@@ -91,8 +120,19 @@ TEST(GifHostile, FrameWithoutEndCodeDoesNotHideTheNextFrame)
 {
     // The first frame's codes fill the pixels and go on without an end code in a
     // further sub-block; the second frame follows the block terminator.
-    const QByteArray first = QByteArray::fromHex("02" "04" "44340000" "01" "00" "00");
-    const QByteArray second = QByteArray::fromHex("2c" "0000" "0000" "0200" "0200" "00") + QByteArray::fromHex(TinyData);
+    const QByteArray first = QByteArray::fromHex("02"
+                                                 "04"
+                                                 "44340000"
+                                                 "01"
+                                                 "00"
+                                                 "00");
+    const QByteArray second = QByteArray::fromHex("2c"
+                                                  "0000"
+                                                  "0000"
+                                                  "0200"
+                                                  "0200"
+                                                  "00")
+        + QByteArray::fromHex(TinyData);
     const Loaded loaded = LoadGif(TinyHead() + first + second + ";");
     EXPECT_TRUE(loaded.warnings.isEmpty()) << loaded.warnings.join(", ").toStdString();
     ASSERT_EQ(loaded.picture->FrameList.Count(), 2);
@@ -103,7 +143,11 @@ TEST(GifHostile, BlockLevelDamageGivesWarnings)
 {
     const QByteArray image = TinyHead().mid(25) + QByteArray::fromHex(TinyData);
     const QByteArray head = TinyHead().left(25);
-    const QByteArray control = QByteArray::fromHex("21f904" "01" "0000" "02" "00");
+    const QByteArray control = QByteArray::fromHex("21f904"
+                                                   "01"
+                                                   "0000"
+                                                   "02"
+                                                   "00");
     struct Case {
         const char* what;
         QByteArray bytes;
@@ -111,16 +155,37 @@ TEST(GifHostile, BlockLevelDamageGivesWarnings)
         QStringList warnings;
     };
     const Case cases[] = {
-        {"garbage between frames", head + image + "X" + image + ";", 1,
+        {"garbage between frames",
+         head + image + "X" + image + ";",
+         1,
          {QStringLiteral("Unknown GIF block type"), QStringLiteral("Invalid Image trailer")}},
-        {"no separator after an extension", head + control + "X" + image + ";", 1,
+        {"no separator after an extension",
+         head + control + "X" + image + ";",
+         1,
          {QStringLiteral("Invalid extension introducer"), QStringLiteral("Unknown GIF block type"),
           QStringLiteral("Invalid Image trailer")}},
         {"no trailer", head + image, 1, {}},
-        {"wrong trailer", head + image + "Z", 1, {QStringLiteral("Unknown GIF block type"), QStringLiteral("Invalid Image trailer")}},
-        {"control block cut short", head + image + QByteArray::fromHex("21f904" "01"), 2, {QStringLiteral("Premature end of data")}},
-        {"zero-size frame", head + QByteArray::fromHex("2c" "0000" "0000" "0000" "0000" "00") + QByteArray::fromHex(TinyData) + ";",
-         1, {QStringLiteral("Image exceeds Logical Screen size")}},
+        {"wrong trailer",
+         head + image + "Z",
+         1,
+         {QStringLiteral("Unknown GIF block type"), QStringLiteral("Invalid Image trailer")}},
+        {"control block cut short",
+         head + image
+             + QByteArray::fromHex("21f904"
+                                   "01"),
+         2,
+         {QStringLiteral("Premature end of data")}},
+        {"zero-size frame",
+         head
+             + QByteArray::fromHex("2c"
+                                   "0000"
+                                   "0000"
+                                   "0000"
+                                   "0000"
+                                   "00")
+             + QByteArray::fromHex(TinyData) + ";",
+         1,
+         {QStringLiteral("Image exceeds Logical Screen size")}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -139,7 +204,22 @@ TEST(GifHostile, ControlBlocksOfOddSizeAreSteppedOver)
     const QByteArray head = TinyHead().left(25);
     const QByteArray image = TinyHead().mid(25) + QByteArray::fromHex(TinyData);
     // Block sizes 6 and 2 instead of 4, and a stray sub-block before the terminator.
-    for (const char* control : {"21f906" "01" "0a00" "02" "ffff" "00", "21f902" "01" "0a" "00", "21f904" "01" "0a00" "02" "02abcd" "00"}) {
+    for (const char* control : {"21f906"
+                                "01"
+                                "0a00"
+                                "02"
+                                "ffff"
+                                "00",
+                                "21f902"
+                                "01"
+                                "0a"
+                                "00",
+                                "21f904"
+                                "01"
+                                "0a00"
+                                "02"
+                                "02abcd"
+                                "00"}) {
         SCOPED_TRACE(control);
         const Loaded loaded = LoadGif(head + QByteArray::fromHex(control) + image + ";");
         ASSERT_EQ(loaded.picture->FrameList.Count(), 1);
@@ -153,17 +233,39 @@ TEST(GifHostile, InconsistentExtensionsRaise)
 {
     const QByteArray head = TinyHead().left(25);
     const QByteArray image = TinyHead().mid(25) + QByteArray::fromHex(TinyData) + ";";
-    EXPECT_EQ(ErrorOf(head + QByteArray::fromHex("2102" "0100" "00") + image), QStringLiteral("Unknown extension type"));
-    EXPECT_EQ(ErrorOf(head + QByteArray::fromHex("21ff05" "0102030405" "00") + image),
+    EXPECT_EQ(ErrorOf(head
+                      + QByteArray::fromHex("2102"
+                                            "0100"
+                                            "00")
+                      + image),
+              QStringLiteral("Unknown extension type"));
+    EXPECT_EQ(ErrorOf(head
+                      + QByteArray::fromHex("21ff05"
+                                            "0102030405"
+                                            "00")
+                      + image),
               QStringLiteral("Unsupported Application Extension block size"));
-    EXPECT_EQ(ErrorOf(head + QByteArray::fromHex("21ff0b") + "NETSCAPE2.0" + QByteArray::fromHex("0201ff" "00") + image),
+    EXPECT_EQ(ErrorOf(head + QByteArray::fromHex("21ff0b") + "NETSCAPE2.0"
+                      + QByteArray::fromHex("0201ff"
+                                            "00")
+                      + image),
               QStringLiteral("Invalid GIF data"));
-    EXPECT_EQ(ErrorOf(head + QByteArray::fromHex("21fe" "10" "4142")), QStringLiteral("Premature end of data"));
+    EXPECT_EQ(ErrorOf(head
+                      + QByteArray::fromHex("21fe"
+                                            "10"
+                                            "4142")),
+              QStringLiteral("Premature end of data"));
 }
 
 TEST(GifHostile, PicturesPastThePixelCapAreRefused)
 {
-    const QByteArray huge = TinyHead().left(25) + QByteArray::fromHex("2c" "0000" "0000" "ffff" "ffff" "00") +
-                            QByteArray::fromHex(TinyData) + ";";
+    const QByteArray huge = TinyHead().left(25)
+        + QByteArray::fromHex("2c"
+                              "0000"
+                              "0000"
+                              "ffff"
+                              "ffff"
+                              "00")
+        + QByteArray::fromHex(TinyData) + ";";
     EXPECT_EQ(ErrorOf(huge), QStringLiteral("other: Picture of 65535 x 65535 pixels is too large"));
 }

@@ -162,9 +162,10 @@ TEST(GifImage, AssignFromAnotherPictureCopiesWhatItShould)
     int sourceStarts = 0;
     source.picture->OnAnimationStart = [&](void*) { ++sourceStarts; };
     QStringList sourceProgress;
-    source.picture->OnProgress = [&](TGraphic*, TProgressStage stage, uint8_t percent, bool, const TRect&, const QString& message) {
-        sourceProgress.append(QStringLiteral("%1 %2 %3").arg(int(stage)).arg(percent).arg(message));
-    };
+    source.picture->OnProgress
+        = [&](TGraphic*, TProgressStage stage, uint8_t percent, bool, const TRect&, const QString& message) {
+              sourceProgress.append(QStringLiteral("%1 %2 %3").arg(int(stage)).arg(percent).arg(message));
+          };
 
     TGIFImage copy;
     QStringList ownWarnings;
@@ -173,7 +174,8 @@ TEST(GifImage, AssignFromAnotherPictureCopiesWhatItShould)
     copy.OnProgress = [&](TGraphic*, TProgressStage, uint8_t, bool, const TRect&, const QString&) { ++ownProgress; };
     copy.Assign(*source.picture);
 
-    EXPECT_EQ(sourceProgress, (QStringList{"0 0 Copying...", "1 50 Copying...", "1 100 Copying...", "2 100 Copying..."}));
+    EXPECT_EQ(sourceProgress,
+              (QStringList{"0 0 Copying...", "1 50 Copying...", "1 100 Copying...", "2 100 Copying..."}));
     EXPECT_EQ(ownProgress, 0) << "the source's progress event serves during the copy";
     EXPECT_EQ(copy.DrawOptions, goPlayAnimation | goTileFrames);
     EXPECT_EQ(copy.ReductionMethod, 3);
@@ -234,10 +236,11 @@ TEST(GifImage, AssignFromA24BitBitmapReducesToOneFrame)
     picture.ReductionMethod = 8;
     picture.DitherMethod = 1;
     QStringList stages;
-    picture.OnProgress = [&](TGraphic*, TProgressStage stage, uint8_t percent, bool, const TRect&, const QString& message) {
-        if (stage != psRunning)
-            stages.append(QStringLiteral("%1 %2 %3").arg(int(stage)).arg(percent).arg(message));
-    };
+    picture.OnProgress
+        = [&](TGraphic*, TProgressStage stage, uint8_t percent, bool, const TRect&, const QString& message) {
+              if (stage != psRunning)
+                  stages.append(QStringLiteral("%1 %2 %3").arg(int(stage)).arg(percent).arg(message));
+          };
     picture.Assign(bitmap);
     EXPECT_EQ(stages, (QStringList{"0 0 Converting...", "2 100 Converting..."}));
     ASSERT_EQ(picture.FrameList.Count(), 1);
@@ -376,11 +379,13 @@ TEST(GifImage, MetafileImportsWithItsUnpaintedPlacesTransparent)
     ASSERT_EQ(frame.Width, metafile.Width());
     ASSERT_TRUE(frame.Transparent);
     const int clear = frame.ControlExtension->TransparentIndex();
-    const auto at = [&](double fx, double fy) { return frame.Pixels[size_t(int(fy * frame.Height) * frame.Width + int(fx * frame.Width))]; };
-    EXPECT_EQ(at(0.55, 0.5), clear);                 // the gap
-    EXPECT_EQ(frame.Pixels[0], clear);               // the margin
-    EXPECT_NE(at(0.25, 0.5), clear);                 // red
-    EXPECT_NE(at(0.8, 0.25), clear);                 // blue
+    const auto at = [&](double fx, double fy) {
+        return frame.Pixels[size_t(int(fy * frame.Height) * frame.Width + int(fx * frame.Width))];
+    };
+    EXPECT_EQ(at(0.55, 0.5), clear);    // the gap
+    EXPECT_EQ(frame.Pixels[0], clear);  // the margin
+    EXPECT_NE(at(0.25, 0.5), clear);    // red
+    EXPECT_NE(at(0.8, 0.25), clear);    // blue
     const TColor red = ColorOf(frame, int(0.25 * frame.Width), frame.Height / 2);
     EXPECT_TRUE(GetRValue(red) > 200 && GetGValue(red) < 60 && GetBValue(red) < 60) << std::hex << red;
     EXPECT_EQ(Colors(frame.LocalColorMap)[size_t(clear)], (Rgb{0, 0, 0}));

@@ -123,8 +123,9 @@ TEST(GifModel, FrameGeometryGrowsTheLogicalScreen)
     narrow.Header.ScreenHeight = 5;
     TGIFSubImage wide(&narrow);
     wide.SetFrameRect(10, 0, 20, 5);
-    EXPECT_EQ(warnings, (QStringList{QStringLiteral("Image width too small for contained frames"),
-                                     QStringLiteral("Image exceeds Logical Screen size")}));
+    EXPECT_EQ(warnings,
+              (QStringList{QStringLiteral("Image width too small for contained frames"),
+                           QStringLiteral("Image exceeds Logical Screen size")}));
     EXPECT_EQ(narrow.Width(), 30);
 
     wide.Pixels[0] = 7;

@@ -55,8 +55,8 @@ std::vector<std::vector<int>> Screens(TGIFImage& picture)
             for (int x = 0; x < frame->Width; ++x) {
                 const int index = frame->PixelAt(x, y);
                 if (!(frame->Transparent && index == frame->TransparentIndex()))
-                    screen[static_cast<size_t>((frame->Top + y) * picture.Width() + frame->Left + x)] =
-                        static_cast<int>(frame->EffectiveColorMap().ColorAt(index));
+                    screen[static_cast<size_t>((frame->Top + y) * picture.Width() + frame->Left + x)]
+                        = static_cast<int>(frame->EffectiveColorMap().ColorAt(index));
             }
         screens.push_back(screen);
     }
@@ -113,7 +113,8 @@ TEST(GifOptimize, SingleFrameLosesExtensionsThatChangeNothing)
 
 TEST(GifOptimize, CleanupKeepsTheLoopOfAnAnimationAndWhatTimesIt)
 {
-    auto picture = Animation({{0, 0, 2, 1, {1, 2}, -1, 2, 0}, {0, 0, 2, 1, {3, 3}, -1, 1, 10}, {0, 0, 1, 1, {2}, -1, 2, 0}});
+    auto picture
+        = Animation({{0, 0, 2, 1, {1, 2}, -1, 2, 0}, {0, 0, 2, 1, {3, 3}, -1, 1, 10}, {0, 0, 1, 1, {2}, -1, 2, 0}});
     TGIFSubImage* first = picture->Frame(0);
     first->Extensions.Add(std::make_unique<TGIFAppExtNSLoop>(first));
     TGIFSubImage* second = picture->Frame(1);
@@ -179,11 +180,17 @@ TEST(GifOptimize, TrimmedFrameDelaysAddUpToTheLimit)
 
 TEST(GifOptimize, TrimmingKeepsTheOpaqueBlock)
 {
-    auto picture = Animation({{2, 3, 5, 4, {0, 0, 0, 0, 0,  //
-                                            0, 0, 1, 2, 0,  //
-                                            0, 0, 0, 3, 0,  //
-                                            0, 0, 0, 0, 0},
-                               0, 1, 0}});
+    auto picture = Animation({{2,
+                               3,
+                               5,
+                               4,
+                               {0, 0, 0, 0, 0,  //
+                                0, 0, 1, 2, 0,  //
+                                0, 0, 0, 3, 0,  //
+                                0, 0, 0, 0, 0},
+                               0,
+                               1,
+                               0}});
     picture->OptimizeFrames(ooTrimFrames, 0, 8, 0);
     EXPECT_EQ(picture->Frame(0)->BoundsRect(), Rect(4, 4, 6, 6));
     EXPECT_EQ(PixelsOf(*picture->Frame(0)), std::vector<uint8_t>({1, 2, 0, 3}));
@@ -192,7 +199,8 @@ TEST(GifOptimize, TrimmingKeepsTheOpaqueBlock)
 TEST(GifOptimize, RestoreToPreviousComparesWithTheFrameBefore)
 {
     // Frame 1 is shown and then restored: frame 2 is compared with frame 0.
-    auto picture = Animation({{0, 0, 2, 1, {1, 2}, -1, 1, 0}, {0, 0, 2, 1, {3, 3}, -1, 3, 0}, {0, 0, 2, 1, {1, 3}, -1, 1, 0}});
+    auto picture
+        = Animation({{0, 0, 2, 1, {1, 2}, -1, 1, 0}, {0, 0, 2, 1, {3, 3}, -1, 3, 0}, {0, 0, 2, 1, {1, 3}, -1, 1, 0}});
     picture->OptimizeFrames(ooMergeFrames, 0, 8, 0);
     EXPECT_EQ(PixelsOf(*picture->Frame(2)), std::vector<uint8_t>({4, 3}));
     EXPECT_EQ(PixelsOf(*picture->Frame(1)), std::vector<uint8_t>({3, 3}));
@@ -202,7 +210,8 @@ TEST(GifOptimize, TransparentIndexOfAnotherFrameIsReusedOnlyWhenUnused)
 {
     // Frame 0 is transparent with index 3; frame 2 uses index 3 as a colour, so
     // it gets black added instead; frame 1 does not and reuses 3.
-    auto picture = Animation({{0, 0, 2, 1, {1, 3}, 3, 1, 0}, {0, 0, 2, 1, {1, 2}, -1, 1, 0}, {0, 0, 2, 1, {1, 3}, -1, 1, 0}});
+    auto picture
+        = Animation({{0, 0, 2, 1, {1, 3}, 3, 1, 0}, {0, 0, 2, 1, {1, 2}, -1, 1, 0}, {0, 0, 2, 1, {1, 3}, -1, 1, 0}});
     picture->Frame(0)->Pixels[1] = 2;
     const auto before = Screens(*picture);
     picture->OptimizeFrames(ooMergeFrames, 0, 8, 0);
@@ -264,8 +273,8 @@ TEST(GifOptimize, SortingKeepsTheBackgroundColour)
         {"background at the front moves back", {1, 1, 3, 3, 3, 0}, 0},
     };
     for (const Case& c : cases) {
-        auto picture = Animation({{0, 0, int(c.pixels.size()), 1, c.pixels, -1, dmBackground, 10},
-                                  {0, 0, 1, 1, {c.pixels[0]}, -1, 1, 10}});
+        auto picture = Animation(
+            {{0, 0, int(c.pixels.size()), 1, c.pixels, -1, dmBackground, 10}, {0, 0, 1, 1, {c.pixels[0]}, -1, 1, 10}});
         picture->Header.BackgroundColorIndex = uint8_t(c.background);
         const TColor before = picture->Header.BackgroundColor();
         picture->OptimizeFrames(ooSortColorTables, 0, 8, 0);
@@ -290,10 +299,11 @@ TEST(GifOptimize, ProgressAndStoring)
 {
     auto picture = Animation({{0, 0, 1, 1, {1}, -1, 1, 5}, {0, 0, 1, 1, {1}, -1, 1, 5}});
     QStringList notices;
-    picture->OnProgress = [&](TGraphic*, TProgressStage stage, uint8_t percent, bool, const TRect&, const QString& message) {
-        if (message == QStringLiteral("Optimizing..."))
-            notices << QStringLiteral("%1 %2").arg(int(stage)).arg(percent);
-    };
+    picture->OnProgress
+        = [&](TGraphic*, TProgressStage stage, uint8_t percent, bool, const TRect&, const QString& message) {
+              if (message == QStringLiteral("Optimizing..."))
+                  notices << QStringLiteral("%1 %2").arg(int(stage)).arg(percent);
+          };
     picture->OptimizeFrames(ooSortColorTables, 0, 8, 0);
     EXPECT_EQ(notices, QStringList({"0 0", "1 8", "1 16", "2 100"}));
 

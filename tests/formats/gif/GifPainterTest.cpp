@@ -37,8 +37,8 @@ protected:
 // Plays the picture inside the drawing call; returns what each shown frame left
 // on the composed bitmap.
 struct Played {
-    std::vector<int> frames;   // index of each frame shown, in order
-    std::vector<int> waits;    // the wait before it, in ms
+    std::vector<int> frames;  // index of each frame shown, in order
+    std::vector<int> waits;   // the wait before it, in ms
     std::vector<QImage> shots;
     int loops = 0, starts = 0, ends = 0;
 };
@@ -121,7 +121,7 @@ TEST_F(SyncPainter, LoopCountGivesThatManyPasses)
     FrameSpec a = Solid(0, 0, 2, 2, 1), b = Solid(0, 0, 2, 2, 2), c = Solid(0, 0, 2, 2, 3);
     const uint16_t repeat = goPlayAnimation | goRepeatAnimation;
     struct Case {
-        int loopCount;      // on frame 0, -1: none
+        int loopCount;  // on frame 0, -1: none
         uint16_t options;
         int passes;
     };
@@ -179,7 +179,8 @@ TEST_F(SyncPainter, DisposalMatchesGifsicleFrameByFrame)
         const QString single = dir.filePath(QStringLiteral("f%1.gif").arg(i));
         QFile out(single);
         ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(RunTool(QStringLiteral("gifsicle"), {QStringLiteral("--unoptimize"), path, QStringLiteral("#%1").arg(i)}));
+        out.write(
+            RunTool(QStringLiteral("gifsicle"), {QStringLiteral("--unoptimize"), path, QStringLiteral("#%1").arg(i)}));
         out.close();
         RunTool(QStringLiteral("gif2rgb"), {QStringLiteral("-1"), QStringLiteral("-o"), rgb, single});
         QFile in(rgb);
@@ -270,7 +271,8 @@ TEST(ThreadPainter, PausedPainterEndsAtOnceOnReloadAndDestroy)
 TEST(ThreadPainter, ErrorReachesTheWarningHandlerAndStopsTheAnimation)
 {
     // No colour table anywhere: rendering a frame fails on the painter thread.
-    auto loaded = LoadGif(WithoutGlobalTable(EncodeWithGiflib({4, 4, Palette, 0, {Solid(0, 0, 4, 4, 1), Solid(0, 0, 4, 4, 0)}})));
+    auto loaded = LoadGif(
+        WithoutGlobalTable(EncodeWithGiflib({4, 4, Palette, 0, {Solid(0, 0, 4, 4, 1), Solid(0, 0, 4, 4, 0)}})));
     TGIFImage& picture = *loaded.picture;
     QStringList warnings;
     bool onUserThread = false;

@@ -39,9 +39,9 @@ void ExpectSameAsGiflib(const QByteArray& bytes, const QString& what)
 
 TEST(GifRead, FilesOfIndependentEncodersMatchGiflib)
 {
-    for (const char* name : {"pillow_gradient.gif", "pillow_interlaced.gif", "pillow_anim.gif", "pillow_noise.gif",
-                             "gifsicle_merged.gif", "gifsicle_optimized.gif", "gifsicle_interlaced.gif",
-                             "gifbuild_extensions.gif"})
+    for (const char* name :
+         {"pillow_gradient.gif", "pillow_interlaced.gif", "pillow_anim.gif", "pillow_noise.gif", "gifsicle_merged.gif",
+          "gifsicle_optimized.gif", "gifsicle_interlaced.gif", "gifbuild_extensions.gif"})
         ExpectSameAsGiflib(ReadFixture(QString::fromLatin1(name)), QString::fromLatin1(name));
 }
 
@@ -72,8 +72,9 @@ TEST(GifRead, SingleFramePicturesRenderLikeGif2rgb)
         SCOPED_TRACE(name);
         const QString rgb = dir.filePath(QStringLiteral("out.rgb"));
         QProcess gif2rgb;
-        gif2rgb.start(QStringLiteral("gif2rgb"), {QStringLiteral("-1"), QStringLiteral("-o"), rgb,
-                                                  QStringLiteral(PIXVALE_FIXTURES "/gif/") + QString::fromLatin1(name)});
+        gif2rgb.start(QStringLiteral("gif2rgb"),
+                      {QStringLiteral("-1"), QStringLiteral("-o"), rgb,
+                       QStringLiteral(PIXVALE_FIXTURES "/gif/") + QString::fromLatin1(name)});
         ASSERT_TRUE(gif2rgb.waitForFinished());
         QFile file(rgb);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -87,7 +88,8 @@ TEST(GifRead, SingleFramePicturesRenderLikeGif2rgb)
         for (int y = 0; y < composed->Height(); ++y)
             for (int x = 0; x < composed->Width(); ++x) {
                 const TColor c = composed->PixelColor(x, y);
-                const auto* p = reinterpret_cast<const uint8_t*>(expected.constData()) + 3 * (y * composed->Width() + x);
+                const auto* p
+                    = reinterpret_cast<const uint8_t*>(expected.constData()) + 3 * (y * composed->Width() + x);
                 differences += c != RGB(p[0], p[1], p[2]);
             }
         EXPECT_EQ(differences, 0);
@@ -98,12 +100,27 @@ TEST(GifRead, TinyHandMadePicture)
 {
     // 2 x 2, four colours, pixels 0 1 / 2 3: codes clear, 0, 1, 2 at 3 bits and
     // 3 at 4 bits (the table reached 8 entries), packed least significant bit first.
-    const QByteArray bytes = QByteArray::fromHex(
-        "474946383961" "0200" "0200" "81" "00" "00"
-        "ff0000" "00ff00" "0000ff" "ffffff"
-        "2c" "0000" "0000" "0200" "0200" "00"
-        "02" "03" "443405" "00"
-        "3b");
+    const QByteArray bytes = QByteArray::fromHex("474946383961"
+                                                 "0200"
+                                                 "0200"
+                                                 "81"
+                                                 "00"
+                                                 "00"
+                                                 "ff0000"
+                                                 "00ff00"
+                                                 "0000ff"
+                                                 "ffffff"
+                                                 "2c"
+                                                 "0000"
+                                                 "0000"
+                                                 "0200"
+                                                 "0200"
+                                                 "00"
+                                                 "02"
+                                                 "03"
+                                                 "443405"
+                                                 "00"
+                                                 "3b");
     ASSERT_EQ(DecodeWithGiflib(bytes).frames.at(0).pixels, (std::vector<uint8_t>{0, 1, 2, 3}));
     const Loaded loaded = LoadGif(bytes);
     EXPECT_TRUE(loaded.warnings.isEmpty());
@@ -190,13 +207,25 @@ TEST(GifRead, MinimumCodeSizeAboveEightIsTakenAsEight)
 
 TEST(GifRead, CommentAndApplicationBlockLayouts)
 {
-    const QByteArray header = QByteArray::fromHex("474946383961" "0100" "0100" "80" "00" "00" "000000" "ffffff");
-    const QByteArray image = QByteArray::fromHex("2c000000000100010000" "0202440100" "3b");
+    const QByteArray header = QByteArray::fromHex("474946383961"
+                                                  "0100"
+                                                  "0100"
+                                                  "80"
+                                                  "00"
+                                                  "00"
+                                                  "000000"
+                                                  "ffffff");
+    const QByteArray image = QByteArray::fromHex("2c000000000100010000"
+                                                 "0202440100"
+                                                 "3b");
     // A comment of 300 characters in sub-blocks of 255 and 45 reads as two lines.
-    QByteArray comment = QByteArray::fromHex("21fe") + char(255) + QByteArray(255, 'a') + char(45) + QByteArray(45, 'b') + '\0';
+    QByteArray comment
+        = QByteArray::fromHex("21fe") + char(255) + QByteArray(255, 'a') + char(45) + QByteArray(45, 'b') + '\0';
     // An application block of size 10: the 11th identifier byte is the first
     // sub-block's size byte, and the blocks are read behind the ten bytes.
-    QByteArray application = QByteArray::fromHex("21ff0a") + "ABCDEFGHIJ" + QByteArray::fromHex("03010203" "00");
+    QByteArray application = QByteArray::fromHex("21ff0a") + "ABCDEFGHIJ"
+        + QByteArray::fromHex("03010203"
+                              "00");
     const Loaded loaded = LoadGif(header + comment + application + image);
     EXPECT_TRUE(loaded.warnings.isEmpty()) << loaded.warnings.join(", ").toStdString();
     const TGIFSubImage& frame = *loaded.picture->Frame(0);

@@ -7,8 +7,8 @@
 #include <QtEndian>
 #include <algorithm>
 #include <climits>
-#include <random>
 #include <gtest/gtest.h>
+#include <random>
 
 namespace {
 
@@ -29,7 +29,8 @@ TBitmap Picture(int width, int height, const std::function<Rgb(int, int)>& color
 TBitmap Gradient(int width, int height)
 {
     return Picture(width, height, [&](int x, int y) {
-        return Rgb{uint8_t(x * 255 / std::max(1, width - 1)), uint8_t(y * 255 / std::max(1, height - 1)), uint8_t((x * y) & 255)};
+        return Rgb{uint8_t(x * 255 / std::max(1, width - 1)), uint8_t(y * 255 / std::max(1, height - 1)),
+                   uint8_t((x * y) & 255)};
     });
 }
 
@@ -72,7 +73,8 @@ TEST(GifPalettes, FixedPalettesHaveTheirExactEntries)
     const TLogPalette grey = *MakeGreyPalette();
     ASSERT_EQ(grey.size(), 256u);
     EXPECT_EQ(grey[77], (TPaletteEntry{77, 77, 77, 0}));
-    EXPECT_EQ(*MakeFourGreyPalette(), (TLogPalette{{0, 0, 0, 0}, {128, 128, 128, 0}, {192, 192, 192, 0}, {255, 255, 255, 0}}));
+    EXPECT_EQ(*MakeFourGreyPalette(),
+              (TLogPalette{{0, 0, 0, 0}, {128, 128, 128, 0}, {192, 192, 192, 0}, {255, 255, 255, 0}}));
     EXPECT_EQ(*MakeBlackWhitePalette(), (TLogPalette{{0, 0, 0, 0}, {255, 255, 255, 0}}));
 
     const TLogPalette& stock = StockDefaultPalette();
@@ -143,15 +145,18 @@ TEST(GifLookups, SlowLookupFindsTheNearestEntryExactly)
             const uint8_t red = uint8_t(random()), green = uint8_t(random()), blue = uint8_t(random());
             int best = 0, bestDistance = INT_MAX;
             for (int i = 0; i < count; ++i) {
-                const int dr = entries[size_t(i)].peRed - red, dg = entries[size_t(i)].peGreen - green, db = entries[size_t(i)].peBlue - blue;
+                const int dr = entries[size_t(i)].peRed - red, dg = entries[size_t(i)].peGreen - green,
+                          db = entries[size_t(i)].peBlue - blue;
                 if (dr * dr + dg * dg + db * db < bestDistance) {
                     bestDistance = dr * dr + dg * dg + db * db;
                     best = i;
                 }
             }
             uint8_t r, g, b;
-            ASSERT_EQ(lookup.MapColor(red, green, blue, r, g, b), best) << round << ": " << int(red) << "," << int(green) << "," << int(blue);
-            ASSERT_EQ((Rgb{r, g, b}), (Rgb{entries[size_t(best)].peRed, entries[size_t(best)].peGreen, entries[size_t(best)].peBlue}));
+            ASSERT_EQ(lookup.MapColor(red, green, blue, r, g, b), best)
+                << round << ": " << int(red) << "," << int(green) << "," << int(blue);
+            ASSERT_EQ((Rgb{r, g, b}),
+                      (Rgb{entries[size_t(best)].peRed, entries[size_t(best)].peGreen, entries[size_t(best)].peBlue}));
         }
     }
 }
@@ -177,8 +182,9 @@ TEST(GifReduce, EveryIndexLiesInsideThePalette)
 
 TEST(GifReduce, OctreePaletteOfTwelveColors)
 {
-    const std::vector<Rgb> colors{{255, 0, 0},   {0, 255, 0},   {0, 0, 255},     {10, 10, 10},   {200, 200, 200}, {128, 64, 32},
-                                  {32, 64, 128}, {250, 128, 3}, {3, 250, 128},   {128, 3, 250},  {77, 77, 200},   {0, 128, 128}};
+    const std::vector<Rgb> colors{{255, 0, 0},     {0, 255, 0},   {0, 0, 255},   {10, 10, 10},
+                                  {200, 200, 200}, {128, 64, 32}, {32, 64, 128}, {250, 128, 3},
+                                  {3, 250, 128},   {128, 3, 250}, {77, 77, 200}, {0, 128, 128}};
     TBitmap bitmap = Picture(12, 3, [&](int x, int y) { return colors[size_t((x + y * 5) % 12)]; });
     const std::unique_ptr<TBitmap> result = ReduceToPalette(bitmap, 7, 0, 4, nullptr);
     // The tree is walked depth first, children ordered by the red, green and
@@ -213,18 +219,27 @@ TEST(GifDither, FloydSteinbergErrorPlacementByHand)
 
     // A white pixel that maps exactly still moves the running error on: row 1's
     // first pixel (walked last) receives 100 + (100 + 8) div 16 = 106, black.
-    TBitmap exact = Picture(2, 2, [](int x, int y) { return Rgb{uint8_t(y == 0 && x == 1 ? 255 : x == 0 ? 100 : 0),
-                                                                uint8_t(y == 0 && x == 1 ? 255 : x == 0 ? 100 : 0),
-                                                                uint8_t(y == 0 && x == 1 ? 255 : x == 0 ? 100 : 0)}; });
+    TBitmap exact = Picture(2, 2, [](int x, int y) {
+        return Rgb{uint8_t(y == 0 && x == 1 ? 255
+                               : x == 0     ? 100
+                                            : 0),
+                   uint8_t(y == 0 && x == 1 ? 255
+                               : x == 0     ? 100
+                                            : 0),
+                   uint8_t(y == 0 && x == 1 ? 255
+                               : x == 0     ? 100
+                                            : 0)};
+    });
     EXPECT_EQ(Indexes(*ReduceToPalette(exact, 4, 1, 8, nullptr)), (std::vector<std::vector<int>>{{0, 1}, {0, 0}}));
 }
 
 TEST(GifDither, ExactColorsGiveTheSameIndexesWithEveryEngine)
 {
-    TBitmap webColors = Picture(13, 7, [](int x, int y) { return Rgb{uint8_t(51 * (x % 6)), uint8_t(51 * (y % 6)), uint8_t(51 * ((x + y) % 6))}; });
+    TBitmap webColors = Picture(13, 7, [](int x, int y) {
+        return Rgb{uint8_t(51 * (x % 6)), uint8_t(51 * (y % 6)), uint8_t(51 * ((x + y) % 6))};
+    });
     const auto plain = Indexes(*ReduceToPalette(webColors, 6, 0, 8, nullptr));
-    for (int dither = 1; dither <= 6; ++dither)
-    {
+    for (int dither = 1; dither <= 6; ++dither) {
         const auto dithered = Indexes(*ReduceToPalette(webColors, 6, dither, 8, nullptr));
         EXPECT_EQ(dithered, plain) << dither;
     }
@@ -249,7 +264,8 @@ TEST(GifDither, EnginesWalkRowsInAlternatingDirections)
                 }
                 engine->EndRow();
             }
-            const std::vector<int> expected = width == 1 ? std::vector<int>{0, 0, 0} : std::vector<int>{0, 1, 2, 3, 3, 2, 1, 0, 0, 1, 2, 3};
+            const std::vector<int> expected
+                = width == 1 ? std::vector<int>{0, 0, 0} : std::vector<int>{0, 1, 2, 3, 3, 2, 1, 0, 0, 1, 2, 3};
             EXPECT_EQ(visited, expected);
         }
     }
@@ -260,7 +276,9 @@ TEST(GifReduce, FloydSteinbergAtSaveSettingsKeepsTheAverageColors)
 {
     // Smooth colours beyond any 236-colour palette: dithering brings each 4 x 4
     // block's average colour closer to the picture's than the nearest colours do.
-    const TBitmap original = Picture(64, 48, [](int x, int y) { return Rgb{uint8_t(x * 4), uint8_t(y * 5), uint8_t(128 + x - y)}; });
+    const TBitmap original = Picture(64, 48, [](int x, int y) {
+        return Rgb{uint8_t(x * 4), uint8_t(y * 5), uint8_t(128 + x - y)};
+    });
     const auto blockError = [&](int dither) {
         TBitmap bitmap = original;
         const std::unique_ptr<TBitmap> result = ReduceToPalette(bitmap, 8, dither, 8, nullptr);
@@ -271,7 +289,8 @@ TEST(GifReduce, FloydSteinbergAtSaveSettingsKeepsTheAverageColors)
                     int sum = 0;
                     for (int y = by; y < by + 4; ++y)
                         for (int x = bx; x < bx + 4; ++x)
-                            sum += ((original.PixelColor(x, y) >> shift) & 255) - ((result->PixelColor(x, y) >> shift) & 255);
+                            sum += ((original.PixelColor(x, y) >> shift) & 255)
+                                - ((result->PixelColor(x, y) >> shift) & 255);
                     total += std::abs(sum);
                 }
         return total / (16 * 12 * 16 * 3.0);
@@ -298,10 +317,13 @@ TEST(GifReduce, SizesMethodsAndFormats)
 
     TBitmap empty(0, 3, pf24bit);
     EXPECT_EQ(ErrorOf([&] { ReduceToPalette(empty, 6, 0, 8, nullptr); }), QStringLiteral("Invalid image dimensions"));
-    EXPECT_EQ(ErrorOf([&] { ReduceToPalette(one, 10, 0, 8, nullptr); }), QStringLiteral("Unsupported color reduction method"));
+    EXPECT_EQ(ErrorOf([&] { ReduceToPalette(one, 10, 0, 8, nullptr); }),
+              QStringLiteral("Unsupported color reduction method"));
     EXPECT_EQ(ErrorOf([&] { ReduceToPalette(one, 6, 7, 8, nullptr); }), QStringLiteral("Unsupported dithering method"));
-    EXPECT_EQ(ErrorOf([&] { ReduceToPalette(one, 7, 0, 9, nullptr); }), QStringLiteral("Unsupported number of palette colors"));
-    EXPECT_EQ(ErrorOf([&] { ReduceToPalette(one, 9, 0, 8, MakePalette({})); }), QStringLiteral("Palette has no entries"));
+    EXPECT_EQ(ErrorOf([&] { ReduceToPalette(one, 7, 0, 9, nullptr); }),
+              QStringLiteral("Unsupported number of palette colors"));
+    EXPECT_EQ(ErrorOf([&] { ReduceToPalette(one, 9, 0, 8, MakePalette({})); }),
+              QStringLiteral("Palette has no entries"));
     const std::unique_ptr<TBitmap> custom = ReduceToPalette(one, 9, 0, 8, MakePalette({{1, 2, 4, 0}, {200, 0, 0, 0}}));
     EXPECT_EQ(custom->PixelColor(0, 0), RGB(1, 2, 4));
 }
@@ -329,9 +351,9 @@ TEST(GifDib, WriterLayoutAndColorTable)
     EXPECT_EQ(writer.InfoBlock().size(), 1064);
     EXPECT_EQ(qFromLittleEndian<int32_t>(info + 32), 256);
     EXPECT_EQ(qFromLittleEndian<int32_t>(info + 36), 16);
-    EXPECT_EQ(info[40 + 4 * 15 + 0], 7);         // blue
-    EXPECT_EQ(info[40 + 4 * 15 + 2], 240);       // red
-    EXPECT_EQ(info[40 + 4 * 16 + 2], 0);         // beyond the palette
+    EXPECT_EQ(info[40 + 4 * 15 + 0], 7);    // blue
+    EXPECT_EQ(info[40 + 4 * 15 + 2], 240);  // red
+    EXPECT_EQ(info[40 + 4 * 16 + 2], 0);    // beyond the palette
     EXPECT_EQ(ErrorOf([&] { writer.RowAddress(2); }), QStringLiteral("Scan line index out of range"));
     writer.Store();
     EXPECT_EQ(target.PixelFormat(), pf8bit);

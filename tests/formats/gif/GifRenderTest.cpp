@@ -13,10 +13,7 @@ namespace {
 
 const std::vector<Rgb> Four{{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}};
 
-TColor ColorOf(const Rgb& c)
-{
-    return RGB(c[0], c[1], c[2]);
-}
+TColor ColorOf(const Rgb& c) { return RGB(c[0], c[1], c[2]); }
 
 // A picture of the given screen with one frame.
 Loaded OneFrame(int screenWidth, int screenHeight, FrameSpec frame)
@@ -33,9 +30,10 @@ TEST(GifRender, FrameBitmapHoldsTheTableColors)
     TGIFSubImage& f = *loaded.picture->Frame(0);
     f.Pixels[3] = frame.pixels[3] = 200;  // beyond the table
     std::vector<QString> progress;
-    loaded.picture->OnProgress = [&](TGraphic*, TProgressStage stage, uint8_t percent, bool, const TRect&, const QString& message) {
-        progress.push_back(QStringLiteral("%1 %2 %3").arg(int(stage)).arg(percent).arg(message));
-    };
+    loaded.picture->OnProgress
+        = [&](TGraphic*, TProgressStage stage, uint8_t percent, bool, const TRect&, const QString& message) {
+              progress.push_back(QStringLiteral("%1 %2 %3").arg(int(stage)).arg(percent).arg(message));
+          };
     TBitmap* bitmap = f.FrameBitmap();
     ASSERT_NE(bitmap, nullptr);
     EXPECT_EQ(bitmap->PixelFormat(), pf8bit);
@@ -45,8 +43,9 @@ TEST(GifRender, FrameBitmapHoldsTheTableColors)
             EXPECT_EQ(bitmap->PixelColor(x, y), index < 4 ? ColorOf(Four[size_t(index)]) : clBlack) << x << "," << y;
         }
     EXPECT_EQ(f.FrameBitmap(), bitmap) << "rendered once";
-    EXPECT_EQ(progress, (std::vector<QString>{QStringLiteral("0 0 Rendering..."), QStringLiteral("1 0 Rendering..."),
-                                              QStringLiteral("2 100 Rendering...")}));
+    EXPECT_EQ(progress,
+              (std::vector<QString>{QStringLiteral("0 0 Rendering..."), QStringLiteral("1 0 Rendering..."),
+                                    QStringLiteral("2 100 Rendering...")}));
     EXPECT_FALSE(f.MaskReady());
     EXPECT_TRUE(loaded.warnings.isEmpty());
 }
@@ -62,7 +61,8 @@ TEST(GifRender, MaskMarksTransparentPixels)
     EXPECT_EQ(f.Mask->PixelFormat(), pf1bit);
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 9; ++x)
-            EXPECT_EQ(f.Mask->PixelColor(x, y), frame.pixels[size_t(y * 9 + x)] == 2 ? clWhite : clBlack) << x << "," << y;
+            EXPECT_EQ(f.Mask->PixelColor(x, y), frame.pixels[size_t(y * 9 + x)] == 2 ? clWhite : clBlack)
+                << x << "," << y;
 
     // Transparent, but no pixel uses the index: no mask.
     FrameSpec opaque = Solid(0, 0, 4, 4, 1);
@@ -81,8 +81,13 @@ TEST(GifRender, FramePlaceIsScaledIntoTheRectangle)
     Loaded loaded = OneFrame(40, 40, Solid(10, 10, 20, 20, 0));
     TBitmap target(80, 80, pf24bit);
     loaded.picture->Draw(target.Canvas(), Rect(0, 0, 80, 80));
-    for (const auto& [x, y, color] : {std::tuple{19, 40, clWhite}, {20, 40, clRed}, {59, 20, clRed}, {60, 40, clWhite},
-                                       {40, 19, clWhite}, {40, 59, clRed}, {40, 60, clWhite}})
+    for (const auto& [x, y, color] : {std::tuple{19, 40, clWhite},
+                                      {20, 40, clRed},
+                                      {59, 20, clRed},
+                                      {60, 40, clWhite},
+                                      {40, 19, clWhite},
+                                      {40, 59, clRed},
+                                      {40, 60, clWhite}})
         EXPECT_EQ(target.PixelColor(x, y), color) << x << "," << y;
 }
 
@@ -175,8 +180,23 @@ TEST(GifRender, PaletteDisplaysGetDitheredWebColors)
 
 TEST(GifRender, PictureWithoutColorTables)
 {
-    Loaded loaded = LoadGif(QByteArray::fromHex("474946383961" "0300" "0300" "00" "00" "00" "2c" "0000" "0000" "0200" "0200" "00"
-                                                "02" "03" "443405" "00" "3b"));
+    Loaded loaded = LoadGif(QByteArray::fromHex("474946383961"
+                                                "0300"
+                                                "0300"
+                                                "00"
+                                                "00"
+                                                "00"
+                                                "2c"
+                                                "0000"
+                                                "0000"
+                                                "0200"
+                                                "0200"
+                                                "00"
+                                                "02"
+                                                "03"
+                                                "443405"
+                                                "00"
+                                                "3b"));
     EXPECT_EQ(PixelsOf(*loaded.picture->Frame(0)), (std::vector<uint8_t>{0, 1, 2, 3}));
     try {
         loaded.picture->Frame(0)->FrameBitmap();

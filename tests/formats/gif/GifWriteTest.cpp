@@ -12,8 +12,8 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <random>
 #include <gtest/gtest.h>
+#include <random>
 
 namespace {
 
@@ -73,7 +73,8 @@ QByteArray Gif2Rgb(const QByteArray& gif)
     file.close();
     QProcess process;
     process.start(QStringLiteral("gif2rgb"), {QStringLiteral("-1"), QStringLiteral("-o"), out, in});
-    EXPECT_TRUE(process.waitForFinished(60000) && process.exitCode() == 0) << process.readAllStandardError().toStdString();
+    EXPECT_TRUE(process.waitForFinished(60000) && process.exitCode() == 0)
+        << process.readAllStandardError().toStdString();
     QFile result(out);
     return result.open(QIODevice::ReadOnly) ? result.readAll() : QByteArray();
 }
@@ -85,12 +86,12 @@ TEST(GifWrite, TwoColourFrameExactBytesReadByGif2rgb)
     TGIFImage picture;
     AddFrame(picture, 2, 2, {0, 1, 1, 0}, {{0, 0, 0}, {255, 255, 255}});
     // Code size 2 (raised from 1), then the codes 4 0 1 1 in 3 bits and 0 5 in 4.
-    const QByteArray expected = QByteArray("GIF87a") +
-                                Bytes({2, 0, 2, 0, 0x00, 0, 0,              // screen, no global table
-                                       0x2C, 0, 0, 0, 0, 2, 0, 2, 0, 0x80,  // descriptor, local table of 2
-                                       0, 0, 0, 255, 255, 255,              // local table
-                                       2, 3, 0x44, 0x02, 0x05, 0,           // image data
-                                       0x3B});
+    const QByteArray expected
+        = QByteArray("GIF87a") + Bytes({2,    0, 2,    0,    0x00, 0,   0,              // screen, no global table
+                                        0x2C, 0, 0,    0,    0,    2,   0, 2, 0, 0x80,  // descriptor, local table of 2
+                                        0,    0, 0,    255,  255,  255,                 // local table
+                                        2,    3, 0x44, 0x02, 0x05, 0,                   // image data
+                                        0x3B});
     const QByteArray saved = Save(picture);
     EXPECT_EQ(saved.toHex(' '), expected.toHex(' '));
     EXPECT_EQ(Gif2Rgb(saved).toHex(), QByteArray("000000ffffffffffff000000"));
@@ -179,8 +180,8 @@ TEST(GifWrite, ExtensionsAreWrittenAsSubBlocks)
     frame->Extensions.Add(std::move(control));
     const QByteArray saved = Save(picture);
 
-    const QByteArray commentBytes =
-        Bytes({0x21, 0xFE, 255}) + QByteArray(255, 'c') + Bytes({45}) + QByteArray(45, 'c') + Bytes({0});
+    const QByteArray commentBytes
+        = Bytes({0x21, 0xFE, 255}) + QByteArray(255, 'c') + Bytes({45}) + QByteArray(45, 'c') + Bytes({0});
     const QByteArray loopBytes = Bytes({0x21, 0xFF, 11}) + QByteArray("NETSCAPE2.0") + Bytes({3, 1, 0x34, 0x12, 0});
     const QByteArray controlBytes = Bytes({0x21, 0xF9, 4, 0x0C, 0x02, 0x01, 0, 0});
     EXPECT_EQ(saved.mid(13, commentBytes.size() + loopBytes.size() + controlBytes.size()).toHex(' '),
@@ -214,9 +215,10 @@ TEST(GifWrite, LoopBufferSizeTextAndUnknownApplicationBlocks)
     unknown->AppId = AppIdOf("XMP DataXMP");
     unknown->Blocks = {{QByteArray("ab")}, {QByteArray("c")}};
     frame->Extensions.Add(std::move(unknown));
-    const QByteArray expected = Bytes({0x21, 0xFF, 11}) + QByteArray("NETSCAPE2.0") + Bytes({3, 1, 2, 0, 5, 2, 4, 3, 2, 1, 0}) +
-                                Bytes({0x21, 0x01, 12, 1, 2, 0, 0, 0, 0, 0, 0, 8, 0, 0, 0, 2}) + QByteArray("hi") + Bytes({0}) +
-                                Bytes({0x21, 0xFF, 11}) + QByteArray("XMP DataXMP") + Bytes({2, 'a', 'b', 1, 'c', 0});
+    const QByteArray expected = Bytes({0x21, 0xFF, 11}) + QByteArray("NETSCAPE2.0")
+        + Bytes({3, 1, 2, 0, 5, 2, 4, 3, 2, 1, 0}) + Bytes({0x21, 0x01, 12, 1, 2, 0, 0, 0, 0, 0, 0, 8, 0, 0, 0, 2})
+        + QByteArray("hi") + Bytes({0}) + Bytes({0x21, 0xFF, 11}) + QByteArray("XMP DataXMP")
+        + Bytes({2, 'a', 'b', 1, 'c', 0});
     EXPECT_EQ(Save(picture).mid(13, expected.size()).toHex(' '), expected.toHex(' '));
 }
 
@@ -263,9 +265,10 @@ TEST(GifWrite, ProgressNoticesAroundTheSave)
     AddFrame(picture, 1, 1, {0}, {{0, 0, 0}});
     AddFrame(picture, 1, 1, {0}, {{0, 0, 0}});
     QStringList notices;
-    picture.OnProgress = [&](TGraphic*, TProgressStage stage, uint8_t percent, bool, const TRect&, const QString& message) {
-        notices << QStringLiteral("%1 %2 %3").arg(int(stage)).arg(percent).arg(message);
-    };
+    picture.OnProgress
+        = [&](TGraphic*, TProgressStage stage, uint8_t percent, bool, const TRect&, const QString& message) {
+              notices << QStringLiteral("%1 %2 %3").arg(int(stage)).arg(percent).arg(message);
+          };
     Save(picture);
     EXPECT_EQ(notices, QStringList({"0 0 Saving...", "1 50 Saving...", "1 100 Saving...", "2 100 Saving..."}));
     notices.clear();
@@ -282,9 +285,10 @@ TEST(GifWrite, EncodersRoundTripThroughGiflib)
         int width, height, colors;
         bool runs;
     };
-    const Case cases[] = {{1, 1, 1, false},      {7, 3, 2, false},       {64, 64, 3, true},     {100, 37, 16, false},
-                          {300, 200, 100, true}, {1000, 1000, 256, false}, {1000, 1000, 256, true}, {1000, 1000, 2, true},
-                          {1000, 1000, 1, true}, {999, 1000, 5, false}};
+    const Case cases[]
+        = {{1, 1, 1, false},      {7, 3, 2, false},         {64, 64, 3, true},       {100, 37, 16, false},
+           {300, 200, 100, true}, {1000, 1000, 256, false}, {1000, 1000, 256, true}, {1000, 1000, 2, true},
+           {1000, 1000, 1, true}, {999, 1000, 5, false}};
     std::mt19937 random(7);
     for (const Case& c : cases) {
         std::vector<uint8_t> pixels(static_cast<size_t>(c.width) * static_cast<size_t>(c.height));
@@ -302,7 +306,8 @@ TEST(GifWrite, EncodersRoundTripThroughGiflib)
             const GiflibPicture decoded = DecodeWithGiflib(saved);
             ASSERT_TRUE(decoded.ok) << c.width << "x" << c.height << " encoder " << int(encoder);
             ASSERT_EQ(decoded.frames.size(), 1u);
-            EXPECT_TRUE(decoded.frames[0].pixels == pixels) << c.width << "x" << c.height << " encoder " << int(encoder);
+            EXPECT_TRUE(decoded.frames[0].pixels == pixels)
+                << c.width << "x" << c.height << " encoder " << int(encoder);
             const Loaded ours = LoadGif(saved);
             EXPECT_TRUE(PixelsOf(*ours.picture->Frame(0)) == pixels);
             EXPECT_TRUE(ours.warnings.isEmpty()) << ours.warnings.join(", ").toStdString();
@@ -408,9 +413,9 @@ TEST(GifWrite, HashTableFindsEveryKeyInAFullTable)
 // Files of other encoders, loaded and written again, show the same pixels.
 TEST(GifWrite, LoadedFilesSaveToTheSamePixels)
 {
-    for (const char* name : {"gifbuild_extensions.gif", "gifsicle_interlaced.gif", "gifsicle_merged.gif",
-                             "gifsicle_optimized.gif", "pillow_anim.gif", "pillow_gradient.gif", "pillow_interlaced.gif",
-                             "pillow_noise.gif"}) {
+    for (const char* name :
+         {"gifbuild_extensions.gif", "gifsicle_interlaced.gif", "gifsicle_merged.gif", "gifsicle_optimized.gif",
+          "pillow_anim.gif", "pillow_gradient.gif", "pillow_interlaced.gif", "pillow_noise.gif"}) {
         const QByteArray original = ReadFixture(QString::fromLatin1(name));
         const Loaded loaded = LoadGif(original);
         const QByteArray saved = Save(*loaded.picture);

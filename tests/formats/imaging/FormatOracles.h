@@ -51,7 +51,8 @@ inline NetpbmSamples NetpbmRead(const TempFolder& folder, const QString& name)
     s.values.assign(pixels * size_t(s.depth), 0);
     for (int c = 0; c < s.depth; ++c) {
         const QByteArray plain = Shell(
-            folder, QStringLiteral("pamchannel -infile '%1' -tupletype GRAYSCALE %2 | pamtopnm -plain").arg(name).arg(c));
+            folder,
+            QStringLiteral("pamchannel -infile '%1' -tupletype GRAYSCALE %2 | pamtopnm -plain").arg(name).arg(c));
         const QList<QByteArray> words = plain.simplified().split(' ');
         std::vector<int> channel;
         if (plain.startsWith("P1")) {
@@ -90,10 +91,10 @@ inline std::vector<int> ImageSamples(const TImageData& image)
 // Pillow's decode as RGBA bytes, rows from the top.
 inline QByteArray PillowRgba(const QString& nativePath)
 {
-    static const QString script = QStringLiteral(
-        "import sys\n"
-        "from PIL import Image\n"
-        "sys.stdout.buffer.write(Image.open(sys.argv[1]).convert('RGBA').tobytes())\n");
+    static const QString script
+        = QStringLiteral("import sys\n"
+                         "from PIL import Image\n"
+                         "sys.stdout.buffer.write(Image.open(sys.argv[1]).convert('RGBA').tobytes())\n");
     return RunTool(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, nativePath});
 }
 

@@ -48,15 +48,25 @@ TEST(ImagingBitmap, MatchesAnIndependentDecoder)
         const char* file;
         DataFormat format;
     } cases[] = {
-        {"bmp1.bmp", ifIndex8},         {"bmp4.bmp", ifIndex8},          {"bmp4rle.bmp", ifIndex8},
-        {"bmp8.bmp", ifIndex8},         {"bmp8rle.bmp", ifIndex8},       {"bmp8_os2.bmp", ifIndex8},
-        {"bmp16_565.bmp", ifR5G6B5},    {"bmp16_555.bmp", ifX1R5G5B5},   {"bmp16_1555.bmp", ifA1R5G5B5},
-        {"bmp24.bmp", ifR8G8B8},        {"bmp24_topdown.bmp", ifR8G8B8}, {"bmp32.bmp", ifA8R8G8B8},
+        {"bmp1.bmp", ifIndex8},
+        {"bmp4.bmp", ifIndex8},
+        {"bmp4rle.bmp", ifIndex8},
+        {"bmp8.bmp", ifIndex8},
+        {"bmp8rle.bmp", ifIndex8},
+        {"bmp8_os2.bmp", ifIndex8},
+        {"bmp16_565.bmp", ifR5G6B5},
+        {"bmp16_555.bmp", ifX1R5G5B5},
+        {"bmp16_1555.bmp", ifA1R5G5B5},
+        {"bmp24.bmp", ifR8G8B8},
+        {"bmp24_topdown.bmp", ifR8G8B8},
+        {"bmp32.bmp", ifA8R8G8B8},
         {"bmp32_topdown.bmp", ifA8R8G8B8},
         // Bit fields other than the bit count's own layout: red in the low byte,
         // red in the high byte, and 16-bit files in blue-green-red and 4-4-4-4.
-        {"bmp32_bitfields_rgba.bmp", ifA8R8G8B8}, {"bmp32_bitfields_xbgr.bmp", ifX8R8G8B8},
-        {"bmp16_bitfields_bgr565.bmp", ifX8R8G8B8}, {"bmp16_bitfields_4444.bmp", ifA8R8G8B8},
+        {"bmp32_bitfields_rgba.bmp", ifA8R8G8B8},
+        {"bmp32_bitfields_xbgr.bmp", ifX8R8G8B8},
+        {"bmp16_bitfields_bgr565.bmp", ifX8R8G8B8},
+        {"bmp16_bitfields_4444.bmp", ifA8R8G8B8},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -119,10 +129,10 @@ TEST(ImagingBitmap, RunLengthDeltaAndHeaderSizeZero)
         EXPECT_EQ(QByteArray(reinterpret_cast<char*>(image.d.Bits), 24), expected) << sizeImage;
     }
     // Runs and absolute runs past the row's end and rows past the image are not written.
-    const QByteArray wild("\xFF\x01"                                   // a run longer than the row
+    const QByteArray wild("\xFF\x01"                                          // a run longer than the row
                           "\x00\x09\x01\x02\x03\x04\x05\x06\x07\x08\x09\x00"  // an absolute run past its end
-                          "\x00\x00\x03\x04"                           // end of line, three pixels
-                          "\x00\x02\x00\x05\x02\x06\x00\x01",          // a delta out of the image
+                          "\x00\x00\x03\x04"                                  // end of line, three pixels
+                          "\x00\x02\x00\x05\x02\x06\x00\x01",                 // a delta out of the image
                           26);
     Image clipped;
     ASSERT_TRUE(LoadBytes(MakeBmp(3, 2, 8, 1, wild, GrayPalette(256)), clipped.d));
@@ -139,7 +149,8 @@ TEST(ImagingBitmap, RefusesWhatItCannotShow)
         {MakeBmp(5, 3, 24, 4, QByteArray(64, '\x7F')), "Bitmaps holding JPEG data are not supported."},
         {MakeBmp(5, 3, 24, 5, QByteArray(64, '\x7F')), "Bitmaps holding PNG data are not supported."},
         {MakeBmp(5, 3, 24, 9, QByteArray(64, '\x7F')), "Bitmap compression 9 is not supported."},
-        {MakeBmp(5, 3, 24, 1, QByteArray(64, '\x7F')), "Bitmap bit count 24 does not match its run-length compression."},
+        {MakeBmp(5, 3, 24, 1, QByteArray(64, '\x7F')),
+         "Bitmap bit count 24 does not match its run-length compression."},
         // A 57-byte file claiming 3158064 x 48 pixels: refused before allocating.
         {MakeBmp(3158064, 48, 24, 0, QByteArray(3, '\x30')),
          "The bitmap holds 3 bytes of pixel data, less than one row of 9474192 bytes."},
@@ -192,7 +203,8 @@ TEST(ImagingBitmap, WritesRle8AndHeadersAsSpecified)
 TEST(ImagingBitmap, RoundTripsEverySupportedFormat)
 {
     RegisterImaging();
-    for (DataFormat format : {ifIndex8, ifR5G6B5, ifA1R5G5B5, ifA4R4G4B4, ifX1R5G5B5, ifX4R4G4B4, ifR8G8B8, ifA8R8G8B8}) {
+    for (DataFormat format :
+         {ifIndex8, ifR5G6B5, ifA1R5G5B5, ifA4R4G4B4, ifX1R5G5B5, ifX4R4G4B4, ifR8G8B8, ifA8R8G8B8}) {
         for (int useRle : {0, 1}) {
             Image image(7, 3, format);
             for (int32_t i = 0; i < image.d.Size; ++i)
@@ -255,7 +267,7 @@ TEST(ImagingBitmap, WrittenFilesReadBackInAnIndependentDecoder)
     const QByteArray decoded = pillow.readAllStandardOutput();
     const QByteArray expected = FixtureBytes(QStringLiteral("bmp8.bmp.rgba"));
     ASSERT_EQ(decoded.size(), expected.size() * 3) << pillow.readAllStandardError().toStdString();
-    EXPECT_EQ(decoded.left(expected.size()), expected);           // Index8, RLE8
+    EXPECT_EQ(decoded.left(expected.size()), expected);                  // Index8, RLE8
     EXPECT_EQ(decoded.mid(expected.size(), expected.size()), expected);  // R8G8B8
     Image r565;
     ImageClone(source.d, r565.d);

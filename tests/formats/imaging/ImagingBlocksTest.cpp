@@ -77,7 +77,8 @@ TEST(ImagingMedianCut, FewColoursAreKeptExactly)
     Image image(20, 13, ifR8G8B8);
     for (int i = 0; i < 20 * 13; ++i) {
         const int k = (i * 7) % 200;  // 200 distinct colours
-        image.d.Bits[i * 3] = uint8_t(k), image.d.Bits[i * 3 + 1] = uint8_t(255 - k), image.d.Bits[i * 3 + 2] = uint8_t(k / 2);
+        image.d.Bits[i * 3] = uint8_t(k), image.d.Bits[i * 3 + 1] = uint8_t(255 - k),
+                         image.d.Bits[i * 3 + 2] = uint8_t(k / 2);
     }
     Image original;
     ImageClone(image.d, original.d);
@@ -102,7 +103,8 @@ TEST(ImagingMedianCut, ManyColoursShareTheirBoxes)
 {
     Image image(64, 64, ifR8G8B8);
     for (int i = 0; i < 64 * 64; ++i)
-        image.d.Bits[i * 3] = uint8_t(i), image.d.Bits[i * 3 + 1] = uint8_t(i >> 4), image.d.Bits[i * 3 + 2] = uint8_t(i * 3);
+        image.d.Bits[i * 3] = uint8_t(i), image.d.Bits[i * 3 + 1] = uint8_t(i >> 4),
+                         image.d.Bits[i * 3 + 2] = uint8_t(i * 3);
     ASSERT_TRUE(ImageConvert(image.d, ifIndex8));
     std::set<uint8_t> used(image.d.Bits, image.d.Bits + 64 * 64);
     EXPECT_GT(used.size(), 200u);

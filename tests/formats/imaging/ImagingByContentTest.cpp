@@ -34,8 +34,9 @@ TEST(ImagingByContent, PictureHolderOpensEveryFormatByContent)
         SCOPED_TRACE(c.name);
         const QString name = QString::fromLatin1(c.name);
         const bool magick = QByteArray(c.command).startsWith("convert");
-        Shell(folder, QStringLiteral("%1 %2%3 2>/dev/null")
-                          .arg(QString::fromLatin1(c.command), magick ? QStringLiteral("dds:") : QString(), name));
+        Shell(folder,
+              QStringLiteral("%1 %2%3 2>/dev/null")
+                  .arg(QString::fromLatin1(c.command), magick ? QStringLiteral("dds:") : QString(), name));
         TPicture picture;
         picture.LoadFromFile(folder.path(name));
         ASSERT_NE(picture.Graphic(), nullptr);

@@ -96,23 +96,77 @@ TEST(ImagingCanvas, LinesWithPenWidthAndClipping)
         int32_t x1, y1, x2, y2;
         std::vector<std::string> expect;
     } cases[] = {
-        {"horizontal 2..5 excludes 5", 1, Rect(0, 0, 8, 6), 2, 3, 5, 3,
+        {"horizontal 2..5 excludes 5",
+         1,
+         Rect(0, 0, 8, 6),
+         2,
+         3,
+         5,
+         3,
          {"........", "........", "........", "..###...", "........", "........"}},
-        {"diagonal keeps both ends", 1, Rect(0, 0, 8, 6), 0, 0, 3, 3,
+        {"diagonal keeps both ends",
+         1,
+         Rect(0, 0, 8, 6),
+         0,
+         0,
+         3,
+         3,
          {"#.......", ".#......", "..#.....", "...#....", "........", "........"}},
-        {"shallow slope drawn from its left end", 1, Rect(0, 0, 8, 6), 7, 2, 0, 0,
+        {"shallow slope drawn from its left end",
+         1,
+         Rect(0, 0, 8, 6),
+         7,
+         2,
+         0,
+         0,
          {"##......", "..####..", "......##", "........", "........", "........"}},
-        {"vertical line, width 3", 3, Rect(0, 0, 8, 6), 4, 4, 4, 1,
+        {"vertical line, width 3",
+         3,
+         Rect(0, 0, 8, 6),
+         4,
+         4,
+         4,
+         1,
          {"........", "...###..", "...###..", "...###..", "........", "........"}},
-        {"horizontal line, width 2: one row above", 2, Rect(0, 0, 8, 6), 1, 3, 4, 3,
+        {"horizontal line, width 2: one row above",
+         2,
+         Rect(0, 0, 8, 6),
+         1,
+         3,
+         4,
+         3,
          {"........", "........", ".###....", ".###....", "........", "........"}},
-        {"sloped line, width 3: copies above and below", 3, Rect(0, 0, 8, 6), 0, 1, 7, 3,
+        {"sloped line, width 3: copies above and below",
+         3,
+         Rect(0, 0, 8, 6),
+         0,
+         1,
+         7,
+         3,
          {"##......", "######..", "########", "..######", "......##", "........"}},
-        {"steep line, width 2: a copy to the right", 2, Rect(0, 0, 8, 6), 1, 0, 3, 5,
+        {"steep line, width 2: a copy to the right",
+         2,
+         Rect(0, 0, 8, 6),
+         1,
+         0,
+         3,
+         5,
          {".##.....", ".##.....", "..##....", "..##....", "...##...", "...##..."}},
-        {"clipped to the top left", 1, Rect(0, 0, 3, 3), 0, 0, 5, 5,
+        {"clipped to the top left",
+         1,
+         Rect(0, 0, 3, 3),
+         0,
+         0,
+         5,
+         5,
          {"#.......", ".#......", "..#.....", "........", "........", "........"}},
-        {"outside the clipping rectangle", 1, Rect(0, 0, 3, 3), 4, 4, 7, 5,
+        {"outside the clipping rectangle",
+         1,
+         Rect(0, 0, 3, 3),
+         4,
+         4,
+         7,
+         5,
          {"........", "........", "........", "........", "........", "........"}},
     };
     for (const Case& c : cases) {
@@ -236,17 +290,17 @@ TEST(ImagingCanvas, StretchDrawWithAlpha)
             ImageSetPixel32(src.d, 0, 0, Argb(0xFF000000));
             ImageSetPixel32(src.d, 1, 0, Argb(0xFFFFFFFF));
             std::memset(dst.d.Bits, 0x11, size_t(dst.d.Size));
-            std::unique_ptr<TImagingCanvas> source =
-                fastSource ? std::make_unique<TFastARGB32Canvas>(&src.d) : std::make_unique<TImagingCanvas>(&src.d);
+            std::unique_ptr<TImagingCanvas> source
+                = fastSource ? std::make_unique<TFastARGB32Canvas>(&src.d) : std::make_unique<TImagingCanvas>(&src.d);
             TFastARGB32Canvas dest(&dst.d);
             dest.SetClipRect(Rect(0, 0, 5, 2));
             source->StretchDrawAlpha(Rect(0, 0, 2, 1), dest, Rect(1, 1, 5, 2), filter);
             std::vector<uint8_t> red;
             for (int32_t x = 0; x < 6; ++x)
                 red.push_back(ImageGetPixel32(dst.d, x, 1).R);
-            const std::vector<uint8_t> expect = filter == rfNearest   ? std::vector<uint8_t>{0x11, 0, 0, 255, 255, 0x11}
-                                                : filter == rfBilinear ? std::vector<uint8_t>{0x11, 0, 64, 191, 255, 0x11}
-                                                                       : std::vector<uint8_t>{0x11, 0, 52, 203, 255, 0x11};
+            const std::vector<uint8_t> expect = filter == rfNearest ? std::vector<uint8_t>{0x11, 0, 0, 255, 255, 0x11}
+                : filter == rfBilinear                              ? std::vector<uint8_t>{0x11, 0, 64, 191, 255, 0x11}
+                                                                    : std::vector<uint8_t>{0x11, 0, 52, 203, 255, 0x11};
             EXPECT_EQ(red, expect) << "filter " << filter << (fastSource ? " fast" : " general");
             EXPECT_EQ(ImageGetPixel32(dst.d, 2, 1).A, 255);
             EXPECT_EQ(ImageGetPixel32(dst.d, 2, 0).Color, 0x11111111u);
@@ -309,7 +363,9 @@ TEST(ImagingCanvas, InvertAndPointTransform)
     // A routine of three parameters: red scaled by the first, blue set to the second.
     TImagingCanvas transform(&argb.d);
     transform.PointTransform(
-        [](const ColorFP& p, float scale, float blue, float) { return ColorFP{blue, p.G, p.R * scale, p.A}; }, 0.5f,
-        1.0f, 0.0f);
+        [](const ColorFP& p, float scale, float blue, float) {
+            return ColorFP{blue, p.G, p.R * scale, p.A};
+        },
+        0.5f, 1.0f, 0.0f);
     EXPECT_EQ(ImageGetPixel32(argb.d, 0, 0).Color, 0x400820FFu);
 }

@@ -44,7 +44,8 @@ TEST(ImagingComponents, PictureHolderLoadsByContent)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fixture);
         TPicture picture;
-        picture.LoadFromFile(WriteTemp(dir.path(), QString::fromLatin1(c.name), FixtureBytes(QString::fromLatin1(c.fixture))));
+        picture.LoadFromFile(
+            WriteTemp(dir.path(), QString::fromLatin1(c.name), FixtureBytes(QString::fromLatin1(c.fixture))));
         ASSERT_NE(picture.Graphic(), nullptr);
         EXPECT_EQ(picture.Graphic()->ClassName(), QString::fromLatin1(c.graphicClass));
         auto* bitmap = dynamic_cast<TBitmap*>(picture.Graphic());
@@ -112,7 +113,8 @@ TEST(ImagingComponents, EmptyUnknownAndDamagedFiles)
     QByteArray random(100, 0);
     for (int i = 0; i < 100; ++i)
         random[i] = char(i * 37 + 11);
-    EXPECT_TRUE(LoadError(WriteTemp(dir.path(), QStringLiteral("random.tga"), random)).startsWith(QStringLiteral("No Imaging format can read")));
+    EXPECT_TRUE(LoadError(WriteTemp(dir.path(), QStringLiteral("random.tga"), random))
+                    .startsWith(QStringLiteral("No Imaging format can read")));
 
     QByteArray damaged = FixtureBytes(QStringLiteral("tga_mapped.tga"));
     damaged[7] = 0;  // colour-map entry size 0

@@ -42,7 +42,7 @@ TEST(ImagingUtility, FileNamesAndMasks)
         const char* mask;
         bool match;
     } cases[] = {
-        {"PHOTO.PSD", "*.psd", true}, {"a", "a?", true},      {"ab", "a", false},      {"abc.bmp", "*.b?p", true},
+        {"PHOTO.PSD", "*.psd", true}, {"a", "a?", true},      {"ab", "a", false},     {"abc.bmp", "*.b?p", true},
         {"x.tga", "*.bmp", false},    {"anything", "", true}, {"a.b.c", "*.c", true}, {"abc", "a**c", true},
     };
     for (const Case& c : cases)
@@ -97,7 +97,8 @@ TEST(ImagingImage, AllocateCloneAndDescribe)
     EXPECT_TRUE(ImageIsValid(image.d));
     ImageRelease(copy);
 
-    EXPECT_TRUE(ImageDescribe(image.d).contains(QStringLiteral("Width = 16px, Height = 16px, Format = A8R8G8B8, Size = 1,024 B")));
+    EXPECT_TRUE(ImageDescribe(image.d).contains(
+        QStringLiteral("Width = 16px, Height = 16px, Format = A8R8G8B8, Size = 1,024 B")));
     Image big(100, 100, ifA8R8G8B8);
     EXPECT_TRUE(ImageDescribe(big.d).contains(QStringLiteral("Size = 39 KiB")));
     EXPECT_EQ(DataFormatName(12345), QStringLiteral("Unknown and unsupported format"));
@@ -112,7 +113,8 @@ TEST(ImagingImage, AllocateRefusesBadArgumentsWithAnError)
         const char* start;
     } cases[] = {
         {0, 5, ifR8G8B8, "Error while creating image data with params: Width=0 Height=5 Format=R8G8B8."},
-        {4, 4, DataFormat(77), "Error while creating image data with params: Width=4 Height=4 Format=Unknown and unsupported format."},
+        {4, 4, DataFormat(77),
+         "Error while creating image data with params: Width=4 Height=4 Format=Unknown and unsupported format."},
         {30000, 30000, ifGray8, "Error while creating image data with params: Width=30000 Height=30000 Format=Gray8."},
     };
     for (const Case& c : cases) {
@@ -136,7 +138,8 @@ TEST(ImagingImage, ErrorTextIsFormattedBeforeTheInnerMessageIsAppended)
             RaiseImagingError(QStringLiteral("Loading \"C:\\50%%\\%d.tga\" failed."));
         }
     } catch (const EImagingError& e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("Loading \"C:\\50%%\\%d.tga\" failed. Exception Message: 100% %s %1 done"));
+        EXPECT_EQ(e.Message(),
+                  QStringLiteral("Loading \"C:\\50%%\\%d.tga\" failed. Exception Message: 100% %s %1 done"));
     }
 }
 
@@ -218,7 +221,8 @@ TEST(ImagingPixels, PalettesAndHalfFloats)
 // Every tight loop gives exactly what the per-pixel rules give.
 TEST(ImagingPixels, FastConversionsEqualTheGenericRules)
 {
-    const DataFormat formats[] = {ifIndex8, ifGray8, ifGray16, ifR8G8B8, ifA8R8G8B8, ifX8R8G8B8, ifR16G16B16, ifA16R16G16B16};
+    const DataFormat formats[]
+        = {ifIndex8, ifGray8, ifGray16, ifR8G8B8, ifA8R8G8B8, ifX8R8G8B8, ifR16G16B16, ifA16R16G16B16};
     std::mt19937 random(7);
     const int count = 257;
     std::vector<uint8_t> source(count * 8);

@@ -87,7 +87,8 @@ TEST(ImagingDds, MatchesPillow)
     RegisterImaging();
     TempFolder folder;
     folder.write(QStringLiteral("src.ppm"), PatternPpm(16, 8));
-    Shell(folder, QStringLiteral("convert src.ppm \\( +clone -fx 'i/w' \\) -alpha off -compose copy_opacity -composite a.png"));
+    Shell(folder,
+          QStringLiteral("convert src.ppm \\( +clone -fx 'i/w' \\) -alpha off -compose copy_opacity -composite a.png"));
     struct Case {
         const char* command;
         DataFormat format;
@@ -122,7 +123,8 @@ TEST(ImagingDds, WrittenFilesReadBackInPillow)
     RegisterImaging();
     TempFolder folder;
     folder.write(QStringLiteral("src.ppm"), PatternPpm(16, 8));
-    Shell(folder, QStringLiteral("convert src.ppm \\( +clone -fx 'j/h' \\) -alpha off -compose copy_opacity -composite a.png"));
+    Shell(folder,
+          QStringLiteral("convert src.ppm \\( +clone -fx 'j/h' \\) -alpha off -compose copy_opacity -composite a.png"));
     Image source;
     ASSERT_TRUE(LoadBytes(Shell(folder, QStringLiteral("convert a.png tga:-")), source.d));
     for (DataFormat format : {ifA8R8G8B8, ifX8R8G8B8, ifDXT1, ifDXT3, ifDXT5}) {
@@ -140,8 +142,8 @@ TEST(ImagingDds, WrittenFilesReadBackInPillow)
         ImageConvert(reread.d, ifA8R8G8B8);
         // Pillow reads 32-bit files without alpha as 24-bit ones: ImageMagick decodes those.
         const QByteArray oracle = format == ifX8R8G8B8
-                                      ? Shell(folder, QStringLiteral("convert ours.dds -depth 8 rgba:-"))
-                                      : PillowRgba(folder.native(QStringLiteral("ours.dds")));
+            ? Shell(folder, QStringLiteral("convert ours.dds -depth 8 rgba:-"))
+            : PillowRgba(folder.native(QStringLiteral("ours.dds")));
         ExpectNear(reread.d, oracle, format >= ifDXT1 ? 1 : 0);
     }
 }
@@ -152,8 +154,10 @@ TEST(ImagingDds, PictureClassWritesItsCompression)
     TImagingDDS graphic;
     TMemoryStream source(DdsHeader(DdsLayout()) + QByteArray(64, '\xFF'));
     graphic.LoadFromStream(source);
-    for (auto [compression, code] : {std::pair{TImagingDDS::dcNone, "\0\0\0\0"}, {TImagingDDS::dcDXT1, "DXT1"},
-                                     {TImagingDDS::dcDXT3, "DXT3"}, {TImagingDDS::dcDXT5, "DXT5"}}) {
+    for (auto [compression, code] : {std::pair{TImagingDDS::dcNone, "\0\0\0\0"},
+                                     {TImagingDDS::dcDXT1, "DXT1"},
+                                     {TImagingDDS::dcDXT3, "DXT3"},
+                                     {TImagingDDS::dcDXT5, "DXT5"}}) {
         graphic.Compression = compression;
         TMemoryStream out;
         graphic.SaveToStream(out);

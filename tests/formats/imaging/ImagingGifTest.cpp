@@ -126,21 +126,20 @@ TEST_F(ImagingGif, InterlacedRowsFillInTheirPassOrder)
 TEST_F(ImagingGif, CorruptCodesDropTheFrame)
 {
     // Code size 2: clear is 4 and the next free code 6.
-    const QByteArray head = QByteArray("GIF89a") + QByteArray::fromHex("02000100800000") +
-                            QByteArray::fromHex("000000ffffff") + QByteArray::fromHex("2c000000000200010000");
+    const QByteArray head = QByteArray("GIF89a") + QByteArray::fromHex("02000100800000")
+        + QByteArray::fromHex("000000ffffff") + QByteArray::fromHex("2c000000000200010000");
     struct Corrupt {
         const char* what;
         const char* codes;
     };
     const Corrupt cases[] = {
-        {"code above the next free code", "02013c00"},  // clear, 7
+        {"code above the next free code", "02013c00"},    // clear, 7
         {"repeat code right after a clear", "02013400"},  // clear, 6
         {"minimum code size out of range", "0c01ff00"},
     };
     for (const Corrupt& c : cases) {
         SCOPED_TRACE(c.what);
-        ExpectRefused(head + QByteArray::fromHex(c.codes) + ";",
-                      "The GIF data holds no image that could be decoded.");
+        ExpectRefused(head + QByteArray::fromHex(c.codes) + ";", "The GIF data holds no image that could be decoded.");
     }
     // The same frame after a good one: the good one stays.
     GifSpec spec;
@@ -171,12 +170,13 @@ TEST_F(ImagingGif, WrittenFramesPlayInPillowAndDecodeInGiftopnm)
 
     const QByteArray two = SaveAll(QStringLiteral("gif"), {first.d, second.d});
     Write("two.gif", two);
-    const QByteArray info = RunTool(QStringLiteral("/usr/bin/python3"),
-                                    {QStringLiteral("-c"),
-                                     QStringLiteral("import sys\nfrom PIL import Image, ImageSequence\n"
-                                                    "im = Image.open(sys.argv[1])\n"
-                                                    "print(im.size, [f.info['duration'] for f in ImageSequence.Iterator(im)])"),
-                                     Native("two.gif")});
+    const QByteArray info
+        = RunTool(QStringLiteral("/usr/bin/python3"),
+                  {QStringLiteral("-c"),
+                   QStringLiteral("import sys\nfrom PIL import Image, ImageSequence\n"
+                                  "im = Image.open(sys.argv[1])\n"
+                                  "print(im.size, [f.info['duration'] for f in ImageSequence.Iterator(im)])"),
+                   Native("two.gif")});
     EXPECT_EQ(info.trimmed(), "(30, 20) [650, 650]");
 
     const QByteArray single = SaveAll(QStringLiteral("gif"), {noise.d});

@@ -26,7 +26,8 @@ struct Planes {
     // The sample that covers pixel (x, y), unsigned.
     int At(int k, int x, int y) const
     {
-        const int v = samples[size_t(k)][size_t(y / steps[size_t(k)].second * CompWidth(k) + x / steps[size_t(k)].first)];
+        const int v
+            = samples[size_t(k)][size_t(y / steps[size_t(k)].second * CompWidth(k) + x / steps[size_t(k)].first)];
         return isSigned ? v + (1 << (precision - 1)) : v;
     }
 };
@@ -69,10 +70,14 @@ Pnm ParsePnm(const QByteArray& bytes)
     if (magic == "P7") {
         for (QByteArray l = line(); l != "ENDHDR"; l = line()) {
             const QList<QByteArray> f = l.split(' ');
-            if (f[0] == "WIDTH") pnm.width = f[1].toInt();
-            if (f[0] == "HEIGHT") pnm.height = f[1].toInt();
-            if (f[0] == "DEPTH") pnm.depth = f[1].toInt();
-            if (f[0] == "MAXVAL") pnm.maxval = f[1].toInt();
+            if (f[0] == "WIDTH")
+                pnm.width = f[1].toInt();
+            if (f[0] == "HEIGHT")
+                pnm.height = f[1].toInt();
+            if (f[0] == "DEPTH")
+                pnm.depth = f[1].toInt();
+            if (f[0] == "MAXVAL")
+                pnm.maxval = f[1].toInt();
         }
     } else {
         pnm.depth = magic == "P6" ? 3 : 1;
@@ -100,7 +105,10 @@ QByteArray BE(uint32_t value, int bytes)
     return out;
 }
 
-QByteArray Box(const char* type, const QByteArray& content) { return BE(uint32_t(8 + content.size()), 4) + type + content; }
+QByteArray Box(const char* type, const QByteArray& content)
+{
+    return BE(uint32_t(8 + content.size()), 4) + type + content;
+}
 
 struct Definition {
     int index, type, association;
@@ -114,13 +122,14 @@ QByteArray Jp2Around(const QByteArray& codeStream, int width, int height, int co
     for (const Definition& d : definitions)
         cdef += BE(uint32_t(d.index), 2) + BE(uint32_t(d.type), 2) + BE(uint32_t(d.association), 2);
     cdef += QByteArray(cdefLengthError, 0);
-    QByteArray header = Box("ihdr", BE(uint32_t(height), 4) + BE(uint32_t(width), 4) + BE(uint32_t(components), 2) +
-                                        QByteArray("\x07\x07\x00\x00", 4)) +
-                        Box("colr", QByteArray("\x01\x00\x00", 3) + BE(uint32_t(enumCs), 4));
+    QByteArray header = Box("ihdr",
+                            BE(uint32_t(height), 4) + BE(uint32_t(width), 4) + BE(uint32_t(components), 2)
+                                + QByteArray("\x07\x07\x00\x00", 4))
+        + Box("colr", QByteArray("\x01\x00\x00", 3) + BE(uint32_t(enumCs), 4));
     if (!definitions.empty() || cdefLengthError)
         header += Box("cdef", cdef);
-    return Box("jP  ", QByteArray("\x0D\x0A\x87\x0A", 4)) + Box("ftyp", QByteArray("jp2 \0\0\0\0jp2 ", 12)) +
-           Box("jp2h", header) + Box("jp2c", codeStream);
+    return Box("jP  ", QByteArray("\x0D\x0A\x87\x0A", 4)) + Box("ftyp", QByteArray("jp2 \0\0\0\0jp2 ", 12))
+        + Box("jp2h", header) + Box("jp2c", codeStream);
 }
 
 // The value of one colour (0 red, 1 green, 2 blue, 3 alpha; grey formats 0 grey, 3 alpha) of a pixel.
@@ -180,9 +189,9 @@ protected:
         for (const auto& [dx, dy] : planes.steps)
             steps << QStringLiteral("%1x%2").arg(dx).arg(dy);
         format += steps.join(':');
-        RunTool(QStringLiteral("opj_compress"), {QStringLiteral("-i"), Native(QStringLiteral("in.raw")), QStringLiteral("-o"),
-                                                 Native(name), QStringLiteral("-F"), format, QStringLiteral("-n"),
-                                                 QStringLiteral("3")});
+        RunTool(QStringLiteral("opj_compress"),
+                {QStringLiteral("-i"), Native(QStringLiteral("in.raw")), QStringLiteral("-o"), Native(name),
+                 QStringLiteral("-F"), format, QStringLiteral("-n"), QStringLiteral("3")});
         return Read(name);
     }
 
@@ -194,7 +203,6 @@ protected:
         EXPECT_TRUE(f.open(QIODevice::ReadOnly));
         return ParsePnm(f.readAll());
     }
-
 };
 
 // The oracle's sample for one of our colours: its components in RGB(A) or grey(alpha) order.
@@ -215,10 +223,14 @@ TEST_F(ImagingJpeg2000, DecodesLikeOpjDecompress)
         bool isSigned;
         DataFormat format;
     } cases[] = {
-        {"rgb8.j2k", 3, 8, false, ifR8G8B8},       {"rgb8.jp2", 3, 8, false, ifR8G8B8},
-        {"rgba8.jp2", 4, 8, false, ifA8R8G8B8},    {"grey_alpha.j2k", 2, 8, false, ifA8Gray8},
-        {"grey12.j2k", 1, 12, false, ifGray16},    {"rgb16.j2k", 3, 16, false, ifR16G16B16},
-        {"grey_signed.j2k", 1, 8, true, ifGray8},  {"grey4.j2k", 1, 4, false, ifGray8},
+        {"rgb8.j2k", 3, 8, false, ifR8G8B8},
+        {"rgb8.jp2", 3, 8, false, ifR8G8B8},
+        {"rgba8.jp2", 4, 8, false, ifA8R8G8B8},
+        {"grey_alpha.j2k", 2, 8, false, ifA8Gray8},
+        {"grey12.j2k", 1, 12, false, ifGray16},
+        {"rgb16.j2k", 3, 16, false, ifR16G16B16},
+        {"grey_signed.j2k", 1, 8, true, ifGray8},
+        {"grey4.j2k", 1, 4, false, ifGray8},
         {"grey_alpha12.jp2", 2, 12, false, ifA16Gray16},
     };
     for (const auto& c : cases) {
@@ -245,7 +257,8 @@ TEST_F(ImagingJpeg2000, ChannelDefinitionsPlaceComponents)
     // Opacity first, then red, green, blue: opj_decompress shows the file as RGBA.
     const Planes argb = MakePlanes(19, 11, 4, 8);
     const QByteArray codeStream = OpjCompress(QStringLiteral("argb.j2k"), argb);
-    Write(QStringLiteral("argb.jp2"), Jp2Around(codeStream, 19, 11, 4, 16, {{0, 1, 0}, {1, 0, 1}, {2, 0, 2}, {3, 0, 3}}));
+    Write(QStringLiteral("argb.jp2"),
+          Jp2Around(codeStream, 19, 11, 4, 16, {{0, 1, 0}, {1, 0, 1}, {2, 0, 2}, {3, 0, 3}}));
     Image image;
     ASSERT_TRUE(LoadBytes(Read(QStringLiteral("argb.jp2")), image.d));
     ASSERT_EQ(image.d.Format, ifA8R8G8B8);
@@ -277,7 +290,8 @@ TEST_F(ImagingJpeg2000, SyccIsConvertedToRgb)
     ASSERT_EQ(image.d.Format, ifR8G8B8);
     const Pnm oracle = OpjDecompress(QStringLiteral("sycc.jp2"));
     // OpenJPEG's tool truncates where we round: within one level.
-    ExpectPixels(image.d, 17, 9, {0, 1, 2}, [&](int x, int y, int colour) { return oracle.At(x, y, colour); }, 1);
+    ExpectPixels(
+        image.d, 17, 9, {0, 1, 2}, [&](int x, int y, int colour) { return oracle.At(x, y, colour); }, 1);
 }
 
 TEST_F(ImagingJpeg2000, SubsampledComponentsCoverTheirPixels)
@@ -344,7 +358,8 @@ TEST_F(ImagingJpeg2000, WrittenFilesReadBack)
             std::vector<int> colours = info.HasGrayChannel ? std::vector<int>{0} : std::vector<int>{0, 1, 2};
             if (info.HasAlphaChannel)
                 colours.push_back(3);
-            ExpectPixels(source.d, 23, 14, colours, [&](int x, int y, int colour) { return OracleColour(oracle, x, y, colour); });
+            ExpectPixels(source.d, 23, 14, colours,
+                         [&](int x, int y, int colour) { return OracleColour(oracle, x, y, colour); });
         }
     // Pillow reads our JP2 files too.
     Image rgb(31, 17, ifR8G8B8);
@@ -367,7 +382,8 @@ TEST_F(ImagingJpeg2000, GreyWithAlphaWritesItsChannelDefinitions)
     EXPECT_TRUE(file.contains(QByteArray("cdef\x00\x02\x00\x00\x00\x00\x00\x01\x00\x01\x00\x01\x00\x00", 18)));
     Image rgb(8, 8, ifR8G8B8);
     EXPECT_TRUE(SaveBytes(QStringLiteral("jp2"), rgb.d)
-                    .contains(QByteArray("cdef\x00\x03\x00\x00\x00\x00\x00\x01\x00\x01\x00\x00\x00\x02\x00\x02\x00\x00\x00\x03", 24)));
+                    .contains(QByteArray(
+                        "cdef\x00\x03\x00\x00\x00\x00\x00\x01\x00\x01\x00\x00\x00\x02\x00\x02\x00\x00\x00\x03", 24)));
 }
 
 TEST_F(ImagingJpeg2000, QualitySetsTheSizeAndSmallPicturesSave)
@@ -377,7 +393,8 @@ TEST_F(ImagingJpeg2000, QualitySetsTheSizeAndSmallPicturesSave)
     for (int i = 0; i < photo.d.Size; ++i)
         photo.d.Bits[i] = uint8_t((i % 768) / 3 + (i / 768) % 50 + (i * 2654435761u >> 28));
     const float raw = float(photo.d.Size);
-    EXPECT_FLOAT_EQ(Jpeg2000Rate(80, false, photo.d.Size, 3), 1.0f / ((raw * 100.0f / 1225.0f + 550.0f + 284.0f) / raw));
+    EXPECT_FLOAT_EQ(Jpeg2000Rate(80, false, photo.d.Size, 3),
+                    1.0f / ((raw * 100.0f / 1225.0f + 550.0f + 284.0f) / raw));
     EXPECT_EQ(Jpeg2000Rate(80, true, photo.d.Size, 3), 0.0f);
     for (const int quality : {20, 80}) {
         SCOPED_TRACE(quality);

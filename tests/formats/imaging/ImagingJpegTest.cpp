@@ -29,10 +29,9 @@ protected:
     // djpeg's decode as RGB (grey pictures as three equal channels).
     RgbImage Djpeg(const QString& name) const
     {
-        return ParsePpm(RunTool(QStringLiteral("djpeg"), {QStringLiteral("-rgb"), QStringLiteral("-ppm"), Native(name)},
-                                false));
+        return ParsePpm(
+            RunTool(QStringLiteral("djpeg"), {QStringLiteral("-rgb"), QStringLiteral("-ppm"), Native(name)}, false));
     }
-
 };
 
 // Differences of our image's colours from an oracle's, at most tolerance each.
@@ -45,9 +44,9 @@ void ExpectSameRgb(const TImageData& image, const RgbImage& oracle, int toleranc
         for (int x = 0; x < image.Width; ++x) {
             const Color32 c = ImageGetPixel32(image, x, y);
             const QRgb o = oracle.At(x, y);
-            if ((std::abs(c.R - qRed(o)) > tolerance || std::abs(c.G - qGreen(o)) > tolerance ||
-                 std::abs(c.B - qBlue(o)) > tolerance) &&
-                ++mismatches <= 5)
+            if ((std::abs(c.R - qRed(o)) > tolerance || std::abs(c.G - qGreen(o)) > tolerance
+                 || std::abs(c.B - qBlue(o)) > tolerance)
+                && ++mismatches <= 5)
                 ADD_FAILURE() << "pixel " << x << "," << y << ": " << int(c.R) << "," << int(c.G) << "," << int(c.B)
                               << " != " << qRed(o) << "," << qGreen(o) << "," << qBlue(o);
         }
@@ -160,8 +159,9 @@ TEST_F(ImagingJpeg, DecodesLikeDjpegAndPillow)
 TEST_F(ImagingJpeg, AdobeCmykBecomesOpaqueRgb)
 {
     Write(QStringLiteral("pattern.ppm"), PatternPpm(40, 24));
-    RunTool(QStringLiteral("convert"), {Native(QStringLiteral("pattern.ppm")), QStringLiteral("-colorspace"),
-                                        QStringLiteral("CMYK"), Native(QStringLiteral("cmyk.jpg"))});
+    RunTool(QStringLiteral("convert"),
+            {Native(QStringLiteral("pattern.ppm")), QStringLiteral("-colorspace"), QStringLiteral("CMYK"),
+             Native(QStringLiteral("cmyk.jpg"))});
     const QByteArray file = Read(QStringLiteral("cmyk.jpg"));
     ASSERT_TRUE(file.contains("Adobe"));
     Image image;
@@ -280,9 +280,11 @@ TEST_F(ImagingJpeg, QualityGivesCjpegsTables)
         graphic.Quality = c.quality;
         TMemoryStream stream;
         graphic.SaveToStream(stream);
-        const QByteArray expected = Cjpeg(QStringLiteral("q.jpg"), {QStringLiteral("-quality"), QString::number(c.cjpegQuality)});
+        const QByteArray expected
+            = Cjpeg(QStringLiteral("q.jpg"), {QStringLiteral("-quality"), QString::number(c.cjpegQuality)});
         EXPECT_FALSE(QuantisationTables(expected).isEmpty());
-        EXPECT_EQ(QuantisationTables(stream.Bytes()).toHex().toStdString(), QuantisationTables(expected).toHex().toStdString());
+        EXPECT_EQ(QuantisationTables(stream.Bytes()).toHex().toStdString(),
+                  QuantisationTables(expected).toHex().toStdString());
     }
     EXPECT_EQ(FormatRegistryFindByClass<TJpegFileFormat>()->FQuality, TJpegFileFormat::DefaultQuality);
 }

@@ -7,8 +7,7 @@
 
 namespace {
 
-QByteArray PcxHeader(int bits, int planes, int width, int height, int bytesPerLine, int encoding = 1,
-                     int version = 5)
+QByteArray PcxHeader(int bits, int planes, int width, int height, int bytesPerLine, int encoding = 1, int version = 5)
 {
     QByteArray h(128, 0);
     auto* p = reinterpret_cast<uint8_t*>(h.data());
@@ -31,9 +30,10 @@ TEST(ImagingPcx, MatchesPillow)
     TempFolder folder;
     folder.write(QStringLiteral("src.ppm"), PatternPpm(13, 7));
     // Six colours, and two: the small palettes.
-    folder.write(QStringLiteral("six.ppm"), "P3 5 3 255\n0 0 0 255 255 255 255 0 0 0 255 0 0 0 255 "
-                                            "255 255 0 0 0 0 255 0 0 0 255 0 0 0 255 "
-                                            "255 255 0 255 255 255 0 0 0 0 0 0 255 0 0\n");
+    folder.write(QStringLiteral("six.ppm"),
+                 "P3 5 3 255\n0 0 0 255 255 255 255 0 0 0 255 0 0 0 255 "
+                 "255 255 0 0 0 0 255 0 0 0 255 0 0 0 255 "
+                 "255 255 0 255 255 255 0 0 0 0 0 0 255 0 0\n");
     folder.write(QStringLiteral("two.ppm"), "P3 11 2 255\n" + QByteArray("0 0 0 255 255 255 ").repeated(11) + '\n');
     folder.write(QStringLiteral("four.ppm"), "P3 4 1 255\n0 0 0 255 0 0 0 255 0 0 0 255\n");
     // Pillow reads no packed 2- and 4-bit files: ImageMagick decodes those.
@@ -57,12 +57,14 @@ TEST(ImagingPcx, MatchesPillow)
         Image image;
         ASSERT_TRUE(LoadFile(folder, QStringLiteral("t.pcx"), image.d));
         EXPECT_EQ(image.d.Format, c.format);
-        ExpectMatchesOracle(image.d, c.pillow ? PillowRgba(folder.native(QStringLiteral("t.pcx")))
-                                              : Shell(folder, QStringLiteral("convert t.pcx -depth 8 rgba:-")));
+        ExpectMatchesOracle(image.d,
+                            c.pillow ? PillowRgba(folder.native(QStringLiteral("t.pcx")))
+                                     : Shell(folder, QStringLiteral("convert t.pcx -depth 8 rgba:-")));
     }
     // True colour with alpha in a fourth plane, as ImageMagick writes it.
-    Shell(folder, QStringLiteral("convert src.ppm \\( +clone -fx 'i/w' \\) -alpha off -compose copy_opacity -composite "
-                                 "a.png && convert a.png a.pcx"));
+    Shell(folder,
+          QStringLiteral("convert src.ppm \\( +clone -fx 'i/w' \\) -alpha off -compose copy_opacity -composite "
+                         "a.png && convert a.png a.pcx"));
     Image alpha;
     ASSERT_TRUE(LoadFile(folder, QStringLiteral("a.pcx"), alpha.d));
     EXPECT_EQ(alpha.d.Format, ifA8R8G8B8);
@@ -108,9 +110,12 @@ TEST(ImagingPcx, ContentTest)
         QByteArray header;
         bool pcx;
     } cases[] = {
-        {PcxHeader(8, 1, 2, 2, 2), true},   {PcxHeader(8, 1, 2, 2, 2, 1, 0), true},
-        {PcxHeader(8, 1, 2, 2, 2, 1, 1), false}, {PcxHeader(8, 1, 2, 2, 2, 2), false},
-        {PcxHeader(3, 1, 2, 2, 2), false},  {PcxHeader(8, 2, 2, 2, 2), false},
+        {PcxHeader(8, 1, 2, 2, 2), true},
+        {PcxHeader(8, 1, 2, 2, 2, 1, 0), true},
+        {PcxHeader(8, 1, 2, 2, 2, 1, 1), false},
+        {PcxHeader(8, 1, 2, 2, 2, 2), false},
+        {PcxHeader(3, 1, 2, 2, 2), false},
+        {PcxHeader(8, 2, 2, 2, 2), false},
         {PcxHeader(8, 1, 2, 2, 2).left(127), false},
     };
     for (const Case& c : cases) {

@@ -67,8 +67,8 @@ TEST_F(ImagingPngRead, FilesOfOtherProgramsUnderBitmapNamesMatchPillow)
               {QStringLiteral("-q"), QStringLiteral("-force"), QStringLiteral("-f"), QString::number(filter),
                QStringLiteral("rgba8.png"), QStringLiteral("crush%1.png").arg(filter)});
     const ReadCase cases[] = {
-        {"rgba8", ifA8R8G8B8}, {"grey2", ifGray8},   {"pal1", ifIndex8},      {"pal2i", ifIndex8},
-        {"rgb8i", ifR8G8B8},   {"rgb16", ifR16G16B16}, {"ga16i", ifA16Gray16}, {"grey4key", ifA8Gray8, true},
+        {"rgba8", ifA8R8G8B8},  {"grey2", ifGray8},     {"pal1", ifIndex8},     {"pal2i", ifIndex8},
+        {"rgb8i", ifR8G8B8},    {"rgb16", ifR16G16B16}, {"ga16i", ifA16Gray16}, {"grey4key", ifA8Gray8, true},
         {"crush0", ifA8R8G8B8}, {"crush1", ifA8R8G8B8}, {"crush2", ifA8R8G8B8}, {"crush3", ifA8R8G8B8},
         {"crush4", ifA8R8G8B8}, {"crush5", ifA8R8G8B8},
     };
@@ -243,8 +243,8 @@ TEST_F(ImagingPngRead, DamagedFilesFailWithTheReadersText)
     badData[idat + 8] = char(0x78), badData[idat + 9] = char(0x9C), badData[idat + 10] = char(0xFF);
     QByteArray dictionary = good;
     dictionary[idat + 8] = char(0x78), dictionary[idat + 9] = char(0xBB);
-    const QByteArray early =
-        good.left(8) + QByteArray::fromHex("0000001a") + QByteArray("fcTL") + QByteArray(30, '\0') + good.mid(8);
+    const QByteArray early
+        = good.left(8) + QByteArray::fromHex("0000001a") + QByteArray("fcTL") + QByteArray(30, '\0') + good.mid(8);
     const Damage cases[] = {
         {"length past the input", longChunk, "Error when reading IDAT chunk data. File may be corrupted."},
         {"length past 2^31", hugeChunk, "Error when reading IDAT chunk data. File may be corrupted."},

@@ -17,7 +17,8 @@ protected:
     {
         Write(name, bytes);
         int exit = -1;
-        const QString report = RunIn(dir_.path(), QStringLiteral("pngcheck"), {QString::fromLatin1(verbosity), name}, &exit);
+        const QString report
+            = RunIn(dir_.path(), QStringLiteral("pngcheck"), {QString::fromLatin1(verbosity), name}, &exit);
         EXPECT_EQ(exit, 0) << report.toStdString();
         EXPECT_TRUE(report.contains(QStringLiteral("No errors detected"))) << report.toStdString();
         return report;
@@ -65,9 +66,9 @@ struct WriteCase {
 TEST_F(ImagingNgWrite, EachDataFormatAsPngcheckAndPillowReadIt)
 {
     const WriteCase cases[] = {
-        {ifR8G8B8, 2, 4, false, 0},       {ifA8R8G8B8, 6, 4, false, 0}, {ifGray8, 0, 0, false, 0},
-        {ifA8Gray8, 4, 0, false, 0},      {ifGray16, 0, 0, false, 1},   {ifR16G16B16, 2, 4, false, 1},
-        {ifB16G16R16, 2, 4, false, 1},    {ifIndex8, 3, 0, false, 0},   {ifIndex8, 3, 0, true, 0},
+        {ifR8G8B8, 2, 4, false, 0},    {ifA8R8G8B8, 6, 4, false, 0}, {ifGray8, 0, 0, false, 0},
+        {ifA8Gray8, 4, 0, false, 0},   {ifGray16, 0, 0, false, 1},   {ifR16G16B16, 2, 4, false, 1},
+        {ifB16G16R16, 2, 4, false, 1}, {ifIndex8, 3, 0, false, 0},   {ifIndex8, 3, 0, true, 0},
     };
     for (const WriteCase& c : cases) {
         SCOPED_TRACE(DataFormatName(c.format).toStdString() + (c.transparency ? " with alpha" : ""));
@@ -183,8 +184,9 @@ TEST_F(ImagingNgWrite, ThreeImagesMakeAnMngReadBackAsTheyWere)
         FillColors(image->d);
     const QByteArray bytes = SaveAll(QStringLiteral("mng"), {rgb.d, grey.d, indexed.d});
     Check(QStringLiteral("three.mng"), bytes);
-    EXPECT_EQ(ChunkTypes(bytes), QStringList({"MHDR", "IHDR", "IDAT", "IEND", "IHDR", "IDAT", "IEND", "IHDR", "PLTE",
-                                              "IDAT", "IEND", "MEND"}));
+    EXPECT_EQ(
+        ChunkTypes(bytes),
+        QStringList({"MHDR", "IHDR", "IDAT", "IEND", "IHDR", "IDAT", "IEND", "IHDR", "PLTE", "IDAT", "IEND", "MEND"}));
     const Chunk header = ChunksOf(bytes)[0];
     const uint32_t expected[7] = {7, 6, 0, 0, 3, 0, 473};
     for (int i = 0; i < 7; ++i)

@@ -132,8 +132,9 @@ TEST(ImagingPortableMaps, FloatMapsInBothByteOrdersWhateverTheLocale)
     TempFolder folder;
     WriteSources(folder);
     // ImageMagick writes the float map rows bottom first; they are read in file order.
-    Shell(folder, QStringLiteral("convert src.ppm -define quantum:format=floating-point -depth 32 big.pfm && "
-                                 "convert src.ppm -endian LSB -define quantum:format=floating-point -depth 32 little.pfm"));
+    Shell(folder,
+          QStringLiteral("convert src.ppm -define quantum:format=floating-point -depth 32 big.pfm && "
+                         "convert src.ppm -endian LSB -define quantum:format=floating-point -depth 32 little.pfm"));
     const QByteArray source = PatternPpm(13, 7).mid(12);
     const QLocale saved;
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
@@ -153,7 +154,8 @@ TEST(ImagingPortableMaps, FloatMapsInBothByteOrdersWhateverTheLocale)
         const QByteArray ours = SaveBytes(QStringLiteral("pfm"), image.d);
         EXPECT_TRUE(ours.startsWith("PF\n13\n7\n-1.0\n"));
         folder.write(QStringLiteral("ours.pfm"), ours);
-        EXPECT_EQ(Shell(folder, QStringLiteral("convert ours.pfm -depth 8 ppm:-")), PatternPpm(13, 7).replace(0, 12, "P6\n13 7\n255\n"));
+        EXPECT_EQ(Shell(folder, QStringLiteral("convert ours.pfm -depth 8 ppm:-")),
+                  PatternPpm(13, 7).replace(0, 12, "P6\n13 7\n255\n"));
     }
     // A scale of 0.5 is positive (big-endian) only when "." is its separator.
     QByteArray half("PF\n1 1\n0.5\n");
@@ -183,9 +185,10 @@ TEST(ImagingPortableMaps, GreyFloatPicturesShowGrey)
     RegisterImaging();
     TempFolder folder;
     WriteSources(folder);
-    Shell(folder, QStringLiteral("convert alpha.pgm -define quantum:format=floating-point -depth 32 grey.pfm && "
-                                 "{ convert alpha.pgm -define quantum:format=floating-point -depth 32 grey.tif 2>/dev/null;"
-                                 " test -s grey.tif; }"));
+    Shell(folder,
+          QStringLiteral("convert alpha.pgm -define quantum:format=floating-point -depth 32 grey.pfm && "
+                         "{ convert alpha.pgm -define quantum:format=floating-point -depth 32 grey.tif 2>/dev/null;"
+                         " test -s grey.tif; }"));
     const NetpbmSamples grey = NetpbmRead(folder, QStringLiteral("alpha.pgm"));
     ASSERT_EQ(folder.read(QStringLiteral("grey.pfm")).left(3), QByteArray("Pf\n"));
     struct Case {
@@ -200,7 +203,8 @@ TEST(ImagingPortableMaps, GreyFloatPicturesShowGrey)
         ImageConvert(image.d, ifA8R8G8B8);
         for (int y = 0; y < grey.height; ++y)
             for (int x = 0; x < grey.width; ++x) {
-                const uint32_t v = uint32_t(grey.values[size_t((c.bottomUp ? grey.height - 1 - y : y) * grey.width + x)]);
+                const uint32_t v
+                    = uint32_t(grey.values[size_t((c.bottomUp ? grey.height - 1 - y : y) * grey.width + x)]);
                 ASSERT_EQ(ImageGetPixel32(image.d, x, y).Color, 0xFF000000u | v * 0x010101u) << x << "," << y;
             }
     }
@@ -227,7 +231,8 @@ TEST(ImagingPortableMaps, HeaderAndSampleRules)
         {"P4\n10 1\n\xA5\x80", ifGray8, QByteArray("\x00\xFF\x00\xFF\xFF\x00\xFF\x00\x00\xFF", 10)},
         // Short data leaves the rest zero.
         {"P2\n3 2\n255\n7 8 9", ifGray8, QByteArray("\x07\x08\x09\x00\x00\x00", 6)},
-        {"P7\nWIDTH 1\nHEIGHT 1\nDEPTH 2\nMAXVAL 1\nTUPLTYPE blackandwhite_alpha\nENDHDR\n\x01\x01", ifA8Gray8, "\xFF\xFF"},
+        {"P7\nWIDTH 1\nHEIGHT 1\nDEPTH 2\nMAXVAL 1\nTUPLTYPE blackandwhite_alpha\nENDHDR\n\x01\x01", ifA8Gray8,
+         "\xFF\xFF"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file.toStdString());
@@ -287,8 +292,8 @@ TEST(ImagingPortableMaps, ContentTestsFollowTheMagic)
         QByteArray start;
         const char* extension;
     } cases[] = {
-        {"P1 ", "pbm"}, {"P4\n", "pbm"}, {"P2\t", "pgm"}, {"P5\r", "pgm"}, {"P3 ", "ppm"},
-        {"P6\n", "ppm"}, {"P7\n", "pam"}, {"PF\n", "pfm"}, {"Pf\n", "pfm"}, {"P6x", ""}, {"P8 ", ""},
+        {"P1 ", "pbm"},  {"P4\n", "pbm"}, {"P2\t", "pgm"}, {"P5\r", "pgm"}, {"P3 ", "ppm"}, {"P6\n", "ppm"},
+        {"P7\n", "pam"}, {"PF\n", "pfm"}, {"Pf\n", "pfm"}, {"P6x", ""},     {"P8 ", ""},
     };
     for (const Case& c : cases) {
         TMemoryStream stream(c.start + QByteArray(40, '\0'));

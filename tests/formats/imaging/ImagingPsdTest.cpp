@@ -30,8 +30,8 @@ QByteArray BE32(uint32_t v)
 QByteArray Psd(uint16_t mode, uint16_t depth, uint16_t channels, uint32_t width, uint32_t height,
                const QByteArray& imageData, const QByteArray& colorData = {})
 {
-    return "8BPS" + BE16(1) + QByteArray(6, 0) + BE16(channels) + BE32(height) + BE32(width) + BE16(depth) +
-           BE16(mode) + BE32(uint32_t(colorData.size())) + colorData + BE32(0) + BE32(0) + imageData;
+    return "8BPS" + BE16(1) + QByteArray(6, 0) + BE16(channels) + BE32(height) + BE32(width) + BE16(depth) + BE16(mode)
+        + BE32(uint32_t(colorData.size())) + colorData + BE32(0) + BE32(0) + imageData;
 }
 
 QByteArray Raw(const QByteArray& samples) { return BE16(0) + samples; }
@@ -58,17 +58,12 @@ TEST(ImagingPsd, ReadsWhatIndependentDecodersRead)
         int tolerance;
         bool alpha = true;  // Pillow shows alpha only for exactly four RGB channels
     } cases[] = {
-        {"psd_rgb_raw_2x1.psd", ifR8G8B8, 0},
-        {"psd_rgb_packbits_2x1.psd", ifR8G8B8, 0},
+        {"psd_rgb_raw_2x1.psd", ifR8G8B8, 0},     {"psd_rgb_packbits_2x1.psd", ifR8G8B8, 0},
         {"psd_rgb5.psd", ifA8R8G8B8, 0, false},  // RGB, alpha and one extra channel that is passed over
-        {"psd_gray2.psd", ifA8Gray8, 0, false},
-        {"psd_gray.psd", ifGray8, 0},
-        {"psd_index.psd", ifIndex8, 0},
-        {"psd_magick_rgb.psd", ifR8G8B8, 0},
-        {"psd_magick_rgba.psd", ifA8R8G8B8, 0},
-        {"psd_magick_gray.psd", ifGray8, 0},
-        {"psd_magick_rgb16.psd", ifR16G16B16, 1},
-        {"psd_magick_cmyk.psd", ifA8R8G8B8, 2},
+        {"psd_gray2.psd", ifA8Gray8, 0, false},   {"psd_gray.psd", ifGray8, 0},
+        {"psd_index.psd", ifIndex8, 0},           {"psd_magick_rgb.psd", ifR8G8B8, 0},
+        {"psd_magick_rgba.psd", ifA8R8G8B8, 0},   {"psd_magick_gray.psd", ifGray8, 0},
+        {"psd_magick_rgb16.psd", ifR16G16B16, 1}, {"psd_magick_cmyk.psd", ifA8R8G8B8, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fixture);
@@ -116,7 +111,11 @@ TEST(ImagingPsd, SamplesLandInTheirSlots)
     QByteArray rows = BE16(1);
     for (int i = 0; i < 5; ++i)
         rows += BE16(3);
-    rows += QByteArray::fromHex("010102" "010304" "010506" "010708" "010909");
+    rows += QByteArray::fromHex("010102"
+                                "010304"
+                                "010506"
+                                "010708"
+                                "010909");
     Image five;
     ASSERT_TRUE(LoadBytes(Psd(3, 8, 5, 2, 1, rows), five.d));
     ASSERT_EQ(five.d.Format, ifA8R8G8B8);

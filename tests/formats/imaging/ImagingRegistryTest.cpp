@@ -14,12 +14,24 @@ TEST(ImagingRegistry, FormatsInTheirOrderWithNamesAndMasks)
 {
     RegisterImaging();
     // Every registered format stands in the library's fixed detection order.
-    const QStringList order = {
-        "X Window Pixmap",      "ZSoft Paintbrush Image", "Photoshop Image",  "Tagged Image File Format",
-        "JPEG 2000 Image",      "Portable Bit Map",       "Portable Gray Map", "Portable Pixel Map",
-        "Portable Arbitrary Map", "Portable Float Map",   "Truevision Targa Image", "DirectDraw Surface",
-        "Graphics Interchange Format", "Joint Photographic Experts Group Image", "Portable Network Graphics",
-        "Multiple Network Graphics", "JPEG Network Graphics", "Windows Bitmap Image"};
+    const QStringList order = {"X Window Pixmap",
+                               "ZSoft Paintbrush Image",
+                               "Photoshop Image",
+                               "Tagged Image File Format",
+                               "JPEG 2000 Image",
+                               "Portable Bit Map",
+                               "Portable Gray Map",
+                               "Portable Pixel Map",
+                               "Portable Arbitrary Map",
+                               "Portable Float Map",
+                               "Truevision Targa Image",
+                               "DirectDraw Surface",
+                               "Graphics Interchange Format",
+                               "Joint Photographic Experts Group Image",
+                               "Portable Network Graphics",
+                               "Multiple Network Graphics",
+                               "JPEG Network Graphics",
+                               "Windows Bitmap Image"};
     QStringList names;
     for (int32_t i = 0; i < FormatRegistryCount(); ++i)
         names << FormatRegistryAt(i)->Name();
@@ -28,19 +40,22 @@ TEST(ImagingRegistry, FormatsInTheirOrderWithNamesAndMasks)
         EXPECT_GT(order.indexOf(name), last) << name.toStdString();
         last = order.indexOf(name);
     }
-    for (const char* name : {"X Window Pixmap", "ZSoft Paintbrush Image", "Photoshop Image", "Tagged Image File Format", "JPEG 2000 Image", "Portable Bit Map",
-                             "Portable Gray Map", "Portable Pixel Map", "Portable Arbitrary Map", "Portable Float Map",
-                             "Truevision Targa Image", "DirectDraw Surface", "Graphics Interchange Format",
-                             "Joint Photographic Experts Group Image", "Portable Network Graphics",
-                             "Multiple Network Graphics", "JPEG Network Graphics", "Windows Bitmap Image"})
+    for (const char* name :
+         {"X Window Pixmap", "ZSoft Paintbrush Image", "Photoshop Image", "Tagged Image File Format", "JPEG 2000 Image",
+          "Portable Bit Map", "Portable Gray Map", "Portable Pixel Map", "Portable Arbitrary Map", "Portable Float Map",
+          "Truevision Targa Image", "DirectDraw Surface", "Graphics Interchange Format",
+          "Joint Photographic Experts Group Image", "Portable Network Graphics", "Multiple Network Graphics",
+          "JPEG Network Graphics", "Windows Bitmap Image"})
         EXPECT_TRUE(names.contains(QString::fromLatin1(name))) << name;
     EXPECT_EQ(FormatRegistryAt(FormatRegistryCount()), nullptr);
     TImageFileFormat* bmp = FormatRegistryFindByClass<TBitmapFileFormat>();
     EXPECT_EQ(bmp->Extensions(), QStringList({QStringLiteral("bmp"), QStringLiteral("dib")}));
     EXPECT_EQ(FormatRegistryFindByExt(QStringLiteral("DIB")), bmp);
     EXPECT_EQ(FormatRegistryFindByExt(QStringLiteral("jpc"))->Name(), QStringLiteral("JPEG 2000 Image"));
-    EXPECT_EQ(FormatRegistryFindByExt(QStringLiteral("pdd"))->Extensions(), QStringList({QStringLiteral("psd"), QStringLiteral("pdd")}));
-    EXPECT_EQ(FormatRegistryFindByExt(QStringLiteral("TIFF"))->Extensions(), QStringList({QStringLiteral("tif"), QStringLiteral("tiff")}));
+    EXPECT_EQ(FormatRegistryFindByExt(QStringLiteral("pdd"))->Extensions(),
+              QStringList({QStringLiteral("psd"), QStringLiteral("pdd")}));
+    EXPECT_EQ(FormatRegistryFindByExt(QStringLiteral("TIFF"))->Extensions(),
+              QStringList({QStringLiteral("tif"), QStringLiteral("tiff")}));
     EXPECT_TRUE(FormatRegistryFindByClass<TTargaFileFormat>()->MatchesFileName(QStringLiteral("C:\\Photos\\A.TGA")));
 
     // The picture holder: the all-in-one class for every extension, then the classes of single formats.
@@ -51,12 +66,14 @@ TEST(ImagingRegistry, FormatsInTheirOrderWithNamesAndMasks)
     // The all-in-one class takes the formats' extensions from the last registered format to the first.
     const QString jpeg = QStringLiteral(" Joint Photographic Experts Group Image");
     QStringList expected;
-    for (const char* ext : {"bmp", "dib", "jng", "mng", "png", "jpg", "jpeg", "jfif", "jpe", "jif", "gif", "dds", "tga",
-                            "pfm", "pam", "ppm", "pgm", "pbm", "jp2", "j2k", "j2c", "jpx", "jpc", "tif", "tiff", "psd",
-                            "pdd", "pcx", "xpm"})
+    for (const char* ext :
+         {"bmp", "dib", "jng", "mng", "png", "jpg", "jpeg", "jfif", "jpe", "jif",  "gif", "dds", "tga", "pfm", "pam",
+          "ppm", "pgm", "pbm", "jp2", "j2k", "j2c", "jpx",  "jpc",  "tif", "tiff", "psd", "pdd", "pcx", "xpm"})
         expected << QString::fromLatin1(ext) + QStringLiteral(" TImagingGraphic Imaging Graphic AllInOne");
-    expected << QStringLiteral("tga TImagingTarga Truevision Targa Image") << QStringLiteral("dds TImagingDDS DirectDraw Surface")
-             << QStringLiteral("jng TImagingJNG JPEG Network Graphics") << QStringLiteral("mng TImagingMNG Multiple Network Graphics")
+    expected << QStringLiteral("tga TImagingTarga Truevision Targa Image")
+             << QStringLiteral("dds TImagingDDS DirectDraw Surface")
+             << QStringLiteral("jng TImagingJNG JPEG Network Graphics")
+             << QStringLiteral("mng TImagingMNG Multiple Network Graphics")
              << QStringLiteral("gif TImagingGIF Graphics Interchange Format")
              << QStringLiteral("png TImagingPNG Portable Network Graphics");
     for (const char* ext : {"jpg", "jpeg", "jfif", "jpe", "jif"})
@@ -81,7 +98,8 @@ TEST(ImagingRegistry, DetectionGoesByContent)
         {"tga_gray.tga", "noext", "tga"},
     };
     for (const Case& c : cases) {
-        const QString path = WriteTemp(dir.path(), QString::fromLatin1(c.savedAs), FixtureBytes(QString::fromLatin1(c.fixture)));
+        const QString path
+            = WriteTemp(dir.path(), QString::fromLatin1(c.savedAs), FixtureBytes(QString::fromLatin1(c.fixture)));
         EXPECT_EQ(DetectFileFormat(path), QString::fromLatin1(c.detected)) << c.fixture;
         TMemoryStream stream(FixtureBytes(QString::fromLatin1(c.fixture)));
         EXPECT_EQ(DetectStreamFormat(stream), QString::fromLatin1(c.detected)) << c.fixture;
@@ -124,9 +142,10 @@ TEST(ImagingRegistry, EmptyUnknownAndDamagedStreams)
         ImageLoadFromStream(stream, image.d);
         ADD_FAILURE();
     } catch (const EImagingError& e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("Error while loading images from stream %1 (file format: bmp). "
-                                              "Exception Message: Unsupported bit count 7.")
-                                   .arg(PointerText(&stream)));
+        EXPECT_EQ(e.Message(),
+                  QStringLiteral("Error while loading images from stream %1 (file format: bmp). "
+                                 "Exception Message: Unsupported bit count 7.")
+                      .arg(PointerText(&stream)));
     }
     EXPECT_EQ(stream.Position(), 0);
 }

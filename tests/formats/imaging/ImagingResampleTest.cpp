@@ -235,9 +235,8 @@ TEST(ImagingStretchRect, RectanglesAndClipping)
     struct Refused {
         int32_t sx, sy, sw, sh, dx, dy, dw, dh;
     } refused[] = {
-        {0, 0, 0, 1, 0, 0, 4, 1},  {0, 0, 8, 1, 0, 0, 0, 1},  {0, 0, -8, 1, 0, 0, 4, 1},
-        {0, 0, 8, 1, 0, 0, 4, -1}, {8, 0, 4, 1, 0, 0, 4, 1},  {0, 0, 8, 1, 4, 0, 4, 1},
-        {0, 0, 8, 1, -9, 0, 4, 1}, {-20, 0, 8, 1, 0, 0, 4, 1},
+        {0, 0, 0, 1, 0, 0, 4, 1}, {0, 0, 8, 1, 0, 0, 0, 1}, {0, 0, -8, 1, 0, 0, 4, 1}, {0, 0, 8, 1, 0, 0, 4, -1},
+        {8, 0, 4, 1, 0, 0, 4, 1}, {0, 0, 8, 1, 4, 0, 4, 1}, {0, 0, 8, 1, -9, 0, 4, 1}, {-20, 0, 8, 1, 0, 0, 4, 1},
     };
     for (const Refused& r : refused) {
         Image dest(4, 1, ifGray8);
@@ -272,7 +271,8 @@ TEST(ImagingOperations, ReplaceColorInsideTheRectangleOnly)
         ImageReplaceColor(image.d, 0, 0, 1, 1, from, nullptr);
         ADD_FAILURE() << "no error";
     } catch (const EImagingError& e) {
-        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Error while replacing colors in rectangle X:0 Y:0 W:1 H:1 of image Image @")))
+        EXPECT_TRUE(e.Message().startsWith(
+            QStringLiteral("Error while replacing colors in rectangle X:0 Y:0 W:1 H:1 of image Image @")))
             << e.Message().toStdString();
     }
 }
@@ -285,7 +285,8 @@ TEST(ImagingOperations, ResizeErrors)
             ImageResize(image.d, size.first, size.second, rfNearest);
             ADD_FAILURE() << "no error";
         } catch (const EImagingError& e) {
-            EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Error while resizing image.  Image @"))) << e.Message().toStdString();
+            EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Error while resizing image.  Image @")))
+                << e.Message().toStdString();
         }
         EXPECT_EQ(image.d.Width, 2);
     }
@@ -319,12 +320,13 @@ TEST(ImagingStretchRect, NearestMatchesImageMagickSample)
             const QRgb c = pattern.At(x, y);
             ImageSetPixel32(source.d, x, y, Color32{0xFF000000u | c});
         }
-    const std::pair<int32_t, int32_t> sizes[] = {{16, 8}, {32, 12}, {20, 6}, {40, 24}, {10, 16}, {4, 3}, {5, 2}, {8, 4}};
+    const std::pair<int32_t, int32_t> sizes[]
+        = {{16, 8}, {32, 12}, {20, 6}, {40, 24}, {10, 16}, {4, 3}, {5, 2}, {8, 4}};
     for (const auto& [dw, dh] : sizes) {
-        const QByteArray out = RunTool(QStringLiteral("convert"),
-                                       {input, QStringLiteral("-define"), QStringLiteral("sample:offset=1"),
-                                        QStringLiteral("-sample"), QStringLiteral("%1x%2!").arg(dw).arg(dh),
-                                        QStringLiteral("ppm:-")});
+        const QByteArray out
+            = RunTool(QStringLiteral("convert"),
+                      {input, QStringLiteral("-define"), QStringLiteral("sample:offset=1"), QStringLiteral("-sample"),
+                       QStringLiteral("%1x%2!").arg(dw).arg(dh), QStringLiteral("ppm:-")});
         const RgbImage oracle = ParsePpm(out);
         ASSERT_EQ(oracle.width, dw);
         Image dest(dw, dh, ifR8G8B8);
@@ -349,12 +351,11 @@ TEST(ImagingStretchRect, FloatBilinearEnlargingMatchesPillow)
     for (int32_t i = 0; i < sw * sh; ++i)
         values.push_back(float((i * 37) % 101) / 100.0f);
     std::memcpy(source.d.Bits, values.data(), values.size() * 4);
-    const QString script = QStringLiteral(
-        "import sys\n"
-        "from PIL import Image\n"
-        "data = sys.stdin.buffer.read()\n"
-        "im = Image.frombytes('F', (%1, %2), data)\n"
-        "sys.stdout.buffer.write(im.resize((%3, %4), Image.BILINEAR).tobytes())\n")
+    const QString script = QStringLiteral("import sys\n"
+                                          "from PIL import Image\n"
+                                          "data = sys.stdin.buffer.read()\n"
+                                          "im = Image.frombytes('F', (%1, %2), data)\n"
+                                          "sys.stdout.buffer.write(im.resize((%3, %4), Image.BILINEAR).tobytes())\n")
                                .arg(sw)
                                .arg(sh)
                                .arg(dw)

@@ -34,11 +34,17 @@ TEST(ImagingTarga, MatchesAnIndependentDecoder)
         const char* file;
         DataFormat format;
     } cases[] = {
-        {"tga24_bottomup.tga", ifR8G8B8}, {"tga24_topdown.tga", ifR8G8B8},  {"tga32_rle.tga", ifA8R8G8B8},
-        {"tga32_rle_topdown.tga", ifA8R8G8B8}, {"tga_gray.tga", ifGray8}, {"tga_gray_rle.tga", ifGray8},
-        {"tga_mapped.tga", ifIndex8},     {"tga_mapped_rle.tga", ifIndex8},
+        {"tga24_bottomup.tga", ifR8G8B8},
+        {"tga24_topdown.tga", ifR8G8B8},
+        {"tga32_rle.tga", ifA8R8G8B8},
+        {"tga32_rle_topdown.tga", ifA8R8G8B8},
+        {"tga_gray.tga", ifGray8},
+        {"tga_gray_rle.tga", ifGray8},
+        {"tga_mapped.tga", ifIndex8},
+        {"tga_mapped_rle.tga", ifIndex8},
         // Stored right to left: the same pictures as tga24_bottomup and tga_gray.
-        {"tga24_right_to_left.tga", ifR8G8B8}, {"tga_gray_right_to_left.tga", ifGray8},
+        {"tga24_right_to_left.tga", ifR8G8B8},
+        {"tga_gray_right_to_left.tga", ifGray8},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -92,12 +98,14 @@ TEST(ImagingTarga, ColourMaps)
         ASSERT_EQ(empty.d.Palette[i].Color, 0u);
 
     Image sixteen;
-    ASSERT_TRUE(LoadBytes(MakeTga(1, 1, 1, 8, 0x20, QByteArray("\x01", 1), 1, 2, 16, QByteArray("\x00\x00\x1F\x7C", 4)), sixteen.d));
+    ASSERT_TRUE(LoadBytes(MakeTga(1, 1, 1, 8, 0x20, QByteArray("\x01", 1), 1, 2, 16, QByteArray("\x00\x00\x1F\x7C", 4)),
+                          sixteen.d));
     EXPECT_EQ(sixteen.d.Palette[1].Color, 0xFFF800F8u);
 
     // A map of other images is skipped; a map with 0-bit entries is refused.
     Image skipped;
-    ASSERT_TRUE(LoadBytes(MakeTga(3, 2, 1, 8, 0x20, QByteArray("\x10\x20", 2), 1, 2, 24, QByteArray(6, '\x7F')), skipped.d));
+    ASSERT_TRUE(
+        LoadBytes(MakeTga(3, 2, 1, 8, 0x20, QByteArray("\x10\x20", 2), 1, 2, 24, QByteArray(6, '\x7F')), skipped.d));
     EXPECT_EQ(QByteArray(reinterpret_cast<char*>(skipped.d.Bits), 2), QByteArray("\x10\x20", 2));
     EXPECT_THROW(LoadBytes(MakeTga(1, 2, 1, 8, 0x20, QByteArray(2, 0), 1, 40, 0), image.d), EImagingError);
 }
@@ -148,7 +156,7 @@ TEST(ImagingTarga, WritesHeadersAndRoundTrips)
         DataFormat format;
         int type, rleType, descriptor, mapType;
     } cases[] = {
-        {ifA8R8G8B8, 2, 10, 0x28, 0}, {ifIndex8, 1, 9, 0x20, 1}, {ifGray8, 3, 11, 0x20, 0},
+        {ifA8R8G8B8, 2, 10, 0x28, 0}, {ifIndex8, 1, 9, 0x20, 1},    {ifGray8, 3, 11, 0x20, 0},
         {ifR8G8B8, 2, 10, 0x20, 0},   {ifA1R5G5B5, 2, 10, 0x21, 0},
     };
     for (const Case& c : cases)

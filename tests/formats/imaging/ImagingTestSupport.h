@@ -103,7 +103,8 @@ inline void ExpectMatchesOracle(const TImageData& image, const QByteArray& rgba,
             }
             for (int k = 0; k < 4; ++k)
                 if (got[k] != expect[k] && ++mismatches <= 5)
-                    ADD_FAILURE() << "pixel " << x << "," << y << " channel " << k << ": " << got[k] << " != " << expect[k];
+                    ADD_FAILURE() << "pixel " << x << "," << y << " channel " << k << ": " << got[k]
+                                  << " != " << expect[k];
         }
     EXPECT_EQ(mismatches, 0);
 }

@@ -55,17 +55,10 @@ TEST(ImagingTiff, ReadsWhatPillowReads)
         DataFormat format;
         int tolerance;
     } cases[] = {
-        {"tif_rgb_lzw.tif", ifR8G8B8, 0},
-        {"tif_rgb_raw.tif", ifR8G8B8, 0},
-        {"tif_rgba_deflate.tif", ifA8R8G8B8, 0},
-        {"tif_palette.tif", ifIndex8, 0},
-        {"tif_pages.tif", ifR8G8B8, 0},  // the picture shows page 1
-        {"tif_g4.tif", ifA8R8G8B8, 0},
-        {"tif_minwhite.tif", ifA8R8G8B8, 0},
-        {"tif_cmyk.tif", ifA8R8G8B8, 2},
-        {"tif_planar.tif", ifA8R8G8B8, 0},
-        {"tif_tiled.tif", ifA8R8G8B8, 0},
-        {"tif_jpeg.tif", ifA8R8G8B8, 2},
+        {"tif_rgb_lzw.tif", ifR8G8B8, 0},  {"tif_rgb_raw.tif", ifR8G8B8, 0},    {"tif_rgba_deflate.tif", ifA8R8G8B8, 0},
+        {"tif_palette.tif", ifIndex8, 0},  {"tif_pages.tif", ifR8G8B8, 0},  // the picture shows page 1
+        {"tif_g4.tif", ifA8R8G8B8, 0},     {"tif_minwhite.tif", ifA8R8G8B8, 0}, {"tif_cmyk.tif", ifA8R8G8B8, 2},
+        {"tif_planar.tif", ifA8R8G8B8, 0}, {"tif_tiled.tif", ifA8R8G8B8, 0},    {"tif_jpeg.tif", ifA8R8G8B8, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fixture);
@@ -93,8 +86,9 @@ TEST(ImagingTiff, TiledPicturesWithAlphaKeepTheirColours)
     for (const char* tile : {"16", "32"}) {
         SCOPED_TRACE(tile);
         const QString tiled = dir.filePath(QStringLiteral("tiled%1.tif").arg(QLatin1String(tile)));
-        RunTool(QStringLiteral("tiffcp"), {QStringLiteral("-t"), QStringLiteral("-w"), QLatin1String(tile), QStringLiteral("-l"),
-                                           QLatin1String(tile), FixturePath(QStringLiteral("tif_rgba_deflate.tif")), tiled});
+        RunTool(QStringLiteral("tiffcp"),
+                {QStringLiteral("-t"), QStringLiteral("-w"), QLatin1String(tile), QStringLiteral("-l"),
+                 QLatin1String(tile), FixturePath(QStringLiteral("tif_rgba_deflate.tif")), tiled});
         QFile file(tiled);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         Image striped, fromTiles;
@@ -173,12 +167,9 @@ TEST(ImagingTiff, EachCompressionReadsBackInPillow)
         int32_t option;
         const char* pillowName;
     } cases[] = {
-        {TTiffFileFormat::CompressionNone, "raw"},
-        {TTiffFileFormat::CompressionLZW, "tiff_lzw"},
-        {TTiffFileFormat::CompressionPackBits, "packbits"},
-        {TTiffFileFormat::CompressionDeflate, "tiff_adobe_deflate"},
-        {TTiffFileFormat::CompressionJPEG, "jpeg"},
-        {9, "tiff_lzw"},  // out of range: LZW
+        {TTiffFileFormat::CompressionNone, "raw"},          {TTiffFileFormat::CompressionLZW, "tiff_lzw"},
+        {TTiffFileFormat::CompressionPackBits, "packbits"}, {TTiffFileFormat::CompressionDeflate, "tiff_adobe_deflate"},
+        {TTiffFileFormat::CompressionJPEG, "jpeg"},         {9, "tiff_lzw"},  // out of range: LZW
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.option);
@@ -210,9 +201,8 @@ TEST(ImagingTiff, EveryWrittenFormatReadsBack)
 {
     RegisterImaging();
     QTemporaryDir dir;
-    for (const DataFormat format : {ifIndex8, ifGray8, ifA8Gray8, ifGray16, ifGray32, ifA16Gray16, ifR8G8B8,
-                                    ifA8R8G8B8, ifR16G16B16, ifA16R16G16B16, ifR32F, ifA32R32G32B32F, ifR16F,
-                                    ifA16R16G16B16F}) {
+    for (const DataFormat format : {ifIndex8, ifGray8, ifA8Gray8, ifGray16, ifGray32, ifA16Gray16, ifR8G8B8, ifA8R8G8B8,
+                                    ifR16G16B16, ifA16R16G16B16, ifR32F, ifA32R32G32B32F, ifR16F, ifA16R16G16B16F}) {
         SCOPED_TRACE(DataFormatName(format).toStdString());
         Image source(21, 9, format);
         FillPattern(source.d);
@@ -262,7 +252,8 @@ TEST(ImagingTiff, SeveralImagesBecomePages)
     ImageArrayRelease(back);
     QTemporaryDir dir;
     WriteTemp(dir.path(), QStringLiteral("p.tif"), stream.Bytes());
-    EXPECT_EQ(RunTool(QStringLiteral("tiffinfo"), {dir.filePath(QStringLiteral("p.tif"))}).count("TIFF Directory at"), 2);
+    EXPECT_EQ(RunTool(QStringLiteral("tiffinfo"), {dir.filePath(QStringLiteral("p.tif"))}).count("TIFF Directory at"),
+              2);
 }
 
 // What the picture-saving road writes for ".tif" and ".psd": a 24-bit bitmap
@@ -301,17 +292,15 @@ TEST(ImagingTiff, PictureHolderOpensTiffAndPsdByContent)
         const char* name;
         int width;
     } cases[] = {
-        {"tif_rgb_lzw.tif", "a.tif", 37},
-        {"tif_tiled.tif", "b.tiff", 37},
-        {"psd_magick_rgba.psd", "c.psd", 37},
-        {"psd_index.psd", "d.pdd", 37},
-        {"bmp24.bmp", "e.tif", 13},  // a ".tif" holding BMP data still opens
+        {"tif_rgb_lzw.tif", "a.tif", 37}, {"tif_tiled.tif", "b.tiff", 37}, {"psd_magick_rgba.psd", "c.psd", 37},
+        {"psd_index.psd", "d.pdd", 37},   {"bmp24.bmp", "e.tif", 13},  // a ".tif" holding BMP data still opens
         {"psd_gray.psd", "f.tif", 37},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fixture);
         TPicture picture;
-        picture.LoadFromFile(WriteTemp(dir.path(), QString::fromLatin1(c.name), FixtureBytes(QString::fromLatin1(c.fixture))));
+        picture.LoadFromFile(
+            WriteTemp(dir.path(), QString::fromLatin1(c.name), FixtureBytes(QString::fromLatin1(c.fixture))));
         auto* bitmap = dynamic_cast<TBitmap*>(picture.Graphic());
         ASSERT_NE(bitmap, nullptr);
         EXPECT_EQ(bitmap->Width(), c.width);

@@ -58,7 +58,8 @@ TEST(ImagingXpm, WrittenFilesReadBackInImageMagick)
         }
         const QByteArray bytes = SaveBytes(QStringLiteral("xpm"), image.d);
         EXPECT_TRUE(bytes.startsWith("/* XPM */\r\nstatic char *graphic[] = {\r\n"));
-        EXPECT_TRUE(bytes.contains(QStringLiteral("\"%1 2 %2 %3\", \r\n").arg(c.colours).arg(c.colours).arg(c.charsPerPixel).toLatin1()));
+        EXPECT_TRUE(bytes.contains(
+            QStringLiteral("\"%1 2 %2 %3\", \r\n").arg(c.colours).arg(c.colours).arg(c.charsPerPixel).toLatin1()));
         EXPECT_TRUE(bytes.endsWith("\"\r\n};\r\n"));
         folder.write(QStringLiteral("ours.xpm"), bytes);
         const QByteArray oracle = Shell(folder, QStringLiteral("convert ours.xpm -depth 8 rgba:-"));
@@ -82,7 +83,7 @@ TEST(ImagingXpm, ColoursRowsAndComments)
                             "\"a c #FF8000\",\n"
                             "\"b c Navy\",\n"
                             "\"b c #FFFFFF\",\n"  // the first definition of b counts
-                            "\"c c orange\",\n"  // an X11 name
+                            "\"c c orange\",\n"   // an X11 name
                             "\"d c #f80\",\n"
                             "\"e c #123456789ABC\",\n"
                             "some line without quotes\n"
@@ -106,8 +107,8 @@ TEST(ImagingXpm, ColourNamesOutsideTheTableAreX11Names)
     // netpbm reading the same file with the system's X11 colour database.
     RegisterImaging();
     TempFolder folder;
-    const QList<QByteArray> names = {"gray50", "grey", "LightGoldenrod", "DARKSLATEGRAY4", "orange", "NavajoWhite",
-                                     "lightgrey", "SteelBlue3", "Gray", "green"};
+    const QList<QByteArray> names = {"gray50",      "grey",      "LightGoldenrod", "DARKSLATEGRAY4", "orange",
+                                     "NavajoWhite", "lightgrey", "SteelBlue3",     "Gray",           "green"};
     QList<QByteArray> lines;
     QByteArray row;
     for (qsizetype i = 0; i < names.size(); ++i) {
@@ -115,9 +116,11 @@ TEST(ImagingXpm, ColourNamesOutsideTheTableAreX11Names)
         row += char('a' + i);
     }
     lines.append(row);
-    const QByteArray text = Xpm(QByteArray::number(names.size()) + " 1 " + QByteArray::number(names.size()) + " 1", lines);
+    const QByteArray text
+        = Xpm(QByteArray::number(names.size()) + " 1 " + QByteArray::number(names.size()) + " 1", lines);
     folder.write(QStringLiteral("names.xpm"), text);
-    const QByteArray oracle = Shell(folder, QStringLiteral("RGBDEF=/usr/share/X11/rgb.txt xpmtoppm names.xpm | ppmtoppm"));
+    const QByteArray oracle
+        = Shell(folder, QStringLiteral("RGBDEF=/usr/share/X11/rgb.txt xpmtoppm names.xpm | ppmtoppm"));
     const QByteArray rgb = oracle.right(names.size() * 3);
     Image image;
     ASSERT_TRUE(LoadBytes(text, image.d));

@@ -21,7 +21,8 @@ inline QByteArray RunPython(const QString& folder, const QString& program, const
 }
 
 // Runs a program in a folder; its standard output and error together.
-inline QString RunIn(const QString& folder, const QString& program, const QStringList& arguments, int* exitCode = nullptr)
+inline QString RunIn(const QString& folder, const QString& program, const QStringList& arguments,
+                     int* exitCode = nullptr)
 {
     QProcess process;
     process.setWorkingDirectory(folder);

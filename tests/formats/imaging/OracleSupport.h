@@ -33,7 +33,8 @@ inline QByteArray PillowRgba(const QString& path)
 inline QByteArray MagickRgba(const QString& path)
 {
     return RunTool(QStringLiteral("convert"),
-                   {path.endsWith(QLatin1Char(']')) ? path : path + QStringLiteral("[0]"), QStringLiteral("-depth"), QStringLiteral("8"), QStringLiteral("rgba:-")});
+                   {path.endsWith(QLatin1Char(']')) ? path : path + QStringLiteral("[0]"), QStringLiteral("-depth"),
+                    QStringLiteral("8"), QStringLiteral("rgba:-")});
 }
 
 // Every channel of every pixel within tolerance of the oracle's RGBA bytes.
@@ -48,7 +49,8 @@ inline void ExpectWithin(const TImageData& image, const QByteArray& rgba, int to
             const int got[4] = {c.R, c.G, c.B, c.A};
             for (int k = 0; k < (compareAlpha ? 4 : 3); ++k)
                 if (std::abs(got[k] - o[k]) > tolerance && ++mismatches <= 5)
-                    ADD_FAILURE() << "pixel " << x << "," << y << " channel " << k << ": " << got[k] << " vs " << int(o[k]);
+                    ADD_FAILURE() << "pixel " << x << "," << y << " channel " << k << ": " << got[k] << " vs "
+                                  << int(o[k]);
         }
     EXPECT_EQ(mismatches, 0);
 }

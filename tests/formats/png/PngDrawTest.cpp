@@ -36,7 +36,10 @@ TBitmap Filled(int width, int height, TColor color, TPixelFormat format = pf24bi
 // and grey 200 at alpha 64.
 QByteArray Rgba2x2()
 {
-    return Png(2, 2, 8, 6, QByteArray("\0\xff\0\0\xff\0\xff\0\0" "\0\0\0\xff\x80\xc8\xc8\xc8\x40", 18));
+    return Png(2, 2, 8, 6,
+               QByteArray("\0\xff\0\0\xff\0\xff\0\0"
+                          "\0\0\0\xff\x80\xc8\xc8\xc8\x40",
+                          18));
 }
 
 // An 8-bit paletted picture of 3 x 1 with indices 0, 5, 1 and six palette entries.
@@ -117,9 +120,9 @@ TEST(PngPicture, AlphaBlendsWithTheDocumentedFormula)
     TBitmap target = Filled(4, 4, clWhite);
     png.Draw(target.Canvas(), Rect(0, 0, 4, 4));
     auto blend = [](int s, int a) { return uint8_t((s * a + 255 + (255 - a) * 255) / 256); };
-    const TColor expected[2][2] = {{clRed, clWhite},
-                                   {RGB(blend(0, 128), blend(0, 128), blend(255, 128)),
-                                    RGB(blend(200, 64), blend(200, 64), blend(200, 64))}};
+    const TColor expected[2][2]
+        = {{clRed, clWhite},
+           {RGB(blend(0, 128), blend(0, 128), blend(255, 128)), RGB(blend(200, 64), blend(200, 64), blend(200, 64))}};
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 4; ++x)
             EXPECT_EQ(ColorText(target.PixelColor(x, y)), ColorText(expected[y / 2][x / 2])) << x << "," << y;
@@ -183,11 +186,14 @@ TEST(PngPicture, PixelAtGivesTheDrawnColourUnderAGamma)
         std::vector<TColor> stored;  // the file's colours of the row
     };
     const Case cases[] = {
-        {"palette", Png(4, 1, 8, 3, QByteArray("\0\3\0\2\1", 5), gama + Chunk("PLTE", palette)),
+        {"palette",
+         Png(4, 1, 8, 3, QByteArray("\0\3\0\2\1", 5), gama + Chunk("PLTE", palette)),
          {RGB(180, 100, 105), RGB(0, 100, 255), RGB(120, 100, 155), RGB(60, 100, 205)}},
-        {"grey", Png(4, 1, 8, 0, QByteArray("\0\x10\x80\xc8\xff", 5), gama),
+        {"grey",
+         Png(4, 1, 8, 0, QByteArray("\0\x10\x80\xc8\xff", 5), gama),
          {RGB(16, 16, 16), RGB(128, 128, 128), RGB(200, 200, 200), RGB(255, 255, 255)}},
-        {"rgb", Png(2, 1, 8, 2, QByteArray("\0\x10\x80\xc8\x40\x00\xff", 7), gama),
+        {"rgb",
+         Png(2, 1, 8, 2, QByteArray("\0\x10\x80\xc8\x40\x00\xff", 7), gama),
          {RGB(16, 128, 200), RGB(64, 0, 255)}},
     };
     for (const Case& c : cases) {
@@ -271,7 +277,8 @@ TEST(PngPicture, ChangeSizeKeepsTheTopLeft)
     EXPECT_EQ(png.Width(), 3);
     EXPECT_EQ(png.Height(), 4);
     EXPECT_EQ(png.PixelAt(0, 0), clRed);
-    EXPECT_EQ(png.HeaderChunk().AlphaPlane, std::vector<uint8_t>({255, 0, 255, 128, 64, 255, 255, 255, 255, 255, 255, 255}));
+    EXPECT_EQ(png.HeaderChunk().AlphaPlane,
+              std::vector<uint8_t>({255, 0, 255, 128, 64, 255, 255, 255, 255, 255, 255, 255}));
     png.SetWidth(1);
     EXPECT_EQ(png.Width(), 1);
     EXPECT_EQ(png.PixelAt(0, 1), RGB(0, 0, 255));
@@ -351,4 +358,4 @@ TEST(PngPicture, PictureHolderLoadsPngFilesThroughTheClass)
     EXPECT_THROW(damaged.LoadFromFile(ToDrivePath(Fixture(QStringLiteral("truncated.png")))), EPngUnexpectedEnd);
 }
 
-} // namespace
+}  // namespace

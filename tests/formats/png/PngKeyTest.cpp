@@ -26,10 +26,7 @@ TBitmap DrawnOverBlue(const QByteArray& file)
     return target;
 }
 
-QByteArray Be16(int v)
-{
-    return QByteArray(1, char(v >> 8)) + char(v & 0xFF);
-}
+QByteArray Be16(int v) { return QByteArray(1, char(v >> 8)) + char(v & 0xFF); }
 
 struct KeyCase {
     const char* what;
@@ -40,21 +37,24 @@ struct KeyCase {
 TEST(PngKey, HidesOnlyThePixelsThatCarryTheKey)
 {
     // Palette entries 0 and 2 share a colour; only entry 0 is clear.
-    const QByteArray palette("\xff\0\0" "\0\xff\0" "\xff\0\0", 9);
-    const QByteArray byIndex = Png(3, 1, 8, 3, QByteArray("\0\0\1\2", 4),
-                                   Chunk("PLTE", palette) + Chunk("tRNS", QByteArray("\0", 1)));
+    const QByteArray palette("\xff\0\0"
+                             "\0\xff\0"
+                             "\xff\0\0",
+                             9);
+    const QByteArray byIndex
+        = Png(3, 1, 8, 3, QByteArray("\0\0\1\2", 4), Chunk("PLTE", palette) + Chunk("tRNS", QByteArray("\0", 1)));
     // 16-bit grey: 0x1234 is the key, 0x12FF shares its high byte.
-    const QByteArray grey16 = Png(2, 1, 16, 0, QByteArray("\0", 1) + Be16(0x1234) + Be16(0x12FF),
-                                  Chunk("tRNS", Be16(0x1234)));
+    const QByteArray grey16
+        = Png(2, 1, 16, 0, QByteArray("\0", 1) + Be16(0x1234) + Be16(0x12FF), Chunk("tRNS", Be16(0x1234)));
     // 16-bit RGB: the key (0x1000, 0x2000, 0x3000) and a colour one low byte off.
     const QByteArray rgb16 = Png(2, 1, 16, 2,
-                                 QByteArray("\0", 1) + Be16(0x1000) + Be16(0x2000) + Be16(0x3000) + Be16(0x1000) +
-                                     Be16(0x2000) + Be16(0x3001),
+                                 QByteArray("\0", 1) + Be16(0x1000) + Be16(0x2000) + Be16(0x3000) + Be16(0x1000)
+                                     + Be16(0x2000) + Be16(0x3001),
                                  Chunk("tRNS", Be16(0x1000) + Be16(0x2000) + Be16(0x3000)));
     // With this gamma, 254 looks up to 255: white 254 must not take the key white 255.
-    const QByteArray gamma = Png(2, 1, 8, 2, QByteArray("\0\xff\xff\xff\xfe\xfe\xfe", 7),
-                                 Chunk("gAMA", QByteArray("\0\x01\x86\xa0", 4)) +
-                                     Chunk("tRNS", Be16(255) + Be16(255) + Be16(255)));
+    const QByteArray gamma
+        = Png(2, 1, 8, 2, QByteArray("\0\xff\xff\xff\xfe\xfe\xfe", 7),
+              Chunk("gAMA", QByteArray("\0\x01\x86\xa0", 4)) + Chunk("tRNS", Be16(255) + Be16(255) + Be16(255)));
     // 2-bit grey: sample 1 is the key, 2 is not.
     const QByteArray grey2 = Png(2, 1, 2, 0, QByteArray("\0\x60", 2), Chunk("tRNS", Be16(1)));
     const KeyCase cases[] = {
@@ -111,8 +111,8 @@ TEST(PngRead, CompressedDataBeyondThePictureIsIgnored)
             rows += char(y * 40 + x * 9);
     }
     const QByteArray packed = Deflate(rows + QByteArray(13, '\x11'));
-    const QByteArray file = Signature() + Ihdr(4, 3, 8, 2) + Chunk("IDAT", packed.left(10)) +
-                            Chunk("IDAT", packed.mid(10)) + Chunk("IEND", {});
+    const QByteArray file = Signature() + Ihdr(4, 3, 8, 2) + Chunk("IDAT", packed.left(10))
+        + Chunk("IDAT", packed.mid(10)) + Chunk("IEND", {});
     TPNGObject png;
     Load(png, file);
     const Decoded oracle = LibpngDecode(Png(4, 3, 8, 2, rows));
@@ -174,4 +174,4 @@ TEST(PngClipboard, ExchangesPicturesThroughBitmaps)
     EXPECT_THROW(loaded.LoadFromClipboardFormat(CF_ENHMETAFILE, source.ToDIB(), {}), EInvalidGraphic);
 }
 
-} // namespace
+}  // namespace

@@ -36,17 +36,14 @@ std::array<uint8_t, 4> Shown(const TPNGObject& png, int x, int y)
     uint8_t alpha = 255;
     const auto* trns = png.ChunkList.FindChunk<TChunktRNS>();
     switch (png.TransparencyKind()) {
-    case TPNGTransparencyKind::KeyColor:
-        alpha = c == png.TransparentKeyColor() ? 0 : 255;
-        break;
+    case TPNGTransparencyKind::KeyColor: alpha = c == png.TransparentKeyColor() ? 0 : 255; break;
     case TPNGTransparencyKind::Partial:
         if (!header.AlphaPlane.empty())
             alpha = header.AlphaPlane[size_t(y) * header.Width + x];
         else
             alpha = trns->AlphaTable[pngrows::GetSample(header.Section->ScanLine(y), x, header.SectionBits())];
         break;
-    default:
-        break;
+    default: break;
     }
     return {GetRValue(c), GetGValue(c), GetBValue(c), alpha};
 }
@@ -61,7 +58,8 @@ std::array<uint8_t, 256> ExpectedLookup(const TPNGObject& png)
         lookup[i] = uint8_t(i);
     if (gama && gama->GammaValue() != 0)
         for (int i = 1; i < 256; ++i)
-            lookup[i] = uint8_t(std::nearbyint(255.0 * std::pow(i / 255.0, 1.0 / (gama->GammaValue() / 100000.0 * 2.2))));
+            lookup[i]
+                = uint8_t(std::nearbyint(255.0 * std::pow(i / 255.0, 1.0 / (gama->GammaValue() / 100000.0 * 2.2))));
     return lookup;
 }
 
@@ -120,4 +118,4 @@ TEST_P(PngMimic, RewritePassesPngcheckAndReadsBackThroughLibpng)
 INSTANTIATE_TEST_SUITE_P(Fixtures, PngMimic, ::testing::ValuesIn(FixtureNames()),
                          [](const auto& info) { return info.param; });
 
-} // namespace
+}  // namespace

@@ -22,10 +22,7 @@ QByteArray RgbRows(uint8_t filter = 0)
     return raw;
 }
 
-QByteArray SmallRgb(const QByteArray& extra = {})
-{
-    return Png(4, 3, 8, 2, RgbRows(), extra);
-}
+QByteArray SmallRgb(const QByteArray& extra = {}) { return Png(4, 3, 8, 2, RgbRows(), extra); }
 
 template <class E>
 void ExpectLoadError(const QByteArray& file, const char* what)
@@ -85,9 +82,12 @@ TEST(PngRead, DamagedFilesRaiseTheirError)
     ExpectLoadError<EPngInvalidIHDR>(Signature() + Ihdr(4, 3, 8, 1), "colour type 1");
     ExpectLoadError<EOutOfResources>(Signature() + Ihdr(65535, 65535, 8, 2), "over the pixel cap");
     ExpectLoadError<EPNGUnknownCriticalChunk>(SmallRgb(Chunk("ABCD", "x")), "unknown critical");
-    ExpectLoadError<EPNGInvalidPalette>(Png(1, 1, 8, 3, QByteArray(2, 0), Chunk("PLTE", QByteArray(770, 0))), "PLTE 770");
-    ExpectLoadError<EPNGInvalidPalette>(Png(1, 1, 8, 3, QByteArray(2, 0), Chunk("PLTE", QByteArray(771, 0))), "PLTE 771");
-    ExpectLoadError<EPNGInvalidPalette>(Png(1, 1, 8, 3, QByteArray(2, 0), Chunk("tRNS", QByteArray(257, 0))), "tRNS 257");
+    ExpectLoadError<EPNGInvalidPalette>(Png(1, 1, 8, 3, QByteArray(2, 0), Chunk("PLTE", QByteArray(770, 0))),
+                                        "PLTE 770");
+    ExpectLoadError<EPNGInvalidPalette>(Png(1, 1, 8, 3, QByteArray(2, 0), Chunk("PLTE", QByteArray(771, 0))),
+                                        "PLTE 771");
+    ExpectLoadError<EPNGInvalidPalette>(Png(1, 1, 8, 3, QByteArray(2, 0), Chunk("tRNS", QByteArray(257, 0))),
+                                        "tRNS 257");
     ExpectLoadError<EPNGNoImageData>(Signature() + Ihdr(4, 3, 8, 2) + Chunk("IEND", {}), "no IDAT");
     ExpectLoadError<EPNGZLIBError>(WithIdat(Chunk("IDAT", badData)), "bad zlib");
     ExpectLoadError<EPngInvalidIHDR>(Signature() + Ihdr(4, 3, 8, 2) + Ihdr(4, 3, 8, 2) + good.mid(33), "two headers");
@@ -176,9 +176,8 @@ TEST(PngRead, AncillaryChunksAreDecodedKeptOrSkipped)
     QByteArray phys("\0\0\x0b\x13\0\0\x0b\x13\x01", 9);
     QByteArray time("\x07\xea\x0c\x0c\x08\x10\x2a", 7);
     QByteArray ztxt = QByteArray("Comment\0\0", 9) + Deflate("a compressed comment");
-    const QByteArray extra = Chunk("cHRM", QByteArray(32, 1)) + Chunk("pHYs", phys) + Chunk("tIME", time) +
-                             Chunk("tEXt", QByteArray("Title\0Lake", 10)) + Chunk("zTXt", ztxt) +
-                             Chunk("prVt", "private");
+    const QByteArray extra = Chunk("cHRM", QByteArray(32, 1)) + Chunk("pHYs", phys) + Chunk("tIME", time)
+        + Chunk("tEXt", QByteArray("Title\0Lake", 10)) + Chunk("zTXt", ztxt) + Chunk("prVt", "private");
     QByteArray file = SmallRgb(extra);
     file.insert(file.size() - 12, Chunk("IDAT", Deflate("ignored")));  // a second run of image data
     TPNGObject png;
@@ -261,7 +260,8 @@ TEST(PngRead, FilterTypesAndSixteenBitSamples)
             const QByteArray row = plain.mid(y * 13 + 1, 12);
             QByteArray out(12, '\0');
             for (int i = 0; i < 12; ++i) {
-                const int a = i >= 3 ? uint8_t(row[i - 3]) : 0, b = uint8_t(prior[i]), c = i >= 3 ? uint8_t(prior[i - 3]) : 0;
+                const int a = i >= 3 ? uint8_t(row[i - 3]) : 0, b = uint8_t(prior[i]),
+                          c = i >= 3 ? uint8_t(prior[i - 3]) : 0;
                 const int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
                 const int paeth = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
                 const int predictor[] = {0, a, b, (a + b) / 2, paeth};
@@ -282,4 +282,4 @@ TEST(PngRead, FilterTypesAndSixteenBitSamples)
     EXPECT_EQ(wide.PixelAt(0, 0), RGB(0x12, 0x56, 0x9a));
 }
 
-} // namespace
+}  // namespace

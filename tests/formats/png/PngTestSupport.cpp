@@ -14,7 +14,7 @@ uint32_t Get32(const char* p)
     return uint32_t(u[0]) << 24 | uint32_t(u[1]) << 16 | uint32_t(u[2]) << 8 | u[3];
 }
 
-} // namespace
+}  // namespace
 
 QByteArray Chunk(const char* type, const QByteArray& body)
 {
@@ -36,10 +36,7 @@ QByteArray Ihdr(uint32_t width, uint32_t height, uint8_t depth, uint8_t colorTyp
     return Chunk("IHDR", body);
 }
 
-QByteArray Signature()
-{
-    return QByteArray("\x89PNG\r\n\x1a\n", 8);
-}
+QByteArray Signature() { return QByteArray("\x89PNG\r\n\x1a\n", 8); }
 
 QByteArray Deflate(const QByteArray& raw, int level)
 {
@@ -54,8 +51,8 @@ QByteArray Deflate(const QByteArray& raw, int level)
 QByteArray Png(uint32_t width, uint32_t height, uint8_t depth, uint8_t colorType, const QByteArray& raw,
                const QByteArray& extraChunks)
 {
-    return Signature() + Ihdr(width, height, depth, colorType) + extraChunks + Chunk("IDAT", Deflate(raw)) +
-           Chunk("IEND", {});
+    return Signature() + Ihdr(width, height, depth, colorType) + extraChunks + Chunk("IDAT", Deflate(raw))
+        + Chunk("IEND", {});
 }
 
 std::vector<FileChunk> Chunks(const QByteArray& file)
@@ -113,4 +110,4 @@ std::string ColorText(TColor c)
     return std::to_string(GetRValue(c)) + "," + std::to_string(GetGValue(c)) + "," + std::to_string(GetBValue(c));
 }
 
-} // namespace pngtest
+}  // namespace pngtest

@@ -47,4 +47,4 @@ using ::PngCheck;
 // Colour of a TColor as "r,g,b" for readable failures.
 std::string ColorText(TColor c);
 
-} // namespace pngtest
+}  // namespace pngtest

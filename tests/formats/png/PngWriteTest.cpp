@@ -278,4 +278,4 @@ TEST(PngWrite, FailedAndEmptyWritesRaise)
     EXPECT_FALSE(QFileInfo::exists(target));
 }
 
-} // namespace
+}  // namespace

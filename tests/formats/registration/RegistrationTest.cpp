@@ -24,24 +24,21 @@ QString classFor(const QString& extension)
     return found ? found->name : QString();
 }
 
-} // namespace
+}  // namespace
 
 TEST(PictureRegistration, LastRegistrationOfAnExtensionDecides)
 {
     RegisterPictureClasses();
     const std::pair<const char*, const char*> expected[] = {
-        {"jpg", "TJPEGImage"},        {"JPEG", "TJPEGImage"},       {"bmp", "TImagingBitmap"},
-        {"dib", "TImagingBitmap"},    {"gif", "TGIFImage"},         {"GIF", "TGIFImage"},
-        {"png", "TPNGObject"},        {"PNG", "TPNGObject"},        {"wmf", "TMetafile"},
-        {"emf", "TMetafile"},         {"ico", "TIcon"},             {"tga", "TImagingTarga"},
-        {"psd", "TImagingGraphic"},   {"pdd", "TImagingGraphic"},   {"tif", "TImagingGraphic"},
-        {"tiff", "TImagingGraphic"},  {"pcx", "TImagingGraphic"},   {"xpm", "TImagingGraphic"},
-        {"pbm", "TImagingGraphic"},   {"pgm", "TImagingGraphic"},   {"ppm", "TImagingGraphic"},
-        {"pam", "TImagingGraphic"},   {"pfm", "TImagingGraphic"},   {"jp2", "TImagingGraphic"},
-        {"j2k", "TImagingGraphic"},   {"j2c", "TImagingGraphic"},   {"jpx", "TImagingGraphic"},
-        {"jpc", "TImagingGraphic"},   {"dds", "TImagingDDS"},       {"mng", "TImagingMNG"},
-        {"jng", "TImagingJNG"},       {"jfif", "TImagingJpeg"},     {"JPE", "TImagingJpeg"},
-        {"jif", "TImagingJpeg"},      {"", "TOleGraphic"},          {"xyz", ""},
+        {"jpg", "TJPEGImage"},      {"JPEG", "TJPEGImage"},     {"bmp", "TImagingBitmap"},  {"dib", "TImagingBitmap"},
+        {"gif", "TGIFImage"},       {"GIF", "TGIFImage"},       {"png", "TPNGObject"},      {"PNG", "TPNGObject"},
+        {"wmf", "TMetafile"},       {"emf", "TMetafile"},       {"ico", "TIcon"},           {"tga", "TImagingTarga"},
+        {"psd", "TImagingGraphic"}, {"pdd", "TImagingGraphic"}, {"tif", "TImagingGraphic"}, {"tiff", "TImagingGraphic"},
+        {"pcx", "TImagingGraphic"}, {"xpm", "TImagingGraphic"}, {"pbm", "TImagingGraphic"}, {"pgm", "TImagingGraphic"},
+        {"ppm", "TImagingGraphic"}, {"pam", "TImagingGraphic"}, {"pfm", "TImagingGraphic"}, {"jp2", "TImagingGraphic"},
+        {"j2k", "TImagingGraphic"}, {"j2c", "TImagingGraphic"}, {"jpx", "TImagingGraphic"}, {"jpc", "TImagingGraphic"},
+        {"dds", "TImagingDDS"},     {"mng", "TImagingMNG"},     {"jng", "TImagingJNG"},     {"jfif", "TImagingJpeg"},
+        {"JPE", "TImagingJpeg"},    {"jif", "TImagingJpeg"},    {"", "TOleGraphic"},        {"xyz", ""},
     };
     for (const auto& [extension, className] : expected)
         EXPECT_EQ(classFor(extension), className) << extension;

@@ -2,8 +2,8 @@
 // are no regular files, names the line lists cannot hold, damaged video
 // headers and folders that cannot be read.
 
-#include "CatalogueFixture.h"
 #include "../ModesBindRoot.h"
+#include "CatalogueFixture.h"
 #include "main/catalogue/CacheFiles.h"
 #include "platform/core/SysUtils.h"
 
@@ -68,9 +68,9 @@ TEST_F(CacheSafetyTest, SaveCutShortAtAnyFileKeepsEveryMarkOfUnchangedNames)
 
     // The save stops where a folder stands in place of one of its files; a
     // save killed there leaves the same files behind, less the blocked one.
-    const QStringList order{CacheFiles::Marks,     CacheFiles::FileSize, CacheFiles::ImageWidth,
+    const QStringList order{CacheFiles::Marks,       CacheFiles::FileSize,     CacheFiles::ImageWidth,
                             CacheFiles::ImageHeight, CacheFiles::FileDateTime, CacheFiles::Favorites,
-                            CacheFiles::Comment,   CacheFiles::Strip,    CacheFiles::BitMap};
+                            CacheFiles::Comment,     CacheFiles::Strip,        CacheFiles::BitMap};
     for (int round = 1; round <= order.size(); ++round) {
         const QString& blocked = order[round - 1];
         SCOPED_TRACE(blocked.toStdString());
@@ -114,19 +114,25 @@ TEST_F(CacheSafetyTest, CacheFilesThatAreNoRegularFilesAreRebuiltWithoutBeingOpe
         {CacheFiles::Favorites, "FIFO", fifo(CacheFiles::Favorites), true},
         // A whole cache validates without its marks list; a changed file makes the
         // rebuild read the marks, which then come from the other lists.
-        {CacheFiles::Marks, "FIFO", [&] {
+        {CacheFiles::Marks, "FIFO",
+         [&] {
              fifo(CacheFiles::Marks)();
              WritePicture(QStringLiteral("a.bmp"), 40, 40, Qt::red);
-         }, true},
+         },
+         true},
         {CacheFiles::Strip, "FIFO", fifo(CacheFiles::Strip), true},
-        {CacheFiles::ImageWidth, "device reading zeros without end", [&] {
+        {CacheFiles::ImageWidth, "device reading zeros without end",
+         [&] {
              const QByteArray node = QFile::encodeName(Native(Cache() + CacheFiles::ImageWidth));
              ASSERT_EQ(::mknod(node.constData(), S_IFCHR | 0644, ::makedev(1, 5)), 0) << "needs root";
-         }, true},
-        {CacheFiles::Comment, "link to a FIFO", [&] {
+         },
+         true},
+        {CacheFiles::Comment, "link to a FIFO",
+         [&] {
              fifo(QStringLiteral("elsewhere"))();
              ASSERT_TRUE(QFile::link(Native(Cache() + "elsewhere"), Native(Cache() + CacheFiles::Comment)));
-         }, true},
+         },
+         true},
         {CacheFiles::BitMap, "folder", [&] { ASSERT_TRUE(QDir(Native(Cache())).mkdir(CacheFiles::BitMap)); }, false},
     };
     for (const Case& c : cases) {

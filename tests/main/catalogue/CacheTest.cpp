@@ -27,7 +27,12 @@ TEST(SizeText, KilobytesRoundedHalfToEvenInTheLocale)
         const char* text;
     };
     const Case cases[] = {
-        {0, "0"}, {1000, "0.98"}, {1536, "1.5"}, {128, "0.12"}, {384, "0.38"}, {10240, "10"},
+        {0, "0"},
+        {1000, "0.98"},
+        {1536, "1.5"},
+        {128, "0.12"},
+        {384, "0.38"},
+        {10240, "10"},
         {3LL * 1024 * 1024 * 1024, "3145728"},
     };
     for (const Case& c : cases)
@@ -79,7 +84,7 @@ TEST_F(CatalogueFixture, BuildWritesTheSevenListsAndTheStrip)
     ASSERT_EQ(strip.size(), QSize(3 * 134, 134));
     const QByteArray stripBytes = ReadBytes(Cache() + CacheFiles::Strip);
     EXPECT_EQ(stripBytes.size(), 54 + 1208 * 134);  // rows of 3 x 402 bytes padded to 1208
-    EXPECT_EQ(quint8(stripBytes[28]), 24);  // bits per pixel
+    EXPECT_EQ(quint8(stripBytes[28]), 24);          // bits per pixel
 
     for (int i = 0; i < 3; ++i) {
         const QFileInfo info(Native(Folder + names[i]));
@@ -125,7 +130,7 @@ TEST_F(CatalogueFixture, KnownFolderIsShownFromItsCacheInNewColours)
     EXPECT_EQ(CellPixel(cell, 10, 10), QColor(255, 255, 0));  // ground in the new colour
     EXPECT_EQ(CellPixel(cell, 17, 42), QColor(0, 0, 255));    // the picture's frame, re-drawn
     EXPECT_EQ(CellPixel(cell, 116, 91), QColor(0, 0, 255));
-    EXPECT_EQ(CellPixel(cell, 18, 43), Red());                // the picture itself
+    EXPECT_EQ(CellPixel(cell, 18, 43), Red());  // the picture itself
 
     // A blank cell gets no picture frame, wherever it stands in the cache.
     const TBitmap& blank = *catalogue.Lists().Cell(catalogue.Lists().slBitMap.IndexOf(QStringLiteral("c.bmp")));
@@ -181,7 +186,8 @@ TEST_F(CatalogueFixture, DamagedCacheIsRebuilt)
     const Damage damages[] = {
         {"missing width list", [&] { QFile::remove(Native(Cache() + CacheFiles::ImageWidth)); }},
         {"missing strip", [&] { QFile::remove(Native(Cache() + CacheFiles::Strip)); }},
-        {"strip one cell wide", [&] {
+        {"strip one cell wide",
+         [&] {
              write(CacheFiles::Strip, ReadBytes(Cache() + CacheFiles::Strip));
              QImage narrow(134, 134, QImage::Format_RGB888);
              narrow.fill(Qt::gray);
@@ -191,7 +197,8 @@ TEST_F(CatalogueFixture, DamagedCacheIsRebuilt)
         {"ticks of different count", [&] { write(CacheFiles::Favorites, "1\r\n"); }},
         {"unreadable strip", [&] { write(CacheFiles::Strip, "BM garbage"); }},
         {"strip pixels zeroed", [&] { write(CacheFiles::Strip, good.left(54) + QByteArray(good.size() - 54, '\0')); }},
-        {"second cell zeroed", [&] {
+        {"second cell zeroed",
+         [&] {
              QByteArray strip = good;
              const qsizetype stride = (2 * 134 * 3 + 3) / 4 * 4;
              for (qsizetype row = 0; row < 134; ++row)
@@ -259,7 +266,8 @@ TEST_F(CatalogueFixture, RebuildAndRefreshKeepTicksAndCommentsOfTheNamesStillThe
     WritePicture(QStringLiteral("c.bmp"), 30, 30, Blue());  // a new file: validation fails
     EXPECT_EQ(ShowFolder(), FolderShow::Building);
     ASSERT_EQ(view.rowTexts(), (QStringList{"a.bmp", "b.bmp", "c.bmp"}));
-    const auto commentOf = [&](const char* name) { return catalogue.Lists().slComment[catalogue.Lists().slBitMap.IndexOf(name)]; };
+    const auto commentOf
+        = [&](const char* name) { return catalogue.Lists().slComment[catalogue.Lists().slBitMap.IndexOf(name)]; };
     FolderCatalogue& rebuilt = catalogue.Lists();
     EXPECT_EQ(rebuilt.slFavorites[rebuilt.slBitMap.IndexOf("a.bmp")], QStringLiteral("1"));
     EXPECT_EQ(commentOf("b.bmp"), QStringLiteral("beach, 2008"));
@@ -419,8 +427,8 @@ TEST_F(CatalogueFixture, EntriesWrittenIntoAnotherFoldersCache)
 
     const QImage strip(Native(otherCache + CacheFiles::Strip), "BMP");
     ASSERT_EQ(strip.width(), 3 * 134);
-    EXPECT_EQ(strip.pixelColor(67, 67), QColor(Blue()));       // old cell kept
-    EXPECT_EQ(strip.pixelColor(134 + 67, 67), QColor(Red()));  // the shown entry's cell
+    EXPECT_EQ(strip.pixelColor(67, 67), QColor(Blue()));          // old cell kept
+    EXPECT_EQ(strip.pixelColor(134 + 67, 67), QColor(Red()));     // the shown entry's cell
     EXPECT_EQ(strip.pixelColor(268 + 3, 35), QColor(Qt::black));  // new cell: frame at (3, 35)
     EXPECT_EQ(strip.pixelColor(268 + 67, 67), QColor(0, 200, 0));
 

@@ -2,11 +2,11 @@
 // A temporary drive "T:" holding a photo folder and the cache root, a catalogue
 // wired to a FakeView, and helpers that write small picture files.
 
-#include "tests/support/Environment.h"
-#include "tests/support/FakeView.h"
 #include "main/catalogue/Catalogue.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"
+#include "tests/support/Environment.h"
+#include "tests/support/FakeView.h"
 
 #include <QColor>
 #include <QTemporaryDir>

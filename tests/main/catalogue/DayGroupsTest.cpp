@@ -26,7 +26,7 @@ QStringList RowTexts(const std::vector<DayRow>& rows)
     return texts;
 }
 
-} // namespace
+}  // namespace
 
 TEST(DayRows, RunsOfOneDayGiveOneRowEachLatestFirst)
 {
@@ -42,10 +42,11 @@ TEST(DayRows, RowsAreOrderedLatestFirstByMovingLaterDaysUp)
 {
     // Runs 14, 15, 13, 15 (the second 15 apart from the first): the two rows of
     // the 15th come first in their order, then the 14th and the 13th.
-    const TStringList texts = DateTexts({"3/14/2008", "3/15/2008 1:00:00 AM", "3/13/2008", "3/15/2008 2:00:00 AM",
-                                         "3/15/2008 3:00:00 AM"});
-    EXPECT_EQ(RowTexts(DayRows(texts)), QStringList({"15.03.2008        1", "15.03.2008        2", "14.03.2008        1",
-                                                     "13.03.2008        1"}));
+    const TStringList texts
+        = DateTexts({"3/14/2008", "3/15/2008 1:00:00 AM", "3/13/2008", "3/15/2008 2:00:00 AM", "3/15/2008 3:00:00 AM"});
+    EXPECT_EQ(
+        RowTexts(DayRows(texts)),
+        QStringList({"15.03.2008        1", "15.03.2008        2", "14.03.2008        1", "13.03.2008        1"}));
 }
 
 TEST(DayRows, UnreadableDatesAreLeftOut)
@@ -69,8 +70,8 @@ TEST(DayPaneColumns, WidthDividedBy312Or152RoundedHalfToEvenAtLeastOne)
         bool attributes;
         int columns;
     };
-    const Case cases[] = {{680, true, 2}, {680, false, 4}, {780, true, 2}, {1092, true, 4}, {228, false, 2},
-                          {76, false, 1}, {0, true, 1},   {0, false, 1}};
+    const Case cases[] = {{680, true, 2},  {680, false, 4}, {780, true, 2}, {1092, true, 4},
+                          {228, false, 2}, {76, false, 1},  {0, true, 1},   {0, false, 1}};
     for (const Case& c : cases)
         EXPECT_EQ(DayPaneColumns(c.width, c.attributes), c.columns) << c.width << (c.attributes ? " with" : " without");
 }

@@ -4,8 +4,8 @@
 #include "CatalogueFixture.h"
 
 #include "main/catalogue/CacheFiles.h"
-#include "platform/core/SysUtils.h"
 #include "platform/classes/FileSearch.h"
+#include "platform/core/SysUtils.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/win/FileOps.h"
 #include "tests/support/Files.h"

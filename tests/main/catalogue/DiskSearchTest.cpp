@@ -34,7 +34,8 @@ protected:
     void Folder(const QString& relative) { ASSERT_TRUE(QDir().mkpath(temp.filePath(relative))); }
     void Link(const QString& relative, const QString& target)
     {
-        ASSERT_EQ(symlink(QFile::encodeName(target).constData(), QFile::encodeName(temp.filePath(relative)).constData()), 0);
+        ASSERT_EQ(
+            symlink(QFile::encodeName(target).constData(), QFile::encodeName(temp.filePath(relative)).constData()), 0);
     }
 
     QTemporaryDir temp;
@@ -47,7 +48,7 @@ QStringList Sorted(QStringList list)
     return list;
 }
 
-} // namespace
+}  // namespace
 
 TEST_F(DiskSearchFixture, SubfoldersComeBeforeTheTreesBelowThemHiddenFoldersAndLinksLeftOut)
 {
@@ -62,7 +63,8 @@ TEST_F(DiskSearchFixture, SubfoldersComeBeforeTheTreesBelowThemHiddenFoldersAndL
     DiskSearch search;
     QStringList list;
     search.ListSubfolders(QStringLiteral("X:\\"), list);
-    ASSERT_EQ(Sorted(list), QStringList({"X:\\a", "X:\\a\\deep", "X:\\a\\deep\\deeper", "X:\\b", "X:\\b\\inner", "X:\\c"}));
+    ASSERT_EQ(Sorted(list),
+              QStringList({"X:\\a", "X:\\a\\deep", "X:\\a\\deep\\deeper", "X:\\b", "X:\\b\\inner", "X:\\c"}));
     // The root's own subfolders first, then a's tree before b's when a comes first.
     EXPECT_EQ(Sorted(list.mid(0, 3)), QStringList({"X:\\a", "X:\\b", "X:\\c"}));
     const qsizetype a = list.indexOf("X:\\a"), b = list.indexOf("X:\\b");
@@ -92,8 +94,8 @@ TEST_F(DiskSearchFixture, CountsTheFilterExtensionsHiddenFilesIncludedFoldersNev
         int count;
         double bytes;
     };
-    const Case cases[] = {{0, 5, 100 + 200 + 300 + 400 + 100}, {1, 2, 300}, {3, 1, 300}, {4, 1, 100},
-                          {10, 1, 400},                          {2, 0, 0},   {9, 0, 0}};
+    const Case cases[] = {
+        {0, 5, 100 + 200 + 300 + 400 + 100}, {1, 2, 300}, {3, 1, 300}, {4, 1, 100}, {10, 1, 400}, {2, 0, 0}, {9, 0, 0}};
     DiskSearch search;
     for (const Case& c : cases) {
         search.FormatIndex = c.format;
@@ -145,8 +147,8 @@ TEST(FolderSize, MegabytesToThreeDecimalsAndWholeMegabytesHalfToEven)
         const char* text;
         int64_t whole;
     };
-    const Case cases[] = {{1572864, "1.5", 2}, {2621440, "2.5", 2}, {3670016, "3.5", 4}, {1048576, "1", 1},
-                          {1000, "0.001", 0},  {400, "0", 0},        {123456789, "117.738", 118}};
+    const Case cases[] = {{1572864, "1.5", 2}, {2621440, "2.5", 2}, {3670016, "3.5", 4},        {1048576, "1", 1},
+                          {1000, "0.001", 0},  {400, "0", 0},       {123456789, "117.738", 118}};
     for (const Case& c : cases) {
         EXPECT_EQ(FolderSizeText(c.bytes), QString::fromLatin1(c.text)) << c.bytes;
         EXPECT_EQ(FolderSizeWholeMB(c.bytes), c.whole) << c.bytes;
@@ -165,9 +167,9 @@ TEST(FindCompare, ColumnsCompareByTheirKindInTheGivenDirection)
         int ascending;
     };
     const Case cases[] = {
-        {CompareByName, "X:\\ab", "X:\\a_b", -1},    {CompareByName, "X:\\Photos", "x:\\photos", 0},
-        {CompareByName, "X:\\b", "X:\\a\\z", 1},     {CompareByCount, "9", "10", -1},
-        {CompareByCount, "12", "12", 0},             {CompareBySize, "10.5", "9.75", 1},
+        {CompareByName, "X:\\ab", "X:\\a_b", -1}, {CompareByName, "X:\\Photos", "x:\\photos", 0},
+        {CompareByName, "X:\\b", "X:\\a\\z", 1},  {CompareByCount, "9", "10", -1},
+        {CompareByCount, "12", "12", 0},          {CompareBySize, "10.5", "9.75", 1},
         {CompareBySize, "0.001", "0", 1},
     };
     for (const Case& c : cases) {

@@ -27,7 +27,7 @@ protected:
 
 const TColor Red = RGB(220, 30, 30), Green = RGB(30, 200, 30), Blue = RGB(30, 30, 220), Yellow = RGB(240, 240, 20);
 
-} // namespace
+}  // namespace
 
 TEST_F(MarksFixture, FindDuplicateOnDistinctPicturesTicksOnlyTheFocusedEntryAndPutsItFirst)
 {
@@ -80,7 +80,6 @@ TEST_F(MarksFixture, FindDuplicateWithoutAFocusTakesTheFirstSelectedRowAndWithNo
     catalogue.FindDuplicates(3500);
     EXPECT_EQ(Names(), QStringList({"b.jpg", "c.jpg", "a.jpg"}));
     EXPECT_EQ(Ticks(), QStringList({"1", "1", "0"}));
-
 }
 
 TEST_F(MarksFixture, FindDuplicateWithNeitherFocusNorSelectionChangesNothing)

@@ -31,7 +31,7 @@ int Offset(int x, int y) { return (133 - y) * ComparisonRowBytes + x / 2; }
 
 QByteArray Zeros() { return QByteArray(ComparisonCellBytes, '\0'); }
 
-} // namespace
+}  // namespace
 
 TEST(ComparisonCell, BytesAreBottomUpNibblesInTheTableOrderWithTheSurroundingsBlack)
 {
@@ -190,7 +190,7 @@ QByteArray FamilyCell(int family, std::mt19937& random, int noise)
     return cell;
 }
 
-} // namespace
+}  // namespace
 
 TEST(SortBySimilarityOrder, GathersCloseEntriesTheLastFoundFirst)
 {
@@ -227,7 +227,8 @@ TEST(SortBySimilarityOrder, EqualsThePlainStepsOnFamiliesOfCells)
         for (int i = 0; i < 24; ++i)
             cells.push_back(FamilyCell(family(random), random, noise(random)));
         for (int level : {3500, 14000, 36000})
-            EXPECT_EQ(SortBySimilarityOrder(cells, level).order, PlainSimilarityOrder(cells, level)) << "level " << level;
+            EXPECT_EQ(SortBySimilarityOrder(cells, level).order, PlainSimilarityOrder(cells, level))
+                << "level " << level;
     }
 }
 
@@ -235,8 +236,8 @@ TEST(ComparisonCell, NearestColourIsTheLowestIndexAtTheLeastSquaredDistance)
 {
     // Every channel value where a choice changes (64, 96, 127/128, 160, 191/192,
     // 223/224) and a spread between, against a search of the whole table.
-    std::vector<int> values = {0, 1, 63, 64, 65, 95, 96, 97, 127, 128, 129, 159, 160, 161,
-                               191, 192, 193, 222, 223, 224, 225, 254, 255};
+    std::vector<int> values
+        = {0, 1, 63, 64, 65, 95, 96, 97, 127, 128, 129, 159, 160, 161, 191, 192, 193, 222, 223, 224, 225, 254, 255};
     for (int v = 2; v < 255; v += 9)
         values.push_back(v);
     for (int r : values)

@@ -13,9 +13,9 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <QtEndian>
-#include <gtest/gtest.h>
 #include <cstdlib>
 #include <functional>
+#include <gtest/gtest.h>
 #include <ostream>
 #include <vector>
 
@@ -101,12 +101,12 @@ void WriteWmf(const QString& path)
         records.append(bytes);
     };
     const uint32_t colour = uint32_t(Colour.red()) | uint32_t(Colour.green()) << 8 | uint32_t(Colour.blue()) << 16;
-    record(0x020C, {uint16_t(Height), uint16_t(Width)});             // window extent
-    record(0x02FA, {5, 0, 0, 0, 0});                                  // null pen
+    record(0x020C, {uint16_t(Height), uint16_t(Width)});  // window extent
+    record(0x02FA, {5, 0, 0, 0, 0});                      // null pen
     record(0x012D, {0});
     record(0x02FC, {0, uint16_t(colour & 0xFFFF), uint16_t(colour >> 16), 0});  // solid brush
     record(0x012D, {1});
-    record(0x041B, {uint16_t(Height), uint16_t(Width), 0, 0});      // rectangle
+    record(0x041B, {uint16_t(Height), uint16_t(Width), 0, 0});  // rectangle
     record(0x0000, {});
     QByteArray header(18, '\0');
     qToLittleEndian(uint16_t(1), header.data());
@@ -134,8 +134,8 @@ void WriteEmf(const QString& path)
 struct Row {
     const char* extension;
     std::function<void(const QString&)> write;
-    int tolerance;         // per channel, for lossy formats
-    const char* pending;   // why the format cannot open yet; empty when it must
+    int tolerance;        // per channel, for lossy formats
+    const char* pending;  // why the format cannot open yet; empty when it must
 };
 
 const Row Rows[] = {
@@ -163,7 +163,7 @@ const Row* RowOf(const QString& extension)
 
 class SupportedExtension : public ::testing::TestWithParam<QString> {};
 
-} // namespace
+}  // namespace
 
 TEST_P(SupportedExtension, ResolvesToAPictureClassAndOpensAFixture)
 {

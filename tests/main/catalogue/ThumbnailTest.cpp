@@ -1,13 +1,13 @@
 // Rendering files into cells, the header sizes, and the timer-driven build.
 
 #include "CatalogueFixture.h"
+#include "formats/exif/ImgData.h"
 #include "formats/gif/GifImage.h"
 #include "formats/registration/Registration.h"
-#include "formats/exif/ImgData.h"
 #include "main/catalogue/HeaderSizes.h"
 #include "main/catalogue/StretchGraphic.h"
-#include "platform/graphics/Bitmap.h"
 #include "platform/core/SysUtils.h"
+#include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"
 
 #include <QBuffer>
@@ -79,11 +79,9 @@ TEST_F(CatalogueFixture, PicturesAreFittedFramedAndCentred)
     // Large pictures scale so the longer side is 128, the other rounded half to
     // even (300 x 225 gives 96; 257 x 128 gives 63.75 -> 64); small ones stay.
     const Case cases[] = {
-        {400, 300, Rect(3, 19, 131, 115)},
-        {300, 400, Rect(19, 3, 115, 131)},
-        {100, 50, Rect(17, 42, 117, 92)},
-        {256, 255, Rect(3, 3, 131, 131)},  // 127.5 -> 128 (even)
-        {256, 253, Rect(3, 4, 131, 130)},  // 126.5 -> 126 (even)
+        {400, 300, Rect(3, 19, 131, 115)}, {300, 400, Rect(19, 3, 115, 131)},
+        {100, 50, Rect(17, 42, 117, 92)},  {256, 255, Rect(3, 3, 131, 131)},  // 127.5 -> 128 (even)
+        {256, 253, Rect(3, 4, 131, 130)},                                     // 126.5 -> 126 (even)
         {2, 2, Rect(66, 66, 68, 68)},
     };
     const QColor paint(250, 120, 0);
@@ -195,7 +193,8 @@ TEST_F(CatalogueFixture, JpegSizeFromTheFirstSequentialFrameHeader)
     };
     const Case cases[] = {
         {"baseline", soi + app0 + sof0, 320, 240},
-        {"fill bytes and a restart marker", soi + Bytes({0xFF, 0xFF, 0xD0}) + app0 + Bytes({0xFF, 0xFF}) + sof1, 128, 256},
+        {"fill bytes and a restart marker", soi + Bytes({0xFF, 0xFF, 0xD0}) + app0 + Bytes({0xFF, 0xFF}) + sof1, 128,
+         256},
         {"progressive", soi + app0 + sof2 + sof0, 0, 0},
         {"no start of image", app0 + sof0, 0, 0},
         {"cut short", soi + app0.left(5), 0, 0},
@@ -400,7 +399,23 @@ TEST_F(CatalogueFixture, GifFilesGetRealThumbnailsOrTheFailureCell)
     // A 3 x 3 screen holding a 2 x 2 frame and no colour table at all: it
     // loads, but cannot be shown.
     WriteBytes(QStringLiteral("colourless.gif"),
-               QByteArray::fromHex("474946383961" "0300" "0300" "00" "00" "00" "2c" "0000" "0000" "0200" "0200" "00" "02" "03" "443405" "00" "3b"));
+               QByteArray::fromHex("474946383961"
+                                   "0300"
+                                   "0300"
+                                   "00"
+                                   "00"
+                                   "00"
+                                   "2c"
+                                   "0000"
+                                   "0000"
+                                   "0200"
+                                   "0200"
+                                   "00"
+                                   "02"
+                                   "03"
+                                   "443405"
+                                   "00"
+                                   "3b"));
 
     const Rendered shown = Render(catalogue, Folder + "still.gif");
     EXPECT_EQ(shown.width, QStringLiteral("40"));

@@ -122,9 +122,10 @@ TEST_F(DirectoryDialogTest, FailedCreateFolderReportsAndKeepsThePath)
         EXPECT_EQ(DirectoryDialogPath, QString());
         f.ModalResult = mrOk;
     }));
-    EXPECT_EQ(MessageTexts(), (QStringList{"The folder \"F:\\My New Folder\" cannot be made on a read-only drive.",
-                                           "Enter a folder name, please.",
-                                           "Choose the folder in which the new folder is to be made, please."}));
+    EXPECT_EQ(MessageTexts(),
+              (QStringList{"The folder \"F:\\My New Folder\" cannot be made on a read-only drive.",
+                           "Enter a folder name, please.",
+                           "Choose the folder in which the new folder is to be made, please."}));
     EXPECT_FALSE(Exists("F:\\My New Folder"));
     EXPECT_EQ(path, QString());  // the computer node has no folder; the caller sees that
 }

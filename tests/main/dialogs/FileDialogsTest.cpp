@@ -219,7 +219,7 @@ TEST_F(OpenDialogTest, ListItemsAreDrawnWithTheirTypeIcons)
         return n;
     };
     EXPECT_GT(count(2, 18, [](QColor c) { return c == QColor(0xD0, 0x60, 0x10); }), 20);
-    EXPECT_EQ(count(0, 2, [](QColor c) { return c == QColor(Qt::black); }), 0);  // the whole rectangle is filled
+    EXPECT_EQ(count(0, 2, [](QColor c) { return c == QColor(Qt::black); }), 0);   // the whole rectangle is filled
     EXPECT_GT(count(20, 200, [](QColor c) { return c.lightness() < 128; }), 10);  // the name's letters
 }
 

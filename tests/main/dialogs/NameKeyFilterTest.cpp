@@ -3,8 +3,8 @@
 // Backspace and the keys that type nothing keep working, and pasted or
 // composed text is filtered like typed text.
 
-#include "main/dialogs/FileNameForm.h"
 #include "main/dialogs/NameKeyFilter.h"
+#include "main/dialogs/FileNameForm.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -34,9 +34,9 @@ TEST(NameKeyPress, PassesAllowedKeysAndNullsTheRest)
         NameKeyPress(passed);
         EXPECT_EQ(passed, key) << int(key.unicode());
     }
-    for (QChar key : {QChar('.'), QChar('-'), QChar('('), QChar('+'), QChar('='), QChar('\\'), QChar('/'), QChar(':'),
-                      QChar('\t'), QChar('\r'), QChar(0x16), QChar('*'), QChar('"'), QChar('<'), QChar('|'),
-                      QChar(0x00B7), QChar(0x2028)}) {
+    for (QChar key :
+         {QChar('.'), QChar('-'), QChar('('), QChar('+'), QChar('='), QChar('\\'), QChar('/'), QChar(':'), QChar('\t'),
+          QChar('\r'), QChar(0x16), QChar('*'), QChar('"'), QChar('<'), QChar('|'), QChar(0x00B7), QChar(0x2028)}) {
         QChar passed = key;
         NameKeyPress(passed);
         EXPECT_TRUE(passed.isNull()) << int(key.unicode());

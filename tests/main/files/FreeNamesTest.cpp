@@ -1,9 +1,9 @@
 // The free names of the file commands, as a table over a temporary drive: the
 // names that exist there, the rule, and the names the command writes in turn.
 #include "main/files/FreeNames.h"
+#include "tests/support/CaseNames.h"
 #include "tests/support/Environment.h"
 #include "tests/support/Files.h"
-#include "tests/support/CaseNames.h"
 
 #include <QDir>
 #include <gtest/gtest.h>
@@ -12,11 +12,11 @@ namespace {
 
 struct FreeNameCase {
     const char* title;
-    QStringList existing;   // names in the folder before the command
+    QStringList existing;  // names in the folder before the command
     FreeNameRule rule;
-    QString baseName;       // the rename dialog's name (rename rules)
-    QStringList sources;    // the files the command handles, in order
-    QStringList expected;   // the names written, in order
+    QString baseName;      // the rename dialog's name (rename rules)
+    QStringList sources;   // the files the command handles, in order
+    QStringList expected;  // the names written, in order
 };
 
 class FreeNamesTest : public ::testing::TestWithParam<FreeNameCase> {};
@@ -34,7 +34,8 @@ TEST_P(FreeNamesTest, NamesFollowTheRule)
     for (const QString& source : c.sources) {
         const bool rename = c.rule == FreeNameRule::Rename || c.rule == FreeNameRule::RenameNumbered;
         const QString ext = source.mid(source.lastIndexOf('.'));
-        const QString name = rename ? FreeName(c.rule, folder, c.baseName, ext, &counter) : FreeName(c.rule, folder, source);
+        const QString name
+            = rename ? FreeName(c.rule, folder, c.baseName, ext, &counter) : FreeName(c.rule, folder, source);
         WriteFile(drive.native("target/" + name), "new");  // the command writes it before the next
         if (rename && c.existing.contains(source) && source != name)
             QFile::remove(drive.native("target/" + source));  // a rename leaves the old name free
@@ -43,29 +44,62 @@ TEST_P(FreeNamesTest, NamesFollowTheRule)
     EXPECT_EQ(written, c.expected) << c.title;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, FreeNamesTest,
-    ::testing::Values(
-        FreeNameCase{"copy: a clash counts on, the next file starts again", {"a.jpg", "a_1.jpg"}, FreeNameRule::Copy, {},
-                     {"a.jpg", "b.png"}, {"a_2.jpg", "b.png"}},
-        FreeNameCase{"copy: the extension keeps its case, a name without one", {"IMG.JPG", "notes"}, FreeNameRule::Copy, {},
-                     {"IMG.JPG", "notes", "x.tar.gz"}, {"IMG_1.JPG", "notes_1", "x.tar.gz"}},
-        FreeNameCase{"paste twice: _Copy once with the counter behind it", {"a.jpg"}, FreeNameRule::Paste, {},
-                     {"a.jpg", "a.jpg"}, {"a_Copy1.jpg", "a_Copy2.jpg"}},
-        FreeNameCase{"paste: a folder of the name counts as taken", {"a.jpg", "a_Copy1.jpg/inner"}, FreeNameRule::Paste, {},
-                     {"a.jpg"}, {"a_Copy2.jpg"}},
-        FreeNameCase{"rename plain: three jpg files", {"x.jpg", "y.jpg", "z.jpg"}, FreeNameRule::Rename, "Image",
-                     {"x.jpg", "y.jpg", "z.jpg"}, {"Image.jpg", "Image_1.jpg", "Image_2.jpg"}},
-        FreeNameCase{"rename plain: three extensions", {"x.jpg", "y.png", "z.gif"}, FreeNameRule::Rename, "Image",
-                     {"x.jpg", "y.png", "z.gif"}, {"Image.jpg", "Image.png", "Image.gif"}},
-        FreeNameCase{"rename numbered: a numbered name that exists is skipped", {"x.jpg", "y.png", "Image_2.png"},
-                     FreeNameRule::RenameNumbered, "Image", {"x.jpg", "y.png", "z.gif"},
-                     {"Image_1.jpg", "Image_3.png", "Image_4.gif"}},
-        FreeNameCase{"rename: a file to its own name takes the next number", {"Image.jpg"}, FreeNameRule::Rename, "Image",
-                     {"Image.jpg"}, {"Image_1.jpg"}},
-        FreeNameCase{"save as: the chosen name, then numbered", {"Image.png"}, FreeNameRule::Copy, {},
-                     {"Image.png", "Image.png"}, {"Image_1.png", "Image_2.png"}}),
-    TitleName());
+INSTANTIATE_TEST_SUITE_P(Table, FreeNamesTest,
+                         ::testing::Values(FreeNameCase{"copy: a clash counts on, the next file starts again",
+                                                        {"a.jpg", "a_1.jpg"},
+                                                        FreeNameRule::Copy,
+                                                        {},
+                                                        {"a.jpg", "b.png"},
+                                                        {"a_2.jpg", "b.png"}},
+                                           FreeNameCase{"copy: the extension keeps its case, a name without one",
+                                                        {"IMG.JPG", "notes"},
+                                                        FreeNameRule::Copy,
+                                                        {},
+                                                        {"IMG.JPG", "notes", "x.tar.gz"},
+                                                        {"IMG_1.JPG", "notes_1", "x.tar.gz"}},
+                                           FreeNameCase{"paste twice: _Copy once with the counter behind it",
+                                                        {"a.jpg"},
+                                                        FreeNameRule::Paste,
+                                                        {},
+                                                        {"a.jpg", "a.jpg"},
+                                                        {"a_Copy1.jpg", "a_Copy2.jpg"}},
+                                           FreeNameCase{"paste: a folder of the name counts as taken",
+                                                        {"a.jpg", "a_Copy1.jpg/inner"},
+                                                        FreeNameRule::Paste,
+                                                        {},
+                                                        {"a.jpg"},
+                                                        {"a_Copy2.jpg"}},
+                                           FreeNameCase{"rename plain: three jpg files",
+                                                        {"x.jpg", "y.jpg", "z.jpg"},
+                                                        FreeNameRule::Rename,
+                                                        "Image",
+                                                        {"x.jpg", "y.jpg", "z.jpg"},
+                                                        {"Image.jpg", "Image_1.jpg", "Image_2.jpg"}},
+                                           FreeNameCase{"rename plain: three extensions",
+                                                        {"x.jpg", "y.png", "z.gif"},
+                                                        FreeNameRule::Rename,
+                                                        "Image",
+                                                        {"x.jpg", "y.png", "z.gif"},
+                                                        {"Image.jpg", "Image.png", "Image.gif"}},
+                                           FreeNameCase{"rename numbered: a numbered name that exists is skipped",
+                                                        {"x.jpg", "y.png", "Image_2.png"},
+                                                        FreeNameRule::RenameNumbered,
+                                                        "Image",
+                                                        {"x.jpg", "y.png", "z.gif"},
+                                                        {"Image_1.jpg", "Image_3.png", "Image_4.gif"}},
+                                           FreeNameCase{"rename: a file to its own name takes the next number",
+                                                        {"Image.jpg"},
+                                                        FreeNameRule::Rename,
+                                                        "Image",
+                                                        {"Image.jpg"},
+                                                        {"Image_1.jpg"}},
+                                           FreeNameCase{"save as: the chosen name, then numbered",
+                                                        {"Image.png"},
+                                                        FreeNameRule::Copy,
+                                                        {},
+                                                        {"Image.png", "Image.png"},
+                                                        {"Image_1.png", "Image_2.png"}}),
+                         TitleName());
 
 TEST(FailuresText, ShowsTenReasonsAndCountsTheRest)
 {

@@ -13,7 +13,10 @@
 
 namespace {
 
-DriveInfo Drive(char letter, const char* root) { return DriveInfo{QChar(letter), QString::fromLatin1(root), dtFixed, {}}; }
+DriveInfo Drive(char letter, const char* root)
+{
+    return DriveInfo{QChar(letter), QString::fromLatin1(root), dtFixed, {}};
+}
 
 TEST(DeviceChanges, TellRemovalsBeforeArrivals)
 {
@@ -63,7 +66,8 @@ TEST_F(FolderFixture, MountIsNoticedAtOnce)
     QProcess helper;
     helper.start(QStringLiteral("unshare"),
                  {"--mount", "--propagation", "private", "sh", "-c",
-                  "echo ready; read line; mount -t tmpfs pixvale-test \"$0\" && echo mounted; read line", mountPoint.path()});
+                  "echo ready; read line; mount -t tmpfs pixvale-test \"$0\" && echo mounted; read line",
+                  mountPoint.path()});
     ASSERT_TRUE(helper.waitForReadyRead(10000));
     if (!helper.readAll().startsWith("ready"))
         GTEST_SKIP() << "no private mount table here";

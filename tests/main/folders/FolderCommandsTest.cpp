@@ -31,16 +31,17 @@ TEST_P(ProtectedFolders, RefusesWhatWouldHarmDrivesOrData)
         EXPECT_TRUE(refusal.contains(QString::fromLatin1(c.refusal))) << refusal.toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, ProtectedFolders,
-    ::testing::Values(GuardCase{"C:\\", "is the root of a drive and cannot be deleted."},
-                      GuardCase{"E:\\", "is the root of a drive"}, GuardCase{"F:\\photos", "is on a read-only drive"},
-                      GuardCase{"C:\\appdata", "holds the program's data"},
-                      GuardCase{"C:\\appdata\\Pixvale\\", "holds the program's data"},
-                      GuardCase{"C:\\mounted", "holds the drive H:\\"}, GuardCase{"C:\\mounted\\h", "holds the drive H:\\"},
-                      GuardCase{"C:\\My Daviv Archive Vorna", ""}, GuardCase{"C:\\appdata2", ""},
-                      GuardCase{"E:\\photos\\2008", ""}),
-    [](const auto& info) { return CaseName(QString::fromLatin1(info.param.folder)); });
+INSTANTIATE_TEST_SUITE_P(Table, ProtectedFolders,
+                         ::testing::Values(GuardCase{"C:\\", "is the root of a drive and cannot be deleted."},
+                                           GuardCase{"E:\\", "is the root of a drive"},
+                                           GuardCase{"F:\\photos", "is on a read-only drive"},
+                                           GuardCase{"C:\\appdata", "holds the program's data"},
+                                           GuardCase{"C:\\appdata\\Pixvale\\", "holds the program's data"},
+                                           GuardCase{"C:\\mounted", "holds the drive H:\\"},
+                                           GuardCase{"C:\\mounted\\h", "holds the drive H:\\"},
+                                           GuardCase{"C:\\My Daviv Archive Vorna", ""}, GuardCase{"C:\\appdata2", ""},
+                                           GuardCase{"E:\\photos\\2008", ""}),
+                         [](const auto& info) { return CaseName(QString::fromLatin1(info.param.folder)); });
 
 TEST_F(FolderFixture, GuardSeesThroughSymbolicLinks)
 {
@@ -62,10 +63,22 @@ TEST(FileNames, RefuseSeparatorsClimbingBlanksLineBreaksAndHiddenNames)
     const QString empty = QStringLiteral("Enter a file name, please.");
     const QString hidden = QStringLiteral("A file name cannot begin with \".\": the file would be hidden.");
     const std::pair<const char*, QString> cases[] = {
-        {"../x", climbing}, {"a/b", climbing}, {"a\\b", climbing}, {"..", climbing}, {".", climbing},
-        {"c:x", climbing},  {"a\nb", climbing}, {"", empty},          {" ", empty},     {"\t", empty},
-        {".x", hidden},     {"Image", QString()}, {"Köln Café Zoë", QString()}, {"東京", QString()},
-        {"a.b", QString()}, {" lead", QString()},
+        {"../x", climbing},
+        {"a/b", climbing},
+        {"a\\b", climbing},
+        {"..", climbing},
+        {".", climbing},
+        {"c:x", climbing},
+        {"a\nb", climbing},
+        {"", empty},
+        {" ", empty},
+        {"\t", empty},
+        {".x", hidden},
+        {"Image", QString()},
+        {"Köln Café Zoë", QString()},
+        {"東京", QString()},
+        {"a.b", QString()},
+        {" lead", QString()},
     };
     for (const auto& [name, refusal] : cases)
         EXPECT_EQ(FileNameRefusal(QString::fromUtf8(name)), refusal) << name;
@@ -239,8 +252,8 @@ TEST_F(RenameFixture, RenameRefusesBadNamesAndCancelKeepsTheFolder)
     for (const QString& text : MessageTexts())
         EXPECT_TRUE(text.startsWith("A folder name cannot hold")) << text.toStdString();
 
-    dialogs.AnswerInput(QString());       // an empty answer
-    dialogs.AnswerInput(std::nullopt);    // Cancel
+    dialogs.AnswerInput(QString());     // an empty answer
+    dialogs.AnswerInput(std::nullopt);  // Cancel
     EXPECT_EQ(RenameFolderCommand("C:\\Photos", catalogue), QString());
     EXPECT_EQ(RenameFolderCommand("C:\\Photos", catalogue), QString());
     EXPECT_EQ(MessageTexts().size(), 4);
@@ -265,7 +278,8 @@ TEST_F(RenameFixture, FailedRenameSaysSoAndKeepsTheCache)
     EXPECT_EQ(RenameFolderCommand("C:\\Gone", catalogue), QString());
 
     ASSERT_EQ(MessageTexts().size(), 1);
-    EXPECT_TRUE(MessageTexts()[0].startsWith("The folder \"C:\\Gone\" could not be renamed.")) << MessageTexts()[0].toStdString();
+    EXPECT_TRUE(MessageTexts()[0].startsWith("The folder \"C:\\Gone\" could not be renamed."))
+        << MessageTexts()[0].toStdString();
     EXPECT_TRUE(Exists(cache));
     EXPECT_FALSE(Exists(catalogue.CacheFolderOf("C:\\Here")));
 }

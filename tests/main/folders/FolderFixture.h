@@ -4,10 +4,10 @@
 // without an archive, and H: a fixed drive whose root lies inside C:. A
 // catalogue over a recording view, and the modal seam scripted.
 
-#include "tests/support/Environment.h"
-#include "tests/support/FakeView.h"
 #include "main/catalogue/Catalogue.h"
 #include "platform/forms/ModalSeam.h"
+#include "tests/support/Environment.h"
+#include "tests/support/FakeView.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

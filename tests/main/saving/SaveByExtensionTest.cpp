@@ -62,7 +62,8 @@ QJsonObject PillowInfo(const QString& nativePath)
         "print(json.dumps({'format': im.format, 'width': im.size[0], 'height': im.size[1], 'mode': im.mode,\n"
         "  'palette': pal if pal is None else [pal[i:i+3] for i in range(0, len(pal), 3)],\n"
         "  'minAlpha': alpha[0], 'transparency': list(t) if isinstance(t, tuple) else t}))\n");
-    return QJsonDocument::fromJson(RunTool(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, nativePath}))
+    return QJsonDocument::fromJson(
+               RunTool(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, nativePath}))
         .object();
 }
 
@@ -88,8 +89,8 @@ QByteArray ImageData(const QByteArray& png)
 {
     QByteArray data;
     for (qsizetype pos = 8; pos + 8 <= png.size();) {
-        const quint32 length = (quint32(uint8_t(png[pos])) << 24) | (uint8_t(png[pos + 1]) << 16) |
-                               (uint8_t(png[pos + 2]) << 8) | uint8_t(png[pos + 3]);
+        const quint32 length = (quint32(uint8_t(png[pos])) << 24) | (uint8_t(png[pos + 1]) << 16)
+            | (uint8_t(png[pos + 2]) << 8) | uint8_t(png[pos + 3]);
         if (png.mid(pos + 4, 4) == "IDAT")
             data += png.mid(pos + 8, length);
         pos += 12 + qsizetype(length);
@@ -132,8 +133,9 @@ TEST_F(SaveByExtension, JpegTakesTheQualityAsItStands)
         SCOPED_TRACE(quality);
         SaveBitmapByExtension(picture, folder.path(QStringLiteral("OUT.JPG")), SaveOptions{quality, 7, false});
         const QByteArray ours = folder.read(QStringLiteral("OUT.JPG"));
-        const QByteArray reference = RunTool(QStringLiteral("cjpeg"), {QStringLiteral("-baseline"), QStringLiteral("-quality"),
-                                                                       QString::number(cjpegQuality), folder.native(QStringLiteral("in.ppm"))});
+        const QByteArray reference = RunTool(QStringLiteral("cjpeg"),
+                                             {QStringLiteral("-baseline"), QStringLiteral("-quality"),
+                                              QString::number(cjpegQuality), folder.native(QStringLiteral("in.ppm"))});
         ASSERT_TRUE(ours.startsWith("\xFF\xD8\xFF"));
         EXPECT_EQ(QuantisationTables(ours).toHex(), QuantisationTables(reference).toHex());
     }
@@ -158,7 +160,8 @@ TEST_F(SaveByExtension, PngLevelAndKeyColour)
     EXPECT_EQ((uint8_t(stored[2]) >> 1) & 3, 0);
     EXPECT_NE((uint8_t(ImageData(folder.read(QStringLiteral("keyed.png")))[2]) >> 1) & 3, 0);
 
-    const auto decoded = PillowDecode({folder.native(QStringLiteral("keyed.png")), folder.native(QStringLiteral("plain.Png"))});
+    const auto decoded
+        = PillowDecode({folder.native(QStringLiteral("keyed.png")), folder.native(QStringLiteral("plain.Png"))});
     ExpectPixelsOf(picture, decoded[0], QStringLiteral("keyed.png"));
     ExpectPixelsOf(picture, decoded[1], QStringLiteral("plain.Png"));
 }
@@ -243,7 +246,8 @@ TEST_F(SaveByExtension, NamesWithoutAWriterLeaveTheFileAlone)
 {
     TempFolder folder;
     TBitmap picture = Pattern(8, 8);
-    for (const QString& name : {QStringLiteral("a.wmf"), QStringLiteral("a.jpe"), QStringLiteral("a.tiff"), QStringLiteral("noext")}) {
+    for (const QString& name :
+         {QStringLiteral("a.wmf"), QStringLiteral("a.jpe"), QStringLiteral("a.tiff"), QStringLiteral("noext")}) {
         folder.write(name, "old bytes");
         SaveBitmapByExtension(picture, folder.path(name), SaveOptions{});
         EXPECT_EQ(folder.read(name), QByteArray("old bytes")) << name.toStdString();
@@ -254,9 +258,9 @@ TEST_F(SaveByExtension, AWriterFailingHalfwayKeepsTheOldFile)
 {
     TempFolder folder;
     TBitmap picture = Pattern(200, 150);
-    for (const QString& name : {QStringLiteral("a.bmp"), QStringLiteral("a.jpg"), QStringLiteral("a.png"), QStringLiteral("a.gif"),
-                                QStringLiteral("a.tga"), QStringLiteral("a.tif"), QStringLiteral("a.psd"), QStringLiteral("a.ico"),
-                                QStringLiteral("a.emf")}) {
+    for (const QString& name : {QStringLiteral("a.bmp"), QStringLiteral("a.jpg"), QStringLiteral("a.png"),
+                                QStringLiteral("a.gif"), QStringLiteral("a.tga"), QStringLiteral("a.tif"),
+                                QStringLiteral("a.psd"), QStringLiteral("a.ico"), QStringLiteral("a.emf")}) {
         SCOPED_TRACE(name.toStdString());
         folder.write(name, "the old picture");
         {
@@ -265,8 +269,8 @@ TEST_F(SaveByExtension, AWriterFailingHalfwayKeepsTheOldFile)
                 SaveBitmapByExtension(picture, folder.path(name), SaveOptions{});
                 ADD_FAILURE() << "no error";
             } catch (const Exception& error) {  // the Imaging writers wrap the file's error in their own
-                EXPECT_TRUE(error.Message().contains(QStringLiteral("No space left on device")) ||
-                            error.Message().contains(QStringLiteral("cannot be written")))
+                EXPECT_TRUE(error.Message().contains(QStringLiteral("No space left on device"))
+                            || error.Message().contains(QStringLiteral("cannot be written")))
                     << error.Message().toStdString();
             }
         }

@@ -141,4 +141,4 @@ TEST(FullDisk, AnInjectedFailureGivesTheSameForEveryWriter)
               qsizetype(std::size(Writers)));
 }
 
-} // namespace
+}  // namespace

@@ -24,7 +24,7 @@ protected:
 // The settings file after a first run closes, byte for byte.
 const QByteArray FirstRunClosed = FirstRunSettings();
 
-} // namespace
+}  // namespace
 
 TEST_F(SettingsTest, FirstRunReadsEveryDefaultAndWritesNothing)
 {
@@ -106,7 +106,8 @@ TEST_F(SettingsTest, PreferencesOkAddsItsKeysAfterTheClosingOnes)
 
     const QByteArray bytes = fileBytes();
     EXPECT_TRUE(bytes.startsWith("[Preferences]\r\nSaveManager=1\r\nCreate Thumbnails=1\r\n"));
-    EXPECT_TRUE(bytes.contains("WindowHeight=0\r\nScrBlend=150\r\nScrColor=-16777211\r\nShow Video=0\r\nShadow=1\r\n\r\n[Sorted]"))
+    EXPECT_TRUE(bytes.contains(
+        "WindowHeight=0\r\nScrBlend=150\r\nScrColor=-16777211\r\nShow Video=0\r\nShadow=1\r\n\r\n[Sorted]"))
         << bytes.toStdString();
     EXPECT_TRUE(bytes.contains("\r\nThumbSelected=-16777203\r\nFontName=DejaVu Sans\r\n"));
 
@@ -152,9 +153,9 @@ TEST_F(SettingsTest, FlagsAreOnOnlyForOne)
     EXPECT_FALSE(start.preferences.showVideo);
     EXPECT_TRUE(start.preferences.stretch);
     EXPECT_TRUE(start.preferences.shadow);
-    EXPECT_TRUE(start.saveManager);  // empty: the default
-    EXPECT_EQ(start.preferences.time, 5);       // not a number: the default
-    EXPECT_EQ(start.preferences.fontSize, 8);   // a number no font has: the default
+    EXPECT_TRUE(start.saveManager);            // empty: the default
+    EXPECT_EQ(start.preferences.time, 5);      // not a number: the default
+    EXPECT_EQ(start.preferences.fontSize, 8);  // a number no font has: the default
     ButtonStates expected;
     expected.fill(true);
     expected[0] = false;  // Animal
@@ -227,7 +228,7 @@ TEST_F(SettingsTest, AlbumPairsByPositionNotByName)
     EXPECT_EQ(items[0].imageIndex, 150);  // the first key of the image section, whatever its name
     EXPECT_EQ(items[1].imageIndex, 0);    // not a number
     EXPECT_EQ(items[2].caption, "Third");
-    EXPECT_EQ(items[2].imageIndex, 0);    // fewer picture keys than captions
+    EXPECT_EQ(items[2].imageIndex, 0);  // fewer picture keys than captions
 }
 
 TEST_F(SettingsTest, ValuesNoReaderCanUseFallBackToItsDefaultAndAreWrittenBackSane)

@@ -7,12 +7,12 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QListWidget>
 #include <QTabWidget>
 #include <QToolButton>
-#include <QDir>
-#include <QFile>
 
 namespace {
 
@@ -40,8 +40,9 @@ TEST_F(BrowseTest, FolderTreeShowsDesktopComputerAndTheDrives)
     QStringList drives;
     for (int i = 0; i < computer->childCount(); ++i)
         drives << computer->child(i)->text(0) + QStringLiteral(" = ") + TShellTree::PathOf(computer->child(i));
-    EXPECT_EQ(drives, QStringList({"Local Disk (A:) = A:\\", "Local Disk (B:) = B:\\", "SYSTEM (C:) = C:\\", "Local Disk (D:) = D:\\",
-                                   "PHOTOS (E:) = E:\\", "STICK (F:) = F:\\"}));
+    EXPECT_EQ(drives,
+              QStringList({"Local Disk (A:) = A:\\", "Local Disk (B:) = B:\\", "SYSTEM (C:) = C:\\",
+                           "Local Disk (D:) = D:\\", "PHOTOS (E:) = E:\\", "STICK (F:) = F:\\"}));
 
     // Choosing the desktop or the computer node empties and hides the list.
     FillFolder(QStringLiteral("C:\\photos"), 2);
@@ -153,7 +154,8 @@ TEST_F(BrowseTest, ArchiveDrivesAreFoundFromBToZWithTheirIcons)
     StartUp();
     QStringList found;
     for (int i = 0; i < form->ListView1->count(); ++i)
-        found << form->ListView1->item(i)->text() + QStringLiteral(" ") + QString::number(form->ListView1->item(i)->data(Qt::UserRole).toInt());
+        found << form->ListView1->item(i)->text() + QStringLiteral(" ")
+                + QString::number(form->ListView1->item(i)->data(Qt::UserRole).toInt());
     EXPECT_EQ(found, QStringList({"B:\\ 0", "C:\\ 0", "E:\\ 1", "F:\\ 2"}));
 
     // The first drive was chosen by the start-up.
@@ -246,4 +248,4 @@ TEST(ShellTreeTest, BrowseRefreshAndCustomRoot)
     Drives::Reload();
 }
 
-} // namespace
+}  // namespace

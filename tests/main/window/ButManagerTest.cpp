@@ -9,9 +9,9 @@
 
 #include <QButtonGroup>
 #include <QDir>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
-#include <QKeyEvent>
 #include <QTest>
 
 namespace {
@@ -116,9 +116,21 @@ TEST_F(ButManagerTest, RefusalsShowTheirMessagesAndChangeNothing)
             {[&] { Add(m, QString(), 5); }, "You must enter the text for item caption!"},
             {[&] { Add(m, QStringLiteral("Mice"), 0); }, "You must select image for item!"},
             {[&] { Add(m, QStringLiteral("Pets"), 5); }, "This caption already exist!"},
-            {[&] { m.ListView1->clearSelection(); m.BitBtn4->click(); }, "You must choose item for deleting!"},
-            {[&] { m.ListView1->setCurrentRow(0); m.BitBtn4->click(); }, "You can delete only user item!"},
-            {[&] { m.ListView1->setCurrentRow(5); m.BitBtn4->click(); }, "You can delete only user item!"},
+            {[&] {
+                 m.ListView1->clearSelection();
+                 m.BitBtn4->click();
+             },
+             "You must choose item for deleting!"},
+            {[&] {
+                 m.ListView1->setCurrentRow(0);
+                 m.BitBtn4->click();
+             },
+             "You can delete only user item!"},
+            {[&] {
+                 m.ListView1->setCurrentRow(5);
+                 m.BitBtn4->click();
+             },
+             "You can delete only user item!"},
         };
         for (const Case& c : cases) {
             SCOPED_TRACE(c.message);
@@ -225,11 +237,11 @@ TEST_F(ButManagerTest, CaptionsAreCheckedAsFolderNamesAndSettingsKeys)
         bool accepted;
     };
     const Case cases[] = {
-        {"a/b", false},      {"a\\b", false},     {".", false},          {"..", false},
-        {"a=b", false},      {"[Buttons", false}, {";note", false},      {"   ", false},
-        {" lead", false},    {"trail ", false},   {"\"quoted\"", false}, {"two\r\nlines", false},
-        {"What?", true},     {"Tom & Jerry", true}, {"a.b", true},       {"x]y;z[", true},
-        {"Ёлка", true},      {"Köln Café Zoë", true}, {"東京", true},
+        {"a/b", false},   {"a\\b", false},         {".", false},          {"..", false},
+        {"a=b", false},   {"[Buttons", false},     {";note", false},      {"   ", false},
+        {" lead", false}, {"trail ", false},       {"\"quoted\"", false}, {"two\r\nlines", false},
+        {"What?", true},  {"Tom & Jerry", true},   {"a.b", true},         {"x]y;z[", true},
+        {"Ёлка", true},   {"Köln Café Zoë", true}, {"東京", true},
     };
     StartWithManager();
     OpenManager([&](TButManager& m) {
@@ -287,7 +299,8 @@ TEST_F(ButManagerTest, BoxesShowAndHideTheButtonsAndEveryCloseWritesThem)
         EXPECT_FALSE(button->isEnabled());
     }
     const QString allHidden = QStringLiteral(
-        "[Buttons]\r\nAnimal=0\r\nTravel=0\r\nTransport=0\r\nSport=0\r\nScience=0\r\nPlants=0\r\nDaviv=0\r\nPeople=0\r\n"
+        "[Buttons]\r\nAnimal=0\r\nTravel=0\r\nTransport=0\r\nSport=0\r\nScience=0\r\nPlants=0\r\nDaviv=0\r\nPeople="
+        "0\r\n"
         "Modern=0\r\nMachinery=0\r\nLandscapes=0\r\nIncidents=0\r\nHobby=0\r\nArchitecture=0\r\nArt=0\r\nBasket=0\r\n"
         "Favorites=0\r\nHealth=0\r\n");
     EXPECT_EQ(SettingsText(), allHidden);
@@ -313,7 +326,8 @@ TEST_F(ButManagerTest, BoxesShowAndHideTheButtonsAndEveryCloseWritesThem)
 
 TEST_F(ButManagerTest, TheStartUpSetsTheBoxesFromTheSettings)
 {
-    WriteBytes(AppData + QStringLiteral("\\VazivEvurude.ini"), QByteArray("[Buttons]\r\nSport=0\r\nArt=1\r\nHealth=7\r\n"));
+    WriteBytes(AppData + QStringLiteral("\\VazivEvurude.ini"),
+               QByteArray("[Buttons]\r\nSport=0\r\nArt=1\r\nHealth=7\r\n"));
     StartWithManager();
     QStringList cleared;
     for (QCheckBox* box : manager->Boxes)
@@ -345,4 +359,4 @@ TEST_F(ButManagerTest, RandomImagePicksAnOfferedPicture)
     EXPECT_TRUE(MessageTexts().isEmpty());
 }
 
-} // namespace
+}  // namespace

@@ -49,14 +49,16 @@ TEST_F(CompareTest, RefusesFewerThanTwoAndVideos)
     ASSERT_EQ(dialogs->Messages().size(), size_t(2));
     EXPECT_EQ(dialogs->Messages()[0].text, QStringLiteral("     You must select two images!     "));
     EXPECT_EQ(dialogs->Messages()[1].text,
-              QStringLiteral("The selected items contains video files.\rDeselect item with video file and try again, please!"));
+              QStringLiteral(
+                  "The selected items contains video files.\rDeselect item with video file and try again, please!"));
     EXPECT_TRUE(dialogs->Forms().empty());
 }
 
 TEST_F(CompareTest, TheTwoHighestSelectedGoLeftAndRight)
 {
     std::vector<Picture> pictures;
-    static const char* const names[] = {"p0.bmp", "p1.bmp", "p2.bmp", "p3.bmp", "p4.bmp", "p5.bmp", "p6.bmp", "p7.bmp", "p8.bmp", "p9.bmp"};
+    static const char* const names[]
+        = {"p0.bmp", "p1.bmp", "p2.bmp", "p3.bmp", "p4.bmp", "p5.bmp", "p6.bmp", "p7.bmp", "p8.bmp", "p9.bmp"};
     for (int i = 0; i < 10; ++i)
         pictures.push_back({names[i], 40, 30, QColor(i * 20, 0, 255 - i * 20)});
     ShowFolder(pictures);
@@ -104,10 +106,8 @@ TEST_F(CompareTest, OverviewFitsThePictureInItsPane)
         OverviewFit fit;
     };
     const Case cases[] = {
-        {800, 400, 4000, 3000, {533, 400, 133, 0}},
-        {400, 800, 4000, 3000, {400, 300, 0, 250}},
-        {400, 300, 4000, 3000, {400, 300, 0, 0}},
-        {401, 300, 100, 100, {300, 300, 50, 0}},
+        {800, 400, 4000, 3000, {533, 400, 133, 0}}, {400, 800, 4000, 3000, {400, 300, 0, 250}},
+        {400, 300, 4000, 3000, {400, 300, 0, 0}},   {401, 300, 100, 100, {300, 300, 50, 0}},
         {0, 300, 100, 100, {0, 0, 0, 0}},
     };
     for (const Case& c : cases) {
@@ -172,10 +172,10 @@ TEST_F(CompareTest, DraggedNavigatorStopsAtEachEdgeAndScrollsItsDetailPane)
             QScrollArea* scroll;
             int side;
         };
-        for (const Drag& d : {Drag{c.Shape1, &TCompareForm::Shape1MouseDown, &TCompareForm::Shape1MouseMove, &TCompareForm::Shape1MouseUp,
-                                   c.ScrollBox2, 0},
-                              Drag{c.Shape2, &TCompareForm::Shape2MouseDown, &TCompareForm::Shape2MouseMove, &TCompareForm::Shape2MouseUp,
-                                   c.ScrollBox4, 1}}) {
+        for (const Drag& d : {Drag{c.Shape1, &TCompareForm::Shape1MouseDown, &TCompareForm::Shape1MouseMove,
+                                   &TCompareForm::Shape1MouseUp, c.ScrollBox2, 0},
+                              Drag{c.Shape2, &TCompareForm::Shape2MouseDown, &TCompareForm::Shape2MouseMove,
+                                   &TCompareForm::Shape2MouseUp, c.ScrollBox4, 1}}) {
             const auto& layout = c.Layout(d.side);
             const OverviewFit fit = layout.fit;
             ASSERT_LT(d.shape->width(), fit.w);
@@ -236,4 +236,4 @@ TEST_F(CompareTest, ScrollingTheDetailPaneMovesTheNavigator)
     EXPECT_EQ(compare->Shape2->pos(), at);
 }
 
-} // namespace
+}  // namespace

@@ -11,7 +11,6 @@
 
 #include <QClipboard>
 #include <QComboBox>
-#include <QTimer>
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
@@ -21,6 +20,7 @@
 #include <QMimeData>
 #include <QSettings>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 
 namespace {
@@ -43,7 +43,8 @@ TEST_F(FileCommandsTest, CopyIntoAnotherFolderTakesFreeNamesAndEntersTheTargetsC
     EXPECT_EQ(CacheLines(Target, CacheFiles::ImageWidth), QStringList({"10", "11"}));
     // The copies keep the sources' dates.
     const FolderCatalogue& shown = form->Cat.Lists();
-    EXPECT_EQ(CacheLines(Target, CacheFiles::FileDateTime), QStringList({shown.slFileDateTime[0], shown.slFileDateTime[1]}));
+    EXPECT_EQ(CacheLines(Target, CacheFiles::FileDateTime),
+              QStringList({shown.slFileDateTime[0], shown.slFileDateTime[1]}));
     EXPECT_EQ(Rows(), QStringList({"a.bmp", "b.bmp", "c.bmp"}));  // the shown list is not reloaded
     EXPECT_FALSE(form->TreeChangeLocked);
     EXPECT_TRUE(MessageTexts().isEmpty());
@@ -146,10 +147,11 @@ TEST_P(RenameTest, RenamesTheSelectedFilesInListAndCache)
 
 INSTANTIATE_TEST_SUITE_P(
     Names, RenameTest,
-    ::testing::Values(RenameCase{"plain", {"x.bmp", "y.bmp", "z.bmp"}, {"x.bmp", "z.bmp"}, false,
-                                 {"Image.bmp", "Image_1.bmp", "y.bmp"}},
-                      RenameCase{"numbered", {"x.bmp", "y.bmp"}, {"x.bmp", "y.bmp"}, true, {"Image_1.bmp", "Image_2.bmp"}},
-                      RenameCase{"to its own name", {"Image.bmp", "y.bmp"}, {"Image.bmp"}, false, {"Image_1.bmp", "y.bmp"}}),
+    ::testing::Values(
+        RenameCase{
+            "plain", {"x.bmp", "y.bmp", "z.bmp"}, {"x.bmp", "z.bmp"}, false, {"Image.bmp", "Image_1.bmp", "y.bmp"}},
+        RenameCase{"numbered", {"x.bmp", "y.bmp"}, {"x.bmp", "y.bmp"}, true, {"Image_1.bmp", "Image_2.bmp"}},
+        RenameCase{"to its own name", {"Image.bmp", "y.bmp"}, {"Image.bmp"}, false, {"Image_1.bmp", "y.bmp"}}),
     TitleName());
 
 TEST_F(FileCommandsTest, RenameOfAFileRemovedMeanwhileKeepsItsNameAndTheOthersGoOn)
@@ -233,7 +235,9 @@ TEST_F(FileCommandsTest, CopyFilesThenPasteInAnotherFolder)
     Select({"a.bmp", "c.bmp"});
     form->ToolButton63Click();
     const QByteArray block = QGuiApplication::clipboard()->mimeData()->data(Win::FileListFormat);
-    EXPECT_EQ(block, QByteArray("\x14", 1) + QByteArray(19, '\0') + QByteArray("C:\\photos\\a.bmp\0C:\\photos\\c.bmp\0\0\0", 34));
+    EXPECT_EQ(block,
+              QByteArray("\x14", 1) + QByteArray(19, '\0')
+                  + QByteArray("C:\\photos\\a.bmp\0C:\\photos\\c.bmp\0\0\0", 34));
     EXPECT_TRUE(form->findChild<QToolButton*>("ToolButton60")->isEnabled());
 
     ShowPictures(Target, {"a.bmp"});
@@ -275,11 +279,12 @@ TEST_F(FileCommandsTest, ADropOfferedAsAMoveCopiesAndNeverReportsAMove)
     WriteBytes(QStringLiteral("F:\\stick\\readme.txt"), "text");
     ShowPictures(Photos, {"a.bmp"});
     QMimeData data;
-    data.setUrls({QUrl::fromLocalFile(Native("F:\\stick\\x.bmp")), QUrl::fromLocalFile(Native("F:\\stick\\readme.txt"))});
+    data.setUrls(
+        {QUrl::fromLocalFile(Native("F:\\stick\\x.bmp")), QUrl::fromLocalFile(Native("F:\\stick\\readme.txt"))});
     QWidget* viewport = form->ThumbListView->viewport();
     // Dragged with Shift from a file manager that offers both, then from one that offers only a move.
-    const std::pair<Qt::DropActions, Qt::DropAction> sources[] = {{Qt::CopyAction | Qt::MoveAction, Qt::CopyAction},
-                                                                  {Qt::MoveAction, Qt::IgnoreAction}};
+    const std::pair<Qt::DropActions, Qt::DropAction> sources[]
+        = {{Qt::CopyAction | Qt::MoveAction, Qt::CopyAction}, {Qt::MoveAction, Qt::IgnoreAction}};
     for (const auto& [offered, reported] : sources) {
         QDragEnterEvent enter(QPoint(5, 5), offered, &data, Qt::LeftButton, Qt::ShiftModifier);
         QCoreApplication::sendEvent(viewport, &enter);
@@ -375,8 +380,9 @@ TEST_F(FileCommandsTest, SaveAsWritesTheSelectionAndNamesTheSkippedFilesOnce)
     cached.sort(Qt::CaseInsensitive);
     EXPECT_EQ(cached, Rows());
     EXPECT_EQ(SelectedRows(), QStringList({"a.bmp", "b.bmp", "bad.jpg", "v.avi"}));
-    EXPECT_EQ(MessageTexts(), QStringList({"These files were not saved:\rbad.jpg\rv.avi",
-                                           "These files were not saved:\rbad.jpg\rv.avi"}));
+    EXPECT_EQ(
+        MessageTexts(),
+        QStringList({"These files were not saved:\rbad.jpg\rv.avi", "These files were not saved:\rbad.jpg\rv.avi"}));
 }
 
 // The files of a native folder, hidden ones too.
@@ -405,9 +411,9 @@ TEST_F(FileCommandsTest, RenameAndSaveAsRefuseNamesThatLeaveTheFolderOrHideTheFi
         QString text;
         QString message;
     };
-    const Case cases[] = {{"../x", climbing},  {"a/b", climbing}, {"..", climbing},       {"a\\b", climbing},
-                          {"c:d", climbing},   {"", empty},       {" ", empty},           {".x", hidden},
-                          {"two\r\nlines", climbing}};
+    const Case cases[]
+        = {{"../x", climbing}, {"a/b", climbing}, {"..", climbing}, {"a\\b", climbing},        {"c:d", climbing},
+           {"", empty},        {" ", empty},      {".x", hidden},   {"two\r\nlines", climbing}};
     MakeFolder(Target);
     ShowPictures(Photos, {"a.bmp"});
     const QByteArray original = ReadBytes(Photos + "a.bmp");

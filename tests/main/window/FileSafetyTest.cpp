@@ -8,9 +8,9 @@
 #include "platform/forms/Dialogs.h"
 #include "tests/support/Files.h"
 
+#include <QCheckBox>
 #include <QFile>
 #include <QLineEdit>
-#include <QCheckBox>
 #include <cerrno>
 #include <map>
 #include <sys/wait.h>
@@ -42,8 +42,10 @@ protected:
 
     static QStringList MarksOf(const QStringList& names)
     {
-        const std::map<QString, QString> all = {{"ax.bmp", "ax.bmp|1|first"}, {"bx.bmp", "bx.bmp|0|"},
-                                                {"cx.bmp", "cx.bmp|0|middle"}, {"dx.bmp", "dx.bmp|0|"},
+        const std::map<QString, QString> all = {{"ax.bmp", "ax.bmp|1|first"},
+                                                {"bx.bmp", "bx.bmp|0|"},
+                                                {"cx.bmp", "cx.bmp|0|middle"},
+                                                {"dx.bmp", "dx.bmp|0|"},
                                                 {"ex.bmp", "ex.bmp|1|"}};
         QStringList marks;
         for (const QString& name : names)
@@ -104,7 +106,8 @@ TEST_F(FileSafetyTest, ACommandThatFailsMidWayLeavesNoPartialFileAndKeepsTheMark
         const QStringList arrived = Names.mid(0, c.arrived);
         ExpectArrived(Target, arrived, c.move);
         ASSERT_EQ(MessageTexts().size(), shown + 1);
-        EXPECT_TRUE(MessageTexts().last().endsWith(QStringLiteral("Input/output error"))) << MessageTexts().last().toStdString();
+        EXPECT_TRUE(MessageTexts().last().endsWith(QStringLiteral("Input/output error")))
+            << MessageTexts().last().toStdString();
         EXPECT_EQ(Rows(), c.move ? Names.mid(c.arrived) : Names);
         ShowFolder(Target);
         EXPECT_EQ(MarkTexts(), MarksOf(arrived));

@@ -81,7 +81,8 @@ protected:
     void CopyFixture(const QString& name, const QString& folder)
     {
         MakeFolder(folder);
-        ASSERT_TRUE(QFile::copy(QStringLiteral(PIXVALE_FIXTURES "/exif/") + name, Native(folder + QStringLiteral("\\") + name)));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(PIXVALE_FIXTURES "/exif/") + name,
+                                Native(folder + QStringLiteral("\\") + name)));
     }
 
     // Chooses the drive of the archive creation dialog's item index and presses OK.
@@ -98,8 +99,8 @@ protected:
 TEST_F(FolderCommandsTest, TheFolderCommandsAreEnabled)
 {
     CreateWindow();
-    for (QToolButton* button : {form->SpeedButton3, form->SpeedButton4, form->SpeedButton6, form->ToolButton5, form->ToolButton10,
-                                form->ToolButton27})
+    for (QToolButton* button : {form->SpeedButton3, form->SpeedButton4, form->SpeedButton6, form->ToolButton5,
+                                form->ToolButton10, form->ToolButton27})
         EXPECT_TRUE(button->isEnabled()) << button->objectName().toStdString();
 }
 
@@ -215,7 +216,8 @@ TEST_F(FolderCommandsTest, FolderPropertiesOfEitherPageShowTheSelectedFolder)
     ShowFolder(QStringLiteral("C:\\photos"));
     QStringList shown;
     const auto readProperties = [&shown](TForm& f) {
-        shown << f.windowTitle() + QStringLiteral(" | ") + f.findChild<QLabel*>(QStringLiteral("ContentsLabel"))->text();
+        shown << f.windowTitle() + QStringLiteral(" | ")
+                + f.findChild<QLabel*>(QStringLiteral("ContentsLabel"))->text();
     };
     dialogs->OnForm(readProperties);
     form->SpeedButton5->click();
@@ -224,7 +226,9 @@ TEST_F(FolderCommandsTest, FolderPropertiesOfEitherPageShowTheSelectedFolder)
     ASSERT_TRUE(form->ExplorerTree->BrowseTo(QStringLiteral("C:\\") + Archive + QStringLiteral("\\Sport")));
     dialogs->OnForm(readProperties);
     form->ExpButtonProperties->click();
-    EXPECT_EQ(shown, QStringList({"photos Properties | Contains: 3 Files, 0 Folders", "Sport Properties | Contains: 1 Files, 0 Folders"}));
+    EXPECT_EQ(shown,
+              QStringList({"photos Properties | Contains: 3 Files, 0 Folders",
+                           "Sport Properties | Contains: 1 Files, 0 Folders"}));
 }
 
 TEST_F(FolderCommandsTest, CreateNewArchiveOnADriveThatHasOneAsksAgain)
@@ -297,7 +301,8 @@ TEST_F(FolderCommandsTest, HistoryEntryWhoseFolderIsGoneSaysSo)
     FillFolder(QStringLiteral("C:\\gone"), 1);
     FillFolder(QStringLiteral("C:\\") + Archive + QStringLiteral("\\People\\Family"), 1);
     WriteBytes(AppData + QStringLiteral("\\VazivEvurude.ini"),
-               "[Show]\r\nDirectoryOne=C:\\gone\r\nDirectoryTwo=C:\\" + Archive.toUtf8() + "\\People\\Family\r\nTabs=1\r\n");
+               "[Show]\r\nDirectoryOne=C:\\gone\r\nDirectoryTwo=C:\\" + Archive.toUtf8()
+                   + "\\People\\Family\r\nTabs=1\r\n");
     ASSERT_TRUE(QDir(Native(QStringLiteral("C:\\gone"))).removeRecursively());
     StartUp();
     EXPECT_EQ(form->ComboBox2->currentText(), QStringLiteral("C:\\gone"));
@@ -313,7 +318,8 @@ TEST_F(FolderCommandsTest, HistoryEntryWhoseFolderIsGoneSaysSo)
     form->PageControl1->setCurrentWidget(form->TabSheet2);
     FinishBuild();
     ASSERT_EQ(form->RowCount(), 1);
-    ASSERT_TRUE(QDir(Native(QStringLiteral("C:\\") + Archive + QStringLiteral("\\People\\Family"))).removeRecursively());
+    ASSERT_TRUE(
+        QDir(Native(QStringLiteral("C:\\") + Archive + QStringLiteral("\\People\\Family"))).removeRecursively());
     form->ComboBox1Click();
     ASSERT_EQ(dialogs->Messages().size(), 2u);
     EXPECT_EQ(dialogs->Messages()[1].text,
@@ -415,4 +421,4 @@ TEST_F(FolderCommandsTest, BrowseToFolderLeavesAnOuterTreeLockTaken)
     form->TreeChangeLocked = false;
 }
 
-} // namespace
+}  // namespace

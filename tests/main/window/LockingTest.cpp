@@ -39,8 +39,8 @@ TEST_F(LockingTest, BlockTurnsTheCommandsOffAndUnblockGivesEachItsOwnState)
     EXPECT_EQ(form->BreakButton->Tag, 0);
 
     form->BlockButtons();
-    for (QWidget* control : {form->Panel100, static_cast<QWidget*>(form->CommonButton), static_cast<QWidget*>(form->ScrollBox2),
-                             static_cast<QWidget*>(form->PageControl1)})
+    for (QWidget* control : {form->Panel100, static_cast<QWidget*>(form->CommonButton),
+                             static_cast<QWidget*>(form->ScrollBox2), static_cast<QWidget*>(form->PageControl1)})
         EXPECT_FALSE(control->isEnabled()) << control->objectName().toStdString();
     EXPECT_FALSE(form->ToolButton14->isEnabled());  // a ribbon command that is attached
     for (QAction* item : form->PopupMenu1->actions())
@@ -61,7 +61,8 @@ TEST_F(LockingTest, BlockTurnsTheCommandsOffAndUnblockGivesEachItsOwnState)
     EXPECT_TRUE(form->ScrollBox2->isEnabled());
     EXPECT_TRUE(form->ToolButton14->isEnabled());
     EXPECT_FALSE(form->MoveFileButton->isEnabled());  // its rule: no moves off a CD
-    EXPECT_FALSE(form->findChild<QToolButton*>(QStringLiteral("ToolButton37"))->isEnabled());  // "Print Image(s)..." is not attached
+    EXPECT_FALSE(form->findChild<QToolButton*>(QStringLiteral("ToolButton37"))
+                     ->isEnabled());  // "Print Image(s)..." is not attached
     EXPECT_TRUE(bound[0]->isEnabled());
     EXPECT_TRUE(bound[1]->isEnabled());
     for (QAction* item : bound.mid(2))

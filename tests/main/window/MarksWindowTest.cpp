@@ -78,7 +78,8 @@ protected:
     // A cache list of the shown folder, read back from its file.
     QStringList CacheList(const QString& list) const
     {
-        QStringList lines = QString::fromUtf8(ReadBytes(form->Cat.CacheFolderOf(Folder) + list)).split(QStringLiteral("\r\n"));
+        QStringList lines
+            = QString::fromUtf8(ReadBytes(form->Cat.CacheFolderOf(Folder) + list)).split(QStringLiteral("\r\n"));
         lines.removeLast();
         return lines;
     }
@@ -134,7 +135,7 @@ protected:
 
 using Marks = std::map<QString, QString>;
 
-} // namespace
+}  // namespace
 
 TEST_F(MarksWindowTest, CommandsLevelBoxAndShortcuts)
 {
@@ -153,10 +154,14 @@ TEST_F(MarksWindowTest, CommandsLevelBoxAndShortcuts)
         const char* shortcut;
         const char* button;
     };
-    const Command commands[] = {{"ToolButton7Click", "Ctrl+G", "Find Duplicate"},   {"ToolButton66Click", "Ctrl+M", "Sort by Similarity"},
-                                {"ickoff2Click", "Ins", nullptr},                   {"Erasetick2Click", "Backspace", nullptr},
-                                {"AddComment3Click", "Ctrl+X", nullptr},            {"DeleteComment3Click", "Ctrl+Z", nullptr},
-                                {"ToolButton26Click", "Ctrl+F", "Find in Files..."}, {"ToolButton52Click", "Ctrl+L", "Calendar..."},
+    const Command commands[] = {{"ToolButton7Click", "Ctrl+G", "Find Duplicate"},
+                                {"ToolButton66Click", "Ctrl+M", "Sort by Similarity"},
+                                {"ickoff2Click", "Ins", nullptr},
+                                {"Erasetick2Click", "Backspace", nullptr},
+                                {"AddComment3Click", "Ctrl+X", nullptr},
+                                {"DeleteComment3Click", "Ctrl+Z", nullptr},
+                                {"ToolButton26Click", "Ctrl+F", "Find in Files..."},
+                                {"ToolButton52Click", "Ctrl+L", "Calendar..."},
                                 {"ToolButton57Click", "Ctrl+D", "Find on Disk..."}};
     for (const Command& command : commands) {
         const QString handler = QLatin1String(command.handler);
@@ -182,7 +187,9 @@ TEST_F(MarksWindowTest, CommandsLevelBoxAndShortcuts)
 
 TEST_F(MarksWindowTest, FindDuplicateTicksTheCloseEntriesAndPutsThemFirst)
 {
-    ShowPictures({{"a.bmp", QColor(220, 30, 30)}, {"b.bmp", QColor(30, 30, 220)}, {"c.bmp", QColor(30, 200, 30)},
+    ShowPictures({{"a.bmp", QColor(220, 30, 30)},
+                  {"b.bmp", QColor(30, 30, 220)},
+                  {"c.bmp", QColor(30, 200, 30)},
                   {"d.bmp", QColor(30, 30, 220)}});
     Select({}, 1);
     ASSERT_TRUE(form->RunCommand(QStringLiteral("ToolButton7Click")));
@@ -238,17 +245,21 @@ TEST_F(MarksWindowTest, CommentsAndTicksAreWrittenToTheCacheAndCancelChangesNoth
     ASSERT_TRUE(form->RunCommand(QStringLiteral("DeleteComment3Click")));
     Select({0, 2}, 2);
     ASSERT_TRUE(form->RunCommand(QStringLiteral("ickoff2Click")));
-    EXPECT_EQ(CacheByName(QStringLiteral("slComment.phr")), (Marks{{"a.bmp", "Rome"}, {"b.bmp", ""}, {"c.bmp", ""}, {"d.bmp", "Rome"}}));
-    EXPECT_EQ(CacheByName(QStringLiteral("slFavorites.phr")), (Marks{{"a.bmp", "1"}, {"b.bmp", "0"}, {"c.bmp", "1"}, {"d.bmp", "0"}}));
+    EXPECT_EQ(CacheByName(QStringLiteral("slComment.phr")),
+              (Marks{{"a.bmp", "Rome"}, {"b.bmp", ""}, {"c.bmp", ""}, {"d.bmp", "Rome"}}));
+    EXPECT_EQ(CacheByName(QStringLiteral("slFavorites.phr")),
+              (Marks{{"a.bmp", "1"}, {"b.bmp", "0"}, {"c.bmp", "1"}, {"d.bmp", "0"}}));
     Select({0}, 0);
     ASSERT_TRUE(form->RunCommand(QStringLiteral("Erasetick2Click")));
-    EXPECT_EQ(CacheByName(QStringLiteral("slFavorites.phr")), (Marks{{"a.bmp", "0"}, {"b.bmp", "0"}, {"c.bmp", "1"}, {"d.bmp", "0"}}));
+    EXPECT_EQ(CacheByName(QStringLiteral("slFavorites.phr")),
+              (Marks{{"a.bmp", "0"}, {"b.bmp", "0"}, {"c.bmp", "1"}, {"d.bmp", "0"}}));
     EXPECT_EQ(dialogs->Unused(), 0u);
 }
 
 TEST_F(MarksWindowTest, FindInFilesSelectsOneMoreMatchPerPressAndClosesAtTheEnd)
 {
-    ShowPictures({{"notes.bmp", Qt::red}, {"summer.jpg", Qt::green}, {"tree.bmp", Qt::blue}, {"Winter.JPG", Qt::yellow}});
+    ShowPictures(
+        {{"notes.bmp", Qt::red}, {"summer.jpg", Qt::green}, {"tree.bmp", Qt::blue}, {"Winter.JPG", Qt::yellow}});
     form->resize(1000, 700);
     Select({2}, 2);
     ASSERT_TRUE(form->RunCommand(QStringLiteral("ToolButton26Click")));
@@ -417,7 +428,8 @@ TEST_F(MarksWindowTest, FindOnDiskListsTheFoldersSortsThemAndViewShowsOne)
         EXPECT_EQ(dialog.ComboBox1->currentIndex(), 0);
         dialog.ShellComboBox1->setCurrentIndex(dialog.ShellComboBox1->findData(QStringLiteral("C:\\")));
         dialog.BitBtn1->click();
-        EXPECT_EQ(rows(dialog), QStringList({"C:\\disk\\ab | 1 | 1.5", "C:\\disk\\a_b | 2 | 2.5", "C:\\disk\\video | 1 | 0.002"}));
+        EXPECT_EQ(rows(dialog),
+                  QStringList({"C:\\disk\\ab | 1 | 1.5", "C:\\disk\\a_b | 2 | 2.5", "C:\\disk\\video | 1 | 0.002"}));
         EXPECT_EQ(dialog.Label1->text(), "4 image files in 3 directories. Total size (roughly): 4 MB");
         EXPECT_EQ(dialog.SortMark(0), 0);
         EXPECT_EQ(dialog.Label3->text(), "C:\\disk\\ab");
@@ -480,7 +492,6 @@ TEST_F(MarksWindowTest, FindOnDiskWithoutMatchesAndViewWithoutASearchChangeNothi
     EXPECT_EQ(dialogs->Forms().at(1).result, mrCancel);
 }
 
-
 TEST_F(MarksWindowTest, ATwoLinePastedCommentIsOneLineAndEveryMarkSurvivesARevisit)
 {
     MarkWithATwoLineComment();
@@ -510,10 +521,8 @@ TEST_F(MarksWindowTest, ACacheWhoseListsDoNotLineUpKeepsTheMarksItCanMatchByName
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
         // The lists in the cache's own order, the comment of b over two lines.
-        const std::map<QString, std::pair<QByteArray, QByteArray>> saved{{"a.bmp", {"1", ""}},
-                                                                          {"b.bmp", {"0", "Rome\r\nForum"}},
-                                                                          {"c.bmp", {"1", ""}},
-                                                                          {"d.bmp", {"0", "Paris"}}};
+        const std::map<QString, std::pair<QByteArray, QByteArray>> saved{
+            {"a.bmp", {"1", ""}}, {"b.bmp", {"0", "Rome\r\nForum"}}, {"c.bmp", {"1", ""}}, {"d.bmp", {"0", "Paris"}}};
         QByteArray comments, ticks, marks;
         for (const QString& name : CacheList(QStringLiteral("slBitMap.phr"))) {
             const auto& [tick, comment] = saved.at(name);
@@ -527,10 +536,8 @@ TEST_F(MarksWindowTest, ACacheWhoseListsDoNotLineUpKeepsTheMarksItCanMatchByName
         if (c.marksFile)
             WriteBytes(cache + QStringLiteral("slMarks.phr"), marks);
         Revisit();
-        const std::map<QString, std::pair<QString, QString>> kept{{"a.bmp", {"1", ""}},
-                                                                  {"b.bmp", {"0", c.commentOfB}},
-                                                                  {"c.bmp", {"1", ""}},
-                                                                  {"d.bmp", {"0", c.commentOfD}}};
+        const std::map<QString, std::pair<QString, QString>> kept{
+            {"a.bmp", {"1", ""}}, {"b.bmp", {"0", c.commentOfB}}, {"c.bmp", {"1", ""}}, {"d.bmp", {"0", c.commentOfD}}};
         EXPECT_EQ(ShownMarks(), kept);
         EXPECT_EQ(CacheList(QStringLiteral("slComment.phr")).size(), 4);
     }
@@ -538,7 +545,8 @@ TEST_F(MarksWindowTest, ACacheWhoseListsDoNotLineUpKeepsTheMarksItCanMatchByName
 
 TEST_F(MarksWindowTest, RefreshKeepsTheMarksOfTheFilesStillThere)
 {
-    ShowPictures({{"a.bmp", Qt::red}, {"b.bmp", Qt::green}, {"c.bmp", Qt::blue}, {"d.bmp", Qt::yellow}, {"e.bmp", Qt::cyan}});
+    ShowPictures(
+        {{"a.bmp", Qt::red}, {"b.bmp", Qt::green}, {"c.bmp", Qt::blue}, {"d.bmp", Qt::yellow}, {"e.bmp", Qt::cyan}});
     Select({0, 2, 4}, 0);
     ASSERT_TRUE(form->RunCommand(QStringLiteral("ickoff2Click")));
     Select({0, 1, 2, 3, 4}, 1);
@@ -556,8 +564,13 @@ TEST_F(MarksWindowTest, RefreshKeepsTheMarksOfTheFilesStillThere)
     refreshedTicks[QStringLiteral("f.bmp")] = QStringLiteral("0");
     EXPECT_EQ(CacheByName(QStringLiteral("slFavorites.phr")), refreshedTicks);
     const QString comment = QStringLiteral("Harbour, 2026");
-    EXPECT_EQ(CacheByName(QStringLiteral("slComment.phr")), (Marks{{"a.bmp", comment}, {"b.bmp", comment}, {"c.bmp", comment},
-                                                                   {"d.bmp", comment}, {"e.bmp", comment}, {"f.bmp", ""}}));
+    EXPECT_EQ(CacheByName(QStringLiteral("slComment.phr")),
+              (Marks{{"a.bmp", comment},
+                     {"b.bmp", comment},
+                     {"c.bmp", comment},
+                     {"d.bmp", comment},
+                     {"e.bmp", comment},
+                     {"f.bmp", ""}}));
 
     // A file gone takes its marks along: back under its name it starts unmarked.
     ASSERT_TRUE(QFile::remove(Native(Folder + QStringLiteral("a.bmp"))));

@@ -1,8 +1,8 @@
 // What the window shows for odd folders and odd input: a folder given on the
 // command line, a folder that cannot be read, a link back to its own parent in
 // the folder tree, and a selection made with the keyboard.
-#include "WindowFixture.h"
 #include "../ModesBindRoot.h"
+#include "WindowFixture.h"
 
 #include "main/foldertree/ShellTree.h"
 
@@ -157,4 +157,4 @@ TEST_F(OddFoldersTest, SelectedCountFollowsTheKeyboard)
     EXPECT_EQ(form->Panel24->Caption(), QStringLiteral("d.bmp"));  // the focused file is previewed
 }
 
-} // namespace
+}  // namespace

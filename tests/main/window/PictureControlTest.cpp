@@ -39,7 +39,12 @@ std::string Difference(const QImage& a, const QImage& b)
     for (int y = 0; y < a.height(); ++y)
         for (int x = 0; x < a.width(); ++x)
             if (a.pixel(x, y) != b.pixel(x, y))
-                return QStringLiteral("at %1,%2: %3 against %4").arg(x).arg(y).arg(a.pixel(x, y), 8, 16).arg(b.pixel(x, y), 8, 16).toStdString();
+                return QStringLiteral("at %1,%2: %3 against %4")
+                    .arg(x)
+                    .arg(y)
+                    .arg(a.pixel(x, y), 8, 16)
+                    .arg(b.pixel(x, y), 8, 16)
+                    .toStdString();
     return {};
 }
 
@@ -50,7 +55,8 @@ void Paint(TBitmap& bitmap, unsigned seed)
     for (int y = 0; y < bitmap.Height(); ++y) {
         uint8_t* row = bitmap.ScanLine(y);
         for (int i = 0; i < bitmap.BytesPerRow(); ++i)
-            row[i] = bitmap.PixelFormat() == pf32bit && i % 4 == 3 && seed == 0x5A ? 0 : uint8_t((i * 7 + y * 13) ^ seed);
+            row[i]
+                = bitmap.PixelFormat() == pf32bit && i % 4 == 3 && seed == 0x5A ? 0 : uint8_t((i * 7 + y * 13) ^ seed);
     }
 }
 
@@ -75,7 +81,8 @@ TEST(PictureControl, ShowsTheBitmapScaledAndFollowsItsChanges)
         Paint(bitmap, 0x5A);
         control.Picture.SetGraphic(std::move(owned));
         EXPECT_EQ(Difference(Shown(control), Expected(control, bitmap)), "") << "format " << format;
-        EXPECT_EQ(Difference(Shown(control), Expected(control, bitmap)), "") << "format " << format << ", painted again";
+        EXPECT_EQ(Difference(Shown(control), Expected(control, bitmap)), "")
+            << "format " << format << ", painted again";
 
         // Pixels written through the rows, or by the canvas, show at the next paint.
         Paint(bitmap, 0xC3);

@@ -14,9 +14,9 @@
 #include <QFontDialog>
 #include <QLabel>
 #include <QListView>
-#include <QTest>
 #include <QSlider>
 #include <QSpinBox>
+#include <QTest>
 
 namespace {
 
@@ -51,22 +51,23 @@ TEST_F(PreferencesTest, OkWritesEveryPreferenceInItsOrder)
     form->ToolButton14Click();
     EXPECT_EQ(dialogs->Unused(), 0u);
     EXPECT_EQ(dialogs->Forms().back().result, mrOk);
-    EXPECT_EQ(SettingsText(), QStringLiteral("[Preferences]\r\n"
-                                             "ScrBlend=150\r\n"
-                                             "ScrColor=255\r\n"
-                                             "Create Thumbnails=1\r\n"
-                                             "Show Video=0\r\n"
-                                             "Stretch=0\r\n"
-                                             "Shadow=1\r\n"
-                                             "Time=12\r\n"
-                                             "ThumbRect=0\r\n"
-                                             "ThumbBack=-16777211\r\n"
-                                             "ThumbView=-16777211\r\n"
-                                             "ThumbSelected=-16777214\r\n"
-                                             "FontName=MS Sans Serif\r\n"
-                                             "FontSize=8\r\n"
-                                             "FontStyle=1\r\n"
-                                             "FontColor=-16777208\r\n"));
+    EXPECT_EQ(SettingsText(),
+              QStringLiteral("[Preferences]\r\n"
+                             "ScrBlend=150\r\n"
+                             "ScrColor=255\r\n"
+                             "Create Thumbnails=1\r\n"
+                             "Show Video=0\r\n"
+                             "Stretch=0\r\n"
+                             "Shadow=1\r\n"
+                             "Time=12\r\n"
+                             "ThumbRect=0\r\n"
+                             "ThumbBack=-16777211\r\n"
+                             "ThumbView=-16777211\r\n"
+                             "ThumbSelected=-16777214\r\n"
+                             "FontName=MS Sans Serif\r\n"
+                             "FontSize=8\r\n"
+                             "FontStyle=1\r\n"
+                             "FontColor=-16777208\r\n"));
 }
 
 TEST_F(PreferencesTest, CancelReloadsFromTheFileWithBlend110)
@@ -161,32 +162,39 @@ TEST_F(PreferencesTest, AssociateAndDeleteAllKeepTheExtensionKeys)
     const ScopedEnv homeVar("HOME", home.native(QString()).toUtf8());
     const ScopedEnv dataVar("XDG_DATA_HOME", data.native(QString()).toUtf8());
     const ScopedEnv configVar("XDG_CONFIG_HOME", config.native(QString()).toUtf8());
-    config.write(QStringLiteral("mimeapps.list"), "[Default Applications]\nimage/webp=other.desktop\ntext/plain=editor.desktop\n");
+    config.write(QStringLiteral("mimeapps.list"),
+                 "[Default Applications]\nimage/webp=other.desktop\ntext/plain=editor.desktop\n");
 
     preferences->BitBtn4Click();
     const QByteArray entry = data.read(QStringLiteral("applications/pixvale.desktop"));
-    EXPECT_TRUE(entry.contains("\nExec=\"" + QCoreApplication::applicationFilePath().toUtf8() + "\" %f\n")) << entry.toStdString();
-    EXPECT_TRUE(entry.contains("\nMimeType=image/jpeg;image/bmp;image/gif;image/png;image/emf;image/wmf;image/x-tga;image/tiff;\n"));
+    EXPECT_TRUE(entry.contains("\nExec=\"" + QCoreApplication::applicationFilePath().toUtf8() + "\" %f\n"))
+        << entry.toStdString();
+    EXPECT_TRUE(entry.contains(
+        "\nMimeType=image/jpeg;image/bmp;image/gif;image/png;image/emf;image/wmf;image/x-tga;image/tiff;\n"));
     const QByteArray defaults = config.read(QStringLiteral("mimeapps.list"));
-    for (const char* type : {"image/jpeg", "image/bmp", "image/gif", "image/png", "image/emf", "image/wmf", "image/x-tga", "image/tiff"})
-        EXPECT_TRUE(defaults.contains(QByteArray("\n") + type + "=pixvale.desktop\n")) << type << "\n" << defaults.toStdString();
+    for (const char* type :
+         {"image/jpeg", "image/bmp", "image/gif", "image/png", "image/emf", "image/wmf", "image/x-tga", "image/tiff"})
+        EXPECT_TRUE(defaults.contains(QByteArray("\n") + type + "=pixvale.desktop\n")) << type << "\n"
+                                                                                       << defaults.toStdString();
     EXPECT_TRUE(QDir(home.native(QString())).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
 
     Win::RegistryFile& registry = Win::Registry();
     EXPECT_EQ(registry.ReadString(QStringLiteral("HKEY_CLASSES_ROOT\\.jpg"), QString()), QStringLiteral("jpgfile"));
     // The program lies outside the drive table: its keys hold its native path.
     const QString program = QCoreApplication::applicationFilePath();
-    EXPECT_EQ(registry.ReadString(QStringLiteral("HKEY_CLASSES_ROOT\\tiffile\\DefaultIcon"), QString()), program + QStringLiteral(",0"));
+    EXPECT_EQ(registry.ReadString(QStringLiteral("HKEY_CLASSES_ROOT\\tiffile\\DefaultIcon"), QString()),
+              program + QStringLiteral(",0"));
     EXPECT_EQ(registry.ReadString(QStringLiteral("HKEY_CLASSES_ROOT\\pngfile\\Shell\\Open\\command"), QString()),
               QStringLiteral("\"") + program + QStringLiteral("\" \"%1\""));
     preferences->BitBtn5Click();
-    EXPECT_EQ(config.read(QStringLiteral("mimeapps.list")), QByteArray("[Default Applications]\nimage/webp=other.desktop\ntext/plain=editor.desktop\n"));
+    EXPECT_EQ(config.read(QStringLiteral("mimeapps.list")),
+              QByteArray("[Default Applications]\nimage/webp=other.desktop\ntext/plain=editor.desktop\n"));
     EXPECT_EQ(data.read(QStringLiteral("applications/pixvale.desktop")), QByteArray("<missing>"));
     EXPECT_FALSE(registry.KeyExists(QStringLiteral("HKEY_CLASSES_ROOT\\jpgfile")));
     EXPECT_EQ(registry.ReadString(QStringLiteral("HKEY_CLASSES_ROOT\\.jpg"), QString()), QStringLiteral("jpgfile"));
 }
 
-} // namespace
+}  // namespace
 
 TEST_F(PreferencesTest, FontDialogKeepsItsControlsAfterEnterAndItsFontOnOkWithoutAChange)
 {

@@ -17,11 +17,39 @@ namespace {
 // frame a control extension and the image.
 QByteArray TwoFrameGif()
 {
-    QByteArray bytes = QByteArray::fromHex("474946383961" "0200" "0200" "80" "00" "00" "ff0000" "0000ff");
-    bytes += QByteArray::fromHex("21ff0b" "4e45545343415045322e30" "03" "01" "0000" "00");
-    for (const char* pixels : {"02" "02" "8451" "00", "02" "02" "8c53" "00"}) {
-        bytes += QByteArray::fromHex("21f904" "00" "0300" "00" "00");
-        bytes += QByteArray::fromHex("2c" "0000" "0000" "0200" "0200" "00");
+    QByteArray bytes = QByteArray::fromHex("474946383961"
+                                           "0200"
+                                           "0200"
+                                           "80"
+                                           "00"
+                                           "00"
+                                           "ff0000"
+                                           "0000ff");
+    bytes += QByteArray::fromHex("21ff0b"
+                                 "4e45545343415045322e30"
+                                 "03"
+                                 "01"
+                                 "0000"
+                                 "00");
+    for (const char* pixels : {"02"
+                               "02"
+                               "8451"
+                               "00",
+                               "02"
+                               "02"
+                               "8c53"
+                               "00"}) {
+        bytes += QByteArray::fromHex("21f904"
+                                     "00"
+                                     "0300"
+                                     "00"
+                                     "00");
+        bytes += QByteArray::fromHex("2c"
+                                     "0000"
+                                     "0000"
+                                     "0200"
+                                     "0200"
+                                     "00");
         bytes += QByteArray::fromHex(pixels);
     }
     return bytes + QByteArray::fromHex("3b");

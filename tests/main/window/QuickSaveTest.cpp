@@ -11,11 +11,11 @@
 #include "tests/support/Files.h"
 
 #include <QDir>
-#include <cerrno>
 #include <QDirIterator>
 #include <QFile>
 #include <QMenu>
 #include <QTreeWidgetItem>
+#include <cerrno>
 
 namespace {
 
@@ -81,8 +81,9 @@ TEST_F(QuickSaveTest, WithoutAnArchiveTheArchivePageComesForwardAndNothingIsCopi
 
     EXPECT_EQ(form->PageControl1->currentWidget(), form->TabSheet2);
     ASSERT_EQ(dialogs->Messages().size(), 1u);
-    EXPECT_EQ(dialogs->Messages()[0].text, QStringLiteral("The Daviv Archive not found on disks!\r  You must create Daviv Archive:\r"
-                                                          "  Press button 'Create New Archive'."));
+    EXPECT_EQ(dialogs->Messages()[0].text,
+              QStringLiteral("The Daviv Archive not found on disks!\r  You must create Daviv Archive:\r"
+                             "  Press button 'Create New Archive'."));
     EXPECT_EQ(dialogs->Messages()[0].results, std::vector<int>({IDOK}));
     EXPECT_EQ(AllPictures(), before);
 }
@@ -214,7 +215,8 @@ TEST_F(QuickSaveTest, AMoveCutShortKeepsEverySourceAndTheMarksOfTheFilesThatArri
     EXPECT_EQ(CacheLines(album, CacheFiles::BitMap), QStringList({"ax.bmp", "bx.bmp"}));
     EXPECT_EQ(CacheLines(album, CacheFiles::Favorites), QStringList({"1", "0"}));
     ASSERT_EQ(MessageTexts().size(), 1);
-    EXPECT_TRUE(MessageTexts()[0].startsWith(QStringLiteral("These files were not moved:\r"))) << MessageTexts()[0].toStdString();
+    EXPECT_TRUE(MessageTexts()[0].startsWith(QStringLiteral("These files were not moved:\r")))
+        << MessageTexts()[0].toStdString();
 }
 
 TEST_F(QuickSaveTest, IntoTheShownAlbumCopiesBesideAndMovesNothing)
@@ -258,7 +260,8 @@ TEST_F(QuickSaveTest, AnAlbumFolderThatCannotBeMadeIsReportedAndNothingMoves)
     Album(1, "City")->trigger();
 
     ASSERT_EQ(MessageTexts().size(), 1);
-    EXPECT_EQ(MessageTexts()[0], QStringLiteral("Cannot create the album folder \"C:\\My Daviv Archive Vorna\\Landscapes\\City\"."));
+    EXPECT_EQ(MessageTexts()[0],
+              QStringLiteral("Cannot create the album folder \"C:\\My Daviv Archive Vorna\\Landscapes\\City\"."));
     EXPECT_EQ(AllPictures(), before);
     EXPECT_EQ(Rows(), QStringList({"a.bmp", "b.bmp"}));
     EXPECT_EQ(ReadBytes(Archive + "\\Landscapes"), QByteArray("a plain file"));
@@ -278,7 +281,8 @@ TEST_F(QuickSaveTest, AlbumCaptionsThatLeaveTheArchiveAreRefused)
         Album(2, QString::fromLatin1(caption))->trigger();
         ASSERT_EQ(MessageTexts().size(), seen + 1);
         EXPECT_EQ(MessageTexts().last(),
-                  QStringLiteral("The album \"") + caption + QStringLiteral("\" cannot be a folder of the Daviv Archive!"));
+                  QStringLiteral("The album \"") + caption
+                      + QStringLiteral("\" cannot be a folder of the Daviv Archive!"));
     }
     EXPECT_EQ(AllPictures(), before);
     EXPECT_TRUE(QDir(Native(Archive)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
@@ -319,4 +323,4 @@ TEST_F(QuickSaveTest, PanelControlsAndTheManagerCommand)
     EXPECT_EQ(dialogs->Forms()[0].caption, QStringLiteral("Edit Quick Save Manager Preferences"));
 }
 
-} // namespace
+}  // namespace

@@ -93,24 +93,24 @@ const Button Ribbon[] = {
 
 // The commands built so far; every other button waits disabled for its command.
 // "Paste File(s)" waits for a list of files on the clipboard.
-const QStringList Built = {"ToolButton11", "ToolButton27", "ToolButton22", "ToolButton23", "ToolButton14",
-                           "ToolButton152", "ToolButton153", "ToolButton61", "CopyFileButton", "MoveFileButton",
-                           "RenameButton", "ToolButton63", "DeleteButton", "ToolButton62", "CompareButton",
-                           "ToolButton29", "ToolButton7", "ToolButton66", "ToolButton26", "ToolButton52", "ToolButton57",
-                           // the flips, Convert and Add Canvas
-                           "ToolButton2", "ToolButton9", "ToolButton12", "ToolButton17", "ToolButton35", "ToolButton49",
-                           // the quick-save manager
-                           "ToolButton31",
-                           // Auto Contrast, Filters, Remove Noise and Resize
-                           "ToolButton47", "ToolButton32", "ToolButton16", "ToolButton4",
-                           // crop board, red eye, section image
-                           "ToolButton19", "ToolButton48", "ToolButton33",
-                           // the colour adjustments and the histogram
-                           "ToolButton38", "ToolButton39", "ToolButton40", "ToolButton41", "ToolButton46", "ToolButton45",
-                           // Add Text and the little painter
-                           "ToolButton53", "ToolButton73",
-                           // mask effects, image list, series in one
-                           "ToolButton21", "ToolButton75", "ToolButton13"};
+const QStringList Built = {
+    "ToolButton11", "ToolButton27", "ToolButton22", "ToolButton23", "ToolButton14", "ToolButton152", "ToolButton153",
+    "ToolButton61", "CopyFileButton", "MoveFileButton", "RenameButton", "ToolButton63", "DeleteButton", "ToolButton62",
+    "CompareButton", "ToolButton29", "ToolButton7", "ToolButton66", "ToolButton26", "ToolButton52", "ToolButton57",
+    // the flips, Convert and Add Canvas
+    "ToolButton2", "ToolButton9", "ToolButton12", "ToolButton17", "ToolButton35", "ToolButton49",
+    // the quick-save manager
+    "ToolButton31",
+    // Auto Contrast, Filters, Remove Noise and Resize
+    "ToolButton47", "ToolButton32", "ToolButton16", "ToolButton4",
+    // crop board, red eye, section image
+    "ToolButton19", "ToolButton48", "ToolButton33",
+    // the colour adjustments and the histogram
+    "ToolButton38", "ToolButton39", "ToolButton40", "ToolButton41", "ToolButton46", "ToolButton45",
+    // Add Text and the little painter
+    "ToolButton53", "ToolButton73",
+    // mask effects, image list, series in one
+    "ToolButton21", "ToolButton75", "ToolButton13"};
 
 class RibbonTest : public WindowFixture {
 protected:
@@ -134,7 +134,7 @@ protected:
     }
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(RibbonTest, EveryButtonHasItsNameCaptionPageOrderAndShortcut)
 {
@@ -174,7 +174,8 @@ TEST_F(RibbonTest, EveryCaptionOfTheFilesPageReadsInFull)
     for (const QToolButton* button : buttons) {
         SCOPED_TRACE(button->objectName().toStdString());
         EXPECT_GE(button->width(), button->sizeHint().width());  // no caption cut short
-        EXPECT_FALSE(button->geometry().intersects(buttons.front() == button ? QRect() : buttons[buttons.indexOf(button) - 1]->geometry()));
+        EXPECT_FALSE(button->geometry().intersects(
+            buttons.front() == button ? QRect() : buttons[buttons.indexOf(button) - 1]->geometry()));
         EXPECT_EQ(QString(button->text()).replace('\n', ' '), TForm1::ButtonCaption(button));
     }
 }
@@ -202,7 +203,8 @@ TEST_F(RibbonTest, CommandsAttachAndRunByTheirHandlersName)
     EXPECT_EQ(runs, 3);
 
     // An error of a command goes to the application's handler, not further.
-    form->AttachCommand(QStringLiteral("ToolButton38Click"), [] { throw Exception(QStringLiteral("No picture here")); });
+    form->AttachCommand(QStringLiteral("ToolButton38Click"),
+                        [] { throw Exception(QStringLiteral("No picture here")); });
     EXPECT_TRUE(form->RunCommand(QStringLiteral("ToolButton38Click")));
     ASSERT_EQ(dialogs->Messages().size(), 1u);
     EXPECT_EQ(dialogs->Messages()[0].text, QStringLiteral("No picture here"));
@@ -213,11 +215,24 @@ TEST_F(RibbonTest, ListMenuHoldsTheSortSubmenusAndRefreshWithCtrlR)
     StartUp();
     QMenu* sortFind = form->PopupMenu1->findChild<QMenu*>(QStringLiteral("SortFind1"));
     ASSERT_NE(sortFind, nullptr);
-    EXPECT_EQ(Captions(sortFind), QStringList({"Sort ascending", "Sort descending", "-", "Find Similar Image(s)",
-                                               "Sort Images by Similarity", "Find in Files..."}));
-    const QStringList items = {"by Name", "by Size", "by Date/Time", "by Extensions", "by Image Width", "by Image Height",
-                               "by Megapixels", "-", "by Luminosity", "by Red Color", "by Green Color", "by Blue Color",
-                               "-", "by Mark", "by Comments"};
+    EXPECT_EQ(Captions(sortFind),
+              QStringList({"Sort ascending", "Sort descending", "-", "Find Similar Image(s)",
+                           "Sort Images by Similarity", "Find in Files..."}));
+    const QStringList items = {"by Name",
+                               "by Size",
+                               "by Date/Time",
+                               "by Extensions",
+                               "by Image Width",
+                               "by Image Height",
+                               "by Megapixels",
+                               "-",
+                               "by Luminosity",
+                               "by Red Color",
+                               "by Green Color",
+                               "by Blue Color",
+                               "-",
+                               "by Mark",
+                               "by Comments"};
     EXPECT_EQ(Captions(form->SortAscending1), items);
     EXPECT_EQ(Captions(form->SortDescending1), items);
     EXPECT_EQ(Captions(form->PopupMenu22), items);
@@ -231,7 +246,8 @@ TEST_F(RibbonTest, ListMenuHoldsTheSortSubmenusAndRefreshWithCtrlR)
     EXPECT_EQ(form->Refresh2->shortcut(), QKeySequence(QStringLiteral("Ctrl+R")));
     EXPECT_EQ(form->Refresh1->shortcut(), QKeySequence(QStringLiteral("Ctrl+R")));
     EXPECT_TRUE(form->Refresh2->isEnabled());
-    EXPECT_EQ(form->CommandControls(QStringLiteral("RefreshButtonClick")), QList<QObject*>({form->Refresh1, form->Refresh2}));
+    EXPECT_EQ(form->CommandControls(QStringLiteral("RefreshButtonClick")),
+              QList<QObject*>({form->Refresh1, form->Refresh2}));
 }
 
 TEST_F(RibbonTest, CtrlRRebuildsTheShownFolderAndF5DoesNot)
@@ -315,12 +331,14 @@ TEST_F(RibbonTest, DriveChangeDuringABuildLeavesListCatalogueAndCacheOfTheNewFol
     EXPECT_EQ(form->Cat.Lists().slImageWidth[0], QStringLiteral("10"));
 
     const QString newCache = form->ThumbCacheFolder + QStringLiteral("F\\My Daviv Archive Vorna\\People\\Friends\\");
-    QStringList cached = QString::fromUtf8(ReadBytes(newCache + QStringLiteral("slBitMap.phr"))).split(QRegularExpression("\\r?\\n"), Qt::SkipEmptyParts);
+    QStringList cached = QString::fromUtf8(ReadBytes(newCache + QStringLiteral("slBitMap.phr")))
+                             .split(QRegularExpression("\\r?\\n"), Qt::SkipEmptyParts);
     cached.sort();
     EXPECT_EQ(cached, QStringList({"f1.bmp", "f2.bmp"}));
     // Neither the drive's archive folder nor the old album got a cache of the wrong files.
     EXPECT_FALSE(FileExists(form->ThumbCacheFolder + QStringLiteral("F\\My Daviv Archive Vorna\\slBitMap.phr")));
-    EXPECT_FALSE(FileExists(form->ThumbCacheFolder + QStringLiteral("C\\My Daviv Archive Vorna\\Travel\\Cities\\slBitMap.phr")));
+    EXPECT_FALSE(
+        FileExists(form->ThumbCacheFolder + QStringLiteral("C\\My Daviv Archive Vorna\\Travel\\Cities\\slBitMap.phr")));
 }
 
 TEST_F(RibbonTest, WindowCaptionsAreTheirOwnAndTheAboutBoxHoldsItsLines)

@@ -79,7 +79,8 @@ protected:
             ASSERT_TRUE(image.save(Native(path)));  // Qt's writer of the extension's format
             QFile file(Native(path));
             ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-            ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addDays(-picture.daysOld), QFileDevice::FileModificationTime));
+            ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addDays(-picture.daysOld),
+                                         QFileDevice::FileModificationTime));
         }
         StartUp();
         ASSERT_TRUE(form->Treeview1->BrowseTo(QStringLiteral("C:\\photos")));
@@ -89,15 +90,17 @@ protected:
         FolderCatalogue& lists = form->Cat.Lists();
         for (int i = 0; i < lists.Count(); ++i) {
             const QString name = lists.slBitMap[i];
-            lists.slFavorites.SetString(i, name == QLatin1String("Beta.bmp") ? QStringLiteral("1") : QStringLiteral("0"));
-            lists.slComment.SetString(i, name == QLatin1String("alpha.bmp")   ? QStringLiteral("zz")
-                                         : name == QLatin1String("gamma.jpg") ? QStringLiteral("aa")
-                                                                              : QString());
+            lists.slFavorites.SetString(i,
+                                        name == QLatin1String("Beta.bmp") ? QStringLiteral("1") : QStringLiteral("0"));
+            lists.slComment.SetString(i,
+                                      name == QLatin1String("alpha.bmp")       ? QStringLiteral("zz")
+                                          : name == QLatin1String("gamma.jpg") ? QStringLiteral("aa")
+                                                                               : QString());
         }
     }
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(SortMenusTest, EveryItemOfTheFourMenusReordersTheList)
 {
@@ -143,5 +146,6 @@ TEST_F(SortMenusTest, TheKeyOfTheLastKeySortIsWrittenAsType)
     ASSERT_EQ(form->Cat.SortType, QStringLiteral("byMegapixelsDesc"));
     form->RunCommand(QStringLiteral("byRedColor1Click"));  // a colour sort keeps the key
     CloseWindow();
-    EXPECT_TRUE(SettingsText().contains(QStringLiteral("\r\nType=byMegapixelsDesc\r\n"))) << SettingsText().toStdString();
+    EXPECT_TRUE(SettingsText().contains(QStringLiteral("\r\nType=byMegapixelsDesc\r\n")))
+        << SettingsText().toStdString();
 }

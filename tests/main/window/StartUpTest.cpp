@@ -25,7 +25,10 @@ namespace {
 
 class StartUpTest : public WindowFixture {
 protected:
-    void WriteSettings(const QString& text) { WriteBytes(AppData + QStringLiteral("\\VazivEvurude.ini"), text.toUtf8()); }
+    void WriteSettings(const QString& text)
+    {
+        WriteBytes(AppData + QStringLiteral("\\VazivEvurude.ini"), text.toUtf8());
+    }
 };
 
 TEST_F(StartUpTest, FirstRunShowsDefaultsAndClosingWritesTheExactSettings)
@@ -54,9 +57,10 @@ TEST_F(StartUpTest, FirstRunShowsDefaultsAndClosingWritesTheExactSettings)
 
     const QSize size = form->size();
     CloseWindow();
-    const QString expected = QString::fromUtf8(FirstRunSettings())
-                                 .replace(QStringLiteral("WindowWidth=0"), QStringLiteral("WindowWidth=%1").arg(size.width()))
-                                 .replace(QStringLiteral("WindowHeight=0"), QStringLiteral("WindowHeight=%1").arg(size.height()));
+    const QString expected
+        = QString::fromUtf8(FirstRunSettings())
+              .replace(QStringLiteral("WindowWidth=0"), QStringLiteral("WindowWidth=%1").arg(size.width()))
+              .replace(QStringLiteral("WindowHeight=0"), QStringLiteral("WindowHeight=%1").arg(size.height()));
     EXPECT_EQ(SettingsText(), expected);
 }
 
@@ -89,7 +93,8 @@ TEST_F(StartUpTest, AMaximisedWindowComesBackMaximisedAndKeepsItsOwnSize)
     QCoreApplication::processEvents();
     ASSERT_TRUE(form->isMaximized());
     CloseWindow();
-    EXPECT_TRUE(SettingsText().contains(QStringLiteral("WindowMaximized=1\r\nWindowWidth=1100\r\nWindowHeight=700\r\n")))
+    EXPECT_TRUE(
+        SettingsText().contains(QStringLiteral("WindowMaximized=1\r\nWindowWidth=1100\r\nWindowHeight=700\r\n")))
         << SettingsText().toStdString();
 
     StartUp();
@@ -98,7 +103,8 @@ TEST_F(StartUpTest, AMaximisedWindowComesBackMaximisedAndKeepsItsOwnSize)
     QCoreApplication::processEvents();
     EXPECT_EQ(form->size(), QSize(1100, 700));
     CloseWindow();
-    EXPECT_TRUE(SettingsText().contains(QStringLiteral("WindowMaximized=0\r\nWindowWidth=1100\r\nWindowHeight=700\r\n")));
+    EXPECT_TRUE(
+        SettingsText().contains(QStringLiteral("WindowMaximized=0\r\nWindowWidth=1100\r\nWindowHeight=700\r\n")));
     StartUp();
     EXPECT_FALSE(form->isMaximized());
     EXPECT_EQ(form->size(), QSize(1100, 700));
@@ -288,7 +294,7 @@ TEST_F(StartUpTest, ClosingAndThePreferencesWriteTheSettingsOnce)
         EXPECT_EQ(secondWrite.Failures(), 0);
     }
     EXPECT_TRUE(dialogs->Messages().empty());
-    EXPECT_TRUE(SettingsText().contains(QStringLiteral("\r\nShadow=0\r\n")));  // the preferences' key
+    EXPECT_TRUE(SettingsText().contains(QStringLiteral("\r\nShadow=0\r\n")));       // the preferences' key
     EXPECT_TRUE(SettingsText().contains(QStringLiteral("\r\nViewFileBar=1\r\n")));  // closing's key
 }
 
@@ -378,4 +384,4 @@ TEST_F(StartUpTest, AboutBoxShowsTheNameAndVersion)
     EXPECT_TRUE(about.ProductName->font().bold());
 }
 
-} // namespace
+}  // namespace

@@ -42,11 +42,11 @@ TEST_F(ThumbsTest, CellShowsThePictureOnTheGroundOrTheSelectionColour)
 {
     ShowPictures({{"red.bmp", 100, 50, Qt::red}});
     const TBitmap plain = DrawCell(0, false);
-    EXPECT_EQ(At(plain, 0, 0), QColor(Qt::white));              // ThumbView, the window colour
+    EXPECT_EQ(At(plain, 0, 0), QColor(Qt::white));                    // ThumbView, the window colour
     EXPECT_EQ(At(plain, 2 + 17 + 50, 2 + 42 + 25), QColor(Qt::red));  // the picture, centred in its cell
-    EXPECT_EQ(At(plain, 2 + 1, 2 + 67), QColor(Qt::black));     // the cell's frame
+    EXPECT_EQ(At(plain, 2 + 1, 2 + 67), QColor(Qt::black));           // the cell's frame
     const TBitmap chosen = DrawCell(0, true);
-    EXPECT_EQ(At(chosen, 0, 0), ActiveCaption);                  // ThumbSelected
+    EXPECT_EQ(At(chosen, 0, 0), ActiveCaption);  // ThumbSelected
     EXPECT_EQ(At(chosen, 379, 143), ActiveCaption);
     EXPECT_EQ(At(chosen, 2 + 17 + 50, 2 + 42 + 25), QColor(Qt::red));
 
@@ -86,8 +86,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         auto* widget = qobject_cast<QWidget*>(watched);
-        if (event->type() == QEvent::Paint && widget && widget->window() == &form_ && form_.Timer1Enabled() &&
-            form_.ThumbListView->isVisible() && !form_.ThumbListView->updatesEnabled())
+        if (event->type() == QEvent::Paint && widget && widget->window() == &form_ && form_.Timer1Enabled()
+            && form_.ThumbListView->isVisible() && !form_.ThumbListView->updatesEnabled())
             painted << QString::fromLatin1(widget->metaObject()->className()) + QLatin1Char(' ') + widget->objectName();
         return false;
     }
@@ -131,7 +131,7 @@ TEST_F(ThumbsTest, TickAndAttributeTexts)
     ShowPictures({{"red.bmp", 100, 50, Qt::red}});
     form->Cat.Lists().slFavorites.SetString(0, QStringLiteral("1"));
     const TBitmap ticked = DrawCell(0, false);
-    EXPECT_EQ(At(ticked, 6, 6), QColor(Qt::black));   // the tick's frame
+    EXPECT_EQ(At(ticked, 6, 6), QColor(Qt::black));  // the tick's frame
     EXPECT_EQ(At(ticked, 23, 15), QColor(Qt::black));
     auto darkPixels = [](const TBitmap& cell) {
         int dark = 0;
@@ -165,7 +165,8 @@ TEST(ThumbColumnsTest, ColumnsFollowThePanelWidth)
         bool attributes;
         int columns;
     };
-    const Case cases[] = {{590, false, 4}, {590, true, 2}, {570, true, 2}, {190, true, 0}, {0, false, 0}, {480, false, 3}, {400, false, 2}};
+    const Case cases[] = {{590, false, 4}, {590, true, 2},  {570, true, 2}, {190, true, 0},
+                          {0, false, 0},   {480, false, 3}, {400, false, 2}};
     for (const Case& c : cases)
         EXPECT_EQ(ThumbColumns(c.width, c.attributes), c.columns) << c.width << (c.attributes ? " with" : " without");
     EXPECT_EQ(MegapixelText(4000, 3000), QStringLiteral("12"));
@@ -191,7 +192,10 @@ TEST_F(ThumbsTest, NoColumnsAndAnEmptyListDoNotBreak)
 
 TEST_F(ThumbsTest, ClickMovesTheFocusToASelectedItem)
 {
-    ShowPictures({{"a.bmp", 20, 20, Qt::red}, {"b.bmp", 20, 20, Qt::green}, {"c.bmp", 20, 20, Qt::blue}, {"d.bmp", 20, 20, Qt::gray}});
+    ShowPictures({{"a.bmp", 20, 20, Qt::red},
+                  {"b.bmp", 20, 20, Qt::green},
+                  {"c.bmp", 20, 20, Qt::blue},
+                  {"d.bmp", 20, 20, Qt::gray}});
     auto select = [&](std::initializer_list<int> rows, int focus) {
         form->ThumbListView->clearSelection();
         for (int row : rows)
@@ -274,7 +278,7 @@ TEST_F(ThumbsTest, PressMagnifiesAndPansALargePicture)
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->Width(), W);
     EXPECT_EQ(view->Height(), H);
-    EXPECT_EQ(view->PixelColor(0, 0), clRed);       // the window was moved inside the picture
+    EXPECT_EQ(view->PixelColor(0, 0), clRed);  // the window was moved inside the picture
     EXPECT_EQ(view->PixelColor(W - 1, H - 1), clRed);
 
     form->Image1MouseMove(W * 3 / 4, H / 2);  // into the blue half
@@ -349,7 +353,8 @@ TEST_F(ThumbsTest, PressOnASmallPictureShowsItFitted)
 TEST_F(ThumbsTest, VideoIsRenderedAndStartsByThePreference)
 {
     MakeFolder(QStringLiteral("C:\\clips"));
-    WriteBytes(QStringLiteral("C:\\clips\\clip.avi"), MakeAvi(32, 24, {Qt::red, Qt::green, Qt::blue, Qt::red, Qt::green}));
+    WriteBytes(QStringLiteral("C:\\clips\\clip.avi"),
+               MakeAvi(32, 24, {Qt::red, Qt::green, Qt::blue, Qt::red, Qt::green}));
     WritePicture(QStringLiteral("C:\\clips\\still.bmp"), 20, 20, Qt::gray);
     StartUp();
     preferences->VideoCheckBox->setChecked(false);
@@ -404,9 +409,10 @@ TEST(VolumeLawTest, BothLawsMapTheVolumeRange)
         VolumeLaw law;
         double gain;
     };
-    const Case cases[] = {{10000, VolumeLaw::Linear, 1.0}, {5000, VolumeLaw::Linear, 0.5}, {0, VolumeLaw::Linear, 0.0},
-                          {10000, VolumeLaw::Decibel, 1.0}, {8000, VolumeLaw::Decibel, 0.1}, {6000, VolumeLaw::Decibel, 0.01},
-                          {0, VolumeLaw::Decibel, 0.0}, {-5, VolumeLaw::Linear, 0.0}, {20000, VolumeLaw::Decibel, 1.0}};
+    const Case cases[]
+        = {{10000, VolumeLaw::Linear, 1.0},  {5000, VolumeLaw::Linear, 0.5},  {0, VolumeLaw::Linear, 0.0},
+           {10000, VolumeLaw::Decibel, 1.0}, {8000, VolumeLaw::Decibel, 0.1}, {6000, VolumeLaw::Decibel, 0.01},
+           {0, VolumeLaw::Decibel, 0.0},     {-5, VolumeLaw::Linear, 0.0},    {20000, VolumeLaw::Decibel, 1.0}};
     for (const Case& c : cases) {
         EXPECT_NEAR(VolumeToGain(c.volume, c.law), c.gain, 1e-12) << c.volume;
         if (c.volume >= 0 && c.volume <= 10000) {
@@ -432,4 +438,4 @@ TEST_F(ThumbsTest, RibbonWheelTurnsThePagesRound)
     EXPECT_TRUE(form->ToolButton11->isEnabled());
 }
 
-} // namespace
+}  // namespace

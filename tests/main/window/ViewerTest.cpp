@@ -83,10 +83,8 @@ TEST_F(ViewerTest, NavigationWrapsAndKeepsListAndStripInStep)
         QColor colour;
     };
     const Case cases[] = {
-        {2, &TViewForm::Next1Click, 0, Qt::red},
-        {0, &TViewForm::Previous1Click, 2, Qt::blue},
-        {0, &TViewForm::Next1Click, 1, Qt::green},
-        {1, &TViewForm::Last1Click, 2, Qt::blue},
+        {2, &TViewForm::Next1Click, 0, Qt::red},   {0, &TViewForm::Previous1Click, 2, Qt::blue},
+        {0, &TViewForm::Next1Click, 1, Qt::green}, {1, &TViewForm::Last1Click, 2, Qt::blue},
         {2, &TViewForm::First1Click, 0, Qt::red},
     };
     for (const Case& c : cases) {
@@ -120,7 +118,10 @@ TEST_F(ViewerTest, OtherSelectedEntriesKeepTheirSelection)
 
 TEST_F(ViewerTest, OneKeyPressMovesOneEntry)
 {
-    ShowFolder({{"a.bmp", 40, 30, Qt::red}, {"b.bmp", 40, 30, Qt::green}, {"c.bmp", 40, 30, Qt::blue}, {"d.bmp", 40, 30, Qt::yellow}});
+    ShowFolder({{"a.bmp", 40, 30, Qt::red},
+                {"b.bmp", 40, 30, Qt::green},
+                {"c.bmp", 40, 30, Qt::blue},
+                {"d.bmp", 40, 30, Qt::yellow}});
     Focus(0);
     OpenViewer([&](TViewForm& v) {
         // On the screen and active, so that the window's shortcuts are live too.
@@ -130,8 +131,8 @@ TEST_F(ViewerTest, OneKeyPressMovesOneEntry)
             Qt::Key key;
             int expected;
         };
-        for (const Press& press : {Press{Qt::Key_Down, 1}, Press{Qt::Key_Down, 2}, Press{Qt::Key_Up, 1}, Press{Qt::Key_End, 3},
-                                   Press{Qt::Key_Home, 0}, Press{Qt::Key_Up, 3}}) {
+        for (const Press& press : {Press{Qt::Key_Down, 1}, Press{Qt::Key_Down, 2}, Press{Qt::Key_Up, 1},
+                                   Press{Qt::Key_End, 3}, Press{Qt::Key_Home, 0}, Press{Qt::Key_Up, 3}}) {
             QTest::keyClick(&v, press.key);
             EXPECT_EQ(form->ItemIndex(), press.expected) << press.key;
             EXPECT_EQ(v.Label1->text(), form->RowText(press.expected));
@@ -298,14 +299,14 @@ TEST_F(ViewerTest, StripCellsDrawThumbnailTickAndAttributes)
             return cell.ToQImage();
         };
         const QImage plain = draw(0, false);
-        EXPECT_EQ(PixelOf(plain, 0, 0), QColor(Qt::white));                 // ThumbView
+        EXPECT_EQ(PixelOf(plain, 0, 0), QColor(Qt::white));                    // ThumbView
         EXPECT_EQ(PixelOf(plain, 2 + 17 + 50, 2 + 42 + 25), QColor(Qt::red));  // the thumbnail at (2, 2)
-        EXPECT_EQ(PixelOf(plain, 6, 6), QColor(Qt::white));                 // no tick: the thumbnail's ground
+        EXPECT_EQ(PixelOf(plain, 6, 6), QColor(Qt::white));                    // no tick: the thumbnail's ground
         const QImage ticked = draw(1, true);
-        EXPECT_EQ(PixelOf(ticked, 0, 0), QColor(0x99, 0xB4, 0xD1));         // ThumbSelected
-        EXPECT_EQ(PixelOf(ticked, 6, 6), QColor(Qt::black));                // the tick's frame
+        EXPECT_EQ(PixelOf(ticked, 0, 0), QColor(0x99, 0xB4, 0xD1));  // ThumbSelected
+        EXPECT_EQ(PixelOf(ticked, 6, 6), QColor(Qt::black));         // the tick's frame
         EXPECT_EQ(PixelOf(ticked, 23, 23), QColor(Qt::black));
-        EXPECT_EQ(PixelOf(ticked, 8, 8), QColor(Qt::white));                // the tick picture
+        EXPECT_EQ(PixelOf(ticked, 8, 8), QColor(Qt::white));  // the tick picture
         // Attribute texts start right of the thumbnail, at 142.
         bool text = false;
         for (int x = 142; x < 300 && !text; ++x)
@@ -533,14 +534,16 @@ TEST_F(ViewerTest, CopyShowsItsInfoBoxWhileTheCommandRuns)
 
 TEST_F(ViewerTest, ElevenItemsAreOffInAReadOnlyFolder)
 {
-    const char* const handlers[] = {"DeleteButtonClick", "RenameButtonClick", "ToolButton43Click", "ToolButton19Click", "ToolButton4Click",
-                                    "ToolButton48Click", "MoveFileButtonClick", "ToolButton49Click", "ToolButton53Click",
-                                    // inside the "Flip" and "Color" submenus
-                                    "ToolButton12Click", "ToolButton38Click"};
+    const char* const handlers[]
+        = {"DeleteButtonClick", "RenameButtonClick", "ToolButton43Click", "ToolButton19Click", "ToolButton4Click",
+           "ToolButton48Click", "MoveFileButtonClick", "ToolButton49Click", "ToolButton53Click",
+           // inside the "Flip" and "Color" submenus
+           "ToolButton12Click", "ToolButton38Click"};
     auto attachAll = [this] {
-        for (const char* handler : {"DeleteButtonClick", "RenameButtonClick", "ToolButton43Click", "ToolButton19Click", "ToolButton4Click",
-                                    "ToolButton48Click", "MoveFileButtonClick", "ToolButton49Click", "ToolButton53Click", "ToolButton12Click",
-                                    "ToolButton38Click", "ToolButton62Click", "ToolButton47Click"})
+        for (const char* handler :
+             {"DeleteButtonClick", "RenameButtonClick", "ToolButton43Click", "ToolButton19Click", "ToolButton4Click",
+              "ToolButton48Click", "MoveFileButtonClick", "ToolButton49Click", "ToolButton53Click", "ToolButton12Click",
+              "ToolButton38Click", "ToolButton62Click", "ToolButton47Click"})
             form->AttachCommand(QString::fromLatin1(handler), [] {});
     };
     MakeFolder(QStringLiteral("E:\\cd"));
@@ -633,4 +636,4 @@ TEST_F(ViewerTest, FullScreenAndDoubleClickOpenTheViewer)
     EXPECT_EQ(dialogs->Forms().back().form, viewer.get());
 }
 
-} // namespace
+}  // namespace

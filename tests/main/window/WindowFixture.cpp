@@ -15,7 +15,8 @@ void WindowFixture::SetUp()
 {
     ASSERT_TRUE(temp.isValid());
     QByteArray table;
-    const char* drives[] = {"A:a:fixed", "B:b:fixed", "C:c:fixed:SYSTEM", "D:d:fixed", "E:e:cdrom:PHOTOS", "F:f:removable:STICK"};
+    const char* drives[]
+        = {"A:a:fixed", "B:b:fixed", "C:c:fixed:SYSTEM", "D:d:fixed", "E:e:cdrom:PHOTOS", "F:f:removable:STICK"};
     for (const char* drive : drives) {
         const QList<QByteArray> parts = QByteArray(drive).split(':');
         QDir(temp.path()).mkpath(QString::fromLatin1(parts[1]));
@@ -87,7 +88,8 @@ void WindowFixture::ShowPictures(const std::vector<Picture>& pictures)
 {
     MakeFolder(QStringLiteral("C:\\photos"));
     for (const Picture& picture : pictures)
-        WritePicture(QStringLiteral("C:\\photos\\") + QLatin1String(picture.name), picture.width, picture.height, picture.colour);
+        WritePicture(QStringLiteral("C:\\photos\\") + QLatin1String(picture.name), picture.width, picture.height,
+                     picture.colour);
     StartUp();
     ASSERT_TRUE(form->Treeview1->BrowseTo(QStringLiteral("C:\\photos")));
     FinishBuild();
@@ -95,7 +97,10 @@ void WindowFixture::ShowPictures(const std::vector<Picture>& pictures)
 
 void WindowFixture::CloseWindow() { ASSERT_TRUE(form->close()); }
 
-QString WindowFixture::SettingsText() const { return QString::fromUtf8(ReadBytes(AppData + QStringLiteral("\\VazivEvurude.ini"))); }
+QString WindowFixture::SettingsText() const
+{
+    return QString::fromUtf8(ReadBytes(AppData + QStringLiteral("\\VazivEvurude.ini")));
+}
 
 QStringList WindowFixture::Rows() const
 {
@@ -111,7 +116,10 @@ void WindowFixture::Select(const QStringList& names)
         form->SetRowSelected(row, names.contains(form->RowText(row)));
 }
 
-QStringList WindowFixture::Files(const QString& folder) const { return QDir(Native(folder)).entryList(QDir::Files, QDir::Name); }
+QStringList WindowFixture::Files(const QString& folder) const
+{
+    return QDir(Native(folder)).entryList(QDir::Files, QDir::Name);
+}
 
 QStringList WindowFixture::CacheLines(const QString& folder, const QString& list) const
 {
@@ -142,7 +150,7 @@ QByteArray Chunk(const char* id, const QByteArray& data)
 
 QByteArray List(const char* type, const QByteArray& data) { return Chunk("LIST", QByteArray(type, 4) + data); }
 
-} // namespace
+}  // namespace
 
 QByteArray MakeAvi(int width, int height, const std::vector<QColor>& frames)
 {
@@ -151,7 +159,8 @@ QByteArray MakeAvi(int width, int height, const std::vector<QColor>& frames)
     const uint32_t count = uint32_t(frames.size());
 
     QByteArray avih;
-    for (uint32_t value : {100000u, frameSize * 10, 0u, 0x10u, count, 0u, 1u, frameSize, uint32_t(width), uint32_t(height), 0u, 0u, 0u, 0u})
+    for (uint32_t value : {100000u, frameSize * 10, 0u, 0x10u, count, 0u, 1u, frameSize, uint32_t(width),
+                           uint32_t(height), 0u, 0u, 0u, 0u})
         AppendLE32(avih, value);
     QByteArray strh("vidsDIB ", 8);
     for (uint32_t value : {0u, 0u, 0u, 1u, 10u, 0u, count, frameSize, 0xFFFFFFFFu, 0u})

@@ -10,19 +10,19 @@
 #include "platform/forms/ModalSeam.h"
 #include "tests/support/Environment.h"
 
+#include <QByteArray>
 #include <QCheckBox>
+#include <QColor>
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTabWidget>
-#include <QToolButton>
-#include <QByteArray>
-#include <QColor>
-#include <QImage>
 #include <QTemporaryDir>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 #include <memory>

@@ -3,8 +3,8 @@
 
 #include <QDir>
 #include <QFile>
-#include <gtest/gtest.h>
 #include <cstdio>
+#include <gtest/gtest.h>
 #include <map>
 
 namespace {
@@ -26,7 +26,8 @@ protected:
     {
         folder.write("a.jpg", "abc");
         folder.write("RO.JPG", "x");
-        QFile::setPermissions(folder.native("RO.JPG"), QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+        QFile::setPermissions(folder.native("RO.JPG"),
+                              QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
         folder.write(".hidden.jpg", "x");
         folder.write("back\\slash.jpg", "x");
         folder.write("noext", "x");
@@ -38,7 +39,7 @@ protected:
     TempFolder folder;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(FileSearchTest, AttributesComeFromTheModeBits)
 {
@@ -59,14 +60,16 @@ TEST_F(FileSearchTest, AttributesComeFromTheModeBits)
     EXPECT_EQ(FileGetAttr(folder.path("RO.JPG")), faArchive);
     EXPECT_EQ(FileSetAttr(folder.path("a.jpg"), faReadOnly), 0);
     EXPECT_EQ(FileGetAttr(folder.path("a.jpg")), faArchive | faReadOnly);
-    EXPECT_EQ(QFile::permissions(folder.native("a.jpg")) & (QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther),
+    EXPECT_EQ(QFile::permissions(folder.native("a.jpg"))
+                  & (QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther),
               QFileDevice::Permissions());
 }
 
 TEST_F(FileSearchTest, HiddenAndDirectoryEntriesNeedTheirAttribute)
 {
     using Names = std::map<QString, int>;
-    EXPECT_EQ(search(folder.path("*.*"), 0), (Names{{"a.jpg", faArchive}, {"RO.JPG", faArchive | faReadOnly}, {"noext", faArchive}}));
+    EXPECT_EQ(search(folder.path("*.*"), 0),
+              (Names{{"a.jpg", faArchive}, {"RO.JPG", faArchive | faReadOnly}, {"noext", faArchive}}));
     EXPECT_EQ(search(folder.path("*.jpg"), faDirectory),
               (Names{{"a.jpg", faArchive}, {"RO.JPG", faArchive | faReadOnly}, {"y.jpg", faDirectory}}));
     EXPECT_EQ(search(folder.path("*.jpg"), faHidden),
@@ -161,11 +164,20 @@ TEST(FileNames, MasksMatchAsTheFileSearchDoes)
         const char* mask;
         bool matches;
     } cases[] = {
-        {"a.jpg", "*.jpg", true},   {"A.JPG", "*.jpg", true},    {"x.jpeg", "*.jpg", false},
-        {"x.jpg.bak", "*.jpg", false}, {"noext", "*.*", true},   {"noext", "*", true},
-        {"a.b.c", "*.*", true},     {"ab.jpg", "?.jpg", false},  {"a.jpg", "?.jpg", true},
-        {"name", "name.*", true},   {"name.txt", "NAME.*", true}, {"img_01.jpg", "img*1.jpg", true},
-        {"", "*", true},            {"a", "", false},
+        {"a.jpg", "*.jpg", true},
+        {"A.JPG", "*.jpg", true},
+        {"x.jpeg", "*.jpg", false},
+        {"x.jpg.bak", "*.jpg", false},
+        {"noext", "*.*", true},
+        {"noext", "*", true},
+        {"a.b.c", "*.*", true},
+        {"ab.jpg", "?.jpg", false},
+        {"a.jpg", "?.jpg", true},
+        {"name", "name.*", true},
+        {"name.txt", "NAME.*", true},
+        {"img_01.jpg", "img*1.jpg", true},
+        {"", "*", true},
+        {"a", "", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(MatchesMask(c.name, c.mask), c.matches) << c.name << " " << c.mask;

@@ -11,19 +11,18 @@
 
 namespace {
 
-const QByteArray SampleIni =
-    "; written by hand\r\n"
-    "[Preferences]\r\n"
-    "ThumbBack=-16777211\r\n"
-    "  Create Thumbnails = 1  \r\n"
-    "Stretch=0\r\n"
-    "\r\n"
-    "[PP3]\r\n"
-    "Zoo=Zoo\r\n"
-    "Alps=Alps\r\n"
-    "Castle=Castle\r\n";
+const QByteArray SampleIni = "; written by hand\r\n"
+                             "[Preferences]\r\n"
+                             "ThumbBack=-16777211\r\n"
+                             "  Create Thumbnails = 1  \r\n"
+                             "Stretch=0\r\n"
+                             "\r\n"
+                             "[PP3]\r\n"
+                             "Zoo=Zoo\r\n"
+                             "Alps=Alps\r\n"
+                             "Castle=Castle\r\n";
 
-} // namespace
+}  // namespace
 
 TEST(IniFile, NamesIgnoreCaseAndKeysKeepTheFileOrder)
 {
@@ -49,9 +48,9 @@ TEST(IniFile, WritesUpdateInPlaceAndKeepEveryOtherLine)
     folder.write("s.ini", SampleIni);
     TIniFile ini(folder.path("s.ini"));
 
-    ini.WriteInteger("preferences", "create thumbnails", 0);  // existing key, other case
+    ini.WriteInteger("preferences", "create thumbnails", 0);      // existing key, other case
     ini.WriteString("Preferences", "FontName", "MS Sans Serif");  // new key of a section
-    ini.WriteInteger("Sorted", "Count", -16777208);                // new section
+    ini.WriteInteger("Sorted", "Count", -16777208);               // new section
     ini.WriteString("PP3", "ALPS", "Alps 2");
 
     EXPECT_EQ(folder.read("s.ini"),
@@ -105,9 +104,20 @@ TEST(IniFile, IntegersFallBackToTheCallersDefault)
         QByteArray text;
         int expected;  // with default 77
     } cases[] = {
-        {"-16777211", -16777211}, {"0xFF000005", -16777211}, {"0x10", 16}, {" 42 ", 42}, {"+5", 5},
-        {"-2147483648", -2147483647 - 1}, {"abc", 77}, {"", 77}, {"12abc", 77}, {"1.5", 77},
-        {"2147483648", 77}, {"0x", 77}, {"0x1FFFFFFFF", 77}, {"- 1", 77},
+        {"-16777211", -16777211},
+        {"0xFF000005", -16777211},
+        {"0x10", 16},
+        {" 42 ", 42},
+        {"+5", 5},
+        {"-2147483648", -2147483647 - 1},
+        {"abc", 77},
+        {"", 77},
+        {"12abc", 77},
+        {"1.5", 77},
+        {"2147483648", 77},
+        {"0x", 77},
+        {"0x1FFFFFFFF", 77},
+        {"- 1", 77},
     };
     TempFolder folder;
     for (const auto& c : cases) {
@@ -296,7 +306,8 @@ TEST(MemIniFile, ReadsTheFileOnceAndWritesItOnceInUpdateFile)
         ini.UpdateFile();
         FAIL() << "a failed write passed";
     } catch (const EIniFileException& e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("Cannot write file \"%1\". No space left on device").arg(folder.path("s.ini")));
+        EXPECT_EQ(e.Message(),
+                  QStringLiteral("Cannot write file \"%1\". No space left on device").arg(folder.path("s.ini")));
     }
     EXPECT_TRUE(folder.read("s.ini").endsWith("Count=3\r\n"));
 }
@@ -304,8 +315,9 @@ TEST(MemIniFile, ReadsTheFileOnceAndWritesItOnceInUpdateFile)
 TEST(MemIniFile, TheFirstOfRepeatedNamesCounts)
 {
     TempFolder folder;
-    folder.write("s.ini", "[PP1]\r\nItem 5=Caption 5\r\nOther=x\r\nitem 5=a second key of the same name\r\n"
-                          "[pp1]\r\nLater=not counted\r\n");
+    folder.write("s.ini",
+                 "[PP1]\r\nItem 5=Caption 5\r\nOther=x\r\nitem 5=a second key of the same name\r\n"
+                 "[pp1]\r\nLater=not counted\r\n");
     TMemIniFile ini(folder.path("s.ini"));
     EXPECT_EQ(ini.ReadSection("PP1"), QStringList({"Item 5", "Other", "item 5"}));
     EXPECT_EQ(ini.ReadString("PP1", "ITEM 5", ""), "Caption 5");
@@ -315,6 +327,7 @@ TEST(MemIniFile, TheFirstOfRepeatedNamesCounts)
     ini.WriteString("pp1", "item 5", "changed");
     ini.WriteString("PP1", "New", "n");
     ini.UpdateFile();
-    EXPECT_EQ(folder.read("s.ini"), "[PP1]\r\nItem 5=changed\r\nOther=x\r\nitem 5=a second key of the same name\r\n"
-                                    "New=n\r\n[pp1]\r\nLater=not counted\r\n");
+    EXPECT_EQ(folder.read("s.ini"),
+              "[PP1]\r\nItem 5=changed\r\nOther=x\r\nitem 5=a second key of the same name\r\n"
+              "New=n\r\n[pp1]\r\nLater=not counted\r\n");
 }

@@ -30,7 +30,7 @@ struct Tracked {
     int* alive;
 };
 
-} // namespace
+}  // namespace
 
 TEST(StringList, LoadSplitsLinesByTheFileRules)
 {
@@ -39,15 +39,19 @@ TEST(StringList, LoadSplitsLinesByTheFileRules)
         QStringList expected;
     } cases[] = {
         {"a\r\nb\r\n", {"a", "b"}},
-        {"a\r\nb", {"a", "b"}},              // a last line without an end counts
-        {"a\nb\n", {"a", "b"}},              // LF alone
-        {"a\rb", {"a", "b"}},                // CR alone
-        {"\xEF\xBB\xBF" "a\r\n", {"a"}},     // the byte-order mark is dropped
+        {"a\r\nb", {"a", "b"}},  // a last line without an end counts
+        {"a\nb\n", {"a", "b"}},  // LF alone
+        {"a\rb", {"a", "b"}},    // CR alone
+        {"\xEF\xBB\xBF"
+         "a\r\n",
+         {"a"}},  // the byte-order mark is dropped
         {"", {}},
-        {"\r\n", {""}},                      // one line end, one entry
+        {"\r\n", {""}},  // one line end, one entry
         {"a\r\n\r\n", {"a", ""}},
         {"\r\n\r\nx", {"", "", "x"}},
-        {"Gr\xC3\xBC\xC3\x9F" "e \xD0\x96.jpg\r\n", {QString::fromUtf8("Grüße Ж.jpg")}},
+        {"Gr\xC3\xBC\xC3\x9F"
+         "e \xD0\x96.jpg\r\n",
+         {QString::fromUtf8("Grüße Ж.jpg")}},
     };
     TempFolder folder;
     for (const auto& c : cases) {

@@ -24,7 +24,7 @@ void expectConvertError(F f, const char* message)
     }
 }
 
-} // namespace
+}  // namespace
 
 TEST(Texts, FloatTextsInTheGeneralFormat)
 {
@@ -93,8 +93,8 @@ TEST(Texts, RoundingAndMulDiv)
         int64_t round;
         int64_t trunc;
     } cases[] = {
-        {0.5, 0, 0}, {1.5, 2, 1}, {2.5, 2, 2}, {3.5, 4, 3}, {-0.5, 0, 0}, {-1.5, -2, -1},
-        {-2.5, -2, -2}, {2.4999, 2, 2}, {-2.7, -3, -2}, {1e10 + 0.5, 10000000000, 10000000000},
+        {0.5, 0, 0},    {1.5, 2, 1},    {2.5, 2, 2},    {3.5, 4, 3},    {-0.5, 0, 0},
+        {-1.5, -2, -1}, {-2.5, -2, -2}, {2.4999, 2, 2}, {-2.7, -3, -2}, {1e10 + 0.5, 10000000000, 10000000000},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Round(c.value), c.round) << double(c.value);

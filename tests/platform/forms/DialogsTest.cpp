@@ -1,8 +1,8 @@
 // Message and input boxes through the seam: the texts recorded, the buttons
 // offered, the default and scripted answers, and the default error box.
 
-#include "platform/core/SysUtils.h"
 #include "platform/forms/Dialogs.h"
+#include "platform/core/SysUtils.h"
 #include "platform/forms/Forms.h"
 #include "platform/forms/ModalSeam.h"
 
@@ -120,7 +120,7 @@ TEST(DefaultErrorHandler, ShowsTheErrorsTextAndTheProgramGoesOn)
     EXPECT_EQ(dialogs.Messages()[0].type, mtError);
 }
 
-} // namespace
+}  // namespace
 
 // The same calls on screen, answered by a user acting on the real windows.
 namespace {
@@ -168,4 +168,4 @@ TEST(OnScreen, InputQueryTakesTheTypedTextOnOkOnly)
     EXPECT_EQ(InputBox("Add Comment", "Enter a string: ", "old"), "old");
 }
 
-} // namespace
+}  // namespace

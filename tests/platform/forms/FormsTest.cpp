@@ -24,7 +24,8 @@ public:
         BitBtn2->ModalResult = mrOk;
         BitBtn4->ModalResult = 10;
         BitBtn1->ModalResult = mrCancel;
-        connect(BitBtn2, &QPushButton::clicked, this, [this] { log.push_back("click OK, result " + QString::number(ModalResult)); });
+        connect(BitBtn2, &QPushButton::clicked, this,
+                [this] { log.push_back("click OK, result " + QString::number(ModalResult)); });
     }
     void FormShow() override { log.push_back("show"); }
     void FormActivate() override { log.push_back("activate"); }
@@ -147,7 +148,7 @@ TEST(RealModalLoop, ButtonClosesTheLoopAndARefusedCloseKeepsItRunning)
             form.BitBtn4->click();
         });
     });
-    QTimer::singleShot(5000, &form, [&] { form.QDialog::done(99); });      // safety net only
+    QTimer::singleShot(5000, &form, [&] { form.QDialog::done(99); });  // safety net only
     EXPECT_EQ(form.ShowModal(), 10);
     EXPECT_FALSE(form.isVisible());
     EXPECT_EQ(form.log.filter("closequery").size(), 2) << form.log.join(" | ").toStdString();
@@ -233,4 +234,4 @@ TEST(Timer, TickSoonBringsOneTickForwardAndRestartsTheCount)
     EXPECT_EQ(fired, 4);
 }
 
-} // namespace
+}  // namespace

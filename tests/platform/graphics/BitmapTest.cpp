@@ -63,7 +63,11 @@ TEST(Bitmap, ConversionBetweenFormats)
             bitmap.SetPixelColor(x, 0, colours[x]);
         bitmap.SetPixelFormat(c.format);
         EXPECT_EQ(bitmap.PixelFormat(), c.format);
-        EXPECT_EQ(int(bitmap.Palette().size()), c.format == pf1bit ? 2 : c.format == pf4bit ? 16 : c.format == pf8bit ? 256 : 0);
+        EXPECT_EQ(int(bitmap.Palette().size()),
+                  c.format == pf1bit       ? 2
+                      : c.format == pf4bit ? 16
+                      : c.format == pf8bit ? 256
+                                           : 0);
         bitmap.SetPixelFormat(pf24bit);
         for (int x = 0; x < 6; ++x)
             EXPECT_EQ(bitmap.PixelColor(x, 0), c.expected[x]) << "format " << c.format << " colour " << x;

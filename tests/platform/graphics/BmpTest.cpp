@@ -58,8 +58,8 @@ protected:
 TEST(Bmp, ReadsWhatImageMagickWritesAsPillowDoes)
 {
     const std::pair<const char*, TPixelFormat> cases[] = {
-        {"mono", pf1bit},     {"os2core", pf4bit},   {"palette16", pf4bit}, {"palette200", pf8bit},
-        {"rle8", pf8bit},     {"truecolor", pf24bit}, {"v5header", pf24bit}, {"alpha", pf32bit},
+        {"mono", pf1bit}, {"os2core", pf4bit},    {"palette16", pf4bit}, {"palette200", pf8bit},
+        {"rle8", pf8bit}, {"truecolor", pf24bit}, {"v5header", pf24bit}, {"alpha", pf32bit},
     };
     QStringList files;
     for (const auto& c : cases)
@@ -185,7 +185,8 @@ TEST(Bmp, BitFieldsOfAnyLayout)
         for (int y = 0; y < shown.height; ++y)
             for (int x = 0; x < shown.width; ++x) {
                 const auto* o = reinterpret_cast<const uint8_t*>(rgba.constData()) + (y * shown.width + x) * 4;
-                ASSERT_EQ(shown.At(x, y) & 0xFFFFFF, qRgb(o[0], o[1], o[2]) & 0xFFFFFF) << name << " at " << x << "," << y;
+                ASSERT_EQ(shown.At(x, y) & 0xFFFFFF, qRgb(o[0], o[1], o[2]) & 0xFFFFFF)
+                    << name << " at " << x << "," << y;
             }
     }
 }
@@ -199,16 +200,14 @@ TEST_F(BmpFiles, RunLengthFourBitRecords)
     for (int i = 0; i < 16; ++i)
         palette[size_t(i)] = {uint8_t(i * 16), uint8_t(255 - i * 16), uint8_t(i * 8), 0};
     const auto stream = [](const char* secondRow, const char* lastDelta) {
-        return QByteArray::fromHex(QByteArray("0312")  // bottom row: 1 2 1
-                                   + "00033456"        // absolute: 3 4 5 (two bytes, already even)
-                                   + "0000"            // end of line
-                                   + secondRow         // 7 F 7 F 7 F
-                                   + "0000"
-                                   + "00020100"        // delta: right 1, up 0
-                                   + "02AB"            // third row from x=1: A B
-                                   + lastDelta
-                                   + "0001"            // end of bitmap
-                                   + "00000000");      // ImageMagick reads a little past the end
+        return QByteArray::fromHex(QByteArray("0312")     // bottom row: 1 2 1
+                                   + "00033456"           // absolute: 3 4 5 (two bytes, already even)
+                                   + "0000"               // end of line
+                                   + secondRow            // 7 F 7 F 7 F
+                                   + "0000" + "00020100"  // delta: right 1, up 0
+                                   + "02AB"               // third row from x=1: A B
+                                   + lastDelta + "0001"   // end of bitmap
+                                   + "00000000");         // ImageMagick reads a little past the end
     };
     const QByteArray overflowing = MakeBmp({6, 4, 4, 2, {}, palette, stream("0A7F", "0002FF00")});
     const QByteArray plain = MakeBmp({6, 4, 4, 2, {}, palette, stream("067F", "")});
@@ -223,7 +222,8 @@ TEST_F(BmpFiles, RunLengthFourBitRecords)
                 ASSERT_EQ(bitmap.PixelColor(x, y), RGB(q.rgbRed, q.rgbGreen, q.rgbBlue)) << x << "," << y;
             }
     }
-    const QByteArray magick = RunTool(QStringLiteral("convert"), {Path(QStringLiteral("rle4.bmp")), "-depth", "8", "ppm:-"});
+    const QByteArray magick
+        = RunTool(QStringLiteral("convert"), {Path(QStringLiteral("rle4.bmp")), "-depth", "8", "ppm:-"});
     ExpectSamePixels(ParsePpm(magick), PixelsOf(LoadBitmap(plain)), "rle4");
 }
 
@@ -275,7 +275,9 @@ TEST(Bmp, DibExportIsBottomUp)
     bitmap.SetPixelColor(0, 0, RGB(1, 2, 3));
     const QByteArray dib = bitmap.ToDIB();
     ASSERT_EQ(dib.size(), 40 + 2 * 4);
-    EXPECT_EQ(dib.mid(40), QByteArray::fromHex("ffffff00" "03020100"));
+    EXPECT_EQ(dib.mid(40),
+              QByteArray::fromHex("ffffff00"
+                                  "03020100"));
     TBitmap copy;
     copy.LoadFromDIB(dib);
     EXPECT_EQ(copy.PixelColor(0, 0), RGB(1, 2, 3));

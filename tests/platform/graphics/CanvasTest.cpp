@@ -115,7 +115,7 @@ TEST(Canvas, SystemColoursResolveThroughTheFixedTable)
 {
     TBitmap bitmap(6, 1, pf24bit);
     const TColor system[] = {clWindow, clWindowText, clBtnFace, clActiveCaption, clHighlight, clHighlightText};
-    const TColor expected[] = {RGB(0xFF, 0xFF, 0xFF), RGB(0, 0, 0), RGB(0xF0, 0xF0, 0xF0),
+    const TColor expected[] = {RGB(0xFF, 0xFF, 0xFF), RGB(0, 0, 0),          RGB(0xF0, 0xF0, 0xF0),
                                RGB(0x99, 0xB4, 0xD1), RGB(0x33, 0x99, 0xFF), RGB(0xFF, 0xFF, 0xFF)};
     for (int i = 0; i < 6; ++i) {
         bitmap.Canvas().Brush.Color = system[i];

@@ -68,9 +68,11 @@ TEST_F(JpegFiles, DecodesAsDjpegDoes)
 
     // Progressive and greyscale files too.
     RunTool(QStringLiteral("jpegtran"), {"-progressive", "-outfile", Path("prog.jpg"), Path("p.jpg")});
-    ExpectEqual(ParsePpm(RunTool(QStringLiteral("djpeg"), {"-ppm", Path("prog.jpg")})), PixelsOf(Load("prog.jpg")->Bitmap()));
+    ExpectEqual(ParsePpm(RunTool(QStringLiteral("djpeg"), {"-ppm", Path("prog.jpg")})),
+                PixelsOf(Load("prog.jpg")->Bitmap()));
     RunTool(QStringLiteral("jpegtran"), {"-grayscale", "-outfile", Path("grey.jpg"), Path("p.jpg")});
-    ExpectEqual(ParsePpm(RunTool(QStringLiteral("djpeg"), {"-ppm", "-rgb", Path("grey.jpg")})), PixelsOf(Load("grey.jpg")->Bitmap()));
+    ExpectEqual(ParsePpm(RunTool(QStringLiteral("djpeg"), {"-ppm", "-rgb", Path("grey.jpg")})),
+                PixelsOf(Load("grey.jpg")->Bitmap()));
 }
 
 // CMYK files (Adobe's, with the inks stored inverted) read as ImageMagick converts them.
@@ -92,8 +94,8 @@ TEST_F(JpegFiles, TheDecodeHandedOverIsDjpegsAndThePictureDecodesAgain)
 TEST_F(JpegFiles, CmykFilesBecomeRgb)
 {
     RunTool(QStringLiteral("convert"), {Path("p.ppm"), "-colorspace", "CMYK", "-quality", "95", Path("cmyk.jpg")});
-    const RgbImage expected =
-        ParsePpm(RunTool(QStringLiteral("convert"), {Path("cmyk.jpg"), "-colorspace", "sRGB", "-depth", "8", "ppm:-"}));
+    const RgbImage expected = ParsePpm(
+        RunTool(QStringLiteral("convert"), {Path("cmyk.jpg"), "-colorspace", "sRGB", "-depth", "8", "ppm:-"}));
     ExpectClose(expected, PixelsOf(Load("cmyk.jpg")->Bitmap()));
 }
 
@@ -103,7 +105,8 @@ TEST_F(JpegFiles, CmykFilesBecomeRgb)
 TEST_F(JpegFiles, CmykFilesWithoutTheAdobeMarkerShowTheSamePicture)
 {
     RunTool(QStringLiteral("/usr/bin/python3"),
-            {"-c", "import sys\nfrom PIL import Image\nImage.open(sys.argv[1]).convert('CMYK').save(sys.argv[2], quality=95)",
+            {"-c",
+             "import sys\nfrom PIL import Image\nImage.open(sys.argv[1]).convert('CMYK').save(sys.argv[2], quality=95)",
              Path("p.ppm"), Path("marked.jpg")});
     QByteArray stripped = ReadFile(Path("marked.jpg"));
     const qsizetype app14 = stripped.indexOf(QByteArray("\xFF\xEE", 2));
@@ -114,8 +117,8 @@ TEST_F(JpegFiles, CmykFilesWithoutTheAdobeMarkerShowTheSamePicture)
     ASSERT_FALSE(stripped.contains("Adobe"));
     WriteFile(Path("plain.jpg"), stripped);
     const RgbImage marked = PixelsOf(Load("marked.jpg")->Bitmap());
-    const RgbImage magick =
-        ParsePpm(RunTool(QStringLiteral("convert"), {Path("marked.jpg"), "-colorspace", "sRGB", "-depth", "8", "ppm:-"}));
+    const RgbImage magick = ParsePpm(
+        RunTool(QStringLiteral("convert"), {Path("marked.jpg"), "-colorspace", "sRGB", "-depth", "8", "ppm:-"}));
     ExpectClose(magick, marked);
     ExpectEqual(marked, PixelsOf(Load("plain.jpg")->Bitmap()));
 }

@@ -2,11 +2,11 @@
 // records are written here, read through the metafile libraries and drawn;
 // damaged files refused; a bitmap written as EMF and read back.
 
+#include "platform/graphics/Metafile.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Streams.h"
 #include "platform/core/SysUtils.h"
 #include "platform/graphics/Bitmap.h"
-#include "platform/graphics/Metafile.h"
 #include "platform/graphics/Picture.h"
 #include "tests/support/Files.h"
 #include "tests/support/Tools.h"
@@ -93,7 +93,8 @@ public:
         uint32_t handle = 0;
         emf_htable_insert(&handle, handles_);
         const std::unique_ptr<U_EXTLOGPEN, decltype(&std::free)> pen(
-            extlogpen_set(U_PS_SOLID | U_PS_GEOMETRIC, uint32_t(width), U_BS_SOLID, ColorRef(color), 0, 0, nullptr), &std::free);
+            extlogpen_set(U_PS_SOLID | U_PS_GEOMETRIC, uint32_t(width), U_BS_SOLID, ColorRef(color), 0, 0, nullptr),
+            &std::free);
         Add(U_EMREXTCREATEPEN_set(handle, nullptr, 0, nullptr, pen.get()));
         Add(U_EMRSELECTOBJECT_set(handle));
     }
@@ -161,7 +162,8 @@ const std::vector<EmfCase> kEmfCases = {
          QByteArray dib = QuadrantDib();
          m.Add(U_EMRSTRETCHDIBITS_set(U_RECTL{0, 0, kWidth - 1, kHeight - 1}, U_POINTL{0, 0}, U_POINTL{kWidth, kHeight},
                                       U_POINTL{0, 0}, U_POINTL{4, 4}, U_DIB_RGB_COLORS, U_SRCCOPY,
-                                      reinterpret_cast<PU_BITMAPINFO>(dib.data()), uint32_t(dib.size() - 40), dib.data() + 40));
+                                      reinterpret_cast<PU_BITMAPINFO>(dib.data()), uint32_t(dib.size() - 40),
+                                      dib.data() + 40));
      },
      kQuadrantProbes},
     {"anisotropic map mode",
@@ -225,8 +227,9 @@ public:
         Record(0x0000, {});
         QByteArray out;
         if (placeable) {
-            const std::vector<uint16_t> words = {0xCDD7, 0x9AC6, 0, 0, 0, uint16_t(width * scale_), uint16_t(height * scale_),
-                                                 uint16_t(96 * scale_), 0, 0};
+            const std::vector<uint16_t> words
+                = {0xCDD7, 0x9AC6, 0, 0, 0, uint16_t(width * scale_), uint16_t(height * scale_), uint16_t(96 * scale_),
+                   0,      0};
             uint16_t checksum = 0;
             for (uint16_t w : words) {
                 checksum ^= w;
@@ -353,10 +356,7 @@ std::vector<std::pair<uint32_t, bool>> EmfRecords(const QByteArray& emf)
     return records;
 }
 
-void Put32(QByteArray& bytes, qsizetype at, uint32_t value)
-{
-    qToLittleEndian(value, bytes.data() + at);
-}
+void Put32(QByteArray& bytes, qsizetype at, uint32_t value) { qToLittleEndian(value, bytes.data() + at); }
 
 }  // namespace
 
@@ -421,7 +421,8 @@ TEST(Metafile, OutsideWritersDrawAsTheirRasters)
         const char* raster;
     };
     const Case cases[] = {{"pstoedit.emf", "pstoedit.png"}, {"fig2dev.emf", "fig2dev.png"}};
-    const QPointF probes[] = {{0.1, 0.5}, {0.25, 0.25}, {0.4, 0.75}, {0.55, 0.5}, {0.7, 0.25}, {0.9, 0.3}, {0.7, 0.75}, {0.9, 0.7}};
+    const QPointF probes[]
+        = {{0.1, 0.5}, {0.25, 0.25}, {0.4, 0.75}, {0.55, 0.5}, {0.7, 0.25}, {0.9, 0.3}, {0.7, 0.75}, {0.9, 0.7}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.metafile);
         const QString folder = QStringLiteral(PIXVALE_FIXTURES "/graphics/");
@@ -435,8 +436,8 @@ TEST(Metafile, OutsideWritersDrawAsTheirRasters)
             const QRgb expected = raster.pixel(int(p.x() * raster.width()), int(p.y() * raster.height()));
             const TColor shown = bitmap.PixelColor(int(p.x() * bitmap.Width()), int(p.y() * bitmap.Height()));
             seen.insert(expected);
-            EXPECT_LE(std::abs(qRed(expected) - GetRValue(shown)) + std::abs(qGreen(expected) - GetGValue(shown)) +
-                          std::abs(qBlue(expected) - GetBValue(shown)),
+            EXPECT_LE(std::abs(qRed(expected) - GetRValue(shown)) + std::abs(qGreen(expected) - GetGValue(shown))
+                          + std::abs(qBlue(expected) - GetBValue(shown)),
                       12)
                 << "at " << p.x() << ", " << p.y();
         }
@@ -513,7 +514,8 @@ TEST(Metafile, DamagedFilesRaiseAndLeaveThePictureAsItWas)
 
     const std::vector<Damage> cases = {
         {"empty", QByteArray(), "The data is not a Windows metafile (.wmf, .emf)"},
-        {"text", QByteArray("this is no metafile at all, just words"), "The data is not a Windows metafile (.wmf, .emf)"},
+        {"text", QByteArray("this is no metafile at all, just words"),
+         "The data is not a Windows metafile (.wmf, .emf)"},
         {"EMF cut short", emf.left(emf.size() - 8), "The metafile is damaged: record 5 at offset 180 is 20 bytes long"},
         {"EMF header only", emf.left(100), "The metafile is damaged: its header record is 108 bytes long"},
         {"EMF record length", emfBadLength, "The metafile is damaged: record 1 at offset 108 is 10 bytes long"},

@@ -26,7 +26,7 @@ struct BmpLayout {
     int32_t height = 1;
     uint16_t bits = 24;
     uint32_t compression = 0;
-    std::vector<uint32_t> masks;   // written after a 40-byte header
+    std::vector<uint32_t> masks;  // written after a 40-byte header
     std::vector<TRGBQuad> palette;
     QByteArray pixels;
     uint32_t colorsUsed = 0;

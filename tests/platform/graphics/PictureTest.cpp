@@ -83,7 +83,8 @@ TEST(Picture, LastRegistrationWinsWhateverTheCase)
     EXPECT_EQ(ClassFor(QStringLiteral("JPEG")), QStringLiteral("TJPEGImage"));
     EXPECT_EQ(TPicture::FileFormats().back().description, QStringLiteral("JPEG Image File"));
 
-    TPicture::RegisterFileFormat(QStringLiteral("BMP"), QStringLiteral("Fake"), GraphicClassOf<TFakeGraphic>(QStringLiteral("TFakeGraphic")));
+    TPicture::RegisterFileFormat(QStringLiteral("BMP"), QStringLiteral("Fake"),
+                                 GraphicClassOf<TFakeGraphic>(QStringLiteral("TFakeGraphic")));
     EXPECT_EQ(TPicture::FileFormats().back().extension, QStringLiteral("bmp"));
     EXPECT_EQ(ClassFor(QStringLiteral("bmp")), QStringLiteral("TFakeGraphic"));
     EXPECT_EQ(ClassFor(QStringLiteral(".Bmp")), QStringLiteral("TFakeGraphic"));
@@ -102,7 +103,8 @@ TEST(Picture, LoadFromFilePicksTheClassByExtension)
     bitmap.SaveToFile(ToDrivePath(dir.filePath(QStringLiteral("a.BMP"))));
     WriteFile(dir.filePath(QStringLiteral("b.Fake")), "FAKE");
     WriteFile(dir.filePath(QStringLiteral("c.xyz")), "FAKE");
-    TPicture::RegisterFileFormat(QStringLiteral("fake"), QString(), GraphicClassOf<TFakeGraphic>(QStringLiteral("TFakeGraphic")));
+    TPicture::RegisterFileFormat(QStringLiteral("fake"), QString(),
+                                 GraphicClassOf<TFakeGraphic>(QStringLiteral("TFakeGraphic")));
 
     TPicture picture;
     picture.LoadFromFile(ToDrivePath(dir.filePath(QStringLiteral("a.BMP"))));
@@ -130,7 +132,8 @@ TEST(Picture, FilesWithoutExtensionLoadByContent)
 {
     QTemporaryDir dir;
     RegisterOleGraphicUnit();
-    TPicture::RegisterFileFormat(QStringLiteral("fake"), QString(), GraphicClassOf<TFakeGraphic>(QStringLiteral("TFakeGraphic")));
+    TPicture::RegisterFileFormat(QStringLiteral("fake"), QString(),
+                                 GraphicClassOf<TFakeGraphic>(QStringLiteral("TFakeGraphic")));
     EXPECT_EQ(ClassFor(QString()), QStringLiteral("TOleGraphic"));
 
     TBitmap bitmap(6, 2, pf24bit);
@@ -166,7 +169,6 @@ TEST(Picture, FilesWithoutExtensionLoadByContent)
 
 TEST(Picture, ClipboardNames)
 {
-
     const unsigned gif = TPicture::RegisterClipboardFormatName(QStringLiteral("GIF Image"));
     EXPECT_GE(gif, 0xC000u);
     EXPECT_EQ(TPicture::RegisterClipboardFormatName(QStringLiteral("gif image")), gif);
@@ -178,8 +180,9 @@ TEST(Picture, IconsReadTheLargestImage)
 {
     QTemporaryDir dir;
     WriteFile(dir.filePath(QStringLiteral("p.ppm")), PatternPpm(48, 48));
-    RunTool(QStringLiteral("convert"), {dir.filePath(QStringLiteral("p.ppm")), QStringLiteral("-define"),
-                                        QStringLiteral("icon:auto-resize=16,48,32"), dir.filePath(QStringLiteral("i.ico"))});
+    RunTool(QStringLiteral("convert"),
+            {dir.filePath(QStringLiteral("p.ppm")), QStringLiteral("-define"),
+             QStringLiteral("icon:auto-resize=16,48,32"), dir.filePath(QStringLiteral("i.ico"))});
     TPicture picture;
     picture.LoadFromFile(ToDrivePath(dir.filePath(QStringLiteral("i.ico"))));
     EXPECT_EQ(picture.Graphic()->ClassName(), QStringLiteral("TIcon"));

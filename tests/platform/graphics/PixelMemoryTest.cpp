@@ -2,13 +2,13 @@
 // dirty), never overlap, and slabs go back to the system once emptied; a
 // moved bitmap takes its pixels along and leaves an empty one.
 
-#include "platform/graphics/Bitmap.h"
 #include "platform/graphics/PixelMemory.h"
+#include "platform/graphics/Bitmap.h"
 
-#include <gtest/gtest.h>
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <gtest/gtest.h>
 #include <thread>
 #include <vector>
 

@@ -45,7 +45,12 @@ TBitmap BlobBitmap(int width, int height, TPixelFormat format, unsigned seed)
 std::string Describe(const QImage& a, const QImage& b)
 {
     if (a.size() != b.size())
-        return QStringLiteral("size %1x%2 against %3x%4").arg(a.width()).arg(a.height()).arg(b.width()).arg(b.height()).toStdString();
+        return QStringLiteral("size %1x%2 against %3x%4")
+            .arg(a.width())
+            .arg(a.height())
+            .arg(b.width())
+            .arg(b.height())
+            .toStdString();
     for (int y = 0; y < a.height(); ++y)
         for (int x = 0; x < a.width(); ++x)
             if (a.pixel(x, y) != b.pixel(x, y))
@@ -75,8 +80,8 @@ TEST(RowPaths, RectangleConversionEqualsTheWholePictureConverted)
     for (TPixelFormat format : {pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit, pf32bit}) {
         const TBitmap bitmap = RandomBitmap(37, 11, format, unsigned(format));
         const QImage whole = bitmap.ToQImage();
-        for (const QRect& area : {QRect(0, 0, 37, 11), QRect(3, 2, 9, 5), QRect(7, 0, 1, 11), QRect(30, 9, 20, 20),
-                                  QRect(-4, -3, 10, 6)}) {
+        for (const QRect& area :
+             {QRect(0, 0, 37, 11), QRect(3, 2, 9, 5), QRect(7, 0, 1, 11), QRect(30, 9, 20, 20), QRect(-4, -3, 10, 6)}) {
             const QImage part = bitmap.ToQImage(area);
             EXPECT_EQ(Describe(part, whole.copy(area.intersected(whole.rect()))), std::string())
                 << "format " << format << " area " << area.x() << "," << area.y();
@@ -143,17 +148,17 @@ TEST(RowPaths, DrawAndCopyRectEqualQtScalingOfTheWholePicture)
         TRect source;
     };
     const Case cases[] = {
-        {Rect(0, 0, 23, 17), Rect(0, 0, 23, 17)},   // plain copy
-        {Rect(5, 3, 28, 20), Rect(0, 0, 23, 17)},   // past the right and bottom edges
-        {Rect(-6, -2, 17, 15), Rect(0, 0, 23, 17)}, // past the left and top edges
-        {Rect(2, 1, 3, 2), Rect(9, 4, 10, 5)},      // one pixel
-        {Rect(1, 2, 8, 6), Rect(0, 0, 23, 17)},     // shrunk below half
-        {Rect(0, 0, 20, 10), Rect(0, 0, 23, 17)},   // one side shrunk below half
-        {Rect(0, 0, 31, 29), Rect(3, 2, 16, 11)},   // enlarged
-        {Rect(3, 0, 40, 9), Rect(0, 0, 23, 17)},    // wider, lower
-        {Rect(25, 18, 2, 1), Rect(0, 0, 23, 17)},   // mirrored both ways
-        {Rect(4, 4, 20, 14), Rect(20, 0, 4, 10)},   // reversed source rectangle
-        {Rect(0, 0, 12, 9), Rect(-5, -5, 7, 4)},    // source partly outside: black
+        {Rect(0, 0, 23, 17), Rect(0, 0, 23, 17)},    // plain copy
+        {Rect(5, 3, 28, 20), Rect(0, 0, 23, 17)},    // past the right and bottom edges
+        {Rect(-6, -2, 17, 15), Rect(0, 0, 23, 17)},  // past the left and top edges
+        {Rect(2, 1, 3, 2), Rect(9, 4, 10, 5)},       // one pixel
+        {Rect(1, 2, 8, 6), Rect(0, 0, 23, 17)},      // shrunk below half
+        {Rect(0, 0, 20, 10), Rect(0, 0, 23, 17)},    // one side shrunk below half
+        {Rect(0, 0, 31, 29), Rect(3, 2, 16, 11)},    // enlarged
+        {Rect(3, 0, 40, 9), Rect(0, 0, 23, 17)},     // wider, lower
+        {Rect(25, 18, 2, 1), Rect(0, 0, 23, 17)},    // mirrored both ways
+        {Rect(4, 4, 20, 14), Rect(20, 0, 4, 10)},    // reversed source rectangle
+        {Rect(0, 0, 12, 9), Rect(-5, -5, 7, 4)},     // source partly outside: black
     };
     const TCopyMode modes[] = {cmSrcCopy, cmSrcInvert, cmMergeCopy};
     for (TPixelFormat sourceFormat : {pf8bit, pf24bit, pf32bit}) {
@@ -162,8 +167,9 @@ TEST(RowPaths, DrawAndCopyRectEqualQtScalingOfTheWholePicture)
             for (const Case& c : cases) {
                 for (TCopyMode mode : modes) {
                     for (bool transparent : {false, true}) {
-                        if (transparent && (mode != cmSrcCopy || c.source.Left != 0 || c.source.Top != 0 ||
-                                            c.source.Width() != 23 || c.source.Height() != 17))
+                        if (transparent
+                            && (mode != cmSrcCopy || c.source.Left != 0 || c.source.Top != 0 || c.source.Width() != 23
+                                || c.source.Height() != 17))
                             continue;  // Draw alone keys a colour out
                         TBitmap target = RandomBitmap(26, 19, targetFormat, 99u);
                         TBitmap before(target);
@@ -178,8 +184,9 @@ TEST(RowPaths, DrawAndCopyRectEqualQtScalingOfTheWholePicture)
 
                         // The old road: the source rectangle as a 32-bit image,
                         // mirrored, scaled as a whole, then drawn.
-                        const QRect from = QRect(QPoint(std::min(c.source.Left, c.source.Right), std::min(c.source.Top, c.source.Bottom)),
-                                                 QSize(std::abs(c.source.Width()), std::abs(c.source.Height())));
+                        const QRect from = QRect(
+                            QPoint(std::min(c.source.Left, c.source.Right), std::min(c.source.Top, c.source.Bottom)),
+                            QSize(std::abs(c.source.Width()), std::abs(c.source.Height())));
                         QImage image(from.size(), QImage::Format_RGB32);
                         image.fill(Qt::black);
                         {
@@ -212,9 +219,9 @@ TEST(RowPaths, DrawAndCopyRectEqualQtScalingOfTheWholePicture)
                         QImage expected = Colours(before);
                         {
                             QPainter p(&expected);
-                            p.setCompositionMode(transparent         ? QPainter::CompositionMode_SourceOver
-                                                 : mode == cmSrcInvert ? QPainter::RasterOp_SourceXorDestination
-                                                                       : QPainter::CompositionMode_Source);
+                            p.setCompositionMode(transparent               ? QPainter::CompositionMode_SourceOver
+                                                     : mode == cmSrcInvert ? QPainter::RasterOp_SourceXorDestination
+                                                                           : QPainter::CompositionMode_Source);
                             p.drawImage(area.topLeft(), image);
                         }
                         TBitmap mapped(26, 19, pf32bit);
@@ -244,13 +251,13 @@ TEST(RowPaths, DrawAndCopyRectEqualQtScalingOfTheWholePicture)
 TEST(RowPaths, SolidFillEqualsQtFillingTheRows)
 {
     const TRect cases[] = {
-        Rect(2, 3, 9, 7),       // inside
-        Rect(-4, -2, 5, 6),     // past the left and top edges
-        Rect(15, 10, 30, 40),   // past the right and bottom edges
-        Rect(12, 9, 4, 1),      // corners given the other way round
-        Rect(0, 0, 20, 15),     // the whole bitmap
-        Rect(5, 5, 5, 9),       // empty
-        Rect(25, 2, 30, 6),     // off the bitmap
+        Rect(2, 3, 9, 7),      // inside
+        Rect(-4, -2, 5, 6),    // past the left and top edges
+        Rect(15, 10, 30, 40),  // past the right and bottom edges
+        Rect(12, 9, 4, 1),     // corners given the other way round
+        Rect(0, 0, 20, 15),    // the whole bitmap
+        Rect(5, 5, 5, 9),      // empty
+        Rect(25, 2, 30, 6),    // off the bitmap
     };
     for (TPixelFormat format : {pf24bit, pf32bit}) {
         for (const TRect& r : cases) {
@@ -281,7 +288,8 @@ TEST(RowPaths, DrawImagePartlyOffTheBitmapEqualsDrawingItWhole)
     std::mt19937 random(5);
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
-            image.setPixel(x, y, qRgba(int(random() % 256), int(random() % 256), int(random() % 256), int(random() % 4 * 85)));
+            image.setPixel(
+                x, y, qRgba(int(random() % 256), int(random() % 256), int(random() % 256), int(random() % 4 * 85)));
     const TRect cases[] = {
         Rect(-6, -4, 17, 13),   // past the left and top edges
         Rect(9, 5, 32, 22),     // past the right and bottom edges

@@ -2,9 +2,9 @@
 // rounding halves up, whatever the source's row layout; sizes it cannot make
 // are refused with a message.
 
+#include "platform/graphics/Shrink.h"
 #include "platform/core/SysUtils.h"
 #include "platform/graphics/Bitmap.h"
-#include "platform/graphics/Shrink.h"
 
 #include <QColor>
 #include <gtest/gtest.h>
@@ -47,7 +47,10 @@ TEST(Shrink, EachPixelIsTheRoundedAverageOfItsBlock)
         {"a half rounds up", {{0, 1}}, 1, 1, {{1}}},
         {"uneven blocks: 2 then 3 columns", {{10, 20, 30, 60, 90}}, 2, 1, {{15, 60}}},
         {"uneven blocks: 1 then 2 rows", {{9}, {0}, {255}}, 1, 2, {{9}, {128}}},
-        {"one thin bright line stays visible", {{0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {255, 255, 255, 255}}, 1, 1,
+        {"one thin bright line stays visible",
+         {{0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {255, 255, 255, 255}},
+         1,
+         1,
          {{64}}},
         {"its own size is a copy", {{1, 2}, {3, 4}}, 2, 2, {{1, 2}, {3, 4}}},
     };

@@ -29,24 +29,24 @@ TEST(WavFile, ReadsWhatFFmpegWrites)
         const char* channels;
         uint16_t tag;
     } cases[] = {
-        {"pcm_s16le", "8000", "2", 1},
-        {"pcm_u8", "11025", "1", 1},
+        {"pcm_s16le", "8000", "2", 1},  {"pcm_u8", "11025", "1", 1},
         {"pcm_s24le", "96000", "2", 1},  // written as WAVE_FORMAT_EXTENSIBLE
-        {"pcm_f32le", "22050", "1", 3},
-        {"adpcm_ima_wav", "8000", "1", 0x11},
+        {"pcm_f32le", "22050", "1", 3}, {"adpcm_ima_wav", "8000", "1", 0x11},
         {"adpcm_ms", "8000", "2", 2},
     };
     for (const auto& c : cases) {
         const QString path = folder.native(QStringLiteral("%1.wav").arg(c.codec));
-        RunTool("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", "sine=frequency=440:duration=3", "-ar", c.rate, "-ac",
-                           c.channels, "-c:a", c.codec, path});
+        RunTool("ffmpeg",
+                {"-v", "error", "-y", "-f", "lavfi", "-i", "sine=frequency=440:duration=3", "-ar", c.rate, "-ac",
+                 c.channels, "-c:a", c.codec, path});
         const WavSound sound = ReadWavFile(path);
         const QJsonObject probe = ProbeAudio(path);
         EXPECT_EQ(sound.formatTag, c.tag) << c.codec;
         EXPECT_EQ(sound.sampleRate, probe["sample_rate"].toString().toUInt()) << c.codec;
         EXPECT_EQ(sound.channels, probe["channels"].toInt()) << c.codec;
         // FFmpeg's decoder gives as many samples as the whole blocks hold; the length is about 3 seconds.
-        const QByteArray decoded = RunTool("ffmpeg", {"-v", "error", "-i", path, "-f", "s16le", "-c:a", "pcm_s16le", "-"});
+        const QByteArray decoded
+            = RunTool("ffmpeg", {"-v", "error", "-i", path, "-f", "s16le", "-c:a", "pcm_s16le", "-"});
         EXPECT_EQ(sound.sampleFrames, decoded.size() / (2 * sound.channels)) << c.codec;
         EXPECT_NEAR(double(sound.LengthMs()), 3000.0, 70.0) << c.codec;
         const QByteArray file = folder.read(path.section('/', -1));

@@ -14,7 +14,8 @@ using namespace twain;
 
 namespace {
 
-TEST(TwainRecords, FieldsSitWhereTheProtocolPutsThem) {
+TEST(TwainRecords, FieldsSitWhereTheProtocolPutsThem)
+{
     struct Case {
         const char* field;
         size_t offset, expected;
@@ -36,15 +37,16 @@ TEST(TwainRecords, FieldsSitWhereTheProtocolPutsThem) {
         EXPECT_EQ(c.offset, c.expected) << c.field;
 }
 
-TEST(TwainFix32, DoublesBecomeWholeAndFraction) {
+TEST(TwainFix32, DoublesBecomeWholeAndFraction)
+{
     struct Case {
         double value;
         int whole;
         unsigned frac;
     };
     const Case cases[] = {
-        {1.5, 1, 32768},   {-1.5, -2, 32768}, {0.0, 0, 0},   {300.0, 300, 0},
-        {-1.0, -1, 0},     {0.25, 0, 16384},  {1e10, 0, 0},  {-1e10, 0, 0},
+        {1.5, 1, 32768}, {-1.5, -2, 32768}, {0.0, 0, 0},  {300.0, 300, 0},
+        {-1.0, -1, 0},   {0.25, 0, 16384},  {1e10, 0, 0}, {-1e10, 0, 0},
     };
     for (const Case& c : cases) {
         const TW_FIX32 fix = ToFix32(c.value);
@@ -55,7 +57,8 @@ TEST(TwainFix32, DoublesBecomeWholeAndFraction) {
     EXPECT_DOUBLE_EQ(FromFix32(ToFix32(299.5)), 299.5);
 }
 
-TEST(TwainMemory, BlocksKnowTheirSizeAndVanishWhenFreed) {
+TEST(TwainMemory, BlocksKnowTheirSizeAndVanishWhenFreed)
+{
     const size_t before = MemBlocksAlive();
     TW_HANDLE handle = MemAlloc(40);
     ASSERT_NE(handle, nullptr);
@@ -83,7 +86,8 @@ TEST(TwainMemory, BlocksKnowTheirSizeAndVanishWhenFreed) {
 
 class TwainManager : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         log_ = std::make_shared<std::vector<std::string>>();
         SourceManager::Instance().SetSourceProvider([this] {
             SourceList sources;
@@ -96,14 +100,17 @@ protected:
             return sources;
         });
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         SourceManager::Instance().SetInstalled(true);
         SourceManager::Instance().SetSourceProvider(&SaneSources);
     }
-    TW_UINT16 Mgr(TW_UINT16 dat, TW_UINT16 msg, void* data) {
+    TW_UINT16 Mgr(TW_UINT16 dat, TW_UINT16 msg, void* data)
+    {
         return DSM_Entry(&app_, nullptr, DG_CONTROL, dat, msg, data);
     }
-    TW_UINT16 Condition() {
+    TW_UINT16 Condition()
+    {
         TW_STATUS status{};
         Mgr(DAT_STATUS, MSG_GET, &status);
         return status.ConditionCode;
@@ -114,14 +121,16 @@ protected:
     std::shared_ptr<std::vector<std::string>> log_;
 };
 
-TEST_F(TwainManager, SwitchedOffThereIsNoEntryPoint) {
+TEST_F(TwainManager, SwitchedOffThereIsNoEntryPoint)
+{
     SourceManager::Instance().SetInstalled(false);
     EXPECT_EQ(SourceManager::Instance().Load(), nullptr);
     SourceManager::Instance().SetInstalled(true);
     EXPECT_EQ(SourceManager::Instance().Load(), &DSM_Entry);
 }
 
-TEST_F(TwainManager, ListsOpensAndClosesSourcesByName) {
+TEST_F(TwainManager, ListsOpensAndClosesSourcesByName)
+{
     ASSERT_EQ(Mgr(DAT_PARENT, MSG_OPENDSM, &parent_), TWRC_SUCCESS);
     TW_IDENTITY record{};
     std::vector<std::string> names;
@@ -164,11 +173,13 @@ TEST_F(TwainManager, ListsOpensAndClosesSourcesByName) {
     }
     EXPECT_EQ(Mgr(DAT_PARENT, MSG_CLOSEDSM, &parent_), TWRC_SUCCESS);
     EXPECT_EQ(Mgr(DAT_IDENTITY, MSG_GETFIRST, &record), TWRC_FAILURE);
-    EXPECT_EQ(*log_, (std::vector<std::string>{"CONTROL CAPABILITY GET ICAP_PIXELTYPE",
-                                               "CONTROL CAPABILITY GET ICAP_PIXELTYPE"}));
+    EXPECT_EQ(
+        *log_,
+        (std::vector<std::string>{"CONTROL CAPABILITY GET ICAP_PIXELTYPE", "CONTROL CAPABILITY GET ICAP_PIXELTYPE"}));
 }
 
-TEST_F(TwainManager, ScriptedSourceLogsWhatItIsSentAndStaysInsideTheBuffer) {
+TEST_F(TwainManager, ScriptedSourceLogsWhatItIsSentAndStaysInsideTheBuffer)
+{
     test::Script script;
     script.capabilities[ICAP_XRESOLUTION] = {TWON_ONEVALUE, TWTY_FIX32, {300}, 0, {}};
     script.strips = {{4, 1, 0, 0, 12, std::vector<unsigned char>(12, 0xAB)}};
@@ -192,9 +203,10 @@ TEST_F(TwainManager, ScriptedSourceLogsWhatItIsSentAndStaysInsideTheBuffer) {
     EXPECT_EQ(written, 8u);
     EXPECT_EQ(HandleLock(strip.Get()).Data()[7], 0xAB);
 
-    EXPECT_EQ(*log_, (std::vector<std::string>{"CONTROL CAPABILITY SET ICAP_XRESOLUTION ONEVALUE FIX32 -1.5",
-                                               "CONTROL CAPABILITY SET CAP_DUPLEX ONEVALUE FIX32 -1.5",
-                                               "IMAGE IMAGEMEMXFER GET"}));
+    EXPECT_EQ(
+        *log_,
+        (std::vector<std::string>{"CONTROL CAPABILITY SET ICAP_XRESOLUTION ONEVALUE FIX32 -1.5",
+                                  "CONTROL CAPABILITY SET CAP_DUPLEX ONEVALUE FIX32 -1.5", "IMAGE IMAGEMEMXFER GET"}));
 }
 
 }  // namespace

@@ -16,11 +16,13 @@ TEST(Associations, DeleteAllTakesBackOnlyPixvalesEntries)
          "[Added Associations]\nimage/png=gimp.desktop;eog.desktop;\n"},
         {"a longer name is another program", "[Default Applications]\nimage/gif=pixvale.desktop.old;xpixvale.desktop\n",
          "[Default Applications]\nimage/gif=pixvale.desktop.old;xpixvale.desktop\n"},
-        {"comments, sections and blank lines stay", "# mine\n\n[Default Applications]\n\n[Removed Associations]\nimage/bmp=pixvale.desktop;\n",
+        {"comments, sections and blank lines stay",
+         "# mine\n\n[Default Applications]\n\n[Removed Associations]\nimage/bmp=pixvale.desktop;\n",
          "# mine\n\n[Default Applications]\n\n[Removed Associations]\n"},
         {"no final line break", "[Default Applications]\nimage/tiff=pixvale.desktop", "[Default Applications]"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(Win::WithoutDesktopEntry(QString::fromUtf8(c.before), QStringLiteral("pixvale.desktop")), QString::fromUtf8(c.after))
+        EXPECT_EQ(Win::WithoutDesktopEntry(QString::fromUtf8(c.before), QStringLiteral("pixvale.desktop")),
+                  QString::fromUtf8(c.after))
             << c.name;
 }

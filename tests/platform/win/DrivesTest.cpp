@@ -23,8 +23,9 @@ protected:
         QDir().mkpath(dir.path() + "/photos/stick");
         QDir().mkpath(dir.path() + "/disc");
         const QByteArray root = QFile::encodeName(dir.path());
-        env.emplace("PIXVALE_DRIVES", "C=" + root + ":fixed;E=" + root + "/photos/stick/:removable:STICK;" +
-                                          "F=" + root + "/disc:cdrom:PHOTOS;D=/");
+        env.emplace("PIXVALE_DRIVES",
+                    "C=" + root + ":fixed;E=" + root + "/photos/stick/:removable:STICK;" + "F=" + root
+                        + "/disc:cdrom:PHOTOS;D=/");
         Drives::Reload();
     }
     void TearDown() override
@@ -82,15 +83,14 @@ TEST_F(DriveTable, TypesLabelsAndTheDriveMask)
 
 TEST(MountsTable, PicksDiscsAndRemovableMediaAndDecodesEscapes)
 {
-    const QByteArray mounts =
-        "/dev/sda2 / ext4 rw,relatime 0 0\n"
-        "proc /proc proc rw 0 0\n"
-        "/dev/sdb1 /media/me/MY\\040STICK vfat rw,nosuid 0 0\n"
-        "/dev/sr0 /mnt/cdrom iso9660 ro 0 0\n"
-        "/dev/sdc1 /run/media/me/CAMERA exfat rw 0 0\n"
-        "/dev/sdd1 /home/me/data ext4 rw 0 0\n"
-        "/dev/sr1 /media/me/BLURAY udf ro 0 0\n"
-        "/dev/sdb1 /media/me/MY\\040STICK vfat rw,nosuid 0 0\n";  // mounted twice: once
+    const QByteArray mounts = "/dev/sda2 / ext4 rw,relatime 0 0\n"
+                              "proc /proc proc rw 0 0\n"
+                              "/dev/sdb1 /media/me/MY\\040STICK vfat rw,nosuid 0 0\n"
+                              "/dev/sr0 /mnt/cdrom iso9660 ro 0 0\n"
+                              "/dev/sdc1 /run/media/me/CAMERA exfat rw 0 0\n"
+                              "/dev/sdd1 /home/me/data ext4 rw 0 0\n"
+                              "/dev/sr1 /media/me/BLURAY udf ro 0 0\n"
+                              "/dev/sdb1 /media/me/MY\\040STICK vfat rw,nosuid 0 0\n";  // mounted twice: once
     const std::vector<Drives::MountedVolume> media = Drives::MediaVolumes(mounts);
     ASSERT_EQ(media.size(), 4u);
     EXPECT_EQ(media[0].mountPoint, "/media/me/MY STICK");
@@ -196,4 +196,4 @@ TEST_F(DefaultTable, MediaWithoutUuidAreRememberedByLabel)
     EXPECT_EQ(letterOf("two"), 'F');
 }
 
-} // namespace
+}  // namespace

@@ -157,9 +157,10 @@ TEST(OtherFileSystem, MoveCopiesThenRemovesAndTrashUsesTheTopDirectory)
 {
     TempDrive c;
     const QString top = "/dev/shm";
-    struct stat here {}, there {};
-    if (::stat(QFile::encodeName(c.native()).constData(), &here) != 0 ||
-        ::stat(top.toUtf8().constData(), &there) != 0 || here.st_dev == there.st_dev)
+    struct stat here {
+    }, there{};
+    if (::stat(QFile::encodeName(c.native()).constData(), &here) != 0 || ::stat(top.toUtf8().constData(), &there) != 0
+        || here.st_dev == there.st_dev)
         GTEST_SKIP() << "no second file system at " << top.toStdString();
     QTemporaryDir stick(top + "/pixvale-test-XXXXXX");
     ASSERT_TRUE(stick.isValid());
@@ -260,4 +261,4 @@ TEST(ReplaceFile, KeepsTheOldModeAndTheOldFileWhenTheWriterFails)
     EXPECT_EQ(readFile(c.native("real/target.ini")), "via link");
 }
 
-} // namespace
+}  // namespace

@@ -71,10 +71,9 @@ TEST(ReplaceFile, AFaultAppliesToItsFileAfterTheFilesItLetsThrough)
     writeFile(drive.native("a.phr"), Old);
     writeFile(drive.native("b.phr"), Old);
     WriteFault fault(ENOSPC, QStringLiteral("B.PHR"), 1);
-    EXPECT_EQ(MessageOfReplace("C:\\a.phr", "new a"), "<no error>");   // another file
-    EXPECT_EQ(MessageOfReplace("C:\\b.phr", "new b"), "<no error>");   // let through
-    EXPECT_EQ(MessageOfReplace("C:\\b.phr", "newer b"),
-              "Cannot write file \"C:\\b.phr\". No space left on device");
+    EXPECT_EQ(MessageOfReplace("C:\\a.phr", "new a"), "<no error>");  // another file
+    EXPECT_EQ(MessageOfReplace("C:\\b.phr", "new b"), "<no error>");  // let through
+    EXPECT_EQ(MessageOfReplace("C:\\b.phr", "newer b"), "Cannot write file \"C:\\b.phr\". No space left on device");
     EXPECT_EQ(readFile(drive.native("a.phr")), "new a");
     EXPECT_EQ(readFile(drive.native("b.phr")), "new b");
     EXPECT_EQ(fault.Failures(), 1);
@@ -89,8 +88,7 @@ TEST(ReplaceFile, AWriterThatSwallowsTheFailureStillFails)
                              [](TStream& out) {
                                  try {
                                      out.WriteBuffer("0123456789", 10);
-                                 } catch (const EWriteError&) {
-                                 }
+                                 } catch (const EWriteError&) {}
                              }),
                  EWriteError);
     EXPECT_EQ(readFile(drive.native("s.ini")), Old);
@@ -207,4 +205,4 @@ TEST(FileStream, OpensOnlyRegularFilesAndNeverWaits)
     EXPECT_THROW(ReadFileBytes("C:\\missing.phr", 3), EFOpenError);
 }
 
-} // namespace
+}  // namespace

@@ -11,11 +11,11 @@
 #include "platform/win/Screen.h"
 #include "platform/win/Shell.h"
 
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QDesktopServices>
-#include <QMimeData>
-#include <QClipboard>
 #include <QGuiApplication>
+#include <QMimeData>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -145,12 +145,14 @@ TEST(Registry, KeysAndValuesPersistWithoutRegardToCase)
     }
     Win::RegistryFile reg(file);  // read back from the file
     EXPECT_EQ(reg.ReadString("HKEY_CLASSES_ROOT\\.JPG", ""), "jpgfile");
-    EXPECT_EQ(reg.ReadString("HKEY_CLASSES_ROOT\\jpgfile\\shell\\open\\command", ""), "\"C:\\Pixvale\\pixvale\" \"%1\"");
+    EXPECT_EQ(reg.ReadString("HKEY_CLASSES_ROOT\\jpgfile\\shell\\open\\command", ""),
+              "\"C:\\Pixvale\\pixvale\" \"%1\"");
     EXPECT_EQ(reg.ReadString("HKEY_CURRENT_USER\\Control Panel\\Desktop\\", "Wallpaper"), "line one\r\nline=\"two\"");
     EXPECT_EQ(reg.ReadInteger("HKEY_CURRENT_USER\\Control Panel\\Desktop", "TileWallpaper", 7), 0);
     EXPECT_EQ(reg.ReadInteger("HKEY_CURRENT_USER\\Control Panel\\Desktop", "Wallpaper", 7), 7);
     EXPECT_EQ(reg.ReadString("HKEY_CURRENT_USER\\Control Panel\\Desktop", "Missing", "dflt"), "dflt");
-    EXPECT_EQ(reg.GetValueNames("HKEY_CURRENT_USER\\Control Panel\\Desktop"), QStringList({"Wallpaper", "TileWallpaper"}));
+    EXPECT_EQ(reg.GetValueNames("HKEY_CURRENT_USER\\Control Panel\\Desktop"),
+              QStringList({"Wallpaper", "TileWallpaper"}));
     EXPECT_EQ(reg.GetKeyNames("HKEY_CLASSES_ROOT"), QStringList({".jpg", "jpgfile"}));
     EXPECT_TRUE(reg.KeyExists("HKEY_CLASSES_ROOT\\jpgfile\\shell"));  // implied by a key below it
 
@@ -190,7 +192,9 @@ TEST(Clipboard, FilesTravelAsUriListOfNativePaths)
 
     // A list put there by another program: only local files count.
     auto* other = new QMimeData;
-    other->setData("text/uri-list", ("https://example.org/x.jpg\r\n" + QUrl::fromLocalFile(c.native("c.gif")).toString() + "\r\n").toUtf8());
+    other->setData(
+        "text/uri-list",
+        ("https://example.org/x.jpg\r\n" + QUrl::fromLocalFile(c.native("c.gif")).toString() + "\r\n").toUtf8());
     QGuiApplication::clipboard()->setMimeData(other);
     EXPECT_EQ(Win::ClipboardFiles(), QStringList({"C:\\c.gif"}));
 
@@ -205,7 +209,8 @@ TEST(Clipboard, FileListBlockAndTheFileManagersFormats)
     Win::CopyFilesToClipboard(QStringLiteral("C:\\a.jpg") + QChar(0) + QStringLiteral("C:\\b.jpg") + QChar(0));
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     // 20-byte header (the list at offset 20, 8-bit names), 18 bytes of names, two zeros.
-    const QByteArray expected = QByteArray("\x14\0\0\0", 4) + QByteArray(16, '\0') + QByteArray("C:\\a.jpg\0C:\\b.jpg\0\0\0", 20);
+    const QByteArray expected
+        = QByteArray("\x14\0\0\0", 4) + QByteArray(16, '\0') + QByteArray("C:\\a.jpg\0C:\\b.jpg\0\0\0", 20);
     ASSERT_EQ(expected.size(), 40);
     EXPECT_EQ(data->data(Win::FileListFormat), expected);
 
@@ -218,7 +223,8 @@ TEST(Clipboard, FileListBlockAndTheFileManagersFormats)
 
     // A file manager's "cut" is read as the files; the clipboard has no uri list then.
     auto* cut = new QMimeData;
-    cut->setData("x-special/gnome-copied-files", "cut\n" + QUrl::fromLocalFile(c.native("My Photos/c d.png")).toEncoded());
+    cut->setData("x-special/gnome-copied-files",
+                 "cut\n" + QUrl::fromLocalFile(c.native("My Photos/c d.png")).toEncoded());
     QGuiApplication::clipboard()->setMimeData(cut);
     EXPECT_EQ(Win::ClipboardFiles(), QStringList({"C:\\My Photos\\c d.png"}));
 
@@ -295,6 +301,6 @@ TEST(Screen, CaptureShowsAWindowWhereItIsAndOpacityRoundTrips)
     EXPECT_EQ(Win::WindowOpacity(&window), 255);
 }
 
-} // namespace
+}  // namespace
 
 #include "ShellTest.moc"

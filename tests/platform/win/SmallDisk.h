@@ -17,8 +17,8 @@ public:
     explicit SmallDisk(int kilobytes)
     {
         const QByteArray options = "size=" + QByteArray::number(kilobytes) + "k,mode=0755";
-        mounted_ = dir_.isValid() && ::geteuid() == 0 &&
-                   ::mount("tmpfs", QFile::encodeName(dir_.path()).constData(), "tmpfs", 0, options.constData()) == 0;
+        mounted_ = dir_.isValid() && ::geteuid() == 0
+            && ::mount("tmpfs", QFile::encodeName(dir_.path()).constData(), "tmpfs", 0, options.constData()) == 0;
     }
     ~SmallDisk()
     {
@@ -29,7 +29,10 @@ public:
     SmallDisk& operator=(const SmallDisk&) = delete;
 
     bool Mounted() const { return mounted_; }
-    QString Native(const QString& name = QString()) const { return name.isEmpty() ? dir_.path() : dir_.path() + "/" + name; }
+    QString Native(const QString& name = QString()) const
+    {
+        return name.isEmpty() ? dir_.path() : dir_.path() + "/" + name;
+    }
 
     // Fills every free byte with the file "filler".
     void Fill() const
@@ -38,22 +41,22 @@ public:
         if (!filler.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
             return;
         const QByteArray block(4096, 'f');
-        while (filler.write(block) == block.size()) {
-        }
-        while (filler.write("f", 1) == 1) {
-        }
+        while (filler.write(block) == block.size()) {}
+        while (filler.write("f", 1) == 1) {}
     }
 
     // Makes the file system read-only.
     bool MakeReadOnly() const
     {
-        return ::mount("tmpfs", QFile::encodeName(dir_.path()).constData(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+        return ::mount("tmpfs", QFile::encodeName(dir_.path()).constData(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr)
+            == 0;
     }
 
     // Every name in the folder, hidden ones too.
     QStringList Names() const
     {
-        return QDir(dir_.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+        return QDir(dir_.path())
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     }
 
 private:

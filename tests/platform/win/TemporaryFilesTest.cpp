@@ -75,8 +75,9 @@ TEST(ReadOnlyFile, NoWriteOfTheFileLayerReplacesIt)
         writeFile(drive.native("new.jpg"), "new bytes");
         ASSERT_EQ(::chmod(QFile::encodeName(drive.native("locked.jpg")).constData(), 0444), 0);
         const QString message = c.write();
-        EXPECT_TRUE(message.startsWith(QStringLiteral("Cannot ")) && message.contains(QStringLiteral("\"C:\\locked.jpg\"")) &&
-                    message.endsWith(QStringLiteral("Permission denied")))
+        EXPECT_TRUE(message.startsWith(QStringLiteral("Cannot "))
+                    && message.contains(QStringLiteral("\"C:\\locked.jpg\""))
+                    && message.endsWith(QStringLiteral("Permission denied")))
             << message.toStdString();
         EXPECT_EQ(readFile(drive.native("locked.jpg")), Old);
         EXPECT_EQ(AllNamesIn(drive.native()), QStringList({"locked.jpg", "new.jpg"}));
@@ -111,7 +112,8 @@ TEST(TemporaryFiles, WhatAKilledRunLeftGoesWithTheNextReplaceInItsFolder)
     SetModified(drive.native(stale), QDateTime::currentDateTime().addDays(-2));
 
     Replace("C:\\settings.ini", "a=1");
-    QStringList expected = QStringList{QFileInfo(QFile::decodeName(ours)).fileName(), fresh, "photo.jpg", "settings.ini"} + others;
+    QStringList expected
+        = QStringList{QFileInfo(QFile::decodeName(ours)).fileName(), fresh, "photo.jpg", "settings.ini"} + others;
     expected.sort();
     EXPECT_EQ(AllNamesIn(drive.native()), expected);
 }
@@ -125,7 +127,8 @@ struct Transfer {
 
 const Transfer Transfers[] = {
     {"copy", false, [](QString* error) { return Win::CopyFile("C:\\in\\big.avi", "C:\\out\\big.avi", true, error); }},
-    {"copy over", true, [](QString* error) { return Win::CopyFile("C:\\in\\big.avi", "C:\\out\\big.avi", false, error); }},
+    {"copy over", true,
+     [](QString* error) { return Win::CopyFile("C:\\in\\big.avi", "C:\\out\\big.avi", false, error); }},
     {"move", false, [](QString* error) { return Win::MoveFile("C:\\in\\big.avi", "C:\\out\\big.avi", error); }},
 };
 
@@ -151,7 +154,8 @@ TEST(InterruptedTransfer, NoHalfCopiedFileShowsUnderItsName)
                 writeFile(drive.native("out/big.avi"), Old);
             const QByteArray before = t.targetExists ? Old : QByteArray();
             // Within one file system a move is one rename: it is stopped there.
-            const WriteFault::Step step = QLatin1String(t.name) == QLatin1String("move") ? WriteFault::Rename : WriteFault::Write;
+            const WriteFault::Step step
+                = QLatin1String(t.name) == QLatin1String("move") ? WriteFault::Rename : WriteFault::Write;
             if (killed) {
                 ASSERT_TRUE(KilledInChild([&] {
                     WriteFault kill(WriteFault::Killed, QStringLiteral("big.avi"), 0, step, 1 << 20);
@@ -212,4 +216,4 @@ TEST(LongNames, ANameNearTheLimitIsReplacedCopiedAndTrashed)
     }
 }
 
-} // namespace
+}  // namespace

@@ -11,4 +11,7 @@
 #include <QFileInfo>
 
 inline void writeFile(const QString& native, const QByteArray& bytes) { WriteFile(native, bytes); }
-inline QByteArray readFile(const QString& native) { return QFileInfo::exists(native) ? ReadFile(native) : QByteArray(); }
+inline QByteArray readFile(const QString& native)
+{
+    return QFileInfo::exists(native) ? ReadFile(native) : QByteArray();
+}

@@ -10,69 +10,105 @@ namespace twain::test {
 
 namespace {
 
-const std::map<TW_UINT16, const char*>& DatNames() {
-    static const std::map<TW_UINT16, const char*> names = {
-        {DAT_CAPABILITY, "CAPABILITY"},     {DAT_EVENT, "EVENT"},
-        {DAT_IDENTITY, "IDENTITY"},         {DAT_PARENT, "PARENT"},
-        {DAT_PENDINGXFERS, "PENDINGXFERS"}, {DAT_SETUPMEMXFER, "SETUPMEMXFER"},
-        {DAT_STATUS, "STATUS"},             {DAT_USERINTERFACE, "USERINTERFACE"},
-        {DAT_CUSTOMDSDATA, "CUSTOMDSDATA"}, {DAT_IMAGEINFO, "IMAGEINFO"},
-        {DAT_IMAGELAYOUT, "IMAGELAYOUT"},   {DAT_IMAGEMEMXFER, "IMAGEMEMXFER"},
-        {DAT_IMAGENATIVEXFER, "IMAGENATIVEXFER"}};
+const std::map<TW_UINT16, const char*>& DatNames()
+{
+    static const std::map<TW_UINT16, const char*> names = {{DAT_CAPABILITY, "CAPABILITY"},
+                                                           {DAT_EVENT, "EVENT"},
+                                                           {DAT_IDENTITY, "IDENTITY"},
+                                                           {DAT_PARENT, "PARENT"},
+                                                           {DAT_PENDINGXFERS, "PENDINGXFERS"},
+                                                           {DAT_SETUPMEMXFER, "SETUPMEMXFER"},
+                                                           {DAT_STATUS, "STATUS"},
+                                                           {DAT_USERINTERFACE, "USERINTERFACE"},
+                                                           {DAT_CUSTOMDSDATA, "CUSTOMDSDATA"},
+                                                           {DAT_IMAGEINFO, "IMAGEINFO"},
+                                                           {DAT_IMAGELAYOUT, "IMAGELAYOUT"},
+                                                           {DAT_IMAGEMEMXFER, "IMAGEMEMXFER"},
+                                                           {DAT_IMAGENATIVEXFER, "IMAGENATIVEXFER"}};
     return names;
 }
 
-const std::map<TW_UINT16, const char*>& MsgNames() {
-    static const std::map<TW_UINT16, const char*> names = {
-        {MSG_GET, "GET"},           {MSG_SET, "SET"},
-        {MSG_RESET, "RESET"},       {MSG_GETFIRST, "GETFIRST"},
-        {MSG_GETNEXT, "GETNEXT"},   {MSG_OPENDSM, "OPENDSM"},
-        {MSG_CLOSEDSM, "CLOSEDSM"}, {MSG_OPENDS, "OPENDS"},
-        {MSG_CLOSEDS, "CLOSEDS"},   {MSG_DISABLEDS, "DISABLEDS"},
-        {MSG_ENABLEDS, "ENABLEDS"}, {MSG_ENABLEDSUIONLY, "ENABLEDSUIONLY"},
-        {MSG_PROCESSEVENT, "PROCESSEVENT"}, {MSG_ENDXFER, "ENDXFER"},
-        {MSG_XFERREADY, "XFERREADY"}, {MSG_CLOSEDSREQ, "CLOSEDSREQ"},
-        {MSG_CLOSEDSOK, "CLOSEDSOK"}};
+const std::map<TW_UINT16, const char*>& MsgNames()
+{
+    static const std::map<TW_UINT16, const char*> names = {{MSG_GET, "GET"},
+                                                           {MSG_SET, "SET"},
+                                                           {MSG_RESET, "RESET"},
+                                                           {MSG_GETFIRST, "GETFIRST"},
+                                                           {MSG_GETNEXT, "GETNEXT"},
+                                                           {MSG_OPENDSM, "OPENDSM"},
+                                                           {MSG_CLOSEDSM, "CLOSEDSM"},
+                                                           {MSG_OPENDS, "OPENDS"},
+                                                           {MSG_CLOSEDS, "CLOSEDS"},
+                                                           {MSG_DISABLEDS, "DISABLEDS"},
+                                                           {MSG_ENABLEDS, "ENABLEDS"},
+                                                           {MSG_ENABLEDSUIONLY, "ENABLEDSUIONLY"},
+                                                           {MSG_PROCESSEVENT, "PROCESSEVENT"},
+                                                           {MSG_ENDXFER, "ENDXFER"},
+                                                           {MSG_XFERREADY, "XFERREADY"},
+                                                           {MSG_CLOSEDSREQ, "CLOSEDSREQ"},
+                                                           {MSG_CLOSEDSOK, "CLOSEDSOK"}};
     return names;
 }
 
-const std::map<TW_UINT16, const char*>& CapNames() {
-    static const std::map<TW_UINT16, const char*> names = {
-        {ICAP_COMPRESSION, "ICAP_COMPRESSION"}, {ICAP_PIXELTYPE, "ICAP_PIXELTYPE"},
-        {ICAP_UNITS, "ICAP_UNITS"}, {ICAP_XFERMECH, "ICAP_XFERMECH"},
-        {CAP_CAPTION, "CAP_CAPTION"}, {CAP_FEEDERENABLED, "CAP_FEEDERENABLED"},
-        {CAP_FEEDERLOADED, "CAP_FEEDERLOADED"}, {CAP_AUTOFEED, "CAP_AUTOFEED"},
-        {CAP_INDICATORS, "CAP_INDICATORS"}, {CAP_PAPERDETECTABLE, "CAP_PAPERDETECTABLE"},
-        {CAP_DUPLEX, "CAP_DUPLEX"}, {CAP_DUPLEXENABLED, "CAP_DUPLEXENABLED"},
-        {ICAP_AUTOBRIGHT, "ICAP_AUTOBRIGHT"}, {ICAP_BRIGHTNESS, "ICAP_BRIGHTNESS"},
-        {ICAP_CONTRAST, "ICAP_CONTRAST"}, {ICAP_FILTER, "ICAP_FILTER"}, {ICAP_GAMMA, "ICAP_GAMMA"},
-        {ICAP_HIGHLIGHT, "ICAP_HIGHLIGHT"}, {ICAP_ORIENTATION, "ICAP_ORIENTATION"},
-        {ICAP_PHYSICALWIDTH, "ICAP_PHYSICALWIDTH"}, {ICAP_PHYSICALHEIGHT, "ICAP_PHYSICALHEIGHT"},
-        {ICAP_SHADOW, "ICAP_SHADOW"}, {ICAP_XRESOLUTION, "ICAP_XRESOLUTION"},
-        {ICAP_YRESOLUTION, "ICAP_YRESOLUTION"}, {ICAP_PIXELFLAVOR, "ICAP_PIXELFLAVOR"},
-        {ICAP_PLANARCHUNKY, "ICAP_PLANARCHUNKY"}, {ICAP_ROTATION, "ICAP_ROTATION"},
-        {ICAP_SUPPORTEDSIZES, "ICAP_SUPPORTEDSIZES"}, {ICAP_THRESHOLD, "ICAP_THRESHOLD"},
-        {ICAP_XSCALING, "ICAP_XSCALING"}, {ICAP_YSCALING, "ICAP_YSCALING"},
-        {ICAP_BITDEPTH, "ICAP_BITDEPTH"}, {ICAP_UNDEFINEDIMAGESIZE, "ICAP_UNDEFINEDIMAGESIZE"},
-        {ICAP_AUTODISCARDBLANKPAGES, "ICAP_AUTODISCARDBLANKPAGES"},
-        {ICAP_AUTOMATICBORDERDETECTION, "ICAP_AUTOMATICBORDERDETECTION"},
-        {ICAP_AUTOMATICDESKEW, "ICAP_AUTOMATICDESKEW"}, {ICAP_AUTOMATICROTATE, "ICAP_AUTOMATICROTATE"}};
+const std::map<TW_UINT16, const char*>& CapNames()
+{
+    static const std::map<TW_UINT16, const char*> names
+        = {{ICAP_COMPRESSION, "ICAP_COMPRESSION"},
+           {ICAP_PIXELTYPE, "ICAP_PIXELTYPE"},
+           {ICAP_UNITS, "ICAP_UNITS"},
+           {ICAP_XFERMECH, "ICAP_XFERMECH"},
+           {CAP_CAPTION, "CAP_CAPTION"},
+           {CAP_FEEDERENABLED, "CAP_FEEDERENABLED"},
+           {CAP_FEEDERLOADED, "CAP_FEEDERLOADED"},
+           {CAP_AUTOFEED, "CAP_AUTOFEED"},
+           {CAP_INDICATORS, "CAP_INDICATORS"},
+           {CAP_PAPERDETECTABLE, "CAP_PAPERDETECTABLE"},
+           {CAP_DUPLEX, "CAP_DUPLEX"},
+           {CAP_DUPLEXENABLED, "CAP_DUPLEXENABLED"},
+           {ICAP_AUTOBRIGHT, "ICAP_AUTOBRIGHT"},
+           {ICAP_BRIGHTNESS, "ICAP_BRIGHTNESS"},
+           {ICAP_CONTRAST, "ICAP_CONTRAST"},
+           {ICAP_FILTER, "ICAP_FILTER"},
+           {ICAP_GAMMA, "ICAP_GAMMA"},
+           {ICAP_HIGHLIGHT, "ICAP_HIGHLIGHT"},
+           {ICAP_ORIENTATION, "ICAP_ORIENTATION"},
+           {ICAP_PHYSICALWIDTH, "ICAP_PHYSICALWIDTH"},
+           {ICAP_PHYSICALHEIGHT, "ICAP_PHYSICALHEIGHT"},
+           {ICAP_SHADOW, "ICAP_SHADOW"},
+           {ICAP_XRESOLUTION, "ICAP_XRESOLUTION"},
+           {ICAP_YRESOLUTION, "ICAP_YRESOLUTION"},
+           {ICAP_PIXELFLAVOR, "ICAP_PIXELFLAVOR"},
+           {ICAP_PLANARCHUNKY, "ICAP_PLANARCHUNKY"},
+           {ICAP_ROTATION, "ICAP_ROTATION"},
+           {ICAP_SUPPORTEDSIZES, "ICAP_SUPPORTEDSIZES"},
+           {ICAP_THRESHOLD, "ICAP_THRESHOLD"},
+           {ICAP_XSCALING, "ICAP_XSCALING"},
+           {ICAP_YSCALING, "ICAP_YSCALING"},
+           {ICAP_BITDEPTH, "ICAP_BITDEPTH"},
+           {ICAP_UNDEFINEDIMAGESIZE, "ICAP_UNDEFINEDIMAGESIZE"},
+           {ICAP_AUTODISCARDBLANKPAGES, "ICAP_AUTODISCARDBLANKPAGES"},
+           {ICAP_AUTOMATICBORDERDETECTION, "ICAP_AUTOMATICBORDERDETECTION"},
+           {ICAP_AUTOMATICDESKEW, "ICAP_AUTOMATICDESKEW"},
+           {ICAP_AUTOMATICROTATE, "ICAP_AUTOMATICROTATE"}};
     return names;
 }
 
-std::string Named(const std::map<TW_UINT16, const char*>& names, TW_UINT16 value) {
+std::string Named(const std::map<TW_UINT16, const char*>& names, TW_UINT16 value)
+{
     auto it = names.find(value);
     return it != names.end() ? it->second : std::to_string(value);
 }
 
-const char* ItemTypeName(TW_UINT16 type) {
+const char* ItemTypeName(TW_UINT16 type)
+{
     static const char* names[] = {"INT8",  "INT16", "INT32", "UINT8", "UINT16", "UINT32", "BOOL",
                                   "FIX32", "FRAME", "STR32", "STR64", "STR128", "STR255"};
     return type < std::size(names) ? names[type] : "?";
 }
 
 // One item at p as text.
-std::string Item(TW_UINT16 type, const unsigned char* p) {
+std::string Item(TW_UINT16 type, const unsigned char* p)
+{
     std::ostringstream out;
     if (type == TWTY_FIX32) {
         TW_FIX32 fix;
@@ -97,16 +133,15 @@ std::string Item(TW_UINT16 type, const unsigned char* p) {
 
 }  // namespace
 
-std::string TripletName(TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg) {
-    return std::string(dg == DG_IMAGE ? "IMAGE " : "CONTROL ") + Named(DatNames(), dat) + " " +
-           Named(MsgNames(), msg);
+std::string TripletName(TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg)
+{
+    return std::string(dg == DG_IMAGE ? "IMAGE " : "CONTROL ") + Named(DatNames(), dat) + " " + Named(MsgNames(), msg);
 }
 
-std::string CapabilityName(TW_UINT16 cap) {
-    return Named(CapNames(), cap);
-}
+std::string CapabilityName(TW_UINT16 cap) { return Named(CapNames(), cap); }
 
-std::string DescribeContainer(TW_UINT16 conType, TW_HANDLE container) {
+std::string DescribeContainer(TW_UINT16 conType, TW_HANDLE container)
+{
     HandleLock lock(container);
     const unsigned char* p = lock.Data();
     const size_t size = lock.Size();
@@ -133,8 +168,8 @@ std::string DescribeContainer(TW_UINT16 conType, TW_HANDLE container) {
     } else if (conType == TWON_ENUMERATION && size >= sizeof(TW_ENUMERATION)) {
         TW_ENUMERATION head;
         std::memcpy(&head, p, sizeof head);
-        out = std::string("ENUMERATION ") + ItemTypeName(type) + " current " +
-              std::to_string(int32_t(head.CurrentIndex)) + ":";
+        out = std::string("ENUMERATION ") + ItemTypeName(type) + " current "
+            + std::to_string(int32_t(head.CurrentIndex)) + ":";
         items(sizeof head, head.NumItems);
     } else {
         out = "container " + std::to_string(conType);
@@ -142,7 +177,8 @@ std::string DescribeContainer(TW_UINT16 conType, TW_HANDLE container) {
     return out;
 }
 
-TW_HANDLE MakeContainer(const ScriptedCapability& capability) {
+TW_HANDLE MakeContainer(const ScriptedCapability& capability)
+{
     const auto itemSize = size_t(std::max(ItemSize(capability.itemType), 1));
     const auto count = TW_UINT32(capability.items.size());
     auto put = [&](unsigned char* p, TW_UINT32 value) { std::memcpy(p, &value, std::min<size_t>(itemSize, 4)); };
@@ -186,9 +222,11 @@ TW_HANDLE MakeContainer(const ScriptedCapability& capability) {
 }
 
 ScriptedSource::ScriptedSource(Script script, std::shared_ptr<std::vector<std::string>> log)
-    : script_(std::move(script)), log_(std::move(log)) {}
+    : script_(std::move(script)), log_(std::move(log))
+{}
 
-TW_IDENTITY ScriptedSource::Identity() const {
+TW_IDENTITY ScriptedSource::Identity() const
+{
     TW_IDENTITY identity{};
     identity.Version.MajorNum = 1;
     identity.ProtocolMajor = 1;
@@ -198,11 +236,10 @@ TW_IDENTITY ScriptedSource::Identity() const {
     return identity;
 }
 
-void ScriptedSource::Log(std::string line) {
-    log_->push_back(std::move(line));
-}
+void ScriptedSource::Log(std::string line) { log_->push_back(std::move(line)); }
 
-TW_UINT16 ScriptedSource::Entry(TW_IDENTITY*, TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data) {
+TW_UINT16 ScriptedSource::Entry(TW_IDENTITY*, TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data)
+{
     std::string line = TripletName(dg, dat, msg);
     if (dat == DAT_CAPABILITY && data) {
         auto* capability = static_cast<TW_CAPABILITY*>(data);
@@ -213,10 +250,8 @@ TW_UINT16 ScriptedSource::Entry(TW_IDENTITY*, TW_UINT32 dg, TW_UINT16 dat, TW_UI
     if (dat != DAT_EVENT)
         Log(line);
     switch (dat) {
-    case DAT_STATUS:
-        return Status(data);
-    case DAT_CAPABILITY:
-        return Capability(msg, static_cast<TW_CAPABILITY*>(data));
+    case DAT_STATUS: return Status(data);
+    case DAT_CAPABILITY: return Capability(msg, static_cast<TW_CAPABILITY*>(data));
     case DAT_USERINTERFACE:
         if (msg == MSG_ENABLEDS || msg == MSG_ENABLEDSUIONLY) {
             if (script_.enableResult != TWRC_SUCCESS)
@@ -237,11 +272,8 @@ TW_UINT16 ScriptedSource::Entry(TW_IDENTITY*, TW_UINT32 dg, TW_UINT16 dat, TW_UI
             return Fail(TWCC_SEQERROR);
         *static_cast<TW_IMAGEINFO*>(data) = script_.imageInfo;
         return TWRC_SUCCESS;
-    case DAT_SETUPMEMXFER:
-        *static_cast<TW_SETUPMEMXFER*>(data) = script_.setup;
-        return TWRC_SUCCESS;
-    case DAT_IMAGEMEMXFER:
-        return MemoryStrip(static_cast<TW_IMAGEMEMXFER*>(data));
+    case DAT_SETUPMEMXFER: *static_cast<TW_SETUPMEMXFER*>(data) = script_.setup; return TWRC_SUCCESS;
+    case DAT_IMAGEMEMXFER: return MemoryStrip(static_cast<TW_IMAGEMEMXFER*>(data));
     case DAT_IMAGENATIVEXFER: {
         TW_HANDLE dib = MemAlloc(script_.dib.size());
         if (!script_.dib.empty())
@@ -258,12 +290,12 @@ TW_UINT16 ScriptedSource::Entry(TW_IDENTITY*, TW_UINT32 dg, TW_UINT16 dat, TW_UI
         pending->Count = pending_;
         return TWRC_SUCCESS;
     }
-    default:
-        return TWRC_SUCCESS;
+    default: return TWRC_SUCCESS;
     }
 }
 
-TW_UINT16 ScriptedSource::Capability(TW_UINT16 msg, TW_CAPABILITY* capability) {
+TW_UINT16 ScriptedSource::Capability(TW_UINT16 msg, TW_CAPABILITY* capability)
+{
     auto it = script_.capabilities.find(capability->Cap);
     if (it == script_.capabilities.end())
         return Fail(TWCC_CAPUNSUPPORTED);
@@ -297,7 +329,8 @@ TW_UINT16 ScriptedSource::Capability(TW_UINT16 msg, TW_CAPABILITY* capability) {
     return TWRC_SUCCESS;
 }
 
-TW_UINT16 ScriptedSource::MemoryStrip(TW_IMAGEMEMXFER* xfer) {
+TW_UINT16 ScriptedSource::MemoryStrip(TW_IMAGEMEMXFER* xfer)
+{
     if (nextStrip_ >= script_.strips.size())
         return Fail(TWCC_SEQERROR);
     const ScriptedStrip& strip = script_.strips[nextStrip_++];
@@ -309,8 +342,8 @@ TW_UINT16 ScriptedSource::MemoryStrip(TW_IMAGEMEMXFER* xfer) {
     xfer->XOffset = strip.xOffset;
     xfer->YOffset = strip.yOffset;
     const bool handle = (xfer->Memory.Flags & TWMF_HANDLE) != 0;
-    const size_t room = handle ? std::min<size_t>(xfer->Memory.Length, MemSize(xfer->Memory.TheMem))
-                               : xfer->Memory.Length;
+    const size_t room
+        = handle ? std::min<size_t>(xfer->Memory.Length, MemSize(xfer->Memory.TheMem)) : xfer->Memory.Length;
     const size_t count = std::min(room, strip.bytes.size());
     if (handle) {
         HandleLock lock(xfer->Memory.TheMem);
