@@ -20,7 +20,7 @@ build_packages=(
   libsane-dev
 )
 test_packages=(
-  libgtest-dev libbenchmark-dev clang
+  libgtest-dev libbenchmark-dev clang clang-format
   # independent readers and writers used as oracles by the tests
   python3 python3-pil imagemagick libimage-exiftool-perl pngcheck
   libpng-dev libgif-dev giflib-tools gifsicle netpbm libjpeg-turbo-progs
