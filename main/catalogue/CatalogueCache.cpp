@@ -294,17 +294,13 @@ void Catalogue::TakeMarksByName(const QHash<QString, CacheFiles::SavedMark>& sav
 
 void Catalogue::CarryOverMarks(const FolderCatalogue& old)
 {
-    QHash<QString, int> oldIndex;
-    for (int i = old.Count() - 1; i >= 0; --i)
-        oldIndex.insert(old.slBitMap[i], i);
-    FolderCatalogue& lists = *lists_;
-    for (int i = 0; i < lists.Count(); ++i) {
-        const auto found = oldIndex.constFind(lists.slBitMap[i]);
-        if (found == oldIndex.constEnd() || *found >= old.slFavorites.Count() || *found >= old.slComment.Count())
-            continue;
-        lists.slFavorites.SetString(i, old.slFavorites[*found]);
-        lists.slComment.SetString(i, old.slComment[*found]);
+    QHash<QString, CacheFiles::SavedMark> saved;
+    // From the last entry up, so the first entry of a name wins.
+    for (int i = old.Count() - 1; i >= 0; --i) {
+        if (i < old.slFavorites.Count() && i < old.slComment.Count())
+            saved.insert(old.slBitMap[i], CacheFiles::SavedMark{old.slFavorites[i], old.slComment[i]});
     }
+    TakeMarksByName(saved);
 }
 
 FolderShow Catalogue::LoadOrBuildFolder(const QString& folder, bool lookForCommandLineFile)

@@ -45,6 +45,14 @@ private:
     CatalogueView& view_;
 };
 
+// A build that stops early takes its gauge and its "Loading:" text along.
+void HideBuildProgress(CatalogueView& view)
+{
+    view.SetCaption(CatalogueCaption::sPanel3, QString());
+    view.SetProgressVisible(false);
+    view.SetProgressPosition(0);
+}
+
 }  // namespace
 
 void Catalogue::ReadAviFrameSize(const QString& path) { ::ReadAviFrameSize(path, AviFrameWidth, AviFrameHeight); }
@@ -108,18 +116,6 @@ void Catalogue::MakeThumbnail(const QString& path, TBitmap& cell)
         DrawPictureInCell(cell, failure);
     }
 }
-
-namespace {
-
-// A build that stops early takes its gauge and its "Loading:" text along.
-void HideBuildProgress(CatalogueView& view)
-{
-    view.SetCaption(CatalogueCaption::sPanel3, QString());
-    view.SetProgressVisible(false);
-    view.SetProgressPosition(0);
-}
-
-}  // namespace
 
 bool Catalogue::ThumbnailBuildRunning() const { return view_.Timer1Enabled(); }
 
