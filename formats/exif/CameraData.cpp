@@ -1,8 +1,11 @@
 #include "formats/exif/CameraData.h"
 
 #include "formats/exif/ExifTags.h"
+#include "platform/core/ByteWriter.h"
 #include "platform/core/Streams.h"
 #include "platform/core/SysUtils.h"
+
+#include <QtEndian>
 
 #include <algorithm>
 #include <utility>
@@ -38,10 +41,16 @@ public:
         return offset >= 0 && count >= 0 && offset + count <= data_.size();
     }
 
-    uint32_t Get16(int64_t at) const { return Get(at, 2); }
-    uint32_t Get32(int64_t at) const { return Get(at, 4); }
-    void Put16(int64_t at, uint32_t value) { Put(at, value, 2); }
-    void Put32(int64_t at, uint32_t value) { Put(at, value, 4); }
+    uint32_t Get16(int64_t at) const
+    {
+        return bigEndian_ ? qFromBigEndian<uint16_t>(At(at)) : qFromLittleEndian<uint16_t>(At(at));
+    }
+    uint32_t Get32(int64_t at) const
+    {
+        return bigEndian_ ? qFromBigEndian<uint32_t>(At(at)) : qFromLittleEndian<uint32_t>(At(at));
+    }
+    void Put16(int64_t at, uint32_t value) { (bigEndian_ ? PutBE16 : PutLE16)(At(at), uint16_t(value)); }
+    void Put32(int64_t at, uint32_t value) { (bigEndian_ ? PutBE32 : PutLE32)(At(at), value); }
 
     void Clear(int64_t offset, int64_t count) { std::fill_n(data_.data() + offset, count, '\0'); }
     void Truncate(int64_t size) { data_.truncate(size); }
@@ -49,20 +58,8 @@ public:
     const QByteArray& Bytes() const { return data_; }
 
 private:
-    uint32_t Get(int64_t at, int bytes) const
-    {
-        uint32_t value = 0;
-        for (int i = 0; i < bytes; ++i) {
-            const uint32_t byte = uint8_t(data_[qsizetype(at + (bigEndian_ ? i : bytes - 1 - i))]);
-            value = value << 8 | byte;
-        }
-        return value;
-    }
-    void Put(int64_t at, uint32_t value, int bytes)
-    {
-        for (int i = 0; i < bytes; ++i)
-            data_[qsizetype(at + (bigEndian_ ? bytes - 1 - i : i))] = char(value >> (8 * i) & 0xFF);
-    }
+    const uint8_t* At(int64_t at) const { return reinterpret_cast<const uint8_t*>(data_.constData()) + at; }
+    uint8_t* At(int64_t at) { return reinterpret_cast<uint8_t*>(data_.data()) + at; }
 
     QByteArray data_;
     bool bigEndian_ = false;
