@@ -32,28 +32,24 @@ namespace {
 constexpr QFileDevice::Permissions WriteBits
     = QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
 
-// A directory is a directory and nothing else; the write bits are the mode's
-// (an access test would pass for root).
-int attributesFrom(bool directory, bool regular, const QString& name, bool anyWriteBit)
+// A directory is a directory and nothing else; read-only is the mode's write
+// bits alone (an access test would pass for root, and cost a call per file).
+int attributesOf(const QString& name, const struct stat& info)
 {
-    if (directory)
+    if (S_ISDIR(info.st_mode))
         return faDirectory;
     int attr = 0;
     if (name.startsWith('.'))
         attr |= faHidden;
-    if (!anyWriteBit)
+    if ((info.st_mode & 0222) == 0)
         attr |= faReadOnly;
-    if (regular)
+    if (S_ISREG(info.st_mode))
         attr |= faArchive;
     return attr;
 }
 
-int attributesOf(const QFileInfo& info)
-{
-    // The mode's write bits alone: asking for the user's own permissions would
-    // make an access() call per file.
-    return attributesFrom(info.isDir(), info.isFile(), info.fileName(), (info.permissions() & WriteBits) != 0);
-}
+// What a native path names, links followed; false when nothing is there.
+bool statOf(const QByteArray& nativePath, struct stat& info) { return ::stat(nativePath.constData(), &info) == 0; }
 
 // Case-insensitive wildcard match of name against pattern ("*" and "?").
 bool wildcardMatch(const QString& name, const QString& pattern)
@@ -78,12 +74,13 @@ bool wildcardMatch(const QString& name, const QString& pattern)
     return p == pattern.size();
 }
 
-void describe(TSearchRec& rec, const QString& name, const QFileInfo& info)
+void describe(TSearchRec& rec, const QString& name, const struct stat& info)
 {
     rec.Name = name;
-    rec.Attr = attributesOf(info);
-    rec.Size = info.isDir() ? 0 : info.size();
-    rec.Time = ToFileTime(info.lastModified());
+    rec.Attr = attributesOf(name, info);
+    rec.Size = S_ISDIR(info.st_mode) ? 0 : int64_t(info.st_size);
+    rec.Time = ToFileTime(
+        QDateTime::fromMSecsSinceEpoch(int64_t(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000));
 }
 
 // Moves the search to its next match and fills rec; false at the end.
@@ -96,17 +93,11 @@ bool advance(TSearchRec& rec)
         if (entry.name.contains('\\') || !MatchesMask(entry.name, state.mask))
             continue;
         struct stat info {};
-        if (::stat((folder + entry.native).constData(), &info) != 0)
+        if (!statOf(folder + entry.native, info))
             continue;  // gone since the search started, or a dangling link
-        const bool directory = S_ISDIR(info.st_mode);
-        const int attr = attributesFrom(directory, S_ISREG(info.st_mode), entry.name, (info.st_mode & 0222) != 0);
-        if (attr & ~state.attr & (faHidden | faSysFile | faDirectory))
+        if (attributesOf(entry.name, info) & ~state.attr & (faHidden | faSysFile | faDirectory))
             continue;
-        rec.Name = entry.name;
-        rec.Attr = attr;
-        rec.Size = directory ? 0 : int64_t(info.st_size);
-        rec.Time = ToFileTime(
-            QDateTime::fromMSecsSinceEpoch(int64_t(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000));
+        describe(rec, entry.name, info);
         return true;
     }
     return false;
@@ -150,8 +141,8 @@ bool FindEntry(const QString& path, TSearchRec& rec)
 {
     FindClose(rec);
     const QString name = ExtractFileName(path);
-    const QFileInfo info(ToNativePath(path));
-    if (name.isEmpty() || !info.exists())
+    struct stat info {};
+    if (name.isEmpty() || !statOf(QFile::encodeName(ToNativePath(path)), info))
         return false;
     describe(rec, name, info);
     return true;
@@ -168,8 +159,9 @@ void FindClose(TSearchRec& rec) { rec.FindHandle.reset(); }
 
 int FileGetAttr(const QString& fileName)
 {
-    const QFileInfo info(ToNativePath(fileName));
-    return info.exists() ? attributesOf(info) : -1;
+    const QString native = ToNativePath(fileName);
+    struct stat info {};
+    return statOf(QFile::encodeName(native), info) ? attributesOf(QFileInfo(native).fileName(), info) : -1;
 }
 
 int FileSetAttr(const QString& fileName, int attr)
