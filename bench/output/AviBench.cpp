@@ -59,9 +59,11 @@ const std::vector<TBitmap>& Frames()
     return frames;
 }
 
+// The two runs take turns every 50 frames, so that a change in the machine's load meets both alike.
 void RawAvi(benchmark::State& state)
 {
     constexpr int kFrames = 1000;
+    constexpr int kTurn = 50;
     QTemporaryDir dir(Scratch());
     std::vector<QByteArray> rows;
     for (const TBitmap& frame : Frames())
@@ -70,21 +72,30 @@ void RawAvi(benchmark::State& state)
     const QString clip = dir.filePath("clip.avi");
     double ratio = 0;
     for (auto _ : state) {
-        Clock::time_point start = Clock::now();
+        double yardstick = 0;
+        double ours = 0;
         std::FILE* file = std::fopen(QFile::encodeName(plain).constData(), "wb");
-        for (int i = 0; i < kFrames; ++i)
-            std::fwrite(rows[i % kDistinctFrames].constData(), 1, size_t(rows[i % kDistinctFrames].size()), file);
-        std::fclose(file);
-        const double yardstick = Seconds(start);
-        QFile::remove(plain);
-
-        start = Clock::now();
+        Clock::time_point start = Clock::now();
         TAVICreator writer;
         writer.Open(ToDrivePath(clip), kFrameTime, 100, Frames()[0]);
-        for (int i = 0; i < kFrames; ++i)
-            writer.AddFrame(Frames()[i % kDistinctFrames]);
+        ours += Seconds(start);
+        for (int turn = 0; turn < kFrames; turn += kTurn) {
+            start = Clock::now();
+            for (int i = turn; i < turn + kTurn; ++i)
+                std::fwrite(rows[i % kDistinctFrames].constData(), 1, size_t(rows[i % kDistinctFrames].size()), file);
+            yardstick += Seconds(start);
+            start = Clock::now();
+            for (int i = turn; i < turn + kTurn; ++i)
+                writer.AddFrame(Frames()[i % kDistinctFrames]);
+            ours += Seconds(start);
+        }
+        start = Clock::now();
+        std::fclose(file);
+        yardstick += Seconds(start);
+        start = Clock::now();
         writer.Close(false);
-        const double ours = Seconds(start);
+        ours += Seconds(start);
+        QFile::remove(plain);
         QFile::remove(clip);
         state.SetIterationTime(ours);
         ratio += ours / yardstick;
@@ -163,6 +174,6 @@ void Xvid(benchmark::State& state) { Compressed(state, "XVID", "mpeg4", "yuv420p
 
 }  // namespace
 
-BENCHMARK(RawAvi)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(RawAvi)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(Mjpg)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(Xvid)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);

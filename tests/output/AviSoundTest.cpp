@@ -6,6 +6,7 @@
 #include "tests/output/ClipOracle.h"
 #include "tests/support/Files.h"
 #include "tests/support/Tools.h"
+#include "tests/support/WavFiles.h"
 
 #include <QtEndian>
 
@@ -13,46 +14,15 @@
 
 namespace {
 
-void Put16(QByteArray& bytes, uint16_t value)
-{
-    char b[2];
-    qToLittleEndian(value, b);
-    bytes.append(b, 2);
-}
-
-void Put32(QByteArray& bytes, uint32_t value)
-{
-    char b[4];
-    qToLittleEndian(value, b);
-    bytes.append(b, 4);
-}
-
 // Stereo 16-bit samples at 8000 Hz that change with every frame.
 QByteArray Samples(int seconds)
 {
-    QByteArray data;
+    QByteArray data(seconds * 8000 * 4, Qt::Uninitialized);
     for (int i = 0; i < seconds * 8000; ++i) {
-        Put16(data, uint16_t(i * 37));
-        Put16(data, uint16_t(i * 11 + 5));
+        qToLittleEndian(uint16_t(i * 37), data.data() + 4 * i);
+        qToLittleEndian(uint16_t(i * 11 + 5), data.data() + 4 * i + 2);
     }
     return data;
-}
-
-QByteArray PcmWav(const QByteArray& data, uint32_t declaredDataSize)
-{
-    QByteArray wav("RIFF");
-    Put32(wav, uint32_t(36 + data.size()));
-    wav += "WAVEfmt ";
-    Put32(wav, 16);
-    Put16(wav, 1);
-    Put16(wav, 2);
-    Put32(wav, 8000);
-    Put32(wav, 32000);
-    Put16(wav, 4);
-    Put16(wav, 16);
-    wav += "data";
-    Put32(wav, declaredDataSize);
-    return wav + data;
 }
 
 // The bytes of a WAV file's data chunk.
@@ -107,7 +77,7 @@ TEST(AviSound, TheWholeWavGoesIntoTheClip)
 {
     TempFolder folder;
     const QByteArray samples = Samples(10);
-    folder.write("ten.wav", PcmWav(samples, uint32_t(samples.size())));
+    folder.write("ten.wav", MakeWav({.data = samples}));
     EXPECT_EQ(WriteClip(folder, {"MJPG", folder.path("ten.wav")}), "");
     const QString clip = folder.native("clip.avi");
     const QJsonObject audio = ProbeStream(clip, "audio");
@@ -123,7 +93,7 @@ TEST(AviSound, ADataSizeThatLiesIsReadAsFarAsTheFileGoes)
 {
     TempFolder folder;
     const QByteArray samples = Samples(1);
-    folder.write("lies.wav", PcmWav(samples, 0x7FFFFFF0));
+    folder.write("lies.wav", MakeWav({.declaredData = 0x7FFFFFF0, .data = samples}));
     EXPECT_EQ(WriteClip(folder, {"FFV1", folder.path("lies.wav")}), "");
     EXPECT_EQ(AudioBytes(folder.native("clip.avi")), samples);
 }
@@ -131,7 +101,7 @@ TEST(AviSound, ADataSizeThatLiesIsReadAsFarAsTheFileGoes)
 TEST(AviSound, AdpcmIsCopiedAsItIs)
 {
     TempFolder folder;
-    folder.write("pcm.wav", PcmWav(Samples(3), uint32_t(Samples(3).size())));
+    folder.write("pcm.wav", MakeWav({.data = Samples(3)}));
     RunTool("ffmpeg",
             {"-v", "error", "-y", "-i", folder.native("pcm.wav"), "-c:a", "adpcm_ima_wav", folder.native("ima.wav")});
     EXPECT_EQ(WriteClip(folder, {"XVID", folder.path("ima.wav")}), "");
@@ -144,7 +114,7 @@ TEST(AviSound, ClipsWithoutSound)
 {
     TempFolder folder;
     const QByteArray samples = Samples(10);
-    folder.write("ten.wav", PcmWav(samples, uint32_t(samples.size())));
+    folder.write("ten.wav", MakeWav({.data = samples}));
 
     // No compressor: the raw writer, which carries no sound.
     EXPECT_EQ(WriteClip(folder, {"", folder.path("ten.wav")}), "");
@@ -162,13 +132,9 @@ TEST(AviSound, AFailingWavLeavesAVideoClipAndItsText)
 {
     TempFolder folder;
     folder.write("text.wav", "this is no sound");
-    folder.write("nodata.wav", PcmWav({}, 0).left(36));
-    QByteArray noRate = PcmWav(Samples(1), 32000);
-    qToLittleEndian(uint32_t(0), noRate.data() + 24);
-    folder.write("norate.wav", noRate);
-    QByteArray unknown = PcmWav(Samples(1), 32000);
-    qToLittleEndian(uint16_t(0x7777), unknown.data() + 20);
-    folder.write("unknown.wav", unknown);
+    folder.write("nodata.wav", MakeWav({}).left(36));
+    folder.write("norate.wav", MakeWav({.sampleRate = 0, .data = Samples(1)}));
+    folder.write("unknown.wav", MakeWav({.tag = 0x7777, .data = Samples(1)}));
     const struct {
         const char* file;
         const char* text;

@@ -4,6 +4,7 @@
 #include "platform/media/WavFile.h"
 #include "tests/support/Files.h"
 #include "tests/support/Tools.h"
+#include "tests/support/WavFiles.h"
 
 #include <QBuffer>
 #include <QJsonArray>
@@ -55,47 +56,22 @@ TEST(WavFile, ReadsWhatFFmpegWrites)
     }
 }
 
-QByteArray Wav(uint32_t riffSize, const QByteArray& format, const QByteArray& data, uint32_t declaredData)
-{
-    QByteArray wav("RIFF");
-    wav.append(reinterpret_cast<const char*>(&riffSize), 4);
-    wav += "WAVEfmt ";
-    const uint32_t formatSize = uint32_t(format.size());
-    wav.append(reinterpret_cast<const char*>(&formatSize), 4);
-    wav += format + "data";
-    wav.append(reinterpret_cast<const char*>(&declaredData), 4);
-    return wav + data;
-}
-
-QByteArray PcmFormat(uint16_t channels, uint32_t rate, uint16_t blockAlign)
-{
-    QByteArray format(16, '\0');
-    auto put = [&](int at, uint32_t value, int bytes) { std::memcpy(format.data() + at, &value, size_t(bytes)); };
-    put(0, 1, 2);
-    put(2, channels, 2);
-    put(4, rate, 4);
-    put(8, rate * blockAlign, 4);
-    put(12, blockAlign, 2);
-    put(14, 16, 2);
-    return format;
-}
-
 TEST(WavFile, LyingHeadersAreReadOnlyAsFarAsTheDataGoes)
 {
-    QByteArray data(4000, '\x11');
+    const QByteArray data(4000, '\x11');
     const struct {
         QByteArray file;
         int64_t dataSize;  // -1: refused
         WavError::Step step;
     } cases[] = {
-        {Wav(0xFFFFFFFF, PcmFormat(2, 8000, 4), data, 0xFFFFFFFF), 4000, WavError::Open},
-        {Wav(36, PcmFormat(2, 8000, 4), data, 100), 100, WavError::Open},
-        {Wav(36, PcmFormat(2, 8000, 4), data.left(3), 3), 3, WavError::Open},
-        {Wav(36, PcmFormat(0, 8000, 4), data, 4000), -1, WavError::ReadFormat},
-        {Wav(36, PcmFormat(2, 0, 4), data, 4000), -1, WavError::ReadFormat},
-        {Wav(36, PcmFormat(2, 8000, 0), data, 4000), -1, WavError::ReadFormat},
-        {Wav(36, PcmFormat(2, 8000, 4).left(14), data, 4000), -1, WavError::ReadFormat},
-        {Wav(36, PcmFormat(2, 8000, 4), {}, 0).left(40), -1, WavError::FindStream},
+        {MakeWav({.declaredData = 0xFFFFFFFF, .data = data}), 4000, WavError::Open},
+        {MakeWav({.declaredData = 100, .data = data}), 100, WavError::Open},
+        {MakeWav({.data = data.left(3)}), 3, WavError::Open},
+        {MakeWav({.channels = 0, .data = data}), -1, WavError::ReadFormat},
+        {MakeWav({.sampleRate = 0, .data = data}), -1, WavError::ReadFormat},
+        {MakeWav({.blockAlign = 0, .data = data}), -1, WavError::ReadFormat},
+        {MakeWav({.formatBytes = 14, .data = data}), -1, WavError::ReadFormat},
+        {MakeWav({}).left(40), -1, WavError::FindStream},
         {QByteArray("RIFF\0\0\0\0AVI ", 12), -1, WavError::Open},
         {QByteArray("RIFF"), -1, WavError::Open},
     };
