@@ -42,13 +42,13 @@ std::vector<TRGBQuad> GreyRamp()
     return ramp;
 }
 
-IEBgr ColorBgr(double value)
+}  // namespace
+
+IEBgr IEColorToBgr(double value)
 {
     const TColor c = ColorToRGB(TColor(int64_t(value)));
     return {uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c)};
 }
-
-}  // namespace
 
 int IEBitsPerPixel(TIEPixelFormat format)
 {
@@ -605,6 +605,7 @@ void TIEBitmap::MoveContentTo(TIEBitmap& target)
     target.monoConversion_ = monoConversion_;
     target.blackValue_ = blackValue_;
     target.whiteValue_ = whiteValue_;
+    target.display_ = display_;
     target.fileStoreThreshold_ = fileStoreThreshold_;
     target.needsAllocation_ = needsAllocation_;
     fileBuffer_ = std::make_unique<TIEFileBuffer>();
@@ -653,62 +654,15 @@ void TIEBitmap::SetLocation(TIELocation location)
 
 void TIEBitmap::Fill(double value)
 {
-    const TIEDataAccess kept = access_;
-    access_ = iedWrite;
-    const int width = Width(), height = Height();
+    FillRect(0, 0, Width() - 1, Height() - 1, value);
     const auto number = int64_t(std::trunc(value));
-    const IEBgr colour = ColorBgr(value);
-    const bool white = colour == IEBgr{255, 255, 255};
-    for (int y = 0; y < height; ++y) {
-        uint8_t* row = ScanlinePtr(y);
-        for (int x = 0; x < width; ++x) {
-            switch (format_) {
-            case ie1g:
-                if (x == 0)
-                    std::memset(row, number != 0 ? 255 : 0, size_t(rowLength_));
-                break;
-            case ie8p:
-            case ie8g: row[x] = uint8_t(number); break;
-            case ie16g: {
-                const auto w = uint16_t(number);
-                std::memcpy(row + 2 * x, &w, 2);
-                break;
-            }
-            case ie24RGB: row[3 * x] = colour.b, row[3 * x + 1] = colour.g, row[3 * x + 2] = colour.r; break;
-            case ie32f: {
-                const auto f = float(value);
-                std::memcpy(row + 4 * x, &f, 4);
-                break;
-            }
-            case ieCMYK: {
-                const IECmyk c = BgrToCmyk(colour);
-                row[4 * x] = c.c, row[4 * x + 1] = c.m, row[4 * x + 2] = c.y, row[4 * x + 3] = c.k;
-                break;
-            }
-            case ieRGB48: {
-                const uint16_t w[3] = {uint16_t(colour.r * 257), uint16_t(colour.g * 257), uint16_t(colour.b * 257)};
-                std::memcpy(row + 6 * x, w, 6);
-                break;
-            }
-            case ieCIELab: {
-                const IELab l = BgrToLab(colour);
-                row[3 * x] = l.l, row[3 * x + 1] = l.a, row[3 * x + 2] = l.b;
-                break;
-            }
-            case ie32RGB: row[4 * x] = colour.b, row[4 * x + 1] = colour.g, row[4 * x + 2] = colour.r; break;
-            default: break;
-            }
-        }
-    }
-    ReleaseRows();
-    access_ = kept;
     switch (format_) {
     case ie1g: full_ = number != 0; break;
     case ie8p:
     case ie8g: full_ = number == 255; break;
     case ie16g: full_ = number == 65535; break;
     case ie32f: full_ = value == 1.0; break;
-    default: full_ = white;
+    default: full_ = IEColorToBgr(value) == IEBgr{255, 255, 255};
     }
 }
 
@@ -737,7 +691,7 @@ void TIEBitmap::RemoveAlphaChannel(bool merge, TColor background)
     if (isAlpha_ || !alpha_)
         return;
     if (merge && PixelFormat() == ie24RGB) {
-        const IEBgr bg = ColorBgr(background);
+        const IEBgr bg = IEColorToBgr(background);
         const int bgs[3] = {bg.b, bg.g, bg.r};
         for (int y = 0; y < height_; ++y) {
             for (int x = 0; x < width_; ++x) {

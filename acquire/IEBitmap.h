@@ -7,6 +7,7 @@
 
 #include "acquire/ColorSpaces.h"
 #include "acquire/FileBuffer.h"
+#include "platform/core/Streams.h"
 #include "platform/graphics/Bitmap.h"
 
 #include <array>
@@ -19,6 +20,8 @@ enum TIELocation : uint8_t { ieMemory, ieFile, ieTBitmap };
 
 int IEBitsPerPixel(TIEPixelFormat format);
 int IEChannelCount(TIEPixelFormat format);
+// A platform colour passed as a number, as blue, green, red.
+IEBgr IEColorToBgr(double value);
 
 // The one allocator behind every memory image: 64-byte aligned, zero-filled.
 // Tests make it refuse blocks above a size to reach segments and the file.
@@ -31,6 +34,15 @@ using Block = std::unique_ptr<uint8_t[], Free>;
 Block Allocate(int64_t size);
 void RefuseAbove(int64_t size);  // -1: refuse nothing
 }  // namespace iealloc
+
+// What the view's drawing reads to adjust the display; the container only
+// keeps and copies it.
+struct TIEDisplayAdjustments {
+    std::array<float, 4> values{};
+    uint8_t flag = 0;
+    int32_t integer = 0;
+    bool operator==(const TIEDisplayAdjustments&) const = default;
+};
 
 // Settings shared by every container.
 struct TIEBitmapDefaults {
@@ -61,6 +73,7 @@ public:
     int PaletteCount() const { return paletteCount_; }
     bool Allocate(int width, int height, TIEPixelFormat format);
     void AssignImage(TIEBitmap& source);
+    void AssignImage(TBitmap& source) { CopyFromTBitmap(source); }
     void CopyPaletteTo(TIEBitmap& target) const;
 
     int ChannelCount();
@@ -115,6 +128,34 @@ public:
     uint8_t* PixelPtr(int x, int y) { return ScanlinePtr(y) + 3 * x; }
     IEBgr GetPixelRGB(int x, int y);
 
+    const TIEDisplayAdjustments& DisplayAdjustments() const { return display_; }
+    void SetDisplayAdjustments(const TIEDisplayAdjustments& display) { display_ = display; }
+
+    // Conversions: the new format's pixels computed from the old ones, row by
+    // row. In a wrapped platform bitmap only 1-bit to 24-bit, 24-bit to 1-bit
+    // and 24-bit to 8-bit grey convert anything.
+    void SetPixelFormat(TIEPixelFormat format);
+    // Converts a source of the same size into this container's format.
+    void ConvertFrom(TIEBitmap& source);
+    void CopyFromTBitmap(TBitmap& bitmap);
+
+    // Geometry and rectangles (clipped to both images).
+    int RowAlignment() const { return rowAlignment_; }
+    void SetRowAlignment(int bits);
+    void SetWidth(int width);
+    void SetHeight(int height);
+    // Alignments: 0 left or top, 1 centre, 2 right or bottom.
+    void ResizeCanvas(int width, int height, double background, double alphaFill, int horizontal, int vertical);
+    void CopyRectTo(TIEBitmap& target, int sx, int sy, int width, int height, int tx, int ty);
+    void MoveRect(int left, int top, int right, int bottom, int tx, int ty, bool clear, double clearValue);
+    void MergeAlphaRectTo(TIEBitmap& target, int sx, int sy, int width, int height, int tx, int ty);
+    void FillRect(int left, int top, int right, int bottom, double value);
+
+    // The container's own raw stream. A load that finds anything but a whole,
+    // valid stream returns false and leaves the container as it was.
+    void SaveRawToStream(TStream& stream);
+    bool LoadRawFromStream(TStream& stream);
+
     bool IsEmpty();
     bool CheckFullAlpha();
     bool IsAllZero();
@@ -133,6 +174,11 @@ private:
     void ReleaseRows();
     void CopyRowsFrom(TIEBitmap& source);
     bool EnsurePalette();
+    void ConvertPlatformBitmap(TIEPixelFormat format);
+    void ConvertToMono(TIEBitmap& source, bool platformDither);
+    void Quantise(TIEBitmap& source);
+    void Resize(int width, int height);
+    void ShiftForCanvas(int oldSize, int newSize, int alignment, bool columns, double fill);
 
     int width_ = 0, height_ = 0, bitsPerPixel_ = 0, channelCount_ = 0, rowLength_ = 0;
     TIEPixelFormat format_ = ienull;
@@ -158,6 +204,7 @@ private:
     bool full_ = false;
     uint8_t monoConversion_ = 1;
     double blackValue_ = 0.0, whiteValue_ = 0.0;
+    TIEDisplayAdjustments display_;
     int64_t fileStoreThreshold_ = 0;
     bool needsAllocation_ = true;
 };
