@@ -1,6 +1,7 @@
 #include "acquire/TwainSession.h"
 
 #include "platform/core/SysUtils.h"
+#include "platform/forms/Forms.h"
 #include "platform/twain/Memory.h"
 #include "platform/twain/SourceManager.h"
 
@@ -389,7 +390,13 @@ void IETW_ModalEventLoop(TWainSession& s)
             --s.PendingWakes;
             IETW_MessageHook(s);
         } else {
-            loop.processEvents(QEventLoop::WaitForMoreEvents);
+            // An error of another window's handler goes to the default
+            // handler; the session waits on for its source.
+            try {
+                loop.processEvents(QEventLoop::WaitForMoreEvents);
+            } catch (const std::exception& error) {
+                Application->ShowException(error);
+            }
         }
     }
     s.Done = false;

@@ -32,6 +32,7 @@
 #include "main/dialogs/FileNameForm.h"
 #include "main/dialogs/OpenUserForm.h"
 #include "main/dialogs/SaveUserForm.h"
+#include "platform/twain/window/SourceForm.h"
 #include "platform/win/Registry.h"
 #include "platform/win/Screen.h"
 
@@ -88,6 +89,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Pixvale"));
     Application->SetTitle(QStringLiteral("Pixvale"));
     Win::InstallDriveLetterMemory();
+    InstallSourceDialog();
 
     // Picture classes by extension, in the order that decides which class
     // reads each extension.

@@ -55,11 +55,8 @@ public:
         case DAT_STATUS: return Status(data);
         case DAT_CAPABILITY: return Capability(msg, static_cast<TW_CAPABILITY*>(data));
         case DAT_USERINTERFACE:
-            if (msg == MSG_ENABLEDS || msg == MSG_ENABLEDSUIONLY) {
-                if (!Open())
-                    return Fail(TWCC_OPERATIONERROR);
-                Post(MSG_XFERREADY);
-            }
+            if (msg == MSG_ENABLEDS || msg == MSG_ENABLEDSUIONLY)
+                return Enable(msg == MSG_ENABLEDSUIONLY, static_cast<const TW_USERINTERFACE*>(data));
             return TWRC_SUCCESS;
         case DAT_EVENT: return NextEvent(data);
         case DAT_IMAGEINFO: return ImageInfo(static_cast<TW_IMAGEINFO*>(data));
@@ -103,28 +100,99 @@ private:
         handle_ = nullptr;
     }
 
-    // Sets a SANE option by name (a string or a word value).
-    bool SetOption(const char* name, const std::string* text, SANE_Word word)
+    // With its dialog the source scans once the user chooses "Scan" (or, asked
+    // for the settings only, closes with them); "Cancel" asks to be closed.
+    TW_UINT16 Enable(bool settingsOnly, const TW_USERINTERFACE* ui)
     {
         if (!Open())
-            return false;
+            return Fail(TWCC_OPERATIONERROR);
+        if (settingsOnly || (ui && ui->ShowUI)) {
+            SourceDialogChoices choices = Choices();
+            if (!SourceManager::Instance().ShowSourceDialog(choices)) {
+                Post(MSG_CLOSEDSREQ);
+                return TWRC_SUCCESS;
+            }
+            values_[ICAP_PIXELTYPE] = TW_UINT32(std::clamp(choices.mode, 0, 2));
+            values_[ICAP_BITDEPTH] = TW_UINT32(choices.depth);
+            const TW_FIX32 fix = ToFix32(choices.resolution);
+            std::memcpy(&values_[ICAP_XRESOLUTION], &fix, 4);
+            std::memcpy(&values_[ICAP_YRESOLUTION], &fix, 4);
+        }
+        Post(settingsOnly ? MSG_CLOSEDSOK : MSG_XFERREADY);
+        return TWRC_SUCCESS;
+    }
+
+    // The current settings and the device's depths and resolutions.
+    SourceDialogChoices Choices()
+    {
+        SourceDialogChoices c;
+        c.caption = QString::fromLocal8Bit(identity_.ProductName);
+        c.mode = int(std::min<TW_UINT32>(values_[ICAP_PIXELTYPE], TWPT_RGB));
+        c.depths = Words(SANE_NAME_BIT_DEPTH, {1, 8, 16});
+        c.depth = values_.count(ICAP_BITDEPTH) ? int(values_[ICAP_BITDEPTH]) : 8;
+        c.resolutions = Words(SANE_NAME_SCAN_RESOLUTION, {50, 75, 100, 150, 200, 300, 600, 1200, 2400});
+        TW_FIX32 fix;
+        std::memcpy(&fix, &values_[ICAP_XRESOLUTION], 4);
+        c.resolution = int(FromFix32(fix) + 0.5);
+        return c;
+    }
+
+    // The values a numeric option allows: its list, or those of the usual
+    // ones that lie within its range.
+    std::vector<int> Words(const char* name, const std::vector<int>& usual)
+    {
+        const SANE_Option_Descriptor* d = Find(name);
+        std::vector<int> words;
+        if (!d || (d->type != SANE_TYPE_INT && d->type != SANE_TYPE_FIXED))
+            return words;
+        const auto value = [d](SANE_Word w) { return d->type == SANE_TYPE_FIXED ? int(SANE_UNFIX(w) + 0.5) : int(w); };
+        if (d->constraint_type == SANE_CONSTRAINT_WORD_LIST) {
+            const SANE_Word* list = d->constraint.word_list;
+            for (SANE_Word i = 1; i <= std::clamp<SANE_Word>(list[0], 0, 256); ++i)
+                words.push_back(value(list[i]));
+        } else if (d->constraint_type == SANE_CONSTRAINT_RANGE) {
+            const int low = value(d->constraint.range->min), high = value(d->constraint.range->max);
+            for (int u : usual) {
+                if (u >= low && u <= high)
+                    words.push_back(u);
+            }
+        }
+        return words;
+    }
+
+    // The settable option of that name, with its index.
+    const SANE_Option_Descriptor* Find(const char* name, SANE_Int* index = nullptr)
+    {
+        if (!Open())
+            return nullptr;
         for (SANE_Int i = 1;; ++i) {
             const SANE_Option_Descriptor* d = sane_get_option_descriptor(handle_, i);
             if (!d)
-                return false;
-            if (!d->name || std::strcmp(d->name, name) != 0 || !SANE_OPTION_IS_SETTABLE(d->cap))
-                continue;
-            if (d->type == SANE_TYPE_STRING && text) {
-                std::vector<char> value(size_t(std::max<SANE_Int>(d->size, SANE_Int(text->size() + 1))), 0);
-                std::memcpy(value.data(), text->data(), text->size());
-                return sane_control_option(handle_, i, SANE_ACTION_SET_VALUE, value.data(), nullptr)
-                    == SANE_STATUS_GOOD;
+                return nullptr;
+            if (d->name && std::strcmp(d->name, name) == 0 && SANE_OPTION_IS_SETTABLE(d->cap)) {
+                if (index)
+                    *index = i;
+                return d;
             }
-            if (text)
-                return false;
-            SANE_Word value = d->type == SANE_TYPE_FIXED ? SANE_FIX(double(word)) : word;
-            return sane_control_option(handle_, i, SANE_ACTION_SET_VALUE, &value, nullptr) == SANE_STATUS_GOOD;
         }
+    }
+
+    // Sets a SANE option by name (a string or a word value).
+    bool SetOption(const char* name, const std::string* text, SANE_Word word)
+    {
+        SANE_Int i = 0;
+        const SANE_Option_Descriptor* d = Find(name, &i);
+        if (!d)
+            return false;
+        if (d->type == SANE_TYPE_STRING && text) {
+            std::vector<char> value(size_t(std::max<SANE_Int>(d->size, SANE_Int(text->size() + 1))), 0);
+            std::memcpy(value.data(), text->data(), text->size());
+            return sane_control_option(handle_, i, SANE_ACTION_SET_VALUE, value.data(), nullptr) == SANE_STATUS_GOOD;
+        }
+        if (text)
+            return false;
+        SANE_Word value = d->type == SANE_TYPE_FIXED ? SANE_FIX(double(word)) : word;
+        return sane_control_option(handle_, i, SANE_ACTION_SET_VALUE, &value, nullptr) == SANE_STATUS_GOOD;
     }
 
     TW_UINT16 Capability(TW_UINT16 msg, TW_CAPABILITY* cap)

@@ -7,6 +7,7 @@
 
 #include "platform/twain/Twain.h"
 
+#include <QString>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -40,6 +41,19 @@ private:
 
 using SourceList = std::vector<std::unique_ptr<Source>>;
 
+// What a source's own dialog offers and, once closed with "Scan", what the
+// user chose. Modes are the pixel types: 0 black and white, 1 grey, 2 colour.
+struct SourceDialogChoices {
+    QString caption;
+    int mode = TWPT_RGB;
+    std::vector<int> depths;
+    int depth = 8;
+    std::vector<int> resolutions;
+    int resolution = 75;
+};
+// Shows a source's dialog modally; true when the user chose "Scan".
+using SourceDialog = std::function<bool(SourceDialogChoices&)>;
+
 class SourceManager {
 public:
     static SourceManager& Instance();
@@ -55,6 +69,10 @@ public:
     // Called by a source with news; the application sets what wakes it.
     void SetWakeHandler(std::function<void()> wake) { wake_ = std::move(wake); }
     void Wake() const;
+    // The window that shows a source's own dialog. Without one a source that
+    // is asked to show its dialog scans at once with its current settings.
+    void SetSourceDialog(SourceDialog dialog) { dialog_ = std::move(dialog); }
+    bool ShowSourceDialog(SourceDialogChoices& choices) const { return !dialog_ || dialog_(choices); }
 
     TW_UINT16 Entry(TW_IDENTITY* origin, TW_IDENTITY* dest, TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data);
 
@@ -70,6 +88,7 @@ private:
     bool open_ = false;
     std::function<SourceList()> provider_;
     std::function<void()> wake_;
+    SourceDialog dialog_;
     SourceList sources_;
     std::vector<TW_UINT32> openIds_;
     size_t nextListed_ = 0;

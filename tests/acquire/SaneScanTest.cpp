@@ -2,11 +2,14 @@
 // scanimage gives for the same device and options. Built twice: with the
 // device's picture length known, and as a hand scanner that does not know it.
 #include "acquire/TwainSession.h"
+#include "platform/forms/ModalSeam.h"
 #include "platform/twain/SaneSource.h"
 #include "platform/twain/SourceManager.h"
+#include "platform/twain/window/SourceForm.h"
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
@@ -20,8 +23,13 @@ protected:
         if (QStandardPaths::findExecutable("scanimage").isEmpty())
             GTEST_SKIP() << "scanimage is not installed";
         qputenv("SANE_CONFIG_DIR", PIXVALE_FIXTURES "/" SANE_FIXTURE);
+        InstallSourceDialog();
     }
-    void TearDown() override { qunsetenv("SANE_CONFIG_DIR"); }
+    void TearDown() override
+    {
+        twain::SourceManager::Instance().SetSourceDialog(nullptr);
+        qunsetenv("SANE_CONFIG_DIR");
+    }
 
     // The high bytes of a 16-bit grey PNM (samples big-endian after the header).
     static std::vector<uint8_t> HighBytes16(const QByteArray& pnm, int count)
@@ -71,13 +79,20 @@ TEST_F(SaneScan, TheScanEqualsScanimagesFrame)
         TIETWainParams params;
         ASSERT_EQ(params.SourceCount(), 1) << c.name;
         EXPECT_EQ(params.SourceName(0), "Noname frontend-tester (test:0)");
-        params.FillCapabilities();
-        params.PixelType.SetCurrentValue(c.pixelType);
-        params.BitDepth.SetCurrentValue(c.depth);
-        params.XResolution.SetCurrentValue(50);
+        // The user chooses mode, depth and resolution in the source's own dialog.
+        ScriptedDialogs dialogs;
+        dialogs.OnFormOf<TSourceForm>([&c](TSourceForm& form) {
+            EXPECT_EQ(form.windowTitle(), "Noname frontend-tester (test:0)");
+            form.ModeBox->setCurrentIndex(c.pixelType);
+            form.DepthBox->setCurrentIndex(form.DepthBox->findData(c.depth));
+            form.ResolutionBox->setCurrentIndex(form.ResolutionBox->findData(50));
+            form.ScanButton->click();
+        });
         TIEBitmap bitmap;
         TIOParamsVals io;
         ASSERT_TRUE(IETW_Acquire(bitmap, false, params, false, nullptr, nullptr, io)) << c.name;
+        ASSERT_EQ(dialogs.Forms().size(), 1u);
+        EXPECT_EQ(dialogs.Forms()[0].result, mrOk);
         const QByteArray pnm = ScanImage(c.options);
         const char* kind = pnm.startsWith("P4") ? "PBM" : pnm.startsWith("P5") ? "PGM" : "PPM";
         QImage expected = QImage::fromData(pnm, kind);
@@ -103,6 +118,26 @@ TEST_F(SaneScan, TheScanEqualsScanimagesFrame)
         }
         EXPECT_EQ(differences, 0) << c.name;
     }
+}
+
+TEST_F(SaneScan, CancelInTheSourcesDialogEndsTheSessionWithoutAPicture)
+{
+    TIETWainParams params;
+    ASSERT_EQ(params.SourceCount(), 1);
+    ScriptedDialogs dialogs;
+    std::vector<int> depths;
+    dialogs.OnFormOf<TSourceForm>([&depths](TSourceForm& form) {
+        for (int i = 0; i < form.DepthBox->count(); ++i)
+            depths.push_back(form.DepthBox->itemData(i).toInt());
+        form.CancelButton->click();
+    });
+    TIEBitmap bitmap;
+    TIOParamsVals io;
+    EXPECT_FALSE(IETW_Acquire(bitmap, false, params, false, nullptr, nullptr, io));
+    EXPECT_TRUE(bitmap.IsEmpty());
+    EXPECT_EQ(depths, (std::vector<int>{1, 8, 16}));  // as the device lists them
+    ASSERT_EQ(dialogs.Forms().size(), 1u);
+    EXPECT_EQ(dialogs.Forms()[0].result, mrCancel);
 }
 
 }  // namespace

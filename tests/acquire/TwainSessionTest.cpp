@@ -1,12 +1,17 @@
 // A whole acquisition against the scripted source: the triplets it receives in
 // order, and the picture that arrives.
 #include "acquire/TwainSession.h"
+#include "platform/core/SysUtils.h"
+#include "platform/forms/ModalSeam.h"
 #include "platform/twain/Memory.h"
 #include "platform/twain/SaneSource.h"
 #include "platform/twain/SourceManager.h"
 #include "tests/support/twain/ScriptedSource.h"
 
 #include <gtest/gtest.h>
+
+#include <QTimer>
+#include <cstring>
 
 using namespace twain;
 
@@ -235,6 +240,52 @@ TEST_F(TwainSessionTest, WithoutTheSourceManagerThereAreNoSourcesAndNoPicture)
     TIETWainParams listed;
     EXPECT_EQ(listed.SourceCount(), 1);
     EXPECT_EQ(listed.SourceName(0), "Flatbed");
+}
+
+// A source whose user closes its dialog a moment after it is shown, while
+// another window's handler fails in between.
+class SlowSource : public SourceBase {
+public:
+    TW_IDENTITY Identity() const override
+    {
+        TW_IDENTITY identity{};
+        std::strcpy(identity.ProductName, "Slow");
+        return identity;
+    }
+    TW_UINT16 Entry(TW_IDENTITY*, TW_UINT32, TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data) override
+    {
+        switch (dat) {
+        case DAT_STATUS: return Status(data);
+        case DAT_EVENT: return NextEvent(data);
+        case DAT_CAPABILITY: return Fail(TWCC_CAPUNSUPPORTED);
+        case DAT_USERINTERFACE:
+            if (msg == MSG_ENABLEDS) {
+                QTimer::singleShot(0, [] { throw EConvertError(QStringLiteral("Another window failed")); });
+                QTimer::singleShot(20, [this] { Post(MSG_CLOSEDSREQ); });
+            }
+            return TWRC_SUCCESS;
+        default: return TWRC_SUCCESS;
+        }
+    }
+};
+
+TEST_F(TwainSessionTest, AnErrorOfAnotherWindowDuringTheSessionReachesTheDefaultHandler)
+{
+    SourceManager::Instance().SetSourceProvider([] {
+        SourceList sources;
+        sources.push_back(std::make_unique<SlowSource>());
+        return sources;
+    });
+    ScriptedDialogs dialogs;
+    TIETWainParams params;
+    TIEBitmap bitmap;
+    TIOParamsVals io;
+    EXPECT_FALSE(IETW_Acquire(bitmap, false, params, false, nullptr, nullptr, io));
+    ASSERT_EQ(dialogs.Messages().size(), 1u);
+    EXPECT_EQ(dialogs.Messages()[0].text, "Another window failed");
+    // The session closed its source: the next one opens it again.
+    EXPECT_FALSE(IETW_Acquire(bitmap, false, params, false, nullptr, nullptr, io));
+    EXPECT_EQ(dialogs.Messages().size(), 2u);
 }
 
 TEST(TwainConditionText, NamesEveryCode)
