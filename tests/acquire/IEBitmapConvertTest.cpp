@@ -283,6 +283,36 @@ TEST(IEBitmapGeometry, ACanvasGrownAroundTheCentreFillsBothSides)
     EXPECT_EQ(Row(image, 0, 2), (Bytes{4, 9}));
 }
 
+TEST(IEBitmapGeometry, AlignmentWidthAndHeightKeepTheTopLeftContent)
+{
+    TIEBitmap image(3, 3, ie8g);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 3; ++x)
+            image.SetByte(x, y, uint8_t(10 * y + x));
+    image.SetRowAlignment(8);
+    EXPECT_EQ(image.RowLength(), 3);
+    EXPECT_EQ(Row(image, 2, 3), (Bytes{20, 21, 22}));
+    image.SetRowAlignment(12);  // not whole bytes: refused
+    EXPECT_EQ(image.RowAlignment(), 8);
+    image.SetHeight(2);
+    image.SetWidth(5);
+    EXPECT_EQ(image.Height(), 2);
+    EXPECT_EQ(image.RowLength(), 5);
+    EXPECT_EQ(Row(image, 1, 3), (Bytes{10, 11, 12}));
+}
+
+TEST(IEBitmapGeometry, MergingAlphaKeepsTheMoreOpaqueOfBoth)
+{
+    TIEBitmap source(2, 1, ie24RGB), target(2, 1, ie24RGB);
+    source.SetAlpha(0, 0, 30);
+    source.SetAlpha(1, 0, 200);
+    target.SetAlpha(0, 0, 100);
+    target.SetAlpha(1, 0, 100);
+    source.MergeAlphaRectTo(target, 0, 0, 2, 1, 0, 0);
+    EXPECT_EQ(target.GetAlpha(0, 0), 100);
+    EXPECT_EQ(target.GetAlpha(1, 0), 200);
+}
+
 TEST(IEBitmapGeometry, FillRectWritesTheValueInsideTheImageOnly)
 {
     TIEBitmap grey(3, 3, ie32f);
