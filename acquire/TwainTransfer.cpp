@@ -219,7 +219,10 @@ int CopyDIBToBitmap(const unsigned char* dib, size_t size, TIEBitmap& bitmap)
         case 16:
             for (int x = 0; x < biWidth; ++x) {
                 const uint32_t p = uint32_t(src[2 * x] | (src[2 * x + 1] << 8));
-                auto shift = [](uint32_t v, int by) { return by >= 0 ? v >> by : v << -by; };
+                // Masks of any width: a shift past the word leaves nothing.
+                auto shift = [](uint32_t v, int by) {
+                    return by >= 32 || by <= -32 ? 0u : by >= 0 ? v >> by : v << -by;
+                };
                 row[3 * x + 2] = uint8_t(shift(p & masks[0], r + g + b - 8));
                 row[3 * x + 1] = uint8_t(shift(p & masks[1], g + b - 8));
                 row[3 * x] = uint8_t(((p & 0xFF) & (masks[2] & 0xFF)) << std::max(8 - b, 0));
