@@ -24,7 +24,10 @@ uint8_t* TIEFileBuffer::Map(int64_t offset, int64_t size, TIEDataAccess access)
 {
     if (!file_ || offset < 0 || size <= 0 || offset > size_ - size)
         return nullptr;
-    Mapping mapping{std::make_unique<uint8_t[]>(size_t(size)), offset, size, access};
+    // A row to be read needs no zeroing first; one only written starts as zeros.
+    Mapping mapping{access == iedWrite ? std::make_unique<uint8_t[]>(size_t(size))
+                                       : std::make_unique_for_overwrite<uint8_t[]>(size_t(size)),
+                    offset, size, access};
     if (access != iedWrite) {
         if (!file_->seek(offset) || file_->read(reinterpret_cast<char*>(mapping.bytes.get()), size) != size)
             throw EReadError(QStringLiteral("Cannot read the image store %1").arg(file_->fileName()));

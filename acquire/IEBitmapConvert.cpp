@@ -7,6 +7,7 @@
 // that keep more than 8 bits of a 16-bit or floating-point source.
 
 #include "acquire/IEBitmap.h"
+#include "acquire/Simd.h"
 #include "formats/gif/GifReduce.h"
 
 #include <algorithm>
@@ -44,10 +45,63 @@ void PutFloat(uint8_t* p, float f) { std::memcpy(p, &f, 4); }
 
 bool Bit(const uint8_t* row, int x) { return (row[x >> 3] & (0x80 >> (x & 7))) != 0; }
 
+// The grey weights, read once per row.
+struct Weights {
+    const int r = TIEBitmapDefaults::RedToGray, g = TIEBitmapDefaults::GreenToGray, b = TIEBitmapDefaults::BlueToGray;
+    int Sum(const uint8_t* bgr) const { return bgr[2] * r + bgr[1] * g + bgr[0] * b; }
+};
+
 int Grey(int r, int g, int b)
 {
-    return (r * TIEBitmapDefaults::RedToGray + g * TIEBitmapDefaults::GreenToGray + b * TIEBitmapDefaults::BlueToGray)
-        / 100;
+    const uint8_t bgr[3] = {uint8_t(b), uint8_t(g), uint8_t(r)};
+    return Weights().Sum(bgr) / 100;
+}
+
+IE_ROW_LOOP void GreyOfBgr(const uint8_t* __restrict bgr, uint8_t* __restrict out, int width)
+{
+    const Weights w;
+    for (int x = 0; x < width; ++x)
+        out[x] = uint8_t(w.Sum(bgr + 3 * x) / 100);
+}
+
+// 1 where the weighted sum of a pixel reaches the limit, else 0.
+IE_ROW_LOOP void Reaches(const uint8_t* __restrict bgr, uint8_t* __restrict out, int width, int limit)
+{
+    const Weights w;
+    for (int x = 0; x < width; ++x)
+        out[x] = w.Sum(bgr + 3 * x) >= limit ? 1 : 0;
+}
+
+// Bytes of 0 or 1 packed eight to a byte, the first in the top bit.
+void PackBits(const uint8_t* ones, uint8_t* out, int width)
+{
+    int x = 0;
+    for (; x + 8 <= width; x += 8) {
+        uint64_t v;
+        std::memcpy(&v, ones + x, 8);
+        out[x >> 3] = uint8_t((v * 0x8040201008040201ULL) >> 56);
+    }
+    for (; x < width; ++x)
+        out[x >> 3] = uint8_t(out[x >> 3] | ones[x] << (7 - (x & 7)));
+}
+
+// Adds the blue, green and red bytes of a row to the sums, sixteen pixels at
+// a time in 32-bit counters that are emptied before they could overflow.
+IE_ROW_LOOP void AddChannels(const uint8_t* bgr, int width, int64_t (&sums)[3])
+{
+    const int64_t n = int64_t(width) * 3;
+    int64_t i = 0;
+    while (i + 48 <= n) {
+        uint32_t acc[48] = {};
+        for (int blocks = 0; blocks < 65536 && i + 48 <= n; ++blocks, i += 48) {
+            for (int k = 0; k < 48; ++k)
+                acc[k] += bgr[i + k];
+        }
+        for (int k = 0; k < 48; ++k)
+            sums[k % 3] += acc[k];
+    }
+    for (; i < n; ++i)
+        sums[i % 3] += bgr[i];
 }
 
 // Reads the rows of a source container as 24-bit colour or as 8-bit grey.
@@ -64,13 +118,21 @@ public:
     }
 
     TIEPixelFormat Format() const { return format_; }
-    const uint8_t* Raw(int y) { return source_.ScanlinePtr(y); }
+    // Row y as stored; mapped once however often it is asked for.
+    const uint8_t* Raw(int y)
+    {
+        if (y != rawY_) {
+            raw_ = source_.ScanlinePtr(y);
+            rawY_ = y;
+        }
+        return raw_;
+    }
 
     // Row y as blue, green, red. The grey window applies to 16-bit grey when
     // asked; otherwise its high byte is taken.
     const uint8_t* Bgr(int y, bool window)
     {
-        const uint8_t* in = source_.ScanlinePtr(y);
+        const uint8_t* in = Raw(y);
         if (format_ == ie24RGB)
             return in;
         uint8_t* out = bgr_.data();
@@ -100,10 +162,8 @@ public:
     const uint8_t* GreyRow(int y)
     {
         if (format_ == ie8g)
-            return source_.ScanlinePtr(y);
-        const uint8_t* bgr = Bgr(y, false);
-        for (int x = 0; x < width_; ++x, bgr += 3)
-            grey_[size_t(x)] = uint8_t(Grey(bgr[2], bgr[1], bgr[0]));
+            return Raw(y);
+        GreyOfBgr(Bgr(y, false), grey_.data(), width_);
         return grey_.data();
     }
 
@@ -126,6 +186,8 @@ private:
     uint8_t palette_[768] = {};
     double black_ = 0.0, white_ = 0.0;
     std::vector<uint8_t> bgr_, grey_;
+    const uint8_t* raw_ = nullptr;
+    int rawY_ = -1;
 };
 
 bool GreySource(TIEPixelFormat format) { return format == ie8g || format == ie16g || format == ie32f; }
@@ -169,7 +231,12 @@ void ConvertRow(SourceRows& source, int y, TIEPixelFormat to, uint8_t* out, int 
         }
         return;
     }
-    case ie8g: std::memcpy(out, source.GreyRow(y), size_t(width)); return;
+    case ie8g:
+        if (from == ie24RGB)
+            GreyOfBgr(in, out, width);
+        else
+            std::memcpy(out, source.GreyRow(y), size_t(width));
+        return;
     case ie16g:
         if (from == ie32f || from == ieRGB48) {
             for (int x = 0; x < width; ++x) {
@@ -309,32 +376,31 @@ void TIEBitmap::ConvertFrom(TIEBitmap& source)
 void TIEBitmap::ConvertToMono(TIEBitmap& source, bool platformDither)
 {
     SourceRows rows(source);
-    int threshold = -1;
     if (monoConversion_ != 0) {
-        // The grey of the image's mean colour.
+        // White above the grey of the image's mean colour: grey = sum / 100
+        // lies above the threshold once the weighted sum reaches the limit.
         int64_t sums[3] = {0, 0, 0};
-        for (int y = 0; y < height_; ++y) {
-            const uint8_t* bgr = rows.Bgr(y, false);
-            int64_t b = 0, g = 0, r = 0;
-            for (int x = 0; x < width_; ++x, bgr += 3)
-                b += bgr[0], g += bgr[1], r += bgr[2];
-            sums[0] += b, sums[1] += g, sums[2] += r;
-        }
+        for (int y = 0; y < height_; ++y)
+            AddChannels(rows.Bgr(y, false), width_, sums);
         const int64_t count = int64_t(width_) * height_;
-        threshold = Grey(int(sums[2] / count), int(sums[1] / count), int(sums[0] / count));
+        const int limit = 100 * (Grey(int(sums[2] / count), int(sums[1] / count), int(sums[0] / count)) + 1);
+        std::vector<uint8_t> ones(static_cast<size_t>(width_));
+        for (int y = 0; y < height_; ++y) {
+            Reaches(rows.Bgr(y, false), ones.data(), width_, limit);
+            uint8_t* out = ScanlinePtr(y);
+            std::memset(out, 0, size_t(rowLength_));
+            PackBits(ones.data(), out, width_);
+        }
+        return;
     }
     for (int y = 0; y < height_; ++y) {
         const uint8_t* grey = rows.GreyRow(y);
-        const uint8_t* bgr = platformDither && threshold < 0 ? rows.Bgr(y, false) : nullptr;
+        const uint8_t* bgr = platformDither ? rows.Bgr(y, false) : nullptr;
         uint8_t* out = ScanlinePtr(y);
         std::memset(out, 0, size_t(rowLength_));
         for (int x = 0; x < width_; ++x) {
-            bool white;
-            if (threshold >= 0)
-                white = grey[x] > threshold;
-            else
-                white = Bayer[(x & 7) * 8 + (y & 7)] < (grey[x] >> 2)
-                    || (bgr && bgr[3 * x] >= 251 && bgr[3 * x + 1] >= 251 && bgr[3 * x + 2] >= 251);
+            const bool white = Bayer[(x & 7) * 8 + (y & 7)] < (grey[x] >> 2)
+                || (bgr && bgr[3 * x] >= 251 && bgr[3 * x + 1] >= 251 && bgr[3 * x + 2] >= 251);
             if (white)
                 out[x >> 3] |= uint8_t(0x80 >> (x & 7));
         }

@@ -2,6 +2,7 @@
 // strips placed as they arrive, or one device-independent bitmap.
 #include "acquire/TwainSession.h"
 
+#include "acquire/Simd.h"
 #include "platform/core/ByteReader.h"
 #include "platform/core/SysUtils.h"
 #include "platform/twain/Memory.h"
@@ -124,9 +125,25 @@ void CopyBitRun(unsigned char* target, const unsigned char* source, int targetBi
     }
 }
 
+namespace {
+
+IE_ROW_LOOP void SwapInto(unsigned char* __restrict target, const unsigned char* __restrict source, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        target[3 * i] = source[3 * i + 2];
+        target[3 * i + 1] = source[3 * i + 1];
+        target[3 * i + 2] = source[3 * i];
+    }
+}
+
+}  // namespace
+
 void CopyRGBSwapped(unsigned char* target, const unsigned char* source, int count)
 {
-    std::memcpy(target, source, size_t(count) * 3);
+    if (target != source) {
+        SwapInto(target, source, count);
+        return;
+    }
     for (int i = 0; i < count; ++i)
         std::swap(target[3 * i], target[3 * i + 2]);
 }

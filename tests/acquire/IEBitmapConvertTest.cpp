@@ -127,11 +127,11 @@ TEST(IEBitmapConvert, OrderedDitherAndThresholdChooseBlackAndWhite)
     EXPECT_EQ(grey.GetPixelRGB(7, 7).r, 255);  // M[63] = 21
 
     // The threshold is the grey of the mean colour: 10 and 200 average 105.
-    TIEBitmap colour(4, 1, ie24RGB);
-    const IEBgr dark{10, 10, 10}, light{200, 200, 200};
-    colour.SetRGB(0, 0, dark), colour.SetRGB(1, 0, light), colour.SetRGB(2, 0, dark), colour.SetRGB(3, 0, light);
+    TIEBitmap colour(10, 1, ie24RGB);
+    for (int x = 0; x < 10; ++x)
+        colour.SetRGB(x, 0, x % 2 ? IEBgr{200, 200, 200} : IEBgr{10, 10, 10});
     colour.SetPixelFormat(ie1g);
-    EXPECT_EQ(colour.ScanlinePtr(0)[0] & 0xF0, 0x50);
+    EXPECT_EQ(Row(colour, 0, 2), (Bytes{0x55, 0x40}));
 }
 
 TEST(IEBitmapConvert, TheQuantiserGivesEachPixelItsNearestPaletteEntry)
