@@ -57,19 +57,45 @@ int Grey(int r, int g, int b)
     return Weights().Sum(bgr) / 100;
 }
 
-IE_ROW_LOOP void GreyOfBgr(const uint8_t* __restrict bgr, uint8_t* __restrict out, int width)
+// The weighted sums of a row of pixels handed to one of the callers below:
+// in 16 bits, twice as many at a time, when the weights allow it.
+template <typename Out>
+inline void WeightedSums(const uint8_t* __restrict bgr, int width, Out out)
 {
     const Weights w;
+    if (w.r + w.g + w.b <= 257) {
+        const auto r = uint16_t(w.r), g = uint16_t(w.g), b = uint16_t(w.b);
+        for (int x = 0; x < width; ++x) {
+            const uint8_t* p = bgr + 3 * x;
+            out(x, uint16_t(uint16_t(p[2] * r) + uint16_t(p[1] * g) + uint16_t(p[0] * b)));
+        }
+        return;
+    }
     for (int x = 0; x < width; ++x)
-        out[x] = uint8_t(w.Sum(bgr + 3 * x) / 100);
+        out(x, w.Sum(bgr + 3 * x));
 }
 
-// 1 where the weighted sum of a pixel reaches the limit, else 0.
-IE_ROW_LOOP void Reaches(const uint8_t* __restrict bgr, uint8_t* __restrict out, int width, int limit)
+IE_ROW_LOOP void GreyOfBgr(const uint8_t* __restrict bgr, uint8_t* __restrict out, int width)
 {
-    const Weights w;
+    WeightedSums(bgr, width, [out](int x, auto sum) { out[x] = uint8_t(sum / 100); });
+}
+
+// 1 where a grey lies above the threshold, else 0.
+IE_ROW_LOOP void Above(uint8_t* grey, int width, int threshold)
+{
     for (int x = 0; x < width; ++x)
-        out[x] = w.Sum(bgr + 3 * x) >= limit ? 1 : 0;
+        grey[x] = grey[x] > threshold ? 1 : 0;
+}
+
+// Blue, green, red and an opaque fourth byte.
+IE_ROW_LOOP void BgrToBgra(const uint8_t* __restrict bgr, uint8_t* __restrict out, int width)
+{
+    for (int x = 0; x < width; ++x) {
+        out[4 * x] = bgr[3 * x];
+        out[4 * x + 1] = bgr[3 * x + 1];
+        out[4 * x + 2] = bgr[3 * x + 2];
+        out[4 * x + 3] = 255;
+    }
 }
 
 // Bytes of 0 or 1 packed eight to a byte, the first in the top bit.
@@ -85,17 +111,17 @@ void PackBits(const uint8_t* ones, uint8_t* out, int width)
         out[x >> 3] = uint8_t(out[x >> 3] | ones[x] << (7 - (x & 7)));
 }
 
-// Adds the blue, green and red bytes of a row to the sums, sixteen pixels at
-// a time in 32-bit counters that are emptied before they could overflow.
-IE_ROW_LOOP void AddChannels(const uint8_t* bgr, int width, int64_t (&sums)[3])
+// Adds the blue, green and red bytes of a row to the sums: sixteen pixels
+// at a time into 48 16-bit counters, emptied before they could overflow.
+IE_ROW_LOOP void AddChannels(const uint8_t* __restrict bgr, int width, int64_t (&sums)[3])
 {
     const int64_t n = int64_t(width) * 3;
     int64_t i = 0;
     while (i + 48 <= n) {
-        uint32_t acc[48] = {};
-        for (int blocks = 0; blocks < 65536 && i + 48 <= n; ++blocks, i += 48) {
+        uint16_t acc[48] = {};
+        for (int blocks = 0; blocks < 257 && i + 48 <= n; ++blocks, i += 48) {
             for (int k = 0; k < 48; ++k)
-                acc[k] += bgr[i + k];
+                acc[k] = uint16_t(acc[k] + bgr[i + k]);
         }
         for (int k = 0; k < 48; ++k)
             sums[k % 3] += acc[k];
@@ -288,12 +314,7 @@ void ConvertRow(SourceRows& source, int y, TIEPixelFormat to, uint8_t* out, int 
         }
         return;
     }
-    case ie32RGB: {
-        const uint8_t* bgr = source.Bgr(y, false);
-        for (int x = 0; x < width; ++x, bgr += 3)
-            out[4 * x] = bgr[0], out[4 * x + 1] = bgr[1], out[4 * x + 2] = bgr[2], out[4 * x + 3] = 255;
-        return;
-    }
+    case ie32RGB: BgrToBgra(source.Bgr(y, false), out, width); return;
     case ieCMYK: {
         const uint8_t* bgr = source.Bgr(y, true);
         for (int x = 0; x < width; ++x, bgr += 3) {
@@ -377,16 +398,16 @@ void TIEBitmap::ConvertToMono(TIEBitmap& source, bool platformDither)
 {
     SourceRows rows(source);
     if (monoConversion_ != 0) {
-        // White above the grey of the image's mean colour: grey = sum / 100
-        // lies above the threshold once the weighted sum reaches the limit.
+        // White above the grey of the image's mean colour.
         int64_t sums[3] = {0, 0, 0};
         for (int y = 0; y < height_; ++y)
             AddChannels(rows.Bgr(y, false), width_, sums);
         const int64_t count = int64_t(width_) * height_;
-        const int limit = 100 * (Grey(int(sums[2] / count), int(sums[1] / count), int(sums[0] / count)) + 1);
+        const int threshold = Grey(int(sums[2] / count), int(sums[1] / count), int(sums[0] / count));
         std::vector<uint8_t> ones(static_cast<size_t>(width_));
         for (int y = 0; y < height_; ++y) {
-            Reaches(rows.Bgr(y, false), ones.data(), width_, limit);
+            GreyOfBgr(rows.Bgr(y, false), ones.data(), width_);
+            Above(ones.data(), width_, threshold);
             uint8_t* out = ScanlinePtr(y);
             std::memset(out, 0, size_t(rowLength_));
             PackBits(ones.data(), out, width_);
