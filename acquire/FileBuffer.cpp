@@ -4,6 +4,39 @@
 
 #include <QDir>
 #include <algorithm>
+#include <cerrno>
+#include <unistd.h>
+
+namespace {
+
+// Whole reads and writes at an offset of the file, one call each as a rule.
+bool ReadAt(int fd, uint8_t* buffer, int64_t size, int64_t offset)
+{
+    while (size > 0) {
+        const ssize_t n = ::pread(fd, buffer, size_t(size), offset);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        buffer += n, size -= n, offset += n;
+    }
+    return true;
+}
+
+bool WriteAt(int fd, const uint8_t* buffer, int64_t size, int64_t offset)
+{
+    while (size > 0) {
+        const ssize_t n = ::pwrite(fd, buffer, size_t(size), offset);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        buffer += n, size -= n, offset += n;
+    }
+    return true;
+}
+
+}  // namespace
 
 bool TIEFileBuffer::AllocateFile(int64_t size)
 {
@@ -29,7 +62,7 @@ uint8_t* TIEFileBuffer::Map(int64_t offset, int64_t size, TIEDataAccess access)
                                        : std::make_unique_for_overwrite<uint8_t[]>(size_t(size)),
                     offset, size, access};
     if (access != iedWrite) {
-        if (!file_->seek(offset) || file_->read(reinterpret_cast<char*>(mapping.bytes.get()), size) != size)
+        if (!ReadAt(file_->handle(), mapping.bytes.get(), size, offset))
             throw EReadError(QStringLiteral("Cannot read the image store %1").arg(file_->fileName()));
     }
     uint8_t* result = mapping.bytes.get();
@@ -46,8 +79,7 @@ void TIEFileBuffer::Unmap(uint8_t* mapped)
     Mapping mapping = std::move(*it);
     mappings_.erase(it);
     if (mapping.access != iedRead) {
-        if (!file_->seek(mapping.offset)
-            || file_->write(reinterpret_cast<const char*>(mapping.bytes.get()), mapping.size) != mapping.size)
+        if (!WriteAt(file_->handle(), mapping.bytes.get(), mapping.size, mapping.offset))
             throw EWriteError(QStringLiteral("Cannot write the image store %1").arg(file_->fileName()));
     }
 }
@@ -57,11 +89,10 @@ bool TIEFileBuffer::CopyTo(TIEFileBuffer& target)
     if (!file_ || !target.file_ || target.size_ != size_)
         return false;
     constexpr int64_t chunk = 1 << 20;
-    std::vector<char> buffer(size_t(std::min(chunk, size_)));
+    std::vector<uint8_t> buffer(size_t(std::min(chunk, size_)));
     for (int64_t at = 0; at < size_; at += chunk) {
         const int64_t n = std::min(chunk, size_ - at);
-        if (!file_->seek(at) || file_->read(buffer.data(), n) != n || !target.file_->seek(at)
-            || target.file_->write(buffer.data(), n) != n)
+        if (!ReadAt(file_->handle(), buffer.data(), n, at) || !WriteAt(target.file_->handle(), buffer.data(), n, at))
             return false;
     }
     return true;
