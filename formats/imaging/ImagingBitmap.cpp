@@ -382,7 +382,7 @@ void WriteRle8(IOHandle handle, const TImageData& image)
 
 }  // namespace
 
-bool TBitmapFileFormat::WriteImages(IOHandle handle, const TDynImageDataArray& images, int32_t index)
+bool TBitmapFileFormat::WriteImages(IOHandle handle, TImageSpan images, int32_t index)
 {
     TSaveableImage saveable;
     if (!MakeSaveable(images[size_t(index)], saveable))

@@ -283,7 +283,7 @@ bool TDDSFileFormat::ReadImages(IOHandle handle, TDynImageDataArray& images, boo
     return true;
 }
 
-bool TDDSFileFormat::WriteImages(IOHandle handle, const TDynImageDataArray& images, int32_t)
+bool TDDSFileFormat::WriteImages(IOHandle handle, TImageSpan images, int32_t)
 {
     const int32_t available = FLastIndex - FFirstIndex + 1;
     bool cubeMap = FSaveCubeMap != 0, volume = FSaveVolume != 0;

@@ -18,8 +18,7 @@ void ImageClear(TImageData& image);
 bool ImageAllocate(int32_t width, int32_t height, DataFormat format, TImageData& image);
 bool ImageIsValid(const TImageData& image);
 void ImageRelease(TImageData& image);
-void ImageArrayRelease(TDynImageDataArray& images);
-bool ImageArrayIsValid(const TDynImageDataArray& images);
+bool ImageArrayIsValid(TImageSpan images);
 bool ImageClone(const TImageData& source, TImageData& dest);
 bool ImageConvert(TImageData& image, DataFormat format);
 

@@ -241,7 +241,7 @@ bool TGIFFileFormat::IsOwnContent(IOHandle handle)
 
 bool TGIFFileFormat::ReadImages(IOHandle handle, TDynImageDataArray& images, bool onlyFirstLevel)
 {
-    ImageArrayRelease(images);
+    images.clear();
     GifReader reader(handle);
     const int64_t fileBytes = IOBytesLeft(handle);
     uint8_t head[13] = {};
@@ -300,7 +300,7 @@ bool TGIFFileFormat::ReadImages(IOHandle handle, TDynImageDataArray& images, boo
     return true;
 }
 
-bool TGIFFileFormat::WriteImages(IOHandle handle, const TDynImageDataArray& images, int32_t)
+bool TGIFFileFormat::WriteImages(IOHandle handle, TImageSpan images, int32_t)
 {
     int32_t width = 0, height = 0;
     for (int32_t i = FFirstIndex; i <= FLastIndex; ++i)

@@ -16,7 +16,7 @@ public:
 
 protected:
     bool ReadImages(IOHandle handle, TDynImageDataArray& images, bool onlyFirstLevel) override;
-    bool WriteImages(IOHandle handle, const TDynImageDataArray& images, int32_t index) override;
+    bool WriteImages(IOHandle handle, TImageSpan images, int32_t index) override;
     void MakeSupported(TImageData& image, const FormatInfo& info) override;
 };
 

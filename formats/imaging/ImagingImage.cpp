@@ -96,14 +96,32 @@ void ImageRelease(TImageData& image)
     ImageClear(image);
 }
 
-void ImageArrayRelease(TDynImageDataArray& images)
+TDynImageDataArray& TDynImageDataArray::operator=(TDynImageDataArray&& other) noexcept
 {
-    for (TImageData& image : images)
-        ImageRelease(image);
-    images.clear();
+    if (this != &other) {
+        clear();
+        items_ = std::exchange(other.items_, {});
+    }
+    return *this;
 }
 
-bool ImageArrayIsValid(const TDynImageDataArray& images)
+void TDynImageDataArray::resize(size_t count)
+{
+    for (size_t i = count; i < items_.size(); ++i)
+        ImageRelease(items_[i]);
+    items_.resize(count);
+}
+
+TImageData TDynImageDataArray::Take(size_t index)
+{
+    const TImageData taken = items_.at(index);
+    items_.erase(items_.begin() + std::ptrdiff_t(index));
+    return taken;
+}
+
+void TDynImageDataArray::clear() { resize(0); }
+
+bool ImageArrayIsValid(TImageSpan images)
 {
     if (images.empty())
         return false;

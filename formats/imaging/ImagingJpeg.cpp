@@ -261,7 +261,7 @@ bool TJpegFileFormat::ReadImages(IOHandle handle, TDynImageDataArray& images, bo
     return true;
 }
 
-bool TJpegFileFormat::WriteImages(IOHandle handle, const TDynImageDataArray& images, int32_t index)
+bool TJpegFileFormat::WriteImages(IOHandle handle, TImageSpan images, int32_t index)
 {
     SetJpegIO(CurrentIO);
     TSaveableImage saveable;

@@ -27,7 +27,7 @@ protected:
     explicit TJpegFileFormat(WithoutOptions);
 
     bool ReadImages(IOHandle handle, TDynImageDataArray& images, bool onlyFirstLevel) override;
-    bool WriteImages(IOHandle handle, const TDynImageDataArray& images, int32_t index) override;
+    bool WriteImages(IOHandle handle, TImageSpan images, int32_t index) override;
     void MakeSupported(TImageData& image, const FormatInfo& info) override;
     // The I/O hook: receives the registry's I/O functions before each load and
     // save and copies them into JpegIO. A format that embeds JPEG data supplies

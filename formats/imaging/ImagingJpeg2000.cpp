@@ -642,7 +642,7 @@ float Jpeg2000Rate(int32_t quality, bool lossless, int64_t rawBytes, int32_t cha
     return 1.0f / (target / raw);
 }
 
-bool TJpeg2000FileFormat::WriteImages(IOHandle handle, const TDynImageDataArray& images, int32_t index)
+bool TJpeg2000FileFormat::WriteImages(IOHandle handle, TImageSpan images, int32_t index)
 {
     TSaveableImage saveable;
     if (!MakeSaveable(images[size_t(index)], saveable))

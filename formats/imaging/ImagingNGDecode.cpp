@@ -259,7 +259,7 @@ void DecodeJngFrame(const TFrameInfo& frame, TImageData& image)
         TDynImageDataArray images;
         if (!jpeg.ReadFromStream(stream, images) || images.empty())
             throw EImagingError(QStringLiteral("The JNG image holds no readable JPEG data."));
-        color.data = images[0];
+        color.data = images.Take(0);
     }
     const bool withAlpha = h.ColorType == 12 || h.ColorType == 14;
     if (withAlpha && (color.data.Format == ifGray8 || color.data.Format == ifR8G8B8)) {
@@ -277,7 +277,7 @@ void DecodeJngFrame(const TFrameInfo& frame, TImageData& image)
             TDynImageDataArray images;
             if (!jpeg.ReadFromStream(stream, images) || images.empty())
                 throw EImagingError(QStringLiteral("The JNG alpha channel holds no readable JPEG data."));
-            alpha.data = images[0];
+            alpha.data = images.Take(0);
         }
         if ((alpha.data.Width != color.data.Width || alpha.data.Height != color.data.Height)
             && !ImageResize(alpha.data, color.data.Width, color.data.Height, rfNearest))
@@ -429,51 +429,44 @@ void ComposeAnimation(const TNGFileHandler& handler, TDynImageDataArray& images)
                                 .arg(height)
                                 .arg(limits::MaxPixelCount));
     TDynImageDataArray outputs;
-    auto releaseOutputs = [&outputs] { ImageArrayRelease(outputs); };
-    try {
-        ImageHolder saved;
-        ImageAllocate(width, height, images[0].Format, saved.data);
-        for (size_t i = first; i < images.size(); ++i) {
-            const TFrameControl& control = handler.Frames[i].FrameControl;
-            TImageData& output = outputs.emplace_back();
-            ImageAllocate(width, height, images[i].Format, output);
-            if (output.Format == ifIndex8)
-                std::memcpy(output.Palette, images[i].Palette, 256 * sizeof(Color32));
-            if (i > first) {
-                const TFrameControl& previous = handler.Frames[i - 1].FrameControl;
-                const TImageData& previousOutput = outputs[outputs.size() - 2];
-                switch (previous.DisposeOp) {
-                case 0: ImageCopyRect(previousOutput, 0, 0, width, height, output, 0, 0); break;
-                case 1: {
-                    ImageCopyRect(previousOutput, 0, 0, width, height, output, 0, 0);
-                    const uint8_t clear[16] = {};
-                    ImageFillRect(output, int32_t(std::min<uint32_t>(previous.XOffset, uint32_t(width))),
-                                  int32_t(std::min<uint32_t>(previous.YOffset, uint32_t(height))),
-                                  int32_t(std::min<uint32_t>(previous.Width, uint32_t(width))),
-                                  int32_t(std::min<uint32_t>(previous.Height, uint32_t(height))), clear);
-                    break;
-                }
-                case 2: ImageCopyRect(saved.data, 0, 0, width, height, output, 0, 0); break;
-                default: break;
-                }
-                // A frame disposed to the previous state gives back the
-                // picture as it found it: after the preceding frame's own
-                // disposal, so a hole that frame left stays a hole.
-                if (control.DisposeOp == 2 && previous.DisposeOp != 2)
-                    ImageCopyRect(output, 0, 0, width, height, saved.data, 0, 0);
+    ImageHolder saved;
+    ImageAllocate(width, height, images[0].Format, saved.data);
+    for (size_t i = first; i < images.size(); ++i) {
+        const TFrameControl& control = handler.Frames[i].FrameControl;
+        TImageData& output = outputs.emplace_back();
+        ImageAllocate(width, height, images[i].Format, output);
+        if (output.Format == ifIndex8)
+            std::memcpy(output.Palette, images[i].Palette, 256 * sizeof(Color32));
+        if (i > first) {
+            const TFrameControl& previous = handler.Frames[i - 1].FrameControl;
+            const TImageData& previousOutput = outputs[outputs.size() - 2];
+            switch (previous.DisposeOp) {
+            case 0: ImageCopyRect(previousOutput, 0, 0, width, height, output, 0, 0); break;
+            case 1: {
+                ImageCopyRect(previousOutput, 0, 0, width, height, output, 0, 0);
+                const uint8_t clear[16] = {};
+                ImageFillRect(output, int32_t(std::min<uint32_t>(previous.XOffset, uint32_t(width))),
+                              int32_t(std::min<uint32_t>(previous.YOffset, uint32_t(height))),
+                              int32_t(std::min<uint32_t>(previous.Width, uint32_t(width))),
+                              int32_t(std::min<uint32_t>(previous.Height, uint32_t(height))), clear);
+                break;
             }
-            const auto x = int32_t(std::min<uint32_t>(control.XOffset, uint32_t(width)));
-            const auto y = int32_t(std::min<uint32_t>(control.YOffset, uint32_t(height)));
-            TImageData& frameImage = images[i];
-            if (control.BlendOp == 0)
-                ImageCopyRect(frameImage, 0, 0, frameImage.Width, frameImage.Height, output, x, y);
-            else if (control.BlendOp == 1)
-                DrawOver(frameImage, output, x, y);
+            case 2: ImageCopyRect(saved.data, 0, 0, width, height, output, 0, 0); break;
+            default: break;
+            }
+            // A frame disposed to the previous state gives back the
+            // picture as it found it: after the preceding frame's own
+            // disposal, so a hole that frame left stays a hole.
+            if (control.DisposeOp == 2 && previous.DisposeOp != 2)
+                ImageCopyRect(output, 0, 0, width, height, saved.data, 0, 0);
         }
-    } catch (...) {
-        releaseOutputs();
-        throw;
+        const auto x = int32_t(std::min<uint32_t>(control.XOffset, uint32_t(width)));
+        const auto y = int32_t(std::min<uint32_t>(control.YOffset, uint32_t(height)));
+        TImageData& frameImage = images[i];
+        if (control.BlendOp == 0)
+            ImageCopyRect(frameImage, 0, 0, frameImage.Width, frameImage.Height, output, x, y);
+        else if (control.BlendOp == 1)
+            DrawOver(frameImage, output, x, y);
     }
-    ImageArrayRelease(images);
     images = std::move(outputs);
 }

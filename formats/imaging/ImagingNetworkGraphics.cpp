@@ -7,6 +7,7 @@
 #include "platform/core/Limits.h"
 #include "platform/core/Streams.h"
 
+#include <QScopeGuard>
 #include <algorithm>
 #include <cstring>
 
@@ -125,7 +126,7 @@ bool TPNGFileFormat::ReadImages(IOHandle handle, TDynImageDataArray& images, boo
     return true;
 }
 
-bool TPNGFileFormat::WriteImages(IOHandle handle, const TDynImageDataArray& images, int32_t)
+bool TPNGFileFormat::WriteImages(IOHandle handle, TImageSpan images, int32_t)
 {
     TNGFileHandler saver;
     const int32_t count = FLastIndex - FFirstIndex + 1;
@@ -206,7 +207,7 @@ bool TMNGFileFormat::ReadImages(IOHandle handle, TDynImageDataArray& images, boo
     return true;
 }
 
-bool TMNGFileFormat::WriteImages(IOHandle handle, const TDynImageDataArray& images, int32_t)
+bool TMNGFileFormat::WriteImages(IOHandle handle, TImageSpan images, int32_t)
 {
     TNGFileHandler saver;
     saver.FileKind = ngMNG;
@@ -253,7 +254,7 @@ bool TJNGFileFormat::ReadImages(IOHandle handle, TDynImageDataArray& images, boo
     return true;
 }
 
-bool TJNGFileFormat::WriteImages(IOHandle handle, const TDynImageDataArray& images, int32_t index)
+bool TJNGFileFormat::WriteImages(IOHandle handle, TImageSpan images, int32_t index)
 {
     TSaveableImage saveable;
     if (!MakeSaveable(images[size_t(index)], saveable))
@@ -275,29 +276,14 @@ bool TCustomIOJpegFileFormat::ReadFromStream(TStream& stream, TDynImageDataArray
 {
     stream.Seek(0, soBeginning);
     IOHandle handle = io_.OpenRead(&stream);
-    bool result = false;
-    try {
-        result = ReadImages(handle, images, true);
-    } catch (...) {
-        ImageArrayRelease(images);
-        io_.Close(handle);
-        throw;
-    }
-    io_.Close(handle);
-    return result;
+    auto close = qScopeGuard([this, handle] { io_.Close(handle); });
+    return ReadImages(handle, images, true);
 }
 
 bool TCustomIOJpegFileFormat::WriteToStream(TStream& stream, const TImageData& image)
 {
-    const TDynImageDataArray images{image};
+    const TImageSpan images(&image, 1);
     IOHandle handle = io_.OpenWrite(&stream);
-    bool result = false;
-    try {
-        result = WriteImages(handle, images, 0);
-    } catch (...) {
-        io_.Close(handle);
-        throw;
-    }
-    io_.Close(handle);
-    return result;
+    auto close = qScopeGuard([this, handle] { io_.Close(handle); });
+    return WriteImages(handle, images, 0);
 }

@@ -45,7 +45,7 @@ public:
 
 protected:
     bool ReadImages(IOHandle handle, TDynImageDataArray& images, bool onlyFirstLevel) override;
-    bool WriteImages(IOHandle handle, const TDynImageDataArray& images, int32_t index) override;
+    bool WriteImages(IOHandle handle, TImageSpan images, int32_t index) override;
 };
 
 class TMNGFileFormat : public TNetworkGraphicsFileFormat {
@@ -61,7 +61,7 @@ public:
 
 protected:
     bool ReadImages(IOHandle handle, TDynImageDataArray& images, bool onlyFirstLevel) override;
-    bool WriteImages(IOHandle handle, const TDynImageDataArray& images, int32_t index) override;
+    bool WriteImages(IOHandle handle, TImageSpan images, int32_t index) override;
 };
 
 class TJNGFileFormat : public TNetworkGraphicsFileFormat {
@@ -76,7 +76,7 @@ public:
 
 protected:
     bool ReadImages(IOHandle handle, TDynImageDataArray& images, bool onlyFirstLevel) override;
-    bool WriteImages(IOHandle handle, const TDynImageDataArray& images, int32_t index) override;
+    bool WriteImages(IOHandle handle, TImageSpan images, int32_t index) override;
 };
 
 // The JPEG format over a stream of its own: reads and writes the JPEG data

@@ -481,7 +481,7 @@ bool TPortableMapFileFormat::ReadImages(IOHandle handle, TDynImageDataArray& ima
     return true;
 }
 
-bool TPortableMapFileFormat::WriteImages(IOHandle handle, const TDynImageDataArray& images, int32_t index)
+bool TPortableMapFileFormat::WriteImages(IOHandle handle, TImageSpan images, int32_t index)
 {
     TSaveableImage saveable;
     if (!MakeSaveable(images[size_t(index)], saveable))

@@ -39,7 +39,7 @@ protected:
     TPortableMapFileFormat(const QString& name, const QString& mask, char plainMagic, char rawMagic,
                            std::initializer_list<DataFormat> supported);
     bool ReadImages(IOHandle handle, TDynImageDataArray& images, bool onlyFirstLevel) override;
-    bool WriteImages(IOHandle handle, const TDynImageDataArray& images, int32_t index) override;
+    bool WriteImages(IOHandle handle, TImageSpan images, int32_t index) override;
     // The class's part of the map information before the shared writer runs.
     virtual void SetUpSave(TPortableMapInfo& info, const FormatInfo& format) = 0;
 

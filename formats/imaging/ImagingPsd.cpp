@@ -437,7 +437,7 @@ std::vector<uint8_t> LayerSection(const TImageData& image, const FormatInfo& inf
 
 }  // namespace
 
-bool TPSDFileFormat::WriteImages(IOHandle handle, const TDynImageDataArray& images, int32_t index)
+bool TPSDFileFormat::WriteImages(IOHandle handle, TImageSpan images, int32_t index)
 {
     TSaveableImage saveable;
     if (!MakeSaveable(images[size_t(index)], saveable))

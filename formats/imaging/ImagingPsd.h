@@ -20,7 +20,7 @@ public:
 
 protected:
     bool ReadImages(IOHandle handle, TDynImageDataArray& images, bool onlyFirstLevel) override;
-    bool WriteImages(IOHandle handle, const TDynImageDataArray& images, int32_t index) override;
+    bool WriteImages(IOHandle handle, TImageSpan images, int32_t index) override;
 };
 
 // PackBits of one row. Decoding fills at most destSize bytes from at most

@@ -113,7 +113,7 @@ bool TImageFileFormat::ReadImages(IOHandle, TDynImageDataArray&, bool)
     throw EImagingError(QStringLiteral("Image Format \"%1\" does not support loading images.").arg(FName));
 }
 
-bool TImageFileFormat::WriteImages(IOHandle, const TDynImageDataArray&, int32_t)
+bool TImageFileFormat::WriteImages(IOHandle, TImageSpan, int32_t)
 {
     throw EImagingError(QStringLiteral("Image Format \"%1\" does not support saving images.").arg(FName));
 }
@@ -161,14 +161,14 @@ bool TImageFileFormat::MatchesFileName(const QString& fileName) const
 
 bool TImageFileFormat::BeginLoad(IOHandle handle, TDynImageDataArray& images, bool)
 {
-    ImageArrayRelease(images);
+    images.clear();
     return handle != nullptr;
 }
 
 bool TImageFileFormat::FinishLoad(TDynImageDataArray& images, bool loadResult)
 {
     if (!loadResult) {
-        ImageArrayRelease(images);
+        images.clear();
         return false;
     }
     if (!ImageArrayIsValid(images))
@@ -179,7 +179,7 @@ bool TImageFileFormat::FinishLoad(TDynImageDataArray& images, bool loadResult)
     return true;
 }
 
-bool TImageFileFormat::BeginSave(IOHandle, const TDynImageDataArray& images, int32_t& index)
+bool TImageFileFormat::BeginSave(IOHandle, TImageSpan images, int32_t& index)
 {
     ValidateOptions();
     if (!FCanSave || images.empty())
@@ -252,7 +252,7 @@ bool TImageFileFormat::LoadImagesFromFile(const QString& fileName, TDynImageData
     IOSelectFile();
     HandleCloser closer;
     // Whatever the failure, the images read so far go.
-    auto release = qScopeGuard([&images] { ImageArrayRelease(images); });
+    auto release = qScopeGuard([&images] { images.clear(); });
     try {
         QString name = fileName;
         closer.handle = CurrentIO.OpenRead(&name);
@@ -277,7 +277,7 @@ bool TImageFileFormat::LoadImagesFromStream(TStream& stream, TDynImageDataArray&
     if (!FCanLoad)
         return false;
     IOSelectStream();
-    auto release = qScopeGuard([&images] { ImageArrayRelease(images); });
+    auto release = qScopeGuard([&images] { images.clear(); });
     try {
         IOHandle handle = CurrentIO.OpenRead(&stream);
         if (!IsOwnContent(handle))
@@ -295,7 +295,7 @@ bool TImageFileFormat::LoadImagesFromStream(TStream& stream, TDynImageDataArray&
     }
 }
 
-bool TImageFileFormat::SaveImagesToStream(TStream& stream, const TDynImageDataArray& images, bool onlyFirstLevel)
+bool TImageFileFormat::SaveImagesToStream(TStream& stream, TImageSpan images, bool onlyFirstLevel)
 {
     const int64_t position = stream.Position();
     if (!FCanSave || !ImageArrayIsValid(images))
@@ -387,9 +387,7 @@ bool TakeFirst(TDynImageDataArray& images, bool result, TImageData& image)
 {
     if (!result || images.empty())
         return false;
-    image = images[0];
-    images.erase(images.begin());
-    ImageArrayRelease(images);
+    image = images.Take(0);
     return true;
 }
 }  // namespace
@@ -423,7 +421,7 @@ bool ImageSaveToStream(const QString& extension, TStream& stream, const TImageDa
     TImageFileFormat* format = FormatRegistryFindByExt(extension);
     if (!format)
         return false;
-    const TDynImageDataArray images{image};
+    const TImageSpan images(&image, 1);
     return format->SaveImagesToStream(stream, images, true);
 }
 

@@ -40,11 +40,11 @@ public:
     bool MatchesFileName(const QString& fileName) const;
     bool LoadImagesFromFile(const QString& fileName, TDynImageDataArray& images, bool onlyFirstLevel);
     bool LoadImagesFromStream(TStream& stream, TDynImageDataArray& images, bool onlyFirstLevel);
-    bool SaveImagesToStream(TStream& stream, const TDynImageDataArray& images, bool onlyFirstLevel);
+    bool SaveImagesToStream(TStream& stream, TImageSpan images, bool onlyFirstLevel);
 
 protected:
     virtual bool ReadImages(IOHandle handle, TDynImageDataArray& images, bool onlyFirstLevel);
-    virtual bool WriteImages(IOHandle handle, const TDynImageDataArray& images, int32_t index);
+    virtual bool WriteImages(IOHandle handle, TImageSpan images, int32_t index);
     virtual void MakeSupported(TImageData& image, const FormatInfo& info) {}
 
     void SetMasks(const QString& masks);
@@ -57,7 +57,7 @@ protected:
 
     bool BeginLoad(IOHandle handle, TDynImageDataArray& images, bool onlyFirstLevel);
     bool FinishLoad(TDynImageDataArray& images, bool loadResult);
-    bool BeginSave(IOHandle handle, const TDynImageDataArray& images, int32_t& index);
+    bool BeginSave(IOHandle handle, TImageSpan images, int32_t& index);
     static const FormatInfo& FormatInfoOf(DataFormat format);
 
     // The image a writer writes: the image itself when its format is supported,

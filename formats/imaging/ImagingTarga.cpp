@@ -285,7 +285,7 @@ void EncodeRow(const uint8_t* row, int32_t width, int32_t bpp, std::vector<uint8
 
 }  // namespace
 
-bool TTargaFileFormat::WriteImages(IOHandle handle, const TDynImageDataArray& images, int32_t index)
+bool TTargaFileFormat::WriteImages(IOHandle handle, TImageSpan images, int32_t index)
 {
     TSaveableImage saveable;
     if (!MakeSaveable(images[size_t(index)], saveable))

@@ -453,7 +453,7 @@ void WriteDirectory(TIFF* tif, TiffClient& client, const TImageData& image, int3
 
 }  // namespace
 
-bool TTiffFileFormat::WriteImages(IOHandle handle, const TDynImageDataArray& images, int32_t)
+bool TTiffFileFormat::WriteImages(IOHandle handle, TImageSpan images, int32_t)
 {
     ValidateOptions();
     TiffClient client{CurrentIO, handle, {}, true};

@@ -5,6 +5,8 @@
 #include "platform/core/SysUtils.h"
 
 #include <cstdint>
+#include <span>
+#include <utility>
 #include <vector>
 
 // Data-format ids. 0 is unknown; 1 (ifDefault) always means ifA8R8G8B8.
@@ -78,7 +80,45 @@ struct TImageData {
     Color32* Palette = nullptr;
 };
 
-using TDynImageDataArray = std::vector<TImageData>;
+// A list of images that owns them: each image is released when the list is
+// cleared or goes. Writers take a span, so that they read images that other
+// owners keep.
+class TDynImageDataArray {
+public:
+    TDynImageDataArray() = default;
+    explicit TDynImageDataArray(size_t count) : items_(count) {}
+    ~TDynImageDataArray() { clear(); }
+    TDynImageDataArray(const TDynImageDataArray&) = delete;
+    TDynImageDataArray& operator=(const TDynImageDataArray&) = delete;
+    TDynImageDataArray(TDynImageDataArray&& other) noexcept : items_(std::exchange(other.items_, {})) {}
+    TDynImageDataArray& operator=(TDynImageDataArray&& other) noexcept;
+
+    size_t size() const { return items_.size(); }
+    bool empty() const { return items_.empty(); }
+    TImageData& operator[](size_t index) { return items_[index]; }
+    const TImageData& operator[](size_t index) const { return items_[index]; }
+    auto begin() { return items_.begin(); }
+    auto end() { return items_.end(); }
+    auto begin() const { return items_.begin(); }
+    auto end() const { return items_.end(); }
+    TImageData* data() { return items_.data(); }
+    const TImageData* data() const { return items_.data(); }
+
+    // A new empty image at the end, or the images up to count (new ones empty).
+    TImageData& emplace_back() { return items_.emplace_back(); }
+    void resize(size_t count);
+    // Takes over image: the list releases it from now on.
+    void push_back(const TImageData& image) { items_.push_back(image); }
+    // Hands one image over to the caller and drops it from the list.
+    TImageData Take(size_t index);
+    // Releases every image.
+    void clear();
+
+private:
+    std::vector<TImageData> items_;
+};
+
+using TImageSpan = std::span<const TImageData>;
 
 // Channel layout of the packed-pixel (bit-field) formats.
 struct BitFieldLayout {

@@ -256,7 +256,7 @@ bool TXPMFileFormat::ReadImages(IOHandle handle, TDynImageDataArray& images, boo
     return true;
 }
 
-bool TXPMFileFormat::WriteImages(IOHandle handle, const TDynImageDataArray& images, int32_t index)
+bool TXPMFileFormat::WriteImages(IOHandle handle, TImageSpan images, int32_t index)
 {
     TSaveableImage saveable;
     if (!MakeSaveable(images[size_t(index)], saveable))

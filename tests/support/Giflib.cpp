@@ -43,6 +43,16 @@ void Check(int result, const char* what)
         throw std::runtime_error(what);
 }
 
+// The encoder keeps a copy of a frame's local colour map and loses it when the
+// next frame has none or the file is closed: it goes once the frame is written.
+void DropLocalMap(GifFileType* gif)
+{
+    if (gif->Image.ColorMap) {
+        GifFreeMapObject(gif->Image.ColorMap);
+        gif->Image.ColorMap = nullptr;
+    }
+}
+
 }  // namespace
 
 QByteArray EncodeWithGiflib(const GifSpec& spec)
@@ -72,6 +82,7 @@ QByteArray EncodeWithGiflib(const GifSpec& spec)
                    static_cast<GifByteType>(std::max(frame.transparentIndex, 0))};
             Check(EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, control), "control");
         }
+        DropLocalMap(gif);
         ColorMapObject* local = MakeMap(frame.localColors);
         Check(EGifPutImageDesc(gif, frame.left, frame.top, frame.width, frame.height, frame.interlaced, local),
               "descriptor");
@@ -84,6 +95,7 @@ QByteArray EncodeWithGiflib(const GifSpec& spec)
             Check(EGifPutLine(gif, line.data(), frame.width), "line");
         }
     }
+    DropLocalMap(gif);
     Check(EGifCloseFile(gif, &error), "close");
     return out;
 }

@@ -21,7 +21,6 @@ int LoadOneFormat(const uint8_t* data, size_t size)
             for (TImageData& image : images)
                 ImageConvert(image, ifA8R8G8B8);
     } catch (const Exception&) {}
-    ImageArrayRelease(images);
     return 0;
 }
 
@@ -47,6 +46,5 @@ inline int FuzzReadAndWrite(TImageFileFormat* format, const uint8_t* data, size_
                 FormatRegistryFindByExt(QString::fromLatin1(extension))->SaveImagesToStream(out, images, false);
             }
     } catch (const Exception&) {}
-    ImageArrayRelease(images);
     return 0;
 }

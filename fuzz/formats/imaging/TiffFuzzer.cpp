@@ -24,6 +24,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             for (TImageData& image : images)
                 ImageConvert(image, ifA8R8G8B8);
     } catch (const Exception&) {}
-    ImageArrayRelease(images);
     return 0;
 }

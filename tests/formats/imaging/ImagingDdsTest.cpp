@@ -46,15 +46,10 @@ QByteArray DdsHeader(const DdsLayout& l)
 }
 
 // Every image of a DDS file (not just the first).
-struct AllImages {
-    TDynImageDataArray images;
-    ~AllImages() { ImageArrayRelease(images); }
-};
-
-bool LoadAll(const QByteArray& bytes, AllImages& all)
+bool LoadAll(const QByteArray& bytes, TDynImageDataArray& images)
 {
     TMemoryStream stream(bytes);
-    return FormatRegistryFindByClass<TDDSFileFormat>()->LoadImagesFromStream(stream, all.images, false);
+    return FormatRegistryFindByClass<TDDSFileFormat>()->LoadImagesFromStream(stream, images, false);
 }
 
 // Compares with an RGBA decode, each channel within the tolerance.
@@ -103,14 +98,14 @@ TEST(ImagingDds, MatchesPillow)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
         Shell(folder, QString::fromLatin1(c.command));
-        AllImages all;
+        TDynImageDataArray all;
         ASSERT_TRUE(LoadAll(folder.read(QStringLiteral("t.dds")), all));
-        ASSERT_EQ(int(all.images.size()), c.levels);
+        ASSERT_EQ(int(all.size()), c.levels);
         EXPECT_EQ(OptionGet(TDDSFileFormat::LoadedMipMapCountOption), c.levels);
-        EXPECT_EQ(all.images[0].Format, c.format);
+        EXPECT_EQ(all[0].Format, c.format);
         for (int i = 0; i < c.levels; ++i) {
             // Block images keep whole blocks: 16 x 8, 8 x 4, then 4 x 4.
-            EXPECT_EQ(all.images[size_t(i)].Width, c.format == ifA8R8G8B8 ? 16 >> i : std::max(16 >> i, 4)) << i;
+            EXPECT_EQ(all[size_t(i)].Width, c.format == ifA8R8G8B8 ? 16 >> i : std::max(16 >> i, 4)) << i;
         }
         Image first;
         ASSERT_TRUE(LoadFile(folder, QStringLiteral("t.dds"), first.d));
@@ -185,33 +180,31 @@ TEST(ImagingDds, MipMapLevelsAreWrittenAtTheirSizes)
     EXPECT_EQ(GetLE32(p + 8), 0xA1007u);
     EXPECT_EQ(GetLE32(p + 28), 5u);
     EXPECT_EQ(GetLE32(p + 108), 0x401008u);
-    AllImages all;
+    TDynImageDataArray all;
     ASSERT_TRUE(LoadAll(bytes, all));
-    ASSERT_EQ(all.images.size(), 5u);
+    ASSERT_EQ(all.size(), 5u);
     for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(Bytes(all.images[size_t(i)]), Bytes(levels[size_t(i)])) << i;
+        EXPECT_EQ(Bytes(all[size_t(i)]), Bytes(levels[size_t(i)])) << i;
 
     // A level of another format is converted at its place.
     ImageConvert(levels[3], ifR8G8B8);
     TMemoryStream converted;
     ASSERT_TRUE(dds->SaveImagesToStream(converted, levels, false));
-    AllImages back;
+    TDynImageDataArray back;
     ASSERT_TRUE(LoadAll(converted.Bytes(), back));
-    EXPECT_EQ(back.images[3].Format, ifA8R8G8B8);
-    EXPECT_EQ(ImageGetPixel32(back.images[3], 1, 1).Color, 0xFF1F1F1Fu);
+    EXPECT_EQ(back[3].Format, ifA8R8G8B8);
+    EXPECT_EQ(ImageGetPixel32(back[3], 1, 1).Color, 0xFF1F1F1Fu);
 
     // A level of another size is resized to its place: a uniform 5 x 5 level becomes 16 x 16 of its colour.
-    ImageRelease(levels[2]);
     ImageAllocate(5, 5, ifA8R8G8B8, levels[2]);
     std::memset(levels[2].Bits, 0x55, size_t(levels[2].Size));
     TMemoryStream resized;
     ASSERT_TRUE(dds->SaveImagesToStream(resized, levels, false));
-    AllImages chainBack;
+    TDynImageDataArray chainBack;
     ASSERT_TRUE(LoadAll(resized.Bytes(), chainBack));
-    ASSERT_EQ(chainBack.images.size(), 5u);
-    EXPECT_EQ(chainBack.images[2].Width, 16);
-    EXPECT_EQ(Bytes(chainBack.images[2]), QByteArray(16 * 16 * 4, '\x55'));
-    ImageArrayRelease(levels);
+    ASSERT_EQ(chainBack.size(), 5u);
+    EXPECT_EQ(chainBack[2].Width, 16);
+    EXPECT_EQ(Bytes(chainBack[2]), QByteArray(16 * 16 * 4, '\x55'));
 
     // Both cube map and volume asked: the cube map stays.
     OptionSet(TDDSFileFormat::SaveCubeMapOption, -1);
@@ -232,12 +225,12 @@ TEST(ImagingDds, CubeMapsVolumesAndPitches)
     QByteArray cubeData;
     for (int face = 0; face < 6; ++face)
         cubeData += QByteArray(16, char(face + 1));
-    AllImages faces;
+    TDynImageDataArray faces;
     ASSERT_TRUE(LoadAll(DdsHeader(cube) + cubeData, faces));
-    ASSERT_EQ(faces.images.size(), 6u);
+    ASSERT_EQ(faces.size(), 6u);
     EXPECT_EQ(OptionGet(TDDSFileFormat::LoadedDepthOption), 6);
     EXPECT_EQ(OptionGet(TDDSFileFormat::LoadedCubeMapOption), -1);
-    EXPECT_EQ(faces.images[5].Bits[0], 6);
+    EXPECT_EQ(faces[5].Bits[0], 6);
 
     // A volume of depth 4 with 3 levels: 4 + 2 + 1 slices of 4 x 4, 2 x 2, 1 x 1.
     DdsLayout volume;
@@ -245,25 +238,25 @@ TEST(ImagingDds, CubeMapsVolumesAndPitches)
     volume.depth = 4;
     volume.mipMaps = 3;
     volume.caps2 = 0x200000;
-    AllImages slices;
+    TDynImageDataArray slices;
     ASSERT_TRUE(LoadAll(DdsHeader(volume) + QByteArray(4 * 64 + 2 * 16 + 4, 7), slices));
-    ASSERT_EQ(slices.images.size(), 7u);
-    EXPECT_EQ(slices.images[4].Width, 2);
-    EXPECT_EQ(slices.images[6].Width, 1);
+    ASSERT_EQ(slices.size(), 7u);
+    EXPECT_EQ(slices[4].Width, 2);
+    EXPECT_EQ(slices[6].Width, 1);
     EXPECT_EQ(OptionGet(TDDSFileFormat::LoadedVolumeOption), -1);
     // A depth beyond the data is bounded by the slices present.
     volume.depth = 1000000;
     volume.mipMaps = 0;
-    AllImages few;
+    TDynImageDataArray few;
     ASSERT_TRUE(LoadAll(DdsHeader(volume) + QByteArray(3 * 64, 7), few));
-    EXPECT_EQ(few.images.size(), 3u);
+    EXPECT_EQ(few.size(), 3u);
     // A mip count beyond the picture's own chain is bounded by it.
     DdsLayout mips;
     mips.flags |= 0x20000;
     mips.mipMaps = 40;
-    AllImages chain;
+    TDynImageDataArray chain;
     ASSERT_TRUE(LoadAll(DdsHeader(mips) + QByteArray(64 + 16 + 4, 1), chain));
-    EXPECT_EQ(chain.images.size(), 3u);
+    EXPECT_EQ(chain.size(), 3u);
 
     // 32-bit RGB with blue in the third byte: red and blue are exchanged into place.
     DdsLayout swapped;

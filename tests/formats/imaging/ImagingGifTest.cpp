@@ -67,7 +67,7 @@ TEST_F(ImagingGif, FramesComposeAsPillowShowsThem)
         square[4] = 0;  // transparent centre
         spec.frames.push_back(Frame(2, 1, 3, 3, square, 0));
         Write("two.gif", EncodeWithGiflib(spec));
-        Images frames;
+        TDynImageDataArray frames;
         LoadAll<TGIFFileFormat>(Native("two.gif"), frames);
         ASSERT_EQ(frames.size(), 2u);
         const std::vector<QByteArray> pillow = PillowFrames(Native("two.gif"));
@@ -150,7 +150,7 @@ TEST_F(ImagingGif, CorruptCodesDropTheFrame)
     two.chop(1);
     two += QByteArray::fromHex("2c000000000200010000") + QByteArray::fromHex("02013c00") + ";";
     Write("two.gif", two);
-    Images frames;
+    TDynImageDataArray frames;
     LoadAll<TGIFFileFormat>(Native("two.gif"), frames);
     ASSERT_EQ(frames.size(), 1u);
     EXPECT_EQ(ImageGetPixel32(frames[0], 1, 0).Color, 0xFF0AFA0Au);
@@ -190,7 +190,7 @@ TEST_F(ImagingGif, WrittenFramesPlayInPillowAndDecodeInGiftopnm)
     Write("noise.ppm", RunTool(QStringLiteral("giftopnm"), {Native("noise.gif")}));
     ExpectMatchesOracle(expected.d, PillowRgba(Native("noise.ppm")));
     // And the library reads its own file back as written.
-    Images back;
+    TDynImageDataArray back;
     LoadAll<TGIFFileFormat>(Native("noise.gif"), back);
     ASSERT_EQ(back.size(), 1u);
     ExpectMatchesOracle(back[0], pillow);
@@ -211,7 +211,7 @@ TEST_F(ImagingGif, FirstImageAloneStillTakesTheScreenLaterFramesGrow)
     ASSERT_EQ(first.d.Width, 8);
     EXPECT_EQ(ImageGetPixel32(first.d, 1, 1).Color, 0xFFFA0A0Au);
     EXPECT_EQ(ImageGetPixel32(first.d, 6, 1).Color, 0xFFFFFFFFu);
-    Images all;
+    TDynImageDataArray all;
     LoadAll<TGIFFileFormat>(Native("wide.psd"), all);
     ASSERT_EQ(all.size(), 2u);
     EXPECT_EQ(ImageGetPixel32(all[1], 1, 1).Color, 0xFFFA0A0Au);

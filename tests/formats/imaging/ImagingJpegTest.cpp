@@ -229,7 +229,6 @@ TEST_F(ImagingJpeg, StreamStandsRightAfterTheJpegData)
     TDynImageDataArray images;
     ASSERT_TRUE(FormatRegistryFindByClass<TJpegFileFormat>()->LoadImagesFromStream(stream, images, true));
     EXPECT_EQ(stream.Position(), jpeg.size());
-    ImageArrayRelease(images);
 }
 
 TEST_F(ImagingJpeg, WrittenFilesReadBackInDjpeg)

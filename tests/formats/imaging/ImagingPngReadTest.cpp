@@ -44,7 +44,8 @@ class ImagingPngRead : public ImagingFolderTest {
 protected:
     // The frames composed from the file loaded, each as apngdis shows the
     // animated PNG it was made from.
-    void ExpectComposedAsApngdis(const QString& animation, const QString& loaded, size_t frames, Images& composed)
+    void ExpectComposedAsApngdis(const QString& animation, const QString& loaded, size_t frames,
+                                 TDynImageDataArray& composed)
     {
         RunIn(dir_.path(), QStringLiteral("apngdis"), {animation, QStringLiteral("shown")});
         LoadAll<TPNGFileFormat>(Native(loaded), composed);
@@ -146,7 +147,7 @@ a.save('f1.png'); b.save('f2.png'); c.save('f3.png')
     ASSERT_TRUE(backgroundDispose) << "apngasm chose no background dispose";
     Write("anim.bmp", anim);
 
-    Images composed;
+    TDynImageDataArray composed;
     ExpectComposedAsApngdis(QStringLiteral("anim.png"), QStringLiteral("anim.bmp"), 3, composed);
     ASSERT_EQ(composed.size(), 3u);
     EXPECT_EQ(ImageGetPixel32(composed[2], 5, 5).A, 0);
@@ -154,7 +155,7 @@ a.save('f1.png'); b.save('f2.png'); c.save('f3.png')
     // Without composition every frame comes as stored.
     OptionsPush();
     OptionSet(TPNGFileFormat::LoadAnimatedOption, 0);
-    Images stored;
+    TDynImageDataArray stored;
     LoadAll<TPNGFileFormat>(Native("anim.bmp"), stored);
     OptionsPop();
     ASSERT_EQ(stored.size(), 3u);
@@ -189,7 +190,7 @@ for i, (w, h, x, y, rgba, dispose) in enumerate(frames):
 out += chunk(b'IEND', b'')
 open('anim.png', 'wb').write(out)
 )"));
-    Images composed;
+    TDynImageDataArray composed;
     ExpectComposedAsApngdis(QStringLiteral("anim.png"), QStringLiteral("anim.png"), 4, composed);
     ASSERT_EQ(composed.size(), 4u);
     EXPECT_EQ(ImageGetPixel32(composed[3], 3, 3).A, 0);
@@ -208,7 +209,7 @@ b = Image.new('RGBA', (8, 6), (0, 0, 0, 0)); b.paste((9, 9, 200, 255), (5, 2, 8,
           {QStringLiteral("anim.png"), QStringLiteral("f1.png"), QStringLiteral("1"), QStringLiteral("4"),
            QStringLiteral("-z0"), QStringLiteral("-kc"), QStringLiteral("-f")});
     const std::vector<QByteArray> pillow = PillowFrames(Native("anim.png"));
-    Images composed;
+    TDynImageDataArray composed;
     LoadAll<TPNGFileFormat>(Native("anim.png"), composed);
     // Pillow also shows the default image first: the animation is what follows.
     ASSERT_EQ(pillow.size(), 3u);
@@ -218,7 +219,7 @@ b = Image.new('RGBA', (8, 6), (0, 0, 0, 0)); b.paste((9, 9, 200, 255), (5, 2, 8,
 
     OptionsPush();
     OptionSet(TPNGFileFormat::LoadAnimatedOption, 0);
-    Images stored;
+    TDynImageDataArray stored;
     LoadAll<TPNGFileFormat>(Native("anim.png"), stored);
     OptionsPop();
     ASSERT_EQ(stored.size(), 3u);
@@ -282,7 +283,7 @@ mng = (b'\x8aMNG\r\n\x1a\n' + chunk(b'MHDR', struct.pack('>7I', 13, 9, 0, 0, 4, 
        b''.join(chunks('grey2.png')) + b''.join(jng) + b''.join(palette) + chunk(b'MEND', b''))
 open('four.mng', 'wb').write(mng)
 )"));
-    Images images;
+    TDynImageDataArray images;
     LoadAll<TMNGFileFormat>(Native("four.mng"), images);
     ASSERT_EQ(images.size(), 4u);
     ASSERT_EQ(images[0].Format, ifIndex8);

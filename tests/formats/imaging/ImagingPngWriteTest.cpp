@@ -167,7 +167,7 @@ TEST_F(ImagingNgWrite, TwoImagesMakeAnAnimationPillowPlays)
 
     const std::vector<QByteArray> pillow = PillowFrames(Native("anim.png"));
     ASSERT_EQ(pillow.size(), 2u);
-    Images frames;
+    TDynImageDataArray frames;
     LoadAll<TPNGFileFormat>(Native("anim.png"), frames);
     ASSERT_EQ(frames.size(), 2u);
     ExpectMatchesOracle(frames[0], pillow[0]);
@@ -191,7 +191,7 @@ TEST_F(ImagingNgWrite, ThreeImagesMakeAnMngReadBackAsTheyWere)
     const uint32_t expected[7] = {7, 6, 0, 0, 3, 0, 473};
     for (int i = 0; i < 7; ++i)
         EXPECT_EQ(header.BE32(4 * i), expected[i]) << i;
-    Images read;
+    TDynImageDataArray read;
     LoadAll<TMNGFileFormat>(Native("three.mng"), read);
     ASSERT_EQ(read.size(), 3u);
     ExpectSameImage(read[0], rgb.d);

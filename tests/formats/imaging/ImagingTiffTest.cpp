@@ -121,7 +121,6 @@ TEST(ImagingTiff, EveryDirectoryIsAnImage)
     // Page 3 is page 1 upside down.
     ImageFlipVertical(images[2]);
     ExpectSameImage(images[2], images[0]);
-    ImageArrayRelease(images);
 }
 
 TEST(ImagingTiff, DamagedFilesRaise)
@@ -241,7 +240,6 @@ TEST(ImagingTiff, SeveralImagesBecomePages)
     FillPattern(images[1]);
     TMemoryStream stream;
     const bool saved = Tiff().SaveImagesToStream(stream, images, false);
-    ImageArrayRelease(images);
     ASSERT_TRUE(saved);
     TDynImageDataArray back;
     LoadAll(stream.Bytes(), back);
@@ -249,7 +247,6 @@ TEST(ImagingTiff, SeveralImagesBecomePages)
     EXPECT_EQ(back[0].Format, ifR8G8B8);
     EXPECT_EQ(back[1].Width, 3);
     EXPECT_EQ(back[1].Format, ifGray8);
-    ImageArrayRelease(back);
     QTemporaryDir dir;
     WriteTemp(dir.path(), QStringLiteral("p.tif"), stream.Bytes());
     EXPECT_EQ(RunTool(QStringLiteral("tiffinfo"), {dir.filePath(QStringLiteral("p.tif"))}).count("TIFF Directory at"),

@@ -62,25 +62,17 @@ inline QStringList ChunkTypes(const QByteArray& file)
     return types;
 }
 
-// Every image of a file through the format of the given class, released at
-// the end of the scope.
-struct Images {
-    TDynImageDataArray list;
-    ~Images() { ImageArrayRelease(list); }
-    TImageData& operator[](size_t i) { return list[i]; }
-    size_t size() const { return list.size(); }
-};
-
+// Every image of a file through the format of the given class.
 template <class Format>
-void LoadAll(const QString& nativePath, Images& images)
+void LoadAll(const QString& nativePath, TDynImageDataArray& images)
 {
     Format* format = FormatRegistryFindByClass<Format>();
     ASSERT_NE(format, nullptr);
-    ASSERT_TRUE(format->LoadImagesFromFile(ToDrivePath(nativePath), images.list, false));
+    ASSERT_TRUE(format->LoadImagesFromFile(ToDrivePath(nativePath), images, false));
 }
 
-// Saves images through the format registered for the extension.
-inline QByteArray SaveAll(const QString& extension, const TDynImageDataArray& images)
+// Saves images, which stay with their owners, through the format registered for the extension.
+inline QByteArray SaveAll(const QString& extension, std::initializer_list<TImageData> images)
 {
     TMemoryStream stream;
     EXPECT_TRUE(FormatRegistryFindByExt(extension)->SaveImagesToStream(stream, images, false));
