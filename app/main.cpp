@@ -1,6 +1,8 @@
 // Pixvale's entry routine: the application object and its title, the splash
 // window fading in while every window of the program is created once in its
 // fixed order, then the message loop.
+#include "acquire/window/AcquireCommands.h"
+#include "acquire/window/PasteClipboardForm.h"
 #include "editing/AddCanvasForm.h"
 #include "editing/ConvertForm.h"
 #include "editing/CropForm.h"
@@ -136,7 +138,7 @@ int main(int argc, char** argv)
         {[&] { windows.Create<TConvertForm>(); }, 0},                  // 30 TConvertForm
         {nullptr, 0},                                                  // 31 TPrintImageForm
         {[&] { windows.Create<TPreparationForm>(); }, 0},              // 32 TPreparationForm
-        {nullptr, 0},                                                  // 33 TPasteClipboardForm
+        {[&] { windows.Create<TPasteClipboardForm>(); }, 0},           // 33 TPasteClipboardForm
         {[&] { windows.Create<TGistogrammForm>(); }, 0},               // 34 TGistogrammForm
         {[&] { windows.Create<TRedEyeForm>(); }, 0},                   // 35 TRedEyeForm
         {[&] { windows.Create<TAddCanvasForm>(); }, 0},                // 36 TAddCanvasForm
@@ -152,6 +154,7 @@ int main(int argc, char** argv)
             Win::SetWindowOpacity(splash, step.splashOpacity);
     }
 
+    AttachAcquireCommands(*mainWindow);
     mainWindow->IsMainForm = true;
     mainWindow->show();
     mainWindow->activateWindow();

@@ -1,0 +1,86 @@
+#include "acquire/window/AcquireCommands.h"
+
+#include "acquire/window/PasteClipboardForm.h"
+#include "editing/BatchRoad.h"
+#include "main/Controls.h"
+#include "main/Unit1.h"
+#include "main/newpicture/NewPicture.h"
+#include "platform/core/SysUtils.h"
+#include "platform/forms/Dialogs.h"
+#include "platform/graphics/Bitmap.h"
+#include "platform/graphics/Picture.h"
+#include "platform/win/Clipboard.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <memory>
+
+namespace {
+
+const QString NotImage = QStringLiteral("     Not Image in Clipboard!     ");
+
+QString SizeText(int width, int height) { return QStringLiteral("Image Size: W= %1, H= %2").arg(width).arg(height); }
+
+// Empties a dialog's picture however the command ends.
+class PictureEmptied {
+public:
+    explicit PictureEmptied(TImage& image) : image_(image) {}
+    ~PictureEmptied() { image_.ClearPicture(); }
+    PictureEmptied(const PictureEmptied&) = delete;
+    PictureEmptied& operator=(const PictureEmptied&) = delete;
+
+private:
+    TImage& image_;
+};
+
+}  // namespace
+
+void AcquireCommands::ToolButton18Click()
+{
+    TGraphic* picture = form_.Image1->Picture.Graphic();
+    if (form_.RowCount() < 1 || picture == nullptr || picture->Empty())
+        return;
+    try {
+        Win::SetClipboardGraphic(*picture);
+    } catch (const EInvalidGraphic&) {
+        // A class without clipboard formats of its own goes as a bitmap.
+        TBitmap bitmap = Bitmap24Of(*picture);
+        Win::SetClipboardGraphic(bitmap);
+    }
+}
+
+void AcquireCommands::ToolButton43Click()
+{
+    if (form_.Cat.CurrentFolder.isEmpty())
+        return;
+    TPasteClipboardForm& dialog = *PasteClipboardForm;
+    TBitmap& picture = dialog.Image1->Picture.Bitmap();
+    if (!Win::LoadClipboardGraphic(picture)) {
+        dialog.Image1->ClearPicture();
+        ShowMessage(NotImage);
+        return;
+    }
+    const PictureEmptied emptied(*dialog.Image1);
+    dialog.Label5->setText(SizeText(picture.Width(), picture.Height()));
+    const QString proposed = form_.ScreenshotMode ? QStringLiteral("Screenshot") : QStringLiteral("Clipboard");
+    dialog.Edit1->setText(proposed);
+    if (form_.ScreenshotMode) {
+        dialog.setWindowTitle(QStringLiteral("Paste ScreenShot from Clipboard"));
+        dialog.Label2->setText(QStringLiteral("ScreenShot in Clipboard:"));
+    } else {
+        dialog.setWindowTitle(QStringLiteral("Paste Image from Clipboard"));
+        dialog.Label2->setText(QStringLiteral("Image in Clipboard:"));
+    }
+    dialog.CheckBox1Click();
+    const int result = dialog.ShowModal();
+    const TBitmap pasted = dialog.Image1->Picture.Bitmap();
+    SaveNewPicture(form_, result, pasted, dialog.Edit1->text(), proposed, dialog.ComboBox1->currentIndex());
+}
+
+void AttachAcquireCommands(TForm1& form)
+{
+    auto commands = std::make_shared<AcquireCommands>(form);
+    form.AttachCommand(QStringLiteral("ToolButton18Click"), [commands] { commands->ToolButton18Click(); });
+    form.AttachCommand(QStringLiteral("ToolButton43Click"), [commands] { commands->ToolButton43Click(); });
+}

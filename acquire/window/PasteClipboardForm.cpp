@@ -1,0 +1,118 @@
+#include "acquire/window/PasteClipboardForm.h"
+
+#include "editing/BatchRoad.h"
+#include "main/Controls.h"
+#include "main/dialogs/NameKeyFilter.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+TPasteClipboardForm* PasteClipboardForm = nullptr;
+
+const QStringList& PasteExtensionCaptions()
+{
+    static const QStringList captions = {
+        QStringLiteral("Windows Bitmap - (*.bmp)"),    QStringLiteral("JPEG Image - (*.jpg)"),
+        QStringLiteral("JPEG Image - (*.jpeg)"),       QStringLiteral("PNG Image - (*.png)"),
+        QStringLiteral("GIF Image - (*.gif)"),         QStringLiteral("TARGA Image - (*.tga)"),
+        QStringLiteral("TIFF Image - (*.tif)"),        QStringLiteral("Photoshop Image - (*.psd)"),
+        QStringLiteral("Windows EMF Image - (*.emf)"),
+    };
+    return captions;
+}
+
+TPasteClipboardForm::TPasteClipboardForm(QWidget* parent) : TForm(parent)
+{
+    PasteClipboardForm = this;
+    setObjectName(QStringLiteral("PasteClipboardForm"));
+    setFixedSize(473, 502);
+    auto* layout = new QVBoxLayout(this);
+
+    Label1 = Named(new QLabel(QStringLiteral("You must Save Image to File"), this), "Label1");
+    QFont bold = Label1->font();
+    bold.setBold(true);
+    Label1->setFont(bold);
+    Label1->setAlignment(Qt::AlignCenter);
+    layout->addWidget(Label1);
+
+    auto* sizeRow = new QHBoxLayout;
+    Label2 = Named(new QLabel(QStringLiteral("Image in Clipboard:"), this), "Label2");
+    Label5 = Named(new QLabel(this), "Label5");
+    Label5->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    sizeRow->addWidget(Label2);
+    sizeRow->addWidget(Label5, 1);
+    layout->addLayout(sizeRow);
+
+    Panel1 = Named(new TPanel(QString(), this), "Panel1");
+    Panel1->SetColors(QColor(Qt::black), QColor());
+    Panel1->setFixedSize(441, 337);
+    ScrollBox1 = Named(new QScrollArea(Panel1), "ScrollBox1");
+    ScrollBox1->setBackgroundRole(QPalette::Mid);
+    ScrollBox1->setAlignment(Qt::AlignCenter);
+    Image1 = Named(new TImage, "Image1");
+    ScrollBox1->setWidget(Image1);
+    auto* panelLayout = new QVBoxLayout(Panel1);
+    panelLayout->setContentsMargins(0, 0, 0, 0);
+    panelLayout->addWidget(ScrollBox1);
+    layout->addWidget(Panel1, 0, Qt::AlignHCenter);
+
+    CheckBox1 = Named(new QCheckBox(QStringLiteral("Stretch Image"), this), "CheckBox1");
+    CheckBox1->setChecked(true);
+    connect(CheckBox1, &QCheckBox::clicked, this, [this] { CheckBox1Click(); });
+    layout->addWidget(CheckBox1);
+
+    auto* grid = new QGridLayout;
+    Label3 = Named(new QLabel(QStringLiteral("File Name:"), this), "Label3");
+    Edit1 = Named(new QLineEdit(this), "Edit1");
+    InstallKeyPressHandler(Edit1, [](QChar& key) { NameKeyPress(key); });
+    Label4 = Named(new QLabel(QStringLiteral("File Extensions:"), this), "Label4");
+    ComboBox1 = Named(new QComboBox(this), "ComboBox1");
+    ComboBox1->addItems(PasteExtensionCaptions());
+    ComboBox1->setCurrentIndex(0);
+    grid->addWidget(Label3, 0, 0);
+    grid->addWidget(Edit1, 0, 1);
+    grid->addWidget(Label4, 1, 0);
+    grid->addWidget(ComboBox1, 1, 1);
+    layout->addLayout(grid);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    BitBtn8 = Named(new TButton(QStringLiteral("Save To..."), this), "BitBtn8");
+    BitBtn8->ModalResult = mrSaveTo;
+    BitBtn1 = Named(new TButton(QStringLiteral("Cancel"), this), "BitBtn1");
+    BitBtn1->ModalResult = mrCancel;
+    buttons->addWidget(BitBtn8);
+    buttons->addWidget(BitBtn1);
+    layout->addLayout(buttons);
+    CheckBox1Click();
+}
+
+TPasteClipboardForm::~TPasteClipboardForm()
+{
+    if (PasteClipboardForm == this)
+        PasteClipboardForm = nullptr;
+}
+
+void TPasteClipboardForm::FormShow()
+{
+    CheckBox1Click();
+    Application->ProcessMessages();
+}
+
+void TPasteClipboardForm::CheckBox1Click()
+{
+    const bool fitted = CheckBox1->isChecked();
+    Image1->Stretch = fitted;
+    Image1->Proportional = fitted;
+    Image1->Center = fitted;
+    ScrollBox1->setWidgetResizable(fitted);
+    if (!fitted)
+        Image1->resize(std::max(Image1->Picture.Width(), 1), std::max(Image1->Picture.Height(), 1));
+    Image1->update();
+}
