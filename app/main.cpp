@@ -3,6 +3,7 @@
 // fixed order, then the message loop.
 #include "acquire/window/AcquireCommands.h"
 #include "acquire/window/PasteClipboardForm.h"
+#include "acquire/window/ScanForm.h"
 #include "editing/AddCanvasForm.h"
 #include "editing/ConvertForm.h"
 #include "editing/CropForm.h"
@@ -142,7 +143,7 @@ int main(int argc, char** argv)
         {[&] { windows.Create<TGistogrammForm>(); }, 0},               // 34 TGistogrammForm
         {[&] { windows.Create<TRedEyeForm>(); }, 0},                   // 35 TRedEyeForm
         {[&] { windows.Create<TAddCanvasForm>(); }, 0},                // 36 TAddCanvasForm
-        {nullptr, 0},                                                  // 37 TScanForm
+        {[&] { windows.Create<TScanForm>(); }, 0},                     // 37 TScanForm
         {[&] { windows.Create<TChooseDateForm>(); }, 0},               // 38 TChooseDateForm
         {[&] { windows.Create<TTextForm>(); }, 0},                     // 39 TTextForm
         {[&] { windows.Create<TFindForm>(); }, 0},                     // 40 TFindForm

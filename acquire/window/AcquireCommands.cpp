@@ -1,6 +1,8 @@
 #include "acquire/window/AcquireCommands.h"
 
+#include "acquire/view/ImageView.h"
 #include "acquire/window/PasteClipboardForm.h"
+#include "acquire/window/ScanForm.h"
 #include "editing/BatchRoad.h"
 #include "main/Controls.h"
 #include "main/Unit1.h"
@@ -78,9 +80,23 @@ void AcquireCommands::ToolButton43Click()
     SaveNewPicture(form_, result, pasted, dialog.Edit1->text(), proposed, dialog.ComboBox1->currentIndex());
 }
 
+void AcquireCommands::ToolButton50Click()
+{
+    if (form_.Cat.CurrentFolder.isEmpty())
+        return;
+    TScanForm& dialog = *ScanForm;
+    dialog.Edit1->setText(QStringLiteral("Image"));
+    const int result = dialog.ShowModal();
+    form_.setWindowTitle(QStringLiteral("Pixvale"));
+    Application->ProcessMessages();
+    SaveNewPicture(form_, result, dialog.ImageView1->ViewPicture(), dialog.Edit1->text(), QStringLiteral("Image"),
+                   dialog.ComboBox1->currentIndex());
+}
+
 void AttachAcquireCommands(TForm1& form)
 {
     auto commands = std::make_shared<AcquireCommands>(form);
     form.AttachCommand(QStringLiteral("ToolButton18Click"), [commands] { commands->ToolButton18Click(); });
     form.AttachCommand(QStringLiteral("ToolButton43Click"), [commands] { commands->ToolButton43Click(); });
+    form.AttachCommand(QStringLiteral("ToolButton50Click"), [commands] { commands->ToolButton50Click(); });
 }

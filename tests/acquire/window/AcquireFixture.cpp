@@ -2,11 +2,13 @@
 
 #include "acquire/window/AcquireCommands.h"
 #include "acquire/window/PasteClipboardForm.h"
+#include "acquire/window/ScanForm.h"
 
 void AcquireFixture::SetUp()
 {
     EditingFixture::SetUp();
     new TPasteClipboardForm;
+    new TScanForm;
     MakeFolder(Shown);
     MakeFolder(Other);
     StartUp();
@@ -16,5 +18,6 @@ void AcquireFixture::SetUp()
 void AcquireFixture::TearDown()
 {
     delete PasteClipboardForm;
+    delete ScanForm;
     EditingFixture::TearDown();
 }
