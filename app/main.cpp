@@ -2,6 +2,7 @@
 // window fading in while every window of the program is created once in its
 // fixed order, then the message loop.
 #include "acquire/window/AcquireCommands.h"
+#include "acquire/window/GetDeskTopForm.h"
 #include "acquire/window/PasteClipboardForm.h"
 #include "acquire/window/ScanForm.h"
 #include "editing/AddCanvasForm.h"
@@ -117,7 +118,7 @@ int main(int argc, char** argv)
         {nullptr, 60},                                                 // 8 TVideoCapAsFilmForm
         {[&] { windows.Create<TPaintForm>(); }, 70},                   // 9 TPaintForm
         {[&] { windows.Create<TNewPictureForm>(); }, 80},              // 10 TNewPictureForm
-        {nullptr, 90},                                                 // 11 TGetDeskTopForm
+        {[&] { windows.Create<TGetDeskTopForm>(); }, 90},              // 11 TGetDeskTopForm
         {[&] { windows.Create<TSectionForm>(); }, 100},                // 12 TSectionForm
         {[&] { windows.Create<TImgListForm>(); }, 110},                // 13 TImgListForm
         {[&] { windows.Create<TDirectoryDialogForm>(); }, 120},        // 14 TDirectoryDialogForm

@@ -1,10 +1,12 @@
 #include "acquire/window/AcquireCommands.h"
 
 #include "acquire/view/ImageView.h"
+#include "acquire/window/GetDeskTopForm.h"
 #include "acquire/window/PasteClipboardForm.h"
 #include "acquire/window/ScanForm.h"
 #include "editing/BatchRoad.h"
 #include "main/Controls.h"
+#include "main/Preferences.h"
 #include "main/Unit1.h"
 #include "main/newpicture/NewPicture.h"
 #include "platform/core/SysUtils.h"
@@ -16,6 +18,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSpinBox>
 #include <memory>
 
 namespace {
@@ -93,10 +96,34 @@ void AcquireCommands::ToolButton50Click()
                    dialog.ComboBox1->currentIndex());
 }
 
+void AcquireCommands::ToolButton25Click()
+{
+    TGetDeskTopForm& frame = *GetDeskTopForm;
+    // However the frame or the paste after it ends: the key given back, the
+    // window shown and the mode cleared.
+    struct End {
+        TForm1& form;
+        TGetDeskTopForm& frame;
+        ~End()
+        {
+            frame.ReleaseHotKey();
+            form.show();
+            form.ScreenshotMode = false;
+        }
+    } end{form_, frame};
+    form_.ScreenshotMode = true;
+    if (PreferencesForm)
+        frame.ApplyLook(PreferencesForm->ScrSpinEdit->value(), PreferencesForm->ScrColor());
+    form_.hide();
+    if (frame.ShowModal() == mrOk)
+        ToolButton43Click();
+}
+
 void AttachAcquireCommands(TForm1& form)
 {
     auto commands = std::make_shared<AcquireCommands>(form);
     form.AttachCommand(QStringLiteral("ToolButton18Click"), [commands] { commands->ToolButton18Click(); });
     form.AttachCommand(QStringLiteral("ToolButton43Click"), [commands] { commands->ToolButton43Click(); });
     form.AttachCommand(QStringLiteral("ToolButton50Click"), [commands] { commands->ToolButton50Click(); });
+    form.AttachCommand(QStringLiteral("ToolButton25Click"), [commands] { commands->ToolButton25Click(); });
 }

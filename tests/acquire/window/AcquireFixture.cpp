@@ -1,6 +1,7 @@
 #include "AcquireFixture.h"
 
 #include "acquire/window/AcquireCommands.h"
+#include "acquire/window/GetDeskTopForm.h"
 #include "acquire/window/PasteClipboardForm.h"
 #include "acquire/window/ScanForm.h"
 
@@ -9,6 +10,7 @@ void AcquireFixture::SetUp()
     EditingFixture::SetUp();
     new TPasteClipboardForm;
     new TScanForm;
+    new TGetDeskTopForm;
     MakeFolder(Shown);
     MakeFolder(Other);
     StartUp();
@@ -19,5 +21,6 @@ void AcquireFixture::TearDown()
 {
     delete PasteClipboardForm;
     delete ScanForm;
+    delete GetDeskTopForm;
     EditingFixture::TearDown();
 }
