@@ -76,6 +76,7 @@ void TGetDeskTopForm::ReleaseHotKey() { Win::UnregisterHotKey(this, HotKeyId); }
 void TGetDeskTopForm::FormShow()
 {
     dragging_ = false;
+    ReleaseHotKey();  // a second show takes the key anew
     const bool registered = Win::RegisterHotKey(this, HotKeyId, Win::MOD_CONTROL | Win::MOD_SHIFT, Win::VK_F1,
                                                 [this](int id) { WMHotKey(id); });
     if (!registered)
