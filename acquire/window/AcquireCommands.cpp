@@ -2,6 +2,7 @@
 
 #include "acquire/view/ImageView.h"
 #include "acquire/window/GetDeskTopForm.h"
+#include "acquire/window/NewPictureControls.h"
 #include "acquire/window/PasteClipboardForm.h"
 #include "acquire/window/ScanForm.h"
 #include "editing/BatchRoad.h"
@@ -18,26 +19,13 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <memory>
 
 namespace {
 
 const QString NotImage = QStringLiteral("     Not Image in Clipboard!     ");
-
-QString SizeText(int width, int height) { return QStringLiteral("Image Size: W= %1, H= %2").arg(width).arg(height); }
-
-// Empties a dialog's picture however the command ends.
-class PictureEmptied {
-public:
-    explicit PictureEmptied(TImage& image) : image_(image) {}
-    ~PictureEmptied() { image_.ClearPicture(); }
-    PictureEmptied(const PictureEmptied&) = delete;
-    PictureEmptied& operator=(const PictureEmptied&) = delete;
-
-private:
-    TImage& image_;
-};
 
 }  // namespace
 
@@ -66,8 +54,9 @@ void AcquireCommands::ToolButton43Click()
         ShowMessage(NotImage);
         return;
     }
-    const PictureEmptied emptied(*dialog.Image1);
-    dialog.Label5->setText(SizeText(picture.Width(), picture.Height()));
+    // However the command ends, the dialog lets the picture go.
+    const auto emptied = qScopeGuard([&dialog] { dialog.Image1->ClearPicture(); });
+    dialog.Label5->setText(ImageSizeText(picture.Width(), picture.Height()));
     const QString proposed = form_.ScreenshotMode ? QStringLiteral("Screenshot") : QStringLiteral("Clipboard");
     dialog.Edit1->setText(proposed);
     if (form_.ScreenshotMode) {
@@ -101,16 +90,11 @@ void AcquireCommands::ToolButton25Click()
     TGetDeskTopForm& frame = *GetDeskTopForm;
     // However the frame or the paste after it ends: the key given back, the
     // window shown and the mode cleared.
-    struct End {
-        TForm1& form;
-        TGetDeskTopForm& frame;
-        ~End()
-        {
-            frame.ReleaseHotKey();
-            form.show();
-            form.ScreenshotMode = false;
-        }
-    } end{form_, frame};
+    const auto end = qScopeGuard([this, &frame] {
+        frame.ReleaseHotKey();
+        form_.show();
+        form_.ScreenshotMode = false;
+    });
     form_.ScreenshotMode = true;
     if (PreferencesForm)
         frame.ApplyLook(PreferencesForm->ScrSpinEdit->value(), PreferencesForm->ScrColor());

@@ -15,6 +15,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRegion>
+#include <QScopeGuard>
 #include <QScreen>
 
 TGetDeskTopForm* GetDeskTopForm = nullptr;
@@ -135,18 +136,14 @@ void TGetDeskTopForm::FormCloseQuery(bool& canClose)
 {
     canClose = true;
     // However the capture ends: the program comes back and the key goes.
-    struct Always {
-        TGetDeskTopForm& frame;
-        ~Always()
-        {
-            if (Form1) {
-                Form1->show();
-                Form1->raise();
-                Form1->activateWindow();
-            }
-            frame.ReleaseHotKey();
+    const auto always = qScopeGuard([this] {
+        if (Form1) {
+            Form1->show();
+            Form1->raise();
+            Form1->activateWindow();
         }
-    } always{*this};
+        ReleaseHotKey();
+    });
     if (ModalResult != mrOk)
         return;
     const QRect inner = InnerRect();

@@ -1,15 +1,15 @@
 #include "acquire/window/PasteClipboardForm.h"
 
+#include "acquire/window/NewPictureControls.h"
+
 #include "editing/BatchRoad.h"
 #include "main/Controls.h"
-#include "main/dialogs/NameKeyFilter.h"
+#include "main/dialogs/DialogShared.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -17,13 +17,13 @@ TPasteClipboardForm* PasteClipboardForm = nullptr;
 
 const QStringList& PasteExtensionCaptions()
 {
-    static const QStringList captions = {
-        QStringLiteral("Windows Bitmap - (*.bmp)"),    QStringLiteral("JPEG Image - (*.jpg)"),
-        QStringLiteral("JPEG Image - (*.jpeg)"),       QStringLiteral("PNG Image - (*.png)"),
-        QStringLiteral("GIF Image - (*.gif)"),         QStringLiteral("TARGA Image - (*.tga)"),
-        QStringLiteral("TIFF Image - (*.tif)"),        QStringLiteral("Photoshop Image - (*.psd)"),
-        QStringLiteral("Windows EMF Image - (*.emf)"),
-    };
+    // The shared list's captions with a dash before the pattern.
+    static const QStringList captions = [] {
+        QStringList dashed = FileExtensionCaptions();
+        for (QString& caption : dashed)
+            caption.replace(QStringLiteral(" ("), QStringLiteral(" - ("));
+        return dashed;
+    }();
     return captions;
 }
 
@@ -34,12 +34,7 @@ TPasteClipboardForm::TPasteClipboardForm(QWidget* parent) : TForm(parent)
     setFixedSize(473, 502);
     auto* layout = new QVBoxLayout(this);
 
-    Label1 = Named(new QLabel(QStringLiteral("You must Save Image to File"), this), "Label1");
-    QFont bold = Label1->font();
-    bold.setBold(true);
-    Label1->setFont(bold);
-    Label1->setAlignment(Qt::AlignCenter);
-    layout->addWidget(Label1);
+    Label1 = AddSaveReminder(layout, this);
 
     auto* sizeRow = new QHBoxLayout;
     Label2 = Named(new QLabel(QStringLiteral("Image in Clipboard:"), this), "Label2");
@@ -67,19 +62,11 @@ TPasteClipboardForm::TPasteClipboardForm(QWidget* parent) : TForm(parent)
     connect(CheckBox1, &QCheckBox::clicked, this, [this] { CheckBox1Click(); });
     layout->addWidget(CheckBox1);
 
-    auto* grid = new QGridLayout;
-    Label3 = Named(new QLabel(QStringLiteral("File Name:"), this), "Label3");
-    Edit1 = Named(new QLineEdit(this), "Edit1");
-    InstallKeyPressHandler(Edit1, [](QChar& key) { NameKeyPress(key); });
-    Label4 = Named(new QLabel(QStringLiteral("File Extensions:"), this), "Label4");
-    ComboBox1 = Named(new QComboBox(this), "ComboBox1");
-    ComboBox1->addItems(PasteExtensionCaptions());
-    ComboBox1->setCurrentIndex(0);
-    grid->addWidget(Label3, 0, 0);
-    grid->addWidget(Edit1, 0, 1);
-    grid->addWidget(Label4, 1, 0);
-    grid->addWidget(ComboBox1, 1, 1);
-    layout->addLayout(grid);
+    const FileNameRow row = AddFileNameRow(layout, this, PasteExtensionCaptions());
+    Label3 = row.Label3;
+    Edit1 = row.Edit1;
+    Label4 = row.Label4;
+    ComboBox1 = row.ComboBox1;
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();

@@ -2,19 +2,17 @@
 
 #include "acquire/view/ImageIO.h"
 #include "acquire/view/ImageView.h"
+#include "acquire/window/NewPictureControls.h"
 #include "editing/BatchRoad.h"
 #include "main/Controls.h"
 #include "main/dialogs/DialogShared.h"
-#include "main/dialogs/NameKeyFilter.h"
 #include "platform/forms/Dialogs.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QVBoxLayout>
 
 TScanForm* ScanForm = nullptr;
@@ -27,12 +25,7 @@ TScanForm::TScanForm(QWidget* parent) : TForm(parent)
     setFixedSize(691, 402);
     auto* layout = new QVBoxLayout(this);
 
-    Label1 = Named(new QLabel(QStringLiteral("You must Save Image to File"), this), "Label1");
-    QFont bold = Label1->font();
-    bold.setBold(true);
-    Label1->setFont(bold);
-    Label1->setAlignment(Qt::AlignCenter);
-    layout->addWidget(Label1);
+    Label1 = AddSaveReminder(layout, this);
 
     auto* middle = new QHBoxLayout;
     Panel1 = Named(new TPanel(QString(), this), "Panel1");
@@ -64,19 +57,11 @@ TScanForm::TScanForm(QWidget* parent) : TForm(parent)
     side->addWidget(Label5);
     side->addStretch();
 
-    auto* grid = new QGridLayout;
-    Label3 = Named(new QLabel(QStringLiteral("File Name:"), this), "Label3");
-    Edit1 = Named(new QLineEdit(this), "Edit1");
-    InstallKeyPressHandler(Edit1, [](QChar& key) { NameKeyPress(key); });
-    Label4 = Named(new QLabel(QStringLiteral("File Extensions:"), this), "Label4");
-    ComboBox1 = Named(new QComboBox(this), "ComboBox1");
-    ComboBox1->addItems(FileExtensionCaptions());
-    ComboBox1->setCurrentIndex(0);
-    grid->addWidget(Label3, 0, 0);
-    grid->addWidget(Edit1, 0, 1);
-    grid->addWidget(Label4, 1, 0);
-    grid->addWidget(ComboBox1, 1, 1);
-    side->addLayout(grid);
+    const FileNameRow row = AddFileNameRow(side, this, FileExtensionCaptions());
+    Label3 = row.Label3;
+    Edit1 = row.Edit1;
+    Label4 = row.Label4;
+    ComboBox1 = row.ComboBox1;
 
     auto* buttons = new QHBoxLayout;
     BitBtn2 = Named(new TButton(QStringLiteral("Save To..."), this), "BitBtn2");
@@ -156,8 +141,6 @@ void TScanForm::ImageView1Progress(QObject*, int)
     if (!CheckBox3->isChecked())
         return;
     ImageView1->Update();
-    Label5->setText(QStringLiteral("Image Size: W= %1, H= %2")
-                        .arg(ImageView1->ViewPicture().Width())
-                        .arg(ImageView1->ViewPicture().Height()));
+    Label5->setText(ImageSizeText(ImageView1->ViewPicture().Width(), ImageView1->ViewPicture().Height()));
     Application->ProcessMessages();
 }
