@@ -31,7 +31,6 @@ TPasteClipboardForm::TPasteClipboardForm(QWidget* parent) : TForm(parent)
 {
     PasteClipboardForm = this;
     setObjectName(QStringLiteral("PasteClipboardForm"));
-    setFixedSize(473, 502);
     auto* layout = new QVBoxLayout(this);
 
     Label1 = AddSaveReminder(layout, this);
@@ -78,6 +77,8 @@ TPasteClipboardForm::TPasteClipboardForm(QWidget* parent) : TForm(parent)
     buttons->addWidget(BitBtn1);
     layout->addLayout(buttons);
     CheckBox1Click();
+    // A fixed border, at least as large as the controls need.
+    setFixedSize(QSize(473, 502).expandedTo(minimumSizeHint()));
 }
 
 TPasteClipboardForm::~TPasteClipboardForm()

@@ -22,7 +22,6 @@ TScanForm::TScanForm(QWidget* parent) : TForm(parent)
     ScanForm = this;
     setObjectName(QStringLiteral("ScanForm"));
     setWindowTitle(QStringLiteral("Acquire..."));
-    setFixedSize(691, 402);
     auto* layout = new QVBoxLayout(this);
 
     Label1 = AddSaveReminder(layout, this);
@@ -79,6 +78,8 @@ TScanForm::TScanForm(QWidget* parent) : TForm(parent)
                               this),
                    "Label2");
     layout->addWidget(Label2);
+    // A fixed border, at least as large as the controls need.
+    setFixedSize(QSize(691, 402).expandedTo(minimumSizeHint()));
 }
 
 TScanForm::~TScanForm()
