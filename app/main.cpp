@@ -32,6 +32,8 @@
 #include "main/dialogs/FileNameForm.h"
 #include "main/dialogs/OpenUserForm.h"
 #include "main/dialogs/SaveUserForm.h"
+#include "output/print/PrintCommands.h"
+#include "output/print/PrintThumbForm.h"
 #include "platform/win/Registry.h"
 #include "platform/win/Screen.h"
 
@@ -126,7 +128,7 @@ int main(int argc, char** argv)
         {[&] { windows.Create<TPreferencesForm>(); }, 180},            // 20 TPreferencesForm
         {[&] { windows.Create<TViewForm>(); }, 190},                   // 21 TViewForm
         {[&] { windows.Create<TExifForm>(); }, 210},                   // 22 TExifForm
-        {nullptr, 220},                                                // 23 TPrintForm
+        {[&] { windows.Create<TPrintForm>(); }, 220},                  // 23 TPrintForm
         {[&] { windows.Create<TCropForm>(); }, 230},                   // 24 TCropForm
         {[&] { windows.Create<TCompareForm>(); }, 240},                // 25 TCompareForm
         {[&] { windows.Create<TMessageForm>(); }, 250},                // 26 TMessageForm
@@ -151,6 +153,8 @@ int main(int argc, char** argv)
         if (step.splashOpacity > 0)
             Win::SetWindowOpacity(splash, step.splashOpacity);
     }
+
+    AttachPrintCommands(*mainWindow);
 
     mainWindow->IsMainForm = true;
     mainWindow->show();

@@ -35,6 +35,8 @@ test_packages=(
   golang-github-rwcarlsen-goexif-dev
   # scanimage reads the same test device the scan tests read
   sane-utils
+  # PDF pages printed by the print commands, read back page by page
+  poppler-utils
 )
 
 packages=("${build_packages[@]}")
