@@ -33,6 +33,7 @@
 #include "main/dialogs/OpenUserForm.h"
 #include "main/dialogs/SaveUserForm.h"
 #include "output/print/PrintCommands.h"
+#include "output/print/PrintImageForm.h"
 #include "output/print/PrintThumbForm.h"
 #include "platform/win/Registry.h"
 #include "platform/win/Screen.h"
@@ -136,7 +137,7 @@ int main(int argc, char** argv)
         {[&] { windows.Create<TAboutBox>(); }, 255},                   // 28 TAboutBox
         {nullptr, 0},                                                  // 29 TWPForm
         {[&] { windows.Create<TConvertForm>(); }, 0},                  // 30 TConvertForm
-        {nullptr, 0},                                                  // 31 TPrintImageForm
+        {[&] { windows.Create<TPrintImageForm>(); }, 0},               // 31 TPrintImageForm
         {[&] { windows.Create<TPreparationForm>(); }, 0},              // 32 TPreparationForm
         {nullptr, 0},                                                  // 33 TPasteClipboardForm
         {[&] { windows.Create<TGistogrammForm>(); }, 0},               // 34 TGistogrammForm

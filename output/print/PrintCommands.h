@@ -9,6 +9,8 @@ public:
     explicit PrintCommands(TForm1& form) : form_(form) {}
     // Shows "Print Thumbnails" when the list holds an item.
     void ToolButton30Click();
+    // Shows "Print Image(s)" unless a selected item is a video file.
+    void ToolButton37Click();
 
 private:
     TForm1& form_;
