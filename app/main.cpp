@@ -32,6 +32,7 @@
 #include "main/dialogs/FileNameForm.h"
 #include "main/dialogs/OpenUserForm.h"
 #include "main/dialogs/SaveUserForm.h"
+#include "output/pack/CreateExe.h"
 #include "output/print/PrintCommands.h"
 #include "output/print/PrintImageForm.h"
 #include "output/print/PrintThumbForm.h"
@@ -156,6 +157,7 @@ int main(int argc, char** argv)
     }
 
     AttachPrintCommands(*mainWindow);
+    AttachCreateExeCommand(*mainWindow);
 
     mainWindow->IsMainForm = true;
     mainWindow->show();
