@@ -36,6 +36,8 @@
 #include "output/print/PrintCommands.h"
 #include "output/print/PrintImageForm.h"
 #include "output/print/PrintThumbForm.h"
+#include "output/wallpaper/WPForm.h"
+#include "output/wallpaper/WallpaperCommand.h"
 #include "platform/win/Registry.h"
 #include "platform/win/Screen.h"
 
@@ -136,7 +138,7 @@ int main(int argc, char** argv)
         {[&] { windows.Create<TMessageForm>(); }, 250},                // 26 TMessageForm
         {[&] { windows.Create<TResizeForm>(); }, 0},                   // 27 TResizeForm
         {[&] { windows.Create<TAboutBox>(); }, 255},                   // 28 TAboutBox
-        {nullptr, 0},                                                  // 29 TWPForm
+        {[&] { windows.Create<TWPForm>(); }, 0},                       // 29 TWPForm
         {[&] { windows.Create<TConvertForm>(); }, 0},                  // 30 TConvertForm
         {[&] { windows.Create<TPrintImageForm>(); }, 0},               // 31 TPrintImageForm
         {[&] { windows.Create<TPreparationForm>(); }, 0},              // 32 TPreparationForm
@@ -158,6 +160,7 @@ int main(int argc, char** argv)
 
     AttachPrintCommands(*mainWindow);
     AttachCreateExeCommand(*mainWindow);
+    AttachWallpaperCommand(*mainWindow);
 
     mainWindow->IsMainForm = true;
     mainWindow->show();
