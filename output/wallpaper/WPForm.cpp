@@ -39,9 +39,11 @@ TWPForm::TWPForm(QWidget* parent) : TForm(parent)
     layout->addWidget(Panel1);
     Image1 = Named(new TImage(Panel1), "Image1");
     Panel2 = Named(new TPanel(QString(), this), "Panel2");
-    Panel2->setFixedHeight(150);
+    Panel2->setFixedHeight(160);
     layout->addWidget(Panel2);
-    auto* controls = new QHBoxLayout(Panel2);
+    // The two choices side by side, the colour and the buttons below them.
+    auto* controls = new QVBoxLayout(Panel2);
+    auto* choices = new QHBoxLayout;
     RadioGroup2 = Named(new TRadioGroup(QStringLiteral("Wallpaper"),
                                         {QStringLiteral("Set Image as Wallpaper"), QStringLiteral("None")}, Panel2),
                         "RadioGroup2");
@@ -49,11 +51,12 @@ TWPForm::TWPForm(QWidget* parent) : TForm(parent)
         = Named(new TRadioGroup(QStringLiteral("Position"),
                                 {QStringLiteral("Center"), QStringLiteral("Stretch"), QStringLiteral("Tile")}, Panel2),
                 "RadioGroup1");
-    controls->addWidget(RadioGroup2);
-    controls->addWidget(RadioGroup1);
-    auto* right = new QVBoxLayout;
+    choices->addWidget(RadioGroup2, 3);
+    choices->addWidget(RadioGroup1, 2);
+    controls->addLayout(choices);
+    auto* row = new QHBoxLayout;
     Shape1 = Named(new TShape(Panel2), "Shape1");
-    Shape1->setFixedSize(60, 24);
+    Shape1->setFixedSize(40, 24);
     ColorBtn = Named(new QPushButton(QStringLiteral("Desktop Color"), Panel2), "ColorBtn");
     BitBtn1 = Named(new TButton(QStringLiteral("OK"), Panel2), "BitBtn1");
     BitBtn1->ModalResult = mrOk;
@@ -61,8 +64,8 @@ TWPForm::TWPForm(QWidget* parent) : TForm(parent)
     BitBtn2 = Named(new TButton(QStringLiteral("Cancel"), Panel2), "BitBtn2");
     BitBtn2->ModalResult = mrCancel;
     for (QWidget* w : std::initializer_list<QWidget*>{Shape1, ColorBtn, BitBtn1, BitBtn2})
-        right->addWidget(w);
-    controls->addLayout(right);
+        row->addWidget(w);
+    controls->addLayout(row);
     ColorDialog1 = Named(new TColorDialog(this), "ColorDialog1");
     setFixedWidth(FormWidth);
 
