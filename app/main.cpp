@@ -36,6 +36,12 @@
 #include "main/dialogs/FileNameForm.h"
 #include "main/dialogs/OpenUserForm.h"
 #include "main/dialogs/SaveUserForm.h"
+#include "output/pack/CreateExe.h"
+#include "output/print/PrintCommands.h"
+#include "output/print/PrintImageForm.h"
+#include "output/print/PrintThumbForm.h"
+#include "output/wallpaper/WPForm.h"
+#include "output/wallpaper/WallpaperCommand.h"
 #include "platform/twain/window/SourceForm.h"
 #include "platform/win/Registry.h"
 #include "platform/win/Screen.h"
@@ -132,15 +138,15 @@ int main(int argc, char** argv)
         {[&] { windows.Create<TPreferencesForm>(); }, 180},            // 20 TPreferencesForm
         {[&] { windows.Create<TViewForm>(); }, 190},                   // 21 TViewForm
         {[&] { windows.Create<TExifForm>(); }, 210},                   // 22 TExifForm
-        {nullptr, 220},                                                // 23 TPrintForm
+        {[&] { windows.Create<TPrintForm>(); }, 220},                  // 23 TPrintForm
         {[&] { windows.Create<TCropForm>(); }, 230},                   // 24 TCropForm
         {[&] { windows.Create<TCompareForm>(); }, 240},                // 25 TCompareForm
         {[&] { windows.Create<TMessageForm>(); }, 250},                // 26 TMessageForm
         {[&] { windows.Create<TResizeForm>(); }, 0},                   // 27 TResizeForm
         {[&] { windows.Create<TAboutBox>(); }, 255},                   // 28 TAboutBox
-        {nullptr, 0},                                                  // 29 TWPForm
+        {[&] { windows.Create<TWPForm>(); }, 0},                       // 29 TWPForm
         {[&] { windows.Create<TConvertForm>(); }, 0},                  // 30 TConvertForm
-        {nullptr, 0},                                                  // 31 TPrintImageForm
+        {[&] { windows.Create<TPrintImageForm>(); }, 0},               // 31 TPrintImageForm
         {[&] { windows.Create<TPreparationForm>(); }, 0},              // 32 TPreparationForm
         {[&] { windows.Create<TPasteClipboardForm>(); }, 0},           // 33 TPasteClipboardForm
         {[&] { windows.Create<TGistogrammForm>(); }, 0},               // 34 TGistogrammForm
@@ -159,6 +165,10 @@ int main(int argc, char** argv)
     }
 
     AttachAcquireCommands(*mainWindow);
+    AttachPrintCommands(*mainWindow);
+    AttachCreateExeCommand(*mainWindow);
+    AttachWallpaperCommand(*mainWindow);
+
     mainWindow->IsMainForm = true;
     mainWindow->show();
     mainWindow->activateWindow();

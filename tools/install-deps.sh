@@ -39,6 +39,10 @@ test_packages=(
   sane-utils
   # the screenshot tests press the hot key and exchange pictures with another X client
   xdotool xclip
+  # PDF pages printed by the print commands, read back page by page
+  poppler-utils
+  # gsettings and the GNOME desktop schemas the wallpaper tests set through its keyfile back end
+  libglib2.0-bin gsettings-desktop-schemas
 )
 
 packages=("${build_packages[@]}")

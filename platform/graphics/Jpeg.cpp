@@ -36,11 +36,38 @@ void ReadHeader(Decompressor& jpeg, const QByteArray& data)
 // Decodes into target (24-bit) at 1/denominator of the size. CMYK pictures are
 // converted to RGB from inks stored inverted, as Adobe's files store them; a
 // file that has lost its Adobe marker holds them the same way.
-void Read(const QByteArray& data, int denominator, TBitmap& target)
+// The caller's progress handler, reached from libjpeg's progress monitor.
+struct ProgressMonitor {
+    jpeg_progress_mgr manager{};
+    const std::function<void(int)>* handler = nullptr;
+    int last = -1;
+};
+
+void ReportProgress(j_common_ptr info)
+{
+    auto* monitor = reinterpret_cast<ProgressMonitor*>(info->progress);
+    const jpeg_progress_mgr& m = monitor->manager;
+    if (m.pass_limit <= 0 || m.total_passes <= 0)
+        return;
+    const long long done = (long long)m.completed_passes * m.pass_limit + m.pass_counter;
+    const int percent = int(done * 100 / ((long long)m.total_passes * m.pass_limit));
+    if (percent != monitor->last) {
+        monitor->last = percent;
+        (*monitor->handler)(percent);
+    }
+}
+
+void Read(const QByteArray& data, int denominator, TBitmap& target, const std::function<void(int)>& progress)
 {
     Decompressor jpeg;
     ReadHeader(jpeg, data);
     jpeg_decompress_struct& info = jpeg.info;
+    ProgressMonitor monitor;
+    if (progress) {
+        monitor.manager.progress_monitor = ReportProgress;
+        monitor.handler = &progress;
+        info.progress = &monitor.manager;
+    }
     const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
     const bool started = JpegProtected(jpeg.errors, [&] {
         info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGR;
@@ -74,6 +101,8 @@ void Read(const QByteArray& data, int denominator, TBitmap& target)
     });
     if (!decoded)
         Fail(jpeg);
+    if (progress)
+        progress(100);
 }
 
 // The bytes libjpeg's memory destination allocates, freed whichever way the compression ends.
@@ -154,7 +183,7 @@ std::unique_ptr<TBitmap> TJPEGImage::Decode(int denominator) const
     auto bitmap = std::make_unique<TBitmap>(0, 0, pf24bit);
     if (data_.isEmpty())
         return bitmap;
-    Read(data_, denominator, *bitmap);
+    Read(data_, denominator, *bitmap, OnProgress);
     return bitmap;
 }
 
@@ -208,18 +237,28 @@ void TJPEGImage::AssignTo(TGraphic& dest) const
     TGraphic::AssignTo(dest);
 }
 
+int TJPEGImage::CoveringDenominator(int width, int height) const
+{
+    for (int d : {8, 4, 2})
+        if ((width_ + d - 1) / d >= width && (height_ + d - 1) / d >= height)
+            return d;
+    return 1;
+}
+
+TBitmap TJPEGImage::DecodeCovering(int width, int height) const
+{
+    const int denominator = CoveringDenominator(width, height);
+    if (denominator == 1)
+        return Bitmap();
+    return std::move(*Decode(denominator));
+}
+
 void TJPEGImage::Draw(TCanvas& canvas, const TRect& rect)
 {
     if (Empty())
         return;
     // The largest reduction whose result is still at least as large as the target.
-    const int targetWidth = std::abs(rect.Width()), targetHeight = std::abs(rect.Height());
-    int denominator = 1;
-    for (int d : {8, 4, 2})
-        if ((width_ + d - 1) / d >= targetWidth && (height_ + d - 1) / d >= targetHeight) {
-            denominator = d;
-            break;
-        }
+    const int denominator = CoveringDenominator(std::abs(rect.Width()), std::abs(rect.Height()));
     if (denominator == 1) {
         canvas.DrawBitmap(rect, Bitmap());
         return;

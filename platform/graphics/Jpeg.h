@@ -7,6 +7,7 @@
 #include "platform/graphics/Graphic.h"
 
 #include <QByteArray>
+#include <functional>
 #include <memory>
 
 class TBitmap;
@@ -22,6 +23,8 @@ public:
     bool Empty() const override;
 
     int CompressionQuality = 90;  // 1..100, used when saving
+    // Called while a decode runs with the percent done so far (0 to 100).
+    std::function<void(int percent)> OnProgress;
 
     // Raises EInvalidGraphic with libjpeg's message when the data is no readable JPEG.
     void LoadFromStream(TStream& stream) override;
@@ -37,10 +40,15 @@ public:
     // The full-size decode handed over without a copy (decoded now unless it
     // was already); the picture decodes again when asked next.
     TBitmap TakeBitmap();
+    // The picture decoded at the smallest of the scales 1/8, 1/4, 1/2 and 1
+    // whose size still covers width x height (24-bit).
+    TBitmap DecodeCovering(int width, int height) const;
 
 private:
     // Decodes the picture at 1/denominator of its size (1, 2, 4 or 8).
     std::unique_ptr<TBitmap> Decode(int denominator) const;
+    // The largest denominator whose decode still covers width x height.
+    int CoveringDenominator(int width, int height) const;
 
     QByteArray data_;
     int width_ = 0;

@@ -10,6 +10,20 @@
 
 namespace Win {
 
+namespace {
+std::optional<QSize> screenSize;
+}
+
+QSize ScreenSize()
+{
+    if (screenSize)
+        return *screenSize;
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->size() : QSize(1024, 768);
+}
+
+void SetScreenSize(std::optional<QSize> size) { screenSize = size; }
+
 void SetWindowOpacity(QWidget* window, int alpha) { window->setWindowOpacity(std::clamp(alpha, 0, 255) / 255.0); }
 
 int WindowOpacity(const QWidget* window) { return int(std::nearbyint(window->windowOpacity() * 255)); }

@@ -3,6 +3,8 @@
 
 #include <QImage>
 #include <QRect>
+#include <QSize>
+#include <optional>
 
 class QWidget;
 
@@ -16,5 +18,10 @@ int WindowOpacity(const QWidget* window);
 QImage CaptureDesktop();
 // An area of the desktop in desktop coordinates.
 QImage CaptureDesktopRect(const QRect& area);
+
+// The primary screen's size in pixels (Screen.Width x Screen.Height), or the
+// size set for tests.
+QSize ScreenSize();
+void SetScreenSize(std::optional<QSize> size);
 
 }  // namespace Win

@@ -1,0 +1,33 @@
+#pragma once
+// "Create Exe": the selected files of the shown folder packed into
+// "Pack.kfx" and joined with the two sibling programs that lie beside
+// Pixvale ("Rendal.exe" before the pack, "File Rendal.exe" after it) into one
+// executable file the user names.
+
+#include <QString>
+#include <memory>
+
+class TForm1;
+class TSaveDialog;
+
+class CreateExeCommand {
+public:
+    explicit CreateExeCommand(TForm1& form);
+    ~CreateExeCommand();
+    CreateExeCommand(const CreateExeCommand&) = delete;
+    CreateExeCommand& operator=(const CreateExeCommand&) = delete;
+
+    void ToolButton67Click();
+
+    // The save dialog for executables (".exe", asks before overwriting).
+    std::unique_ptr<TSaveDialog> SaveDialog2;
+
+private:
+    TForm1& form_;
+};
+
+// The folder of the working "Pack.kfx": the program's folder, or the data
+// folder where the program's folder takes no new file (ends in a backslash).
+QString PackFolder();
+
+void AttachCreateExeCommand(TForm1& form);

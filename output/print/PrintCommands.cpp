@@ -1,0 +1,38 @@
+#include "output/print/PrintCommands.h"
+
+#include "main/ThumbList.h"
+#include "main/Unit1.h"
+#include "output/print/PrintImageForm.h"
+#include "output/print/PrintThumbForm.h"
+#include "platform/forms/Dialogs.h"
+
+#include <memory>
+
+void PrintCommands::ToolButton30Click()
+{
+    if (form_.ThumbListView->count() == 0 || !PrintForm)
+        return;
+    PrintForm->ShowModal();
+}
+
+void PrintCommands::ToolButton37Click()
+{
+    TThumbList& list = *form_.ThumbListView;
+    if (list.count() == 0 || !PrintImageForm)
+        return;
+    for (int i = 0; i < list.count(); ++i)
+        if (list.item(i)->isSelected() && list.item(i)->text().toLower().endsWith(QLatin1String(".avi"))) {
+            ShowMessage(
+                QStringLiteral("The selected items contains video files.\rDeselect item with video file and try "
+                               "again, please!"));
+            return;
+        }
+    PrintImageForm->ShowModal();
+}
+
+void AttachPrintCommands(TForm1& form)
+{
+    const auto commands = std::make_shared<PrintCommands>(form);
+    form.AttachCommand(QStringLiteral("ToolButton30Click"), [commands] { commands->ToolButton30Click(); });
+    form.AttachCommand(QStringLiteral("ToolButton37Click"), [commands] { commands->ToolButton37Click(); });
+}

@@ -1,0 +1,81 @@
+#pragma once
+// TPrintImageForm, "Print Image(s)": the selected pictures, read from their
+// files, in columns and rows on pages; a preview of the current page on a
+// picture of the paper, the layout, the page setup and the print of a range
+// of pages.
+
+#include "output/print/PrintPagesForm.h"
+
+#include <QSize>
+#include <QString>
+#include <vector>
+
+class QGroupBox;
+class QLabel;
+class QSpinBox;
+class QToolButton;
+class TImage;
+class TPanel;
+
+// The size of a w x h picture fitted into a cw x ch cell, its proportions kept.
+QSize FitPicture(int w, int h, int cw, int ch);
+
+class TPrintImageForm : public TPrintPagesForm {
+    Q_OBJECT
+public:
+    explicit TPrintImageForm(QWidget* parent = nullptr);
+    ~TPrintImageForm() override;
+
+    QLabel* Label6;             // "Preview"
+    TPanel* Panel4;             // "Preparing..."
+    QLabel* Label5;             // "Print n image(s)"
+    QToolButton* SpeedButton3;  // "First Page"
+    QToolButton* SpeedButton4;  // "Last Page"
+    QGroupBox* GroupBox1;
+    QSpinBox* UpDown1;  // images in a column
+    QLabel* StaticText1;
+    QGroupBox* GroupBox2;
+    QSpinBox* UpDown2;  // columns on a page
+    QLabel* StaticText2;
+
+    int ImagesInColumn = 1;
+    double PreviewScaleX = 0;  // preview pixels per hundredth of a millimetre
+    double PreviewScaleY = 0;
+    // The list indexes of the pictures to print, as decimal text.
+    QStringList PrintList;
+
+    void FormShow() override;
+    void FormClose() override;
+    void SpeedButton3Click();
+    void SpeedButton4Click();
+    void UpDown1Click();
+    void UpDown2Click();
+    // "Preparing..." goes at the end of the run, however it ends.
+    void BitBtn3Click() override;
+
+    // Reads the picture of a file into bitmap and returns the picture's own
+    // size. A JPEG file is decoded at the smallest scale that still covers
+    // the picture fitted into a cell of cellSize; other files at full size.
+    QSize LoadImage(TBitmap& bitmap, const QString& fileName, QSize cellSize);
+    // The JPEG reader's progress: above 94 % "Preparing..." goes.
+    void JpegProgress(int percent);
+
+    void DrawImagePageFrame();
+    void DrawImagePagePreview();
+    TBitmap DrawImagePage();
+    TBitmap DrawPage() override { return DrawImagePage(); }
+
+protected:
+    // "Preparing..." shows while the frame and the page are drawn; a picture
+    // that cannot be read ends the drawing with its error.
+    void Redraw() override;
+
+private:
+    // The current page's pictures fitted into cells and stacked in columns on
+    // a content bitmap of the size given; gap is the space below a picture.
+    TBitmap DrawContent(int width, int height, int cellWidth, int cellHeight, int columnStep, long double gap);
+    void LayoutChanged();
+    TRect paper_;
+};
+
+extern TPrintImageForm* PrintImageForm;

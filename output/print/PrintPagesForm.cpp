@@ -1,0 +1,128 @@
+#include "output/print/PrintPagesForm.h"
+
+#include "main/Controls.h"
+#include "output/print/PrintPages.h"
+#include "platform/print/PrintDialogs.h"
+
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QLabel>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+TPrintPagesForm::TPrintPagesForm(const QString& caption, const char* name, QSize client, QSize preview,
+                                 const char* previewLabel, QWidget* parent)
+    : TForm(parent)
+{
+    setObjectName(QString::fromLatin1(name));
+    setWindowTitle(caption);
+    setFixedSize(client);
+    Layout = new QVBoxLayout(this);
+    Layout->setContentsMargins(0, 0, 0, 4);
+    Image1 = Named(new TImage(this), "Image1");
+    Image1->setFixedSize(preview);
+    Image1->Stretch = false;
+    Layout->addWidget(Image1);
+    PreviewLabel = Named(new QLabel(QStringLiteral("Preview"), Image1), previewLabel);
+    QFont bold = PreviewLabel->font();
+    bold.setBold(true);
+    PreviewLabel->setFont(bold);
+    PreviewLabel->move(8, 4);
+    SpeedButton1 = Named(new QToolButton(this), "SpeedButton1");
+    SpeedButton1->setToolTip(QStringLiteral("Previous Page"));
+    SpeedButton2 = Named(new QToolButton(this), "SpeedButton2");
+    SpeedButton2->setToolTip(QStringLiteral("Next Page"));
+    Label1 = Named(new QLabel(QStringLiteral("Page: "), this), "Label1");
+    Label3 = Named(new QLabel(QStringLiteral("1"), this), "Label3");
+    Label2 = Named(new QLabel(QStringLiteral(" from "), this), "Label2");
+    Label4 = Named(new QLabel(QStringLiteral("0"), this), "Label4");
+    CheckBox1 = Named(new QCheckBox(QStringLiteral("View margin"), this), "CheckBox1");
+    CheckBox1->setChecked(true);
+    BitBtn2 = Named(new TButton(QStringLiteral("Page Setup"), this), "BitBtn2");
+    BitBtn3 = Named(new TButton(QStringLiteral("Print"), this), "BitBtn3");
+    BitBtn1 = Named(new TButton(QStringLiteral("Exit"), this), "BitBtn1");
+    BitBtn1->ModalResult = mrOk;
+    BitBtn1->setDefault(true);
+    PrintDialog1 = Named(new TPrintDialog(this), "PrintDialog1");
+    PageSetupDialog1 = Named(new TPageSetupDialog(this), "PageSetupDialog1");
+
+    Handle(SpeedButton1, &QToolButton::clicked, [this] { SpeedButton1Click(); });
+    Handle(SpeedButton2, &QToolButton::clicked, [this] { SpeedButton2Click(); });
+    Handle(CheckBox1, &QCheckBox::toggled, [this] { Redraw(); });
+    Handle(BitBtn2, &QPushButton::clicked, [this] { BitBtn2Click(); });
+    Handle(BitBtn3, &QPushButton::clicked, [this] { BitBtn3Click(); });
+}
+
+void TPrintPagesForm::AddPageRow(std::initializer_list<QWidget*> before, std::initializer_list<QWidget*> after)
+{
+    auto* row = new QHBoxLayout;
+    for (QWidget* w : before)
+        row->addWidget(w);
+    for (QWidget* w : {static_cast<QWidget*>(Label1), static_cast<QWidget*>(Label3), static_cast<QWidget*>(Label2),
+                       static_cast<QWidget*>(Label4)})
+        row->addWidget(w);
+    for (QWidget* w : after)
+        row->addWidget(w);
+    row->addStretch();
+    row->addWidget(CheckBox1);
+    Layout->addLayout(row);
+}
+
+void TPrintPagesForm::AddButtons(QBoxLayout* row)
+{
+    row->addStretch();
+    row->addWidget(BitBtn2);
+    row->addWidget(BitBtn3);
+    row->addWidget(BitBtn1);
+}
+
+void TPrintPagesForm::ShowPage() { Label3->setText(QString::number(CurrentPage + 1)); }
+
+void TPrintPagesForm::SpeedButton1Click()
+{
+    if (CurrentPage - 1 < 0)
+        return;
+    --CurrentPage;
+    ShowPage();
+    Redraw();
+}
+
+void TPrintPagesForm::SpeedButton2Click()
+{
+    if (CurrentPage + 1 > PageCount - 1)
+        return;
+    ++CurrentPage;
+    ShowPage();
+    Redraw();
+}
+
+void TPrintPagesForm::BitBtn2Click()
+{
+    if (PageSetupDialog1->Execute())
+        Redraw();
+}
+
+void TPrintPagesForm::SetPrintPageRange() { ::SetPrintPageRange(*PrintDialog1, PageCount); }
+
+void TPrintPagesForm::ReadPrintPageRange()
+{
+    const PageRun run = ::ReadPrintPageRange(*PrintDialog1, PageCount);
+    FirstPrintPage = run.first;
+    LastPrintPage = run.last;
+}
+
+void TPrintPagesForm::BitBtn3Click()
+{
+    SetPrintPageRange();
+    if (!PrintDialog1->Execute())
+        return;
+    ReadPrintPageRange();
+    PrintPageRun({FirstPrintPage, LastPrintPage}, PageSetupDialog1->PageWidth, PageSetupDialog1->PageHeight,
+                 [this](int page, double sx, double sy) {
+                     CurrentPage = page - 1;
+                     PrintingPage();
+                     PrinterScaleX = sx;
+                     PrinterScaleY = sy;
+                     return DrawPage();
+                 });
+}

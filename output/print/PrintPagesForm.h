@@ -1,0 +1,83 @@
+#pragma once
+// What the two print windows share: the page label and the page buttons, the
+// "View margin" box, "Page Setup", "Print" and "Exit", the print and page-setup
+// dialogs, and the print run of a range of pages.
+
+#include "platform/forms/Forms.h"
+#include "platform/graphics/Bitmap.h"
+
+#include <QSize>
+
+class QBoxLayout;
+class QCheckBox;
+class QVBoxLayout;
+class TImage;
+class QLabel;
+class QToolButton;
+class TPageSetupDialog;
+class TPrintDialog;
+
+class TPrintPagesForm : public TForm {
+    Q_OBJECT
+public:
+    TImage* Image1;             // the preview
+    QToolButton* SpeedButton1;  // "Previous Page"
+    QToolButton* SpeedButton2;  // "Next Page"
+    QLabel* Label1;             // "Page: "
+    QLabel* Label3;             // the current page, 1-based
+    QLabel* Label2;             // " from "
+    QLabel* Label4;             // the page count
+    QCheckBox* CheckBox1;       // "View margin"
+    TButton* BitBtn2;           // "Page Setup"
+    TButton* BitBtn3;           // "Print"
+    TButton* BitBtn1;           // "Exit"
+    TPrintDialog* PrintDialog1;
+    TPageSetupDialog* PageSetupDialog1;
+
+    int CurrentPage = 0;  // 0-based
+    int PageCount = 0;
+    int ColumnsOnPage = 1;
+    double PrinterScaleX = 0;  // printer pixels per hundredth of a millimetre
+    double PrinterScaleY = 0;
+    TBitmap PreviewBitmap;
+    // The first and last page (1-based) of the print run.
+    int FirstPrintPage = 0;
+    int LastPrintPage = 0;
+
+    // One page back or on, within 0 to PageCount - 1 (nothing otherwise).
+    void SpeedButton1Click();
+    void SpeedButton2Click();
+    // "Page Setup": a confirmed page setup redraws the preview.
+    void BitBtn2Click();
+    // "Print": the print dialog offers every page; the pages chosen are drawn
+    // at the printer's scale and printed as one document.
+    virtual void BitBtn3Click();
+    void SetPrintPageRange();
+    void ReadPrintPageRange();
+
+    // The current page at the printer's scale, as it goes to the printer.
+    virtual TBitmap DrawPage() = 0;
+
+protected:
+    // A form of the client size with the preview of its size at the top,
+    // labelled "Preview" in bold by the label of that name.
+    TPrintPagesForm(const QString& caption, const char* name, QSize client, QSize preview, const char* previewLabel,
+                    QWidget* parent);
+    QVBoxLayout* Layout;
+    QLabel* PreviewLabel;
+    // The page label, the page buttons between, then the margin box.
+    void AddPageRow(std::initializer_list<QWidget*> before, std::initializer_list<QWidget*> after);
+    // "Page Setup", "Print" and "Exit" at the right of the row.
+    void AddButtons(QBoxLayout* row);
+    // Connects a control's signal to a handler whose errors the application shows.
+    template <class Sender, class Signal, class Handler>
+    void Handle(Sender* sender, Signal signal, Handler handler)
+    {
+        connect(sender, signal, this, [handler] { Application->HandleExceptions(handler); });
+    }
+    // Shows CurrentPage in the page label (and whatever follows the page).
+    virtual void ShowPage();
+    virtual void Redraw() = 0;
+    // Run before a page of the print run is drawn.
+    virtual void PrintingPage() {}
+};

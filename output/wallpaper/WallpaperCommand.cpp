@@ -1,0 +1,61 @@
+#include "output/wallpaper/WallpaperCommand.h"
+
+#include "editing/RadioGroup.h"
+#include "main/Controls.h"
+#include "main/ThumbList.h"
+#include "main/Unit1.h"
+#include "output/wallpaper/WPForm.h"
+#include "platform/core/Paths.h"
+#include "platform/forms/Dialogs.h"
+#include "platform/graphics/Canvas.h"
+#include "platform/win/Desktop.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <memory>
+
+void WallpaperCommand::ToolButton24Click()
+{
+    TThumbList& list = *form_.ThumbListView;
+    if (list.count() == 0 || !WPForm)
+        return;
+    const QListWidgetItem* focused = list.currentItem();
+    if (focused && focused->text().toLower().endsWith(QLatin1String(".avi"))) {
+        ShowMessage(QStringLiteral("The selected item contains video file.\rDeselect item with video file and try "
+                                   "again, please!"));
+        return;
+    }
+    // The miniature goes and the list is repainted however the command ends.
+    struct Finish {
+        TForm1& form;
+        ~Finish()
+        {
+            WPForm->WallpaperBitmap = TBitmap();
+            form.ThumbListView->viewport()->update();
+        }
+    } finish{form_};
+    if (WPForm->ShowModal() != mrOk)
+        return;
+    const QString file = WallpaperFileName();
+    if (WPForm->RadioGroup2->ItemIndex() == 0) {
+        TGraphic* preview = form_.Image1->Picture.Graphic();
+        TBitmap wallpaper(preview ? preview->Width() : 0, preview ? preview->Height() : 0);
+        if (preview && !preview->Empty())
+            wallpaper.Canvas().Draw(0, 0, *preview);
+        QDir().mkpath(QFileInfo(ToNativePath(file)).absolutePath());
+        wallpaper.SaveToFile(file);
+    } else {
+        QFile::remove(ToNativePath(file));
+        WPForm->DesktopColor = WPForm->Panel1Color;
+        WPForm->ColorDialog1->Color = WPForm->Panel1Color;
+    }
+    TWPForm::SetWallpaper(file, WPForm->WallpaperPosition);
+    Win::SetDesktopColor(WPForm->DesktopColor);
+}
+
+void AttachWallpaperCommand(TForm1& form)
+{
+    const auto command = std::make_shared<WallpaperCommand>(form);
+    form.AttachCommand(QStringLiteral("ToolButton24Click"), [command] { command->ToolButton24Click(); });
+}

@@ -1,0 +1,80 @@
+#include "platform/forms/SaveDialog.h"
+
+#include "platform/core/Paths.h"
+#include "platform/forms/Dialogs.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QVBoxLayout>
+
+namespace {
+
+// The chooser inside the form: its own Save and Cancel end the form.
+class EmbeddedChooser : public QFileDialog {
+public:
+    explicit EmbeddedChooser(TForm& form) : QFileDialog(&form), form_(form) { setWindowFlags(Qt::Widget); }
+    void done(int result) override { form_.ModalResult = result == QDialog::Accepted ? mrOk : mrCancel; }
+
+private:
+    TForm& form_;
+};
+
+}  // namespace
+
+TSaveDialog::TSaveDialog(QWidget* parent) : TForm(parent)
+{
+    setWindowTitle(QStringLiteral("Save As"));
+    auto* layout = new QVBoxLayout(this);
+    chooser_ = new EmbeddedChooser(*this);
+    chooser_->setObjectName(QStringLiteral("Chooser"));
+    chooser_->setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite);
+    chooser_->setAcceptMode(QFileDialog::AcceptSave);
+    chooser_->setFileMode(QFileDialog::AnyFile);
+    layout->addWidget(chooser_);
+}
+
+bool TSaveDialog::Execute() { return ShowModal() == mrOk; }
+
+void TSaveDialog::SetShownFileName(const QString& name)
+{
+    if (name.contains('\\'))
+        chooser_->selectFile(ToNativePath(name));
+    else
+        chooser_->selectFile(name);
+}
+
+void TSaveDialog::FormShow()
+{
+    QStringList filters;
+    const QStringList parts = Filter.split('|');
+    for (int i = 0; i + 1 < parts.size(); i += 2)
+        filters << parts[i];
+    chooser_->setNameFilters(filters);
+    chooser_->setDefaultSuffix(DefaultExt);
+    if (!InitialDir.isEmpty())
+        chooser_->setDirectory(ToNativePath(InitialDir));
+    SetShownFileName(FileName);
+}
+
+void TSaveDialog::FormCloseQuery(bool& canClose)
+{
+    if (ModalResult != mrOk)
+        return;
+    const QString chosen = chooser_->selectedFiles().value(0);
+    if (chosen.isEmpty() || QFileInfo(chosen).isDir()) {
+        canClose = false;
+        return;
+    }
+    QString native = chosen;
+    if (QFileInfo(native).suffix().isEmpty() && !DefaultExt.isEmpty())
+        native += '.' + DefaultExt;
+    const QString drivePath = ToDrivePath(native);
+    if (OverwritePrompt && QFileInfo::exists(native)
+        && MessageDlg(drivePath + QStringLiteral(" already exists.\rDo you want to replace it?"), mtWarning,
+                      {mbYes, mbNo})
+            != mrYes) {
+        canClose = false;
+        return;
+    }
+    FileName = drivePath;
+}

@@ -1,0 +1,201 @@
+#include "platform/print/Printer.h"
+
+#include "platform/core/TempFiles.h"
+#include "platform/graphics/Canvas.h"
+
+#include <QFileInfo>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QString SystemError(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+// The mode a new file gets under the process's file-creation mask.
+mode_t NewFileMode()
+{
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+}  // namespace
+
+// One document being printed: the painter on the printer and its canvas, and
+// for a PDF file the temporary file it goes to until it ends.
+class TPrinter::Document {
+public:
+    Document(QPrinter& printer, const QString& pdfFile) : printer_(printer), pdfFile_(pdfFile)
+    {
+        if (!pdfFile_.isEmpty()) {
+            const int descriptor = CreateTemporaryFile(QFileInfo(pdfFile_).absolutePath(), temporary_);
+            if (descriptor < 0)
+                throw EPrinter(QStringLiteral("Cannot create file \"%1\". %2").arg(pdfFile_, SystemError(errno)));
+            ::fchmod(descriptor, NewFileMode());
+            ::close(descriptor);
+            printer_.setOutputFileName(QString::fromLocal8Bit(temporary_));
+        }
+        if (!painter_.begin(&printer_)) {
+            Drop();
+            throw EPrinter(QStringLiteral("The printer \"%1\" does not accept the document").arg(Target()));
+        }
+        canvas_ = std::make_unique<TCanvas>(painter_);
+    }
+    ~Document() { Drop(); }
+    Document(const Document&) = delete;
+    Document& operator=(const Document&) = delete;
+
+    TCanvas& Canvas() { return *canvas_; }
+
+    void NewPage()
+    {
+        if (!printer_.newPage())
+            throw EPrinter(QStringLiteral("The printer \"%1\" refused a new page").arg(Target()));
+    }
+
+    void End()
+    {
+        canvas_.reset();
+        const bool ended = painter_.end();
+        if (!ended || printer_.printerState() == QPrinter::Error)
+            throw EPrinter(QStringLiteral("The document could not be printed on \"%1\"").arg(Target()));
+        if (!temporary_.isEmpty()) {
+            if (std::rename(temporary_.constData(), QFile::encodeName(pdfFile_).constData()) != 0)
+                throw EPrinter(QStringLiteral("Cannot create file \"%1\". %2").arg(pdfFile_, SystemError(errno)));
+            temporary_.clear();
+        }
+    }
+
+private:
+    QString Target() const { return pdfFile_.isEmpty() ? printer_.printerName() : pdfFile_; }
+
+    // Ends the painting without keeping anything of the document.
+    void Drop()
+    {
+        canvas_.reset();
+        if (painter_.isActive()) {
+            printer_.abort();
+            painter_.end();
+        }
+        if (!temporary_.isEmpty()) {
+            ::unlink(temporary_.constData());
+            temporary_.clear();
+        }
+    }
+
+    QPrinter& printer_;
+    QString pdfFile_;
+    QByteArray temporary_;
+    QPainter painter_;
+    std::unique_ptr<TCanvas> canvas_;
+};
+
+TPrinter::TPrinter() : printer_(std::make_unique<QPrinter>(QPrinter::HighResolution))
+{
+    printer_->setFullPage(true);
+    SetPaperSize(21000, 29700);
+    const QPrinterInfo system = QPrinterInfo::defaultPrinter();
+    if (system.isNull())
+        SetPdfFile(QString());
+    else
+        SetPrinterName(system.printerName());
+}
+
+TPrinter::~TPrinter() = default;
+
+void TPrinter::SetPrinterName(const QString& name)
+{
+    if (Printing())
+        throw EPrinter(QStringLiteral("Printing in progress"));
+    pdfFile_.clear();
+    printer_->setOutputFormat(QPrinter::NativeFormat);
+    printer_->setPrinterName(name);
+    printer_->setFullPage(true);
+}
+
+void TPrinter::SetPdfFile(const QString& nativePath)
+{
+    if (Printing())
+        throw EPrinter(QStringLiteral("Printing in progress"));
+    pdfFile_ = nativePath;
+    printer_->setOutputFormat(QPrinter::PdfFormat);
+    printer_->setResolution(pdfDotsPerInch_);
+    printer_->setFullPage(true);
+}
+
+void TPrinter::SetPdfDotsPerInch(int dotsPerInch)
+{
+    if (dotsPerInch < 1)
+        throw EPrinter(QStringLiteral("Invalid resolution %1").arg(dotsPerInch));
+    pdfDotsPerInch_ = dotsPerInch;
+    if (printer_->outputFormat() == QPrinter::PdfFormat)
+        SetPdfFile(pdfFile_);
+}
+
+QString TPrinter::PrinterName() const { return pdfFile_.isEmpty() ? printer_->printerName() : QString(); }
+
+void TPrinter::SetPaperSize(int widthHundredthsMm, int heightHundredthsMm)
+{
+    if (widthHundredthsMm <= 0 || heightHundredthsMm <= 0)
+        throw EPrinter(QStringLiteral("Invalid paper size %1 x %2").arg(widthHundredthsMm).arg(heightHundredthsMm));
+    const QSizeF millimetres(widthHundredthsMm / 100.0, heightHundredthsMm / 100.0);
+    const QPageSize size(millimetres, QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
+    printer_->setPageLayout(QPageLayout(size, QPageLayout::Portrait, QMarginsF(), QPageLayout::Millimeter));
+}
+
+int TPrinter::PixelsPerInchX() const { return printer_->logicalDpiX(); }
+
+int TPrinter::PixelsPerInchY() const { return printer_->logicalDpiY(); }
+
+void TPrinter::BeginDoc()
+{
+    if (Printing())
+        throw EPrinter(QStringLiteral("Printing in progress"));
+    if (printer_->outputFormat() == QPrinter::PdfFormat && pdfFile_.isEmpty())
+        throw EPrinter(QStringLiteral("There is no default printer currently selected"));
+    document_ = std::make_unique<Document>(*printer_, pdfFile_);
+    canvas_ = &document_->Canvas();
+}
+
+void TPrinter::NewPage()
+{
+    if (!Printing())
+        throw EPrinter(QStringLiteral("Printer is not currently printing"));
+    document_->NewPage();
+}
+
+void TPrinter::EndDoc()
+{
+    if (!Printing())
+        throw EPrinter(QStringLiteral("Printer is not currently printing"));
+    canvas_ = nullptr;
+    const std::unique_ptr<Document> document = std::move(document_);
+    document->End();
+}
+
+void TPrinter::Abort()
+{
+    canvas_ = nullptr;
+    document_.reset();
+}
+
+TCanvas& TPrinter::Canvas()
+{
+    if (!Printing())
+        throw EPrinter(QStringLiteral("Printer is not currently printing"));
+    return *canvas_;
+}
+
+TPrinter& Printer()
+{
+    static TPrinter printer;
+    return printer;
+}

@@ -1,0 +1,35 @@
+#pragma once
+// The desktop's wallpaper and colour. The values live in the registry
+// stand-in as the platform keeps them ("Control Panel\Desktop": "Wallpaper",
+// "TileWallpaper", "WallpaperStyle"; "Control Panel\Colors": "Background" as
+// "r g b"). Applying them also sets GNOME-family desktops through gsettings
+// (org.gnome.desktop.background); other desktops keep the stand-in's values
+// alone.
+
+#include "platform/graphics/Types.h"
+
+#include <QString>
+
+namespace Win {
+
+constexpr int SPI_SETDESKWALLPAPER = 20;
+constexpr int SPIF_SENDWININICHANGE = 2;
+constexpr int COLOR_BACKGROUND = 1;
+
+// The registry key of the wallpaper values.
+extern const QString DesktopKey;
+
+// GetSysColor(COLOR_BACKGROUND): the colour stored, else the platform's default.
+TColor DesktopColor();
+// SetSysColors for COLOR_BACKGROUND: stores the colour and gives it to the desktop.
+void SetDesktopColor(TColor color);
+
+// SystemParametersInfo(SPI_SETDESKWALLPAPER, ...) with no file: the desktop
+// takes the wallpaper the registry names, in its style: the picture centred,
+// stretched or tiled, or no picture where the file does not exist.
+void ApplyDesktopWallpaper();
+
+// Whether the running desktop is one of the GNOME family ($XDG_CURRENT_DESKTOP).
+bool GnomeFamilyDesktop();
+
+}  // namespace Win
