@@ -32,6 +32,8 @@
 #include "main/dialogs/FileNameForm.h"
 #include "main/dialogs/OpenUserForm.h"
 #include "main/dialogs/SaveUserForm.h"
+#include "output/film/FilmClipCommand.h"
+#include "output/film/FilmClipUnit.h"
 #include "platform/win/Registry.h"
 #include "platform/win/Screen.h"
 
@@ -108,7 +110,7 @@ int main(int argc, char** argv)
         {[&] { windows.Create<TMeanForm>(); }, 0},                     // 2 TMeanForm
         {[&] { windows.Create<TMaskForm>(); }, 0},                     // 3 TMaskForm
         {nullptr, 20},                                                 // 4 TInternetSearchForm
-        {nullptr, 30},                                                 // 5 TFilmClipForm
+        {[&] { windows.Create<TFilmClipForm>(); }, 30},                // 5 TFilmClipForm
         {nullptr, 40},                                                 // 6 TSimpleGrabberForm
         {nullptr, 50},                                                 // 7 TVideoCapAsImagesForm
         {nullptr, 60},                                                 // 8 TVideoCapAsFilmForm
@@ -151,6 +153,8 @@ int main(int argc, char** argv)
         if (step.splashOpacity > 0)
             Win::SetWindowOpacity(splash, step.splashOpacity);
     }
+
+    AttachFilmClipCommands(*mainWindow);
 
     mainWindow->IsMainForm = true;
     mainWindow->show();
