@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -51,10 +52,20 @@ public:
 
     QString DrivePath() const { return ToDrivePath(QFile::decodeName(native_)); }
     bool Written() const { return QFile(QFile::decodeName(native_)).size() > 0; }
-    // Renames the file over the clip in one step; false when that fails.
+    // Renames the file over the clip in one step, with the old clip's mode or
+    // a new file's; false when that fails.
     bool TakeName(const QString& clipPath)
     {
-        if (::rename(native_.constData(), QFile::encodeName(ToNativePath(clipPath)).constData()) != 0)
+        const QByteArray target = QFile::encodeName(ToNativePath(clipPath));
+        struct stat old {};
+        if (::stat(target.constData(), &old) == 0) {
+            ::chmod(native_.constData(), old.st_mode & 07777);
+        } else {
+            const mode_t mask = ::umask(0);
+            ::umask(mask);
+            ::chmod(native_.constData(), 0666 & ~mask);
+        }
+        if (::rename(native_.constData(), target.constData()) != 0)
             return false;
         native_.clear();
         return true;

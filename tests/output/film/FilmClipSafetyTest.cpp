@@ -7,6 +7,7 @@
 #include "tests/support/Files.h"
 
 #include <QCheckBox>
+#include <QFile>
 #include <QJsonObject>
 #include <QLabel>
 #include <QListWidget>
@@ -73,8 +74,11 @@ TEST_F(FilmClipSafetyTest, AClipWrittenAgainKeepsOneEntry)
         f.BitBtn10->click();
     };
     ASSERT_TRUE(RunOn({"a.bmp"}, write));
+    const auto mode = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup;
+    ASSERT_TRUE(QFile::setPermissions(Native(Clip), mode));
     dialogs->AnswerMessage(IDYES);
     ASSERT_TRUE(RunOn({"a.bmp"}, write));
+    EXPECT_EQ(QFile::permissions(Native(Clip)) & ~(QFile::ReadUser | QFile::WriteUser), mode);
     EXPECT_EQ(MessageTexts().last(), QStringLiteral("File 'C:\\pics\\My Film Clip.avi' created."));
     EXPECT_EQ(RowNames(), (QStringList{"a.bmp", "My Film Clip.avi"}));
     EXPECT_EQ(SelectedNames(), QStringList{"My Film Clip.avi"});

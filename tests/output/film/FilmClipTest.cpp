@@ -5,16 +5,19 @@
 #include "editing/BatchRoad.h"
 #include "main/catalogue/CacheFiles.h"
 #include "main/catalogue/StretchGraphic.h"
+#include "output/film/MediaPlayer.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Picture.h"
 #include "tests/output/ClipOracle.h"
 #include "tests/support/WavFiles.h"
 
 #include <QCheckBox>
+#include <QFile>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
+#include <QToolButton>
 
 #include <cmath>
 
@@ -71,6 +74,8 @@ TEST_F(FilmClipTest, TwoPicturesWithoutTransitionAreTwoStretchedFramesOfASecond)
               (QStringList{StretchedMd5(Path("a.png"), 320, 240), StretchedMd5(Path("b.png"), 320, 240)}));
     EXPECT_EQ(SelectedNames(), QStringList{"My Film Clip.avi"});
     EXPECT_EQ(RowNames().count("My Film Clip.avi"), 1);
+    // A new file's mode, as the folder's other files have.
+    EXPECT_EQ(QFile::permissions(clip), QFile::permissions(Native(Path("a.png"))));
 }
 
 struct WipeCase {
@@ -151,11 +156,13 @@ TEST_F(FilmClipTest, LabelsSizesAndSoundLengths)
         f.Button2->click();
         EXPECT_EQ(f.Label13->text(), Path("short.wav"));
         EXPECT_EQ(f.Label14->text(), QStringLiteral("2 sec"));
+        EXPECT_TRUE(f.MediaPlayer1->PlayButton->isEnabled());
         f.Button2->click();
         EXPECT_EQ(f.Label14->text(), QStringLiteral("4 sec"));
         f.BitBtn8->click();
         EXPECT_EQ(f.Label13->text(), QStringLiteral("None"));
         EXPECT_EQ(f.Label14->text(), QString());
+        EXPECT_FALSE(f.MediaPlayer1->PlayButton->isEnabled());
         f.BitBtn4->click();  // Remove...
         EXPECT_EQ(f.Label4->text(), QStringLiteral("0"));
         EXPECT_EQ(f.Label12->text(), QString());
