@@ -36,6 +36,8 @@
 #include "main/dialogs/FileNameForm.h"
 #include "main/dialogs/OpenUserForm.h"
 #include "main/dialogs/SaveUserForm.h"
+#include "output/film/FilmClipCommand.h"
+#include "output/film/FilmClipUnit.h"
 #include "output/pack/CreateExe.h"
 #include "output/print/PrintCommands.h"
 #include "output/print/PrintImageForm.h"
@@ -120,7 +122,7 @@ int main(int argc, char** argv)
         {[&] { windows.Create<TMeanForm>(); }, 0},                     // 2 TMeanForm
         {[&] { windows.Create<TMaskForm>(); }, 0},                     // 3 TMaskForm
         {nullptr, 20},                                                 // 4 TInternetSearchForm
-        {nullptr, 30},                                                 // 5 TFilmClipForm
+        {[&] { windows.Create<TFilmClipForm>(); }, 30},                // 5 TFilmClipForm
         {nullptr, 40},                                                 // 6 TSimpleGrabberForm
         {nullptr, 50},                                                 // 7 TVideoCapAsImagesForm
         {nullptr, 60},                                                 // 8 TVideoCapAsFilmForm
@@ -168,6 +170,7 @@ int main(int argc, char** argv)
     AttachPrintCommands(*mainWindow);
     AttachCreateExeCommand(*mainWindow);
     AttachWallpaperCommand(*mainWindow);
+    AttachFilmClipCommands(*mainWindow);
 
     mainWindow->IsMainForm = true;
     mainWindow->show();

@@ -33,27 +33,13 @@ constexpr int PreviewWidth = 294;
 constexpr int PreviewHeight = 236;
 
 // The list items are cells of one size, five to a row.
-class CellDelegate : public DrawItemDelegate {
-public:
-    using DrawItemDelegate::DrawItemDelegate;
-    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override
-    {
-        return {TImgListForm::ItemSide, TImgListForm::ItemSide};
-    }
-};
-
-QListWidget* CellList(const char* name, QWidget* parent, DrawItemDelegate::Handler draw)
+QListWidget* SheetCellList(const char* name, QWidget* parent, DrawItemDelegate::Handler draw)
 {
-    auto* list = Named(new QListWidget(parent), name);
-    list->setViewMode(QListView::IconMode);
-    list->setFlow(QListView::LeftToRight);
-    list->setWrapping(true);
+    const int side = TImgListForm::ItemSide;
+    QListWidget* list = CellList(name, parent, QSize(side, side), true, std::move(draw));
     list->setResizeMode(QListView::Adjust);
-    list->setMovement(QListView::Static);
-    list->setGridSize(QSize(TImgListForm::ItemSide, TImgListForm::ItemSide));
-    list->setItemDelegate(new CellDelegate(TImgListForm::ItemSide, std::move(draw), list));
-    list->setFixedWidth(5 * TImgListForm::ItemSide + 24);
-    list->setMinimumHeight(TImgListForm::ItemSide + 8);
+    list->setFixedWidth(5 * side + 24);
+    list->setMinimumHeight(side + 8);
     return list;
 }
 
@@ -77,8 +63,8 @@ TImgListForm::TImgListForm(QWidget* parent) : TForm(parent)
     layout->addLayout(lists);
 
     lists->addWidget(new QLabel(QStringLiteral("Images for Image List:"), this));
-    ListBox1 = CellList("ListBox1", this,
-                        [this](QPainter& p, int i, const QRect& r, bool s) { ListBox1DrawItem(p, i, r, s); });
+    ListBox1 = SheetCellList("ListBox1", this,
+                             [this](QPainter& p, int i, const QRect& r, bool s) { ListBox1DrawItem(p, i, r, s); });
     lists->addWidget(ListBox1);
     auto* sourceRow = new QHBoxLayout;
     Label11 = Named(new QLabel(this), "Label11");
@@ -89,8 +75,8 @@ TImgListForm::TImgListForm(QWidget* parent) : TForm(parent)
         sourceRow->addWidget(w);
     lists->addLayout(sourceRow);
     lists->addWidget(new QLabel(QStringLiteral("Position Line. Images:"), this));
-    ListBox2 = CellList("ListBox2", this,
-                        [this](QPainter& p, int i, const QRect& r, bool s) { ListBox2DrawItem(p, i, r, s); });
+    ListBox2 = SheetCellList("ListBox2", this,
+                             [this](QPainter& p, int i, const QRect& r, bool s) { ListBox2DrawItem(p, i, r, s); });
     lists->addWidget(ListBox2);
     auto* lineRow = new QHBoxLayout;
     Label12 = Named(new QLabel(QStringLiteral("0"), this), "Label12");

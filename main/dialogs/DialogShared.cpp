@@ -8,6 +8,7 @@
 #include <QBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPainter>
 #include <QStyle>
 #include <QToolButton>
@@ -138,4 +139,33 @@ void DrawItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
 QSize DrawItemDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     return QSize(QStyledItemDelegate::sizeHint(option, index).width() + 24, itemHeight_);
+}
+
+namespace {
+
+// Items that are cells of one size.
+class CellDelegate : public DrawItemDelegate {
+public:
+    CellDelegate(QSize cell, Handler handler, QObject* parent)
+        : DrawItemDelegate(cell.height(), std::move(handler), parent), cell_(cell)
+    {}
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return cell_; }
+
+private:
+    QSize cell_;
+};
+
+}  // namespace
+
+QListWidget* CellList(const char* name, QWidget* parent, QSize cell, bool leftToRight, DrawItemDelegate::Handler draw)
+{
+    auto* list = new QListWidget(parent);
+    list->setObjectName(QString::fromLatin1(name));
+    list->setViewMode(QListView::IconMode);
+    list->setFlow(leftToRight ? QListView::LeftToRight : QListView::TopToBottom);
+    list->setWrapping(true);
+    list->setMovement(QListView::Static);
+    list->setGridSize(cell);
+    list->setItemDelegate(new CellDelegate(cell, std::move(draw), list));
+    return list;
 }

@@ -70,3 +70,9 @@ private:
     int itemHeight_;
     Handler handler_;
 };
+
+class QListWidget;
+// A list of owner-drawn cells of one size, named: icon mode, items placed in
+// a fixed grid running left to right (or top to bottom) and wrapping, each
+// painted by draw.
+QListWidget* CellList(const char* name, QWidget* parent, QSize cell, bool leftToRight, DrawItemDelegate::Handler draw);

@@ -1,4 +1,5 @@
 #include "platform/graphics/Canvas.h"
+#include "platform/graphics/StretchMaps.h"
 
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/PixelAccess.h"
@@ -149,6 +150,12 @@ std::vector<int> NearestMap(int from, int to, bool otherShrinks)
 }
 
 }  // namespace
+
+StretchMaps StretchIndexMaps(int sourceWidth, int sourceHeight, int width, int height)
+{
+    const bool shrinks = width * 2 < sourceWidth || height * 2 < sourceHeight;
+    return {NearestMap(sourceWidth, width, shrinks), NearestMap(sourceHeight, height, shrinks)};
+}
 
 TCanvas::TCanvas(TBitmap& bitmap) : impl_(std::make_unique<Impl>()), bitmap_(&bitmap) {}
 
@@ -529,9 +536,9 @@ void TCanvas::Blit(const TRect& dest, const Source& source, bool transparent, QR
     // Which source column and row each target pixel shows: scaled by nearest
     // pixel as Qt scales, mirrored when the target is reversed.
     const int sw = source.Area().width(), sh = source.Area().height();
-    const bool shrinks = area.width() * 2 < sw || area.height() * 2 < sh;
-    const std::vector<int> xMap = NearestMap(sw, area.width(), shrinks);
-    const std::vector<int> yMap = NearestMap(sh, area.height(), shrinks);
+    const StretchMaps maps = StretchIndexMaps(sw, sh, area.width(), area.height());
+    const std::vector<int>& xMap = maps.columns;
+    const std::vector<int>& yMap = maps.rows;
     std::vector<int> cols(size_t(visible.width()));
     for (int i = 0; i < visible.width(); ++i) {
         const int s = xMap[size_t(visible.left() - area.left() + i)];

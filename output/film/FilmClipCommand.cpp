@@ -1,0 +1,91 @@
+#include "output/film/FilmClipCommand.h"
+
+#include "editing/BatchRoad.h"
+#include "main/Unit1.h"
+#include "output/film/FilmClipUnit.h"
+#include "platform/classes/FileSearch.h"
+#include "platform/forms/Dialogs.h"
+
+#include <QLabel>
+
+namespace {
+
+class FilmClipCommands {
+public:
+    explicit FilmClipCommands(TForm1& form) : form_(form) {}
+
+    void ToolButton55Click();
+
+private:
+    // The new clip entered in the shown catalogue, selected and previewed.
+    void EnterShownClip(const QString& name);
+
+    TForm1& form_;
+};
+
+void FilmClipCommands::ToolButton55Click()
+{
+    if (form_.RowCount() == 0 || !FilmClipForm)
+        return;
+    for (int row = 0; row < form_.RowCount(); ++row) {
+        if (form_.RowSelected(row) && ExtractFileExt(form_.RowText(row)).toLower() == QLatin1String(".avi")) {
+            ShowMessage(VideoFilesRefusal);
+            return;
+        }
+    }
+    const int result = FilmClipForm->ShowModal();
+    if (!FilmClipCreated)
+        return;
+    Catalogue& catalogue = form_.Cat;
+    catalogue.CurrentFolder = IncludeTrailingBackslash(catalogue.CurrentFolder);
+    form_.Image2->ClearPicture();
+    if (result != mrOk)
+        return;
+    const QString path = FilmClipForm->OutPutFileName->text();
+    const QString name = ExtractFileName(path);
+    const QString folder = IncludeTrailingBackslash(ExtractFilePath(path));
+    if (!FileExists(path))
+        return;
+    if (folder != catalogue.CurrentFolder) {
+        TBitmap video;
+        form_.GetVideoPicture(video);
+        catalogue.AddEntryToFolderCache(folder, name, video);
+        return;
+    }
+    EnterShownClip(name);
+}
+
+void FilmClipCommands::EnterShownClip(const QString& name)
+{
+    Catalogue& catalogue = form_.Cat;
+    // A clip written over one of the list replaces its entry.
+    for (int row = 0; row < form_.RowCount(); ++row) {
+        if (form_.RowText(row) == name) {
+            form_.SetItemIndex(row);
+            if (!catalogue.DeleteCurrentEntry())
+                return;
+            break;
+        }
+    }
+    for (int row = 0; row < form_.RowCount(); ++row)
+        form_.SetRowSelected(row, false);
+    if (!catalogue.AddCatalogueEntry(catalogue.CurrentFolder + name))
+        return;
+    catalogue.SortCatalogue(catalogue.SortType);
+    for (int row = 0; row < form_.RowCount(); ++row) {
+        if (form_.RowText(row) == name) {
+            form_.SetItemIndex(row);
+            form_.SetRowSelected(row, true);
+            break;
+        }
+    }
+    form_.ThumbListViewClick();
+}
+
+}  // namespace
+
+void AttachFilmClipCommands(TForm1& form)
+{
+    auto commands = std::make_shared<FilmClipCommands>(form);
+    form.AttachCommand(QStringLiteral("ToolButton55Click"), [commands] { commands->ToolButton55Click(); });
+}

@@ -1,0 +1,8 @@
+#pragma once
+// "Create Film Clip...": the selected pictures made into an AVI clip in the
+// film clip window, the new clip then entered in the catalogue.
+
+class TForm1;
+
+// Attaches the command to the main window's ribbon button and menu item.
+void AttachFilmClipCommands(TForm1& form);

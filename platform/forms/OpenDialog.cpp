@@ -1,0 +1,62 @@
+#include "platform/forms/OpenDialog.h"
+
+#include "platform/core/Paths.h"
+
+#include <QAbstractItemView>
+#include <QCompleter>
+#include <QFileDialog>
+#include <QVBoxLayout>
+
+namespace {
+
+// "Wave File|*.wav|All|*.*" as Qt's name filters ("Wave File (*.wav)", ...).
+QStringList NameFilters(const QString& filter)
+{
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
+        filters << parts[i] + QStringLiteral(" (") + QString(parts[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' '))
+                + QLatin1Char(')');
+    return filters;
+}
+
+}  // namespace
+
+TOpenDialog::TOpenDialog(QWidget* parent) : TForm(parent)
+{
+    setWindowTitle(QStringLiteral("Open"));
+    files_ = new QFileDialog(this);
+    files_->setWindowFlags(Qt::Widget);
+    files_->setOption(QFileDialog::DontUseNativeDialog);
+    files_->setFileMode(QFileDialog::ExistingFile);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(files_);
+    connect(files_, &QFileDialog::fileSelected, this, [this](const QString& native) {
+        FileName = ToDrivePath(native);
+        ModalResult = mrOk;
+    });
+    connect(files_, &QFileDialog::rejected, this, [this] { ModalResult = mrCancel; });
+}
+
+void TOpenDialog::FormShow()
+{
+    files_->setNameFilters(NameFilters(Filter));
+    if (!InitialDir.isEmpty())
+        files_->setDirectory(ToNativePath(InitialDir));
+    files_->show();
+}
+
+void TOpenDialog::FormClose()
+{
+    // The name field's completion list is a window of its own: it goes with the dialog.
+    for (QCompleter* completer : files_->findChildren<QCompleter*>())
+        if (completer->popup())
+            completer->popup()->hide();
+}
+
+bool TOpenDialog::Execute()
+{
+    FileName.clear();
+    return ShowModal() == mrOk && !FileName.isEmpty();
+}
