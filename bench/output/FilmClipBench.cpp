@@ -7,6 +7,8 @@
 //   FilmClipWipe:  "Wipe: Left to Right" (5,148 frames), beside that ffmpeg
 //                  run plus ffmpeg encoding 5,148 frames from raw input;
 //                  "ratio" is the clip's time over the two runs'.
+// "peak_mb" is this process's peak resident memory after the clip (ffmpeg
+// runs in processes of its own); a 24-megapixel picture decoded whole takes 72 MB.
 // The pictures are ten distinct ones under a hundred names; files go to
 // /dev/shm when it exists, so that the disk does not take part.
 
@@ -23,6 +25,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <sys/resource.h>
 
 namespace {
 
@@ -33,6 +36,13 @@ constexpr int kHeight = 576;
 constexpr int kQuality = 8000;  // "High"
 
 using Clock = std::chrono::steady_clock;
+
+double PeakMegabytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024;
+}
 
 double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
 
@@ -154,6 +164,7 @@ void FilmClip(benchmark::State& state)
         ratio += ours / yardstick;
     }
     state.counters["ratio"] = ratio / double(state.iterations());
+    state.counters["peak_mb"] = PeakMegabytes();
 }
 
 void FilmClipWipe(benchmark::State& state)
@@ -166,6 +177,7 @@ void FilmClipWipe(benchmark::State& state)
         ratio += ours / yardstick;
     }
     state.counters["ratio"] = ratio / double(state.iterations());
+    state.counters["peak_mb"] = PeakMegabytes();
 }
 
 }  // namespace
