@@ -138,6 +138,9 @@ public:
     // Converts a source of the same size into this container's format.
     void ConvertFrom(TIEBitmap& source);
     void CopyFromTBitmap(TBitmap& bitmap);
+    // The view's own bitmap of 1, 8 or 24 bits: 1-bit black and white, 8-bit
+    // grey or 24-bit colour; other depths copy nothing.
+    void CopyFromDibBitmap(const TBitmap& dib);
 
     // Geometry and rectangles (clipped to both images).
     int RowAlignment() const { return rowAlignment_; }
