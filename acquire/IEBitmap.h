@@ -22,6 +22,9 @@ int IEBitsPerPixel(TIEPixelFormat format);
 int IEChannelCount(TIEPixelFormat format);
 // A platform colour passed as a number, as blue, green, red.
 IEBgr IEColorToBgr(double value);
+// A fill value truncated to a whole number, limited to what 64 bits hold
+// (not a number reads as 0).
+int64_t IETruncate(double value);
 
 // The one allocator behind every memory image: 64-byte aligned, zero-filled.
 // Tests make it refuse blocks above a size to reach segments and the file.

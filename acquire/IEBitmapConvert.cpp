@@ -199,7 +199,7 @@ private:
     uint8_t Windowed(uint16_t v) const
     {
         const double span = std::abs(white_ - black_);
-        if (span == 0.0)
+        if (!(span > 0.0) || !std::isfinite(span))
             return uint8_t(v >> 8);
         const double low = std::trunc(std::min(black_, white_)), high = std::trunc(std::max(black_, white_));
         const double limited = std::clamp(double(v), low, high);
