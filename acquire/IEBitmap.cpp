@@ -44,9 +44,20 @@ std::vector<TRGBQuad> GreyRamp()
 
 }  // namespace
 
+int64_t IETruncate(double value)
+{
+    if (!(value == value))
+        return 0;
+    if (value >= 9.2e18)
+        return INT64_MAX;
+    if (value <= -9.2e18)
+        return INT64_MIN;
+    return int64_t(value);
+}
+
 IEBgr IEColorToBgr(double value)
 {
-    const TColor c = ColorToRGB(TColor(int64_t(value)));
+    const TColor c = ColorToRGB(TColor(IETruncate(value)));
     return {uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c)};
 }
 
@@ -655,7 +666,7 @@ void TIEBitmap::SetLocation(TIELocation location)
 void TIEBitmap::Fill(double value)
 {
     FillRect(0, 0, Width() - 1, Height() - 1, value);
-    const auto number = int64_t(std::trunc(value));
+    const int64_t number = IETruncate(value);
     switch (format_) {
     case ie1g: full_ = number != 0; break;
     case ie8p:
@@ -814,7 +825,8 @@ IEBgr TIEBitmap::GetPixelRGB(int x, int y)
     case ie32f: {
         float f;
         std::memcpy(&f, p + 4 * x, 4);
-        const auto v = uint8_t(std::clamp(f * 255.0f, 0.0f, 255.0f));
+        const float scaled = f * 255.0f;  // not a number reads as black
+        const auto v = uint8_t(scaled > 0.0f ? std::min(scaled, 255.0f) : 0.0f);
         return {v, v, v};
     }
     case ieCMYK: return CmykToBgr({p[4 * x], p[4 * x + 1], p[4 * x + 2], p[4 * x + 3]});

@@ -22,6 +22,9 @@ int IEBitsPerPixel(TIEPixelFormat format);
 int IEChannelCount(TIEPixelFormat format);
 // A platform colour passed as a number, as blue, green, red.
 IEBgr IEColorToBgr(double value);
+// A fill value truncated to a whole number, limited to what 64 bits hold
+// (not a number reads as 0).
+int64_t IETruncate(double value);
 
 // The one allocator behind every memory image: 64-byte aligned, zero-filled.
 // Tests make it refuse blocks above a size to reach segments and the file.
@@ -138,6 +141,9 @@ public:
     // Converts a source of the same size into this container's format.
     void ConvertFrom(TIEBitmap& source);
     void CopyFromTBitmap(TBitmap& bitmap);
+    // The view's own bitmap of 1, 8 or 24 bits: 1-bit black and white, 8-bit
+    // grey or 24-bit colour; other depths copy nothing.
+    void CopyFromDibBitmap(const TBitmap& dib);
 
     // Geometry and rectangles (clipped to both images).
     int RowAlignment() const { return rowAlignment_; }

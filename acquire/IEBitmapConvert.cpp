@@ -199,7 +199,7 @@ private:
     uint8_t Windowed(uint16_t v) const
     {
         const double span = std::abs(white_ - black_);
-        if (span == 0.0)
+        if (!(span > 0.0) || !std::isfinite(span))
             return uint8_t(v >> 8);
         const double low = std::trunc(std::min(black_, white_)), high = std::trunc(std::max(black_, white_));
         const double limited = std::clamp(double(v), low, high);
@@ -584,6 +584,32 @@ void TIEBitmap::CopyFromTBitmap(TBitmap& bitmap)
             }
         }
     }
+    ReleaseRows();
+    access_ = kept;
+}
+
+void TIEBitmap::CopyFromDibBitmap(const TBitmap& dib)
+{
+    const int bits = ::BitsPerPixel(dib.PixelFormat());
+    if (bits != 1 && bits != 8 && bits != 24)
+        return;
+    if (location_ == ieTBitmap) {
+        if (!vclBitmap_) {
+            ownedVclBitmap_ = std::make_unique<TBitmap>(0, 0);
+            vclBitmap_ = ownedVclBitmap_.get();
+        }
+        if (bits != 8)
+            vclBitmap_->SetPixelFormat(bits == 1 ? pf1bit : pf24bit);
+        vclBitmap_->SetSize(dib.Width(), dib.Height());
+        SyncWithVclBitmap();
+    } else if (!Allocate(dib.Width(), dib.Height(), bits == 1 ? ie1g : bits == 8 ? ie8g : ie24RGB)) {
+        return;
+    }
+    const TIEDataAccess kept = access_;
+    access_ = iedWrite;
+    const auto length = size_t(std::min(RowLength(), dib.BytesPerRow()));
+    for (int y = 0; y < Height(); ++y)
+        std::memcpy(ScanlinePtr(y), dib.ScanLine(y), length);
     ReleaseRows();
     access_ = kept;
 }

@@ -111,7 +111,7 @@ void TIEBitmap::FillRect(int left, int top, int right, int bottom, double value)
     bottom = std::min(bottom, Height() - 1);
     if (left > right || top > bottom)
         return;
-    const auto number = int64_t(std::trunc(value));
+    const int64_t number = IETruncate(value);
     const IEBgr colour = IEColorToBgr(value);
     uint8_t pixel[6] = {};
     int bytes = PixelBytes(format_);

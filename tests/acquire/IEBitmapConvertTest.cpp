@@ -244,6 +244,30 @@ TEST(IEBitmapConvert, PlatformBitmapsOfEveryDepthAreCopiedIn)
     }
 }
 
+TEST(IEBitmapConvert, TheViewsBitmapIsCopiedAsBlackAndWhiteGreyOrColour)
+{
+    TBitmap grey(3, 2, pf8bit), colour(2, 2, pf24bit), deep(2, 2, pf32bit);
+    grey.ScanLine(1)[2] = 77;
+    colour.SetPixelColor(1, 1, RGB(1, 2, 3));
+    TIEBitmap image;
+    image.CopyFromDibBitmap(grey);
+    EXPECT_EQ(image.PixelFormat(), ie8g);
+    EXPECT_EQ(image.GetByte(2, 1), 77);
+    image.CopyFromDibBitmap(colour);
+    EXPECT_EQ(image.PixelFormat(), ie24RGB);
+    EXPECT_EQ(image.GetRGB(1, 1), (IEBgr{3, 2, 1}));
+    image.CopyFromDibBitmap(deep);  // no such depth in the view: nothing copied
+    EXPECT_EQ(image.PixelFormat(), ie24RGB);
+    EXPECT_EQ(image.GetRGB(1, 1), (IEBgr{3, 2, 1}));
+
+    TBitmap wrapped(1, 1, pf24bit);
+    TIEBitmap view;
+    view.WrapVclBitmap(&wrapped, false);
+    view.CopyFromDibBitmap(colour);
+    EXPECT_EQ(wrapped.Width(), 2);
+    EXPECT_EQ(wrapped.PixelColor(1, 1), RGB(1, 2, 3));
+}
+
 TEST(IEBitmapGeometry, RectanglesAreClippedAndCopiedByFormat)
 {
     TIEBitmap source(5, 1, ie8g), target(4, 1, ie8g);
