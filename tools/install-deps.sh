@@ -18,6 +18,8 @@ build_packages=(
   x11-common
   # scanners and cameras: the SANE library and its backends
   libsane-dev
+  # the search window's browser
+  qt6-webengine-dev
 )
 test_packages=(
   libgtest-dev libbenchmark-dev clang clang-format

@@ -77,7 +77,12 @@ QString SpecialFolderPath(int csidl)
 
 QString AppDataFolder() { return SpecialFolderPath(CSIDL_COMMON_APPDATA) + "\\Pixvale"; }
 
-QString ProgramFolder() { return withTrailingBackslash(programPath(QCoreApplication::applicationDirPath())); }
+QString ProgramFolder()
+{
+    const QString overridden = qEnvironmentVariable("PIXVALE_PROGRAM_FOLDER");
+    return withTrailingBackslash(
+        programPath(overridden.isEmpty() ? QCoreApplication::applicationDirPath() : overridden));
+}
 
 QString TempFolder() { return withTrailingBackslash(programPath(QDir::tempPath())); }
 

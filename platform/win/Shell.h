@@ -24,7 +24,8 @@ QString XdgDataHome();
 QString XdgConfigHome();
 // The program's data folder: the common application-data folder + "\Pixvale".
 QString AppDataFolder();
-// The folder of the running program, ending in a backslash.
+// The folder of the running program, ending in a backslash; tests give
+// another native folder in $PIXVALE_PROGRAM_FOLDER.
 QString ProgramFolder();
 // The folder for temporary files, ending in a backslash.
 QString TempFolder();
