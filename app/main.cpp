@@ -3,6 +3,10 @@
 // fixed order, then the message loop.
 #include "acquire/internet/InternetCommand.h"
 #include "acquire/internet/InternetSearchForm.h"
+#include "acquire/window/AcquireCommands.h"
+#include "acquire/window/GetDeskTopForm.h"
+#include "acquire/window/PasteClipboardForm.h"
+#include "acquire/window/ScanForm.h"
 #include "editing/AddCanvasForm.h"
 #include "editing/ConvertForm.h"
 #include "editing/CropForm.h"
@@ -120,7 +124,7 @@ int main(int argc, char** argv)
         {nullptr, 60},                                                        // 8 TVideoCapAsFilmForm
         {[&] { windows.Create<TPaintForm>(); }, 70},                          // 9 TPaintForm
         {[&] { windows.Create<TNewPictureForm>(); }, 80},                     // 10 TNewPictureForm
-        {nullptr, 90},                                                        // 11 TGetDeskTopForm
+        {[&] { windows.Create<TGetDeskTopForm>(); }, 90},                     // 11 TGetDeskTopForm
         {[&] { windows.Create<TSectionForm>(); }, 100},                       // 12 TSectionForm
         {[&] { windows.Create<TImgListForm>(); }, 110},                       // 13 TImgListForm
         {[&] { windows.Create<TDirectoryDialogForm>(); }, 120},               // 14 TDirectoryDialogForm
@@ -142,11 +146,11 @@ int main(int argc, char** argv)
         {[&] { windows.Create<TConvertForm>(); }, 0},                         // 30 TConvertForm
         {nullptr, 0},                                                         // 31 TPrintImageForm
         {[&] { windows.Create<TPreparationForm>(); }, 0},                     // 32 TPreparationForm
-        {nullptr, 0},                                                         // 33 TPasteClipboardForm
+        {[&] { windows.Create<TPasteClipboardForm>(); }, 0},                  // 33 TPasteClipboardForm
         {[&] { windows.Create<TGistogrammForm>(); }, 0},                      // 34 TGistogrammForm
         {[&] { windows.Create<TRedEyeForm>(); }, 0},                          // 35 TRedEyeForm
         {[&] { windows.Create<TAddCanvasForm>(); }, 0},                       // 36 TAddCanvasForm
-        {nullptr, 0},                                                         // 37 TScanForm
+        {[&] { windows.Create<TScanForm>(); }, 0},                            // 37 TScanForm
         {[&] { windows.Create<TChooseDateForm>(); }, 0},                      // 38 TChooseDateForm
         {[&] { windows.Create<TTextForm>(); }, 0},                            // 39 TTextForm
         {[&] { windows.Create<TFindForm>(); }, 0},                            // 40 TFindForm
@@ -158,6 +162,7 @@ int main(int argc, char** argv)
             Win::SetWindowOpacity(splash, step.splashOpacity);
     }
 
+    AttachAcquireCommands(*mainWindow);
     AttachInternetCommands(*mainWindow, *searchWindow);
     mainWindow->IsMainForm = true;
     mainWindow->show();

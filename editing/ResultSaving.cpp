@@ -1,6 +1,7 @@
 #include "editing/ResultSaving.h"
 
 #include "editing/BatchRoad.h"
+#include "editing/SingleImageRoad.h"
 #include "main/Controls.h"
 #include "main/Unit1.h"
 #include "main/ViewForm.h"
@@ -50,46 +51,23 @@ QString ChooseResultFolder(TForm1& form)
     return IncludeTrailingBackslash(folder);
 }
 
-namespace {
+ResultEnd::ResultEnd(TForm1& form) : form_(form) {}
 
-// The end of a save, also when it raises: the panel hidden, the catalogue
-// sorted, the new entry selected, the viewer and the preview in step.
-class ResultEnd {
-public:
-    explicit ResultEnd(TForm1& form) : form_(form) {}
-    ~ResultEnd()
-    {
-        form_.Panel19->hide();
-        form_.Cat.SortCatalogue(form_.Cat.SortType);
-        if (!selectName_.isEmpty()) {
-            for (int row = 0; row < form_.RowCount(); ++row) {
-                if (form_.RowText(row) == selectName_) {
-                    form_.SetItemIndex(row);
-                    form_.SetRowSelected(row, true);
-                    break;
-                }
-            }
-        }
-        Application->HandleExceptions([this] {
-            if (ViewForm && ViewForm->isVisible())
-                ViewForm->LoadBitmap();
-            form_.ThumbListViewClick();
-        });
-    }
-    ResultEnd(const ResultEnd&) = delete;
-    ResultEnd& operator=(const ResultEnd&) = delete;
-    void Select(const QString& name) { selectName_ = name; }
-
-private:
-    TForm1& form_;
-    QString selectName_;
-};
-
-}  // namespace
-
-void SaveResultPicture(TForm1& form, const TBitmap& result, const QString& folder, const QString& name)
+ResultEnd::~ResultEnd()
 {
-    ResultEnd end(form);
+    form_.Panel19->hide();
+    form_.Cat.SortCatalogue(form_.Cat.SortType);
+    if (!selectName_.isEmpty())
+        FocusEntryNamed(form_, selectName_);
+    Application->HandleExceptions([this] {
+        if (ViewForm && ViewForm->isVisible())
+            ViewForm->LoadBitmap();
+        form_.ThumbListViewClick();
+    });
+}
+
+bool WriteResultPicture(TForm1& form, const TBitmap& result, const QString& folder, const QString& name)
+{
     form.Image1->Picture.Bitmap() = result;
     form.Image1->repaint();
     form.Panel24->SetCaption(name);
@@ -99,13 +77,15 @@ void SaveResultPicture(TForm1& form, const TBitmap& result, const QString& folde
     if (ViewForm)
         ViewForm->ShowCommandProgress(QStringLiteral("Processing..."));
     form.SaveBitmapByExtension(picture, folder + name);
-    form.Cat.CurrentFolder = IncludeTrailingBackslash(form.Cat.CurrentFolder);
-    if (folder == form.Cat.CurrentFolder) {
-        form.Cat.AddCatalogueEntry(folder + name);
+    form.EnterWrittenPicture(folder, name, picture);
+    return folder == form.Cat.CurrentFolder;
+}
+
+void SaveResultPicture(TForm1& form, const TBitmap& result, const QString& folder, const QString& name)
+{
+    ResultEnd end(form);
+    if (WriteResultPicture(form, result, folder, name))
         end.Select(name);
-    } else {
-        form.Cat.AddEntryToFolderCache(folder, name, picture);
-    }
 }
 
 TBitmap FilledBitmap(int width, int height, TColor colour)

@@ -22,11 +22,31 @@ QString FreeResultName(const QString& folder, const QString& text, const QString
 // unlocked in either case.
 QString ChooseResultFolder(TForm1& form);
 
-// Shows the result in the preview with its name, writes it by extension into
-// folder (ending in a backslash) and enters it into the shown catalogue
-// (selected there after sorting) or into that folder's cache; keeps the
-// full-screen viewer in step. The processing panel is hidden at the end,
-// also when the save raises.
+// The end of a save into a chosen folder, run when it is destroyed, also
+// when the save raised: the processing panel hidden, the catalogue sorted, the
+// entry named by Select (if any) focused and selected, the full-screen viewer
+// reloaded and the preview showing the focused entry.
+class ResultEnd {
+public:
+    explicit ResultEnd(TForm1& form);
+    ~ResultEnd();
+    ResultEnd(const ResultEnd&) = delete;
+    ResultEnd& operator=(const ResultEnd&) = delete;
+    void Select(const QString& name) { selectName_ = name; }
+
+private:
+    TForm1& form_;
+    QString selectName_;
+};
+
+// Shows the result in the preview with its name, writes a 24-bit copy of it
+// by extension into folder (ending in a backslash) and enters it into the
+// shown catalogue or into that folder's cache; keeps the full-screen viewer's
+// info in step. True when it went into the shown catalogue.
+bool WriteResultPicture(TForm1& form, const TBitmap& result, const QString& folder, const QString& name);
+
+// WriteResultPicture with its ResultEnd: the new entry is selected when it is
+// in the shown folder.
 void SaveResultPicture(TForm1& form, const TBitmap& result, const QString& folder, const QString& name);
 
 class QBoxLayout;

@@ -25,7 +25,9 @@ extern "C" const char* __lsan_default_options() { return "intercept_tls_get_addr
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Headless, except in the executables that xvfb-run gives an X display.
+    if (!qEnvironmentVariableIsSet("PIXVALE_TEST_X11"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QLocale::setDefault(SuiteLocale());
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);

@@ -18,6 +18,8 @@ build_packages=(
   x11-common
   # scanners and cameras: the SANE library and its backends
   libsane-dev
+  # the screenshot's system-wide hot key, grabbed on the X11 display
+  libx11-dev
   # the search window's browser
   qt6-webengine-dev
 )
@@ -37,6 +39,8 @@ test_packages=(
   golang-github-rwcarlsen-goexif-dev
   # scanimage reads the same test device the scan tests read
   sane-utils
+  # the screenshot tests press the hot key and exchange pictures with another X client
+  xdotool xclip
 )
 
 packages=("${build_packages[@]}")

@@ -1,10 +1,10 @@
 #include "acquire/internet/InternetCommand.h"
 
 #include "acquire/internet/InternetSearchForm.h"
-#include "editing/SingleImageRoad.h"
-#include "main/ThumbList.h"
+#include "editing/BatchRoad.h"
 #include "main/Unit1.h"
 #include "main/dialogs/DialogShared.h"
+#include "main/newpicture/NewPicture.h"
 #include "platform/classes/FileSearch.h"
 
 #include <QComboBox>
@@ -38,52 +38,28 @@ void InternetCommand::InternetButtonClick()
     const int result = search_.ShowModal();
     if (collected.empty())
         return;
-    if (!form_.Cat.CurrentFolder.isEmpty())
-        form_.Cat.CurrentFolder = IncludeTrailingBackslash(form_.Cat.CurrentFolder);
-    form_.Image2->ClearPicture();
-    if (result != 10)
-        return;
-    QString folder;
-    if (!ChooseTargetFolder(form_, folder))
+    NewPictureRoad road(form_);
+    if (result != mrSaveTo || !road.ChooseFolder())
         return;
     const QString text = search_.Edit2->text();
     const QString extension = FileExtensionOf(search_.ComboBox3->currentIndex());
-
-    form_.ThumbListView->clearSelection();
-    form_.Panel19->show();
     form_.ProgressBar->setMaximum(int(collected.size()));
     form_.ProgressBar->show();
-    // A picture that cannot be written ends the batch with its error; the busy
-    // panel and the gauge then go away too.
-    auto failed = qScopeGuard([this] {
-        form_.Panel19->hide();
+    // Before the road's end shows the focused entry, also when a picture
+    // that cannot be written ends the batch with its error.
+    const auto gaugeOff = qScopeGuard([this] {
         form_.ProgressBar->setValue(0);
         form_.ProgressBar->hide();
     });
     int collisions = 0;
-    QString lastName;
     form_.Cat.WithDeferredSaves([&] {
         for (int i = 0; i < int(collected.size()); ++i) {
             form_.ProgressBar->setValue(i + 1);
-            lastName = FreePictureName(folder, text, i + 1, extension, collisions);
-            form_.Panel24->SetCaption(lastName);
-            TBitmap copy(*collected[size_t(i)].picture);
-            copy.SetPixelFormat(pf24bit);
-            form_.Image2->Picture.Assign(&copy);
-            form_.Image2->update();
-            form_.SaveBitmapByExtension(copy, folder + lastName);
-            form_.EnterWrittenPicture(folder, lastName, copy);
+            road.Write(*collected[size_t(i)].picture,
+                       FreePictureName(road.Folder(), text, i + 1, extension, collisions));
             Application->ProcessMessages();
         }
-        form_.Panel19->hide();
-        form_.Cat.SortCatalogue(form_.Cat.SortType);
     });
-    failed.dismiss();
-    if (folder == form_.Cat.CurrentFolder)
-        FocusEntryNamed(form_, lastName);
-    form_.ProgressBar->setValue(0);
-    form_.ProgressBar->hide();
-    form_.ThumbListViewClick();
 }
 
 void AttachInternetCommands(TForm1& form, TInternetSearchForm& search)

@@ -90,9 +90,9 @@ void TInternetSearchForm::buildTopBar(QVBoxLayout* layout)
     connect(StopButton, &QPushButton::clicked, this, [this] { StopButtonClick(); });
     connect(GoToButton, &QPushButton::clicked, this, [this] { GoToButtonClick(); });
 
-    RadioGroup1 = Named(new TRadioGroup(QStringLiteral("Select Search"),
-                                        {QStringLiteral("Template"), QStringLiteral("User")}, this),
-                        "RadioGroup1");
+    RadioGroup1 = Named(
+        new TRadioGroup(QStringLiteral("Select Search"), {QStringLiteral("Template"), QStringLiteral("User")}, this),
+        "RadioGroup1");
     RadioGroup1->SetItemIndex(0);
     RadioGroup1->OnClick = [this] { RadioGroup1Click(); };
     bar->addWidget(RadioGroup1);
@@ -103,7 +103,8 @@ void TInternetSearchForm::buildTopBar(QVBoxLayout* layout)
     ComboBox1 = Named(new QComboBox(templateBox), "ComboBox1");
     ComboBox1->setIconSize(QSize(66, 18));
     ComboBox1->setItemDelegate(new DrawItemDelegate(
-        22, [this](QPainter& painter, int index, const QRect& rect, bool selected) {
+        22,
+        [this](QPainter& painter, int index, const QRect& rect, bool selected) {
             if (selected)
                 painter.fillRect(rect, palette().highlight());
             if (index >= 0 && index < int(ImageList1.size()))
@@ -219,9 +220,9 @@ void TInternetSearchForm::buildCollection(QHBoxLayout* layout)
     };
     PopupMenu1 = Named(new QMenu(this), "PopupMenu1");
     for (const auto& [button, handler] : handlers) {
-        button->setIcon(style()->standardIcon(button == ToolButton1   ? QStyle::SP_DesktopIcon
-                                              : button == ToolButton4 ? QStyle::SP_BrowserReload
-                                                                      : QStyle::SP_TrashIcon));
+        button->setIcon(style()->standardIcon(button == ToolButton1       ? QStyle::SP_DesktopIcon
+                                                  : button == ToolButton4 ? QStyle::SP_BrowserReload
+                                                                          : QStyle::SP_TrashIcon));
         button->setToolButtonStyle(Qt::ToolButtonIconOnly);
         connect(button, &QToolButton::clicked, this, handler);
         connect(PopupMenu1->addAction(button->toolTip()), &QAction::triggered, this, handler);

@@ -82,9 +82,9 @@ public:
     QMenu* PopupMenu1;         // the list's menu
     QLabel* Label4;            // the size of a collected picture
     // Bottom.
-    QLineEdit* Edit2;     // "File Name:"
+    QLineEdit* Edit2;      // "File Name:"
     QComboBox* ComboBox3;  // "File Extensions:"
-    TButton* SaveButton;  // "Save To...", modal result 10
+    TButton* SaveButton;   // "Save To...", modal result 10
     TButton* CancelButton;
     // The tab menu.
     QMenu* PopupMenu2;

@@ -54,22 +54,19 @@ QString SearchAddress(int entry, const QString& word)
 
 QString WebSearchAddress(const QString& text)
 {
-    return WebSearchServer() + QStringLiteral("/search?ie=ISO-8859-1&hl=eng&q=") +
-           QString::fromLatin1(QUrl::toPercentEncoding(text));
+    return WebSearchServer() + QStringLiteral("/search?ie=ISO-8859-1&hl=eng&q=")
+        + QString::fromLatin1(QUrl::toPercentEncoding(text));
 }
 
 const QStringList& SearchThemes()
 {
     static const QStringList themes = {
-        QStringLiteral("Animals"),    QStringLiteral("Architecture"),
-        QStringLiteral("Art"),        QStringLiteral("Health"),
-        QStringLiteral("Hobby"),      QStringLiteral("Leisure"),
-        QStringLiteral("Incidents"),  QStringLiteral("Landscapes"),
-        QStringLiteral("Machinery"),  QStringLiteral("Modern art"),
-        QStringLiteral("People"),     QStringLiteral("Daviv technology"),
-        QStringLiteral("Plants"),     QStringLiteral("Science"),
-        QStringLiteral("Sport"),      QStringLiteral("Transport"),
-        QStringLiteral("Travel"),
+        QStringLiteral("Animals"),    QStringLiteral("Architecture"), QStringLiteral("Art"),
+        QStringLiteral("Health"),     QStringLiteral("Hobby"),        QStringLiteral("Leisure"),
+        QStringLiteral("Incidents"),  QStringLiteral("Landscapes"),   QStringLiteral("Machinery"),
+        QStringLiteral("Modern art"), QStringLiteral("People"),       QStringLiteral("Daviv technology"),
+        QStringLiteral("Plants"),     QStringLiteral("Science"),      QStringLiteral("Sport"),
+        QStringLiteral("Transport"),  QStringLiteral("Travel"),
     };
     return themes;
 }

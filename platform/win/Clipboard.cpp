@@ -6,6 +6,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QImageReader>
 #include <QMimeData>
 #include <QObject>
 #include <QScopedValueRollback>
@@ -34,13 +35,45 @@ QString ClipboardText() { return clipboard().text(); }
 
 void SetClipboardPicture(const QImage& picture) { clipboard().setImage(picture); }
 
+namespace {
+
+// The formats the picture classes read besides Qt's own image: every MIME
+// type of an image reader (PNG, GIF, BMP, JPEG ...), in the clipboard's order.
+QStringList PictureFormatsOf(const QMimeData& data)
+{
+    const QList<QByteArray> readable = QImageReader::supportedMimeTypes();
+    QStringList formats;
+    for (const QString& format : data.formats())
+        if (readable.contains(format.toLatin1()))
+            formats.append(format);
+    return formats;
+}
+
+}  // namespace
+
 bool ClipboardHasPicture()
 {
     const QMimeData* data = clipboard().mimeData();
-    return data && data->hasImage();
+    return data && (data->hasImage() || !PictureFormatsOf(*data).isEmpty());
 }
 
-QImage ClipboardPicture() { return ClipboardHasPicture() ? clipboard().image() : QImage(); }
+QImage ClipboardPicture()
+{
+    const QMimeData* data = clipboard().mimeData();
+    if (!data)
+        return QImage();
+    if (data->hasImage()) {
+        const QImage image = qvariant_cast<QImage>(data->imageData());
+        if (!image.isNull())
+            return image;
+    }
+    for (const QString& format : PictureFormatsOf(*data)) {
+        const QImage image = QImage::fromData(data->data(format));
+        if (!image.isNull())
+            return image;
+    }
+    return QImage();
+}
 
 bool SetClipboardPictureData(const QImage& picture, const QString& mimeType, const QByteArray& data)
 {

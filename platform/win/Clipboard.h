@@ -22,8 +22,10 @@ void SetClipboardText(const QString& text);
 QString ClipboardText();
 
 void SetClipboardPicture(const QImage& picture);
+// Whether the clipboard offers a format a picture class reads: Qt's image, or
+// the bytes of any image type Qt's readers know ("image/png", "image/gif" ...).
 bool ClipboardHasPicture();
-// A null image when the clipboard holds no picture.
+// The first of those formats that decodes; a null image when none does.
 QImage ClipboardPicture();
 
 // Puts a picture together with the same picture as bytes of a MIME type (for

@@ -2,6 +2,9 @@
 // default font: each caption of a button, label, radio item, check box or
 // group box fits the widget it is drawn in, every control placed by a layout
 // lies inside its parent, and no caption is drawn over a laid-out sibling.
+#include "acquire/window/GetDeskTopForm.h"
+#include "acquire/window/PasteClipboardForm.h"
+#include "acquire/window/ScanForm.h"
 #include "editing/AddCanvasForm.h"
 #include "editing/ConvertForm.h"
 #include "editing/CropForm.h"
@@ -202,6 +205,9 @@ TEST_F(CaptionsTest, EveryCaptionFitsItsWidgetAtTheDefaultSize)
     ShowPictures({{"a.bmp", 64, 48, Qt::red}, {"b.bmp", 40, 30, Qt::blue}});
     Select({QStringLiteral("a.bmp")});
     form->ThumbListViewClick();
+    // The scan dialog lists its sources when it is activated: SANE's test
+    // device alone, not the backends of this machine.
+    qputenv("SANE_CONFIG_DIR", PIXVALE_FIXTURES "/sane");
     const std::vector<WindowCase> windows = {
         Case<TMeanForm>("TMeanForm"),
         Case<TMaskForm>("TMaskForm"),
@@ -243,6 +249,9 @@ TEST_F(CaptionsTest, EveryCaptionFitsItsWidgetAtTheDefaultSize)
         Case<TFontDialog>("TFontDialog"),
         Case<TFolderPropertiesForm>("TFolderPropertiesForm"),
         Case<TSplashForm>("TSplashForm"),
+        Case<TPasteClipboardForm>("TPasteClipboardForm"),
+        Case<TScanForm>("TScanForm"),
+        Case<TGetDeskTopForm>("TGetDeskTopForm"),
     };
     for (const WindowCase& window : windows) {
         SCOPED_TRACE(window.name);

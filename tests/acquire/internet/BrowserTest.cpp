@@ -55,8 +55,7 @@ TEST_F(SearchBrowser, EachEngineGetsTheThemeInItsPlace)
          "/metacrawler_test/ws/results/Images/Modern art/1/417/TopNavigation/Relevance/iq=true/zoom=off/"
          "_iceUrlFlag=7",
          nullptr},
-        {9,
-         "/webcrawler/ws/results/Images/Modern art/1/417/TopNavigation/Relevance/iq=true/zoom=off/_iceUrlFlag=7",
+        {9, "/webcrawler/ws/results/Images/Modern art/1/417/TopNavigation/Relevance/iq=true/zoom=off/_iceUrlFlag=7",
          nullptr},
     };
     Open();
@@ -97,7 +96,8 @@ TEST_F(SearchBrowser, TitlesGiveTheTabAndTheWindowTheirCaptions)
     Open();
     Go(QStringLiteral("/autumn.html"));
     ASSERT_TRUE(WaitFor([this] { return search->PageControl->tabText(0) == "Pictures of mountains and..."; }));
-    EXPECT_EQ(search->windowTitle(), QStringLiteral("Search Image in Internet - Pictures of mountains and lakes in autumn"));
+    EXPECT_EQ(search->windowTitle(),
+              QStringLiteral("Search Image in Internet - Pictures of mountains and lakes in autumn"));
     Go(QStringLiteral("/cats.html"));
     ASSERT_TRUE(WaitFor([this] { return search->PageControl->tabText(0) == "Cats..."; }));
     EXPECT_EQ(search->windowTitle(), QStringLiteral("Search Image in Internet - Cats"));
@@ -164,9 +164,10 @@ TEST_F(SearchBrowser, EveryOpeningOffersTheTenEnginesAndTheSeventeenThemes)
     QStringList themes;
     for (int i = 0; i < search->ComboBox2->count(); ++i)
         themes << search->ComboBox2->itemText(i);
-    EXPECT_EQ(themes, (QStringList{"Animals", "Architecture", "Art", "Health", "Hobby", "Leisure", "Incidents",
-                                   "Landscapes", "Machinery", "Modern art", "People", "Daviv technology", "Plants",
-                                   "Science", "Sport", "Transport", "Travel"}));
+    EXPECT_EQ(themes,
+              (QStringList{"Animals", "Architecture", "Art", "Health", "Hobby", "Leisure", "Incidents", "Landscapes",
+                           "Machinery", "Modern art", "People", "Daviv technology", "Plants", "Science", "Sport",
+                           "Transport", "Travel"}));
     QStringList extensions;
     for (int i = 0; i < search->ComboBox3->count(); ++i)
         extensions << search->ComboBox3->itemText(i);

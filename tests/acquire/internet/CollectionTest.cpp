@@ -51,8 +51,8 @@ TEST(PreviewSize, TheLongerSideIsAHundredAndTheOtherRoundsHalvesToEven)
     const struct {
         int width, height, previewWidth, previewHeight;
     } cases[] = {
-        {800, 100, 100, 12}, {100, 800, 12, 100}, {600, 100, 100, 17}, {300, 200, 100, 67},
-        {200, 200, 100, 100}, {200, 300, 67, 100}, {25, 200, 12, 100}, {1, 1000, 0, 100},
+        {800, 100, 100, 12},  {100, 800, 12, 100}, {600, 100, 100, 17}, {300, 200, 100, 67},
+        {200, 200, 100, 100}, {200, 300, 67, 100}, {25, 200, 12, 100},  {1, 1000, 0, 100},
     };
     for (const auto& c : cases)
         EXPECT_EQ(PreviewSize(c.width, c.height), QSize(c.previewWidth, c.previewHeight))
@@ -61,8 +61,7 @@ TEST(PreviewSize, TheLongerSideIsAHundredAndTheOtherRoundsHalvesToEven)
 
 TEST_F(SearchCollection, TwoCopiesAndACaptureAreSavedAsNumberedFiles)
 {
-    server.Serve(QStringLiteral("/blue.html"), "text/html",
-                 ColourPage(QStringLiteral("Blue"), PageColour.name()));
+    server.Serve(QStringLiteral("/blue.html"), "text/html", ColourPage(QStringLiteral("Blue"), PageColour.name()));
     MakeFolder(QStringLiteral("C:\\photos"));
     MakeFolder(QStringLiteral("C:\\found"));
     ShowFolder(QStringLiteral("C:\\photos"));
@@ -86,8 +85,7 @@ TEST_F(SearchCollection, TwoCopiesAndACaptureAreSavedAsNumberedFiles)
     });
     const QSize view = search->WebBrowser1->size();
     EXPECT_EQ(size, QStringLiteral("Size: W=%1; H=%2").arg(view.width()).arg(view.height()));
-    EXPECT_EQ(FilesIn(QStringLiteral("C:\\found")),
-              (QStringList{"Image001.png", "Image002.png", "Image003.png"}));
+    EXPECT_EQ(FilesIn(QStringLiteral("C:\\found")), (QStringList{"Image001.png", "Image002.png", "Image003.png"}));
     const std::vector<RgbImage> saved = PillowDecode({Native(QStringLiteral("C:\\found\\Image001.png")),
                                                       Native(QStringLiteral("C:\\found\\Image002.png")),
                                                       Native(QStringLiteral("C:\\found\\Image003.png"))});

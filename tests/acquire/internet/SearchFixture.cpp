@@ -50,8 +50,8 @@ void SearchFixture::Close()
     search->FormClose();
     // The first tab is blanked before anyone could open the window again.
     ASSERT_TRUE(WaitFor([this] {
-        return search->WebBrowser1->LocationURL() == "about:blank" &&
-               search->WebBrowser1->ReadyState() == READYSTATE_COMPLETE;
+        return search->WebBrowser1->LocationURL() == "about:blank"
+            && search->WebBrowser1->ReadyState() == READYSTATE_COMPLETE;
     }));
 }
 
@@ -64,8 +64,9 @@ void SearchFixture::Go(const QString& path)
 
 QByteArray SearchFixture::ColourPage(const QString& title, const QString& colour)
 {
-    return "<html><head><link rel=\"icon\" href=\"data:,\"><title>" + title.toUtf8() + "</title></head><body style=\"margin:0;background:" +
-           colour.toUtf8() + "\"><div style=\"height:3000px\"></div></body></html>";
+    return "<html><head><link rel=\"icon\" href=\"data:,\"><title>" + title.toUtf8()
+        + "</title></head><body style=\"margin:0;background:" + colour.toUtf8()
+        + "\"><div style=\"height:3000px\"></div></body></html>";
 }
 
 void SearchFixture::RunCommand(const std::function<void(TInternetSearchForm&)>& script)

@@ -79,13 +79,14 @@ void WebServer::read(QTcpSocket* socket)
 
 void WebServer::answer(QTcpSocket* socket, const QString& path)
 {
-    const auto page = pages_.value(
-        path, {QByteArrayLiteral("text/html"), "<html><head><link rel=\"icon\" href=\"data:,\"><title>"
-                                                  + path.toHtmlEscaped().toUtf8() + "</title></head><body>" + path.toHtmlEscaped().toUtf8()
-                                                  + "</body></html>"});
-    QByteArray response = "HTTP/1.1 200 OK\r\nContent-Type: " + page.first + "\r\nContent-Length: "
-                          + QByteArray::number(page.second.size()) + "\r\nCache-Control: no-store\r\n"
-                          + "Connection: close\r\n\r\n" + page.second;
+    const auto page
+        = pages_.value(path,
+                       {QByteArrayLiteral("text/html"),
+                        "<html><head><link rel=\"icon\" href=\"data:,\"><title>" + path.toHtmlEscaped().toUtf8()
+                            + "</title></head><body>" + path.toHtmlEscaped().toUtf8() + "</body></html>"});
+    QByteArray response = "HTTP/1.1 200 OK\r\nContent-Type: " + page.first
+        + "\r\nContent-Length: " + QByteArray::number(page.second.size()) + "\r\nCache-Control: no-store\r\n"
+        + "Connection: close\r\n\r\n" + page.second;
     socket->write(response);
     socket->disconnectFromHost();
 }

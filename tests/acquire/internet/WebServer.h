@@ -5,8 +5,8 @@
 // answers for a path until the test lets them go.
 
 #include <QByteArray>
-#include <QList>
 #include <QHash>
+#include <QList>
 #include <QMap>
 #include <QObject>
 #include <QPointer>

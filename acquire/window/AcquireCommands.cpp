@@ -1,0 +1,113 @@
+#include "acquire/window/AcquireCommands.h"
+
+#include "acquire/view/ImageView.h"
+#include "acquire/window/GetDeskTopForm.h"
+#include "acquire/window/NewPictureControls.h"
+#include "acquire/window/PasteClipboardForm.h"
+#include "acquire/window/ScanForm.h"
+#include "editing/BatchRoad.h"
+#include "main/Controls.h"
+#include "main/Preferences.h"
+#include "main/Unit1.h"
+#include "main/newpicture/NewPicture.h"
+#include "platform/core/SysUtils.h"
+#include "platform/forms/Dialogs.h"
+#include "platform/graphics/Bitmap.h"
+#include "platform/graphics/Picture.h"
+#include "platform/win/Clipboard.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScopeGuard>
+#include <QSpinBox>
+#include <memory>
+
+namespace {
+
+const QString NotImage = QStringLiteral("     Not Image in Clipboard!     ");
+
+}  // namespace
+
+void AcquireCommands::ToolButton18Click()
+{
+    TGraphic* picture = form_.Image1->Picture.Graphic();
+    if (form_.RowCount() < 1 || picture == nullptr || picture->Empty())
+        return;
+    try {
+        Win::SetClipboardGraphic(*picture);
+    } catch (const EInvalidGraphic&) {
+        // A class without clipboard formats of its own goes as a bitmap.
+        TBitmap bitmap = Bitmap24Of(*picture);
+        Win::SetClipboardGraphic(bitmap);
+    }
+}
+
+void AcquireCommands::ToolButton43Click()
+{
+    if (form_.Cat.CurrentFolder.isEmpty())
+        return;
+    TPasteClipboardForm& dialog = *PasteClipboardForm;
+    TBitmap& picture = dialog.Image1->Picture.Bitmap();
+    if (!Win::LoadClipboardGraphic(picture)) {
+        dialog.Image1->ClearPicture();
+        ShowMessage(NotImage);
+        return;
+    }
+    // However the command ends, the dialog lets the picture go.
+    const auto emptied = qScopeGuard([&dialog] { dialog.Image1->ClearPicture(); });
+    dialog.Label5->setText(ImageSizeText(picture.Width(), picture.Height()));
+    const QString proposed = form_.ScreenshotMode ? QStringLiteral("Screenshot") : QStringLiteral("Clipboard");
+    dialog.Edit1->setText(proposed);
+    if (form_.ScreenshotMode) {
+        dialog.setWindowTitle(QStringLiteral("Paste ScreenShot from Clipboard"));
+        dialog.Label2->setText(QStringLiteral("ScreenShot in Clipboard:"));
+    } else {
+        dialog.setWindowTitle(QStringLiteral("Paste Image from Clipboard"));
+        dialog.Label2->setText(QStringLiteral("Image in Clipboard:"));
+    }
+    dialog.CheckBox1Click();
+    const int result = dialog.ShowModal();
+    const TBitmap pasted = dialog.Image1->Picture.Bitmap();
+    SaveNewPicture(form_, result, pasted, dialog.Edit1->text(), proposed, dialog.ComboBox1->currentIndex());
+}
+
+void AcquireCommands::ToolButton50Click()
+{
+    if (form_.Cat.CurrentFolder.isEmpty())
+        return;
+    TScanForm& dialog = *ScanForm;
+    dialog.Edit1->setText(QStringLiteral("Image"));
+    const int result = dialog.ShowModal();
+    form_.setWindowTitle(QStringLiteral("Pixvale"));
+    Application->ProcessMessages();
+    SaveNewPicture(form_, result, dialog.ImageView1->ViewPicture(), dialog.Edit1->text(), QStringLiteral("Image"),
+                   dialog.ComboBox1->currentIndex());
+}
+
+void AcquireCommands::ToolButton25Click()
+{
+    TGetDeskTopForm& frame = *GetDeskTopForm;
+    // However the frame or the paste after it ends: the key given back, the
+    // window shown and the mode cleared.
+    const auto end = qScopeGuard([this, &frame] {
+        frame.ReleaseHotKey();
+        form_.show();
+        form_.ScreenshotMode = false;
+    });
+    form_.ScreenshotMode = true;
+    if (PreferencesForm)
+        frame.ApplyLook(PreferencesForm->ScrSpinEdit->value(), PreferencesForm->ScrColor());
+    form_.hide();
+    if (frame.ShowModal() == mrOk)
+        ToolButton43Click();
+}
+
+void AttachAcquireCommands(TForm1& form)
+{
+    auto commands = std::make_shared<AcquireCommands>(form);
+    form.AttachCommand(QStringLiteral("ToolButton18Click"), [commands] { commands->ToolButton18Click(); });
+    form.AttachCommand(QStringLiteral("ToolButton43Click"), [commands] { commands->ToolButton43Click(); });
+    form.AttachCommand(QStringLiteral("ToolButton50Click"), [commands] { commands->ToolButton50Click(); });
+    form.AttachCommand(QStringLiteral("ToolButton25Click"), [commands] { commands->ToolButton25Click(); });
+}

@@ -1,0 +1,22 @@
+#pragma once
+// The main window's commands that bring new pictures in from the clipboard,
+// the scanner and the screen, and the copy of the previewed picture to the
+// clipboard. AttachAcquireCommands attaches them to the window by their
+// handlers' names.
+
+class TForm1;
+
+class AcquireCommands {
+public:
+    explicit AcquireCommands(TForm1& form) : form_(form) {}
+
+    void ToolButton18Click();  // Copy Image to Clipboard
+    void ToolButton43Click();  // Paste Image from Clipboard
+    void ToolButton50Click();  // Acquire...
+    void ToolButton25Click();  // ScreenShot...
+
+private:
+    TForm1& form_;
+};
+
+void AttachAcquireCommands(TForm1& form);

@@ -1,0 +1,106 @@
+#include "acquire/window/PasteClipboardForm.h"
+
+#include "acquire/window/NewPictureControls.h"
+
+#include "editing/BatchRoad.h"
+#include "main/Controls.h"
+#include "main/dialogs/DialogShared.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+TPasteClipboardForm* PasteClipboardForm = nullptr;
+
+const QStringList& PasteExtensionCaptions()
+{
+    // The shared list's captions with a dash before the pattern.
+    static const QStringList captions = [] {
+        QStringList dashed = FileExtensionCaptions();
+        for (QString& caption : dashed)
+            caption.replace(QStringLiteral(" ("), QStringLiteral(" - ("));
+        return dashed;
+    }();
+    return captions;
+}
+
+TPasteClipboardForm::TPasteClipboardForm(QWidget* parent) : TForm(parent)
+{
+    PasteClipboardForm = this;
+    setObjectName(QStringLiteral("PasteClipboardForm"));
+    auto* layout = new QVBoxLayout(this);
+
+    Label1 = AddSaveReminder(layout, this);
+
+    auto* sizeRow = new QHBoxLayout;
+    Label2 = Named(new QLabel(QStringLiteral("Image in Clipboard:"), this), "Label2");
+    Label5 = Named(new QLabel(this), "Label5");
+    Label5->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    sizeRow->addWidget(Label2);
+    sizeRow->addWidget(Label5, 1);
+    layout->addLayout(sizeRow);
+
+    Panel1 = Named(new TPanel(QString(), this), "Panel1");
+    Panel1->SetColors(QColor(Qt::black), QColor());
+    Panel1->setFixedSize(441, 337);
+    ScrollBox1 = Named(new QScrollArea(Panel1), "ScrollBox1");
+    ScrollBox1->setBackgroundRole(QPalette::Mid);
+    ScrollBox1->setAlignment(Qt::AlignCenter);
+    Image1 = Named(new TImage, "Image1");
+    ScrollBox1->setWidget(Image1);
+    auto* panelLayout = new QVBoxLayout(Panel1);
+    panelLayout->setContentsMargins(0, 0, 0, 0);
+    panelLayout->addWidget(ScrollBox1);
+    layout->addWidget(Panel1, 0, Qt::AlignHCenter);
+
+    CheckBox1 = Named(new QCheckBox(QStringLiteral("Stretch Image"), this), "CheckBox1");
+    CheckBox1->setChecked(true);
+    connect(CheckBox1, &QCheckBox::clicked, this, [this] { CheckBox1Click(); });
+    layout->addWidget(CheckBox1);
+
+    const FileNameRow row = AddFileNameRow(layout, this, PasteExtensionCaptions());
+    Label3 = row.Label3;
+    Edit1 = row.Edit1;
+    Label4 = row.Label4;
+    ComboBox1 = row.ComboBox1;
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    BitBtn8 = Named(new TButton(QStringLiteral("Save To..."), this), "BitBtn8");
+    BitBtn8->ModalResult = mrSaveTo;
+    BitBtn1 = Named(new TButton(QStringLiteral("Cancel"), this), "BitBtn1");
+    BitBtn1->ModalResult = mrCancel;
+    buttons->addWidget(BitBtn8);
+    buttons->addWidget(BitBtn1);
+    layout->addLayout(buttons);
+    CheckBox1Click();
+    // A fixed border, at least as large as the controls need.
+    setFixedSize(QSize(473, 502).expandedTo(minimumSizeHint()));
+}
+
+TPasteClipboardForm::~TPasteClipboardForm()
+{
+    if (PasteClipboardForm == this)
+        PasteClipboardForm = nullptr;
+}
+
+void TPasteClipboardForm::FormShow()
+{
+    CheckBox1Click();
+    Application->ProcessMessages();
+}
+
+void TPasteClipboardForm::CheckBox1Click()
+{
+    const bool fitted = CheckBox1->isChecked();
+    Image1->Stretch = fitted;
+    Image1->Proportional = fitted;
+    Image1->Center = fitted;
+    ScrollBox1->setWidgetResizable(fitted);
+    if (!fitted)
+        Image1->resize(std::max(Image1->Picture.Width(), 1), std::max(Image1->Picture.Height(), 1));
+    Image1->update();
+}

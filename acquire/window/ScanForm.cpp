@@ -1,0 +1,147 @@
+#include "acquire/window/ScanForm.h"
+
+#include "acquire/view/ImageIO.h"
+#include "acquire/view/ImageView.h"
+#include "acquire/window/NewPictureControls.h"
+#include "editing/BatchRoad.h"
+#include "main/Controls.h"
+#include "main/dialogs/DialogShared.h"
+#include "platform/forms/Dialogs.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+TScanForm* ScanForm = nullptr;
+
+TScanForm::TScanForm(QWidget* parent) : TForm(parent)
+{
+    ScanForm = this;
+    setObjectName(QStringLiteral("ScanForm"));
+    setWindowTitle(QStringLiteral("Acquire..."));
+    auto* layout = new QVBoxLayout(this);
+
+    Label1 = AddSaveReminder(layout, this);
+
+    auto* middle = new QHBoxLayout;
+    Panel1 = Named(new TPanel(QString(), this), "Panel1");
+    Panel1->SetColors(QColor(Qt::gray), QColor());
+    Panel1->setFixedWidth(415);
+    ImageView1 = Named(new TImageView(Panel1), "ImageView1");
+    ImageView1->OnProgress = [this](QObject* sender, int percent) { ImageView1Progress(sender, percent); };
+    auto* panelLayout = new QVBoxLayout(Panel1);
+    panelLayout->setContentsMargins(0, 0, 0, 0);
+    panelLayout->addWidget(ImageView1);
+    middle->addWidget(Panel1);
+
+    auto* side = new QVBoxLayout;
+    GroupBox2 = Named(new QGroupBox(QStringLiteral(" Select devices"), this), "GroupBox2");
+    auto* groupLayout = new QVBoxLayout(GroupBox2);
+    ComboBox2 = Named(new QComboBox(GroupBox2), "ComboBox2");
+    connect(ComboBox2, &QComboBox::activated, this,
+            [this] { Application->HandleExceptions([this] { ComboBox2Change(); }); });
+    groupLayout->addWidget(ComboBox2);
+    side->addWidget(GroupBox2);
+    CheckBox3 = Named(new QCheckBox(QStringLiteral("Real time image display"), this), "CheckBox3");
+    CheckBox3->setChecked(true);
+    side->addWidget(CheckBox3);
+    BitBtn3 = Named(new TButton(QStringLiteral("Acquire..."), this), "BitBtn3");
+    connect(BitBtn3, &QPushButton::clicked, this,
+            [this] { Application->HandleExceptions([this] { BitBtn3Click(); }); });
+    side->addWidget(BitBtn3);
+    Label5 = Named(new QLabel(this), "Label5");
+    side->addWidget(Label5);
+    side->addStretch();
+
+    const FileNameRow row = AddFileNameRow(side, this, FileExtensionCaptions());
+    Label3 = row.Label3;
+    Edit1 = row.Edit1;
+    Label4 = row.Label4;
+    ComboBox1 = row.ComboBox1;
+
+    auto* buttons = new QHBoxLayout;
+    BitBtn2 = Named(new TButton(QStringLiteral("Save To..."), this), "BitBtn2");
+    BitBtn2->ModalResult = mrSaveTo;
+    BitBtn1 = Named(new TButton(QStringLiteral("Cancel"), this), "BitBtn1");
+    BitBtn1->ModalResult = mrCancel;
+    buttons->addWidget(BitBtn2);
+    buttons->addWidget(BitBtn1);
+    side->addLayout(buttons);
+    middle->addLayout(side, 1);
+    layout->addLayout(middle, 1);
+
+    Label2 = Named(new QLabel(QStringLiteral("Click Left Mouse Button on Image for Zoom In, or click Right Mouse "
+                                             "Button on Image for Zoom Out"),
+                              this),
+                   "Label2");
+    layout->addWidget(Label2);
+    // A fixed border, at least as large as the controls need.
+    setFixedSize(QSize(691, 402).expandedTo(minimumSizeHint()));
+}
+
+TScanForm::~TScanForm()
+{
+    if (ScanForm == this)
+        ScanForm = nullptr;
+}
+
+void TScanForm::FormShow()
+{
+    missingReported_ = false;
+    ImageView1->Clear();
+}
+
+void TScanForm::FormActivate()
+{
+    TIETWainParams& params = ImageView1->ViewIO().TWainParams();
+    const int kept = ComboBox2->currentIndex();
+    ComboBox2->clear();
+    const int count = params.SourceCount();
+    if (count <= 0) {
+        shownNames_.clear();
+        BitBtn3->setEnabled(false);
+        BitBtn2->setEnabled(false);
+        if (!missingReported_) {
+            missingReported_ = true;
+            ShowMessage(QStringLiteral("   TWAIN interface not detected!   "));
+        }
+        return;
+    }
+    QStringList names;
+    for (int i = 0; i < count; ++i)
+        names << params.SourceName(i);
+    ComboBox2->addItems(names);
+    ComboBox2->setCurrentIndex(names == shownNames_ && kept >= 0 ? kept : 0);
+    shownNames_ = names;
+    params.SetSelectedSource(ComboBox2->currentIndex());
+    BitBtn3->setEnabled(true);
+    BitBtn2->setEnabled(true);
+}
+
+void TScanForm::FormCloseQuery(bool& canClose)
+{
+    Application->ProcessMessages();
+    canClose = true;
+}
+
+void TScanForm::ComboBox2Change() { ImageView1->ViewIO().TWainParams().SetSelectedSource(ComboBox2->currentIndex()); }
+
+void TScanForm::BitBtn3Click()
+{
+    TImageIO& io = ImageView1->ViewIO();
+    io.TWainParams().ShowSourceUI = true;
+    io.TWainParams().ProgressIndicators = true;
+    io.Acquire(0);
+}
+
+void TScanForm::ImageView1Progress(QObject*, int)
+{
+    if (!CheckBox3->isChecked())
+        return;
+    ImageView1->Update();
+    Label5->setText(ImageSizeText(ImageView1->ViewPicture().Width(), ImageView1->ViewPicture().Height()));
+    Application->ProcessMessages();
+}

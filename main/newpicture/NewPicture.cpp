@@ -1,0 +1,53 @@
+#include "main/newpicture/NewPicture.h"
+
+#include "editing/BatchRoad.h"
+#include "main/Unit1.h"
+#include "main/dialogs/DialogShared.h"
+#include "main/folders/FolderGuards.h"
+#include "platform/classes/FileSearch.h"
+#include "platform/graphics/Bitmap.h"
+
+NewPictureRoad::NewPictureRoad(TForm1& form) : form_(form)
+{
+    form_.Cat.CurrentFolder = IncludeTrailingBackslash(form_.Cat.CurrentFolder);
+    form_.Image2->ClearPicture();
+}
+
+NewPictureRoad::~NewPictureRoad()
+{
+    form_.TreeChangeLocked = false;
+    form_.Panel19->hide();
+    end_.reset();
+}
+
+bool NewPictureRoad::ChooseFolder()
+{
+    folder_ = ChooseResultFolder(form_);
+    if (folder_.isEmpty())
+        return false;
+    end_.emplace(form_);
+    return true;
+}
+
+void NewPictureRoad::Write(const TBitmap& picture, const QString& name)
+{
+    if (WriteResultPicture(form_, picture, folder_, name))
+        end_->Select(name);
+}
+
+QString NewPictureName(const QString& folder, const QString& text, const QString& proposed, const QString& extension)
+{
+    return FreeResultName(folder, text.trimmed().isEmpty() ? proposed : text, extension);
+}
+
+QString SaveNewPicture(TForm1& form, int modalResult, const TBitmap& picture, const QString& text,
+                       const QString& proposed, int extensionIndex)
+{
+    NewPictureRoad road(form);
+    const QString base = text.trimmed().isEmpty() ? proposed : text;
+    if (modalResult != mrSaveTo || FileNameRefused(base) || !road.ChooseFolder())
+        return QString();
+    const QString name = NewPictureName(road.Folder(), base, proposed, FileExtensionOf(extensionIndex));
+    road.Write(picture, name);
+    return name;
+}

@@ -1,0 +1,26 @@
+#include "AcquireFixture.h"
+
+#include "acquire/window/AcquireCommands.h"
+#include "acquire/window/GetDeskTopForm.h"
+#include "acquire/window/PasteClipboardForm.h"
+#include "acquire/window/ScanForm.h"
+
+void AcquireFixture::SetUp()
+{
+    EditingFixture::SetUp();
+    new TPasteClipboardForm;
+    new TScanForm;
+    new TGetDeskTopForm;
+    MakeFolder(Shown);
+    MakeFolder(Other);
+    StartUp();
+    AttachAcquireCommands(*form);
+}
+
+void AcquireFixture::TearDown()
+{
+    delete PasteClipboardForm;
+    delete ScanForm;
+    delete GetDeskTopForm;
+    EditingFixture::TearDown();
+}

@@ -1,0 +1,14 @@
+#pragma once
+// The main window with the commands that bring new pictures in attached, the
+// paste dialog, and a shown folder C:\shown beside an empty C:\other.
+
+#include "tests/editing/window/EditingFixture.h"
+
+class AcquireFixture : public EditingFixture {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    const QString Shown = QStringLiteral("C:\\shown");
+    const QString Other = QStringLiteral("C:\\other");
+};

@@ -1,0 +1,199 @@
+// "Acquire..." as a user meets it with scripted scanners, with none, and with
+// SANE's test device: the source list, the picture acquired and saved, the
+// size shown while it arrives, and the names it is saved under.
+#include "AcquireFixture.h"
+
+#include "acquire/view/ImageView.h"
+#include "acquire/window/ScanForm.h"
+#include "platform/twain/SaneSource.h"
+#include "tests/support/Tools.h"
+#include "tests/support/twain/ScriptedSource.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+
+using namespace twain;
+
+namespace {
+
+// A 2 x 3 colour picture at 300 DPI in three strips whose first pixel is
+// (first, first + 10, first + 20) and every other byte first.
+test::Script ThreeStrips(const std::string& name, uint8_t first)
+{
+    test::Script script;
+    script.productName = name;
+    script.capabilities = {
+        {ICAP_PIXELTYPE, {TWON_ENUMERATION, TWTY_UINT16, {0, 1, 2}, 2, {}, TWRC_SUCCESS}},
+        {ICAP_XFERMECH, {TWON_ENUMERATION, TWTY_UINT16, {0, 2}, 0, {}, TWRC_SUCCESS}},
+        {CAP_INDICATORS, {TWON_ONEVALUE, TWTY_BOOL, {0}, 0, {}, TWRC_SUCCESS}},
+    };
+    script.imageInfo.XResolution = ToFix32(300.0);
+    script.imageInfo.YResolution = ToFix32(300.0);
+    script.imageInfo.ImageWidth = 2;
+    script.imageInfo.ImageLength = 3;
+    script.imageInfo.SamplesPerPixel = 3;
+    script.imageInfo.BitsPerPixel = 24;
+    script.setup = {6, 6, 6};
+    for (uint32_t y = 0; y < 3; ++y)
+        script.strips.push_back({2, 1, 0, y, 6, std::vector<unsigned char>(6, first)});
+    script.strips[0].bytes[1] = uint8_t(first + 10);
+    script.strips[0].bytes[2] = uint8_t(first + 20);
+    return script;
+}
+
+class ScanTest : public AcquireFixture {
+protected:
+    void TearDown() override
+    {
+        SourceManager::Instance().SetSourceProvider(&SaneSources);
+        SourceManager::Instance().SetInstalled(true);
+        AcquireFixture::TearDown();
+    }
+    void UseSources(const std::vector<test::Script>& scripts)
+    {
+        auto log = std::make_shared<std::vector<std::string>>();
+        SourceManager::Instance().SetSourceProvider([scripts, log] {
+            SourceList sources;
+            for (const test::Script& script : scripts)
+                sources.push_back(std::make_unique<test::ScriptedSource>(script, log));
+            return sources;
+        });
+    }
+    // Runs "Acquire..." with the dialog scripted; Save To into folder unless it is empty.
+    void Scan(const QString& folder, const std::function<void(TScanForm&)>& script)
+    {
+        dialogs->OnFormOf<TScanForm>([&](TScanForm& f) {
+            script(f);
+            (folder.isEmpty() ? f.BitBtn1 : f.BitBtn2)->click();
+        });
+        if (!folder.isEmpty())
+            ChooseFolder(folder);
+        ASSERT_TRUE(form->RunCommand(QStringLiteral("ToolButton50Click")));
+    }
+    static QStringList Items(const QComboBox* combo)
+    {
+        QStringList items;
+        for (int i = 0; i < combo->count(); ++i)
+            items << combo->itemText(i);
+        return items;
+    }
+};
+
+TEST_F(ScanTest, WithoutAScannerTheMessageComesOnceAndOnlyCancelIsLeft)
+{
+    SourceManager::Instance().SetInstalled(false);
+    ShowFolder(Shown);
+    form->setWindowTitle(QStringLiteral("Scanning"));
+    bool acquireOn = true, saveOn = true;
+    Scan(QString(), [&](TScanForm& f) {
+        f.FormActivate();  // again, as when the message box closes
+        acquireOn = f.BitBtn3->isEnabled();
+        saveOn = f.BitBtn2->isEnabled();
+    });
+    EXPECT_EQ(MessageTexts(), QStringList{"   TWAIN interface not detected!   "});
+    EXPECT_FALSE(acquireOn);
+    EXPECT_FALSE(saveOn);
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Pixvale"));
+    EXPECT_TRUE(FilesIn(Shown).isEmpty());
+
+    Scan(QString(), [](TScanForm&) {});  // a new opening tells it again
+    EXPECT_EQ(MessageTexts().size(), 2);
+}
+
+TEST_F(ScanTest, AScanIsSavedWithItsPixelsAndResolution)
+{
+    UseSources({ThreeStrips("Flatbed", 10)});
+    ShowFolder(Shown);
+    QString sizeText, name;
+    int dpi = 0;
+    Scan(Shown, [&](TScanForm& f) {
+        name = f.Edit1->text();
+        f.BitBtn3->click();
+        sizeText = f.Label5->text();
+        dpi = f.ImageView1->DpiX();
+        f.ComboBox1->setCurrentIndex(3);
+    });
+    EXPECT_EQ(name, QStringLiteral("Image"));
+    EXPECT_EQ(sizeText, QStringLiteral("Image Size: W= 2, H= 3"));
+    EXPECT_EQ(dpi, 300);
+    const RgbImage written = PillowDecode({Native(Shown + QStringLiteral("\\Image.png"))}).at(0);
+    ASSERT_EQ(written.width, 2);
+    ASSERT_EQ(written.height, 3);
+    EXPECT_EQ(written.At(0, 0), qRgb(10, 20, 30));
+    EXPECT_EQ(written.At(1, 2), qRgb(10, 10, 10));
+    EXPECT_EQ(SelectedNames(), QStringList{"Image.png"});
+    EXPECT_TRUE(form->Panel19->isHidden());
+}
+
+TEST_F(ScanTest, TheSizeIsShownOnlyWithRealTimeDisplay)
+{
+    UseSources({ThreeStrips("Flatbed", 10)});
+    ShowFolder(Shown);
+    for (const bool realTime : {false, true}) {
+        QString sizeText = QStringLiteral("unset");
+        Scan(QString(), [&](TScanForm& f) {
+            f.Label5->clear();
+            f.CheckBox3->setChecked(realTime);
+            f.BitBtn3->click();
+            sizeText = f.Label5->text();
+        });
+        EXPECT_EQ(sizeText, realTime ? QStringLiteral("Image Size: W= 2, H= 3") : QString()) << realTime;
+    }
+}
+
+TEST_F(ScanTest, NamesCountUpPastTheFilesThereAndSourceNamesAreCut)
+{
+    WriteBytes(Shown + QStringLiteral("\\Image.jpg"), "x");
+    WriteBytes(Shown + QStringLiteral("\\Image1.jpg"), "x");
+    UseSources({ThreeStrips(std::string(40, 'S'), 10)});
+    MakeFolder(Other);
+    ShowFolder(Other);
+    QStringList names;
+    Scan(Shown, [&](TScanForm& f) {
+        names = Items(f.ComboBox2);
+        f.BitBtn3->click();
+        f.ComboBox1->setCurrentIndex(1);
+    });
+    EXPECT_EQ(names, QStringList{QString(33, QLatin1Char('S'))});
+    EXPECT_EQ(FilesIn(Shown), (QStringList{"Image.jpg", "Image1.jpg", "Image2.jpg"}));
+    EXPECT_EQ(RunTool(QStringLiteral("identify"),
+                      {QStringLiteral("-format"), QStringLiteral("%m %w %h"),
+                       Native(Shown + QStringLiteral("\\Image2.jpg"))}),
+              QByteArray("JPEG 2 3"));
+}
+
+TEST_F(ScanTest, TheChosenSourceStaysWhenTheDialogIsActivatedAgain)
+{
+    UseSources({ThreeStrips("First", 10), ThreeStrips("Second", 100)});
+    ShowFolder(Shown);
+    QStringList names;
+    int shownIndex = -1;
+    TColor firstPixel = 0;
+    Scan(QString(), [&](TScanForm& f) {
+        names = Items(f.ComboBox2);
+        f.ComboBox2->setCurrentIndex(1);
+        f.ComboBox2Change();
+        f.FormActivate();  // as when a message box over the dialog closes
+        shownIndex = f.ComboBox2->currentIndex();
+        f.BitBtn3->click();
+        firstPixel = f.ImageView1->ViewPicture().PixelColor(0, 0);
+    });
+    EXPECT_EQ(names, (QStringList{"First", "Second"}));
+    EXPECT_EQ(shownIndex, 1);
+    EXPECT_EQ(firstPixel, RGB(100, 110, 120));
+}
+
+TEST_F(ScanTest, SaveToBeforeAnyScanWritesTheViewsBackground)
+{
+    UseSources({ThreeStrips("Flatbed", 10)});
+    ShowFolder(Shown);
+    Scan(Shown, [](TScanForm&) {});
+    const RgbImage written = PillowDecode({Native(Shown + QStringLiteral("\\Image.bmp"))}).at(0);
+    ASSERT_GE(written.width, 1);
+    ASSERT_GE(written.height, 1);
+    EXPECT_EQ(written.At(0, 0), qRgb(0x80, 0x80, 0x80));
+}
+
+}  // namespace

@@ -1,0 +1,151 @@
+// The screenshot and the clipboard on a real X display, with other X clients:
+// xdotool presses the hot key, another client holds it, xclip puts a picture
+// on the clipboard and reads the copied one back.
+#include "AcquireFixture.h"
+
+#include "acquire/window/GetDeskTopForm.h"
+#include "acquire/window/PasteClipboardForm.h"
+#include "platform/win/Clipboard.h"
+#include "tests/support/Tools.h"
+
+#include <QElapsedTimer>
+#include <QPainter>
+#include <QProcess>
+#include <QTest>
+#include <QWidget>
+
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+
+namespace {
+
+// A frameless window painted with a picture whose every pixel differs.
+class Reference : public QWidget {
+public:
+    explicit Reference(QImage picture) : picture_(std::move(picture))
+    {
+        setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
+        setGeometry(100, 100, picture_.width(), picture_.height());
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).drawImage(0, 0, picture_); }
+
+private:
+    QImage picture_;
+};
+
+// Lets the event loop run until done() holds or ten seconds pass.
+bool WaitFor(const std::function<bool()>& done)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < 10000)
+        QTest::qWait(20);
+    return done();
+}
+
+class X11Test : public AcquireFixture {
+protected:
+    void SetUp() override
+    {
+        if (qgetenv("QT_QPA_PLATFORM") != "xcb")
+            GTEST_SKIP() << "needs an X display (run through xvfb-run)";
+        AcquireFixture::SetUp();
+        ShowFolder(Shown);
+    }
+    // Runs the command; the frame is shown over the reference and the hot
+    // key pressed by xdotool; the paste dialog saves into the shown folder.
+    void Shoot(const QRect& frame, bool pressKey)
+    {
+        dialogs->OnFormOf<TGetDeskTopForm>([&](TGetDeskTopForm& f) {
+            f.setGeometry(frame);
+            if (!pressKey) {
+                f.FormDblClick();
+                return;
+            }
+            f.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+            QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+shift+F1")});
+            EXPECT_TRUE(WaitFor([&] { return f.ModalResult == mrOk; }));
+        });
+        if (pressKey) {
+            dialogs->OnFormOf<TPasteClipboardForm>([this](TPasteClipboardForm& f) {
+                caption = f.windowTitle();
+                f.BitBtn8->click();
+            });
+            ChooseFolder(Shown);
+        }
+        ASSERT_TRUE(form->RunCommand(QStringLiteral("ToolButton25Click")));
+    }
+    QString caption;
+};
+
+TEST_F(X11Test, TheHotKeyTakesTheScreenInsideTheFrame)
+{
+    const QImage picture = Pattern(400, 300);
+    Reference reference(picture);
+    reference.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&reference));
+    // The frame over the reference: its inside is the reference's (40, 50) 300 x 200.
+    const QRect frame(100 + 40 - 8, 100 + 50 - 30, 300 + 16, 200 + 38);
+    for (const char* name : {"Screenshot.bmp", "Screenshot1.bmp"}) {
+        Shoot(frame, true);
+        EXPECT_EQ(caption, QStringLiteral("Paste ScreenShot from Clipboard"));
+        const QImage written = ReadImage(Shown + QStringLiteral("\\") + QString::fromLatin1(name));
+        EXPECT_EQ(written.convertToFormat(QImage::Format_RGB32), picture.copy(40, 50, 300, 200)) << name;
+    }
+    EXPECT_TRUE(MessageTexts().isEmpty()) << MessageTexts().join('|').toStdString();
+    EXPECT_FALSE(form->ScreenshotMode);
+    EXPECT_TRUE(form->isVisible());
+}
+
+TEST_F(X11Test, AKeyHeldByAnotherClientIsRefused)
+{
+    Display* other = XOpenDisplay(nullptr);
+    ASSERT_NE(other, nullptr);
+    const KeyCode f1 = XKeysymToKeycode(other, XK_F1);
+    XGrabKey(other, f1, ControlMask | ShiftMask, DefaultRootWindow(other), False, GrabModeAsync, GrabModeAsync);
+    XSync(other, False);
+    Shoot(QRect(100, 100, 400, 400), false);
+    XCloseDisplay(other);
+    EXPECT_EQ(MessageTexts(), QStringList{"Unable to assign Ctrl-Shift-F1 as hotkey."});
+    EXPECT_TRUE(FilesIn(Shown).isEmpty());
+    EXPECT_FALSE(form->ScreenshotMode);
+
+    // Once the other client has let go the key is ours again.
+    Shoot(QRect(100, 100, 400, 400), true);
+    EXPECT_EQ(FilesIn(Shown), QStringList{"Screenshot.bmp"});
+}
+
+TEST_F(X11Test, PicturesTravelBetweenXclipAndTheProgram)
+{
+    const QImage picture = Pattern(30, 20);
+    const QString png = temp.filePath(QStringLiteral("in.png"));
+    ASSERT_TRUE(picture.save(png));
+    Win::SetClipboardText(QStringLiteral("no picture yet"));
+    QProcess serving;
+    serving.start(QStringLiteral("xclip"), {"-quiet", "-selection", "clipboard", "-t", "image/png", "-i", png});
+    ASSERT_TRUE(serving.waitForStarted());
+    ASSERT_TRUE(WaitFor([] { return Win::ClipboardHasPicture(); }));
+    dialogs->OnFormOf<TPasteClipboardForm>([](TPasteClipboardForm& f) { f.BitBtn8->click(); });
+    ChooseFolder(Shown);
+    ASSERT_TRUE(form->RunCommand(QStringLiteral("ToolButton43Click")));
+    const QImage pasted = ReadImage(Shown + QStringLiteral("\\Clipboard.bmp")).convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(pasted.size(), picture.size());
+    EXPECT_EQ(pasted, picture);
+
+    // Copy the previewed picture (the one just pasted); xclip reads it while
+    // the event loop serves the clipboard.
+    ASSERT_TRUE(form->RunCommand(QStringLiteral("ToolButton18Click")));
+    // xclip ends once the copy has taken the clipboard from it.
+    EXPECT_TRUE(WaitFor([&] { return serving.state() == QProcess::NotRunning; }));
+    QProcess reading;
+    reading.start(QStringLiteral("xclip"), {"-selection", "clipboard", "-o", "-t", "image/png"});
+    ASSERT_TRUE(WaitFor([&] { return reading.state() == QProcess::NotRunning; }));
+    const QImage copied = QImage::fromData(reading.readAllStandardOutput(), "PNG");
+    EXPECT_EQ(copied.size(), picture.size());
+    EXPECT_EQ(copied.convertToFormat(QImage::Format_RGB32), picture);
+}
+
+}  // namespace
