@@ -20,6 +20,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QProgressBar>
+#include <QScreen>
 #include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
@@ -76,7 +77,9 @@ TInternetSearchForm::~TInternetSearchForm() { qApp->removeEventFilter(this); }
 
 void TInternetSearchForm::buildTopBar(QVBoxLayout* layout)
 {
+    // Two rows: the buttons and the web search, then the choice of address.
     auto* bar = new QHBoxLayout;
+    auto* choice = new QHBoxLayout;
     ButtonBack = BarButton("ButtonBack", QStringLiteral("Back"), this);
     ButtonForward = BarButton("ButtonForward", QStringLiteral("Forward"), this);
     RefreshButton = BarButton("RefreshButton", QStringLiteral("Refresh"), this);
@@ -95,13 +98,14 @@ void TInternetSearchForm::buildTopBar(QVBoxLayout* layout)
         "RadioGroup1");
     RadioGroup1->SetItemIndex(0);
     RadioGroup1->OnClick = [this] { RadioGroup1Click(); };
-    bar->addWidget(RadioGroup1);
+    choice->addWidget(RadioGroup1);
 
     auto* templateBox = Named(new QGroupBox(QStringLiteral("Template"), this), "GroupBox1");
     auto* templateGrid = new QGridLayout(templateBox);
     templateGrid->addWidget(new QLabel(QStringLiteral("Search Engine"), templateBox), 0, 0);
     ComboBox1 = Named(new QComboBox(templateBox), "ComboBox1");
     ComboBox1->setIconSize(QSize(66, 18));
+    ComboBox1->setMinimumWidth(110);
     ComboBox1->setItemDelegate(new DrawItemDelegate(
         22,
         [this](QPainter& painter, int index, const QRect& rect, bool selected) {
@@ -115,27 +119,30 @@ void TInternetSearchForm::buildTopBar(QVBoxLayout* layout)
     templateGrid->addWidget(new QLabel(QStringLiteral("Themes"), templateBox), 0, 1);
     ComboBox2 = Named(new QComboBox(templateBox), "ComboBox2");
     ComboBox2->addItems(SearchThemes());
+    ComboBox2->setMinimumWidth(150);
     templateGrid->addWidget(ComboBox2, 1, 1);
     connect(ComboBox1, &QComboBox::activated, this, [this] { ComboBox1Change(); });
     connect(ComboBox2, &QComboBox::activated, this, [this] { ComboBox2Change(); });
-    bar->addWidget(templateBox);
+    choice->addWidget(templateBox);
 
     auto* userBox = Named(new QGroupBox(QStringLiteral("User"), this), "GroupBox2");
     auto* userLayout = new QVBoxLayout(userBox);
     userLayout->addWidget(new QLabel(QStringLiteral("Enter URL"), userBox));
     Edit1 = Named(new QLineEdit(userBox), "Edit1");
+    Edit1->setMinimumWidth(180);
     userLayout->addWidget(Edit1);
     connect(Edit1, &QLineEdit::returnPressed, this, [this] {
         QChar enter('\r');
         Edit1KeyPress(enter);
     });
-    bar->addWidget(userBox, 1);
+    choice->addWidget(userBox, 1);
 
     auto* searchBox = Named(new QGroupBox(QStringLiteral("Search:"), this), "GroupBox3");
     auto* searchLayout = new QHBoxLayout(searchBox);
     btnSearch = BarButton("btnSearch", QStringLiteral("Search"), searchBox);
     btnSearch->setToolTip(QStringLiteral("Search the web with Google"));
     edSearch = Named(new QLineEdit(searchBox), "edSearch");
+    edSearch->setMinimumWidth(150);
     searchLayout->addWidget(btnSearch);
     searchLayout->addWidget(edSearch);
     connect(btnSearch, &QPushButton::clicked, this, [this] { btnSearchClick(); });
@@ -145,6 +152,7 @@ void TInternetSearchForm::buildTopBar(QVBoxLayout* layout)
     });
     bar->addWidget(searchBox, 1);
     layout->addLayout(bar);
+    layout->addLayout(choice);
 }
 
 void TInternetSearchForm::buildCentre(QHBoxLayout* layout)
@@ -284,6 +292,7 @@ void TInternetSearchForm::buildBottom(QVBoxLayout* layout)
 
 void TInternetSearchForm::FormShow()
 {
+    move(screen()->availableGeometry().center() - rect().center());
     rememberedBrowser_ = WebBrowser1;
     WebBrowser1->CanGoBack = false;
     WebBrowser1->CanGoForward = false;
