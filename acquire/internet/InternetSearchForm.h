@@ -99,9 +99,6 @@ public:
     // window is open. None: nothing is collected.
     CollectedImageList* CollectedImages = nullptr;
 
-    // The address last built or typed.
-    QString CurrentAddress() const { return currentAddress_; }
-
     // Handlers of the window.
     void FormShow() override;
     void FormActivate() override;
@@ -162,6 +159,7 @@ private:
     void clearPreviews();
     void ListBox1DrawItem(QPainter& painter, int index, const QRect& rect, bool selected);
 
+    // The address last built or typed.
     QString currentAddress_;
     QPointer<TWebbrowser> rememberedBrowser_;
     QPointer<QWidget> previousPage_;

@@ -98,7 +98,6 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    friend class SilentPage;
     void startEngine();
     void loadStarted();
     void loadFinished(bool ok);
