@@ -1,6 +1,8 @@
 // Pixvale's entry routine: the application object and its title, the splash
 // window fading in while every window of the program is created once in its
 // fixed order, then the message loop.
+#include "acquire/internet/InternetCommand.h"
+#include "acquire/internet/InternetSearchForm.h"
 #include "acquire/window/AcquireCommands.h"
 #include "acquire/window/GetDeskTopForm.h"
 #include "acquire/window/PasteClipboardForm.h"
@@ -97,6 +99,9 @@ int main(int argc, char** argv)
     if (!qEnvironmentVariableIsSet("TZ"))
         qputenv("TZ", ":/etc/localtime");
 
+    // The search window's browser engine shares its drawing contexts with the
+    // windows; this must be said before the application object exists.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Pixvale"));
     Application->SetTitle(QStringLiteral("Pixvale"));
@@ -117,47 +122,48 @@ int main(int argc, char** argv)
     QStringList arguments = QApplication::arguments();
     arguments.removeFirst();
     TForm1* mainWindow = nullptr;
+    TInternetSearchForm* searchWindow = nullptr;
     const std::vector<CreationStep> order = {
-        {[&] { mainWindow = windows.Create<TForm1>(arguments); }, 0},  // 1 TForm1
-        {[&] { windows.Create<TMeanForm>(); }, 0},                     // 2 TMeanForm
-        {[&] { windows.Create<TMaskForm>(); }, 0},                     // 3 TMaskForm
-        {nullptr, 20},                                                 // 4 TInternetSearchForm
-        {[&] { windows.Create<TFilmClipForm>(); }, 30},                // 5 TFilmClipForm
-        {nullptr, 40},                                                 // 6 TSimpleGrabberForm
-        {nullptr, 50},                                                 // 7 TVideoCapAsImagesForm
-        {nullptr, 60},                                                 // 8 TVideoCapAsFilmForm
-        {[&] { windows.Create<TPaintForm>(); }, 70},                   // 9 TPaintForm
-        {[&] { windows.Create<TNewPictureForm>(); }, 80},              // 10 TNewPictureForm
-        {[&] { windows.Create<TGetDeskTopForm>(); }, 90},              // 11 TGetDeskTopForm
-        {[&] { windows.Create<TSectionForm>(); }, 100},                // 12 TSectionForm
-        {[&] { windows.Create<TImgListForm>(); }, 110},                // 13 TImgListForm
-        {[&] { windows.Create<TDirectoryDialogForm>(); }, 120},        // 14 TDirectoryDialogForm
-        {[&] { windows.Create<TSaveUserForm>(); }, 130},               // 15 TSaveUserForm
-        {[&] { windows.Create<TOpenUserForm>(); }, 140},               // 16 TOpenUserForm
-        {[&] { windows.Create<TFileNameForm>(); }, 150},               // 17 TFileNameForm
-        {[&] { windows.Create<TCreateFolderForm>(); }, 160},           // 18 TCreateFolderForm
-        {[&] { windows.Create<TButManager>(); }, 170},                 // 19 TButManager
-        {[&] { windows.Create<TPreferencesForm>(); }, 180},            // 20 TPreferencesForm
-        {[&] { windows.Create<TViewForm>(); }, 190},                   // 21 TViewForm
-        {[&] { windows.Create<TExifForm>(); }, 210},                   // 22 TExifForm
-        {[&] { windows.Create<TPrintForm>(); }, 220},                  // 23 TPrintForm
-        {[&] { windows.Create<TCropForm>(); }, 230},                   // 24 TCropForm
-        {[&] { windows.Create<TCompareForm>(); }, 240},                // 25 TCompareForm
-        {[&] { windows.Create<TMessageForm>(); }, 250},                // 26 TMessageForm
-        {[&] { windows.Create<TResizeForm>(); }, 0},                   // 27 TResizeForm
-        {[&] { windows.Create<TAboutBox>(); }, 255},                   // 28 TAboutBox
-        {[&] { windows.Create<TWPForm>(); }, 0},                       // 29 TWPForm
-        {[&] { windows.Create<TConvertForm>(); }, 0},                  // 30 TConvertForm
-        {[&] { windows.Create<TPrintImageForm>(); }, 0},               // 31 TPrintImageForm
-        {[&] { windows.Create<TPreparationForm>(); }, 0},              // 32 TPreparationForm
-        {[&] { windows.Create<TPasteClipboardForm>(); }, 0},           // 33 TPasteClipboardForm
-        {[&] { windows.Create<TGistogrammForm>(); }, 0},               // 34 TGistogrammForm
-        {[&] { windows.Create<TRedEyeForm>(); }, 0},                   // 35 TRedEyeForm
-        {[&] { windows.Create<TAddCanvasForm>(); }, 0},                // 36 TAddCanvasForm
-        {[&] { windows.Create<TScanForm>(); }, 0},                     // 37 TScanForm
-        {[&] { windows.Create<TChooseDateForm>(); }, 0},               // 38 TChooseDateForm
-        {[&] { windows.Create<TTextForm>(); }, 0},                     // 39 TTextForm
-        {[&] { windows.Create<TFindForm>(); }, 0},                     // 40 TFindForm
+        {[&] { mainWindow = windows.Create<TForm1>(arguments); }, 0},         // 1 TForm1
+        {[&] { windows.Create<TMeanForm>(); }, 0},                            // 2 TMeanForm
+        {[&] { windows.Create<TMaskForm>(); }, 0},                            // 3 TMaskForm
+        {[&] { searchWindow = windows.Create<TInternetSearchForm>(); }, 20},  // 4 TInternetSearchForm
+        {[&] { windows.Create<TFilmClipForm>(); }, 30},                       // 5 TFilmClipForm
+        {nullptr, 40},                                                        // 6 TSimpleGrabberForm
+        {nullptr, 50},                                                        // 7 TVideoCapAsImagesForm
+        {nullptr, 60},                                                        // 8 TVideoCapAsFilmForm
+        {[&] { windows.Create<TPaintForm>(); }, 70},                          // 9 TPaintForm
+        {[&] { windows.Create<TNewPictureForm>(); }, 80},                     // 10 TNewPictureForm
+        {[&] { windows.Create<TGetDeskTopForm>(); }, 90},                     // 11 TGetDeskTopForm
+        {[&] { windows.Create<TSectionForm>(); }, 100},                       // 12 TSectionForm
+        {[&] { windows.Create<TImgListForm>(); }, 110},                       // 13 TImgListForm
+        {[&] { windows.Create<TDirectoryDialogForm>(); }, 120},               // 14 TDirectoryDialogForm
+        {[&] { windows.Create<TSaveUserForm>(); }, 130},                      // 15 TSaveUserForm
+        {[&] { windows.Create<TOpenUserForm>(); }, 140},                      // 16 TOpenUserForm
+        {[&] { windows.Create<TFileNameForm>(); }, 150},                      // 17 TFileNameForm
+        {[&] { windows.Create<TCreateFolderForm>(); }, 160},                  // 18 TCreateFolderForm
+        {[&] { windows.Create<TButManager>(); }, 170},                        // 19 TButManager
+        {[&] { windows.Create<TPreferencesForm>(); }, 180},                   // 20 TPreferencesForm
+        {[&] { windows.Create<TViewForm>(); }, 190},                          // 21 TViewForm
+        {[&] { windows.Create<TExifForm>(); }, 210},                          // 22 TExifForm
+        {[&] { windows.Create<TPrintForm>(); }, 220},                         // 23 TPrintForm
+        {[&] { windows.Create<TCropForm>(); }, 230},                          // 24 TCropForm
+        {[&] { windows.Create<TCompareForm>(); }, 240},                       // 25 TCompareForm
+        {[&] { windows.Create<TMessageForm>(); }, 250},                       // 26 TMessageForm
+        {[&] { windows.Create<TResizeForm>(); }, 0},                          // 27 TResizeForm
+        {[&] { windows.Create<TAboutBox>(); }, 255},                          // 28 TAboutBox
+        {[&] { windows.Create<TWPForm>(); }, 0},                              // 29 TWPForm
+        {[&] { windows.Create<TConvertForm>(); }, 0},                         // 30 TConvertForm
+        {[&] { windows.Create<TPrintImageForm>(); }, 0},                      // 31 TPrintImageForm
+        {[&] { windows.Create<TPreparationForm>(); }, 0},                     // 32 TPreparationForm
+        {[&] { windows.Create<TPasteClipboardForm>(); }, 0},                  // 33 TPasteClipboardForm
+        {[&] { windows.Create<TGistogrammForm>(); }, 0},                      // 34 TGistogrammForm
+        {[&] { windows.Create<TRedEyeForm>(); }, 0},                          // 35 TRedEyeForm
+        {[&] { windows.Create<TAddCanvasForm>(); }, 0},                       // 36 TAddCanvasForm
+        {[&] { windows.Create<TScanForm>(); }, 0},                            // 37 TScanForm
+        {[&] { windows.Create<TChooseDateForm>(); }, 0},                      // 38 TChooseDateForm
+        {[&] { windows.Create<TTextForm>(); }, 0},                            // 39 TTextForm
+        {[&] { windows.Create<TFindForm>(); }, 0},                            // 40 TFindForm
     };
     for (const CreationStep& step : order) {
         if (step.create)
@@ -172,6 +178,7 @@ int main(int argc, char** argv)
     AttachWallpaperCommand(*mainWindow);
     AttachFilmClipCommands(*mainWindow);
 
+    AttachInternetCommands(*mainWindow, *searchWindow);
     mainWindow->IsMainForm = true;
     mainWindow->show();
     mainWindow->activateWindow();

@@ -104,6 +104,7 @@ const std::vector<RibbonPage>& RibbonPages()
         {"TabSheet28",
          "Scan && Print",
          {{"ToolButton50", "Acquire...", SP::SP_DriveFDIcon},
+          {"InternetButton", "Find in Internet...", SP::SP_DriveNetIcon},
           {"ToolButton37", "Print Image(s)...", SP::SP_FileIcon},
           {"ToolButton30", "Print Thumbnails...", SP::SP_FileDialogContentsView},
           {"ToolButton24", "WallPaper...", SP::SP_DesktopIcon},

@@ -20,6 +20,8 @@ build_packages=(
   libsane-dev
   # the screenshot's system-wide hot key, grabbed on the X11 display
   libx11-dev
+  # the search window's browser
+  qt6-webengine-dev
 )
 test_packages=(
   libgtest-dev libbenchmark-dev clang clang-format

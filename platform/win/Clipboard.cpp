@@ -27,6 +27,8 @@ QClipboard& clipboard() { return *QGuiApplication::clipboard(); }
 QMimeData* openClipboard = nullptr;
 }  // namespace
 
+void EmptyClipboard() { clipboard().clear(); }
+
 void SetClipboardText(const QString& text) { clipboard().setText(text); }
 
 QString ClipboardText() { return clipboard().text(); }

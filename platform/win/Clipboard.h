@@ -15,6 +15,9 @@ class TGraphic;
 
 namespace Win {
 
+// Leaves the clipboard holding nothing.
+void EmptyClipboard();
+
 void SetClipboardText(const QString& text);
 QString ClipboardText();
 

@@ -80,6 +80,7 @@ const Button Ribbon[] = {
     {"Video", "ToolButton135", "Capture As Film Clip...", ""},
     {"Video", "ToolButton55", "Create Film Clip...", ""},
     {"Scan && Print", "ToolButton50", "Acquire...", "Ctrl+N"},
+    {"Scan && Print", "InternetButton", "Find in Internet...", ""},
     {"Scan && Print", "ToolButton37", "Print Image(s)...", "Ctrl+I"},
     {"Scan && Print", "ToolButton30", "Print Thumbnails...", "Ctrl+T"},
     {"Scan && Print", "ToolButton24", "WallPaper...", "Ctrl+F4"},

@@ -1,0 +1,21 @@
+#pragma once
+// "Find in Internet..." (InternetButtonClick): opens the search window with a
+// new collection and, when it closes with "Save To...", writes every collected
+// picture into a chosen folder as the file-name box's text and a three-digit
+// number (Image001.png ...), entering each into the catalogue.
+
+class TForm1;
+class TInternetSearchForm;
+
+class InternetCommand {
+public:
+    InternetCommand(TForm1& form, TInternetSearchForm& search) : form_(form), search_(search) {}
+    void InternetButtonClick();
+
+private:
+    TForm1& form_;
+    TInternetSearchForm& search_;
+};
+
+// Attaches the command to the main window's "Find in Internet..." button.
+void AttachInternetCommands(TForm1& form, TInternetSearchForm& search);

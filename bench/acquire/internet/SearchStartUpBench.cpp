@@ -1,0 +1,81 @@
+// Start-up of the main window (creation, then the deferred start-up) with the
+// internet search window created after it, as the program creates it, beside
+// the same start-up without it, in turns within each iteration. The counter
+// "with_vs_without" is the start-up with the search window over the one
+// without: the browser engine starts at the window's first show, so the
+// window adds only its own controls.
+
+#include "acquire/internet/InternetSearchForm.h"
+#include "main/Preferences.h"
+#include "main/Unit1.h"
+#include "platform/core/Paths.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <memory>
+
+namespace {
+
+// Drive C: and the data folder in a temporary folder, with no settings file.
+class DataFolder {
+public:
+    DataFolder()
+    {
+        qputenv("PIXVALE_DRIVES", "C=" + QFile::encodeName(dir_.path()) + ":fixed");
+        qputenv("PIXVALE_APPDATA", QFile::encodeName(dir_.path() + "/appdata"));
+        Drives::Reload();
+        QDir().mkpath(dir_.path() + "/appdata/Pixvale");
+    }
+
+private:
+    QTemporaryDir dir_;
+};
+
+// One start-up; returns its time in nanoseconds. The windows are taken down
+// after the clock stops.
+qint64 StartUp(bool withSearchWindow)
+{
+    QElapsedTimer clock;
+    clock.start();
+    auto form = std::make_unique<TForm1>(QStringList());
+    std::unique_ptr<TInternetSearchForm> search;
+    if (withSearchWindow)
+        search = std::make_unique<TInternetSearchForm>();
+    auto preferences = std::make_unique<TPreferencesForm>();
+    form->show();
+    form->FormActivate();
+    form->Timer2Timer();
+    const qint64 elapsed = clock.nsecsElapsed();
+    benchmark::DoNotOptimize(search.get());
+    return elapsed;
+}
+
+void BM_StartUpWithSearchWindow(benchmark::State& state)
+{
+    const DataFolder data;
+    qint64 with = 0;
+    qint64 without = 0;
+    for (auto _ : state) {
+        without += StartUp(false);
+        with += StartUp(true);
+    }
+    state.counters["with_vs_without"] = double(with) / double(without);
+}
+BENCHMARK(BM_StartUpWithSearchWindow)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

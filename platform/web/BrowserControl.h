@@ -1,0 +1,112 @@
+#pragma once
+// The platform's browser control over Qt WebEngine: one page in a widget that
+// fills its parent. The engine behind it starts when the control is first
+// shown or asked to load something, never when it is made, so a window that
+// holds one costs nothing at start-up. The control is silent: pages get no
+// script dialogs and their errors are not shown.
+//
+// Events go to the callbacks below, as the platform's control raises them:
+// before a navigation, the navigation done (new address), progress, status
+// text (the hovered link), title, command state (forward 1, back 2), download
+// complete and document complete (the top-level page), a new window asked by
+// the page, and the page asking to close its window.
+//
+// Every wait (NavigateAndWait, WaitForLoad, RunScriptAndWait) pumps messages
+// and ends when the page has loaded (or failed to), when Stop is called, when
+// the control goes away or its window is hidden.
+
+#include <QImage>
+#include <QString>
+#include <QVariant>
+#include <QWidget>
+#include <functional>
+
+class QWebEngineView;
+class SilentPage;
+
+// The ready states of a document as the platform numbers them.
+enum TReadyState { READYSTATE_UNINITIALIZED = 0, READYSTATE_LOADING = 1, READYSTATE_COMPLETE = 4 };
+
+// Command-state changes: which history button changed.
+enum : int { CSC_NAVIGATEFORWARD = 1, CSC_NAVIGATEBACK = 2 };
+
+class TBrowserControl : public QWidget {
+    Q_OBJECT
+public:
+    explicit TBrowserControl(QWidget* parent = nullptr);
+    ~TBrowserControl() override;
+
+    void Navigate(const QString& address);
+    // Navigates and waits as above; true when the page loaded.
+    bool NavigateAndWait(const QString& address);
+    // Waits while a load runs; true when the last load succeeded.
+    bool WaitForLoad();
+    void GoBack();
+    void GoForward();
+    // Reloads the page; bypassing the cache gives a complete reload.
+    void Refresh(bool bypassCache);
+    // Stops the load and ends every wait.
+    void Stop();
+
+    // The page's address and title; empty before anything was loaded.
+    QString LocationURL() const;
+    QString Title() const;
+    TReadyState ReadyState() const;
+    // True when a document has been loaded (an address other than nothing).
+    bool HasDocument() const;
+
+    // Runs a script in the page and waits for its result (invalid when the
+    // wait ended first).
+    QVariant RunScriptAndWait(const QString& script);
+    void ScrollToTop();
+    void ScrollToBottom();
+    // The inner HTML of the document's body, and setting it.
+    QString BodyInnerHtml();
+    void SetBodyInnerHtml(const QString& html);
+    // Gives the keyboard focus to the document.
+    void FocusDocument();
+    // The visible page as a picture of the control's client size.
+    QImage GrabVisiblePage();
+    // The widget that receives the page's input (its keys and mouse), for a
+    // key filter that tells whether a message is inside this browser. Null
+    // before the engine started.
+    QWidget* InputWidget() const;
+    // The view, started when needed.
+    QWebEngineView* View();
+
+    // Events (see above). NewWindow returns the control that takes the new
+    // page, or null to refuse it.
+    std::function<void(const QString& address)> OnBeforeNavigate;
+    std::function<void(const QString& address)> OnNavigateComplete;
+    std::function<void()> OnDocumentComplete;
+    std::function<void()> OnDownloadComplete;
+    std::function<void(int progress, int maximum)> OnProgressChange;
+    std::function<void(const QString& text)> OnStatusTextChange;
+    std::function<void(const QString& title)> OnTitleChange;
+    std::function<void(int command, bool enabled)> OnCommandStateChange;
+    std::function<TBrowserControl*()> OnNewWindow;
+    std::function<void()> OnWindowClose;
+
+signals:
+    // A load of the page finished, well or not.
+    void LoadEnded();
+    // Every wait must end: Stop, the control hidden or going away.
+    void WaitEnded();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void startEngine();
+    void loadStarted();
+    void loadFinished(bool ok);
+    void reportHistory();
+
+    QWebEngineView* view_ = nullptr;
+    SilentPage* page_ = nullptr;
+    bool loading_ = false;
+    bool lastLoadOk_ = false;
+    bool canGoBack_ = false;
+    bool canGoForward_ = false;
+};
