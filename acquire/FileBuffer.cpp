@@ -9,11 +9,13 @@
 
 namespace {
 
-// Whole reads and writes at an offset of the file, one call each as a rule.
-bool ReadAt(int fd, uint8_t* buffer, int64_t size, int64_t offset)
+// Whole reads and writes at an offset of the file, one call each as a rule:
+// io (pread or pwrite) again after an interruption or a short count.
+template <class Io, class Byte>
+bool WholeAt(Io io, int fd, Byte* buffer, int64_t size, int64_t offset)
 {
     while (size > 0) {
-        const ssize_t n = ::pread(fd, buffer, size_t(size), offset);
+        const ssize_t n = io(fd, buffer, size_t(size), offset);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -23,17 +25,14 @@ bool ReadAt(int fd, uint8_t* buffer, int64_t size, int64_t offset)
     return true;
 }
 
+bool ReadAt(int fd, uint8_t* buffer, int64_t size, int64_t offset)
+{
+    return WholeAt(::pread, fd, buffer, size, offset);
+}
+
 bool WriteAt(int fd, const uint8_t* buffer, int64_t size, int64_t offset)
 {
-    while (size > 0) {
-        const ssize_t n = ::pwrite(fd, buffer, size_t(size), offset);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        buffer += n, size -= n, offset += n;
-    }
-    return true;
+    return WholeAt(::pwrite, fd, buffer, size, offset);
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 #include "platform/core/SysUtils.h"
 #include "platform/forms/ModalSeam.h"
 #include "platform/twain/Memory.h"
-#include "platform/twain/SaneSource.h"
 #include "platform/twain/SourceManager.h"
 #include "tests/support/twain/ScriptedSource.h"
 
@@ -12,6 +11,7 @@
 
 #include <QTimer>
 #include <cstring>
+#include <optional>
 
 using namespace twain;
 
@@ -56,14 +56,7 @@ test::Script Flatbed()
         {CAP_DUPLEXENABLED, One(TWTY_BOOL, 0)},
         {CAP_CAPTION, {TWON_ONEVALUE, TWTY_STR255, {}, 0, "Page one", TWRC_SUCCESS}},
     };
-    script.imageInfo.XResolution = ToFix32(300.0);
-    script.imageInfo.YResolution = ToFix32(300.0);
-    script.imageInfo.ImageWidth = 4;
-    script.imageInfo.ImageLength = 2;
-    script.imageInfo.SamplesPerPixel = 3;
-    script.imageInfo.BitsPerPixel = 24;
-    script.imageInfo.PixelType = TWPT_RGB;
-    script.setup = {12, 12, 12};
+    test::ColourPicture(script, 4, 2);
     std::vector<unsigned char> row0, row1;
     for (unsigned char i = 0; i < 12; ++i) {
         row0.push_back(i);
@@ -80,19 +73,7 @@ protected:
         sessionLog = std::make_shared<std::vector<std::string>>();
         Use(Flatbed());
     }
-    void TearDown() override
-    {
-        SourceManager::Instance().SetSourceProvider(&SaneSources);
-        SourceManager::Instance().SetInstalled(true);
-    }
-    void Use(test::Script script)
-    {
-        SourceManager::Instance().SetSourceProvider([script] {
-            SourceList sources;
-            sources.push_back(std::make_unique<test::ScriptedSource>(script, sessionLog));
-            return sources;
-        });
-    }
+    void Use(test::Script script) { sources_.emplace(std::vector{std::move(script)}, sessionLog); }
     // Reads the capabilities first, then acquires with a fresh log.
     bool Acquire(TIETWainParams& params, TIEBitmap& bitmap, TIOParamsVals& io)
     {
@@ -102,6 +83,9 @@ protected:
         sessionLog->clear();
         return IETW_Acquire(bitmap, false, params, false, nullptr, nullptr, io);
     }
+
+private:
+    std::optional<test::ScopedSources> sources_;
 };
 
 TEST_F(TwainSessionTest, AnAcquisitionWithTheDefaultsSendsTheProtocolsSequence)

@@ -2,7 +2,6 @@
 // its resolution, the progress it reports and its zoom by mouse.
 #include "acquire/view/ImageView.h"
 #include "acquire/view/ImageIO.h"
-#include "platform/twain/SaneSource.h"
 #include "tests/support/twain/ScriptedSource.h"
 
 #include <gtest/gtest.h>
@@ -14,40 +13,11 @@ using namespace twain;
 
 namespace {
 
-test::Script ThreeStrips()
-{
-    test::Script script;
-    script.productName = "Flatbed";
-    script.capabilities = {
-        {ICAP_PIXELTYPE, {TWON_ENUMERATION, TWTY_UINT16, {0, 1, 2}, 2, {}, TWRC_SUCCESS}},
-        {ICAP_XFERMECH, {TWON_ENUMERATION, TWTY_UINT16, {0, 2}, 0, {}, TWRC_SUCCESS}},
-        {CAP_INDICATORS, {TWON_ONEVALUE, TWTY_BOOL, {0}, 0, {}, TWRC_SUCCESS}},
-    };
-    script.imageInfo.XResolution = ToFix32(300.0);
-    script.imageInfo.YResolution = ToFix32(300.0);
-    script.imageInfo.ImageWidth = 2;
-    script.imageInfo.ImageLength = 3;
-    script.imageInfo.SamplesPerPixel = 3;
-    script.imageInfo.BitsPerPixel = 24;
-    script.setup = {6, 6, 6};
-    for (uint32_t y = 0; y < 3; ++y)
-        script.strips.push_back({2, 1, 0, y, 6, std::vector<unsigned char>(6, uint8_t(10 * (y + 1)))});
-    return script;
-}
-
+// The view scans three grey rows: 10, 20 and 30.
 class ImageViewTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        const test::Script script = ThreeStrips();
-        auto log = std::make_shared<std::vector<std::string>>();
-        SourceManager::Instance().SetSourceProvider([script, log] {
-            SourceList sources;
-            sources.push_back(std::make_unique<test::ScriptedSource>(script, log));
-            return sources;
-        });
-    }
-    void TearDown() override { SourceManager::Instance().SetSourceProvider(&SaneSources); }
+    test::ScopedSources sources{
+        {test::ThreeStrips("Flatbed", {10, 10, 10, 10, 10, 10, 20, 20, 20, 20, 20, 20, 30, 30, 30, 30, 30, 30})}};
 };
 
 TEST_F(ImageViewTest, AcquiringFillsThePictureAndReportsProgress)

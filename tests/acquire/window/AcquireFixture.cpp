@@ -24,3 +24,13 @@ void AcquireFixture::TearDown()
     delete GetDeskTopForm;
     EditingFixture::TearDown();
 }
+
+void AcquireFixture::SaveNextPaste(QString* caption)
+{
+    dialogs->OnFormOf<TPasteClipboardForm>([caption](TPasteClipboardForm& f) {
+        if (caption)
+            *caption = f.windowTitle();
+        f.BitBtn8->click();
+    });
+    ChooseFolder(Shown);
+}

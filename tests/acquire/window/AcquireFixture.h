@@ -8,6 +8,9 @@ class AcquireFixture : public EditingFixture {
 protected:
     void SetUp() override;
     void TearDown() override;
+    // The paste dialog, when it shows next, saves under its proposed name into
+    // the shown folder, keeping its caption in caption when given.
+    void SaveNextPaste(QString* caption = nullptr);
 
     const QString Shown = QStringLiteral("C:\\shown");
     const QString Other = QStringLiteral("C:\\other");

@@ -1,14 +1,18 @@
-// "Acquire..." with SANE's test device: the saved picture equals what
-// scanimage gives for the same device. A fixture of its own, since SANE reads
-// its configuration once per run.
+// "Acquire..." with SANE's test device and its own dialog: the picture saved
+// equals what scanimage gives for the same device and the options chosen in
+// that dialog. A fixture of its own, since SANE reads its configuration once
+// per run.
 #include "AcquireFixture.h"
 
 #include "acquire/view/ImageView.h"
 #include "acquire/window/ScanForm.h"
+#include "platform/twain/SourceManager.h"
+#include "platform/twain/window/SourceForm.h"
+#include "tests/support/Files.h"
 #include "tests/support/Tools.h"
 
 #include <QComboBox>
-#include <QImage>
+#include <QLineEdit>
 #include <QStandardPaths>
 
 namespace {
@@ -20,46 +24,90 @@ protected:
         if (QStandardPaths::findExecutable("scanimage").isEmpty())
             GTEST_SKIP() << "scanimage is not installed";
         qputenv("SANE_CONFIG_DIR", PIXVALE_FIXTURES "/sane");
+        InstallSourceDialog();
         AcquireFixture::SetUp();
     }
     void TearDown() override
     {
+        twain::SourceManager::Instance().SetSourceDialog(nullptr);
         qunsetenv("SANE_CONFIG_DIR");
         AcquireFixture::TearDown();
     }
 };
 
-TEST_F(SaneAcquireTest, TheSavedScanEqualsScanimagesFrame)
+TEST_F(SaneAcquireTest, TheSavedScanEqualsScanimagesFrameWithTheOptionsChosenInTheSourcesDialog)
+{
+    struct Case {
+        const char* name;
+        int mode, depth, resolution;
+        QStringList options;
+    };
+    const Case cases[] = {
+        {"colour", 2, 8, 75, {"--mode", "Color", "--depth", "8", "--resolution", "75"}},
+        {"grey", 1, 8, 50, {"--mode", "Gray", "--depth", "8", "--resolution", "50"}},
+        {"lineart", 0, 1, 100, {"--mode", "Gray", "--depth", "1", "--resolution", "100"}},
+    };
+    ShowFolder(Shown);
+    TempFolder frames;
+    for (const Case& c : cases) {
+        QStringList sources;
+        QString sourceCaption;
+        int dpi = 0;
+        dialogs->OnFormOf<TScanForm>([&](TScanForm& f) {
+            for (int i = 0; i < f.ComboBox2->count(); ++i)
+                sources << f.ComboBox2->itemText(i);
+            f.BitBtn3->click();
+            dpi = f.ImageView1->DpiX();
+            f.Edit1->setText(QString::fromLatin1(c.name));
+            f.ComboBox1->setCurrentIndex(3);
+            f.BitBtn2->click();
+        });
+        dialogs->OnFormOf<TSourceForm>([&](TSourceForm& f) {
+            sourceCaption = f.windowTitle();
+            f.ModeBox->setCurrentIndex(c.mode);
+            f.DepthBox->setCurrentIndex(f.DepthBox->findData(c.depth));
+            f.ResolutionBox->setCurrentIndex(f.ResolutionBox->findData(c.resolution));
+            f.ScanButton->click();
+        });
+        ChooseFolder(Shown);
+        ASSERT_TRUE(form->RunCommand(QStringLiteral("ToolButton50Click"))) << c.name;
+        EXPECT_EQ(dialogs->Unused(), 0u) << c.name;
+        EXPECT_EQ(sources, QStringList{"Noname frontend-tester (test:0)"}) << c.name;
+        EXPECT_EQ(sourceCaption, QStringLiteral("Noname frontend-tester (test:0)")) << c.name;
+        EXPECT_EQ(dpi, c.resolution) << c.name;
+
+        const QString frame = frames.native(QString::fromLatin1(c.name) + QStringLiteral(".pnm"));
+        frames.write(QString::fromLatin1(c.name) + QStringLiteral(".pnm"),
+                     RunTool(QStringLiteral("scanimage"), QStringList{"-d", "test:0", "--format=pnm"} + c.options));
+        const std::vector<RgbImage> decoded = PillowDecode(
+            {Native(Shown + QStringLiteral("\\") + QString::fromLatin1(c.name) + QStringLiteral(".png")), frame});
+        const RgbImage &written = decoded.at(0), &expected = decoded.at(1);
+        ASSERT_GT(expected.width, 0) << c.name;
+        ASSERT_EQ(written.width, expected.width) << c.name;
+        ASSERT_EQ(written.height, expected.height) << c.name;
+        int differences = 0;
+        for (size_t i = 0; i < expected.pixels.size(); ++i)
+            differences += written.pixels.at(i) != expected.pixels[i];
+        EXPECT_EQ(differences, 0) << c.name;
+    }
+    EXPECT_EQ(FilesIn(Shown), (QStringList{"colour.png", "grey.png", "lineart.png"}));
+}
+
+TEST_F(SaneAcquireTest, CancelInTheSourcesDialogLeavesTheViewBlankWithoutAMessage)
 {
     ShowFolder(Shown);
-    QStringList sources;
-    int dpi = 0;
+    bool blank = false;
     dialogs->OnFormOf<TScanForm>([&](TScanForm& f) {
-        for (int i = 0; i < f.ComboBox2->count(); ++i)
-            sources << f.ComboBox2->itemText(i);
         f.BitBtn3->click();
-        dpi = f.ImageView1->DpiX();
-        f.ComboBox1->setCurrentIndex(3);
-        f.BitBtn2->click();
+        blank = f.ImageView1->ViewPicture().PixelColor(0, 0) == f.ImageView1->Background();
+        f.BitBtn1->click();
     });
-    ChooseFolder(Shown);
+    dialogs->OnFormOf<TSourceForm>([](TSourceForm& f) { f.CancelButton->click(); });
     ASSERT_TRUE(form->RunCommand(QStringLiteral("ToolButton50Click")));
-    EXPECT_EQ(sources, QStringList{"Noname frontend-tester (test:0)"});
-
-    // The scan comes in colour at the resolution the view shows.
-    const QByteArray pnm
-        = RunTool(QStringLiteral("scanimage"),
-                  {"-d", "test:0", "--format=pnm", "--mode", "Color", "--resolution", QString::number(dpi)});
-    const QImage expected = QImage::fromData(pnm).convertToFormat(QImage::Format_RGB32);
-    ASSERT_FALSE(expected.isNull());
-    const RgbImage written = PillowDecode({Native(Shown + QStringLiteral("\\Image.png"))}).at(0);
-    ASSERT_EQ(written.width, expected.width());
-    ASSERT_EQ(written.height, expected.height());
-    int differences = 0;
-    for (int y = 0; y < expected.height(); ++y)
-        for (int x = 0; x < expected.width(); ++x)
-            differences += written.At(x, y) != expected.pixel(x, y);
-    EXPECT_EQ(differences, 0);
+    EXPECT_EQ(dialogs->Unused(), 0u);
+    EXPECT_TRUE(blank);
+    EXPECT_TRUE(FilesIn(Shown).isEmpty());
+    EXPECT_TRUE(MessageTexts().isEmpty());
 }
 
 }  // namespace

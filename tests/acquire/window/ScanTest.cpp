@@ -1,11 +1,10 @@
-// "Acquire..." as a user meets it with scripted scanners, with none, and with
-// SANE's test device: the source list, the picture acquired and saved, the
+// "Acquire..." as a user meets it with scripted scanners and with none: the
+// source list, the picture acquired and saved, the
 // size shown while it arrives, and the names it is saved under.
 #include "AcquireFixture.h"
 
 #include "acquire/view/ImageView.h"
 #include "acquire/window/ScanForm.h"
-#include "platform/twain/SaneSource.h"
 #include "tests/support/Tools.h"
 #include "tests/support/twain/ScriptedSource.h"
 
@@ -13,54 +12,27 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <array>
+#include <optional>
 
 using namespace twain;
 
 namespace {
 
-// A 2 x 3 colour picture at 300 DPI in three strips whose first pixel is
-// (first, first + 10, first + 20) and every other byte first.
-test::Script ThreeStrips(const std::string& name, uint8_t first)
+// A scan whose first pixel is (first, first + 10, first + 20) and every other
+// byte first.
+test::Script Flatbed(const std::string& name, uint8_t first)
 {
-    test::Script script;
-    script.productName = name;
-    script.capabilities = {
-        {ICAP_PIXELTYPE, {TWON_ENUMERATION, TWTY_UINT16, {0, 1, 2}, 2, {}, TWRC_SUCCESS}},
-        {ICAP_XFERMECH, {TWON_ENUMERATION, TWTY_UINT16, {0, 2}, 0, {}, TWRC_SUCCESS}},
-        {CAP_INDICATORS, {TWON_ONEVALUE, TWTY_BOOL, {0}, 0, {}, TWRC_SUCCESS}},
-    };
-    script.imageInfo.XResolution = ToFix32(300.0);
-    script.imageInfo.YResolution = ToFix32(300.0);
-    script.imageInfo.ImageWidth = 2;
-    script.imageInfo.ImageLength = 3;
-    script.imageInfo.SamplesPerPixel = 3;
-    script.imageInfo.BitsPerPixel = 24;
-    script.setup = {6, 6, 6};
-    for (uint32_t y = 0; y < 3; ++y)
-        script.strips.push_back({2, 1, 0, y, 6, std::vector<unsigned char>(6, first)});
-    script.strips[0].bytes[1] = uint8_t(first + 10);
-    script.strips[0].bytes[2] = uint8_t(first + 20);
-    return script;
+    std::array<unsigned char, 18> bytes;
+    bytes.fill(first);
+    bytes[1] = uint8_t(first + 10);
+    bytes[2] = uint8_t(first + 20);
+    return test::ThreeStrips(name, bytes);
 }
 
 class ScanTest : public AcquireFixture {
 protected:
-    void TearDown() override
-    {
-        SourceManager::Instance().SetSourceProvider(&SaneSources);
-        SourceManager::Instance().SetInstalled(true);
-        AcquireFixture::TearDown();
-    }
-    void UseSources(const std::vector<test::Script>& scripts)
-    {
-        auto log = std::make_shared<std::vector<std::string>>();
-        SourceManager::Instance().SetSourceProvider([scripts, log] {
-            SourceList sources;
-            for (const test::Script& script : scripts)
-                sources.push_back(std::make_unique<test::ScriptedSource>(script, log));
-            return sources;
-        });
-    }
+    void UseSources(std::vector<test::Script> scripts) { sources_.emplace(std::move(scripts)); }
     // Runs "Acquire..." with the dialog scripted; Save To into folder unless it is empty.
     void Scan(const QString& folder, const std::function<void(TScanForm&)>& script)
     {
@@ -79,10 +51,14 @@ protected:
             items << combo->itemText(i);
         return items;
     }
+
+private:
+    std::optional<test::ScopedSources> sources_;
 };
 
 TEST_F(ScanTest, WithoutAScannerTheMessageComesOnceAndOnlyCancelIsLeft)
 {
+    UseSources({});
     SourceManager::Instance().SetInstalled(false);
     ShowFolder(Shown);
     form->setWindowTitle(QStringLiteral("Scanning"));
@@ -104,7 +80,7 @@ TEST_F(ScanTest, WithoutAScannerTheMessageComesOnceAndOnlyCancelIsLeft)
 
 TEST_F(ScanTest, AScanIsSavedWithItsPixelsAndResolution)
 {
-    UseSources({ThreeStrips("Flatbed", 10)});
+    UseSources({Flatbed("Flatbed", 10)});
     ShowFolder(Shown);
     QString sizeText, name;
     int dpi = 0;
@@ -129,7 +105,7 @@ TEST_F(ScanTest, AScanIsSavedWithItsPixelsAndResolution)
 
 TEST_F(ScanTest, TheSizeIsShownOnlyWithRealTimeDisplay)
 {
-    UseSources({ThreeStrips("Flatbed", 10)});
+    UseSources({Flatbed("Flatbed", 10)});
     ShowFolder(Shown);
     for (const bool realTime : {false, true}) {
         QString sizeText = QStringLiteral("unset");
@@ -147,7 +123,7 @@ TEST_F(ScanTest, NamesCountUpPastTheFilesThereAndSourceNamesAreCut)
 {
     WriteBytes(Shown + QStringLiteral("\\Image.jpg"), "x");
     WriteBytes(Shown + QStringLiteral("\\Image1.jpg"), "x");
-    UseSources({ThreeStrips(std::string(40, 'S'), 10)});
+    UseSources({Flatbed(std::string(40, 'S'), 10)});
     MakeFolder(Other);
     ShowFolder(Other);
     QStringList names;
@@ -166,7 +142,7 @@ TEST_F(ScanTest, NamesCountUpPastTheFilesThereAndSourceNamesAreCut)
 
 TEST_F(ScanTest, TheChosenSourceStaysWhenTheDialogIsActivatedAgain)
 {
-    UseSources({ThreeStrips("First", 10), ThreeStrips("Second", 100)});
+    UseSources({Flatbed("First", 10), Flatbed("Second", 100)});
     ShowFolder(Shown);
     QStringList names;
     int shownIndex = -1;
@@ -187,7 +163,7 @@ TEST_F(ScanTest, TheChosenSourceStaysWhenTheDialogIsActivatedAgain)
 
 TEST_F(ScanTest, SaveToBeforeAnyScanWritesTheViewsBackground)
 {
-    UseSources({ThreeStrips("Flatbed", 10)});
+    UseSources({Flatbed("Flatbed", 10)});
     ShowFolder(Shown);
     Scan(Shown, [](TScanForm&) {});
     const RgbImage written = PillowDecode({Native(Shown + QStringLiteral("\\Image.bmp"))}).at(0);

@@ -4,7 +4,6 @@
 #include "AcquireFixture.h"
 
 #include "acquire/window/GetDeskTopForm.h"
-#include "acquire/window/PasteClipboardForm.h"
 #include "main/Preferences.h"
 #include "platform/win/HotKey.h"
 #include "platform/win/Screen.h"
@@ -71,13 +70,8 @@ protected:
             script(f);
         });
         pasteCaption.clear();
-        if (takes) {
-            dialogs->OnFormOf<TPasteClipboardForm>([this](TPasteClipboardForm& f) {
-                pasteCaption = f.windowTitle();
-                f.BitBtn8->click();
-            });
-            ChooseFolder(Shown);
-        }
+        if (takes)
+            SaveNextPaste(&pasteCaption);
         ASSERT_TRUE(form->RunCommand(QStringLiteral("ToolButton25Click")));
     }
     void ExpectBack()

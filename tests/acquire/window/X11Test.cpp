@@ -4,7 +4,6 @@
 #include "AcquireFixture.h"
 
 #include "acquire/window/GetDeskTopForm.h"
-#include "acquire/window/PasteClipboardForm.h"
 #include "platform/win/Clipboard.h"
 #include "tests/support/Tools.h"
 
@@ -69,13 +68,8 @@ protected:
             QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+shift+F1")});
             EXPECT_TRUE(WaitFor([&] { return f.ModalResult == mrOk; }));
         });
-        if (pressKey) {
-            dialogs->OnFormOf<TPasteClipboardForm>([this](TPasteClipboardForm& f) {
-                caption = f.windowTitle();
-                f.BitBtn8->click();
-            });
-            ChooseFolder(Shown);
-        }
+        if (pressKey)
+            SaveNextPaste(&caption);
         ASSERT_TRUE(form->RunCommand(QStringLiteral("ToolButton25Click")));
     }
     QString caption;
@@ -128,8 +122,7 @@ TEST_F(X11Test, PicturesTravelBetweenXclipAndTheProgram)
     serving.start(QStringLiteral("xclip"), {"-quiet", "-selection", "clipboard", "-t", "image/png", "-i", png});
     ASSERT_TRUE(serving.waitForStarted());
     ASSERT_TRUE(WaitFor([] { return Win::ClipboardHasPicture(); }));
-    dialogs->OnFormOf<TPasteClipboardForm>([](TPasteClipboardForm& f) { f.BitBtn8->click(); });
-    ChooseFolder(Shown);
+    SaveNextPaste();
     ASSERT_TRUE(form->RunCommand(QStringLiteral("ToolButton43Click")));
     const QImage pasted = ReadImage(Shown + QStringLiteral("\\Clipboard.bmp")).convertToFormat(QImage::Format_RGB32);
     EXPECT_EQ(pasted.size(), picture.size());

@@ -1,7 +1,6 @@
 // The protocol's records, fixed-point values, memory blocks and the source
 // manager's answers, seen through the bytes and return codes a caller gets.
 #include "platform/twain/Memory.h"
-#include "platform/twain/SaneSource.h"
 #include "platform/twain/SourceManager.h"
 #include "tests/support/twain/ScriptedSource.h"
 
@@ -84,27 +83,17 @@ TEST(TwainMemory, BlocksKnowTheirSizeAndVanishWhenFreed)
     EXPECT_EQ(MemBlocksAlive(), before);
 }
 
+// A source that knows only its pixel types.
+test::Script PixelTypesOnly(const char* name)
+{
+    test::Script script;
+    script.productName = name;
+    script.capabilities[ICAP_PIXELTYPE] = {TWON_ENUMERATION, TWTY_UINT16, {0, 1, 2}, 2, {}};
+    return script;
+}
+
 class TwainManager : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        log_ = std::make_shared<std::vector<std::string>>();
-        SourceManager::Instance().SetSourceProvider([this] {
-            SourceList sources;
-            for (const char* name : {"Flatbed", "Camera"}) {
-                test::Script script;
-                script.productName = name;
-                script.capabilities[ICAP_PIXELTYPE] = {TWON_ENUMERATION, TWTY_UINT16, {0, 1, 2}, 2, {}};
-                sources.push_back(std::make_unique<test::ScriptedSource>(script, log_));
-            }
-            return sources;
-        });
-    }
-    void TearDown() override
-    {
-        SourceManager::Instance().SetInstalled(true);
-        SourceManager::Instance().SetSourceProvider(&SaneSources);
-    }
     TW_UINT16 Mgr(TW_UINT16 dat, TW_UINT16 msg, void* data)
     {
         return DSM_Entry(&app_, nullptr, DG_CONTROL, dat, msg, data);
@@ -118,7 +107,8 @@ protected:
 
     TW_IDENTITY app_{};
     void* parent_ = nullptr;
-    std::shared_ptr<std::vector<std::string>> log_;
+    std::shared_ptr<std::vector<std::string>> log_ = std::make_shared<std::vector<std::string>>();
+    test::ScopedSources sources_{{PixelTypesOnly("Flatbed"), PixelTypesOnly("Camera")}, log_};
 };
 
 TEST_F(TwainManager, SwitchedOffThereIsNoEntryPoint)

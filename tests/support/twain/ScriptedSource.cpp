@@ -1,6 +1,7 @@
 #include "tests/support/twain/ScriptedSource.h"
 
 #include "platform/twain/Memory.h"
+#include "platform/twain/SaneSource.h"
 
 #include <algorithm>
 #include <cstring>
@@ -358,6 +359,52 @@ TW_UINT16 ScriptedSource::MemoryStrip(TW_IMAGEMEMXFER* xfer)
     if (strip.result != TWRC_SUCCESS)
         return strip.result;
     return last ? TW_UINT16(TWRC_XFERDONE) : TW_UINT16(TWRC_SUCCESS);
+}
+
+void ColourPicture(Script& script, TW_INT32 width, TW_INT32 length)
+{
+    script.imageInfo.XResolution = ToFix32(300.0);
+    script.imageInfo.YResolution = ToFix32(300.0);
+    script.imageInfo.ImageWidth = width;
+    script.imageInfo.ImageLength = length;
+    script.imageInfo.SamplesPerPixel = 3;
+    script.imageInfo.BitsPerPixel = 24;
+    script.imageInfo.PixelType = TWPT_RGB;
+    const TW_UINT32 row = TW_UINT32(3 * width);
+    script.setup = {row, row, row};
+}
+
+Script ThreeStrips(std::string productName, const std::array<unsigned char, 18>& bytes)
+{
+    Script script;
+    script.productName = std::move(productName);
+    script.capabilities = {
+        {ICAP_PIXELTYPE, {TWON_ENUMERATION, TWTY_UINT16, {0, 1, 2}, 2, {}, TWRC_SUCCESS}},
+        {ICAP_XFERMECH, {TWON_ENUMERATION, TWTY_UINT16, {0, 2}, 0, {}, TWRC_SUCCESS}},
+        {CAP_INDICATORS, {TWON_ONEVALUE, TWTY_BOOL, {0}, 0, {}, TWRC_SUCCESS}},
+    };
+    ColourPicture(script, 2, 3);
+    for (uint32_t y = 0; y < 3; ++y) {
+        const auto row = bytes.begin() + 6 * y;
+        script.strips.push_back({2, 1, 0, y, 6, std::vector<unsigned char>(row, row + 6)});
+    }
+    return script;
+}
+
+ScopedSources::ScopedSources(std::vector<Script> scripts, std::shared_ptr<std::vector<std::string>> log)
+{
+    SourceManager::Instance().SetSourceProvider([scripts = std::move(scripts), log = std::move(log)] {
+        SourceList sources;
+        for (const Script& script : scripts)
+            sources.push_back(std::make_unique<ScriptedSource>(script, log));
+        return sources;
+    });
+}
+
+ScopedSources::~ScopedSources()
+{
+    SourceManager::Instance().SetSourceProvider(&SaneSources);
+    SourceManager::Instance().SetInstalled(true);
 }
 
 }  // namespace twain::test

@@ -4,6 +4,7 @@
 
 #include "platform/twain/SourceManager.h"
 
+#include <array>
 #include <map>
 #include <memory>
 #include <string>
@@ -68,5 +69,23 @@ std::string CapabilityName(TW_UINT16 cap);
 std::string DescribeContainer(TW_UINT16 conType, TW_HANDLE container);
 // A capability block as the source hands it out.
 TW_HANDLE MakeContainer(const ScriptedCapability& capability);
+
+// Makes the script's picture 24-bit colour at 300 DPI, width x length,
+// arriving by memory one row a strip.
+void ColourPicture(Script& script, TW_INT32 width, TW_INT32 length);
+// A 2 x 3 colour picture at 300 DPI that arrives by memory in three strips of
+// one row; bytes holds the rows' 18 bytes in the order they arrive.
+Script ThreeStrips(std::string productName, const std::array<unsigned char, 18>& bytes);
+// Makes the source manager offer these sources, logging into log, until the
+// object goes; then SANE's sources again, with the manager installed.
+class ScopedSources {
+public:
+    explicit ScopedSources(std::vector<Script> scripts,
+                           std::shared_ptr<std::vector<std::string>> log
+                           = std::make_shared<std::vector<std::string>>());
+    ~ScopedSources();
+    ScopedSources(const ScopedSources&) = delete;
+    ScopedSources& operator=(const ScopedSources&) = delete;
+};
 
 }  // namespace twain::test
