@@ -60,7 +60,7 @@ public:
     // the window on to the entries after index.
     std::optional<ReadyCell> Take(int index);
 
-    // One per core but the window's own, at least one.
+    // One per core the process may use but the window's own, at least one.
     static int DefaultWorkers();
 
 private:

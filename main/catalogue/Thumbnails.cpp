@@ -7,13 +7,17 @@
 #include "main/catalogue/ThumbStrip.h"
 #include "platform/classes/FileSearch.h"
 #include "platform/classes/Texts.h"
+#include "platform/core/Paths.h"
 #include "platform/core/SysUtils.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Picture.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <condition_variable>
 #include <exception>
+#include <mutex>
 #include <optional>
 
 namespace {
@@ -81,11 +85,54 @@ void DrawPictureInCell(TBitmap& cell, TGraphic& picture, const ThumbColours& col
     DrawFramedCentred(cell, work, colours);
 }
 
+// The bytes of the files that workers decode at once. A decoder holds its
+// whole file, so camera photos take fewer workers than small pictures and the
+// memory of a build stays near that of one decode; one file at a time is
+// always let through.
+class DecodeBudget {
+public:
+    static constexpr int64_t Bytes = 24 << 20;
+
+    explicit DecodeBudget(int64_t bytes) : bytes_(bytes)
+    {
+        Shared& shared = State();
+        std::unique_lock lock(shared.mutex);
+        shared.freed.wait(lock, [&] { return shared.inUse == 0 || shared.inUse + bytes_ <= Bytes; });
+        shared.inUse += bytes_;
+    }
+    DecodeBudget(const DecodeBudget&) = delete;
+    DecodeBudget& operator=(const DecodeBudget&) = delete;
+    ~DecodeBudget()
+    {
+        Shared& shared = State();
+        {
+            const std::lock_guard lock(shared.mutex);
+            shared.inUse -= bytes_;
+        }
+        shared.freed.notify_all();
+    }
+
+private:
+    struct Shared {
+        std::mutex mutex;
+        std::condition_variable freed;
+        int64_t inUse = 0;
+    };
+    static Shared& State()
+    {
+        static Shared shared;
+        return shared;
+    }
+
+    int64_t bytes_;
+};
+
 // A worker's thumbnail: what MakeThumbnail makes of a picture that loads and
 // draws. A failure is left to the window's thread, which draws its cell.
 std::optional<ReadyCell> RenderStill(const QString& path, const ThumbColours& colours,
                                      const EmbeddedThumbnailReader* exif)
 {
+    const DecodeBudget budget(QFileInfo(ToNativePath(path)).size());
     ReadyCell ready;
     MakeBlankCell(ready.cell, colours);
     try {
