@@ -1,6 +1,7 @@
 #include "main/catalogue/DecodeAhead.h"
 
 #include <algorithm>
+#include <malloc.h>
 #include <sched.h>
 
 DecodeAhead::~DecodeAhead() { Stop(); }
@@ -17,6 +18,11 @@ int DecodeAhead::DefaultWorkers()
 
 void DecodeAhead::Start(QStringList paths, int first, int workers, int lead, CellRenderer render)
 {
+    // Blocks of a megabyte or more (a decoder's file) go back to the system
+    // when freed; with the allocator's sliding threshold each worker's arena
+    // would keep the largest file it decoded.
+    static const bool mapped = mallopt(M_MMAP_THRESHOLD, 1 << 20) == 1;
+    (void)mapped;
     Stop();
     paths_ = std::move(paths);
     states_.assign(size_t(paths_.size()), State::Waiting);
