@@ -45,12 +45,19 @@ bool IsJpegExtension(const QString& extension)
     return extension == QStringLiteral(".jpg") || extension == QStringLiteral(".jpeg");
 }
 
-// The files whose readers keep no state beyond their own objects, so that
-// workers may decode them; every other kind stays on the window's thread.
+// The files whose picture classes keep no state beyond their own objects, so
+// that workers may decode them: JPEG and PNG pictures. Every other kind stays
+// on the window's thread, among them the files that the Imaging library reads
+// by content (".bmp" too), whose readers share one input table.
 bool DecodesOnWorker(const QString& path)
 {
     const QString extension = ExtractFileExt(path).toLower();
-    return IsJpegExtension(extension) || extension == QStringLiteral(".png") || extension == QStringLiteral(".bmp");
+    if (!IsJpegExtension(extension) && extension != QStringLiteral(".png"))
+        return false;
+    const TGraphicClass* graphicClass = TPicture::FindFileFormat(extension);
+    return graphicClass
+        && (graphicClass->name == QStringLiteral("TJPEGImage") || graphicClass->name == QStringLiteral("TPNGObject")
+            || graphicClass->name == QStringLiteral("TPNGGraphic"));
 }
 
 // Loads a picture that is no video with its size texts; exif is the embedded
