@@ -46,6 +46,7 @@ QIcon DriveImage(int index)
 void StopThumbnailBuild(TForm1& form)
 {
     form.Timer1.Enabled = false;
+    form.Cat.StopDecodingAhead();
     form.ProgressBar->hide();
     form.ProgressBar->setValue(0);
 }

@@ -150,6 +150,8 @@ void TForm1::PasteFiles(const QStringList& files, bool stoppable)
     QStringList handled;
     QStringList failures;
     Cat.WithDeferredSaves([&] {
+        // Files not entered when the loop is left by an error stay out.
+        const auto dropLanded = qScopeGuard([this] { Cat.DropLandedFiles(); });
         ProgressPace pace;
         for (int i = 0; i < files.size(); ++i) {
             const bool show = pace.Due();
@@ -163,14 +165,16 @@ void TForm1::PasteFiles(const QStringList& files, bool stoppable)
             QStringList written;
             // An entry only for a file that was copied.
             if (CopyOrMoveFiles({files[i]}, folder + name, false, true, &error, &written) == 0)
-                Cat.AddCatalogueEntry(written.constFirst());
+                Cat.FileLanded(written.constFirst());
             else
                 failures << error;
             handled << ExtractFileName(files[i]);
             if (show) {
-                // The file's name now, the rest of what changed with the
-                // messages: a repaint of the whole window, list and all, took
-                // longer than the copies in between.
+                // The files whose thumbnails are ready join the list; the
+                // file's name now, the rest of what changed with the messages:
+                // a repaint of the whole window, list and all, took longer
+                // than the copies in between.
+                Cat.EnterLandedFiles(false);
                 Panel24->repaint();
                 ProcessMessages();
                 pace.Shown();
@@ -178,6 +182,7 @@ void TForm1::PasteFiles(const QStringList& files, bool stoppable)
             if (stoppable && BreakButton->Tag == BatchStopped)
                 break;  // after the file under way
         }
+        Cat.EnterLandedFiles(true);
     });
     Panel19->hide();
     ProgressBar->setValue(0);

@@ -224,6 +224,7 @@ void TForm1::CloseSplash()
 void TForm1::FormCloseQuery(bool& canClose)
 {
     Timer1.Enabled = false;
+    Cat.StopDecodingAhead();
     if (FilterGraph1.Active())
         FilterGraph1.ClearGraph();
     Settings::MainWindowValues values;

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -178,6 +179,9 @@ using StreamPtr = std::unique_ptr<opj_stream_t, StreamDeleter>;
 using ImagePtr = std::unique_ptr<opj_image_t, ImageDeleter>;
 
 constexpr OPJ_SIZE_T kStreamChunk = 1 << 16;
+// Code streams of at least this many bytes (a large picture) are decoded on
+// every core through OpenJPEG's own threads; smaller ones gain nothing from them.
+constexpr int64_t kThreadedDecodeBytes = 256 * 1024;
 
 // The library's last error text; its other messages are not shown.
 struct Messages {
@@ -294,6 +298,8 @@ ImagePtr DecodeCodeStream(const uint8_t* data, int64_t size, int64_t& consumed)
     opj_set_default_decoder_parameters(&parameters);
     if (!opj_setup_decoder(codec.get(), &parameters))
         Fail(QStringLiteral("OpenJPEG refused the decoder's settings"), messages);
+    if (size >= kThreadedDecodeBytes && opj_has_thread_support())
+        opj_codec_set_threads(codec.get(), int(std::max(1u, std::thread::hardware_concurrency())));
     MemoryInput input{data, size, 0};
     const StreamPtr stream = MakeStream(true);
     opj_stream_set_read_function(stream.get(), ReadInput);

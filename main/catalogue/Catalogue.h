@@ -10,6 +10,7 @@
 
 #include "main/catalogue/CacheFiles.h"
 #include "main/catalogue/CatalogueView.h"
+#include "main/catalogue/DecodeAhead.h"
 #include "main/catalogue/ThumbCell.h"
 #include "platform/classes/StringList.h"
 
@@ -148,6 +149,22 @@ public:
     // queued messages have run, so the build does not wait out the interval.
     void Timer1Tick();
     int ThumbTickWork = 40;
+    // Worker threads that decode ahead of a build; 0: one per core but one.
+    int ThumbWorkers = 0;
+    // The workers decode at most this many entries each beyond the one the build has reached.
+    static constexpr int DecodeAheadLead = 4;
+    // Cancels the workers of a build and waits for them (a close).
+    void StopDecodingAhead();
+
+    // --- Files landing in the shown folder (paste, drop) --------------------------------
+    // Each file that landed is entered as AddCatalogueEntry enters it, in the
+    // order they landed; workers decode its cell meanwhile.
+    void FileLanded(const QString& path);
+    // Enters the landed files whose cells are ready, up to the first that is
+    // not; with wait, every one (then the landing is over).
+    void EnterLandedFiles(bool wait);
+    // Forgets the landed files not entered yet (a folder change).
+    void DropLandedFiles();
     void RefreshButtonClick();
     bool ThumbnailBuildRunning() const;
     // Focus and select the command-line file (when asked and lookForFile) or row 0.
@@ -208,9 +225,31 @@ private:
     std::vector<int> StableOrder(SortKey key, SortDirection direction) const;
     bool CatalogueBusy() const;
     void AppendFileEntry(FolderCatalogue& lists, const QString& path) const;
-    // Appends the file's entry with its cell and marks, shows its row and saves the cache.
-    void AddMarkedEntry(const QString& path, const QString& tick, const QString& comment);
-    void DrawPictureInCell(TBitmap& cell, TGraphic& picture);
+    // Appends the file's entry with its cell (the one given, else made now) and
+    // marks, shows its row and saves the cache.
+    void AddMarkedEntry(const QString& path, const QString& tick, const QString& comment,
+                        std::optional<ReadyCell> ready = std::nullopt);
+    // What a cell depends on besides its file: the embedded thumbnails'
+    // preference and the colours.
+    struct CellLook {
+        bool exif = false;
+        ThumbColours colours;
+        bool operator==(const CellLook&) const = default;
+    };
+    CellLook CurrentLook() const;
+    // Workers and the look they render with.
+    struct Workers {
+        DecodeAhead pool;
+        CellLook look;
+    };
+    void StartWorkers(Workers& workers, QStringList paths, int first);
+    // The path when workers may decode the file, else empty.
+    static QString WorkerPath(const QString& path);
+    // The workers' cell when they made one, else MakeThumbnail's, into cell
+    // with its width and height appended.
+    void EnterCell(const QString& path, std::optional<ReadyCell> ready, TBitmap& cell);
+    // Renders entry index of a build into cell and appends its width and height.
+    void RenderEntry(int index, TBitmap& cell);
     // Appends one entry with its cell to the cache of another folder.
     void AppendToFolderCache(const QString& targetFolder, const QString& fileName, const TBitmap& cell,
                              const QString& width, const QString& height, const QString& tick, const QString& comment);
@@ -226,6 +265,11 @@ private:
     // The catalogue generation of the thumbnail build under way; a tick that
     // finds another catalogue ends the build.
     std::optional<unsigned> buildGeneration_;
+    // The workers of the build under way, and those of files landing.
+    Workers build_;
+    Workers landing_;
+    QStringList landed_;     // files landed, in order
+    int landedEntered_ = 0;  // of which this many are entered
     // Held-back saves (WithDeferredSaves): the cache folder the shown catalogue
     // goes to (empty: none), and the entries waiting for other folders' caches.
     int deferDepth_ = 0;

@@ -99,6 +99,9 @@ std::unique_ptr<FolderCatalogue> Catalogue::ClearCatalogue()
         WriteCatalogue(std::exchange(pendingShownCache_, QString()));
     }
     ++generation_;
+    // No cell of this folder reaches the next one.
+    build_.pool.Stop();
+    DropLandedFiles();
     return std::exchange(lists_, std::make_unique<FolderCatalogue>());
 }
 

@@ -54,7 +54,8 @@ bool Catalogue::RenewCurrentEntry(const QString& path)
     return true;
 }
 
-void Catalogue::AddMarkedEntry(const QString& path, const QString& tick, const QString& comment)
+void Catalogue::AddMarkedEntry(const QString& path, const QString& tick, const QString& comment,
+                               std::optional<ReadyCell> ready)
 {
     const int before = Count();
     AppendFileEntry(*lists_, path);
@@ -65,10 +66,9 @@ void Catalogue::AddMarkedEntry(const QString& path, const QString& tick, const Q
     view_.SetListVisible(true);
     view_.BeginUpdate();
     TBitmap cell;
-    MakeBlankCell(cell, Colours);
-    MakeThumbnail(path, cell);
+    EnterCell(path, std::move(ready), cell);
     const int last = Count() - 1;
-    lists_->slBitMap.SetObject(last, std::make_shared<TBitmap>(cell));
+    lists_->slBitMap.SetObject(last, std::make_shared<TBitmap>(std::move(cell)));
     view_.AddRow(lists_->slBitMap[last]);
     ShowCount();
     view_.EndUpdate();

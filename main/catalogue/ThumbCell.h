@@ -13,6 +13,7 @@ constexpr int ThumbPictureMax = 128;
 struct ThumbColours {
     TColor Rect = clBlack;   // ThumbRect: frame round the cell and the picture
     TColor Back = clWindow;  // ThumbBack: the cell's ground
+    bool operator==(const ThumbColours&) const = default;
 };
 
 // A new blank cell: rounded rectangle of corner 0 from (1, 1) to (133, 133),

@@ -1,19 +1,24 @@
 // Rendering one file into a thumbnail cell, and building a folder's thumbnails
 // a file per step, as many steps per tick of the thumbnail timer as fit its
-// share of work.
+// share of work, with workers decoding the next entries meanwhile.
 
 #include "main/catalogue/Catalogue.h"
 #include "main/catalogue/HeaderSizes.h"
 #include "main/catalogue/ThumbStrip.h"
 #include "platform/classes/FileSearch.h"
 #include "platform/classes/Texts.h"
+#include "platform/core/Paths.h"
 #include "platform/core/SysUtils.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Picture.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <condition_variable>
 #include <exception>
+#include <mutex>
+#include <optional>
 
 namespace {
 
@@ -33,6 +38,118 @@ void LoadPicture(TPicture& picture, const QString& path, QString& width, QString
     picture.LoadFromFile(path);
     width = IntToStr(picture.Width());
     height = IntToStr(picture.Height());
+}
+
+bool IsJpegExtension(const QString& extension)
+{
+    return extension == QStringLiteral(".jpg") || extension == QStringLiteral(".jpeg");
+}
+
+// The files whose picture classes keep no state beyond their own objects, so
+// that workers may decode them: JPEG and PNG pictures. Every other kind stays
+// on the window's thread, among them the files that the Imaging library reads
+// by content (".bmp" too), whose readers share one input table.
+bool DecodesOnWorker(const QString& path)
+{
+    const QString extension = ExtractFileExt(path).toLower();
+    if (!IsJpegExtension(extension) && extension != QStringLiteral(".png"))
+        return false;
+    const TGraphicClass* graphicClass = TPicture::FindFileFormat(extension);
+    return graphicClass
+        && (graphicClass->name == QStringLiteral("TJPEGImage") || graphicClass->name == QStringLiteral("TPNGObject")
+            || graphicClass->name == QStringLiteral("TPNGGraphic"));
+}
+
+// Loads a picture that is no video with its size texts; exif is the embedded
+// thumbnail reader while its use is on, else null. Raises when it cannot.
+void LoadStill(TPicture& picture, const QString& path, const EmbeddedThumbnailReader* exif, QString& width,
+               QString& height)
+{
+    std::unique_ptr<TGraphic> thumbnail;
+    if (!IsJpegExtension(ExtractFileExt(path).toLower()) || !exif || !(*exif)(path, thumbnail)) {
+        LoadPicture(picture, path, width, height);
+        return;
+    }
+    if (thumbnail)
+        picture.SetGraphic(std::move(thumbnail));
+    else
+        picture.LoadFromFile(path);
+    int jpegWidth = 0, jpegHeight = 0;
+    ReadJpegSize(path, jpegWidth, jpegHeight);
+    width = IntToStr(jpegWidth != 0 ? jpegWidth : picture.Width());
+    height = IntToStr(jpegHeight != 0 ? jpegHeight : picture.Height());
+}
+
+// The picture fitted, framed and centred on the cell; a picture of one pixel
+// in either direction leaves the cell blank.
+void DrawPictureInCell(TBitmap& cell, TGraphic& picture, const ThumbColours& colours)
+{
+    if (picture.Width() <= 1 || picture.Height() <= 1)
+        return;
+    const TPoint fitted = FitThumbnailSize(picture.Width(), picture.Height());
+    TBitmap work(fitted.X, fitted.Y, pf24bit);
+    work.Canvas().StretchDraw(Rect(0, 0, fitted.X, fitted.Y), picture);
+    DrawFramedCentred(cell, work, colours);
+}
+
+// The bytes of the files that workers decode at once. A decoder holds its
+// whole file, so camera photos take fewer workers than small pictures and the
+// memory of a build stays near that of one decode; one file at a time is
+// always let through.
+class DecodeBudget {
+public:
+    static constexpr int64_t Bytes = 24 << 20;
+
+    explicit DecodeBudget(int64_t bytes) : bytes_(bytes)
+    {
+        Shared& shared = State();
+        std::unique_lock lock(shared.mutex);
+        shared.freed.wait(lock, [&] { return shared.inUse == 0 || shared.inUse + bytes_ <= Bytes; });
+        shared.inUse += bytes_;
+    }
+    DecodeBudget(const DecodeBudget&) = delete;
+    DecodeBudget& operator=(const DecodeBudget&) = delete;
+    ~DecodeBudget()
+    {
+        Shared& shared = State();
+        {
+            const std::lock_guard lock(shared.mutex);
+            shared.inUse -= bytes_;
+        }
+        shared.freed.notify_all();
+    }
+
+private:
+    struct Shared {
+        std::mutex mutex;
+        std::condition_variable freed;
+        int64_t inUse = 0;
+    };
+    static Shared& State()
+    {
+        static Shared shared;
+        return shared;
+    }
+
+    int64_t bytes_;
+};
+
+// A worker's thumbnail: what MakeThumbnail makes of a picture that loads and
+// draws. A failure is left to the window's thread, which draws its cell.
+std::optional<ReadyCell> RenderStill(const QString& path, const ThumbColours& colours,
+                                     const EmbeddedThumbnailReader* exif)
+{
+    const DecodeBudget budget(QFileInfo(ToNativePath(path)).size());
+    ReadyCell ready;
+    MakeBlankCell(ready.cell, colours);
+    try {
+        TPicture picture;
+        LoadStill(picture, path, exif, ready.width, ready.height);
+        DrawPictureInCell(ready.cell, *picture.Graphic(), colours);
+    } catch (const Exception&) {
+        return std::nullopt;
+    }
+    return ready;
 }
 
 // Releases the list's repainting however the step ends.
@@ -57,37 +174,12 @@ void HideBuildProgress(CatalogueView& view)
 
 void Catalogue::ReadAviFrameSize(const QString& path) { ::ReadAviFrameSize(path, AviFrameWidth, AviFrameHeight); }
 
-void Catalogue::DrawPictureInCell(TBitmap& cell, TGraphic& picture)
-{
-    if (picture.Width() <= 1 || picture.Height() <= 1)
-        return;
-    const TPoint fitted = FitThumbnailSize(picture.Width(), picture.Height());
-    TBitmap work(fitted.X, fitted.Y, pf24bit);
-    work.Canvas().StretchDraw(Rect(0, 0, fitted.X, fitted.Y), picture);
-    DrawFramedCentred(cell, work, Colours);
-}
-
 void Catalogue::MakeThumbnail(const QString& path, TBitmap& cell)
 {
-    const QString extension = ExtractFileExt(path).toLower();
     TPicture picture;
     QString width, height;
     try {
-        if (extension == QStringLiteral(".jpg") || extension == QStringLiteral(".jpeg")) {
-            std::unique_ptr<TGraphic> thumbnail;
-            if (view_.UseThumbnailsChecked() && ExifThumbnail && ExifThumbnail(path, thumbnail)) {
-                if (thumbnail)
-                    picture.SetGraphic(std::move(thumbnail));
-                else
-                    picture.LoadFromFile(path);
-                int jpegWidth = 0, jpegHeight = 0;
-                ReadJpegSize(path, jpegWidth, jpegHeight);
-                width = IntToStr(jpegWidth != 0 ? jpegWidth : picture.Width());
-                height = IntToStr(jpegHeight != 0 ? jpegHeight : picture.Height());
-            } else {
-                LoadPicture(picture, path, width, height);
-            }
-        } else if (extension == QStringLiteral(".avi")) {
+        if (ExtractFileExt(path).toLower() == QStringLiteral(".avi")) {
             auto video = std::make_unique<TBitmap>();
             view_.GetVideoPicture(*video);
             picture.SetGraphic(std::move(video));
@@ -96,7 +188,8 @@ void Catalogue::MakeThumbnail(const QString& path, TBitmap& cell)
             width = IntToStr(AviFrameWidth);
             height = IntToStr(AviFrameHeight);
         } else {
-            LoadPicture(picture, path, width, height);
+            const bool useExif = view_.UseThumbnailsChecked() && ExifThumbnail;
+            LoadStill(picture, path, useExif ? &ExifThumbnail : nullptr, width, height);
         }
     } catch (const Exception&) {
         DrawBadFile(cell);
@@ -107,14 +200,90 @@ void Catalogue::MakeThumbnail(const QString& path, TBitmap& cell)
     lists_->slImageHeight.Add(height);
 
     try {
-        DrawPictureInCell(cell, *picture.Graphic());
+        DrawPictureInCell(cell, *picture.Graphic(), Colours);
     } catch (const Exception&) {
         // A picture that loads but cannot be drawn: the failure cell as well.
         MakeBlankCell(cell, Colours);
         DrawBadFile(cell);
         TBitmap failure(cell);
-        DrawPictureInCell(cell, failure);
+        DrawPictureInCell(cell, failure, Colours);
     }
+}
+
+Catalogue::CellLook Catalogue::CurrentLook() const
+{
+    return {view_.UseThumbnailsChecked() && bool(ExifThumbnail), Colours};
+}
+
+QString Catalogue::WorkerPath(const QString& path) { return DecodesOnWorker(path) ? path : QString(); }
+
+void Catalogue::StartWorkers(Workers& workers, QStringList paths, int first)
+{
+    workers.look = CurrentLook();
+    const int count = ThumbWorkers > 0 ? ThumbWorkers : DecodeAhead::DefaultWorkers();
+    workers.pool.Start(std::move(paths), first, count, DecodeAheadLead * count,
+                       [colours = Colours, exif = workers.look.exif ? ExifThumbnail : EmbeddedThumbnailReader()](
+                           const QString& path) { return RenderStill(path, colours, exif ? &exif : nullptr); });
+}
+
+void Catalogue::StopDecodingAhead()
+{
+    build_.pool.Stop();
+    landing_.pool.Stop();
+}
+
+void Catalogue::EnterCell(const QString& path, std::optional<ReadyCell> ready, TBitmap& cell)
+{
+    if (ready) {
+        cell = std::move(ready->cell);
+        lists_->slImageWidth.Add(ready->width);
+        lists_->slImageHeight.Add(ready->height);
+        return;
+    }
+    MakeBlankCell(cell, Colours);
+    MakeThumbnail(path, cell);
+}
+
+void Catalogue::RenderEntry(int index, TBitmap& cell)
+{
+    const QString path = CurrentFolder + lists_->slBitMap[index];
+    // A run started for another folder (a renamed one), another preference or
+    // other colours starts again from here.
+    if (!build_.pool.Running() || build_.pool.PathOf(index) != WorkerPath(path) || !(build_.look == CurrentLook())) {
+        QStringList paths;
+        paths.reserve(Count());
+        for (int i = 0; i < Count(); ++i)
+            paths << WorkerPath(CurrentFolder + lists_->slBitMap[i]);
+        StartWorkers(build_, std::move(paths), index);
+    }
+    EnterCell(path, build_.pool.Take(index), cell);
+}
+
+void Catalogue::FileLanded(const QString& path)
+{
+    if (!landing_.pool.Running())
+        StartWorkers(landing_, {}, 0);
+    landing_.pool.Append(WorkerPath(path));
+    landed_ << path;
+}
+
+void Catalogue::EnterLandedFiles(bool wait)
+{
+    while (landedEntered_ < landed_.size() && (wait || landing_.pool.Ready(landedEntered_))) {
+        std::optional<ReadyCell> cell = landing_.pool.Take(landedEntered_);
+        if (!(landing_.look == CurrentLook()))
+            cell.reset();  // made with other colours or another preference
+        AddMarkedEntry(landed_[landedEntered_++], QStringLiteral("0"), QString(), std::move(cell));
+    }
+    if (wait)
+        DropLandedFiles();
+}
+
+void Catalogue::DropLandedFiles()
+{
+    landing_.pool.Stop();
+    landed_.clear();
+    landedEntered_ = 0;
 }
 
 bool Catalogue::ThumbnailBuildRunning() const { return view_.Timer1Enabled(); }
@@ -123,6 +292,7 @@ void Catalogue::StartThumbnailBuild()
 {
     ThumbLoadIndex = 0;
     buildGeneration_ = generation_;
+    build_.pool.Stop();
     view_.SetTimer1Enabled(true);
     Timer1Timer();
     // The rest follows once the window has shown the list, as after any tick
@@ -137,6 +307,7 @@ void Catalogue::Timer1Timer()
         // Another catalogue replaced the one being built (a folder change): the
         // build is stale. A renamed folder keeps its catalogue and its build.
         buildGeneration_.reset();
+        build_.pool.Stop();
         view_.SetTimer1Enabled(false);
         HideBuildProgress(view_);
         return;
@@ -155,9 +326,8 @@ void Catalogue::Timer1Timer()
         {
             UpdateHold hold(view_);
             TBitmap cell;
-            MakeBlankCell(cell, Colours);
+            RenderEntry(ThumbLoadIndex, cell);
             const QString name = lists_->slBitMap[ThumbLoadIndex];
-            MakeThumbnail(CurrentFolder + name, cell);
             // The catalogue takes the cell's pixels over, without a copy.
             lists_->slBitMap.SetObject(ThumbLoadIndex, std::make_shared<TBitmap>(std::move(cell)));
             view_.AddRow(name);
@@ -173,6 +343,7 @@ void Catalogue::Timer1Timer()
 
     view_.SetTimer1Enabled(false);
     buildGeneration_.reset();
+    build_.pool.Stop();
     view_.SetCaption(CatalogueCaption::sPanel3, QString());
     const QString cache = CacheFolderOf(CurrentFolder);
     try {

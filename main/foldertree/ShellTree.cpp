@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QHeaderView>
 #include <QSet>
 #include <QStyle>
@@ -16,7 +17,18 @@ namespace {
 constexpr int PathRole = Qt::UserRole;
 constexpr int FilledRole = Qt::UserRole + 1;
 
-QIcon StandardIcon(QStyle::StandardPixmap which) { return QApplication::style()->standardIcon(which); }
+// The style's icon, made once: each new one reads its pictures again, and the
+// trees of the windows made at start-up show hundreds of folder icons. The
+// icons stay until the program ends: pictures must not outlive the
+// application object, as a destroyed static would.
+QIcon StandardIcon(QStyle::StandardPixmap which)
+{
+    static auto* const icons = new QHash<int, QIcon>;
+    auto found = icons->find(int(which));
+    if (found == icons->end())
+        found = icons->insert(int(which), QApplication::style()->standardIcon(which));
+    return *found;
+}
 
 QIcon DriveIcon(TDriveType type)
 {

@@ -4,7 +4,10 @@
 // half PNG, half JPEG) and 300 camera-like 6000 x 4000 JPEGs that differ from
 // each other, the latter also beside `djpeg -scale 1/8` over the same files. The visit runs twice: its
 // ticks one after another (the build's own work), and on the 75 ms thumbnail
-// timer through the event loop (what a user waits).
+// timer through the event loop (what a user waits). The visits decode ahead
+// on one worker per core but one (run under taskset for fewer cores); the
+// loop decodes on one thread as a build without workers did. "peak_MB" is
+// the process's peak resident memory during each figure.
 
 #include "CameraPhoto.h"
 #include "main/catalogue/Catalogue.h"
@@ -82,6 +85,25 @@ QString CameraFolder()
     return native;
 }
 
+// The peak resident memory starts again from the current one.
+void ResetPeakMemory()
+{
+    QFile file(QStringLiteral("/proc/self/clear_refs"));
+    if (file.open(QIODevice::WriteOnly))
+        file.write("5");
+}
+
+double PeakMemoryMB()
+{
+    QFile file(QStringLiteral("/proc/self/status"));
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : file.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
+    return 0;
+}
+
 // The catalogue's view with Timer1 as the window has it: a 75 ms platform timer.
 struct TimedView : FakeView {
     TTimer timer{75, false};
@@ -101,6 +123,7 @@ struct TimedView : FakeView {
 void Visit(benchmark::State& state, const QString& native, bool onTimer)
 {
     const QString folder = ToDrivePath(native) + QLatin1Char('\\');
+    ResetPeakMemory();
     for (auto _ : state) {
         state.PauseTiming();
         TimedView view;
@@ -128,6 +151,7 @@ void Visit(benchmark::State& state, const QString& native, bool onTimer)
             state.SkipWithError("the visit left no current cache");
         state.ResumeTiming();
     }
+    state.counters["peak_MB"] = PeakMemoryMB();
 }
 
 // The floor: each file decoded and framed into its cell in a loop.
@@ -136,6 +160,7 @@ void DecodeAndFrame(benchmark::State& state, const QString& native)
     QStringList paths;
     for (const QString& name : QDir(native).entryList(QDir::Files, QDir::Name))
         paths << ToDrivePath(native + QLatin1Char('/') + name);
+    ResetPeakMemory();
     for (auto _ : state) {
         FakeView view;
         Catalogue catalogue(view);
@@ -146,11 +171,13 @@ void DecodeAndFrame(benchmark::State& state, const QString& native)
             benchmark::DoNotOptimize(cell.ScanLine(0));
         }
     }
+    state.counters["peak_MB"] = PeakMemoryMB();
 }
 
 void BM_SmallFolderDecodeAndFrameLoop(benchmark::State& state) { DecodeAndFrame(state, SmallFolder()); }
 void BM_SmallFolderFirstVisitTicks(benchmark::State& state) { Visit(state, SmallFolder(), false); }
 void BM_SmallFolderFirstVisitOnTimer(benchmark::State& state) { Visit(state, SmallFolder(), true); }
+void BM_CameraFolderDecodeAndFrameLoop(benchmark::State& state) { DecodeAndFrame(state, CameraFolder()); }
 void BM_CameraFolderFirstVisitTicks(benchmark::State& state) { Visit(state, CameraFolder(), false); }
 void BM_CameraFolderFirstVisitOnTimer(benchmark::State& state) { Visit(state, CameraFolder(), true); }
 
@@ -171,9 +198,10 @@ void BM_CameraFolderDjpegEighth(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(BM_SmallFolderDecodeAndFrameLoop)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_SmallFolderFirstVisitTicks)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_SmallFolderFirstVisitOnTimer)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_CameraFolderDjpegEighth)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_CameraFolderFirstVisitTicks)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_CameraFolderFirstVisitOnTimer)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_SmallFolderDecodeAndFrameLoop)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_SmallFolderFirstVisitTicks)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_SmallFolderFirstVisitOnTimer)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_CameraFolderDjpegEighth)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_CameraFolderDecodeAndFrameLoop)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_CameraFolderFirstVisitTicks)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_CameraFolderFirstVisitOnTimer)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);

@@ -2,7 +2,8 @@
 // folder whose cache holds 2,000 entries, each beside what it cannot do with
 // less: the copy beside `cp --preserve=timestamps` of the files plus one save of
 // the 2,500-entry cache; the paste into the shown folder beside the same copies,
-// a thumbnail of each and one save. Source and target share one file system.
+// a thumbnail of each made one after another and one save, and beside the
+// copies and the save alone ("ratio_cp_save"). Source and target share one file system.
 // The sides alternate (ours, the reference's, ours, ...), each after the target
 // is put back, the disk writes of the last side are flushed and the sources
 // are read into the page cache; the counter "ratio" is the median of our
@@ -11,6 +12,7 @@
 
 #include "bench/main/catalogue/CameraPhoto.h"
 #include "bench/main/window/BenchDrives.h"
+#include "bench/main/window/Median.h"
 #include "main/Preferences.h"
 #include "main/ThumbList.h"
 #include "main/Unit1.h"
@@ -127,13 +129,6 @@ void Settle(const TargetState& target)
 }
 
 double Seconds(const QElapsedTimer& clock) { return clock.nsecsElapsed() / 1e9; }
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
 
 // The reference's part that every variant shares: cp of the files.
 double CopyWithCp()
@@ -252,6 +247,7 @@ void BM_PasteInto2000(benchmark::State& state)
     thumbnails.ThumbCacheFolder = reference.ThumbCacheFolder;
     thumbnails.ExifThumbnail = window.form->Cat.ExifThumbnail;
     Rounds rounds;
+    std::vector<double> copyAndSave;  // the reference without the thumbnails
     for (auto _ : state) {
         target.Restore();
         window.Show(Target);
@@ -273,11 +269,15 @@ void BM_PasteInto2000(benchmark::State& state)
             MakeBlankCell(cell, thumbnails.Colours);
             thumbnails.MakeThumbnail(Target + ExtractFileName(photo), cell);
         }
+        const double save = SaveTargetCacheOnce(reference);
+        copyAndSave.push_back(seconds + save);
         seconds += Seconds(thumbs);
-        rounds.theirs.push_back(seconds + SaveTargetCacheOnce(reference));
+        rounds.theirs.push_back(seconds + save);
     }
     target.Restore();
     rounds.Report(state);
+    state.counters["ratio_cp_save"] = Median(rounds.ours) / Median(copyAndSave);
+    state.counters["cp_save_ms"] = Median(copyAndSave) * 1e3;
 }
 
 BENCHMARK(BM_CopyInto2000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);

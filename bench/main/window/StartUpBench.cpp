@@ -3,7 +3,16 @@
 // album items (200 in each category) beside the same start-up with none, in one
 // run. The settings are read once per routine and looked up by key, so the
 // items add only the menu entries they make.
+// And the program's whole start-up as a user waits for it, from the process's
+// start to the main window's first paint (the splash and every window in its
+// order), beside a bare Qt program with one list widget from its start to its
+// first paint, each a process of its own, taking turns; "ratio" is the median
+// of ours over the median of the bare program's.
 
+#include "app/ProgramWindows.h"
+#include "bench/main/window/FirstPaint.h"
+#include "bench/main/window/Median.h"
+#include "formats/registration/Registration.h"
 #include "main/Preferences.h"
 #include "main/Unit1.h"
 #include "main/settings/Settings.h"
@@ -11,10 +20,15 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -69,11 +83,64 @@ void BM_StartUp(benchmark::State& state)
 }
 BENCHMARK(BM_StartUp)->Arg(0)->Arg(3600)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+// What the main routine does, until the main window has painted: the child
+// process of the figure below.
+int ProgramToFirstPaint(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    RegisterPictureClasses();
+    ProgramWindows windows;
+    windows.ShowSplash();
+    TForm1* mainWindow = windows.CreateAll({});
+    mainWindow->IsMainForm = true;
+    FirstPaint painted(mainWindow);
+    mainWindow->show();
+    mainWindow->activateWindow();
+    painted.Wait();
+    return 0;
+}
+
+// Seconds from a process's start to its end.
+double RunToEnd(const QString& program, const QStringList& arguments)
+{
+    QElapsedTimer clock;
+    clock.start();
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+        return -1;
+    return clock.nsecsElapsed() / 1e9;
+}
+
+void BM_ProgramStartUpBesideBareWindow(benchmark::State& state)
+{
+    const DataFolder data(0);
+    const QString self = QCoreApplication::applicationFilePath();
+    const QString bare = QFileInfo(self).dir().filePath(QStringLiteral("bench_bare_window"));
+    const QStringList child{QStringLiteral("--first-paint")};
+    RunToEnd(self, child);  // the first run reads the libraries and fonts from the disk
+    RunToEnd(bare, {});
+    std::vector<double> ours, theirs;
+    for (auto _ : state) {
+        ours.push_back(RunToEnd(self, child));
+        theirs.push_back(RunToEnd(bare, {}));
+        if (ours.back() < 0 || theirs.back() < 0)
+            return state.SkipWithError("a start-up failed");
+        state.SetIterationTime(ours.back());
+    }
+    state.counters["ratio"] = Median(ours) / Median(theirs);
+    state.counters["ours_ms"] = Median(ours) * 1e3;
+    state.counters["bare_ms"] = Median(theirs) * 1e3;
+}
+BENCHMARK(BM_ProgramStartUpBesideBareWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (argc > 1 && QByteArray(argv[1]) == "--first-paint")
+        return ProgramToFirstPaint(argc, argv);
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

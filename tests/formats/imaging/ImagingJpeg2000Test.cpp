@@ -252,6 +252,18 @@ TEST_F(ImagingJpeg2000, DecodesLikeOpjDecompress)
     }
 }
 
+TEST_F(ImagingJpeg2000, LargePictureDecodedOnEveryCoreLikeOpjDecompress)
+{
+    // Large enough a code stream for OpenJPEG's own threads.
+    const Planes planes = MakePlanes(1000, 800, 3, 8);
+    const QByteArray bytes = OpjCompress(QStringLiteral("large.j2k"), planes);
+    ASSERT_GE(bytes.size(), 256 * 1024);
+    Image image;
+    ASSERT_TRUE(LoadBytes(bytes, image.d));
+    const Pnm oracle = OpjDecompress(QStringLiteral("large.j2k"));
+    ExpectPixels(image.d, 1000, 800, {0, 1, 2}, [&](int x, int y, int colour) { return oracle.At(x, y, colour); });
+}
+
 TEST_F(ImagingJpeg2000, ChannelDefinitionsPlaceComponents)
 {
     // Opacity first, then red, green, blue: opj_decompress shows the file as RGBA.

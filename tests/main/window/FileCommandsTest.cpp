@@ -8,6 +8,7 @@
 #include "platform/forms/Dialogs.h"
 #include "platform/win/Clipboard.h"
 #include "tests/support/CaseNames.h"
+#include "tests/support/FakeView.h"
 
 #include <QClipboard>
 #include <QComboBox>
@@ -346,6 +347,57 @@ TEST_F(FileCommandsTest, BreakStopsAPasteAfterTheFileUnderWay)
     EXPECT_EQ(CacheLines(Photos, CacheFiles::BitMap), QStringList({"a.bmp", "p.bmp"}));
     EXPECT_TRUE(form->Panel100->isEnabled());
     EXPECT_FALSE(form->BreakButton->isVisible());
+}
+
+TEST_F(FileCommandsTest, PastedFilesEnterInTheirOrderWithTheCellsTheWindowMakesOfThem)
+{
+    MakeFolder(QStringLiteral("C:\\inbox"));
+    QStringList files;
+    for (int i = 0; i < 16; ++i) {
+        QImage photo(300 + 10 * i, 200, QImage::Format_RGB32);
+        photo.fill(QColor::fromHsv(i * 22, 200, 220));
+        const QString file = QStringLiteral("C:\\inbox\\shot_%1.jpg").arg(i, 2, 10, QLatin1Char('0'));
+        ASSERT_TRUE(photo.save(Native(file), "JPEG", 90));
+        files << file;
+    }
+    WriteBytes(QStringLiteral("C:\\inbox\\bad.jpg"), "no picture");
+    WriteBytes(QStringLiteral("C:\\inbox\\clip.avi"), MakeAvi(8, 6, {Qt::blue}));
+    files << QStringLiteral("C:\\inbox\\bad.jpg") << QStringLiteral("C:\\inbox\\clip.avi");
+    ShowPictures(Photos, {"a.bmp"});
+    Win::SetClipboardFiles(files);
+    form->ToolButton60Click();
+
+    QStringList names{"a.bmp"};
+    for (const QString& file : files)
+        names << ExtractFileName(file);
+    names.sort();
+    EXPECT_EQ(Rows(), names);
+    QStringList saved = CacheLines(Photos, CacheFiles::BitMap);
+    saved.sort();
+    EXPECT_EQ(saved, names);
+    // Each entry has the cell and sizes that rendering its file on the window's thread gives.
+    FakeView view;
+    view.useThumbnails = form->UseThumbnailsChecked();
+    Catalogue alone(view);
+    alone.Colours = form->Cat.Colours;
+    alone.ExifThumbnail = form->Cat.ExifThumbnail;
+    const FolderCatalogue& lists = form->Cat.Lists();
+    for (int i = 0; i < lists.Count(); ++i) {
+        if (lists.slBitMap[i] == QStringLiteral("a.bmp") || lists.slBitMap[i] == QStringLiteral("clip.avi"))
+            continue;  // the video's picture comes from the window
+        SCOPED_TRACE(lists.slBitMap[i].toStdString());
+        TBitmap cell;
+        MakeBlankCell(cell, alone.Colours);
+        alone.MakeThumbnail(Photos + lists.slBitMap[i], cell);
+        ASSERT_NE(lists.Cell(i), nullptr);
+        EXPECT_EQ(lists.Cell(i)->ToQImage(), cell.ToQImage());
+        EXPECT_EQ(lists.slImageWidth[i], alone.Lists().slImageWidth[alone.Lists().slImageWidth.Count() - 1]);
+        EXPECT_EQ(lists.slImageHeight[i], alone.Lists().slImageHeight[alone.Lists().slImageHeight.Count() - 1]);
+    }
+    EXPECT_EQ(lists.slImageWidth[lists.slBitMap.IndexOf(QStringLiteral("shot_15.jpg"))], QStringLiteral("450"));
+    EXPECT_EQ(lists.slImageWidth[lists.slBitMap.IndexOf(QStringLiteral("bad.jpg"))], QStringLiteral("134"));
+    EXPECT_EQ(lists.slImageWidth[lists.slBitMap.IndexOf(QStringLiteral("clip.avi"))], QStringLiteral("8"));
+    EXPECT_TRUE(MessageTexts().isEmpty());
 }
 
 TEST_F(FileCommandsTest, SaveAsWritesTheSelectionAndNamesTheSkippedFilesOnce)

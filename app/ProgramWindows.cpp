@@ -1,0 +1,147 @@
+#include "app/ProgramWindows.h"
+
+#include "acquire/internet/InternetCommand.h"
+#include "acquire/internet/InternetSearchForm.h"
+#include "acquire/window/AcquireCommands.h"
+#include "acquire/window/GetDeskTopForm.h"
+#include "acquire/window/PasteClipboardForm.h"
+#include "acquire/window/ScanForm.h"
+#include "editing/AddCanvasForm.h"
+#include "editing/ConvertForm.h"
+#include "editing/CropForm.h"
+#include "editing/GistogrammForm.h"
+#include "editing/ImgListForm.h"
+#include "editing/MaskForm.h"
+#include "editing/MeanForm.h"
+#include "editing/MessageForm.h"
+#include "editing/NewPictureForm.h"
+#include "editing/PaintForm.h"
+#include "editing/PreparationForm.h"
+#include "editing/RedEyeForm.h"
+#include "editing/ResizeForm.h"
+#include "editing/SectionForm.h"
+#include "editing/TextForm.h"
+#include "formats/exif/window/ExifForm.h"
+#include "formats/registration/Registration.h"
+#include "main/About.h"
+#include "main/ButManager.h"
+#include "main/ChooseDateForm.h"
+#include "main/CompareForm.h"
+#include "main/FindForm.h"
+#include "main/Preferences.h"
+#include "main/Splash.h"
+#include "main/Unit1.h"
+#include "main/ViewForm.h"
+#include "main/dialogs/CreateFolderForm.h"
+#include "main/dialogs/DirectoryDialog.h"
+#include "main/dialogs/FileNameForm.h"
+#include "main/dialogs/OpenUserForm.h"
+#include "main/dialogs/SaveUserForm.h"
+#include "output/film/FilmClipCommand.h"
+#include "output/film/FilmClipUnit.h"
+#include "output/pack/CreateExe.h"
+#include "output/print/PrintCommands.h"
+#include "output/print/PrintImageForm.h"
+#include "output/print/PrintThumbForm.h"
+#include "output/wallpaper/WPForm.h"
+#include "output/wallpaper/WallpaperCommand.h"
+#include "platform/win/Screen.h"
+
+#include <functional>
+
+namespace {
+
+// One step of the creation order: the window made (none for a window the
+// program does not have) and the splash opacity after it (0: unchanged).
+struct CreationStep {
+    std::function<void()> create;
+    int splashOpacity;
+};
+
+}  // namespace
+
+ProgramWindows::~ProgramWindows()
+{
+    while (!windows_.empty())
+        windows_.pop_back();
+}
+
+template <class Window, class... Arguments>
+Window* ProgramWindows::Create(Arguments&&... arguments)
+{
+    auto window = std::make_unique<Window>(std::forward<Arguments>(arguments)...);
+    Window* made = window.get();
+    windows_.push_back(std::move(window));
+    return made;
+}
+
+TSplashForm* ProgramWindows::ShowSplash()
+{
+    splash_ = Create<TSplashForm>();
+    splash_->show();
+    splash_->repaint();
+    Win::SetWindowOpacity(splash_, 10);
+    return splash_;
+}
+
+TForm1* ProgramWindows::CreateAll(const QStringList& arguments)
+{
+    TForm1* mainWindow = nullptr;
+    TInternetSearchForm* searchWindow = nullptr;
+    const std::vector<CreationStep> order = {
+        {[&] { mainWindow = Create<TForm1>(arguments); }, 0},         // 1 TForm1
+        {[&] { Create<TMeanForm>(); }, 0},                            // 2 TMeanForm
+        {[&] { Create<TMaskForm>(); }, 0},                            // 3 TMaskForm
+        {[&] { searchWindow = Create<TInternetSearchForm>(); }, 20},  // 4 TInternetSearchForm
+        {[&] { Create<TFilmClipForm>(); }, 30},                       // 5 TFilmClipForm
+        {nullptr, 40},                                                // 6 TSimpleGrabberForm
+        {nullptr, 50},                                                // 7 TVideoCapAsImagesForm
+        {nullptr, 60},                                                // 8 TVideoCapAsFilmForm
+        {[&] { Create<TPaintForm>(); }, 70},                          // 9 TPaintForm
+        {[&] { Create<TNewPictureForm>(); }, 80},                     // 10 TNewPictureForm
+        {[&] { Create<TGetDeskTopForm>(); }, 90},                     // 11 TGetDeskTopForm
+        {[&] { Create<TSectionForm>(); }, 100},                       // 12 TSectionForm
+        {[&] { Create<TImgListForm>(); }, 110},                       // 13 TImgListForm
+        {[&] { Create<TDirectoryDialogForm>(); }, 120},               // 14 TDirectoryDialogForm
+        {[&] { Create<TSaveUserForm>(); }, 130},                      // 15 TSaveUserForm
+        {[&] { Create<TOpenUserForm>(); }, 140},                      // 16 TOpenUserForm
+        {[&] { Create<TFileNameForm>(); }, 150},                      // 17 TFileNameForm
+        {[&] { Create<TCreateFolderForm>(); }, 160},                  // 18 TCreateFolderForm
+        {[&] { Create<TButManager>(); }, 170},                        // 19 TButManager
+        {[&] { Create<TPreferencesForm>(); }, 180},                   // 20 TPreferencesForm
+        {[&] { Create<TViewForm>(); }, 190},                          // 21 TViewForm
+        {[&] { Create<TExifForm>(); }, 210},                          // 22 TExifForm
+        {[&] { Create<TPrintForm>(); }, 220},                         // 23 TPrintForm
+        {[&] { Create<TCropForm>(); }, 230},                          // 24 TCropForm
+        {[&] { Create<TCompareForm>(); }, 240},                       // 25 TCompareForm
+        {[&] { Create<TMessageForm>(); }, 250},                       // 26 TMessageForm
+        {[&] { Create<TResizeForm>(); }, 0},                          // 27 TResizeForm
+        {[&] { Create<TAboutBox>(); }, 255},                          // 28 TAboutBox
+        {[&] { Create<TWPForm>(); }, 0},                              // 29 TWPForm
+        {[&] { Create<TConvertForm>(); }, 0},                         // 30 TConvertForm
+        {[&] { Create<TPrintImageForm>(); }, 0},                      // 31 TPrintImageForm
+        {[&] { Create<TPreparationForm>(); }, 0},                     // 32 TPreparationForm
+        {[&] { Create<TPasteClipboardForm>(); }, 0},                  // 33 TPasteClipboardForm
+        {[&] { Create<TGistogrammForm>(); }, 0},                      // 34 TGistogrammForm
+        {[&] { Create<TRedEyeForm>(); }, 0},                          // 35 TRedEyeForm
+        {[&] { Create<TAddCanvasForm>(); }, 0},                       // 36 TAddCanvasForm
+        {[&] { Create<TScanForm>(); }, 0},                            // 37 TScanForm
+        {[&] { Create<TChooseDateForm>(); }, 0},                      // 38 TChooseDateForm
+        {[&] { Create<TTextForm>(); }, 0},                            // 39 TTextForm
+        {[&] { Create<TFindForm>(); }, 0},                            // 40 TFindForm
+    };
+    for (const CreationStep& step : order) {
+        if (step.create)
+            step.create();
+        if (step.splashOpacity > 0 && splash_)
+            Win::SetWindowOpacity(splash_, step.splashOpacity);
+    }
+
+    AttachAcquireCommands(*mainWindow);
+    AttachPrintCommands(*mainWindow);
+    AttachCreateExeCommand(*mainWindow);
+    AttachWallpaperCommand(*mainWindow);
+    AttachFilmClipCommands(*mainWindow);
+    AttachInternetCommands(*mainWindow, *searchWindow);
+    return mainWindow;
+}

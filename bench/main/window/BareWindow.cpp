@@ -1,0 +1,22 @@
+// The start-up figure's reference: a bare Qt program, one window with one
+// list widget, that ends once the window has painted.
+#include "bench/main/window/FirstPaint.h"
+
+#include <QListWidget>
+#include <QVBoxLayout>
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* list = new QListWidget;
+    list->addItem(QStringLiteral("item"));
+    layout->addWidget(list);
+    FirstPaint painted(&window);
+    window.show();
+    window.activateWindow();
+    painted.Wait();
+    return 0;
+}
