@@ -32,6 +32,10 @@
 #include "main/dialogs/FileNameForm.h"
 #include "main/dialogs/OpenUserForm.h"
 #include "main/dialogs/SaveUserForm.h"
+#include "output/capture/CaptureCommands.h"
+#include "output/capture/SimpleGrabber.h"
+#include "output/capture/VideoCapAsFilm.h"
+#include "output/capture/VideoCapAsImages.h"
 #include "platform/win/Registry.h"
 #include "platform/win/Screen.h"
 
@@ -104,46 +108,46 @@ int main(int argc, char** argv)
     arguments.removeFirst();
     TForm1* mainWindow = nullptr;
     const std::vector<CreationStep> order = {
-        {[&] { mainWindow = windows.Create<TForm1>(arguments); }, 0},  // 1 TForm1
-        {[&] { windows.Create<TMeanForm>(); }, 0},                     // 2 TMeanForm
-        {[&] { windows.Create<TMaskForm>(); }, 0},                     // 3 TMaskForm
-        {nullptr, 20},                                                 // 4 TInternetSearchForm
-        {nullptr, 30},                                                 // 5 TFilmClipForm
-        {nullptr, 40},                                                 // 6 TSimpleGrabberForm
-        {nullptr, 50},                                                 // 7 TVideoCapAsImagesForm
-        {nullptr, 60},                                                 // 8 TVideoCapAsFilmForm
-        {[&] { windows.Create<TPaintForm>(); }, 70},                   // 9 TPaintForm
-        {[&] { windows.Create<TNewPictureForm>(); }, 80},              // 10 TNewPictureForm
-        {nullptr, 90},                                                 // 11 TGetDeskTopForm
-        {[&] { windows.Create<TSectionForm>(); }, 100},                // 12 TSectionForm
-        {[&] { windows.Create<TImgListForm>(); }, 110},                // 13 TImgListForm
-        {[&] { windows.Create<TDirectoryDialogForm>(); }, 120},        // 14 TDirectoryDialogForm
-        {[&] { windows.Create<TSaveUserForm>(); }, 130},               // 15 TSaveUserForm
-        {[&] { windows.Create<TOpenUserForm>(); }, 140},               // 16 TOpenUserForm
-        {[&] { windows.Create<TFileNameForm>(); }, 150},               // 17 TFileNameForm
-        {[&] { windows.Create<TCreateFolderForm>(); }, 160},           // 18 TCreateFolderForm
-        {[&] { windows.Create<TButManager>(); }, 170},                 // 19 TButManager
-        {[&] { windows.Create<TPreferencesForm>(); }, 180},            // 20 TPreferencesForm
-        {[&] { windows.Create<TViewForm>(); }, 190},                   // 21 TViewForm
-        {[&] { windows.Create<TExifForm>(); }, 210},                   // 22 TExifForm
-        {nullptr, 220},                                                // 23 TPrintForm
-        {[&] { windows.Create<TCropForm>(); }, 230},                   // 24 TCropForm
-        {[&] { windows.Create<TCompareForm>(); }, 240},                // 25 TCompareForm
-        {[&] { windows.Create<TMessageForm>(); }, 250},                // 26 TMessageForm
-        {[&] { windows.Create<TResizeForm>(); }, 0},                   // 27 TResizeForm
-        {[&] { windows.Create<TAboutBox>(); }, 255},                   // 28 TAboutBox
-        {nullptr, 0},                                                  // 29 TWPForm
-        {[&] { windows.Create<TConvertForm>(); }, 0},                  // 30 TConvertForm
-        {nullptr, 0},                                                  // 31 TPrintImageForm
-        {[&] { windows.Create<TPreparationForm>(); }, 0},              // 32 TPreparationForm
-        {nullptr, 0},                                                  // 33 TPasteClipboardForm
-        {[&] { windows.Create<TGistogrammForm>(); }, 0},               // 34 TGistogrammForm
-        {[&] { windows.Create<TRedEyeForm>(); }, 0},                   // 35 TRedEyeForm
-        {[&] { windows.Create<TAddCanvasForm>(); }, 0},                // 36 TAddCanvasForm
-        {nullptr, 0},                                                  // 37 TScanForm
-        {[&] { windows.Create<TChooseDateForm>(); }, 0},               // 38 TChooseDateForm
-        {[&] { windows.Create<TTextForm>(); }, 0},                     // 39 TTextForm
-        {[&] { windows.Create<TFindForm>(); }, 0},                     // 40 TFindForm
+        {[&] { mainWindow = windows.Create<TForm1>(arguments); }, 0},       // 1 TForm1
+        {[&] { windows.Create<TMeanForm>(); }, 0},                          // 2 TMeanForm
+        {[&] { windows.Create<TMaskForm>(); }, 0},                          // 3 TMaskForm
+        {nullptr, 20},                                                      // 4 TInternetSearchForm
+        {nullptr, 30},                                                      // 5 TFilmClipForm
+        {[&] { windows.Create<TSimpleGrabberForm>(*mainWindow); }, 40},     // 6 TSimpleGrabberForm
+        {[&] { windows.Create<TVideoCapAsImagesForm>(*mainWindow); }, 50},  // 7 TVideoCapAsImagesForm
+        {[&] { windows.Create<TVideoCapAsFilmForm>(*mainWindow); }, 60},    // 8 TVideoCapAsFilmForm
+        {[&] { windows.Create<TPaintForm>(); }, 70},                        // 9 TPaintForm
+        {[&] { windows.Create<TNewPictureForm>(); }, 80},                   // 10 TNewPictureForm
+        {nullptr, 90},                                                      // 11 TGetDeskTopForm
+        {[&] { windows.Create<TSectionForm>(); }, 100},                     // 12 TSectionForm
+        {[&] { windows.Create<TImgListForm>(); }, 110},                     // 13 TImgListForm
+        {[&] { windows.Create<TDirectoryDialogForm>(); }, 120},             // 14 TDirectoryDialogForm
+        {[&] { windows.Create<TSaveUserForm>(); }, 130},                    // 15 TSaveUserForm
+        {[&] { windows.Create<TOpenUserForm>(); }, 140},                    // 16 TOpenUserForm
+        {[&] { windows.Create<TFileNameForm>(); }, 150},                    // 17 TFileNameForm
+        {[&] { windows.Create<TCreateFolderForm>(); }, 160},                // 18 TCreateFolderForm
+        {[&] { windows.Create<TButManager>(); }, 170},                      // 19 TButManager
+        {[&] { windows.Create<TPreferencesForm>(); }, 180},                 // 20 TPreferencesForm
+        {[&] { windows.Create<TViewForm>(); }, 190},                        // 21 TViewForm
+        {[&] { windows.Create<TExifForm>(); }, 210},                        // 22 TExifForm
+        {nullptr, 220},                                                     // 23 TPrintForm
+        {[&] { windows.Create<TCropForm>(); }, 230},                        // 24 TCropForm
+        {[&] { windows.Create<TCompareForm>(); }, 240},                     // 25 TCompareForm
+        {[&] { windows.Create<TMessageForm>(); }, 250},                     // 26 TMessageForm
+        {[&] { windows.Create<TResizeForm>(); }, 0},                        // 27 TResizeForm
+        {[&] { windows.Create<TAboutBox>(); }, 255},                        // 28 TAboutBox
+        {nullptr, 0},                                                       // 29 TWPForm
+        {[&] { windows.Create<TConvertForm>(); }, 0},                       // 30 TConvertForm
+        {nullptr, 0},                                                       // 31 TPrintImageForm
+        {[&] { windows.Create<TPreparationForm>(); }, 0},                   // 32 TPreparationForm
+        {nullptr, 0},                                                       // 33 TPasteClipboardForm
+        {[&] { windows.Create<TGistogrammForm>(); }, 0},                    // 34 TGistogrammForm
+        {[&] { windows.Create<TRedEyeForm>(); }, 0},                        // 35 TRedEyeForm
+        {[&] { windows.Create<TAddCanvasForm>(); }, 0},                     // 36 TAddCanvasForm
+        {nullptr, 0},                                                       // 37 TScanForm
+        {[&] { windows.Create<TChooseDateForm>(); }, 0},                    // 38 TChooseDateForm
+        {[&] { windows.Create<TTextForm>(); }, 0},                          // 39 TTextForm
+        {[&] { windows.Create<TFindForm>(); }, 0},                          // 40 TFindForm
     };
     for (const CreationStep& step : order) {
         if (step.create)
@@ -152,6 +156,7 @@ int main(int argc, char** argv)
             Win::SetWindowOpacity(splash, step.splashOpacity);
     }
 
+    AttachCaptureCommands(*mainWindow);
     mainWindow->IsMainForm = true;
     mainWindow->show();
     mainWindow->activateWindow();
