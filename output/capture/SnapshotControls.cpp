@@ -33,6 +33,7 @@ SnapshotNameControls AddSnapshotNameControls(QBoxLayout* layout, QWidget* parent
     SnapshotNameControls made{};
     auto* row = new QHBoxLayout;
     made.Edit1 = Named(new QLineEdit(parent), "Edit1");
+    made.Edit1->setMinimumWidth(160);
     InstallKeyPressHandler(made.Edit1, std::move(keyPress));
     made.ComboBox1 = Named(new QComboBox(parent), "ComboBox1");
     made.ComboBox1->addItems(captions);

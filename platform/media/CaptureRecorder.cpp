@@ -131,7 +131,11 @@ struct CaptureRecorder::State {
     void SetUpAudio(const RecorderInput& input)
     {
         audio = OpenCaptureInput(input.Device, CaptureKind::Audio, input.Type ? &*input.Type : nullptr, stopping);
-        Checked(avformat_find_stream_info(audio.get(), nullptr));
+        // A source that names its format at opening is not probed: probing
+        // would read ahead, and the samples read then would come at once,
+        // before the video's first frame.
+        if (audio->nb_streams == 0 || audio->streams[0]->codecpar->sample_rate <= 0)
+            Checked(avformat_find_stream_info(audio.get(), nullptr));
         const int index = Checked(av_find_best_stream(audio.get(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0));
         audioIn = audio->streams[index];
         for (unsigned i = 0; i < audio->nb_streams; ++i)
