@@ -125,6 +125,25 @@ TEST(CaptureSource, AClipDeviceEndsOnItsLastFrame)
     EXPECT_THROW(CaptureSource({QStringLiteral("Gone"), QString(), folder.native("gone.avi")}), MediaError);
 }
 
+TEST(CaptureSource, AnMjpegClipDeviceGivesTheFramesFfmpegDecodes)
+{
+    ScriptedMediaClock clock;
+    TempFolder folder;
+    const QString clip = folder.native(QStringLiteral("mjpeg.avi"));
+    RunTool(QStringLiteral("ffmpeg"),
+            {"-v", "error", "-f", "lavfi", "-i", "testsrc2=size=96x64:rate=25", "-t", "1", "-c:v", "mjpeg", "-q:v", "3",
+             clip});
+    const QByteArray decoded = DecodedBgr(clip);
+    const qsizetype frameBytes = 96 * 64 * 3;
+    CaptureSource source({QStringLiteral("Clip"), QString(), clip});
+    TBitmap frame;
+    for (int k : {0, 6, 13}) {
+        clock.Advance(40 * k - clock.Now());
+        ASSERT_TRUE(source.LatestFrame(frame));
+        EXPECT_GT(Psnr(PackedRows(frame), decoded.mid(k * frameBytes, frameBytes)), 40.0) << k;
+    }
+}
+
 TEST(FilterGraph, PlaysByTheScriptedClockAndShowsTheFrameAtItsPosition)
 {
     ScriptedMediaClock clock;
