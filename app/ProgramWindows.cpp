@@ -37,6 +37,10 @@
 #include "main/dialogs/FileNameForm.h"
 #include "main/dialogs/OpenUserForm.h"
 #include "main/dialogs/SaveUserForm.h"
+#include "output/capture/CaptureCommands.h"
+#include "output/capture/SimpleGrabber.h"
+#include "output/capture/VideoCapAsFilm.h"
+#include "output/capture/VideoCapAsImages.h"
 #include "output/film/FilmClipCommand.h"
 #include "output/film/FilmClipUnit.h"
 #include "output/pack/CreateExe.h"
@@ -94,9 +98,9 @@ TForm1* ProgramWindows::CreateAll(const QStringList& arguments)
         {[&] { Create<TMaskForm>(); }, 0},                            // 3 TMaskForm
         {[&] { searchWindow = Create<TInternetSearchForm>(); }, 20},  // 4 TInternetSearchForm
         {[&] { Create<TFilmClipForm>(); }, 30},                       // 5 TFilmClipForm
-        {nullptr, 40},                                                // 6 TSimpleGrabberForm
-        {nullptr, 50},                                                // 7 TVideoCapAsImagesForm
-        {nullptr, 60},                                                // 8 TVideoCapAsFilmForm
+        {[&] { Create<TSimpleGrabberForm>(*mainWindow); }, 40},       // 6 TSimpleGrabberForm
+        {[&] { Create<TVideoCapAsImagesForm>(*mainWindow); }, 50},    // 7 TVideoCapAsImagesForm
+        {[&] { Create<TVideoCapAsFilmForm>(*mainWindow); }, 60},      // 8 TVideoCapAsFilmForm
         {[&] { Create<TPaintForm>(); }, 70},                          // 9 TPaintForm
         {[&] { Create<TNewPictureForm>(); }, 80},                     // 10 TNewPictureForm
         {[&] { Create<TGetDeskTopForm>(); }, 90},                     // 11 TGetDeskTopForm
@@ -143,5 +147,6 @@ TForm1* ProgramWindows::CreateAll(const QStringList& arguments)
     AttachWallpaperCommand(*mainWindow);
     AttachFilmClipCommands(*mainWindow);
     AttachInternetCommands(*mainWindow, *searchWindow);
+    AttachCaptureCommands(*mainWindow);
     return mainWindow;
 }

@@ -1,9 +1,9 @@
 #include "main/SeekBar.h"
 
+#include "platform/classes/Texts.h"
 #include "platform/media/FilterGraph.h"
 
 #include <QLabel>
-#include <QLocale>
 #include <QSlider>
 #include <QTime>
 
@@ -16,9 +16,7 @@ bool StepSeekBar(TFilterGraph& graph, QSlider& bar, QLabel& duration)
     if (stop > 0) {
         bar.setRange(0, int(stop));
         bar.setValue(int(current));
-        QString format = QLocale().timeFormat(QLocale::LongFormat);
-        format.remove(QLatin1Char('t'));
-        duration.setText(QTime(0, 0).addMSecs(int(stop)).toString(format.trimmed()));
+        duration.setText(TimeToStr(QTime(0, 0).addMSecs(int(stop))));
     }
     if (!graph.AtEnd() && !(stop > 0 && current >= stop))
         return false;

@@ -22,6 +22,7 @@
 #include "editing/pixels/PixelProgress.h"
 #include "main/Controls.h"
 #include "main/Magnifier.h"
+#include "main/Snapshots.h"
 #include "main/catalogue/Catalogue.h"
 #include "main/catalogue/CatalogueView.h"
 #include "platform/forms/Forms.h"
@@ -313,6 +314,11 @@ public:
     std::unique_ptr<PixelProgress> PictureGauge;
     // The border colour of Add Canvas, kept for the run.
     TColor CanvasColor = clWhite;
+    // The frames of the snapshot commands: made by the command before its
+    // dialog opens, filled by the dialog, freed by the command after saving;
+    // SnapshotCount is the number taken so far.
+    std::unique_ptr<SnapshotFrames> SnapshotList;
+    int SnapshotCount = 0;
     // The colour adjustments (editing/Unit1Colour.cpp): the values last chosen
     // in their dialog, and the mode of the command showing it (one at most).
     void AttachColourCommands();

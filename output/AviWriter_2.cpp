@@ -14,10 +14,6 @@
 
 namespace {
 
-QString Hex8(int code) { return QStringLiteral("%1").arg(uint32_t(code), 8, 16, QLatin1Char('0')).toUpper(); }
-
-QString CodeText(const char* text, int code) { return QLatin1String(text) + Hex8(code); }
-
 // The lower-cased extension of a drive path's file name, with its dot ("" when none).
 QString LowerExtension(const QString& path)
 {

@@ -12,6 +12,8 @@ build_packages=(
   libemf2svg-dev libwmf-dev libuemf-dev qt6-svg-dev
   # AVI clips: the muxer, the encoders and pixel conversion of FFmpeg
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
+  # frames from capture devices: Video4Linux2, PulseAudio, ALSA and lavfi inputs
+  libavdevice-dev
   # file associations: xdg-mime sets the defaults, update-desktop-database notices them
   xdg-utils desktop-file-utils
   # X11 colour names of XPM pictures

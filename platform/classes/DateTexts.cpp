@@ -92,6 +92,12 @@ QString DateTimeToStr(const QDateTime& time)
     return locale.toString(local, patternsOf(locale).dateTime);
 }
 
+QString TimeToStr(const QTime& time)
+{
+    const QLocale locale;
+    return locale.toString(time, timePattern(locale));
+}
+
 bool TryStrToDateTime(const QString& text, QDateTime& time)
 {
     const QLocale locale;

@@ -54,6 +54,8 @@ QDateTime ToFileTime(const QDateTime& time);
 // time without a time zone ("3/5/2024 1:02:04 PM", "05.03.2024 13:02:04").
 // A time of exactly midnight gives the date alone.
 QString DateTimeToStr(const QDateTime& time);
+// A time of day in the locale's long time format without a time zone ("1:05:00 PM").
+QString TimeToStr(const QTime& time);
 // Reads a text made by DateTimeToStr: date and time, else the date alone
 // (midnight). The result is a local time.
 bool TryStrToDateTime(const QString& text, QDateTime& time);

@@ -2,6 +2,10 @@
 
 #include "platform/classes/FileSearch.h"
 #include "platform/core/Paths.h"
+#include "platform/graphics/Bitmap.h"
+#include "platform/media/FrameReader.h"
+#include "platform/media/MediaClock.h"
+#include "platform/media/MediaError.h"
 
 #include <QAudioOutput>
 #include <QMediaPlayer>
@@ -67,6 +71,9 @@ void TFilterGraph::SetActive(bool active)
         player_.reset();
         audio_.reset();
         file_.clear();
+        frames_.reset();
+        framesTried_ = false;
+        scriptedBase_ = scriptedDuration_ = 0;
         state_ = GraphState::Stopped;
     }
     active_ = active;
@@ -79,6 +86,9 @@ void TFilterGraph::ClearGraph()
         player_->setSource(QUrl());
     }
     file_.clear();
+    frames_.reset();
+    framesTried_ = false;
+    scriptedBase_ = scriptedDuration_ = 0;
     state_ = GraphState::Stopped;
 }
 
@@ -88,6 +98,11 @@ bool TFilterGraph::RenderFile(const QString& fileName)
         return false;
     ClearGraph();
     file_ = fileName;
+    if (MediaClockScripted()) {
+        if (FrameReader* frames = Frames())
+            scriptedDuration_ = frames->Duration();
+        return true;
+    }
     player_->setSource(QUrl::fromLocalFile(ToNativePath(fileName)));
     return true;
 }
@@ -96,7 +111,10 @@ void TFilterGraph::Play()
 {
     if (!player_ || file_.isEmpty())
         return;
-    player_->play();
+    scriptedBase_ = Position();
+    scriptedSince_ = MediaClockNow();
+    if (!MediaClockScripted())
+        player_->play();
     state_ = GraphState::Playing;
 }
 
@@ -104,7 +122,9 @@ void TFilterGraph::Pause()
 {
     if (!player_ || file_.isEmpty())
         return;
-    player_->pause();
+    scriptedBase_ = Position();
+    if (!MediaClockScripted())
+        player_->pause();
     state_ = GraphState::Paused;
 }
 
@@ -112,6 +132,7 @@ void TFilterGraph::Stop()
 {
     if (player_)
         player_->stop();
+    scriptedBase_ = 0;
     state_ = GraphState::Stopped;
 }
 
@@ -129,17 +150,59 @@ void TFilterGraph::applyVolume()
         audio_->setVolume(float(Gain()));
 }
 
-int64_t TFilterGraph::Position() const { return player_ ? player_->position() : 0; }
-int64_t TFilterGraph::Duration() const { return player_ ? player_->duration() : 0; }
+int64_t TFilterGraph::Position() const
+{
+    if (!MediaClockScripted())
+        return player_ ? player_->position() : 0;
+    if (state_ != GraphState::Playing)
+        return scriptedBase_;
+    return std::min(scriptedBase_ + MediaClockNow() - scriptedSince_, scriptedDuration_);
+}
+
+int64_t TFilterGraph::Duration() const
+{
+    if (MediaClockScripted())
+        return scriptedDuration_;
+    return player_ ? player_->duration() : 0;
+}
 
 void TFilterGraph::SetPosition(int64_t milliseconds)
 {
-    if (player_)
+    scriptedBase_ = std::clamp<int64_t>(milliseconds, 0, scriptedDuration_);
+    scriptedSince_ = MediaClockNow();
+    if (player_ && !MediaClockScripted())
         player_->setPosition(milliseconds);
+}
+
+FrameReader* TFilterGraph::Frames()
+{
+    if (!framesTried_ && !file_.isEmpty()) {
+        framesTried_ = true;
+        try {
+            frames_ = std::make_unique<FrameReader>(ToNativePath(file_));
+        } catch (const MediaError&) {
+            frames_.reset();
+        }
+    }
+    return frames_.get();
+}
+
+bool TFilterGraph::CurrentImage(TBitmap& image)
+{
+    FrameReader* frames = Frames();
+    if (!frames)
+        return false;
+    try {
+        return frames->FrameAt(Position(), image);
+    } catch (const MediaError&) {
+        return false;
+    }
 }
 
 bool TFilterGraph::Loaded() const
 {
+    if (MediaClockScripted())
+        return player_ && !file_.isEmpty();
     if (!player_)
         return false;
     const auto status = player_->mediaStatus();
@@ -153,4 +216,9 @@ bool TFilterGraph::Failed() const
         && (player_->mediaStatus() == QMediaPlayer::InvalidMedia || player_->error() != QMediaPlayer::NoError);
 }
 
-bool TFilterGraph::AtEnd() const { return player_ && player_->mediaStatus() == QMediaPlayer::EndOfMedia; }
+bool TFilterGraph::AtEnd() const
+{
+    if (MediaClockScripted())
+        return player_ && !file_.isEmpty() && state_ == GraphState::Playing && Position() >= scriptedDuration_;
+    return player_ && player_->mediaStatus() == QMediaPlayer::EndOfMedia;
+}

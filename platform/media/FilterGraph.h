@@ -2,14 +2,18 @@
 // The video graph the preview pane plays through: render a file, play, pause,
 // stop, clear, a volume of 0..10000 and the position, over Qt Multimedia. A graph
 // is made active before it renders and inactive when playing is over; an
-// inactive graph renders and plays nothing.
+// inactive graph renders and plays nothing. Under a scripted media clock
+// (MediaClock.h) the position moves with the script's time while playing, so
+// tests meet the same frames on every run.
 
 #include <QObject>
 #include <QString>
 #include <cstdint>
 #include <memory>
 
+class FrameReader;
 class QAudioOutput;
+class TBitmap;
 class QMediaPlayer;
 class QVideoWidget;
 
@@ -66,8 +70,23 @@ public:
     // True when the rendered file could not be opened or decoded.
     bool Failed() const;
 
+    // The video window's current image: the rendered file's frame shown at the
+    // position, as a 24-bit bitmap; false when there is none (no file, no
+    // picture, a file that cannot be decoded).
+    bool CurrentImage(TBitmap& image);
+
 private:
     void applyVolume();
+    // The frames of the rendered file, opened on first use; null when it has none.
+    FrameReader* Frames();
+
+    std::unique_ptr<FrameReader> frames_;
+    bool framesTried_ = false;
+    // Under a scripted clock: the position when playing last started or the
+    // graph was sought, the clock's time then, and the file's length.
+    int64_t scriptedBase_ = 0;
+    int64_t scriptedSince_ = 0;
+    int64_t scriptedDuration_ = 0;
 
     std::unique_ptr<QMediaPlayer> player_;
     std::unique_ptr<QAudioOutput> audio_;

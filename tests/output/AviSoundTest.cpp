@@ -3,7 +3,7 @@
 // steps that fail.
 
 #include "output/AviWriter_2.h"
-#include "tests/output/ClipOracle.h"
+#include "tests/support/ClipOracle.h"
 #include "tests/support/Files.h"
 #include "tests/support/Tools.h"
 #include "tests/support/WavFiles.h"

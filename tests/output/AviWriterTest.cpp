@@ -3,7 +3,7 @@
 // FFmpeg's own tools see them.
 
 #include "output/AviWriter_2.h"
-#include "tests/output/ClipOracle.h"
+#include "tests/support/ClipOracle.h"
 #include "tests/support/Files.h"
 
 #include <QFile>

@@ -3,7 +3,7 @@
 
 #include "main/catalogue/HeaderSizes.h"
 #include "output/BMP2AVI.h"
-#include "tests/output/ClipOracle.h"
+#include "tests/support/ClipOracle.h"
 #include "tests/support/Files.h"
 
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "tests/output/ClipOracle.h"
+#include "tests/support/ClipOracle.h"
 
 #include "tests/support/Tools.h"
 
@@ -43,11 +43,13 @@ std::vector<int> KeyFrames(const QString& nativePath)
     return keys;
 }
 
-QStringList FrameMd5s(const QString& nativePath)
+QStringList FrameMd5s(const QString& nativePath) { return FrameMd5sOf({"-i", nativePath}); }
+
+QStringList FrameMd5sOf(const QStringList& input)
 {
-    const QByteArray out
-        = RunTool(QStringLiteral("ffmpeg"),
-                  {"-v", "error", "-i", nativePath, "-map", "0:v", "-pix_fmt", "bgr24", "-f", "framemd5", "-"});
+    const QByteArray out = RunTool(QStringLiteral("ffmpeg"),
+                                   QStringList{"-v", "error"} + input
+                                       + QStringList{"-map", "0:v", "-pix_fmt", "bgr24", "-f", "framemd5", "-"});
     QStringList md5s;
     for (const QByteArray& line : out.split('\n'))
         if (!line.startsWith('#') && !line.trimmed().isEmpty())

@@ -20,6 +20,9 @@ QJsonObject ProbeStream(const QString& nativePath, const QString& type);
 std::vector<int> KeyFrames(const QString& nativePath);
 // The MD5 texts of the decoded video frames as packed bgr24 ("-f framemd5").
 QStringList FrameMd5s(const QString& nativePath);
+// The same of any input ffmpeg takes: {"-i", path}, {"-f", "lavfi", "-i", graph}
+// with options such as "-frames:v" or "-ss" before or after it.
+QStringList FrameMd5sOf(const QStringList& input);
 // All decoded video frames as packed top-down bgr24 bytes.
 QByteArray DecodedBgr(const QString& nativePath);
 

@@ -1,0 +1,92 @@
+#include "output/capture/CaptureCommands.h"
+
+#include "main/Unit1.h"
+#include "output/capture/SimpleGrabber.h"
+#include "output/capture/SnapshotSaving.h"
+#include "output/capture/VideoCapAsFilm.h"
+#include "output/capture/VideoCapAsImages.h"
+#include "platform/classes/FileSearch.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+
+namespace {
+
+// Shows a snapshot dialog on a fresh list of frames and saves what it collected.
+template <class Dialog>
+void RunSnapshotDialog(TForm1& form, Dialog& dialog, const std::function<void()>& clearPicture)
+{
+    dialog.Edit1->setText(QStringLiteral("Image"));
+    form.SnapshotList = std::make_unique<SnapshotFrames>();
+    form.SnapshotCount = 0;
+    const int result = dialog.ShowModal();
+    SaveSnapshots(form, result, dialog.Edit1->text(), dialog.ComboBox1->currentIndex(), dialog.CheckBox2->isChecked(),
+                  clearPicture);
+}
+
+}  // namespace
+
+void CaptureCommands::ToolButton68Click()
+{
+    if (form_.RowCount() == 0 || form_.ItemIndex() < 0 || !SimpleGrabberForm)
+        return;
+    if (ExtractFileExt(form_.RowText(form_.ItemIndex())).toLower() != QLatin1String(".avi"))
+        return;
+    TSimpleGrabberForm& dialog = *SimpleGrabberForm;
+    RunSnapshotDialog(form_, dialog, [&dialog] { dialog.Image1->ClearPicture(); });
+}
+
+void CaptureCommands::ToolButton134Click()
+{
+    if (form_.RowCount() == 0 || !VideoCapAsImagesForm)
+        return;
+    TVideoCapAsImagesForm& dialog = *VideoCapAsImagesForm;
+    RunSnapshotDialog(form_, dialog, [&dialog] {
+        dialog.PaintImage1Black();
+        dialog.Image1->ClearPicture();
+    });
+}
+
+void CaptureCommands::ToolButton135Click()
+{
+    if (form_.Cat.CurrentFolder.isEmpty() || !VideoCapAsFilmForm)
+        return;
+    const int result = VideoCapAsFilmForm->ShowModal();
+    form_.Cat.CurrentFolder = IncludeTrailingBackslash(form_.Cat.CurrentFolder);
+    form_.Image2->ClearPicture();
+    if (result != mrOk)
+        return;
+    const QString name = VideoCapAsFilmForm->Edit1->text() + QStringLiteral(".avi");
+    const QString path = CaptureFileName;
+    const QString folder = IncludeTrailingBackslash(ExtractFilePath(path));
+    if (!FileExists(path))
+        return;
+    if (folder != form_.Cat.CurrentFolder) {
+        TBitmap picture(60, 60, pf24bit);
+        form_.GetVideoPicture(picture);
+        form_.DeactivateVideo();
+        form_.Cat.AddEntryToFolderCache(folder, name, picture);
+        return;
+    }
+    for (int row = 0; row < form_.RowCount(); ++row)
+        form_.SetRowSelected(row, false);
+    form_.Cat.AddCatalogueEntry(path);
+    form_.Cat.SortCatalogue(form_.Cat.SortType);
+    for (int row = 0; row < form_.RowCount(); ++row) {
+        if (form_.RowText(row) == name) {
+            form_.SetItemIndex(row);
+            form_.SetRowSelected(row, true);
+            break;
+        }
+    }
+    form_.ThumbListViewClick();
+}
+
+void AttachCaptureCommands(TForm1& form)
+{
+    auto commands = std::make_shared<CaptureCommands>(form);
+    form.AttachCommand(QStringLiteral("ToolButton68Click"), [commands] { commands->ToolButton68Click(); });
+    form.AttachCommand(QStringLiteral("ToolButton134Click"), [commands] { commands->ToolButton134Click(); });
+    form.AttachCommand(QStringLiteral("ToolButton135Click"), [commands] { commands->ToolButton135Click(); });
+}

@@ -1,0 +1,21 @@
+#pragma once
+// The main window's commands that take frames from videos and capture devices:
+// "Simple Grabber..." (ToolButton68Click), "Capture As Images..."
+// (ToolButton134Click) and "Capture As Film Clip..." (ToolButton135Click),
+// attached by handler name.
+
+class TForm1;
+
+class CaptureCommands {
+public:
+    explicit CaptureCommands(TForm1& form) : form_(form) {}
+    void ToolButton68Click();   // Simple Grabber...
+    void ToolButton134Click();  // Capture As Images...
+    void ToolButton135Click();  // Capture As Film Clip...
+
+private:
+    TForm1& form_;
+};
+
+// Attaches the commands to the main window; they live as long as it does.
+void AttachCaptureCommands(TForm1& form);

@@ -1,0 +1,206 @@
+#include "output/capture/SnapshotSaving.h"
+
+#include "editing/BatchRoad.h"
+#include "editing/ResultSaving.h"
+#include "main/Controls.h"
+#include "main/Unit1.h"
+#include "main/dialogs/DialogShared.h"
+#include "main/folders/FolderGuards.h"
+#include "platform/classes/FileSearch.h"
+#include "platform/classes/Texts.h"
+#include "platform/core/SysUtils.h"
+#include "platform/forms/Dialogs.h"
+#include "platform/forms/Forms.h"
+#include "platform/graphics/Canvas.h"
+
+#include <QProgressBar>
+#include <unistd.h>
+
+namespace {
+
+constexpr int Cell = 180;
+constexpr int ThumbSide = 160;
+constexpr int Columns = 5;
+
+// A frame's thumbnail size: kept when both sides are at most 160, else the
+// longer side 160.
+QSize ThumbnailSize(int width, int height)
+{
+    if (width <= ThumbSide && height <= ThumbSide)
+        return {width, height};
+    if (height < width)
+        return {ThumbSide, int(Round(double(height) * ThumbSide / width))};
+    return {int(Round(double(width) * ThumbSide / height)), ThumbSide};
+}
+
+QString NumberText(int i)
+{
+    const QString padding = i <= 9 ? QStringLiteral("00") : i <= 99 ? QStringLiteral("0") : QString();
+    return padding + QString::number(i);
+}
+
+// Shows a picture on the processing panel's preview.
+void ShowOnPanel(TForm1& form, const TBitmap& picture)
+{
+    form.Image2->Picture.Bitmap() = picture;
+    form.Image2->update();
+}
+
+// Writes one file and enters it; the preview shows what is written.
+void SaveOne(TForm1& form, const TBitmap& picture, const QString& folder, const QString& name)
+{
+    TBitmap written = picture;
+    written.SetPixelFormat(pf24bit);
+    ShowOnPanel(form, written);
+    form.SaveBitmapByExtension(written, folder + name);
+    form.EnterWrittenPicture(folder, name, written);
+}
+
+// Writes the frames into folder; returns the last name written (empty when
+// none) and the text of a write that failed.
+QString WriteFrames(TForm1& form, const QString& folder, const QString& base, const QString& extension, bool screenList,
+                    QString& failure)
+{
+    const SnapshotFrames& frames = *form.SnapshotList;
+    int counter = 0;
+    QString last;
+    try {
+        if (screenList) {
+            const TBitmap sheet = ScreenListSheet(frames, [&](int s) {
+                form.ProgressBar->setValue(s + 1);
+                ShowOnPanel(form, *frames[size_t(s)].Picture);
+                Application->ProcessMessages();
+            });
+            QString name = base + extension;
+            while (FileExists(folder + name))
+                name = base + QLatin1Char('_') + QString::number(++counter) + extension;
+            SaveOne(form, sheet, folder, name);
+            return name;
+        }
+        for (size_t i = 0; i < frames.size(); ++i) {
+            form.ProgressBar->setValue(int(i) + 1);
+            const QString name = SnapshotFileName(folder, base, int(i) + 1, extension, counter);
+            form.Panel24->SetCaption(name);
+            SaveOne(form, *frames[i].Picture, folder, name);
+            last = name;
+            Application->ProcessMessages();
+        }
+    } catch (const Exception& error) {
+        failure = error.Message();
+    }
+    return last;
+}
+
+}  // namespace
+
+QSize FitInto320x240(int width, int height, bool keepSmall)
+{
+    if (width <= 0 || height <= 0)
+        return {320, 240};
+    if (keepSmall && width <= 320 && height <= 240)
+        return {width, height};
+    QSize size = height < width ? QSize(320, int(Round(double(height) * 320 / width)))
+                                : QSize(int(Round(double(width) * 240 / height)), 240);
+    if (size.height() > 240)
+        size = QSize(int(Round(double(width) * 240 / height)), 240);
+    return size;
+}
+
+TBitmap ScreenListSheet(const SnapshotFrames& frames, const std::function<void(int)>& shown)
+{
+    const int n = int(frames.size());
+    const int width = n <= Columns ? n * Cell : Columns * Cell;
+    const int height = Cell * ((n + Columns - 1) / Columns);
+    TBitmap sheet(std::max(width, 1), std::max(height, 1), pf24bit);
+    TCanvas& canvas = sheet.Canvas();
+    canvas.Brush.Color = clBlack;
+    canvas.FillRect(TRect(0, 0, sheet.Width(), sheet.Height()));
+    canvas.Font.Color = clWhite;
+    for (int s = 0; s < n; ++s) {
+        const TBitmap& frame = *frames[size_t(s)].Picture;
+        const QSize size = ThumbnailSize(frame.Width(), frame.Height());
+        TBitmap thumbnail(size.width(), size.height(), pf24bit);
+        thumbnail.Canvas().StretchDraw(TRect(0, 0, size.width(), size.height()), const_cast<TBitmap&>(frame));
+        TCanvas& frameCanvas = thumbnail.Canvas();
+        frameCanvas.Brush.Style = bsClear;
+        frameCanvas.Pen.Color = clBlack;
+        frameCanvas.Rectangle(0, 0, size.width(), size.height());
+        const int column = s % Columns;
+        const int row = s / Columns;
+        canvas.Draw((ThumbSide - size.width()) / 2 + column * Cell + 10, (ThumbSide - size.height()) / 2 + row * Cell,
+                    thumbnail);
+        canvas.Brush.Color = clBlack;
+        canvas.Brush.Style = bsSolid;
+        canvas.TextOut(column * Cell + 10, row * Cell + ThumbSide, frames[size_t(s)].Caption);
+        if (shown)
+            shown(s);
+    }
+    return sheet;
+}
+
+QString SnapshotFileName(const QString& folder, const QString& base, int i, const QString& extension, int& counter)
+{
+    QString name = base + NumberText(i) + extension;
+    while (FileExists(folder + name))
+        name = base + QLatin1Char('_') + QString::number(++counter) + QLatin1Char('_') + NumberText(i) + extension;
+    return name;
+}
+
+bool RoomForSnapshot(const SnapshotFrames& frames, int width, int height)
+{
+    if (int(frames.size()) >= MaxSnapshots)
+        return false;
+    const auto bytesOf = [](int w, int h) { return (int64_t(w) * 3 + 3) / 4 * 4 * int64_t(h); };
+    int64_t held = bytesOf(width, height);
+    for (const Snapshot& frame : frames)
+        held += bytesOf(frame.Picture->Width(), frame.Picture->Height());
+    const int64_t memory = int64_t(sysconf(_SC_PHYS_PAGES)) * int64_t(sysconf(_SC_PAGE_SIZE));
+    return memory <= 0 || held <= memory / 2;
+}
+
+void SaveSnapshots(TForm1& form, int result, const QString& base, int extensionIndex, bool screenList,
+                   const std::function<void()>& clearPicture)
+{
+    struct FreeFrames {
+        TForm1& form;
+        const std::function<void()>& clear;
+        ~FreeFrames()
+        {
+            form.SnapshotList.reset();
+            if (clear)
+                clear();
+        }
+    } freeFrames{form, clearPicture};
+    if (!form.SnapshotList || form.SnapshotList->empty())
+        return;
+    form.Cat.CurrentFolder = IncludeTrailingBackslash(form.Cat.CurrentFolder);
+    form.Image2->ClearPicture();
+    if (result != mrSaveTo || FileNameRefused(base))
+        return;
+    const QString folder = ChooseResultFolder(form);
+    if (folder.isEmpty())
+        return;
+    form.ProgressBar->setMaximum(int(form.SnapshotList->size()));
+    form.ProgressBar->setValue(0);
+    form.ProgressBar->show();
+    QString failure;
+    form.Cat.WithDeferredSaves([&] {
+        const QString last = WriteFrames(form, folder, base, FileExtensionOf(extensionIndex), screenList, failure);
+        form.Panel19->hide();
+        form.Cat.SortCatalogue(form.Cat.SortType);
+        if (folder == form.Cat.CurrentFolder && !last.isEmpty()) {
+            for (int row = 0; row < form.RowCount(); ++row) {
+                if (form.RowText(row) == last) {
+                    form.SetItemIndex(row);
+                    form.SetRowSelected(row, true);
+                    break;
+                }
+            }
+        }
+    });
+    form.ProgressBar->setValue(0);
+    form.ProgressBar->hide();
+    form.ThumbListViewClick();
+    if (!failure.isEmpty())
+        ShowMessage(failure);
+}

@@ -1,0 +1,117 @@
+#include "platform/media/CaptureDevices.h"
+
+#include "platform/media/FfmpegHandles.h"
+#include "platform/media/MediaSetup.h"
+
+extern "C" {
+#include <libavdevice/avdevice.h>
+}
+
+#include <QDir>
+#include <QFile>
+#include <fcntl.h>
+#include <linux/videodev2.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+namespace {
+
+// The kinds of stream a synthetic device delivers: opened once, not read.
+bool DeliversVideo(const CaptureDevice& device, bool& deliversSound)
+{
+    const AVInputFormat* format = device.Format.isEmpty() ? nullptr : av_find_input_format("lavfi");
+    AVFormatContext* opened = nullptr;
+    if (avformat_open_input(&opened, QFile::encodeName(device.Url).constData(), format, nullptr) < 0)
+        return false;
+    InputHandle input(opened);
+    if (avformat_find_stream_info(opened, nullptr) < 0)
+        return false;
+    deliversSound = av_find_best_stream(opened, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0) >= 0;
+    return av_find_best_stream(opened, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0) >= 0;
+}
+
+// The video capture nodes of Video4Linux2 by card name, in node order.
+std::vector<CaptureDevice> VideoInputs()
+{
+    std::vector<CaptureDevice> found;
+    QDir dev(QStringLiteral("/dev"));
+    QStringList nodes = dev.entryList({QStringLiteral("video*")}, QDir::System | QDir::Files, QDir::Name);
+    std::sort(nodes.begin(), nodes.end(),
+              [](const QString& a, const QString& b) { return a.mid(5).toInt() < b.mid(5).toInt(); });
+    for (const QString& node : nodes) {
+        const QByteArray path = QFile::encodeName(dev.filePath(node));
+        const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        v4l2_capability capability{};
+        const bool known = ::ioctl(fd, VIDIOC_QUERYCAP, &capability) == 0;
+        ::close(fd);
+        const uint32_t caps
+            = (capability.capabilities & V4L2_CAP_DEVICE_CAPS) ? capability.device_caps : capability.capabilities;
+        if (!known || !(caps & V4L2_CAP_VIDEO_CAPTURE))
+            continue;
+        const auto card = reinterpret_cast<const char*>(capability.card);
+        found.push_back({QString::fromUtf8(card, int(strnlen(card, sizeof capability.card))),
+                         QStringLiteral("video4linux2"), QString::fromLocal8Bit(path)});
+    }
+    return found;
+}
+
+// The sources libavdevice lists for an input ("pulse", "alsa").
+std::vector<CaptureDevice> ListedSources(const char* input)
+{
+    std::vector<CaptureDevice> found;
+    const AVInputFormat* format = av_find_input_format(input);
+    AVDeviceInfoList* list = nullptr;
+    if (!format || avdevice_list_input_sources(format, nullptr, nullptr, &list) < 0 || !list)
+        return found;
+    for (int i = 0; i < list->nb_devices; ++i) {
+        const AVDeviceInfo& device = *list->devices[i];
+        const QString name = QString::fromUtf8(device.device_name);
+        if (name == QLatin1String("null"))
+            continue;
+        const QString description = QString::fromUtf8(device.device_description);
+        found.push_back({description.isEmpty() ? name : description, QString::fromLatin1(input), name});
+    }
+    avdevice_free_list_devices(&list);
+    return found;
+}
+
+}  // namespace
+
+std::vector<CaptureDevice> SyntheticCaptureDevices(const QString& text)
+{
+    std::vector<CaptureDevice> found;
+    for (const QString& entry : text.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const int equals = entry.indexOf(QLatin1Char('='));
+        if (equals <= 0)
+            continue;
+        const QString name = entry.left(equals);
+        const QString source = entry.mid(equals + 1);
+        if (source.startsWith(QLatin1String("lavfi:")) && source.size() > 6)
+            found.push_back({name, QStringLiteral("lavfi"), source.mid(6)});
+        else if (source.startsWith(QLatin1String("file:")) && source.size() > 5)
+            found.push_back({name, QString(), source.mid(5)});
+    }
+    return found;
+}
+
+std::vector<CaptureDevice> CaptureDevices(CaptureKind kind)
+{
+    SetUpMediaLibraries();
+    avdevice_register_all();
+    if (qEnvironmentVariableIsSet("PIXVALE_CAPTURE")) {
+        std::vector<CaptureDevice> found;
+        for (CaptureDevice& device : SyntheticCaptureDevices(qEnvironmentVariable("PIXVALE_CAPTURE"))) {
+            bool sound = false;
+            const bool video = DeliversVideo(device, sound);
+            if (kind == CaptureKind::Video ? video : (sound && !video))
+                found.push_back(std::move(device));
+        }
+        return found;
+    }
+    if (kind == CaptureKind::Video)
+        return VideoInputs();
+    std::vector<CaptureDevice> sources = ListedSources("pulse");
+    return sources.empty() ? ListedSources("alsa") : sources;
+}

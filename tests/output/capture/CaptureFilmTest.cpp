@@ -1,0 +1,164 @@
+// Capture as a film clip: the name check, the buttons before and during a
+// recording, the time text, recordings of video, sound and both read back by
+// ffprobe and ffmpeg, a device lost mid-way, and the clip entered in the
+// catalogue of the shown folder or of another.
+
+#include "CaptureFixture.h"
+
+#include "main/catalogue/CacheFiles.h"
+#include "output/capture/VideoCapAsFilm.h"
+#include "tests/support/ClipOracle.h"
+#include "tests/support/Files.h"
+#include "tests/support/Tools.h"
+
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTest>
+
+namespace {
+
+const QString Graph = QStringLiteral("testsrc2=size=160x120:rate=25,format=bgr24");
+const QString ClipName = QStringLiteral("My Video Capture Clip.avi");
+
+}  // namespace
+
+class CaptureFilmTest : public CaptureFixture {
+protected:
+    void ShowFilmDevices(const QByteArray& devices)
+    {
+        clock.reset();  // recordings run in real time
+        ShowDevices(devices);
+        film = std::make_unique<TVideoCapAsFilmForm>(*form);
+    }
+    void TearDown() override
+    {
+        film.reset();
+        CaptureFixture::TearDown();
+    }
+    void RunFilm(const std::function<void(TVideoCapAsFilmForm&)>& script)
+    {
+        dialogs->OnFormOf<TVideoCapAsFilmForm>(script);
+        ASSERT_TRUE(form->RunCommand(QStringLiteral("ToolButton135Click")));
+    }
+    // Starts, records for about the time given, and closes with OK.
+    void Record(TVideoCapAsFilmForm& f, int milliseconds)
+    {
+        f.StartButtonClick();
+        ASSERT_NE(f.Recorder, nullptr) << MessageTexts().join("|").toStdString();
+        QTest::qWait(milliseconds);
+        f.OKButton->click();
+    }
+    std::unique_ptr<TVideoCapAsFilmForm> film;
+};
+
+TEST_F(CaptureFilmTest, AnExistingFileBlocksTheStartAndOkWaitsForIt)
+{
+    ShowFilmDevices("Cam=lavfi:" + Graph.toLatin1());
+    WriteBytes("C:\\photos\\" + ClipName, "mine");
+    RunFilm([&](TVideoCapAsFilmForm& f) {
+        EXPECT_EQ(f.OutPutFileName->text(), "C:\\photos\\" + ClipName);
+        EXPECT_FALSE(f.OKButton->isEnabled());
+        EXPECT_TRUE(f.CancelButton->isEnabled());
+        EXPECT_TRUE(f.StartButton->isEnabled());
+        f.StartButtonClick();
+        EXPECT_EQ(f.Recorder, nullptr);
+        f.CancelButton->click();
+    });
+    EXPECT_EQ(MessageTexts(), QStringList{"File exists!\rEnter new File Name, please!"});
+    EXPECT_EQ(ReadBytes("C:\\photos\\" + ClipName), "mine");
+    EXPECT_EQ(TVideoCapAsFilmForm::PositionText(((1 * 60 + 2) * 60 + 3) * 1000 + 45), "1:2:3:45");
+}
+
+TEST_F(CaptureFilmTest, ARecordingHoldsConsecutiveFramesAndSoundAndJoinsTheShownFolder)
+{
+    ShowFilmDevices("Cam=lavfi:" + Graph.toLatin1() + ";Tone=lavfi:sine");
+    RunFilm([&](TVideoCapAsFilmForm& f) {
+        EXPECT_EQ(f.VideoFormats->count(), 1);
+        EXPECT_EQ(f.AudioFormats->item(0)->text(), "PCM, 44100 Hz, 16 bit, 1 channel(s)");
+        f.StartButtonClick();
+        EXPECT_TRUE(f.OKButton->isEnabled());
+        EXPECT_FALSE(f.CancelButton->isEnabled());
+        EXPECT_FALSE(f.VideoCapFilters->isEnabled());
+        f.reject();  // Esc while Cancel is off
+        EXPECT_EQ(f.ModalResult, mrNone);
+        QTest::qWait(1000);
+        EXPECT_FALSE(f.Label5->text().isEmpty());
+        f.OKButton->click();
+    });
+    const QString clip = Native("C:\\photos\\" + ClipName);
+    const QJsonObject video = ProbeStream(clip, "video");
+    const QJsonObject sound = ProbeStream(clip, "audio");
+    EXPECT_EQ(video["width"].toInt(), 160);
+    EXPECT_EQ(sound["codec_name"].toString(), "pcm_s16le");
+    // The sound starts with the pictures: both last about as long.
+    const QByteArray samples = RunTool("ffmpeg", {"-v", "error", "-i", clip, "-map", "0:a", "-f", "s16le", "-"});
+    const double soundSeconds = samples.size() / 2.0 / 44100;
+    const int frameCount = int(FrameMd5s(clip).size());
+    EXPECT_NEAR(soundSeconds, frameCount / 25.0, 0.4);
+    const QStringList frames = FrameMd5s(clip);
+    ASSERT_GE(frames.size(), 15);
+    ASSERT_LE(frames.size(), 40);
+    const QStringList source = FrameMd5sOf({"-f", "lavfi", "-i", Graph, "-frames:v", QString::number(frames.size())});
+    EXPECT_EQ(frames, source);
+    EXPECT_EQ(SelectedNames(), QStringList{ClipName});
+}
+
+TEST_F(CaptureFilmTest, VideoAloneOrSoundAloneMakeAClipOfThatStream)
+{
+    const struct {
+        const char* devices;
+        bool video;
+        bool sound;
+    } cases[] = {{"Cam=lavfi:testsrc2=size=64x48:rate=25", true, false}, {"Tone=lavfi:sine", false, true}};
+    ShowFilmDevices("");
+    for (const auto& c : cases) {
+        capture.emplace("PIXVALE_CAPTURE", QByteArray(c.devices));
+        QFile::remove(Native("C:\\photos\\" + ClipName));
+        RunFilm([&](TVideoCapAsFilmForm& f) { Record(f, 500); });
+        const QString clip = Native("C:\\photos\\" + ClipName);
+        EXPECT_EQ(ProbeStream(clip, "video").isEmpty(), !c.video) << c.devices;
+        EXPECT_EQ(ProbeStream(clip, "audio").isEmpty(), !c.sound) << c.devices;
+    }
+}
+
+TEST_F(CaptureFilmTest, ANewFolderTakesTheClipIntoItsCacheWithItsFrameSize)
+{
+    ShowFilmDevices("Cam=lavfi:" + Graph.toLatin1());
+    MakeFolder(QStringLiteral("C:\\other"));
+    RunFilm([&](TVideoCapAsFilmForm& f) {
+        ChooseFolder(QStringLiteral("C:\\other"));
+        f.BitBtn1Click();
+        EXPECT_EQ(f.OutPutFileName->text(), "C:\\other\\" + ClipName);
+        f.Edit1->setText(QStringLiteral("Take"));
+        EXPECT_EQ(f.OutPutFileName->text(), "C:\\other\\Take.avi");
+        // The device chosen stays chosen when the window comes back.
+        f.FormActivate();
+        Record(f, 400);
+    });
+    EXPECT_EQ(FilesIn(QStringLiteral("C:\\other")), QStringList{"Take.avi"});
+    EXPECT_EQ(CacheLines(QStringLiteral("C:\\other\\"), CacheFiles::BitMap), QStringList{"Take.avi"});
+    EXPECT_EQ(CacheLines(QStringLiteral("C:\\other\\"), CacheFiles::ImageWidth), QStringList{"160"});
+    EXPECT_FALSE(RowNames().contains("Take.avi"));
+}
+
+TEST_F(CaptureFilmTest, ADeviceLostMidwayLeavesACompleteClipAndSaysSo)
+{
+    TempFolder elsewhere;
+    const QString source = elsewhere.native(QStringLiteral("short.avi"));
+    RunTool(QStringLiteral("ffmpeg"),
+            {"-v", "error", "-f", "lavfi", "-i", "testsrc2=size=64x48:rate=25", "-t", "0.4", "-c:v", "mjpeg", source});
+    ShowFilmDevices("Clip=file:" + QFile::encodeName(source));
+    RunFilm([&](TVideoCapAsFilmForm& f) {
+        f.StartButtonClick();
+        for (int wait = 0; wait < 40 && MessageTexts().isEmpty(); ++wait)
+            QTest::qWait(50);
+        f.OKButton->click();
+    });
+    ASSERT_EQ(MessageTexts().size(), 1);
+    EXPECT_TRUE(MessageTexts()[0].startsWith("The video device stopped."));
+    const QString clip = Native("C:\\photos\\" + ClipName);
+    EXPECT_EQ(ProbeStream(clip, "video")["codec_name"].toString(), "mjpeg");
+    EXPECT_EQ(FrameMd5s(clip), FrameMd5s(source));
+}
