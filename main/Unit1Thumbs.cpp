@@ -71,7 +71,7 @@ void TForm1::ThumbListView1DrawItem(TCanvas& canvas, int index, const TRect& rec
     const TPoint origin = Point(rect.Left + 2, rect.Top + 2);
     TBitmap* thumb = lists.Cell(index);
 
-    const bool shadow = PreferencesForm && PreferencesForm->ShadowBox->isChecked();
+    const bool shadow = PreferencesForm && PreferencesForm->Values().shadow;
     if (thumb && !shadow) {
         canvas.Draw(origin.X, origin.Y, *thumb);
     } else if (thumb) {
@@ -155,7 +155,7 @@ void TForm1::ThumbListViewClick()
         TrackBarClock.Enabled = true;
         VideoWindow1->update();
         SoundLevel->setValue(FilterGraph1.Volume());
-        if (PreferencesForm && PreferencesForm->VideoCheckBox->isChecked())
+        if (PreferencesForm && PreferencesForm->Values().showVideo)
             btPlayClick();
     } else {
         Panel25->hide();

@@ -149,7 +149,7 @@ void TForm1::Timer1TickSoon() { Timer1.TickSoon(); }
 
 bool TForm1::UseThumbnailsChecked() const
 {
-    return PreferencesForm ? PreferencesForm->UseThumbCheckBox->isChecked() : true;
+    return PreferencesForm ? PreferencesForm->Values().createThumbnails : true;
 }
 
 void TForm1::ProcessMessages() { Application->ProcessMessages(); }

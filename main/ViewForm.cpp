@@ -38,7 +38,7 @@ QLabel* LimeLabel(QWidget* parent, const char* name)
     return label;
 }
 
-bool StretchSmallImages() { return PreferencesForm && PreferencesForm->CheckBox1->isChecked(); }
+bool StretchSmallImages() { return PreferencesForm && PreferencesForm->Values().stretch; }
 
 }  // namespace
 
@@ -190,7 +190,7 @@ void TViewForm::FormShow()
         if (!hiddenPointer_)
             hiddenPointer_ = std::make_unique<HiddenPointer>();
         position_ = Form1->ItemIndex();
-        const int seconds = PreferencesForm ? StrToIntDef(PreferencesForm->StaticText1->text(), 0) : 0;
+        const int seconds = PreferencesForm ? PreferencesForm->Values().time : 0;
         Timer1.Interval = seconds * 1000;
         Timer1.Enabled = true;
         StretchByPreference();
@@ -274,7 +274,7 @@ void TViewForm::LoadBitmap()
         TrackBarClock.Enabled = true;
         VideoWindow1->update();
         SoundLevel->setValue(FilterGraph1.Volume());
-        if (PreferencesForm && PreferencesForm->VideoCheckBox->isChecked())
+        if (PreferencesForm && PreferencesForm->Values().showVideo)
             btPlayClick();
     } else {
         Panel5->hide();

@@ -147,7 +147,6 @@ public:
     void Delete(int index);
     TColor ColorAt(int index);
     int IndexBits() const { return BitsForColors(Count); }
-    void FromPalette(const HPALETTE& palette);
     void FromRGBQuads(const TRGBQuad* quads, int count);
     HPALETTE ToPalette() const;
     // Reads count triples exactly; the file's sort flag is not taken over.

@@ -92,7 +92,5 @@ uint16_t SingleToHalf(float value);
 // Row routines of the format readers.
 void ExpandBitsToBytes(const uint8_t* source, uint8_t* dest, int32_t width, int32_t height, int32_t sourceRowBytes,
                        int32_t bitsPerPixel);
-void PackRows(const uint8_t* source, uint8_t* dest, int32_t width, int32_t height, int32_t bytesPerPixel,
-              int32_t sourceRowBytes);
 bool WordsHaveTopBit(int64_t count, const uint8_t* words);
 bool DwordsHaveAlpha(int64_t count, const uint8_t* dwords);

@@ -394,14 +394,6 @@ void ExpandBitsToBytes(const uint8_t* source, uint8_t* dest, int32_t width, int3
     }
 }
 
-void PackRows(const uint8_t* source, uint8_t* dest, int32_t width, int32_t height, int32_t bytesPerPixel,
-              int32_t sourceRowBytes)
-{
-    const size_t rowBytes = size_t(width) * size_t(bytesPerPixel);
-    for (int32_t y = 0; y < height; ++y)
-        std::memcpy(dest + rowBytes * size_t(y), source + int64_t(y) * sourceRowBytes, rowBytes);
-}
-
 bool WordsHaveTopBit(int64_t count, const uint8_t* words)
 {
     for (int64_t i = 0; i < count; ++i)

@@ -26,10 +26,6 @@ public:
 
     const QString& Name() const { return FName; }
     const QStringList& Extensions() const { return FExtensions; }
-    const QStringList& Masks() const { return FMasks; }
-    bool CanLoad() const { return FCanLoad; }
-    bool CanSave() const { return FCanSave; }
-    bool IsMultiImage() const { return FIsMultiImage; }
 
     virtual TDataFormatSet SupportedFormats() const { return FSupportedFormats; }
     virtual bool IsFormatSupported(const TImageData& image) const;

@@ -107,7 +107,6 @@ void Normalise(TCluster& cluster)
 
 }  // namespace
 
-TSamplingFunction SamplingFilterFunction(TSamplingFilter filter) { return EntryOf(filter).function; }
 float SamplingFilterRadius(TSamplingFilter filter) { return EntryOf(filter).radius; }
 
 TMappingTable BuildMappingTable(int32_t dstLow, int32_t dstHigh, int32_t srcLow, int32_t srcHigh, int32_t srcImageSize,

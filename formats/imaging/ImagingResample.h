@@ -23,8 +23,7 @@ constexpr int32_t SamplingFilterCount = 10;
 
 using TSamplingFunction = float (*)(float x);
 
-// The filter's value at distance x and its support radius.
-TSamplingFunction SamplingFilterFunction(TSamplingFilter filter);
+// The filter's support radius.
 float SamplingFilterRadius(TSamplingFilter filter);
 
 // One source pixel's share in a destination pixel.

@@ -146,7 +146,6 @@ public:
     std::vector<uint8_t> KeyMask;
 
     int SectionBits() const;
-    int RowStride() const;
     const std::vector<TRGBQuad>& ColorTable() const;
     // Builds empty storage for the header fields (all pixels 0).
     void PrepareStorage();

@@ -74,8 +74,6 @@ int TChunkIHDR::SectionBits() const
     }
 }
 
-int TChunkIHDR::RowStride() const { return int((uint64_t(SectionBits()) * Width + 31) / 32 * 4); }
-
 const std::vector<TRGBQuad>& TChunkIHDR::ColorTable() const
 {
     static const std::vector<TRGBQuad> none;
