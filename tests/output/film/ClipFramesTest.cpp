@@ -4,7 +4,7 @@
 #include "formats/registration/Registration.h"
 #include "main/catalogue/StretchGraphic.h"
 #include "platform/graphics/Canvas.h"
-#include "tests/output/ClipOracle.h"
+#include "tests/support/ClipOracle.h"
 #include "tests/support/Files.h"
 
 #include <QImage>

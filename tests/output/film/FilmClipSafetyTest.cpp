@@ -3,7 +3,7 @@
 // the window while a clip is being written.
 #include "FilmClipFixture.h"
 
-#include "tests/output/ClipOracle.h"
+#include "tests/support/ClipOracle.h"
 #include "tests/support/Files.h"
 
 #include <QCheckBox>

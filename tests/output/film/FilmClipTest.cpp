@@ -8,7 +8,7 @@
 #include "output/film/MediaPlayer.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Picture.h"
-#include "tests/output/ClipOracle.h"
+#include "tests/support/ClipOracle.h"
 #include "tests/support/WavFiles.h"
 
 #include <QCheckBox>
