@@ -1,5 +1,6 @@
 #include "editing/BatchRoad.h"
 
+#include "editing/SingleImageRoad.h"
 #include "formats/exif/CameraData.h"
 #include "main/Unit1.h"
 #include "main/ViewForm.h"
@@ -157,13 +158,7 @@ private:
         form_.TreeChangeLocked = false;
         form_.Cat.SortCatalogue(form_.Cat.SortType);
         for (auto name = reselect_.crbegin(); name != reselect_.crend(); ++name) {
-            for (int row = 0; row < form_.RowCount(); ++row) {
-                if (form_.RowText(row) == *name) {
-                    form_.SetItemIndex(row);
-                    form_.SetRowSelected(row, true);
-                    break;
-                }
-            }
+            FocusEntryNamed(form_, *name);
         }
         form_.ThumbListViewClick();
         form_.ProgressBar->setValue(0);

@@ -1,5 +1,6 @@
 #include "output/capture/CaptureCommands.h"
 
+#include "editing/SingleImageRoad.h"
 #include "main/Unit1.h"
 #include "output/capture/SimpleGrabber.h"
 #include "output/capture/SnapshotSaving.h"
@@ -73,13 +74,7 @@ void CaptureCommands::ToolButton135Click()
         form_.SetRowSelected(row, false);
     form_.Cat.AddCatalogueEntry(path);
     form_.Cat.SortCatalogue(form_.Cat.SortType);
-    for (int row = 0; row < form_.RowCount(); ++row) {
-        if (form_.RowText(row) == name) {
-            form_.SetItemIndex(row);
-            form_.SetRowSelected(row, true);
-            break;
-        }
-    }
+    FocusEntryNamed(form_, name);
     form_.ThumbListViewClick();
 }
 

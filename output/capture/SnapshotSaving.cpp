@@ -2,6 +2,7 @@
 
 #include "editing/BatchRoad.h"
 #include "editing/ResultSaving.h"
+#include "editing/SingleImageRoad.h"
 #include "main/Controls.h"
 #include "main/Unit1.h"
 #include "main/dialogs/DialogShared.h"
@@ -189,13 +190,7 @@ void SaveSnapshots(TForm1& form, int result, const QString& base, int extensionI
         form.Panel19->hide();
         form.Cat.SortCatalogue(form.Cat.SortType);
         if (folder == form.Cat.CurrentFolder && !last.isEmpty()) {
-            for (int row = 0; row < form.RowCount(); ++row) {
-                if (form.RowText(row) == last) {
-                    form.SetItemIndex(row);
-                    form.SetRowSelected(row, true);
-                    break;
-                }
-            }
+            FocusEntryNamed(form, last);
         }
     });
     form.ProgressBar->setValue(0);

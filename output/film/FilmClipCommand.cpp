@@ -1,6 +1,7 @@
 #include "output/film/FilmClipCommand.h"
 
 #include "editing/BatchRoad.h"
+#include "editing/SingleImageRoad.h"
 #include "main/Unit1.h"
 #include "output/film/FilmClipUnit.h"
 #include "platform/classes/FileSearch.h"
@@ -72,13 +73,7 @@ void FilmClipCommands::EnterShownClip(const QString& name)
     if (!catalogue.AddCatalogueEntry(catalogue.CurrentFolder + name))
         return;
     catalogue.SortCatalogue(catalogue.SortType);
-    for (int row = 0; row < form_.RowCount(); ++row) {
-        if (form_.RowText(row) == name) {
-            form_.SetItemIndex(row);
-            form_.SetRowSelected(row, true);
-            break;
-        }
-    }
+    FocusEntryNamed(form_, name);
     form_.ThumbListViewClick();
 }
 
