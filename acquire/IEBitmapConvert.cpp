@@ -87,6 +87,14 @@ IE_ROW_LOOP void Above(uint8_t* grey, int width, int threshold)
         grey[x] = grey[x] > threshold ? 1 : 0;
 }
 
+// 1 where a grey, shifted down by two bits, lies above its column's limit, else 0.
+IE_ROW_LOOP void AboveLimits(const uint8_t* __restrict grey, const uint8_t* __restrict limits, uint8_t* __restrict ones,
+                             int width)
+{
+    for (int x = 0; x < width; ++x)
+        ones[x] = limits[x] < (grey[x] >> 2) ? 1 : 0;
+}
+
 // Blue, green, red and an opaque fourth byte.
 IE_ROW_LOOP void BgrToBgra(const uint8_t* __restrict bgr, uint8_t* __restrict out, int width)
 {
@@ -414,17 +422,23 @@ void TIEBitmap::ConvertToMono(TIEBitmap& source, bool platformDither)
         }
         return;
     }
+    // The ordered dither's limit of every column, for each of the eight row phases.
+    const size_t width = static_cast<size_t>(width_);
+    std::vector<uint8_t> limits(width * 8), ones(width);
+    for (int phase = 0; phase < 8; ++phase)
+        for (int x = 0; x < width_; ++x)
+            limits[size_t(phase) * width + size_t(x)] = Bayer[(x & 7) * 8 + phase];
     for (int y = 0; y < height_; ++y) {
-        const uint8_t* grey = rows.GreyRow(y);
-        const uint8_t* bgr = platformDither ? rows.Bgr(y, false) : nullptr;
+        AboveLimits(rows.GreyRow(y), limits.data() + size_t(y & 7) * width, ones.data(), width_);
+        if (platformDither) {
+            const uint8_t* bgr = rows.Bgr(y, false);
+            for (int x = 0; x < width_; ++x)
+                if (bgr[3 * x] >= 251 && bgr[3 * x + 1] >= 251 && bgr[3 * x + 2] >= 251)
+                    ones[size_t(x)] = 1;
+        }
         uint8_t* out = ScanlinePtr(y);
         std::memset(out, 0, size_t(rowLength_));
-        for (int x = 0; x < width_; ++x) {
-            const bool white = Bayer[(x & 7) * 8 + (y & 7)] < (grey[x] >> 2)
-                || (bgr && bgr[3 * x] >= 251 && bgr[3 * x + 1] >= 251 && bgr[3 * x + 2] >= 251);
-            if (white)
-                out[x >> 3] |= uint8_t(0x80 >> (x & 7));
-        }
+        PackBits(ones.data(), out, width_);
     }
 }
 
