@@ -45,7 +45,7 @@ void TInternetSearchForm::AddPicture(const QImage& picture)
     full->SetPixelFormat(pf24bit);
     const QSize size = PreviewSize(full->Width(), full->Height());
     auto preview = std::make_unique<TBitmap>(size.width(), size.height(), pf24bit);
-    preview->Canvas().StretchDraw(TRect(0, 0, size.width(), size.height()), *full);
+    preview->Canvas().StretchDraw(Rect(0, 0, size.width(), size.height()), *full);
     const QString sizeText = QStringLiteral("Size: W=%1; H=%2").arg(full->Width()).arg(full->Height());
     CollectedImages->push_back({QStringLiteral("Image ") + QString::number(CollectedImages->size()), std::move(full)});
     previews_.push_back(std::move(preview));

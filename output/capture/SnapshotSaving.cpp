@@ -115,13 +115,13 @@ TBitmap ScreenListSheet(const SnapshotFrames& frames, const std::function<void(i
     TBitmap sheet(std::max(width, 1), std::max(height, 1), pf24bit);
     TCanvas& canvas = sheet.Canvas();
     canvas.Brush.Color = clBlack;
-    canvas.FillRect(TRect(0, 0, sheet.Width(), sheet.Height()));
+    canvas.FillRect(Rect(0, 0, sheet.Width(), sheet.Height()));
     canvas.Font.Color = clWhite;
     for (int s = 0; s < n; ++s) {
         const TBitmap& frame = *frames[size_t(s)].Picture;
         const QSize size = ThumbnailSize(frame.Width(), frame.Height());
         TBitmap thumbnail(size.width(), size.height(), pf24bit);
-        thumbnail.Canvas().StretchDraw(TRect(0, 0, size.width(), size.height()), const_cast<TBitmap&>(frame));
+        thumbnail.Canvas().StretchDraw(Rect(0, 0, size.width(), size.height()), const_cast<TBitmap&>(frame));
         TCanvas& frameCanvas = thumbnail.Canvas();
         frameCanvas.Brush.Style = bsClear;
         frameCanvas.Pen.Color = clBlack;

@@ -118,7 +118,7 @@ void TVideoCapAsImagesForm::PaintImage1Black()
     Image1->Picture.Bitmap() = TBitmap(320, 240, pf24bit);
     TCanvas& canvas = Image1->Picture.Bitmap().Canvas();
     canvas.Brush.Color = clBlack;
-    canvas.FillRect(TRect(0, 0, 320, 240));
+    canvas.FillRect(Rect(0, 0, 320, 240));
     Image1->update();
 }
 
@@ -184,7 +184,7 @@ void TVideoCapAsImagesForm::btSnapClick()
     }
     const QSize size = FitInto320x240(picture.Width(), picture.Height(), true);
     TBitmap preview(size.width(), size.height(), pf24bit);
-    preview.Canvas().StretchDraw(TRect(0, 0, size.width(), size.height()), picture);
+    preview.Canvas().StretchDraw(Rect(0, 0, size.width(), size.height()), picture);
     Image1->Picture.Bitmap().Canvas().Draw((320 - size.width()) / 2, (240 - size.height()) / 2, preview);
     Image1->update();
     const QString caption = QStringLiteral("Image_%1_").arg(main_.SnapshotCount + 1) + TimeToStr(QTime::currentTime());
