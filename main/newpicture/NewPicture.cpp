@@ -7,9 +7,12 @@
 #include "platform/classes/FileSearch.h"
 #include "platform/graphics/Bitmap.h"
 
+#include <stdexcept>
+
 NewPictureRoad::NewPictureRoad(TForm1& form) : form_(form)
 {
-    form_.Cat.CurrentFolder = IncludeTrailingBackslash(form_.Cat.CurrentFolder);
+    if (!form_.Cat.CurrentFolder.isEmpty())
+        form_.Cat.CurrentFolder = IncludeTrailingBackslash(form_.Cat.CurrentFolder);
     form_.Image2->ClearPicture();
 }
 
@@ -31,6 +34,8 @@ bool NewPictureRoad::ChooseFolder()
 
 void NewPictureRoad::Write(const TBitmap& picture, const QString& name)
 {
+    if (!end_)
+        throw std::logic_error("a new picture is written only after its folder was chosen");
     if (WriteResultPicture(form_, picture, folder_, name))
         end_->Select(name);
 }
