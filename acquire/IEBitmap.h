@@ -150,6 +150,8 @@ public:
     void SetRowAlignment(int bits);
     void SetWidth(int width);
     void SetHeight(int height);
+    // Both sides at once, with one copy of the kept top-left content.
+    void SetSize(int width, int height);
     // Alignments: 0 left or top, 1 centre, 2 right or bottom.
     void ResizeCanvas(int width, int height, double background, double alphaFill, int horizontal, int vertical);
     void CopyRectTo(TIEBitmap& target, int sx, int sy, int width, int height, int tx, int ty);

@@ -198,22 +198,20 @@ void TIEBitmap::SetRowAlignment(int bits)
     alpha_ = std::move(old.alpha_);
 }
 
-void TIEBitmap::SetWidth(int width)
-{
-    if (width == Width() || width < 0)
-        return;
-    if (alpha_)
-        alpha_->SetWidth(width);
-    Resize(width, height_);
-}
+void TIEBitmap::SetWidth(int width) { SetSize(width, Height()); }
 
-void TIEBitmap::SetHeight(int height)
+void TIEBitmap::SetHeight(int height) { SetSize(Width(), height); }
+
+void TIEBitmap::SetSize(int width, int height)
 {
-    if (height == Height() || height < 0)
+    // A negative side keeps its length.
+    width = width < 0 ? Width() : width;
+    height = height < 0 ? Height() : height;
+    if (width == Width() && height == Height())
         return;
     if (alpha_)
-        alpha_->SetHeight(height);
-    Resize(width_, height);
+        alpha_->SetSize(width, height);
+    Resize(width, height);
 }
 
 // The image at a new size, its top-left content kept.
@@ -286,7 +284,6 @@ void TIEBitmap::ResizeCanvas(int width, int height, double background, double al
         }
     };
     shift(false);
-    SetWidth(width);
-    SetHeight(height);
+    SetSize(width, height);
     shift(true);
 }
