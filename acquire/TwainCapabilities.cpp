@@ -66,21 +66,6 @@ std::vector<uint8_t> OneValue(TW_UINT16 type, TW_UINT32 item)
     return bytes;
 }
 
-TW_UINT32 Fix32Bits(double value)
-{
-    const TW_FIX32 fix = ToFix32(value);
-    TW_UINT32 bits;
-    std::memcpy(&bits, &fix, 4);
-    return bits;
-}
-
-double Fix32Value(TW_UINT32 bits)
-{
-    TW_FIX32 fix;
-    std::memcpy(&fix, &bits, 4);
-    return FromFix32(fix);
-}
-
 std::vector<uint8_t> Enumeration(TW_UINT16 type, size_t itemSize, const std::vector<TW_UINT32>& items, int currentIndex)
 {
     std::vector<uint8_t> bytes(items.size() * itemSize + 16, 0);

@@ -114,9 +114,7 @@ private:
             }
             values_[ICAP_PIXELTYPE] = TW_UINT32(std::clamp(choices.mode, 0, 2));
             values_[ICAP_BITDEPTH] = TW_UINT32(choices.depth);
-            const TW_FIX32 fix = ToFix32(choices.resolution);
-            std::memcpy(&values_[ICAP_XRESOLUTION], &fix, 4);
-            std::memcpy(&values_[ICAP_YRESOLUTION], &fix, 4);
+            values_[ICAP_XRESOLUTION] = values_[ICAP_YRESOLUTION] = Fix32Bits(choices.resolution);
         }
         Post(settingsOnly ? MSG_CLOSEDSOK : MSG_XFERREADY);
         return TWRC_SUCCESS;
@@ -131,9 +129,7 @@ private:
         c.depths = Words(SANE_NAME_BIT_DEPTH, {1, 8, 16});
         c.depth = values_.count(ICAP_BITDEPTH) ? int(values_[ICAP_BITDEPTH]) : 8;
         c.resolutions = Words(SANE_NAME_SCAN_RESOLUTION, {50, 75, 100, 150, 200, 300, 600, 1200, 2400});
-        TW_FIX32 fix;
-        std::memcpy(&fix, &values_[ICAP_XRESOLUTION], 4);
-        c.resolution = int(FromFix32(fix) + 0.5);
+        c.resolution = int(Fix32Value(values_[ICAP_XRESOLUTION]) + 0.5);
         return c;
     }
 
@@ -257,11 +253,8 @@ private:
         }
         if (values_.count(ICAP_BITDEPTH) && type != TWPT_BW)
             SetOption(SANE_NAME_BIT_DEPTH, nullptr, SANE_Word(values_[ICAP_BITDEPTH]));
-        if (values_.count(ICAP_XRESOLUTION)) {
-            TW_FIX32 fix;
-            std::memcpy(&fix, &values_[ICAP_XRESOLUTION], 4);
-            SetOption(SANE_NAME_SCAN_RESOLUTION, nullptr, SANE_Word(FromFix32(fix) + 0.5));
-        }
+        if (values_.count(ICAP_XRESOLUTION))
+            SetOption(SANE_NAME_SCAN_RESOLUTION, nullptr, SANE_Word(Fix32Value(values_[ICAP_XRESOLUTION]) + 0.5));
     }
 
     // Reads every frame of one picture; false on any SANE failure.

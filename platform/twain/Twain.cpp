@@ -1,6 +1,7 @@
 #include "platform/twain/Twain.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace twain {
 
@@ -34,5 +35,20 @@ TW_FIX32 ToFix32(double value)
 }
 
 double FromFix32(TW_FIX32 value) { return value.Whole + value.Frac / 65536.0; }
+
+TW_UINT32 Fix32Bits(double value)
+{
+    const TW_FIX32 fix = ToFix32(value);
+    TW_UINT32 bits;
+    std::memcpy(&bits, &fix, 4);
+    return bits;
+}
+
+double Fix32Value(TW_UINT32 bits)
+{
+    TW_FIX32 fix;
+    std::memcpy(&fix, &bits, 4);
+    return FromFix32(fix);
+}
 
 }  // namespace twain

@@ -318,6 +318,9 @@ int ItemSize(TW_UINT16 itemType);
 // 32-bit range gives 0.
 TW_FIX32 ToFix32(double value);
 double FromFix32(TW_FIX32 value);
+// The same as the 32 bits of a container's item (a ONEVALUE's Item), and back.
+TW_UINT32 Fix32Bits(double value);
+double Fix32Value(TW_UINT32 bits);
 
 // The single entry point of the source manager.
 using DSMENTRYPROC

@@ -175,9 +175,7 @@ TEST_F(TwainManager, ScriptedSourceLogsWhatItIsSentAndStaysInsideTheBuffer)
     script.strips = {{4, 1, 0, 0, 12, std::vector<unsigned char>(12, 0xAB)}};
     test::ScriptedSource source(script, log_);
 
-    TW_ONEVALUE one{TWTY_FIX32, 0};
-    const TW_FIX32 fix = ToFix32(-1.5);
-    std::memcpy(&one.Item, &fix, 4);
+    const TW_ONEVALUE one{TWTY_FIX32, Fix32Bits(-1.5)};
     OwnedHandle block(MemAlloc(sizeof one));
     std::memcpy(HandleLock(block.Get()).Data(), &one, sizeof one);
     TW_CAPABILITY cap{ICAP_XRESOLUTION, TWON_ONEVALUE, block.Get()};
