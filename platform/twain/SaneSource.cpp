@@ -16,13 +16,24 @@ namespace twain {
 namespace {
 
 // SANE is initialised once and stays so for the program's life: its backends
-// keep their loaded state, and devices are listed afresh on each request.
+// keep their loaded state. The devices are listed once too, on the first
+// request that succeeds: the application lists its sources once, and every
+// session after that (which opens the source manager anew) finds its source
+// among the same devices without probing the buses again.
 class SaneLibrary {
 public:
     static bool Ok()
     {
         static const bool ok = sane_init(nullptr, nullptr) == SANE_STATUS_GOOD;
         return ok;
+    }
+    // The local devices, null-terminated; nullptr while SANE cannot list them.
+    static const SANE_Device** Devices()
+    {
+        static const SANE_Device** devices = nullptr;
+        if (!devices && Ok() && sane_get_devices(&devices, SANE_TRUE) != SANE_STATUS_GOOD)
+            devices = nullptr;
+        return devices;
     }
 };
 
@@ -427,10 +438,8 @@ private:
 SourceList SaneSources()
 {
     SourceList sources;
-    const SANE_Device** devices = nullptr;
-    if (!SaneLibrary::Ok() || sane_get_devices(&devices, SANE_TRUE) != SANE_STATUS_GOOD || !devices)
-        return sources;
-    for (int i = 0; devices[i]; ++i)
+    const SANE_Device** devices = SaneLibrary::Devices();
+    for (int i = 0; devices && devices[i]; ++i)
         sources.push_back(std::make_unique<SaneSource>(*devices[i]));
     return sources;
 }
