@@ -97,11 +97,9 @@ void TScanForm::FormShow()
 void TScanForm::FormActivate()
 {
     TIETWainParams& params = ImageView1->ViewIO().TWainParams();
-    const int kept = ComboBox2->currentIndex();
-    ComboBox2->clear();
+    // The sources are listed once, so a filled list stays with the user's choice.
     const int count = params.SourceCount();
     if (count <= 0) {
-        shownNames_.clear();
         BitBtn3->setEnabled(false);
         BitBtn2->setEnabled(false);
         if (!missingReported_) {
@@ -110,12 +108,11 @@ void TScanForm::FormActivate()
         }
         return;
     }
-    QStringList names;
-    for (int i = 0; i < count; ++i)
-        names << params.SourceName(i);
-    ComboBox2->addItems(names);
-    ComboBox2->setCurrentIndex(names == shownNames_ && kept >= 0 ? kept : 0);
-    shownNames_ = names;
+    if (ComboBox2->count() == 0) {
+        for (int i = 0; i < count; ++i)
+            ComboBox2->addItem(params.SourceName(i));
+        ComboBox2->setCurrentIndex(0);
+    }
     params.SetSelectedSource(ComboBox2->currentIndex());
     BitBtn3->setEnabled(true);
     BitBtn2->setEnabled(true);

@@ -5,8 +5,6 @@
 
 #include "platform/forms/Forms.h"
 
-#include <QStringList>
-
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -47,9 +45,6 @@ public:
 private:
     // The missing source was reported in this opening of the dialog.
     bool missingReported_ = false;
-    // The names the list showed last, so that a new activation keeps the
-    // user's choice while they stay the same.
-    QStringList shownNames_;
 };
 
 extern TScanForm* ScanForm;
