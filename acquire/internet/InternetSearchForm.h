@@ -91,7 +91,8 @@ public:
     QAction* CloseTab1;      // "Close Page"
     QAction* DuplicateTab1;  // "Duplicate Page"
 
-    // The engine pictures (ten, 66 x 18) and the start page's picture (one, 244 x 300).
+    // The engine pictures (ten, 66 x 18) and the start page's picture (one,
+    // 244 x 300), drawn at the first show.
     std::vector<QImage> ImageList1;
     std::vector<QImage> ImageList2;
 
