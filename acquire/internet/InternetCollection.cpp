@@ -29,11 +29,8 @@ void TInternetSearchForm::joinClipboardChain()
 
 void TInternetSearchForm::leaveClipboardChain() { QObject::disconnect(clipboardChain_); }
 
-void TInternetSearchForm::ClipboardChanged()
-{
-    if (Win::ClipboardHasPicture())
-        AddPicture(Win::ClipboardPicture());
-}
+// A clipboard without a picture gives a null one, which AddPicture passes over.
+void TInternetSearchForm::ClipboardChanged() { AddPicture(Win::ClipboardPicture()); }
 
 void TInternetSearchForm::AddPicture(const QImage& picture)
 {
@@ -47,7 +44,7 @@ void TInternetSearchForm::AddPicture(const QImage& picture)
     auto preview = std::make_unique<TBitmap>(size.width(), size.height(), pf24bit);
     preview->Canvas().StretchDraw(Rect(0, 0, size.width(), size.height()), *full);
     const QString sizeText = QStringLiteral("Size: W=%1; H=%2").arg(full->Width()).arg(full->Height());
-    CollectedImages->push_back({QStringLiteral("Image ") + QString::number(CollectedImages->size()), std::move(full)});
+    CollectedImages->push_back({std::move(full)});
     previews_.push_back(std::move(preview));
     ListBox1->addItem(QStringLiteral("Image ") + QString::number(ListBox1->count()));
     ListBox1->setCurrentRow(ListBox1->count() - 1);

@@ -357,14 +357,13 @@ void TInternetSearchForm::FormClose()
 
 void TInternetSearchForm::GoToButtonClick()
 {
-    if (RadioGroup1->ItemIndex() == 0)
-        currentAddress_ = SearchAddress(ComboBox1->currentIndex(), ComboBox2->currentText());
-    else
-        currentAddress_ = Edit1->text();
+    const QString address = RadioGroup1->ItemIndex() == 0
+        ? SearchAddress(ComboBox1->currentIndex(), ComboBox2->currentText())
+        : Edit1->text();
     TWebbrowser* browser = ActiveBrowser();
-    if (currentAddress_.isEmpty() || !browser)
+    if (address.isEmpty() || !browser)
         return;
-    browser->NavigateAndWait(currentAddress_);
+    browser->NavigateAndWait(address);
     if (ActiveBrowser() == browser)
         browser->FocusDocument();
 }

@@ -36,9 +36,9 @@ class QVBoxLayout;
 class QHBoxLayout;
 class QPainter;
 
-// One collected picture: "Image " + n and the full-size 24-bit picture.
+// One collected picture: the full-size 24-bit picture (the list shows it as
+// "Image " + its index).
 struct CollectedImage {
-    QString name;
     std::unique_ptr<TBitmap> picture;
 };
 using CollectedImageList = std::vector<CollectedImage>;
@@ -160,8 +160,6 @@ private:
     void clearPreviews();
     void ListBox1DrawItem(QPainter& painter, int index, const QRect& rect, bool selected);
 
-    // The address last built or typed.
-    QString currentAddress_;
     QPointer<TWebbrowser> rememberedBrowser_;
     QPointer<QWidget> previousPage_;
     bool startPageShown_ = false;
