@@ -163,6 +163,7 @@ private:
     QPointer<TWebbrowser> rememberedBrowser_;
     QPointer<QWidget> previousPage_;
     bool startPageShown_ = false;
-    std::vector<std::unique_ptr<TBitmap>> previews_;
+    // The list's previews, as drawn at each paint.
+    std::vector<QImage> previews_;
     QMetaObject::Connection clipboardChain_;
 };
