@@ -29,11 +29,8 @@ void TInternetSearchForm::joinClipboardChain()
 
 void TInternetSearchForm::leaveClipboardChain() { QObject::disconnect(clipboardChain_); }
 
-void TInternetSearchForm::ClipboardChanged()
-{
-    if (Win::ClipboardHasPicture())
-        AddPicture(Win::ClipboardPicture());
-}
+// A clipboard without a picture gives a null one, which AddPicture passes over.
+void TInternetSearchForm::ClipboardChanged() { AddPicture(Win::ClipboardPicture()); }
 
 void TInternetSearchForm::AddPicture(const QImage& picture)
 {
@@ -44,11 +41,11 @@ void TInternetSearchForm::AddPicture(const QImage& picture)
     full->FromQImage(picture);
     full->SetPixelFormat(pf24bit);
     const QSize size = PreviewSize(full->Width(), full->Height());
-    auto preview = std::make_unique<TBitmap>(size.width(), size.height(), pf24bit);
-    preview->Canvas().StretchDraw(Rect(0, 0, size.width(), size.height()), *full);
+    TBitmap preview(size.width(), size.height(), pf24bit);
+    preview.Canvas().StretchDraw(Rect(0, 0, size.width(), size.height()), *full);
     const QString sizeText = QStringLiteral("Size: W=%1; H=%2").arg(full->Width()).arg(full->Height());
-    CollectedImages->push_back({QStringLiteral("Image ") + QString::number(CollectedImages->size()), std::move(full)});
-    previews_.push_back(std::move(preview));
+    CollectedImages->push_back({std::move(full)});
+    previews_.push_back(preview.ToQImage());
     ListBox1->addItem(QStringLiteral("Image ") + QString::number(ListBox1->count()));
     ListBox1->setCurrentRow(ListBox1->count() - 1);
     Label4->setText(sizeText);
@@ -60,7 +57,7 @@ void TInternetSearchForm::ListBox1DrawItem(QPainter& painter, int index, const Q
         painter.fillRect(rect, palette().highlight());
     if (index < 0 || index >= int(previews_.size()))
         return;
-    const QImage preview = previews_[index]->ToQImage();
+    const QImage& preview = previews_[size_t(index)];
     painter.drawImage(rect.left() + (rect.width() - preview.width()) / 2,
                       rect.top() + (rect.height() - preview.height()) / 2, preview);
 }

@@ -56,10 +56,6 @@ TInternetSearchForm::TInternetSearchForm(QWidget* parent) : TForm(parent)
     setMinimumSize(720, 600);
     resize(723, 677);
 
-    for (const SearchEngine& engine : SearchEngines())
-        ImageList1.push_back(EnginePicture(engine.name));
-    ImageList2.push_back(StartPicture());
-
     auto* layout = new QVBoxLayout(this);
     buildTopBar(layout);
     auto* middle = new QHBoxLayout;
@@ -68,9 +64,6 @@ TInternetSearchForm::TInternetSearchForm(QWidget* parent) : TForm(parent)
     layout->addLayout(middle, 1);
     buildBottom(layout);
     RadioGroup1Click();
-
-    // The key filter is in force for the whole run.
-    qApp->installEventFilter(this);
 }
 
 TInternetSearchForm::~TInternetSearchForm() { qApp->removeEventFilter(this); }
@@ -293,6 +286,15 @@ void TInternetSearchForm::buildBottom(QVBoxLayout* layout)
 void TInternetSearchForm::FormShow()
 {
     move(screen()->availableGeometry().center() - rect().center());
+    // Drawn at the first show: the window is made at program start.
+    if (ImageList1.empty()) {
+        for (const SearchEngine& engine : SearchEngines())
+            ImageList1.push_back(EnginePicture(engine.name));
+        ImageList2.push_back(StartPicture());
+    }
+    // The key filter acts only while the window is the active one, so it
+    // watches the program's events only while the window is open.
+    qApp->installEventFilter(this);
     rememberedBrowser_ = WebBrowser1;
     WebBrowser1->CanGoBack = false;
     WebBrowser1->CanGoForward = false;
@@ -347,18 +349,21 @@ void TInternetSearchForm::FormCloseQuery(bool& canClose)
     clearPreviews();
 }
 
-void TInternetSearchForm::FormClose() { leaveClipboardChain(); }
+void TInternetSearchForm::FormClose()
+{
+    qApp->removeEventFilter(this);
+    leaveClipboardChain();
+}
 
 void TInternetSearchForm::GoToButtonClick()
 {
-    if (RadioGroup1->ItemIndex() == 0)
-        currentAddress_ = SearchAddress(ComboBox1->currentIndex(), ComboBox2->currentText());
-    else
-        currentAddress_ = Edit1->text();
+    const QString address = RadioGroup1->ItemIndex() == 0
+        ? SearchAddress(ComboBox1->currentIndex(), ComboBox2->currentText())
+        : Edit1->text();
     TWebbrowser* browser = ActiveBrowser();
-    if (currentAddress_.isEmpty() || !browser)
+    if (address.isEmpty() || !browser)
         return;
-    browser->NavigateAndWait(currentAddress_);
+    browser->NavigateAndWait(address);
     if (ActiveBrowser() == browser)
         browser->FocusDocument();
 }

@@ -36,9 +36,9 @@ class QVBoxLayout;
 class QHBoxLayout;
 class QPainter;
 
-// One collected picture: "Image " + n and the full-size 24-bit picture.
+// One collected picture: the full-size 24-bit picture (the list shows it as
+// "Image " + its index).
 struct CollectedImage {
-    QString name;
     std::unique_ptr<TBitmap> picture;
 };
 using CollectedImageList = std::vector<CollectedImage>;
@@ -91,7 +91,8 @@ public:
     QAction* CloseTab1;      // "Close Page"
     QAction* DuplicateTab1;  // "Duplicate Page"
 
-    // The engine pictures (ten, 66 x 18) and the start page's picture (one, 244 x 300).
+    // The engine pictures (ten, 66 x 18) and the start page's picture (one,
+    // 244 x 300), drawn at the first show.
     std::vector<QImage> ImageList1;
     std::vector<QImage> ImageList2;
 
@@ -159,11 +160,10 @@ private:
     void clearPreviews();
     void ListBox1DrawItem(QPainter& painter, int index, const QRect& rect, bool selected);
 
-    // The address last built or typed.
-    QString currentAddress_;
     QPointer<TWebbrowser> rememberedBrowser_;
     QPointer<QWidget> previousPage_;
     bool startPageShown_ = false;
-    std::vector<std::unique_ptr<TBitmap>> previews_;
+    // The list's previews, as drawn at each paint.
+    std::vector<QImage> previews_;
     QMetaObject::Connection clipboardChain_;
 };

@@ -120,10 +120,9 @@ void TBrowserControl::loadStarted()
         OnBeforeNavigate(page_->requestedUrl().toString());
 }
 
-void TBrowserControl::loadFinished(bool ok)
+void TBrowserControl::loadFinished(bool)
 {
     loading_ = false;
-    lastLoadOk_ = ok;
     reportHistory();
     // The handlers may close this control's tab; nothing of it is touched after them.
     QPointer<TBrowserControl> self(this);
@@ -158,24 +157,20 @@ void TBrowserControl::Navigate(const QString& address)
     page_->load(QUrl::fromUserInput(address));
 }
 
-bool TBrowserControl::NavigateAndWait(const QString& address)
+void TBrowserControl::NavigateAndWait(const QString& address)
 {
     Navigate(address);
-    return WaitForLoad();
+    WaitForLoad();
 }
 
-bool TBrowserControl::WaitForLoad()
+void TBrowserControl::WaitForLoad()
 {
-    if (!view_)
-        return false;
-    QPointer<TBrowserControl> self(this);
-    if (loading_) {
-        QEventLoop loop;
-        connect(this, &TBrowserControl::LoadEnded, &loop, &QEventLoop::quit);
-        connect(this, &TBrowserControl::WaitEnded, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return self && !loading_ && lastLoadOk_;
+    if (!view_ || !loading_)
+        return;
+    QEventLoop loop;
+    connect(this, &TBrowserControl::LoadEnded, &loop, &QEventLoop::quit);
+    connect(this, &TBrowserControl::WaitEnded, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 void TBrowserControl::GoBack()
@@ -201,13 +196,10 @@ void TBrowserControl::Stop()
     if (view_)
         view_->stop();
     loading_ = false;
-    lastLoadOk_ = false;
     emit WaitEnded();
 }
 
 QString TBrowserControl::LocationURL() const { return view_ ? view_->url().toString() : QString(); }
-
-QString TBrowserControl::Title() const { return view_ ? view_->title() : QString(); }
 
 bool TBrowserControl::HasDocument() const { return view_ && !view_->url().isEmpty(); }
 

@@ -37,10 +37,10 @@ public:
     ~TBrowserControl() override;
 
     void Navigate(const QString& address);
-    // Navigates and waits as above; true when the page loaded.
-    bool NavigateAndWait(const QString& address);
-    // Waits while a load runs; true when the last load succeeded.
-    bool WaitForLoad();
+    // Navigates and waits as above.
+    void NavigateAndWait(const QString& address);
+    // Waits while a load runs.
+    void WaitForLoad();
     void GoBack();
     void GoForward();
     // Reloads the page; bypassing the cache gives a complete reload.
@@ -48,9 +48,8 @@ public:
     // Stops the load and ends every wait.
     void Stop();
 
-    // The page's address and title; empty before anything was loaded.
+    // The page's address; empty before anything was loaded.
     QString LocationURL() const;
-    QString Title() const;
     TReadyState ReadyState() const;
     // True when a document has been loaded (an address other than nothing).
     bool HasDocument() const;
@@ -106,7 +105,6 @@ private:
     QWebEngineView* view_ = nullptr;
     SilentPage* page_ = nullptr;
     bool loading_ = false;
-    bool lastLoadOk_ = false;
     bool canGoBack_ = false;
     bool canGoForward_ = false;
 };
