@@ -2,6 +2,7 @@
 
 #include "platform/core/Paths.h"
 #include "platform/forms/Dialogs.h"
+#include "platform/forms/FileFilter.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -45,11 +46,7 @@ void TSaveDialog::SetShownFileName(const QString& name)
 
 void TSaveDialog::FormShow()
 {
-    QStringList filters;
-    const QStringList parts = Filter.split('|');
-    for (int i = 0; i + 1 < parts.size(); i += 2)
-        filters << parts[i];
-    chooser_->setNameFilters(filters);
+    chooser_->setNameFilters(NameFilters(Filter));
     chooser_->setDefaultSuffix(DefaultExt);
     if (!InitialDir.isEmpty())
         chooser_->setDirectory(ToNativePath(InitialDir));
