@@ -1,6 +1,7 @@
 #include "main/Controls.h"
 
 #include "platform/core/SysUtils.h"
+#include "platform/forms/Embedded.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Shrink.h"
 
@@ -255,34 +256,6 @@ void TImage::mouseDoubleClickEvent(QMouseEvent*)
 
 namespace {
 
-// A picker embedded in a form: Enter and Escape inside it press the form's OK
-// and Cancel instead of closing the picker alone.
-template <class Picker>
-class EmbeddedPicker : public Picker {
-public:
-    explicit EmbeddedPicker(TForm& form) : Picker(&form), form_(form) { this->setWindowFlags(Qt::Widget); }
-
-    void done(int result) override { form_.ModalResult = result == QDialog::Accepted ? mrOk : mrCancel; }
-
-private:
-    TForm& form_;
-};
-
-// OK and Cancel under a picker embedded in a form.
-void AddOkCancel(TForm& form, QVBoxLayout* layout)
-{
-    auto* ok = new TButton(QStringLiteral("OK"), &form);
-    ok->ModalResult = mrOk;
-    ok->setDefault(true);
-    auto* cancel = new TButton(QStringLiteral("Cancel"), &form);
-    cancel->ModalResult = mrCancel;
-    auto* row = new QHBoxLayout;
-    row->addStretch();
-    row->addWidget(ok);
-    row->addWidget(cancel);
-    layout->addLayout(row);
-}
-
 // The colours of the font dialog's "Color" list.
 struct NamedColour {
     const char* name;
@@ -309,7 +282,7 @@ TColorDialog::TColorDialog(QWidget* parent) : TForm(parent)
 {
     setWindowTitle(QStringLiteral("Color"));
     auto* layout = new QVBoxLayout(this);
-    picker_ = new EmbeddedPicker<QColorDialog>(*this);
+    picker_ = new EmbeddedDialog<QColorDialog>(*this);
     picker_->setOptions(QColorDialog::NoButtons | QColorDialog::DontUseNativeDialog);
     layout->addWidget(picker_);
     AddOkCancel(*this, layout);
@@ -332,7 +305,7 @@ TFontDialog::TFontDialog(QWidget* parent) : TForm(parent)
     setWindowTitle(QStringLiteral("Font"));
     Font.Style = fsBold;
     auto* layout = new QVBoxLayout(this);
-    picker_ = new EmbeddedPicker<QFontDialog>(*this);
+    picker_ = new EmbeddedDialog<QFontDialog>(*this);
     picker_->setOptions(QFontDialog::NoButtons | QFontDialog::DontUseNativeDialog);
     layout->addWidget(picker_);
     auto* colourRow = new QHBoxLayout;

@@ -3,21 +3,18 @@
 #include "main/ThumbList.h"
 #include "main/Unit1.h"
 #include "output/pack/PackFile.h"
+#include "platform/classes/FileSearch.h"
 #include "platform/core/Paths.h"
 #include "platform/core/TempFiles.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/SaveDialog.h"
 #include "platform/win/Shell.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QProgressBar>
 #include <unistd.h>
 
 namespace {
-
-bool FileExists(const QString& drivePath) { return QFileInfo(ToNativePath(drivePath)).isFile(); }
 
 // Whether a new file can be made in the native folder (tried, not asked:
 // root passes every permission check).
@@ -40,7 +37,7 @@ QString PackFolder()
     if (TakesNewFile(ToNativePath(program)))
         return program;
     const QString data = Win::AppDataFolder();
-    QDir().mkpath(ToNativePath(data));
+    ForceDirectories(data);
     return data + '\\';
 }
 
@@ -64,8 +61,7 @@ void CreateExeCommand::ToolButton67Click()
     SaveDialog2->FileName = QStringLiteral("My Packet");
     if (!SaveDialog2->Execute())
         return;
-    if (!folder.endsWith('\\'))
-        folder += '\\';
+    folder = IncludeTrailingBackslash(folder);
     form_.ProgressBar->show();
     QStringList files;
     for (int i = 0; i < list.count(); ++i)

@@ -1,5 +1,6 @@
 #include "output/pack/PackFile.h"
 
+#include "platform/core/ByteWriter.h"
 #include "platform/core/Paths.h"
 #include "platform/core/SafeWrite.h"
 #include "platform/core/Streams.h"
@@ -20,8 +21,8 @@ constexpr int64_t BlockSize = 1 << 16;
 
 void WriteInt32(TStream& stream, int64_t value)
 {
-    const auto v = uint32_t(value);
-    const uint8_t bytes[4] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
+    uint8_t bytes[4];
+    PutLE32(bytes, uint32_t(value));
     stream.WriteBuffer(bytes, 4);
 }
 

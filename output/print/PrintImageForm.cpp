@@ -4,6 +4,7 @@
 #include "main/ThumbList.h"
 #include "main/Unit1.h"
 #include "output/print/PrintPages.h"
+#include "platform/classes/FileSearch.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Jpeg.h"
 #include "platform/graphics/Picture.h"
@@ -219,7 +220,7 @@ void TPrintImageForm::JpegProgress(int percent)
 
 QSize TPrintImageForm::LoadImage(TBitmap& bitmap, const QString& fileName, QSize cellSize)
 {
-    const QString extension = fileName.mid(fileName.lastIndexOf('.')).toLower();
+    const QString extension = ExtractFileExt(fileName).toLower();
     if (extension == QLatin1String(".jpeg") || extension == QLatin1String(".jpg")) {
         TJPEGImage jpeg;
         jpeg.OnProgress = [this](int percent) { JpegProgress(percent); };
@@ -291,8 +292,7 @@ TBitmap TPrintImageForm::DrawContent(int width, int height, int cellWidth, int c
         return TBitmap();
     TBitmap content(width, height);
     const int perPage = ColumnsOnPage * ImagesInColumn;
-    const QString folder
-        = Form1->Cat.CurrentFolder.endsWith('\\') ? Form1->Cat.CurrentFolder : Form1->Cat.CurrentFolder + '\\';
+    const QString folder = IncludeTrailingBackslash(Form1->Cat.CurrentFolder);
     for (int c = 0; c < ColumnsOnPage; ++c) {
         long double y = 0;
         for (int r = 0; r < ImagesInColumn; ++r) {

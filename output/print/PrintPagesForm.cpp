@@ -102,23 +102,13 @@ void TPrintPagesForm::BitBtn2Click()
         Redraw();
 }
 
-void TPrintPagesForm::SetPrintPageRange() { ::SetPrintPageRange(*PrintDialog1, PageCount); }
-
-void TPrintPagesForm::ReadPrintPageRange()
-{
-    const PageRun run = ::ReadPrintPageRange(*PrintDialog1, PageCount);
-    FirstPrintPage = run.first;
-    LastPrintPage = run.last;
-}
-
 void TPrintPagesForm::BitBtn3Click()
 {
-    SetPrintPageRange();
+    SetPrintPageRange(*PrintDialog1, PageCount);
     if (!PrintDialog1->Execute())
         return;
-    ReadPrintPageRange();
-    PrintPageRun({FirstPrintPage, LastPrintPage}, PageSetupDialog1->PageWidth, PageSetupDialog1->PageHeight,
-                 [this](int page, double sx, double sy) {
+    PrintPageRun(ReadPrintPageRange(*PrintDialog1, PageCount), PageSetupDialog1->PageWidth,
+                 PageSetupDialog1->PageHeight, [this](int page, double sx, double sy) {
                      CurrentPage = page - 1;
                      PrintingPage();
                      PrinterScaleX = sx;

@@ -40,9 +40,6 @@ public:
     double PrinterScaleX = 0;  // printer pixels per hundredth of a millimetre
     double PrinterScaleY = 0;
     TBitmap PreviewBitmap;
-    // The first and last page (1-based) of the print run.
-    int FirstPrintPage = 0;
-    int LastPrintPage = 0;
 
     // One page back or on, within 0 to PageCount - 1 (nothing otherwise).
     void SpeedButton1Click();
@@ -52,8 +49,6 @@ public:
     // "Print": the print dialog offers every page; the pages chosen are drawn
     // at the printer's scale and printed as one document.
     virtual void BitBtn3Click();
-    void SetPrintPageRange();
-    void ReadPrintPageRange();
 
     // The current page at the printer's scale, as it goes to the printer.
     virtual TBitmap DrawPage() = 0;

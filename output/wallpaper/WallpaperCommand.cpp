@@ -5,14 +5,13 @@
 #include "main/ThumbList.h"
 #include "main/Unit1.h"
 #include "output/wallpaper/WPForm.h"
+#include "platform/classes/FileSearch.h"
 #include "platform/core/Paths.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/win/Desktop.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <memory>
 
 void WallpaperCommand::ToolButton24Click()
@@ -43,7 +42,7 @@ void WallpaperCommand::ToolButton24Click()
         TBitmap wallpaper(preview ? preview->Width() : 0, preview ? preview->Height() : 0);
         if (preview && !preview->Empty())
             wallpaper.Canvas().Draw(0, 0, *preview);
-        QDir().mkpath(QFileInfo(ToNativePath(file)).absolutePath());
+        ForceDirectories(ExtractFilePath(file));
         wallpaper.SaveToFile(file);
     } else {
         QFile::remove(ToNativePath(file));

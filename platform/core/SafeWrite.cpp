@@ -179,13 +179,6 @@ private:
 
 QByteArray nativeName(const QString& native) { return QFile::encodeName(native); }
 
-mode_t currentUmask()
-{
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return mask;
-}
-
 // Puts the written temporary file in the target's place; 0 or the error number.
 // A file left to the write-back trades names with a regular old file instead
 // of being renamed over it, since a rename over a file makes the file system
@@ -225,7 +218,7 @@ bool replaceThroughTemporary(const QString& drivePath, const QString& native,
                 // Only root may give a file away; a user's file stays the user's anyway.
             }
         } else {
-            ::fchmod(file.fd(), 0666 & ~currentUmask());
+            ::fchmod(file.fd(), NewFileMode());
         }
         CheckedFileStream stream(file.fd(), drivePath, fault, flush);
         write(stream);

@@ -47,6 +47,13 @@ int CreateTemporaryFile(const QString& nativeFolder, QByteArray& path)
     return ::mkostemp(path.data(), O_CLOEXEC);
 }
 
+mode_t NewFileMode()
+{
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
 bool IsTemporaryFileName(const QByteArray& name) { return pattern().match(QString::fromLatin1(name)).hasMatch(); }
 
 void SweepTemporaryFiles(const QString& nativeFolder)

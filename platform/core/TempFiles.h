@@ -7,11 +7,16 @@
 
 #include <QByteArray>
 #include <QString>
+#include <sys/types.h>
 
 // Creates a new empty temporary file in the native folder, exclusively and
 // with mode 0600. Returns the open descriptor and sets path to the file's
 // native path; -1 with errno set when the folder refuses it.
 int CreateTemporaryFile(const QString& nativeFolder, QByteArray& path);
+
+// The mode a new file takes under the process's file-creation mask, which a
+// temporary file gets before it takes a new file's name.
+mode_t NewFileMode();
 
 // Whether a file name has the temporary files' pattern.
 bool IsTemporaryFileName(const QByteArray& name);

@@ -1,26 +1,12 @@
 #include "platform/forms/OpenDialog.h"
 
 #include "platform/core/Paths.h"
+#include "platform/forms/FileFilter.h"
 
 #include <QAbstractItemView>
 #include <QCompleter>
 #include <QFileDialog>
 #include <QVBoxLayout>
-
-namespace {
-
-// "Wave File|*.wav|All|*.*" as Qt's name filters ("Wave File (*.wav)", ...).
-QStringList NameFilters(const QString& filter)
-{
-    const QStringList parts = filter.split(QLatin1Char('|'));
-    QStringList filters;
-    for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
-        filters << parts[i] + QStringLiteral(" (") + QString(parts[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' '))
-                + QLatin1Char(')');
-    return filters;
-}
-
-}  // namespace
 
 TOpenDialog::TOpenDialog(QWidget* parent) : TForm(parent)
 {

@@ -2,30 +2,18 @@
 
 #include "platform/core/Paths.h"
 #include "platform/forms/Dialogs.h"
+#include "platform/forms/Embedded.h"
+#include "platform/forms/FileFilter.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QVBoxLayout>
 
-namespace {
-
-// The chooser inside the form: its own Save and Cancel end the form.
-class EmbeddedChooser : public QFileDialog {
-public:
-    explicit EmbeddedChooser(TForm& form) : QFileDialog(&form), form_(form) { setWindowFlags(Qt::Widget); }
-    void done(int result) override { form_.ModalResult = result == QDialog::Accepted ? mrOk : mrCancel; }
-
-private:
-    TForm& form_;
-};
-
-}  // namespace
-
 TSaveDialog::TSaveDialog(QWidget* parent) : TForm(parent)
 {
     setWindowTitle(QStringLiteral("Save As"));
     auto* layout = new QVBoxLayout(this);
-    chooser_ = new EmbeddedChooser(*this);
+    chooser_ = new EmbeddedDialog<QFileDialog>(*this);
     chooser_->setObjectName(QStringLiteral("Chooser"));
     chooser_->setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite);
     chooser_->setAcceptMode(QFileDialog::AcceptSave);
@@ -45,11 +33,7 @@ void TSaveDialog::SetShownFileName(const QString& name)
 
 void TSaveDialog::FormShow()
 {
-    QStringList filters;
-    const QStringList parts = Filter.split('|');
-    for (int i = 0; i + 1 < parts.size(); i += 2)
-        filters << parts[i];
-    chooser_->setNameFilters(filters);
+    chooser_->setNameFilters(NameFilters(Filter));
     chooser_->setDefaultSuffix(DefaultExt);
     if (!InitialDir.isEmpty())
         chooser_->setDirectory(ToNativePath(InitialDir));

@@ -33,9 +33,6 @@ void ReadHeader(Decompressor& jpeg, const QByteArray& data)
         Fail(jpeg);
 }
 
-// Decodes into target (24-bit) at 1/denominator of the size. CMYK pictures are
-// converted to RGB from inks stored inverted, as Adobe's files store them; a
-// file that has lost its Adobe marker holds them the same way.
 // The caller's progress handler, reached from libjpeg's progress monitor.
 struct ProgressMonitor {
     jpeg_progress_mgr manager{};
@@ -57,6 +54,10 @@ void ReportProgress(j_common_ptr info)
     }
 }
 
+// Decodes into target (24-bit) at 1/denominator of the size. CMYK pictures are
+// converted to RGB from inks stored inverted, as Adobe's files store them; a
+// file that has lost its Adobe marker holds them the same way.
+// progress, when set, gets the percent done as the decode runs and 100 at its end.
 void Read(const QByteArray& data, int denominator, TBitmap& target, const std::function<void(int)>& progress)
 {
     Decompressor jpeg;

@@ -1,6 +1,7 @@
 #include "platform/print/PrintDialogs.h"
 
 #include "platform/forms/Dialogs.h"
+#include "platform/forms/Embedded.h"
 #include "platform/print/Printer.h"
 
 #include <QComboBox>
@@ -18,23 +19,6 @@
 #include <cmath>
 
 namespace {
-
-// OK (mrOk, the default button) and Cancel in a row at the bottom.
-void AddOkCancel(TForm& form, QBoxLayout* layout)
-{
-    auto* row = new QHBoxLayout;
-    row->addStretch();
-    auto* ok = new TButton(QStringLiteral("OK"), &form);
-    ok->setObjectName(QStringLiteral("OkButton"));
-    ok->ModalResult = mrOk;
-    ok->setDefault(true);
-    auto* cancel = new TButton(QStringLiteral("Cancel"), &form);
-    cancel->setObjectName(QStringLiteral("CancelButton"));
-    cancel->ModalResult = mrCancel;
-    row->addWidget(ok);
-    row->addWidget(cancel);
-    layout->addLayout(row);
-}
 
 template <class T>
 T* NamedChild(T* child, const char* name)

@@ -33,8 +33,7 @@ void Gsettings(const QString& key, const QString& value)
 
 QString Quoted(const QString& text) { return '\'' + QString(text).replace('\'', QStringLiteral("\\'")) + '\''; }
 
-}  // namespace
-
+// Whether the running desktop is one of the GNOME family ($XDG_CURRENT_DESKTOP).
 bool GnomeFamilyDesktop()
 {
     const QStringList desktops = qEnvironmentVariable("XDG_CURRENT_DESKTOP").split(':', Qt::SkipEmptyParts);
@@ -44,6 +43,8 @@ bool GnomeFamilyDesktop()
                 return true;
     return false;
 }
+
+}  // namespace
 
 TColor DesktopColor()
 {

@@ -12,10 +12,6 @@
 
 namespace Win {
 
-constexpr int SPI_SETDESKWALLPAPER = 20;
-constexpr int SPIF_SENDWININICHANGE = 2;
-constexpr int COLOR_BACKGROUND = 1;
-
 // The registry key of the wallpaper values.
 extern const QString DesktopKey;
 
@@ -28,8 +24,5 @@ void SetDesktopColor(TColor color);
 // takes the wallpaper the registry names, in its style: the picture centred,
 // stretched or tiled, or no picture where the file does not exist.
 void ApplyDesktopWallpaper();
-
-// Whether the running desktop is one of the GNOME family ($XDG_CURRENT_DESKTOP).
-bool GnomeFamilyDesktop();
 
 }  // namespace Win
