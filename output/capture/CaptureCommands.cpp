@@ -58,24 +58,7 @@ void CaptureCommands::ToolButton135Click()
     form_.Image2->ClearPicture();
     if (result != mrOk)
         return;
-    const QString name = VideoCapAsFilmForm->Edit1->text() + QStringLiteral(".avi");
-    const QString path = CaptureFileName;
-    const QString folder = IncludeTrailingBackslash(ExtractFilePath(path));
-    if (!FileExists(path))
-        return;
-    if (folder != form_.Cat.CurrentFolder) {
-        TBitmap picture(60, 60, pf24bit);
-        form_.GetVideoPicture(picture);
-        form_.DeactivateVideo();
-        form_.Cat.AddEntryToFolderCache(folder, name, picture);
-        return;
-    }
-    for (int row = 0; row < form_.RowCount(); ++row)
-        form_.SetRowSelected(row, false);
-    form_.Cat.AddCatalogueEntry(path);
-    form_.Cat.SortCatalogue(form_.Cat.SortType);
-    FocusEntryNamed(form_, name);
-    form_.ThumbListViewClick();
+    EnterWrittenClip(form_, CaptureFileName);
 }
 
 void AttachCaptureCommands(TForm1& form)

@@ -74,11 +74,14 @@ TRect WipeRect(WipeKind kind, int width, int height, int j)
 
 int HeldFrames(int frameTime) { return int(Round((long double)frameTime / 1000 * 25)) + 1; }
 
-TBitmap ClipFrameMaker::OwnSize(const QString& path) const
+TBitmap& ClipFrameMaker::OwnSize(const ClipPicture& picture) const
 {
-    TPicture picture;
-    Load(picture, path);
-    return DrawnAtOwnSize(*picture.Graphic(), route_.format);
+    if (!picture.ownSize) {
+        TPicture loaded;
+        Load(loaded, picture.path);
+        picture.ownSize = std::make_shared<TBitmap>(DrawnAtOwnSize(*loaded.Graphic(), route_.format));
+    }
+    return *picture.ownSize;
 }
 
 TBitmap ClipFrameMaker::Fit(const TBitmap& picture) const
@@ -110,7 +113,7 @@ ClipPicture ClipFrameMaker::Prepare(const QString& path) const
     TPicture picture;
     Load(picture, path);
     TGraphic& graphic = *picture.Graphic();
-    ClipPicture prepared{TBitmap(), path, QSize(graphic.Width(), graphic.Height())};
+    ClipPicture prepared{TBitmap(), path, QSize(graphic.Width(), graphic.Height()), nullptr};
     const bool stretched = !route_.compressed || route_.stretch;
     if (stretched && FitsHere() && dynamic_cast<TJPEGImage*>(&graphic)) {
         // Drawn straight to the frame: the JPEG decodes at the scale that covers it.
@@ -128,9 +131,8 @@ TBitmap ClipFrameMaker::Wipe(const ClipPicture& a, const ClipPicture& b, WipeKin
     const TRect r = WipeRect(kind, w, h, j);
     if (a.source != b.source || !FitsHere()) {
         // Composed at the pictures' own size, then fitted as a picture of the clip.
-        TBitmap composed = OwnSize(a.path);
-        TBitmap incoming = OwnSize(b.path);
-        composed.Canvas().CopyRect(r, incoming.Canvas(), r);
+        TBitmap composed = OwnSize(a);
+        composed.Canvas().CopyRect(r, OwnSize(b).Canvas(), r);
         return Fit(composed);
     }
     // The fitted pictures are the same pixels as the fitted composed picture:

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 // A picture file that cannot be read; the text names the file.
 class EUnreadablePicture : public Exception {
@@ -46,11 +47,14 @@ struct FrameRoute {
 };
 
 // A picture ready for the clip: the bitmap handed to the writer, the file
-// and the size of the picture it came from.
+// and the size of the picture it came from. ownSize is the picture at its own
+// size, loaded the first time a wipe composes it and kept for the wipe's other
+// frames and the next wipe.
 struct ClipPicture {
     TBitmap frame;
     QString path;
     QSize source;
+    mutable std::shared_ptr<TBitmap> ownSize;
 };
 
 class TAviWriter_2;
@@ -72,8 +76,9 @@ public:
 private:
     // The route fits frames to the frame size here: the writer then copies them as they are.
     bool FitsHere() const { return route_.format == pf24bit || route_.format == pf32bit || !route_.compressed; }
-    // The picture drawn at its own size in the route's pixel format.
-    TBitmap OwnSize(const QString& path) const;
+    // The picture drawn at its own size in the route's pixel format, loaded
+    // on first use.
+    TBitmap& OwnSize(const ClipPicture& picture) const;
     // What the writer gets of a picture at its own size.
     TBitmap Fit(const TBitmap& picture) const;
 

@@ -18,9 +18,6 @@ public:
     void ToolButton55Click();
 
 private:
-    // The new clip entered in the shown catalogue, selected and previewed.
-    void EnterShownClip(const QString& name);
-
     TForm1& form_;
 };
 
@@ -42,39 +39,7 @@ void FilmClipCommands::ToolButton55Click()
     form_.Image2->ClearPicture();
     if (result != mrOk)
         return;
-    const QString path = FilmClipForm->OutPutFileName->text();
-    const QString name = ExtractFileName(path);
-    const QString folder = IncludeTrailingBackslash(ExtractFilePath(path));
-    if (!FileExists(path))
-        return;
-    if (folder != catalogue.CurrentFolder) {
-        TBitmap video;
-        form_.GetVideoPicture(video);
-        catalogue.AddEntryToFolderCache(folder, name, video);
-        return;
-    }
-    EnterShownClip(name);
-}
-
-void FilmClipCommands::EnterShownClip(const QString& name)
-{
-    Catalogue& catalogue = form_.Cat;
-    // A clip written over one of the list replaces its entry.
-    for (int row = 0; row < form_.RowCount(); ++row) {
-        if (form_.RowText(row) == name) {
-            form_.SetItemIndex(row);
-            if (!catalogue.DeleteCurrentEntry())
-                return;
-            break;
-        }
-    }
-    for (int row = 0; row < form_.RowCount(); ++row)
-        form_.SetRowSelected(row, false);
-    if (!catalogue.AddCatalogueEntry(catalogue.CurrentFolder + name))
-        return;
-    catalogue.SortCatalogue(catalogue.SortType);
-    FocusEntryNamed(form_, name);
-    form_.ThumbListViewClick();
+    EnterWrittenClip(form_, FilmClipForm->OutPutFileName->text());
 }
 
 }  // namespace

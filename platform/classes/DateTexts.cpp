@@ -54,11 +54,12 @@ QString timePattern(const QLocale& locale)
     return pattern.trimmed();
 }
 
-// The two patterns of a locale, made once for each locale in use: a date text
-// is made for every file of a listing.
+// The patterns of a locale, made once for each locale in use: a date text is
+// made for every file of a listing, a time text for every step of a seek bar.
 struct Patterns {
     QLocale locale;
     QString date;
+    QString time;
     QString dateTime;
 };
 
@@ -67,7 +68,8 @@ const Patterns& patternsOf(const QLocale& locale)
     thread_local std::optional<Patterns> made;
     if (!made || made->locale != locale) {
         const QString date = datePattern(locale);
-        made = Patterns{locale, date, date + ' ' + timePattern(locale)};
+        const QString time = timePattern(locale);
+        made = Patterns{locale, date, time, date + ' ' + time};
     }
     return *made;
 }
@@ -95,7 +97,7 @@ QString DateTimeToStr(const QDateTime& time)
 QString TimeToStr(const QTime& time)
 {
     const QLocale locale;
-    return locale.toString(time, timePattern(locale));
+    return locale.toString(time, patternsOf(locale).time);
 }
 
 bool TryStrToDateTime(const QString& text, QDateTime& time)

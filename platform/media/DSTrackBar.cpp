@@ -7,7 +7,7 @@
 #include <climits>
 
 TDSTrackBar::TDSTrackBar(TFilterGraph& graph, QWidget* parent)
-    : QSlider(Qt::Horizontal, parent), graph_(graph), clock_(40, true)
+    : QSlider(Qt::Horizontal, parent), graph_(graph), clock_(40, false)
 {
     setRange(0, 0);
     // Under a scripted media clock the script runs the steps.
@@ -19,6 +19,18 @@ TDSTrackBar::TDSTrackBar(TFilterGraph& graph, QWidget* parent)
         if (!following_ && graph_.Active())
             graph_.SetPosition(position);
     });
+}
+
+void TDSTrackBar::showEvent(QShowEvent* event)
+{
+    QSlider::showEvent(event);
+    clock_.Enabled = true;
+}
+
+void TDSTrackBar::hideEvent(QHideEvent* event)
+{
+    QSlider::hideEvent(event);
+    clock_.Enabled = false;
 }
 
 void TDSTrackBar::Step()

@@ -1,6 +1,6 @@
 #pragma once
 // The seek bar bound to a video graph: every TimerInterval milliseconds while
-// it is enabled it follows the graph's position (its maximum the duration)
+// it is shown it follows the graph's position (its maximum the duration)
 // and raises OnTimer with the current and the stop position in milliseconds.
 // Moving the bar by hand seeks the graph. Under a scripted media clock the
 // timer leaves the steps to the script (Step).
@@ -25,6 +25,11 @@ public:
 
     // One step of the clock, as the timer runs it.
     void Step();
+
+protected:
+    // The clock runs only while the bar is on the screen.
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     TFilterGraph& graph_;
