@@ -22,7 +22,6 @@
 #include "editing/SectionForm.h"
 #include "editing/TextForm.h"
 #include "formats/exif/window/ExifForm.h"
-#include "formats/registration/Registration.h"
 #include "main/About.h"
 #include "main/ButManager.h"
 #include "main/ChooseDateForm.h"
@@ -55,8 +54,8 @@
 
 namespace {
 
-// One step of the creation order: the window made (none for a window the
-// program does not have) and the splash opacity after it (0: unchanged).
+// One step of the creation order: the window made and the splash opacity
+// after it (0: unchanged).
 struct CreationStep {
     std::function<void()> create;
     int splashOpacity;
@@ -79,13 +78,12 @@ Window* ProgramWindows::Create(Arguments&&... arguments)
     return made;
 }
 
-TSplashForm* ProgramWindows::ShowSplash()
+void ProgramWindows::ShowSplash()
 {
     splash_ = Create<TSplashForm>();
     splash_->show();
     splash_->repaint();
     Win::SetWindowOpacity(splash_, 10);
-    return splash_;
 }
 
 TForm1* ProgramWindows::CreateAll(const QStringList& arguments)
@@ -135,8 +133,7 @@ TForm1* ProgramWindows::CreateAll(const QStringList& arguments)
         {[&] { Create<TFindForm>(); }, 0},                            // 40 TFindForm
     };
     for (const CreationStep& step : order) {
-        if (step.create)
-            step.create();
+        step.create();
         if (step.splashOpacity > 0 && splash_)
             Win::SetWindowOpacity(splash_, step.splashOpacity);
     }

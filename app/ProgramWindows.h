@@ -19,7 +19,7 @@ public:
     ~ProgramWindows();
 
     // The splash, shown and painted at its first opacity.
-    TSplashForm* ShowSplash();
+    void ShowSplash();
     // Every window in its order, the splash fading in step by step; returns
     // the main window, not shown yet.
     TForm1* CreateAll(const QStringList& arguments);

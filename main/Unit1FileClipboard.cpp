@@ -150,7 +150,8 @@ void TForm1::PasteFiles(const QStringList& files, bool stoppable)
     QStringList handled;
     QStringList failures;
     Cat.WithDeferredSaves([&] {
-        // Files not entered when the loop is left by an error stay out.
+        // The landing ends with the paste; files not entered when the loop
+        // is left by an error stay out.
         const auto dropLanded = qScopeGuard([this] { Cat.DropLandedFiles(); });
         ProgressPace pace;
         for (int i = 0; i < files.size(); ++i) {

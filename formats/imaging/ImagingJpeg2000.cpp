@@ -5,6 +5,7 @@
 #include "formats/imaging/ImagingStreamUtils.h"
 #include "platform/core/ByteReader.h"
 #include "platform/core/ByteWriter.h"
+#include "platform/core/Cores.h"
 #include "platform/core/Limits.h"
 
 #include <openjpeg.h>
@@ -16,7 +17,6 @@
 #include <cstring>
 #include <memory>
 #include <new>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -299,7 +299,7 @@ ImagePtr DecodeCodeStream(const uint8_t* data, int64_t size, int64_t& consumed)
     if (!opj_setup_decoder(codec.get(), &parameters))
         Fail(QStringLiteral("OpenJPEG refused the decoder's settings"), messages);
     if (size >= kThreadedDecodeBytes && opj_has_thread_support())
-        opj_codec_set_threads(codec.get(), int(std::max(1u, std::thread::hardware_concurrency())));
+        opj_codec_set_threads(codec.get(), UsableCores());
     MemoryInput input{data, size, 0};
     const StreamPtr stream = MakeStream(true);
     opj_stream_set_read_function(stream.get(), ReadInput);

@@ -161,9 +161,10 @@ public:
     // order they landed; workers decode its cell meanwhile.
     void FileLanded(const QString& path);
     // Enters the landed files whose cells are ready, up to the first that is
-    // not; with wait, every one (then the landing is over).
+    // not; with wait, every one.
     void EnterLandedFiles(bool wait);
-    // Forgets the landed files not entered yet (a folder change).
+    // Ends the landing: forgets the landed files not entered yet (a folder
+    // change, an error) and stops its workers.
     void DropLandedFiles();
     void RefreshButtonClick();
     bool ThumbnailBuildRunning() const;

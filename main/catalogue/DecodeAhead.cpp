@@ -1,20 +1,13 @@
 #include "main/catalogue/DecodeAhead.h"
 
+#include "platform/core/Cores.h"
+
 #include <algorithm>
 #include <malloc.h>
-#include <sched.h>
 
 DecodeAhead::~DecodeAhead() { Stop(); }
 
-int DecodeAhead::DefaultWorkers()
-{
-    // The cores this process may run on, which a start under taskset narrows.
-    cpu_set_t cores;
-    CPU_ZERO(&cores);
-    const int count = sched_getaffinity(0, sizeof cores, &cores) == 0 ? CPU_COUNT(&cores)
-                                                                      : int(std::thread::hardware_concurrency());
-    return std::max(1, count - 1);
-}
+int DecodeAhead::DefaultWorkers() { return std::max(1, UsableCores() - 1); }
 
 void DecodeAhead::Start(QStringList paths, int first, int workers, int lead, CellRenderer render)
 {

@@ -275,8 +275,6 @@ void Catalogue::EnterLandedFiles(bool wait)
             cell.reset();  // made with other colours or another preference
         AddMarkedEntry(landed_[landedEntered_++], QStringLiteral("0"), QString(), std::move(cell));
     }
-    if (wait)
-        DropLandedFiles();
 }
 
 void Catalogue::DropLandedFiles()

@@ -5,6 +5,7 @@
 #include "CatalogueFixture.h"
 #include "formats/exif/ImgData.h"
 #include "formats/registration/Registration.h"
+#include "tests/support/Fixtures.h"
 
 #include <QDir>
 #include <QFile>
@@ -64,7 +65,7 @@ protected:
 
     void Copy(const char* fixture, const QString& name)
     {
-        ASSERT_TRUE(QFile::copy(QStringLiteral(PIXVALE_FIXTURES "/") + fixture, Native(Folder + name)));
+        ASSERT_TRUE(QFile::copy(FixtureFile(QString::fromLatin1(fixture)), Native(Folder + name)));
     }
 
     // The cell and size texts the window's thread alone makes of a file.
