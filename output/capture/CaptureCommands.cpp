@@ -58,7 +58,9 @@ void CaptureCommands::ToolButton135Click()
     form_.Image2->ClearPicture();
     if (result != mrOk)
         return;
-    EnterWrittenClip(form_, CaptureFileName);
+    // A clip kept in another folder stops the main window's video.
+    if (EnterWrittenClip(form_, CaptureFileName))
+        form_.DeactivateVideo();
 }
 
 void AttachCaptureCommands(TForm1& form)
