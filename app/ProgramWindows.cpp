@@ -22,6 +22,7 @@
 #include "editing/SectionForm.h"
 #include "editing/TextForm.h"
 #include "formats/exif/window/ExifForm.h"
+#include "formats/registration/Registration.h"
 #include "main/About.h"
 #include "main/ButManager.h"
 #include "main/ChooseDateForm.h"
@@ -48,8 +49,11 @@
 #include "output/print/PrintThumbForm.h"
 #include "output/wallpaper/WPForm.h"
 #include "output/wallpaper/WallpaperCommand.h"
+#include "platform/twain/window/SourceForm.h"
+#include "platform/win/Registry.h"
 #include "platform/win/Screen.h"
 
+#include <QApplication>
 #include <functional>
 
 namespace {
@@ -62,6 +66,27 @@ struct CreationStep {
 };
 
 }  // namespace
+
+void PrepareProcess()
+{
+    // Without TZ, glibc reads the zone file again on every local-time conversion.
+    if (!qEnvironmentVariableIsSet("TZ"))
+        qputenv("TZ", ":/etc/localtime");
+    // The search window's browser engine shares its drawing contexts with the
+    // windows; this must be said before the application object exists.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+}
+
+void PrepareApplication()
+{
+    QApplication::setApplicationName(QStringLiteral("Pixvale"));
+    Application->SetTitle(QStringLiteral("Pixvale"));
+    Win::InstallDriveLetterMemory();
+    InstallSourceDialog();
+    // Picture classes by extension, in the order that decides which class
+    // reads each extension.
+    RegisterPictureClasses();
+}
 
 ProgramWindows::~ProgramWindows()
 {

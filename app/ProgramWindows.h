@@ -11,6 +11,14 @@ class QWidget;
 class TForm1;
 class TSplashForm;
 
+// What the program sets before its application object exists: the time zone
+// read once, and drawing contexts shared with the browser engine.
+void PrepareProcess();
+// What the program sets once its application object exists, before any
+// window: its name and title, the drive letters, the scanner's own dialog and
+// the picture classes by extension.
+void PrepareApplication();
+
 class ProgramWindows {
 public:
     ProgramWindows() = default;

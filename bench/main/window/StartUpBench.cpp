@@ -12,7 +12,6 @@
 #include "app/ProgramWindows.h"
 #include "bench/main/window/FirstPaint.h"
 #include "bench/main/window/Median.h"
-#include "formats/registration/Registration.h"
 #include "main/Preferences.h"
 #include "main/Unit1.h"
 #include "main/settings/Settings.h"
@@ -87,8 +86,9 @@ BENCHMARK(BM_StartUp)->Arg(0)->Arg(3600)->Unit(benchmark::kMillisecond)->MinTime
 // process of the figure below.
 int ProgramToFirstPaint(int argc, char** argv)
 {
+    PrepareProcess();
     QApplication app(argc, argv);
-    RegisterPictureClasses();
+    PrepareApplication();
     ProgramWindows windows;
     windows.ShowSplash();
     TForm1* mainWindow = windows.CreateAll({});
