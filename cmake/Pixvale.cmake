@@ -77,3 +77,16 @@ function(pixvale_add_fuzzer)
     set_tests_properties(replay_${F_NAME} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
   endif()
 endfunction()
+
+# pixvale_add_module(name SOURCES ... LIBS ...): a module of the program, a
+# shared library "<name>.so" loaded on first use (platform/core/ProgramModule.h),
+# built beside the program. It links shared libraries only: a static library of
+# ours would be a second copy of the program's own.
+set(PIXVALE_MODULE_FOLDER ${PROJECT_BINARY_DIR}/app)
+function(pixvale_add_module)
+  cmake_parse_arguments(M "" "NAME" "SOURCES;LIBS" ${ARGN})
+  add_library(${M_NAME} MODULE ${M_SOURCES})
+  target_include_directories(${M_NAME} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${M_NAME} PRIVATE ${M_LIBS})
+  set_target_properties(${M_NAME} PROPERTIES PREFIX "" LIBRARY_OUTPUT_DIRECTORY ${PIXVALE_MODULE_FOLDER})
+endfunction()

@@ -6,6 +6,7 @@
 #include "output/capture/SnapshotControls.h"
 #include "platform/classes/FileSearch.h"
 #include "platform/core/Paths.h"
+#include "platform/core/SysUtils.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/media/CaptureRecorder.h"
 #include "platform/media/MediaError.h"
@@ -151,8 +152,14 @@ void TVideoCapAsFilmForm::ShowFileName()
 
 void TVideoCapAsFilmForm::FormShow()
 {
-    videoDevices_ = CaptureDevices(CaptureKind::Video);
-    audioDevices_ = CaptureDevices(CaptureKind::Audio);
+    try {
+        videoDevices_ = CaptureDevices(CaptureKind::Video);
+        audioDevices_ = CaptureDevices(CaptureKind::Audio);
+    } catch (const Exception& error) {
+        videoDevices_.clear();
+        audioDevices_.clear();
+        ShowMessage(error.Message());
+    }
     QStringList names;
     for (const CaptureDevice& device : videoDevices_)
         names << device.Name;

@@ -7,6 +7,7 @@
 #include "output/capture/SnapshotControls.h"
 #include "output/capture/SnapshotSaving.h"
 #include "platform/classes/Texts.h"
+#include "platform/core/SysUtils.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/media/CaptureSource.h"
@@ -124,7 +125,12 @@ void TVideoCapAsImagesForm::PaintImage1Black()
 
 void TVideoCapAsImagesForm::FormShow()
 {
-    devices_ = CaptureDevices(CaptureKind::Video);
+    try {
+        devices_ = CaptureDevices(CaptureKind::Video);
+    } catch (const Exception& error) {
+        devices_.clear();
+        ShowMessage(error.Message());
+    }
     ListBox1->clear();
     if (devices_.empty())
         ListBox1->addItem(QStringLiteral("No Devices"));

@@ -1,11 +1,8 @@
 #include "platform/media/CaptureDevices.h"
 
+#include "platform/media/DeviceLibrary.h"
 #include "platform/media/FfmpegHandles.h"
 #include "platform/media/MediaSetup.h"
-
-extern "C" {
-#include <libavdevice/avdevice.h>
-}
 
 #include <QDir>
 #include <QFile>
@@ -57,26 +54,6 @@ std::vector<CaptureDevice> VideoInputs()
     return found;
 }
 
-// The sources libavdevice lists for an input ("pulse", "alsa").
-std::vector<CaptureDevice> ListedSources(const char* input)
-{
-    std::vector<CaptureDevice> found;
-    const AVInputFormat* format = av_find_input_format(input);
-    AVDeviceInfoList* list = nullptr;
-    if (!format || avdevice_list_input_sources(format, nullptr, nullptr, &list) < 0 || !list)
-        return found;
-    for (int i = 0; i < list->nb_devices; ++i) {
-        const AVDeviceInfo& device = *list->devices[i];
-        const QString name = QString::fromUtf8(device.device_name);
-        if (name == QLatin1String("null"))
-            continue;
-        const QString description = QString::fromUtf8(device.device_description);
-        found.push_back({description.isEmpty() ? name : description, QString::fromLatin1(input), name});
-    }
-    avdevice_free_list_devices(&list);
-    return found;
-}
-
 }  // namespace
 
 std::vector<CaptureDevice> SyntheticCaptureDevices(const QString& text)
@@ -99,7 +76,7 @@ std::vector<CaptureDevice> SyntheticCaptureDevices(const QString& text)
 std::vector<CaptureDevice> CaptureDevices(CaptureKind kind)
 {
     SetUpMediaLibraries();
-    avdevice_register_all();
+    DeviceLibrary& library = CaptureDeviceLibrary();
     if (qEnvironmentVariableIsSet("PIXVALE_CAPTURE")) {
         std::vector<CaptureDevice> found;
         for (CaptureDevice& device : SyntheticCaptureDevices(qEnvironmentVariable("PIXVALE_CAPTURE"))) {
@@ -112,6 +89,6 @@ std::vector<CaptureDevice> CaptureDevices(CaptureKind kind)
     }
     if (kind == CaptureKind::Video)
         return VideoInputs();
-    std::vector<CaptureDevice> sources = ListedSources("pulse");
-    return sources.empty() ? ListedSources("alsa") : sources;
+    std::vector<CaptureDevice> sources = library.ListedSources("pulse");
+    return sources.empty() ? library.ListedSources("alsa") : sources;
 }

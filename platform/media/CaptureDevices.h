@@ -21,7 +21,9 @@ struct CaptureDevice {
     QString Url;     // what that input opens: a device node, a source, a filter graph, a path
 };
 
-// The devices of a kind in the order found.
+// The devices of a kind in the order found. Raises Exception("The capture
+// devices cannot be loaded: <reason>") when libavdevice's module cannot be
+// loaded (platform/media/DeviceLibrary.h).
 std::vector<CaptureDevice> CaptureDevices(CaptureKind kind);
 
 // The entries of a PIXVALE_CAPTURE text, in order, before their kind is known;

@@ -1,12 +1,9 @@
 #include "platform/media/CaptureInput.h"
 
+#include "platform/media/DeviceLibrary.h"
 #include "platform/media/MediaClock.h"
 #include "platform/media/MediaError.h"
 #include "platform/media/MediaSetup.h"
-
-extern "C" {
-#include <libavdevice/avdevice.h>
-}
 
 #include <QFile>
 #include <new>
@@ -23,7 +20,7 @@ InputHandle OpenCaptureInput(const CaptureDevice& device, CaptureKind kind, cons
                              std::atomic<bool>& stopping)
 {
     SetUpMediaLibraries();
-    avdevice_register_all();
+    DeviceInputsRegistered();
     const AVInputFormat* format = nullptr;
     QString url = device.Url;
     if (!device.Format.isEmpty()) {

@@ -1,10 +1,10 @@
 #include "platform/media/MediaTypes.h"
 
+#include "platform/media/DeviceLibrary.h"
 #include "platform/media/FfmpegHandles.h"
 #include "platform/media/MediaSetup.h"
 
 extern "C" {
-#include <libavdevice/avdevice.h>
 #include <libavutil/pixdesc.h>
 }
 
@@ -108,7 +108,7 @@ std::vector<MediaType> VideoInputTypes(const CaptureDevice& device)
 std::vector<MediaType> DeliveredType(const CaptureDevice& device)
 {
     SetUpMediaLibraries();
-    avdevice_register_all();
+    DeviceInputsRegistered();
     const AVInputFormat* format
         = device.Format.isEmpty() ? nullptr : av_find_input_format(device.Format.toLatin1().constData());
     AVFormatContext* opened = nullptr;

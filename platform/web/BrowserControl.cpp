@@ -1,43 +1,15 @@
 #include "platform/web/BrowserControl.h"
 
+#include "platform/core/ProgramModule.h"
+#include "platform/core/SysUtils.h"
+
 #include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLabel>
 #include <QPointer>
 #include <QVBoxLayout>
-#include <QWebEngineHistory>
-#include <QWebEnginePage>
-#include <QWebEngineView>
-#include <memory>
 #include <optional>
-
-// The page of a control: no script dialogs, no console, new windows and close
-// requests handed to the control.
-class SilentPage : public QWebEnginePage {
-public:
-    SilentPage(TBrowserControl& control, QObject* parent) : QWebEnginePage(parent), control_(control)
-    {
-        connect(this, &QWebEnginePage::windowCloseRequested, this, [this] {
-            if (control_.OnWindowClose)
-                control_.OnWindowClose();
-        });
-    }
-
-protected:
-    void javaScriptAlert(const QUrl&, const QString&) override {}
-    bool javaScriptConfirm(const QUrl&, const QString&) override { return false; }
-    bool javaScriptPrompt(const QUrl&, const QString&, const QString&, QString*) override { return false; }
-    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString&, int, const QString&) override {}
-
-    QWebEnginePage* createWindow(WebWindowType) override
-    {
-        TBrowserControl* taker = control_.OnNewWindow ? control_.OnNewWindow() : nullptr;
-        return taker ? taker->View()->page() : nullptr;
-    }
-
-private:
-    TBrowserControl& control_;
-};
 
 namespace {
 
@@ -46,6 +18,13 @@ QString ScriptString(const QString& text)
 {
     const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
     return QString::fromUtf8(array.mid(1, array.size() - 2));
+}
+
+// The engine module's entry, the module loaded on the first call.
+NewBrowserEngineFunction NewBrowserEngine()
+{
+    static ProgramModule module(QStringLiteral("pixvale_web.so"), QStringLiteral("The browser engine"));
+    return reinterpret_cast<NewBrowserEngineFunction>(module.Function(PIXVALE_NEW_BROWSER_ENGINE));
 }
 
 }  // namespace
@@ -58,48 +37,34 @@ TBrowserControl::TBrowserControl(QWidget* parent) : QWidget(parent)
 
 TBrowserControl::~TBrowserControl()
 {
-    // The view goes first, so that no event of its page reaches a half-destroyed control.
+    // The engine goes first, so that no event of its page reaches a half-destroyed control.
     loading_ = false;
     emit WaitEnded();
-    delete view_;
+    engine_.reset();
 }
 
 void TBrowserControl::startEngine()
 {
-    if (view_)
+    if (engine_ || failure_)
         return;
-    view_ = new QWebEngineView(this);
-    page_ = new SilentPage(*this, view_);
-    view_->setPage(page_);
-    layout()->addWidget(view_);
-    connect(page_, &QWebEnginePage::loadStarted, this, &TBrowserControl::loadStarted);
-    connect(page_, &QWebEnginePage::loadFinished, this, &TBrowserControl::loadFinished);
-    connect(page_, &QWebEnginePage::loadProgress, this, [this](int progress) {
-        if (OnProgressChange)
-            OnProgressChange(progress, 100);
-    });
-    connect(page_, &QWebEnginePage::urlChanged, this, [this](const QUrl& url) {
-        if (OnNavigateComplete)
-            OnNavigateComplete(url.toString());
-        reportHistory();
-    });
-    connect(page_, &QWebEnginePage::titleChanged, this, [this](const QString& title) {
-        if (OnTitleChange)
-            OnTitleChange(title);
-    });
-    connect(page_, &QWebEnginePage::linkHovered, this, [this](const QString& link) {
-        if (OnStatusTextChange)
-            OnStatusTextChange(link);
-    });
+    try {
+        engine_.reset(NewBrowserEngine()(this, this));
+        layout()->addWidget(engine_->View());
+    } catch (const Exception& error) {
+        failure_ = new QLabel(error.Message(), this);
+        failure_->setWordWrap(true);
+        failure_->setAlignment(Qt::AlignCenter);
+        layout()->addWidget(failure_);
+    }
 }
 
-QWebEngineView* TBrowserControl::View()
+QWidget* TBrowserControl::View()
 {
     startEngine();
-    return view_;
+    return engine_ ? engine_->View() : nullptr;
 }
 
-QWidget* TBrowserControl::InputWidget() const { return view_ ? view_->focusProxy() : nullptr; }
+QWidget* TBrowserControl::InputWidget() const { return engine_ ? engine_->View()->focusProxy() : nullptr; }
 
 void TBrowserControl::showEvent(QShowEvent* event)
 {
@@ -113,14 +78,14 @@ void TBrowserControl::hideEvent(QHideEvent* event)
     QWidget::hideEvent(event);
 }
 
-void TBrowserControl::loadStarted()
+void TBrowserControl::EngineLoadStarted(const QString& requestedAddress)
 {
     loading_ = true;
     if (OnBeforeNavigate)
-        OnBeforeNavigate(page_->requestedUrl().toString());
+        OnBeforeNavigate(requestedAddress);
 }
 
-void TBrowserControl::loadFinished(bool)
+void TBrowserControl::EngineLoadFinished()
 {
     loading_ = false;
     reportHistory();
@@ -134,10 +99,50 @@ void TBrowserControl::loadFinished(bool)
         emit LoadEnded();
 }
 
+void TBrowserControl::EngineProgress(int percent)
+{
+    if (OnProgressChange)
+        OnProgressChange(percent, 100);
+}
+
+void TBrowserControl::EngineAddressChanged(const QString& address)
+{
+    if (OnNavigateComplete)
+        OnNavigateComplete(address);
+    reportHistory();
+}
+
+void TBrowserControl::EngineTitleChanged(const QString& title)
+{
+    if (OnTitleChange)
+        OnTitleChange(title);
+}
+
+void TBrowserControl::EngineLinkHovered(const QString& link)
+{
+    if (OnStatusTextChange)
+        OnStatusTextChange(link);
+}
+
+BrowserEngine* TBrowserControl::EngineNewWindow()
+{
+    TBrowserControl* taker = OnNewWindow ? OnNewWindow() : nullptr;
+    if (!taker)
+        return nullptr;
+    taker->startEngine();
+    return taker->engine_.get();
+}
+
+void TBrowserControl::EngineWindowCloseRequested()
+{
+    if (OnWindowClose)
+        OnWindowClose();
+}
+
 void TBrowserControl::reportHistory()
 {
-    const bool back = page_->history()->canGoBack();
-    const bool forward = page_->history()->canGoForward();
+    const bool back = engine_->CanGoBack();
+    const bool forward = engine_->CanGoForward();
     const bool changedBack = back != canGoBack_;
     const bool changedForward = forward != canGoForward_;
     canGoBack_ = back;
@@ -152,9 +157,10 @@ void TBrowserControl::reportHistory()
 
 void TBrowserControl::Navigate(const QString& address)
 {
-    View();
+    if (!View())
+        return;
     loading_ = true;
-    page_->load(QUrl::fromUserInput(address));
+    engine_->Load(QUrl::fromUserInput(address));
 }
 
 void TBrowserControl::NavigateAndWait(const QString& address)
@@ -165,7 +171,7 @@ void TBrowserControl::NavigateAndWait(const QString& address)
 
 void TBrowserControl::WaitForLoad()
 {
-    if (!view_ || !loading_)
+    if (!engine_ || !loading_)
         return;
     QEventLoop loop;
     connect(this, &TBrowserControl::LoadEnded, &loop, &QEventLoop::quit);
@@ -175,33 +181,33 @@ void TBrowserControl::WaitForLoad()
 
 void TBrowserControl::GoBack()
 {
-    if (view_)
-        view_->back();
+    if (engine_)
+        engine_->Back();
 }
 
 void TBrowserControl::GoForward()
 {
-    if (view_)
-        view_->forward();
+    if (engine_)
+        engine_->Forward();
 }
 
 void TBrowserControl::Refresh(bool bypassCache)
 {
-    if (view_)
-        page_->triggerAction(bypassCache ? QWebEnginePage::ReloadAndBypassCache : QWebEnginePage::Reload);
+    if (engine_)
+        engine_->Reload(bypassCache);
 }
 
 void TBrowserControl::Stop()
 {
-    if (view_)
-        view_->stop();
+    if (engine_)
+        engine_->Stop();
     loading_ = false;
     emit WaitEnded();
 }
 
-QString TBrowserControl::LocationURL() const { return view_ ? view_->url().toString() : QString(); }
+QString TBrowserControl::LocationURL() const { return engine_ ? engine_->Address().toString() : QString(); }
 
-bool TBrowserControl::HasDocument() const { return view_ && !view_->url().isEmpty(); }
+bool TBrowserControl::HasDocument() const { return engine_ && !engine_->Address().isEmpty(); }
 
 TReadyState TBrowserControl::ReadyState() const
 {
@@ -212,12 +218,12 @@ TReadyState TBrowserControl::ReadyState() const
 
 QVariant TBrowserControl::RunScriptAndWait(const QString& script)
 {
-    if (!view_)
+    if (!engine_)
         return QVariant();
     // The result may come after this control and its wait are gone.
     auto result = std::make_shared<std::optional<QVariant>>();
     auto loop = std::make_shared<QPointer<QEventLoop>>();
-    page_->runJavaScript(script, [result, loop](const QVariant& value) {
+    engine_->RunScript(script, [result, loop](const QVariant& value) {
         *result = value;
         if (*loop)
             (*loop)->quit();
@@ -250,13 +256,13 @@ void TBrowserControl::SetBodyInnerHtml(const QString& html)
 
 void TBrowserControl::FocusDocument()
 {
-    if (view_)
-        view_->setFocus();
+    if (engine_)
+        engine_->View()->setFocus();
 }
 
 QImage TBrowserControl::GrabVisiblePage()
 {
-    if (!view_)
+    if (!engine_)
         return QImage();
-    return view_->grab().toImage().convertToFormat(QImage::Format_RGB888);
+    return engine_->View()->grab().toImage().convertToFormat(QImage::Format_RGB888);
 }

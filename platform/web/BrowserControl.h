@@ -2,8 +2,12 @@
 // The platform's browser control over Qt WebEngine: one page in a widget that
 // fills its parent. The engine behind it starts when the control is first
 // shown or asked to load something, never when it is made, so a window that
-// holds one costs nothing at start-up. The control is silent: pages get no
-// script dialogs and their errors are not shown.
+// holds one costs nothing at start-up: the first start loads the engine's
+// module (platform/web/BrowserEngine.h). When the module cannot be loaded the
+// control shows why ("The browser engine cannot be loaded: <reason>") in
+// place of the page and stays empty: it loads nothing and every wait returns
+// at once. The control is silent: pages get no script dialogs and their
+// errors are not shown.
 //
 // Events go to the callbacks below, as the platform's control raises them:
 // before a navigation, the navigation done (new address), progress, status
@@ -15,14 +19,16 @@
 // and ends when the page has loaded (or failed to), when Stop is called, when
 // the control goes away or its window is hidden.
 
+#include "platform/web/BrowserEngine.h"
+
 #include <QImage>
 #include <QString>
 #include <QVariant>
 #include <QWidget>
 #include <functional>
+#include <memory>
 
-class QWebEngineView;
-class SilentPage;
+class QLabel;
 
 // The ready states of a document as the platform numbers them.
 enum TReadyState { READYSTATE_UNINITIALIZED = 0, READYSTATE_LOADING = 1, READYSTATE_COMPLETE = 4 };
@@ -30,7 +36,7 @@ enum TReadyState { READYSTATE_UNINITIALIZED = 0, READYSTATE_LOADING = 1, READYST
 // Command-state changes: which history button changed.
 enum : int { CSC_NAVIGATEFORWARD = 1, CSC_NAVIGATEBACK = 2 };
 
-class TBrowserControl : public QWidget {
+class TBrowserControl : public QWidget, private BrowserEngineHost {
     Q_OBJECT
 public:
     explicit TBrowserControl(QWidget* parent = nullptr);
@@ -70,8 +76,9 @@ public:
     // key filter that tells whether a message is inside this browser. Null
     // before the engine started.
     QWidget* InputWidget() const;
-    // The view, started when needed.
-    QWebEngineView* View();
+    // The page's view, the engine started when needed; null when the engine
+    // cannot be loaded.
+    QWidget* View();
 
     // Events (see above). NewWindow returns the control that takes the new
     // page, or null to refuse it.
@@ -98,12 +105,19 @@ protected:
 
 private:
     void startEngine();
-    void loadStarted();
-    void loadFinished(bool ok);
     void reportHistory();
 
-    QWebEngineView* view_ = nullptr;
-    SilentPage* page_ = nullptr;
+    void EngineLoadStarted(const QString& requestedAddress) override;
+    void EngineLoadFinished() override;
+    void EngineProgress(int percent) override;
+    void EngineAddressChanged(const QString& address) override;
+    void EngineTitleChanged(const QString& title) override;
+    void EngineLinkHovered(const QString& link) override;
+    BrowserEngine* EngineNewWindow() override;
+    void EngineWindowCloseRequested() override;
+
+    std::unique_ptr<BrowserEngine> engine_;
+    QLabel* failure_ = nullptr;
     bool loading_ = false;
     bool canGoBack_ = false;
     bool canGoForward_ = false;

@@ -17,7 +17,6 @@
 #include <QProgressBar>
 #include <QScreen>
 #include <QTest>
-#include <QWebEngineView>
 #include <cerrno>
 
 namespace {

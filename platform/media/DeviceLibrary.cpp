@@ -1,0 +1,20 @@
+#include "platform/media/DeviceLibrary.h"
+
+#include "platform/core/ProgramModule.h"
+#include "platform/core/SysUtils.h"
+
+DeviceLibrary& CaptureDeviceLibrary()
+{
+    static ProgramModule module(QStringLiteral("pixvale_capture.so"), QStringLiteral("The capture devices"));
+    return *reinterpret_cast<DeviceLibraryFunction>(module.Function(PIXVALE_DEVICE_LIBRARY))();
+}
+
+bool DeviceInputsRegistered()
+{
+    try {
+        CaptureDeviceLibrary();
+        return true;
+    } catch (const Exception&) {
+        return false;
+    }
+}

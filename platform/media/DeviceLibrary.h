@@ -1,0 +1,29 @@
+#pragma once
+// libavdevice, kept in a module of its own ("pixvale_capture.so") so that the
+// device libraries behind it are mapped only when a capture dialog lists its
+// devices or opens one, never at start-up.
+
+#include "platform/media/CaptureDevices.h"
+
+#include <vector>
+
+class DeviceLibrary {
+public:
+    // The sources libavdevice lists for an input ("pulse", "alsa").
+    virtual std::vector<CaptureDevice> ListedSources(const char* input) = 0;
+
+protected:
+    ~DeviceLibrary() = default;
+};
+
+// The library, the module loaded on first use and libavdevice's inputs
+// registered with libavformat (so that av_find_input_format finds them).
+// Raises Exception("The capture devices cannot be loaded: <reason>").
+DeviceLibrary& CaptureDeviceLibrary();
+// Loads the library as above; false when it cannot be loaded, and then
+// av_find_input_format finds no device input.
+bool DeviceInputsRegistered();
+
+// The module's one entry.
+using DeviceLibraryFunction = DeviceLibrary* (*)();
+#define PIXVALE_DEVICE_LIBRARY "PixvaleDeviceLibrary"

@@ -1,0 +1,38 @@
+// Without the browser engine's module the search window still opens: its
+// browser shows why in place of the page, asks the network for nothing, and
+// the window closes as usual.
+#include "SearchFixture.h"
+
+#include "tests/support/Files.h"
+
+#include <QLabel>
+#include <QTest>
+
+class SearchWithoutEngine : public SearchFixture {
+protected:
+    TempFolder noModules;
+    ScopedEnv modules{"PIXVALE_MODULES", noModules.native(QString()).toUtf8()};
+};
+
+TEST_F(SearchWithoutEngine, TheBrowserSaysWhyAndTheWindowStaysUsable)
+{
+    search->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(search.get()));
+    const QLabel* why = search->WebBrowser1->findChild<QLabel*>();
+    ASSERT_NE(why, nullptr);
+    EXPECT_TRUE(why->isVisible());
+    EXPECT_TRUE(why->text().startsWith("The browser engine cannot be loaded: Cannot load library "
+                                       + noModules.native("pixvale_web.so")))
+        << why->text().toStdString();
+    Go(QStringLiteral("/page.html"));
+    EXPECT_TRUE(server.Requests().isEmpty());
+    EXPECT_EQ(search->WebBrowser1->ReadyState(), READYSTATE_UNINITIALIZED);
+    EXPECT_EQ(search->WebBrowser1->LocationURL(), "");
+    EXPECT_TRUE(search->WebBrowser1->GrabVisiblePage().isNull());
+    bool canClose = false;
+    search->FormCloseQuery(canClose);
+    EXPECT_TRUE(canClose);
+    search->hide();
+    search->FormClose();
+    EXPECT_TRUE(dialogs->Messages().empty());
+}
