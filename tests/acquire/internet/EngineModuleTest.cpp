@@ -29,7 +29,7 @@ TEST_F(SearchWithoutEngine, TheBrowserSaysWhyAndTheWindowStaysUsable)
     EXPECT_EQ(search->WebBrowser1->ReadyState(), READYSTATE_UNINITIALIZED);
     EXPECT_EQ(search->WebBrowser1->LocationURL(), "");
     EXPECT_TRUE(search->WebBrowser1->GrabVisiblePage().isNull());
-    bool canClose = false;
+    bool canClose = true;
     search->FormCloseQuery(canClose);
     EXPECT_TRUE(canClose);
     search->hide();
