@@ -5,12 +5,13 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 
 ProgramModule::ProgramModule(const QString& fileName, const QString& what) : fileName_(fileName), what_(what) {}
 
 QStringList ProgramModule::Folders()
 {
-    if (qEnvironmentVariableIsSet("PIXVALE_MODULES"))
+    if (!qEnvironmentVariableIsEmpty("PIXVALE_MODULES"))
         return {qEnvironmentVariable("PIXVALE_MODULES")};
     QStringList folders{QCoreApplication::applicationDirPath()};
 #ifdef PIXVALE_BUILD_MODULES
@@ -23,15 +24,14 @@ QFunctionPointer ProgramModule::Function(const char* name)
 {
     const std::lock_guard<std::mutex> lock(mutex_);
     if (!library_.isLoaded()) {
-        // The first folder that holds the module; with none, the first folder
-        // gives the failure its reason.
-        const QStringList folders = Folders();
-        QString path = QDir(folders.value(0)).filePath(fileName_);
-        for (const QString& folder : folders)
-            if (QFileInfo::exists(QDir(folder).filePath(fileName_))) {
-                path = QDir(folder).filePath(fileName_);
-                break;
-            }
+        // Absolute paths, so that the loader never searches folders of its
+        // own. The first that exists; with none, the first gives the reason.
+        QStringList paths;
+        for (const QString& folder : Folders())
+            paths << QDir(folder).absoluteFilePath(fileName_);
+        const auto found
+            = std::find_if(paths.cbegin(), paths.cend(), [](const QString& path) { return QFileInfo::exists(path); });
+        const QString path = found != paths.cend() ? *found : paths.front();
         library_.setFileName(path);
         if (!library_.load())
             throw Exception(QStringLiteral("%1 cannot be loaded: %2").arg(what_, library_.errorString()));

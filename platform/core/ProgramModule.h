@@ -2,7 +2,7 @@
 // A module of the program: a shared library built beside the program and
 // loaded on the first use of what it holds, so that the libraries behind it
 // are mapped only when a window needs them, never at start-up. A module is
-// looked up in the folder PIXVALE_MODULES names when it is set, else beside
+// looked up in the folder PIXVALE_MODULES names when it is not empty, else beside
 // the program, then in the program's folder of the build tree (tests and
 // benchmarks run from folders of their own). Once loaded it stays loaded for
 // the run; a load that failed is tried again on the next use.

@@ -45,6 +45,7 @@ TEST(ProgramModule, TheBuildTreeServesWhatIsNotBesideTheProgramAndAFailedLoadIsT
     ProgramModule module(QStringLiteral("pixvale_capture.so"), QStringLiteral("The capture devices"));
     std::optional<ScopedEnv> modules(std::in_place, "PIXVALE_MODULES", empty.native(QString()).toUtf8());
     EXPECT_THROW(module.Function("PixvaleDeviceLibrary"), Exception);
-    modules.reset();
+    // An empty variable names no folder.
+    modules.emplace("PIXVALE_MODULES", QByteArray());
     EXPECT_NE(module.Function("PixvaleDeviceLibrary"), nullptr);
 }
