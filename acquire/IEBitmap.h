@@ -170,6 +170,9 @@ public:
     bool IsGrayScale();
 
 private:
+    // The row kept i-th in storage: a memory image of one block keeps its
+    // rows bottom-up, the other stores top-down.
+    int StoredRow(int i) const { return location_ == ieMemory && memory_ ? height_ - 1 - i : i; }
     bool AllocateImage();
     bool AllocateMemory(int64_t size);
     bool AllocateSegments();
