@@ -1,6 +1,7 @@
-// Pixel format conversions of the image container, and copies from platform
-// bitmaps. Every conversion runs row by row through ScanlinePtr, so an image in
-// a temporary file has one row of each container mapped at a time.
+// Pixel format conversions of the image container, copies from platform
+// bitmaps and selection masks, and the view's drawing into another image.
+// Every conversion runs row by row through ScanlinePtr, so an image in a
+// temporary file has one row of each container mapped at a time.
 //
 // Each source row is first read as blue, green, red bytes (the row as 24-bit
 // colour); every target format is computed from that, except the few pairs
@@ -627,11 +628,103 @@ void TIEBitmap::CopyFromDibBitmap(const TBitmap& dib)
     } else if (!Allocate(dib.Width(), dib.Height(), bits == 1 ? ie1g : bits == 8 ? ie8g : ie24RGB)) {
         return;
     }
+    WriteRows([&dib](int y) { return dib.ScanLine(y); }, dib.BytesPerRow());
+}
+
+template <class Row>
+void TIEBitmap::WriteRows(Row row, int rowLength)
+{
     const TIEDataAccess kept = access_;
     access_ = iedWrite;
-    const auto length = size_t(std::min(RowLength(), dib.BytesPerRow()));
+    const auto length = size_t(std::min(RowLength(), rowLength));
     for (int y = 0; y < Height(); ++y)
-        std::memcpy(ScanlinePtr(y), dib.ScanLine(y), length);
+        std::memcpy(ScanlinePtr(y), row(y), length);
     ReleaseRows();
     access_ = kept;
+}
+
+void TIEBitmap::AlphaFromMask(const TIEMask* mask)
+{
+    if (!mask) {
+        Fill(255);
+        return;
+    }
+    const int bits = mask->BitsPerPixel();
+    if ((bits != 1 && bits != 8) || !Allocate(mask->Width(), mask->Height(), bits == 1 ? ie1g : ie8g))
+        return;
+    WriteRows([mask](int y) { return mask->ScanLine(y); }, mask->RowLength());
+    full_ = mask->Full();
+}
+
+void TIEBitmap::MaskFromAlpha(TIEMask& mask)
+{
+    const TIEPixelFormat format = PixelFormat();
+    if ((format != ie1g && format != ie8g && format != ie24RGB)
+        || !mask.Allocate(Width(), Height(), format == ie1g ? 1 : 8))
+        return;
+    const TIEDataAccess kept = access_;
+    access_ = iedRead;
+    for (int y = 0; y < Height(); ++y) {
+        uint8_t* out = mask.ScanLine(y);
+        if (format == ie24RGB) {
+            GreyOfBgr(ScanlinePtr(y), out, width_);
+            for (int x = 0; x < width_; ++x)
+                out[x] = uint8_t(out[x] >> 2);
+        } else {
+            std::memcpy(out, ScanlinePtr(y), size_t(std::min(mask.RowLength(), RowLength())));
+        }
+    }
+    ReleaseRows();
+    access_ = kept;
+    if (format != ie24RGB)
+        mask.SetFull(full_);
+}
+
+void TIEBitmap::RenderToTBitmap(TBitmap& bitmap, int xDst, int yDst, int dxDst, int dyDst, int xSrc, int ySrc,
+                                int dxSrc, int dySrc)
+{
+    TIEBitmap wrapped;
+    wrapped.WrapVclBitmap(&bitmap, false);
+    RenderToBitmap(*this, wrapped, {xDst, yDst, dxDst, dyDst}, {xSrc, ySrc, dxSrc, dySrc});
+}
+
+void TIEBitmap::RenderToTIEBitmap(TIEBitmap& target, int xDst, int yDst, int dxDst, int dyDst, int xSrc, int ySrc,
+                                  int dxSrc, int dySrc)
+{
+    RenderToBitmap(*this, target, {xDst, yDst, dxDst, dyDst}, {xSrc, ySrc, dxSrc, dySrc});
+}
+
+void RenderToBitmap(TIEBitmap& source, TIEBitmap& target, TIERect to, TIERect from)
+{
+    const TIEPixelFormat format = target.PixelFormat();
+    if ((format != ie24RGB && format != ie32RGB) || &source == &target || source.IsEmpty() || to.width <= 0
+        || to.height <= 0 || from.width <= 0 || from.height <= 0)
+        return;
+    const int step = format == ie24RGB ? 3 : 4;
+    const int64_t left = std::max(0, to.x), right = std::min<int64_t>(int64_t(to.x) + to.width, target.Width());
+    const int64_t top = std::max(0, to.y), bottom = std::min<int64_t>(int64_t(to.y) + to.height, target.Height());
+    // The source column of every target column drawn (-1 outside the source).
+    std::vector<int> columns;
+    for (int64_t x = left; x < right; ++x) {
+        const int64_t sx = from.x + (x - to.x) * from.width / to.width;
+        columns.push_back(sx >= 0 && sx < source.Width() ? int(sx) : -1);
+    }
+    const TIEDataAccess kept = source.Access();
+    source.SetAccess(iedRead);
+    SourceRows rows(source);
+    for (int64_t y = top; y < bottom; ++y) {
+        const int64_t sy = from.y + (y - to.y) * from.height / to.height;
+        if (sy < 0 || sy >= source.Height())
+            continue;
+        const uint8_t* bgr = rows.Bgr(int(sy), false);
+        uint8_t* out = target.ScanlinePtr(int(y)) + left * step;
+        for (const int sx : columns) {
+            if (sx >= 0)
+                std::memcpy(out, bgr + 3 * sx, 3);
+            out += step;
+        }
+    }
+    source.ReleaseRows();
+    target.ScanlinePtr(0);  // writes back the last row of a file store
+    source.SetAccess(kept);
 }
