@@ -105,7 +105,16 @@ TIEBitmap::TIEBitmap() : fileBuffer_(std::make_unique<TIEFileBuffer>())
 
 TIEBitmap::TIEBitmap(int width, int height, TIEPixelFormat format) : TIEBitmap() { Allocate(width, height, format); }
 
-TIEBitmap::~TIEBitmap() { FreeImage(true); }
+TIEBitmap::~TIEBitmap()
+{
+    // The store's file goes with the image, so rows still mapped are dropped
+    // instead of written back: a write that failed here could not be reported.
+    fileBuffer_->DeleteFile();
+    mappedRow_ = nullptr;
+    heldRows_.clear();
+    heldRowIndexes_.clear();
+    FreeImage(true);
+}
 
 void TIEBitmap::Recompute()
 {

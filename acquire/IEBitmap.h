@@ -7,6 +7,7 @@
 
 #include "acquire/ColorSpaces.h"
 #include "acquire/FileBuffer.h"
+#include "acquire/IEMask.h"
 #include "platform/core/Streams.h"
 #include "platform/graphics/Bitmap.h"
 
@@ -53,6 +54,11 @@ struct TIEBitmapDefaults {
     static inline bool AllowSegmentedMemory = true;
     static inline bool AllowFileFallback = true;
     static inline int RedToGray = 21, GreenToGray = 71, BlueToGray = 8;
+};
+
+// A rectangle of an image by its top-left pixel and size.
+struct TIERect {
+    int x, y, width, height;
 };
 
 class TIEBitmap {
@@ -145,6 +151,21 @@ public:
     // grey or 24-bit colour; other depths copy nothing.
     void CopyFromDibBitmap(const TBitmap& dib);
 
+    // Selection masks. AlphaFromMask takes the rows of a 1-bit mask as
+    // black and white, of an 8-bit mask as grey, with its full flag; no mask
+    // fills the image with 255; masks of other depths change nothing.
+    // MaskFromAlpha gives black and white or grey as a mask of their depth,
+    // with the full flag, and colour as an 8-bit mask of grey / 4.
+    void AlphaFromMask(const TIEMask* mask);
+    void MaskFromAlpha(TIEMask& mask);
+
+    // The view's drawing (RenderToBitmap) of the source rectangle of this
+    // image over the target rectangle of a platform bitmap or a container.
+    void RenderToTBitmap(TBitmap& bitmap, int xDst, int yDst, int dxDst, int dyDst, int xSrc, int ySrc, int dxSrc,
+                         int dySrc);
+    void RenderToTIEBitmap(TIEBitmap& target, int xDst, int yDst, int dxDst, int dyDst, int xSrc, int ySrc, int dxSrc,
+                           int dySrc);
+
     // Geometry and rectangles (clipped to both images).
     int RowAlignment() const { return rowAlignment_; }
     void SetRowAlignment(int bits);
@@ -170,6 +191,10 @@ public:
     bool IsGrayScale();
 
 private:
+    friend void RenderToBitmap(TIEBitmap& source, TIEBitmap& target, TIERect to, TIERect from);
+    // The row kept i-th in storage: a memory image of one block keeps its
+    // rows bottom-up, the other stores top-down.
+    int StoredRow(int i) const { return location_ == ieMemory && memory_ ? height_ - 1 - i : i; }
     bool AllocateImage();
     bool AllocateMemory(int64_t size);
     bool AllocateSegments();
@@ -181,6 +206,9 @@ private:
     void UpdateVclPalette();
     void ReleaseRows();
     void CopyRowsFrom(TIEBitmap& source);
+    // Writes row y of the image from row(y), the smaller of both row lengths.
+    template <class Row>
+    void WriteRows(Row row, int rowLength);
     bool EnsurePalette();
     void ConvertPlatformBitmap(TIEPixelFormat format);
     void ConvertToMono(TIEBitmap& source, bool platformDither);
@@ -216,3 +244,10 @@ private:
     int64_t fileStoreThreshold_ = 0;
     bool needsAllocation_ = true;
 };
+
+// The view's drawing routine with its fixed defaults: every target pixel of
+// the target rectangle (cut to the target image) takes the colour of the
+// nearest source pixel of the source rectangle, opaque; pixels whose source
+// lies outside the source image stay as they were. Targets of 24-bit colour
+// and of colour with a fourth byte (kept) are drawn; others are left alone.
+void RenderToBitmap(TIEBitmap& source, TIEBitmap& target, TIERect to, TIERect from);

@@ -1,6 +1,7 @@
-// Pixel format conversions of the image container, and copies from platform
-// bitmaps. Every conversion runs row by row through ScanlinePtr, so an image in
-// a temporary file has one row of each container mapped at a time.
+// Pixel format conversions of the image container, copies from platform
+// bitmaps and selection masks, and the view's drawing into another image.
+// Every conversion runs row by row through ScanlinePtr, so an image in a
+// temporary file has one row of each container mapped at a time.
 //
 // Each source row is first read as blue, green, red bytes (the row as 24-bit
 // colour); every target format is computed from that, except the few pairs
@@ -80,11 +81,10 @@ IE_ROW_LOOP void GreyOfBgr(const uint8_t* __restrict bgr, uint8_t* __restrict ou
     WeightedSums(bgr, width, [out](int x, auto sum) { out[x] = uint8_t(sum / 100); });
 }
 
-// 1 where a grey lies above the threshold, else 0.
-IE_ROW_LOOP void Above(uint8_t* grey, int width, int threshold)
+// 1 where a pixel's grey lies above the threshold, else 0.
+IE_ROW_LOOP void WhiteAbove(const uint8_t* __restrict bgr, uint8_t* __restrict ones, int width, int threshold)
 {
-    for (int x = 0; x < width; ++x)
-        grey[x] = grey[x] > threshold ? 1 : 0;
+    WeightedSums(bgr, width, [ones, threshold](int x, auto sum) { ones[x] = uint8_t(sum / 100) > threshold ? 1 : 0; });
 }
 
 // 1 where a grey, shifted down by two bits, lies above its column's limit, else 0.
@@ -106,17 +106,20 @@ IE_ROW_LOOP void BgrToBgra(const uint8_t* __restrict bgr, uint8_t* __restrict ou
     }
 }
 
-// Bytes of 0 or 1 packed eight to a byte, the first in the top bit.
-void PackBits(const uint8_t* ones, uint8_t* out, int width)
+// Bytes of 0 or 1 packed eight to a byte, the first in the top bit; the
+// bits of a last partial byte beyond the width stay 0.
+IE_ROW_LOOP void PackBits(const uint8_t* __restrict ones, uint8_t* __restrict out, int width)
 {
-    int x = 0;
-    for (; x + 8 <= width; x += 8) {
-        uint64_t v;
-        std::memcpy(&v, ones + x, 8);
-        out[x >> 3] = uint8_t((v * 0x8040201008040201ULL) >> 56);
-    }
-    for (; x < width; ++x)
-        out[x >> 3] = uint8_t(out[x >> 3] | ones[x] << (7 - (x & 7)));
+    const int whole = width / 8;
+    for (int j = 0; j < whole; ++j, ones += 8)
+        out[j] = uint8_t(ones[0] << 7 | ones[1] << 6 | ones[2] << 5 | ones[3] << 4 | ones[4] << 3 | ones[5] << 2
+                         | ones[6] << 1 | ones[7]);
+    if (width % 8 == 0)
+        return;
+    uint8_t last = 0;
+    for (int x = 0; x < width % 8; ++x)
+        last = uint8_t(last | ones[x] << (7 - x));
+    out[whole] = last;
 }
 
 // Adds the blue, green and red bytes of a row to the sums: sixteen pixels
@@ -391,8 +394,10 @@ void TIEBitmap::ConvertFrom(TIEBitmap& source)
                                                  : IEBgr{uint8_t(i), uint8_t(i), uint8_t(i)});
             }
             SourceRows rows(source);
-            for (int y = 0; y < height_; ++y)
+            for (int i = 0; i < height_; ++i) {
+                const int y = source.StoredRow(i);
                 ConvertRow(rows, y, format_, ScanlinePtr(y), width_);
+            }
         }
         source.ReleaseRows();
         ReleaseRows();
@@ -405,30 +410,36 @@ void TIEBitmap::ConvertFrom(TIEBitmap& source)
 void TIEBitmap::ConvertToMono(TIEBitmap& source, bool platformDither)
 {
     SourceRows rows(source);
+    // Rows are visited in the order the source keeps them, which reads a
+    // memory image straight through.
+    const size_t width = static_cast<size_t>(width_), rowLength = static_cast<size_t>(rowLength_);
+    std::vector<uint8_t> ones(width);
+    const auto putRow = [&](int y) {
+        uint8_t* out = ScanlinePtr(y);
+        PackBits(ones.data(), out, width_);
+        std::memset(out + (width + 7) / 8, 0, rowLength - (width + 7) / 8);
+    };
     if (monoConversion_ != 0) {
         // White above the grey of the image's mean colour.
         int64_t sums[3] = {0, 0, 0};
-        for (int y = 0; y < height_; ++y)
-            AddChannels(rows.Bgr(y, false), width_, sums);
+        for (int i = 0; i < height_; ++i)
+            AddChannels(rows.Bgr(source.StoredRow(i), false), width_, sums);
         const int64_t count = int64_t(width_) * height_;
         const int threshold = Grey(int(sums[2] / count), int(sums[1] / count), int(sums[0] / count));
-        std::vector<uint8_t> ones(static_cast<size_t>(width_));
-        for (int y = 0; y < height_; ++y) {
-            GreyOfBgr(rows.Bgr(y, false), ones.data(), width_);
-            Above(ones.data(), width_, threshold);
-            uint8_t* out = ScanlinePtr(y);
-            std::memset(out, 0, size_t(rowLength_));
-            PackBits(ones.data(), out, width_);
+        for (int i = 0; i < height_; ++i) {
+            const int y = source.StoredRow(i);
+            WhiteAbove(rows.Bgr(y, false), ones.data(), width_, threshold);
+            putRow(y);
         }
         return;
     }
     // The ordered dither's limit of every column, for each of the eight row phases.
-    const size_t width = static_cast<size_t>(width_);
-    std::vector<uint8_t> limits(width * 8), ones(width);
+    std::vector<uint8_t> limits(width * 8);
     for (int phase = 0; phase < 8; ++phase)
         for (int x = 0; x < width_; ++x)
             limits[size_t(phase) * width + size_t(x)] = Bayer[(x & 7) * 8 + phase];
-    for (int y = 0; y < height_; ++y) {
+    for (int i = 0; i < height_; ++i) {
+        const int y = source.StoredRow(i);
         AboveLimits(rows.GreyRow(y), limits.data() + size_t(y & 7) * width, ones.data(), width_);
         if (platformDither) {
             const uint8_t* bgr = rows.Bgr(y, false);
@@ -436,9 +447,7 @@ void TIEBitmap::ConvertToMono(TIEBitmap& source, bool platformDither)
                 if (bgr[3 * x] >= 251 && bgr[3 * x + 1] >= 251 && bgr[3 * x + 2] >= 251)
                     ones[size_t(x)] = 1;
         }
-        uint8_t* out = ScanlinePtr(y);
-        std::memset(out, 0, size_t(rowLength_));
-        PackBits(ones.data(), out, width_);
+        putRow(y);
     }
 }
 
@@ -619,11 +628,103 @@ void TIEBitmap::CopyFromDibBitmap(const TBitmap& dib)
     } else if (!Allocate(dib.Width(), dib.Height(), bits == 1 ? ie1g : bits == 8 ? ie8g : ie24RGB)) {
         return;
     }
+    WriteRows([&dib](int y) { return dib.ScanLine(y); }, dib.BytesPerRow());
+}
+
+template <class Row>
+void TIEBitmap::WriteRows(Row row, int rowLength)
+{
     const TIEDataAccess kept = access_;
     access_ = iedWrite;
-    const auto length = size_t(std::min(RowLength(), dib.BytesPerRow()));
+    const auto length = size_t(std::min(RowLength(), rowLength));
     for (int y = 0; y < Height(); ++y)
-        std::memcpy(ScanlinePtr(y), dib.ScanLine(y), length);
+        std::memcpy(ScanlinePtr(y), row(y), length);
     ReleaseRows();
     access_ = kept;
+}
+
+void TIEBitmap::AlphaFromMask(const TIEMask* mask)
+{
+    if (!mask) {
+        Fill(255);
+        return;
+    }
+    const int bits = mask->BitsPerPixel();
+    if ((bits != 1 && bits != 8) || !Allocate(mask->Width(), mask->Height(), bits == 1 ? ie1g : ie8g))
+        return;
+    WriteRows([mask](int y) { return mask->ScanLine(y); }, mask->RowLength());
+    full_ = mask->Full();
+}
+
+void TIEBitmap::MaskFromAlpha(TIEMask& mask)
+{
+    const TIEPixelFormat format = PixelFormat();
+    if ((format != ie1g && format != ie8g && format != ie24RGB)
+        || !mask.Allocate(Width(), Height(), format == ie1g ? 1 : 8))
+        return;
+    const TIEDataAccess kept = access_;
+    access_ = iedRead;
+    for (int y = 0; y < Height(); ++y) {
+        uint8_t* out = mask.ScanLine(y);
+        if (format == ie24RGB) {
+            GreyOfBgr(ScanlinePtr(y), out, width_);
+            for (int x = 0; x < width_; ++x)
+                out[x] = uint8_t(out[x] >> 2);
+        } else {
+            std::memcpy(out, ScanlinePtr(y), size_t(std::min(mask.RowLength(), RowLength())));
+        }
+    }
+    ReleaseRows();
+    access_ = kept;
+    if (format != ie24RGB)
+        mask.SetFull(full_);
+}
+
+void TIEBitmap::RenderToTBitmap(TBitmap& bitmap, int xDst, int yDst, int dxDst, int dyDst, int xSrc, int ySrc,
+                                int dxSrc, int dySrc)
+{
+    TIEBitmap wrapped;
+    wrapped.WrapVclBitmap(&bitmap, false);
+    RenderToBitmap(*this, wrapped, {xDst, yDst, dxDst, dyDst}, {xSrc, ySrc, dxSrc, dySrc});
+}
+
+void TIEBitmap::RenderToTIEBitmap(TIEBitmap& target, int xDst, int yDst, int dxDst, int dyDst, int xSrc, int ySrc,
+                                  int dxSrc, int dySrc)
+{
+    RenderToBitmap(*this, target, {xDst, yDst, dxDst, dyDst}, {xSrc, ySrc, dxSrc, dySrc});
+}
+
+void RenderToBitmap(TIEBitmap& source, TIEBitmap& target, TIERect to, TIERect from)
+{
+    const TIEPixelFormat format = target.PixelFormat();
+    if ((format != ie24RGB && format != ie32RGB) || &source == &target || source.IsEmpty() || to.width <= 0
+        || to.height <= 0 || from.width <= 0 || from.height <= 0)
+        return;
+    const int step = format == ie24RGB ? 3 : 4;
+    const int64_t left = std::max(0, to.x), right = std::min<int64_t>(int64_t(to.x) + to.width, target.Width());
+    const int64_t top = std::max(0, to.y), bottom = std::min<int64_t>(int64_t(to.y) + to.height, target.Height());
+    // The source column of every target column drawn (-1 outside the source).
+    std::vector<int> columns;
+    for (int64_t x = left; x < right; ++x) {
+        const int64_t sx = from.x + (x - to.x) * from.width / to.width;
+        columns.push_back(sx >= 0 && sx < source.Width() ? int(sx) : -1);
+    }
+    const TIEDataAccess kept = source.Access();
+    source.SetAccess(iedRead);
+    SourceRows rows(source);
+    for (int64_t y = top; y < bottom; ++y) {
+        const int64_t sy = from.y + (y - to.y) * from.height / to.height;
+        if (sy < 0 || sy >= source.Height())
+            continue;
+        const uint8_t* bgr = rows.Bgr(int(sy), false);
+        uint8_t* out = target.ScanlinePtr(int(y)) + left * step;
+        for (const int sx : columns) {
+            if (sx >= 0)
+                std::memcpy(out, bgr + 3 * sx, 3);
+            out += step;
+        }
+    }
+    source.ReleaseRows();
+    target.ScanlinePtr(0);  // writes back the last row of a file store
+    source.SetAccess(kept);
 }

@@ -127,9 +127,21 @@ void CopyBitRun(unsigned char* target, const unsigned char* source, int targetBi
 
 namespace {
 
+// Sixteen bytes as one value, so that a byte shuffle turns five pixels round at once.
+using Bytes16 = uint8_t __attribute__((vector_size(16)));
+
 IE_ROW_LOOP void SwapInto(unsigned char* __restrict target, const unsigned char* __restrict source, int count)
 {
-    for (int i = 0; i < count; ++i) {
+    int i = 0;
+    // Each step reads and writes sixteen bytes but moves on by five pixels
+    // (fifteen), so it stops while a sixth pixel still follows.
+    for (; i + 6 <= count; i += 5) {
+        Bytes16 v;
+        std::memcpy(&v, source + 3 * i, 16);
+        v = __builtin_shufflevector(v, v, 2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 14, 13, 12, 15);
+        std::memcpy(target + 3 * i, &v, 16);
+    }
+    for (; i < count; ++i) {
         target[3 * i] = source[3 * i + 2];
         target[3 * i + 1] = source[3 * i + 1];
         target[3 * i + 2] = source[3 * i];

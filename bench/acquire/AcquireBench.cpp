@@ -1,6 +1,6 @@
 // A 6000 x 4000 RGB scan (72 MB) against a plain copy of its bytes in the same
 // run: its strips placed into the container, its conversions to 8-bit grey
-// and to black and white, and a container held in a temporary file converted
+// and to black and white (threshold and ordered dither), and a container held in a temporary file converted
 // row by row against reading and writing that file once.
 
 #include "acquire/TwainSession.h"
@@ -79,9 +79,10 @@ BENCHMARK(BM_PlaceStrips)->Unit(benchmark::kMillisecond);
 
 // The scan converted from a container into another of the format, both in
 // memory or both in temporary files.
-void Convert(benchmark::State& state, TIEPixelFormat format, bool inFiles)
+void Convert(benchmark::State& state, TIEPixelFormat format, bool inFiles, uint8_t monoConversion = 1)
 {
     TIEBitmap source, target;
+    target.SetMonoConversion(monoConversion);
     for (TIEBitmap* image : {&source, &target})
         image->SetFileStoreThreshold(inFiles ? 0 : int64_t(1) << 40);
     source.Allocate(Width, Height, ie24RGB);
@@ -99,6 +100,9 @@ BENCHMARK(BM_ConvertToGrey)->Unit(benchmark::kMillisecond);
 
 void BM_ConvertToBlackAndWhite(benchmark::State& state) { Convert(state, ie1g, false); }
 BENCHMARK(BM_ConvertToBlackAndWhite)->Unit(benchmark::kMillisecond);
+
+void BM_ConvertToBlackAndWhiteDither(benchmark::State& state) { Convert(state, ie1g, false, 0); }
+BENCHMARK(BM_ConvertToBlackAndWhiteDither)->Unit(benchmark::kMillisecond);
 
 // Reads the file store's whole file and writes it to another file.
 void BM_FileReadWriteOnce(benchmark::State& state)

@@ -134,6 +134,57 @@ TEST(IEBitmapConvert, OrderedDitherAndThresholdChooseBlackAndWhite)
     EXPECT_EQ(Row(colour, 0, 2), (Bytes{0x55, 0x40}));
 }
 
+// Black and white of a colour image by the rules themselves: grey is
+// (R x 21 + G x 71 + B x 8) div 100; the dither makes a pixel white when its
+// matrix entry lies below grey shr 2, the threshold when its grey lies above
+// the grey of the mean colour. Rows are packed first pixel in the top bit,
+// and the bytes after the last pixel are 0.
+TEST(IEBitmapConvert, BlackAndWhiteOfEveryRowAndColumnFollowsTheRules)
+{
+    constexpr int width = 21, height = 11;
+    const uint8_t matrix[64] = {0,  32, 8,  40, 2,  34, 10, 42, 48, 16, 56, 24, 50, 18, 58, 26, 12, 44, 4,  36, 14, 46,
+                                6,  38, 60, 28, 52, 20, 62, 30, 54, 22, 3,  35, 11, 43, 1,  33, 9,  41, 51, 19, 59, 27,
+                                49, 17, 57, 25, 15, 47, 7,  39, 13, 45, 5,  37, 63, 31, 55, 23, 61, 29, 53, 21};
+    const auto colour = [](int x, int y) {
+        return IEBgr{uint8_t(x * 37 + y * 11), uint8_t(x * 13 + y * 29), uint8_t(x * 7 + y * 53)};
+    };
+    const auto grey = [](IEBgr c) { return (c.r * 21 + c.g * 71 + c.b * 8) / 100; };
+    int64_t sums[3] = {};
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const IEBgr c = colour(x, y);
+            sums[0] += c.r, sums[1] += c.g, sums[2] += c.b;
+        }
+    const int count = width * height;
+    const int threshold = grey({uint8_t(sums[2] / count), uint8_t(sums[1] / count), uint8_t(sums[0] / count)});
+    for (const bool inFile : {false, true}) {
+        for (const uint8_t mode : {uint8_t(0), uint8_t(1)}) {
+            TIEBitmap source, target;
+            for (TIEBitmap* image : {&source, &target})
+                image->SetFileStoreThreshold(inFile ? 0 : int64_t(1) << 40);
+            ASSERT_TRUE(source.Allocate(width, height, ie24RGB));
+            ASSERT_TRUE(target.Allocate(width, height, ie1g));
+            ASSERT_EQ(source.Location(), inFile ? ieFile : ieMemory);
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x)
+                    source.SetRGB(x, y, colour(x, y));
+            source.ScanlinePtr(0);  // the last row written goes back to a file
+            target.SetMonoConversion(mode);
+            target.ConvertFrom(source);
+            for (int y = 0; y < height; ++y) {
+                Bytes expected(size_t(target.RowLength()), 0);
+                for (int x = 0; x < width; ++x) {
+                    const int g = grey(colour(x, y));
+                    const bool white = mode == 0 ? matrix[(x % 8) * 8 + y % 8] < (g >> 2) : g > threshold;
+                    expected[size_t(x / 8)] = uint8_t(expected[size_t(x / 8)] | (white ? 0x80 >> (x % 8) : 0));
+                }
+                EXPECT_EQ(Row(target, y, target.RowLength()), expected)
+                    << (inFile ? "file" : "memory") << ", mode " << int(mode) << ", row " << y;
+            }
+        }
+    }
+}
+
 TEST(IEBitmapConvert, TheQuantiserGivesEachPixelItsNearestPaletteEntry)
 {
     TIEBitmap image(3, 2, ie24RGB);

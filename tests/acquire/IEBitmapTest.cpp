@@ -1,11 +1,14 @@
 // The image container: its row layouts in the three places it keeps pixels,
 // the wrapped platform bitmap, fills, alpha merging and the per-pixel reads.
 #include "acquire/IEBitmap.h"
+#include "platform/core/SysUtils.h"
+#include "tests/platform/win/SmallDisk.h"
 
 #include <gtest/gtest.h>
 
 #include <QFileInfo>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -127,6 +130,43 @@ TEST(IEBitmap, ALargeImageLivesInATemporaryFileAndReadsBackRowByRow)
     EXPECT_EQ(image.Location(), ieMemory);
     EXPECT_EQ(image.ScanlinePtr(3)[0], 0xDD);
     image.FreeImage(true);
+    EXPECT_FALSE(QFileInfo::exists(name));
+}
+
+// The temporary folder, changed for one test.
+class TemporaryFolder {
+public:
+    explicit TemporaryFolder(const QString& path) : kept_(qgetenv("TMPDIR")) { qputenv("TMPDIR", path.toLocal8Bit()); }
+    ~TemporaryFolder() { qputenv("TMPDIR", kept_); }
+    TemporaryFolder(const TemporaryFolder&) = delete;
+    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+
+private:
+    const QByteArray kept_;
+};
+
+TEST(IEBitmap, ARowTheFullDiskCannotTakeBackFailsTheCallButNotTheImagesEnd)
+{
+    SmallDisk disk(64);
+    if (!disk.Mounted())
+        GTEST_SKIP() << SmallDisk::NeedsRoot;
+    const TemporaryFolder folder(disk.Native());
+    auto image = std::make_unique<TIEBitmap>();
+    image->SetFileStoreThreshold(0);
+    ASSERT_TRUE(image->Allocate(100, 100, ie24RGB));
+    const QString name = image->StoreFileName();
+    ASSERT_TRUE(name.startsWith(disk.Native())) << name.toStdString();
+    disk.Fill();
+    std::memset(image->ScanlinePtr(5), 0x55, 300);
+    try {
+        image->ScanlinePtr(6);
+        ADD_FAILURE() << "the row was not written back";
+    } catch (const EWriteError& e) {
+        EXPECT_EQ(e.Message(), "Cannot write the image store " + name);
+    }
+    // A row changed while the image goes away is dropped with its file.
+    std::memset(image->ScanlinePtr(7), 0x77, 300);
+    image.reset();
     EXPECT_FALSE(QFileInfo::exists(name));
 }
 

@@ -49,6 +49,26 @@ TEST(TwainStrips, EachDepthLandsAsTheViewShowsIt)
     }
 }
 
+TEST(TwainStrips, ColourRowsOfEveryLengthSwapEachPixelAndTouchNothingBeside)
+{
+    for (const int width : {1, 5, 6, 7, 10, 11, 16, 17, 33}) {
+        TWainSession s;
+        TIEBitmap bitmap(width + 2, 1, ie24RGB);
+        TW_IMAGEINFO info{};
+        info.BitsPerPixel = 24;
+        std::vector<uint8_t> bytes(size_t(3 * width));
+        for (size_t i = 0; i < bytes.size(); ++i)
+            bytes[i] = uint8_t(i + 1);
+        CopyBuffer(s, bitmap, info, false, Strip(TW_UINT32(width), 1, 1, 0, TW_UINT32(bytes.size()), bytes));
+        for (int x = 0; x < width; ++x) {
+            const uint8_t* rgb = bytes.data() + 3 * x;
+            EXPECT_EQ(bitmap.GetRGB(x + 1, 0), (IEBgr{rgb[2], rgb[1], rgb[0]})) << width << " pixels, at " << x;
+        }
+        EXPECT_EQ(bitmap.GetRGB(0, 0), (IEBgr{0, 0, 0})) << width;
+        EXPECT_EQ(bitmap.GetRGB(width + 1, 0), (IEBgr{0, 0, 0})) << width;
+    }
+}
+
 TEST(TwainStrips, OnlyWhatFitsIsPlacedAndOnlyWhatWasWrittenIsRead)
 {
     TWainSession s;
