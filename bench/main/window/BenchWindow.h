@@ -1,0 +1,55 @@
+#pragma once
+// The main window as a benchmark drives it: shown and activated, with the
+// preferences, the folder and message dialogs, and scripted modal answers.
+
+#include "editing/MessageForm.h"
+#include "main/Preferences.h"
+#include "main/Unit1.h"
+#include "main/dialogs/DirectoryDialog.h"
+#include "main/foldertree/ShellTree.h"
+#include "platform/forms/ModalSeam.h"
+
+#include <QStringList>
+#include <memory>
+
+struct BenchWindow {
+    std::unique_ptr<ScriptedDialogs> dialogs = std::make_unique<ScriptedDialogs>();
+    std::unique_ptr<TForm1> form = std::make_unique<TForm1>(QStringList());
+    std::unique_ptr<TPreferencesForm> preferences = std::make_unique<TPreferencesForm>();
+
+    BenchWindow()
+    {
+        DirectoryDialogForm = new TDirectoryDialogForm;
+        MessageForm = new TMessageForm;
+        form->show();
+        form->FormActivate();
+        form->Timer2Timer();
+    }
+    ~BenchWindow()
+    {
+        form.reset();
+        delete DirectoryDialogForm;
+        delete MessageForm;
+    }
+    BenchWindow(const BenchWindow&) = delete;
+    BenchWindow& operator=(const BenchWindow&) = delete;
+
+    // Shows a folder ("C:\\name\\") anew, from another one, and waits for its
+    // thumbnails.
+    void Show(const QString& folder, const QString& other)
+    {
+        form->Treeview1->RefreshKeepingState();
+        form->Treeview1->BrowseTo(other.chopped(1));
+        form->Treeview1->BrowseTo(folder.chopped(1));
+        while (form->Timer1Enabled())
+            form->Cat.Timer1Timer();
+    }
+    // The next folder dialog: OK on folder ("C:\\name\\").
+    void ChooseFolder(const QString& folder)
+    {
+        dialogs->OnFormOf<TDirectoryDialogForm>([folder](TDirectoryDialogForm& f) {
+            f.DirectTree->BrowseTo(folder.chopped(1));
+            f.OKButton->click();
+        });
+    }
+};
