@@ -201,6 +201,8 @@ TEST(CaptureRecorder, KeepsTheFramesAndSoundOfTheRecordedTimeHoweverFastTheyCome
         CaptureRecorder recorder(path, c.video, c.sound);
         const Clock::time_point started = Clock::now();
         QThread::msleep(700);
+        TBitmap preview;
+        const bool previewed = recorder.LatestFrame(preview);
         const Clock::time_point beforeStop = Clock::now();
         recorder.Stop();
         const Clock::time_point stopped = Clock::now();
@@ -209,12 +211,16 @@ TEST(CaptureRecorder, KeepsTheFramesAndSoundOfTheRecordedTimeHoweverFastTheyCome
         const int64_t most = int64_t(seconds(stopped - beforeStart) * c.rate);
         if (c.video) {
             const QStringList frames = FrameMd5s(path);
-            EXPECT_GE(frames.size(), least) << i;
-            EXPECT_LE(frames.size(), most) << i;
+            EXPECT_EQ(frames.size(), recorder.FramesWritten()) << i;
+            EXPECT_GE(recorder.FramesWritten(), least) << i;
+            EXPECT_LE(recorder.FramesWritten(), most) << i;
             const QStringList input = c.video->Device.Format.isEmpty()
                 ? QStringList{"-i", source}
                 : QStringList{"-f", "lavfi", "-i", c.video->Device.Url};
             EXPECT_EQ(frames, FrameMd5sOf(input + QStringList{"-frames:v", QString::number(frames.size())})) << i;
+            // The preview shows a frame of the recording.
+            ASSERT_TRUE(previewed) << i;
+            EXPECT_TRUE(frames.contains(Md5Text(PackedRows(preview)))) << i;
         } else {
             const QByteArray samples
                 = RunTool(QStringLiteral("ffmpeg"), {"-v", "error", "-i", path, "-f", "s16le", "-ac", "1", "-"});
