@@ -8,7 +8,8 @@
 //   SnapshotsWhilePlaying: 250 frames 40 ms apart, beside
 //     "ffmpeg -t 10 -i clip.avi -pix_fmt bgr24 -f null -".
 //   Recording: 10 s of a 1280 x 720, 30 fps synthetic camera recorded raw
-//     on two cores; the counter "frames" is what the clip holds (300 expected).
+//     on two cores; the counter "frames" is what the clip holds (300 expected),
+//     "expected" what the time from start to stop holds at 30 a second.
 
 #include "bench/main/window/Median.h"
 #include "platform/graphics/Bitmap.h"
@@ -24,6 +25,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cmath>
 #include <random>
 #include <sched.h>
 
@@ -147,20 +149,25 @@ void Recording(benchmark::State& state)
 {
     QTemporaryDir dir(Scratch());
     const Pinned pinned(2);
-    double frames = 0;
+    double frames = 0, recorded = 0;
     for (auto _ : state) {
         const QString clip = dir.filePath(QStringLiteral("take.avi"));
         {
             CaptureRecorder recorder(
                 clip, RecorderInput{{"Cam", "lavfi", "testsrc2=size=1280x720:rate=30,format=bgr24"}, std::nullopt},
                 std::nullopt);
+            const Clock::time_point started = Clock::now();
             QThread::msleep(10000);
+            recorded = Seconds(started);
             recorder.Stop();
         }
         frames = double(FrameMd5s(clip).size());
         QFile::remove(clip);
     }
     state.counters["frames"] = frames;
+    // What 30 frames a second give for the time between start and stop as
+    // this program saw it (a stop that comes late records longer).
+    state.counters["expected"] = std::floor(recorded * 30);
 }
 BENCHMARK(Recording)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
