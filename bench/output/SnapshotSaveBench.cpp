@@ -7,10 +7,8 @@
 // cache are put back (and synced) before every round, outside the timing; the
 // frames are made outside it too.
 
-#include "bench/main/window/BenchDrives.h"
 #include "bench/main/window/BenchWindow.h"
 #include "bench/main/window/Median.h"
-#include "formats/registration/Registration.h"
 #include "main/saving/SaveByExtension.h"
 #include "output/capture/CaptureCommands.h"
 #include "output/capture/SimpleGrabber.h"
@@ -18,7 +16,6 @@
 #include "tests/support/ClipOracle.h"
 #include "tests/support/Tools.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -27,7 +24,6 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QSlider>
-#include <benchmark/benchmark.h>
 #include <unistd.h>
 
 namespace {
@@ -170,15 +166,4 @@ BENCHMARK(BM_SaveSnapshotsInto2000)->UseManualTime()->Unit(benchmark::kMilliseco
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    const BenchDrives drives(Root);
-    QApplication app(argc, argv);
-    RegisterPictureClasses();
-    benchmark::Initialize(&argc, argv);
-    TheWindow = std::make_unique<Window>();
-    benchmark::RunSpecifiedBenchmarks();
-    TheWindow.reset();
-    benchmark::Shutdown();
-}
+int main(int argc, char** argv) { return RunWindowBenchmarks(argc, argv, Root, TheWindow); }

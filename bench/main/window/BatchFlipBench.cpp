@@ -9,10 +9,8 @@
 // timing.
 
 #include "bench/main/catalogue/CameraPhoto.h"
-#include "bench/main/window/BenchDrives.h"
 #include "bench/main/window/BenchWindow.h"
 #include "editing/pixels/Pixels.h"
-#include "formats/registration/Registration.h"
 #include "main/catalogue/ThumbCell.h"
 #include "main/saving/SaveByExtension.h"
 #include "platform/core/Paths.h"
@@ -21,7 +19,6 @@
 #include "platform/graphics/Picture.h"
 #include "tests/support/FakeView.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
@@ -29,7 +26,6 @@
 #include <QImage>
 #include <QScopeGuard>
 #include <QSlider>
-#include <benchmark/benchmark.h>
 #include <memory>
 #include <unistd.h>
 
@@ -125,7 +121,7 @@ struct Window : BenchWindow {
     }
 };
 
-Window* TheWindowOrNone = nullptr;
+std::unique_ptr<Window> TheWindowOrNone;
 
 Window& TheWindow() { return *TheWindowOrNone; }
 
@@ -190,16 +186,4 @@ BENCHMARK(BM_FlipVerticallySaveTo)->UseManualTime()->Unit(benchmark::kMillisecon
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    const BenchDrives drives(Root);
-    QApplication app(argc, argv);
-    RegisterPictureClasses();
-    benchmark::Initialize(&argc, argv);
-    auto window = std::make_unique<Window>();
-    TheWindowOrNone = window.get();
-    benchmark::RunSpecifiedBenchmarks();
-    window.reset();
-    benchmark::Shutdown();
-}
+int main(int argc, char** argv) { return RunWindowBenchmarks(argc, argv, Root, TheWindowOrNone); }

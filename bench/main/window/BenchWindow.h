@@ -1,15 +1,20 @@
 #pragma once
 // The main window as a benchmark drives it: shown and activated, with the
-// preferences, the folder and message dialogs, and scripted modal answers.
+// preferences, the folder and message dialogs, and scripted modal answers;
+// and the main() of a benchmark program that drives one.
 
+#include "bench/main/window/BenchDrives.h"
 #include "editing/MessageForm.h"
+#include "formats/registration/Registration.h"
 #include "main/Preferences.h"
 #include "main/Unit1.h"
 #include "main/dialogs/DirectoryDialog.h"
 #include "main/foldertree/ShellTree.h"
 #include "platform/forms/ModalSeam.h"
 
+#include <QApplication>
 #include <QStringList>
+#include <benchmark/benchmark.h>
 #include <memory>
 
 struct BenchWindow {
@@ -53,3 +58,21 @@ struct BenchWindow {
         });
     }
 };
+
+// Runs the benchmarks with drive C: and the data folder under root, in an
+// offscreen application with every picture class, window made before them
+// and destroyed after.
+template <class Window>
+int RunWindowBenchmarks(int argc, char** argv, const QString& root, std::unique_ptr<Window>& window)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    const BenchDrives drives(root);
+    QApplication app(argc, argv);
+    RegisterPictureClasses();
+    benchmark::Initialize(&argc, argv);
+    window = std::make_unique<Window>();
+    benchmark::RunSpecifiedBenchmarks();
+    window.reset();
+    benchmark::Shutdown();
+    return 0;
+}
