@@ -98,13 +98,14 @@ struct CaptureRecorder::State {
             failure = text;
     }
 
-    // Waits until the devices' time from (microseconds after the first
-    // frame) is due and returns up to when the recording keeps what comes:
-    // Unlimited before the stop, the stop time after it, or -1 on giving up.
-    int64_t KeptUntil(int64_t from)
+    // Waits until the devices' time to (microseconds after the first frame),
+    // where a frame or a packet of sound ends, is due and returns up to when
+    // the recording keeps what comes: Unlimited before the stop, the stop
+    // time after it, or -1 on giving up.
+    int64_t KeptUntil(int64_t to)
     {
         std::unique_lock<std::mutex> guard(lock);
-        wake.wait_until(guard, startedAt + std::chrono::microseconds(from),
+        wake.wait_until(guard, startedAt + std::chrono::microseconds(to),
                         [this] { return stopping || stopAt.has_value(); });
         if (stopping)
             return -1;
@@ -237,7 +238,8 @@ struct CaptureRecorder::State {
                 firstStamp = stamp;
             from = av_rescale_q(stamp - firstStamp, video->Stream().time_base, Microseconds);
         }
-        return from + av_rescale_q(1, frameTime, Microseconds) <= KeptUntil(from);
+        const int64_t to = from + av_rescale_q(1, frameTime, Microseconds);
+        return to <= KeptUntil(to);
     }
 
     // The device's pictures compressed to MJPEG.
@@ -281,9 +283,11 @@ struct CaptureRecorder::State {
             Checked(read);
             if (packet->stream_index == audioIn->index) {
                 // The samples are the sound's time: those past the stop are cut off.
-                const int64_t until = KeptUntil(av_rescale_q(samplesWritten, AVRational{1, sampleRate}, Microseconds));
+                const int64_t came = packet->size / blockAlign;
+                const int64_t until
+                    = KeptUntil(av_rescale_q(samplesWritten + came, AVRational{1, sampleRate}, Microseconds));
                 const int64_t samples = std::min<int64_t>(
-                    packet->size / blockAlign,
+                    came,
                     until == Unlimited ? Unlimited
                                        : av_rescale_q(until, Microseconds, AVRational{1, sampleRate}) - samplesWritten);
                 if (samples <= 0)
