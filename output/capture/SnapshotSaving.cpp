@@ -6,6 +6,7 @@
 #include "main/Controls.h"
 #include "main/Unit1.h"
 #include "main/dialogs/DialogShared.h"
+#include "main/files/ProgressPace.h"
 #include "main/folders/FolderGuards.h"
 #include "platform/classes/FileSearch.h"
 #include "platform/classes/Texts.h"
@@ -15,6 +16,7 @@
 #include "platform/graphics/Canvas.h"
 
 #include <QProgressBar>
+#include <QScopeGuard>
 #include <unistd.h>
 
 namespace {
@@ -47,48 +49,62 @@ void ShowOnPanel(TForm1& form, const TBitmap& picture)
     form.Image2->update();
 }
 
-// Writes one file and enters it; the preview shows what is written.
-void SaveOne(TForm1& form, const TBitmap& picture, const QString& folder, const QString& name)
+// Writes one picture (made 24-bit in place) and enters it: in the shown
+// folder as a landed file, whose thumbnail workers make from the file on
+// other cores, else in that folder's cache (picture is then shrunk).
+void SaveOne(TForm1& form, TBitmap& picture, const QString& folder, const QString& name)
 {
-    TBitmap written = picture;
-    written.SetPixelFormat(pf24bit);
-    ShowOnPanel(form, written);
-    form.SaveBitmapByExtension(written, folder + name);
-    form.EnterWrittenPicture(folder, name, written);
+    picture.SetPixelFormat(pf24bit);
+    form.SaveBitmapByExtension(picture, folder + name);
+    if (folder == form.Cat.CurrentFolder)
+        form.Cat.FileLanded(folder + name);
+    else
+        form.EnterWrittenPicture(folder, name, picture);
 }
 
 // Writes the frames into folder; returns the last name written (empty when
-// none) and the text of a write that failed.
+// none) and the text of a write that failed. The gauge, the preview, the
+// name and the entries that are ready are shown at the pace a window can
+// follow, not for every frame.
 QString WriteFrames(TForm1& form, const QString& folder, const QString& base, const QString& extension, bool screenList,
                     QString& failure)
 {
-    const SnapshotFrames& frames = *form.SnapshotList;
+    SnapshotFrames& frames = *form.SnapshotList;
+    ProgressPace pace;
+    const auto show = [&](int i, const TBitmap& picture, const QString& name) {
+        if (!pace.Due())
+            return;
+        form.ProgressBar->setValue(i + 1);
+        if (!name.isEmpty())
+            form.Panel24->SetCaption(name);
+        ShowOnPanel(form, picture);
+        form.Cat.EnterLandedFiles(false);
+        Application->ProcessMessages();
+        pace.Shown();
+    };
     int counter = 0;
     QString last;
     try {
         if (screenList) {
-            const TBitmap sheet = ScreenListSheet(frames, [&](int s) {
-                form.ProgressBar->setValue(s + 1);
-                ShowOnPanel(form, *frames[size_t(s)].Picture);
-                Application->ProcessMessages();
-            });
+            TBitmap sheet = ScreenListSheet(frames, [&](int s) { show(s, *frames[size_t(s)].Picture, QString()); });
             QString name = base + extension;
             while (FileExists(folder + name))
                 name = base + QLatin1Char('_') + QString::number(++counter) + extension;
+            ShowOnPanel(form, sheet);
             SaveOne(form, sheet, folder, name);
-            return name;
-        }
-        for (size_t i = 0; i < frames.size(); ++i) {
-            form.ProgressBar->setValue(int(i) + 1);
-            const QString name = SnapshotFileName(folder, base, int(i) + 1, extension, counter);
-            form.Panel24->SetCaption(name);
-            SaveOne(form, *frames[i].Picture, folder, name);
             last = name;
-            Application->ProcessMessages();
+        } else {
+            for (size_t i = 0; i < frames.size(); ++i) {
+                const QString name = SnapshotFileName(folder, base, int(i) + 1, extension, counter);
+                show(int(i), *frames[i].Picture, name);
+                SaveOne(form, *frames[i].Picture, folder, name);
+                last = name;
+            }
         }
     } catch (const Exception& error) {
         failure = error.Message();
     }
+    form.Cat.EnterLandedFiles(true);
     return last;
 }
 
@@ -179,13 +195,15 @@ void SaveSnapshots(TForm1& form, int result, const QString& base, int extensionI
     if (result != mrSaveTo || FileNameRefused(base))
         return;
     const QString folder = ChooseResultFolder(form);
-    if (folder.isEmpty())
+    if (folder.isEmpty() || (folder == form.Cat.CurrentFolder && form.Cat.RefusedWhileBuilding()))
         return;
     form.ProgressBar->setMaximum(int(form.SnapshotList->size()));
     form.ProgressBar->setValue(0);
     form.ProgressBar->show();
     QString failure;
     form.Cat.WithDeferredSaves([&] {
+        // Files written but not entered when an error leaves stay out.
+        const auto dropLanded = qScopeGuard([&form] { form.Cat.DropLandedFiles(); });
         const QString last = WriteFrames(form, folder, base, FileExtensionOf(extensionIndex), screenList, failure);
         form.Panel19->hide();
         form.Cat.SortCatalogue(form.Cat.SortType);

@@ -10,6 +10,9 @@ extern "C" {
 
 #include <QFile>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <limits>
 #include <mutex>
 #include <thread>
 
@@ -39,9 +42,16 @@ bool AviHolds(const AVCodecParameters& codec)
     return avformat_query_codec(av_guess_format("avi", nullptr, nullptr), codec.codec_id, FF_COMPLIANCE_NORMAL) == 1;
 }
 
+using Clock = std::chrono::steady_clock;
+constexpr AVRational Microseconds{1, 1000000};
+constexpr int64_t Unlimited = std::numeric_limits<int64_t>::max();
+// How long a stop waits for the frames of the recorded time still to come.
+constexpr auto StopGrace = std::chrono::seconds(1);
+
 }  // namespace
 
 struct CaptureRecorder::State {
+    // Set to give up at once: reads return and the threads end.
     std::atomic<bool> stopping = false;
     OutputHandle output;
     QByteArray path;
@@ -56,6 +66,16 @@ struct CaptureRecorder::State {
     AVRational frameRate{0, 1};
     int sampleRate = 0;
     bool stopped = false;
+
+    // The recorded time: from the start of the threads to the stop, in
+    // microseconds (stopAt, unset while recording). Each stretch of the
+    // devices' time is due that long after the start (a clip read from a file
+    // plays at its own rate) and kept only when it ends by the stop.
+    Clock::time_point startedAt;
+    std::optional<int64_t> stopAt;  // under lock
+    std::condition_variable wake;   // the stop came
+    int running = 0;                // threads still recording, under lock
+    std::condition_variable ended;
 
     // The video side.
     std::optional<VideoInput> video;
@@ -76,6 +96,26 @@ struct CaptureRecorder::State {
         std::lock_guard<std::mutex> guard(lock);
         if (failure.isEmpty())
             failure = text;
+    }
+
+    // Waits until the devices' time to (microseconds after the first frame),
+    // where a frame or a packet of sound ends, is due and returns up to when
+    // the recording keeps what comes: Unlimited before the stop, the stop
+    // time after it, or -1 on giving up.
+    int64_t KeptUntil(int64_t to)
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        wake.wait_until(guard, startedAt + std::chrono::microseconds(to),
+                        [this] { return stopping || stopAt.has_value(); });
+        if (stopping)
+            return -1;
+        return stopAt.value_or(Unlimited);
+    }
+
+    bool Stopped() const
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        return stopping || stopAt.has_value();
     }
 
     // Writes a packet whose times count in from (the muxer may have given
@@ -166,12 +206,14 @@ struct CaptureRecorder::State {
     {
         FrameHandle frame = NewFrame();
         PacketHandle packet = NewPacket();
-        while (!stopping) {
+        for (;;) {
             const int read = av_read_frame(&video->Input(), packet.get());
             if (read == AVERROR_EOF)
                 return;
             Checked(read);
             if (packet->stream_index == video->Stream().index) {
+                if (!Kept(packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts))
+                    return;
                 if (video->Decode(*packet, *frame))
                     KeepLatest(*frame);
                 packet->pts = packet->dts = framesWritten;
@@ -183,12 +225,31 @@ struct CaptureRecorder::State {
         }
     }
 
+    // Whether the video frame of the device's time stamp (in its stream's
+    // time base) is kept, once due: when it ends by the stop. A frame without
+    // a stamp follows the ones written.
+    int64_t firstStamp = AV_NOPTS_VALUE;
+    bool Kept(int64_t stamp)
+    {
+        const AVRational frameTime = av_inv_q(frameRate);
+        int64_t from = av_rescale_q(framesWritten, frameTime, Microseconds);
+        if (stamp != AV_NOPTS_VALUE) {
+            if (firstStamp == AV_NOPTS_VALUE)
+                firstStamp = stamp;
+            from = av_rescale_q(stamp - firstStamp, video->Stream().time_base, Microseconds);
+        }
+        const int64_t to = from + av_rescale_q(1, frameTime, Microseconds);
+        return to <= KeptUntil(to);
+    }
+
     // The device's pictures compressed to MJPEG.
     void EncodeVideo()
     {
         FrameHandle frame = NewFrame();
         PacketHandle out = NewPacket();
-        while (!stopping && video->Next(*frame)) {
+        while (video->Next(*frame)) {
+            if (!Kept(VideoInput::TimeOf(*frame)))
+                return;
             KeepLatest(*frame);
             encodeScaler.reset(sws_getCachedContext(encodeScaler.release(), frame->width, frame->height,
                                                     AVPixelFormat(frame->format), encoder->width, encoder->height,
@@ -213,14 +274,25 @@ struct CaptureRecorder::State {
     void RecordAudio()
     {
         PacketHandle packet = NewPacket();
-        const int blockAlign = std::max(audioIn->codecpar->block_align, 1);
-        while (!stopping) {
+        // 16-bit samples of every channel (a source may leave block_align unset).
+        const int blockAlign = std::max(2 * audioIn->codecpar->ch_layout.nb_channels, 1);
+        for (;;) {
             const int read = av_read_frame(audio.get(), packet.get());
             if (read == AVERROR_EOF)
                 return;
             Checked(read);
             if (packet->stream_index == audioIn->index) {
-                const int64_t samples = packet->size / blockAlign;
+                // The samples are the sound's time: those past the stop are cut off.
+                const int64_t came = packet->size / blockAlign;
+                const int64_t until
+                    = KeptUntil(av_rescale_q(samplesWritten + came, AVRational{1, sampleRate}, Microseconds));
+                const int64_t samples = std::min<int64_t>(
+                    came,
+                    until == Unlimited ? Unlimited
+                                       : av_rescale_q(until, Microseconds, AVRational{1, sampleRate}) - samplesWritten);
+                if (samples <= 0)
+                    return;
+                packet->size = int(samples * blockAlign);
                 packet->pts = packet->dts = samplesWritten;
                 packet->duration = samples;
                 Write(*packet, *audioOut, AVRational{1, sampleRate});
@@ -236,14 +308,45 @@ struct CaptureRecorder::State {
     {
         try {
             (this->*loop)();
-            if (!stopping)
+            if (!Stopped())
                 Fail(CodeText(lost, AVERROR_EOF));
         } catch (const MediaError& error) {
-            if (!stopping)
+            if (!Stopped())
                 Fail(CodeText(lost, error.Code()));
         } catch (const std::bad_alloc&) {
             Fail(QString::fromLatin1(lost) + QStringLiteral("out of memory"));
         }
+        std::lock_guard<std::mutex> guard(lock);
+        --running;
+        ended.notify_all();
+    }
+
+    void Start()
+    {
+        startedAt = Clock::now();
+        running = int(video.has_value()) + int(audio != nullptr);
+        if (video)
+            videoThread = std::thread([this] { Run(&State::RecordVideo, "The video device stopped. Err: $"); });
+        if (audio)
+            audioThread = std::thread([this] { Run(&State::RecordAudio, "The sound source stopped. Err: $"); });
+    }
+
+    // Ends the recorded time now; the threads take the frames of it still to
+    // come, and are stopped short when those do not come within the grace.
+    void EndThreads()
+    {
+        {
+            std::unique_lock<std::mutex> guard(lock);
+            stopAt = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - startedAt).count();
+            wake.notify_all();
+            if (!ended.wait_for(guard, StopGrace, [this] { return running == 0; }))
+                stopping = true;
+            wake.notify_all();
+        }
+        if (videoThread.joinable())
+            videoThread.join();
+        if (audioThread.joinable())
+            audioThread.join();
     }
 };
 
@@ -274,10 +377,7 @@ CaptureRecorder::CaptureRecorder(const QString& nativePath, const std::optional<
         QFile::remove(nativePath);
         throw;
     }
-    if (s.video)
-        s.videoThread = std::thread([&s] { s.Run(&State::RecordVideo, "The video device stopped. Err: $"); });
-    if (s.audio)
-        s.audioThread = std::thread([&s] { s.Run(&State::RecordAudio, "The sound source stopped. Err: $"); });
+    s.Start();
 }
 
 CaptureRecorder::~CaptureRecorder()
@@ -295,11 +395,7 @@ void CaptureRecorder::Stop()
     if (s.stopped)
         return;
     s.stopped = true;
-    s.stopping = true;
-    if (s.videoThread.joinable())
-        s.videoThread.join();
-    if (s.audioThread.joinable())
-        s.audioThread.join();
+    s.EndThreads();
     if (s.encoder) {
         avcodec_send_frame(s.encoder.get(), nullptr);
         PacketHandle out = NewPacket();

@@ -3,9 +3,13 @@
 // input's frames kept as they come where AVI holds them (raw pictures, MJPEG,
 // other codecs the muxer takes), else compressed to MJPEG; the sound source's
 // 16-bit PCM samples unchanged. Frames follow each other in the order they
-// came, numbered at the device's frame rate. The position is the time
-// recorded. Stopping (or destroying the recorder) completes the file, also
-// when a device was lost mid-way.
+// came, numbered at the device's frame rate. The recorded time runs from the
+// start to the stop: a frame is kept when it ends within it and the sound is
+// cut at it, both by the devices' own time, so that how late a loaded machine
+// reads them changes nothing (a 10-second recording at 30 frames a second
+// keeps 300 frames); a clip read from a file plays at its own rate. The
+// position is the time recorded. Stopping (or destroying the recorder)
+// completes the file, also when a device was lost mid-way.
 
 #include "platform/media/CaptureDevices.h"
 #include "platform/media/MediaTypes.h"
@@ -40,8 +44,9 @@ public:
     int64_t FramesWritten() const;
     // Why a device stopped delivering before the end (empty while none did).
     QString Failure() const;
-    // Ends the recording and completes the file; a second call does nothing.
-    // Raises MediaError when the file cannot be completed.
+    // Ends the recorded time and completes the file once the frames of it
+    // still to come are written (waiting at most a second for them); a second
+    // call does nothing. Raises MediaError when the file cannot be completed.
     void Stop();
 
 private:

@@ -75,9 +75,15 @@ bool VideoInput::Decode(const AVPacket& packet, AVFrame& frame)
     const int sent = avcodec_send_packet(codec_.get(), &packet);
     if (sent < 0 && sent != AVERROR_INVALIDDATA && sent != AVERROR(EAGAIN))
         Checked(sent);
+    // A receive empties its frame before it finds out that none is left: the
+    // last picture that came is moved into frame.
+    FrameHandle next = NewFrame();
     bool came = false;
-    while (avcodec_receive_frame(codec_.get(), &frame) == 0)
+    while (avcodec_receive_frame(codec_.get(), next.get()) == 0) {
+        av_frame_unref(&frame);
+        av_frame_move_ref(&frame, next.get());
         came = true;
+    }
     return came;
 }
 

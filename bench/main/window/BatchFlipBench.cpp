@@ -9,24 +9,16 @@
 // timing.
 
 #include "bench/main/catalogue/CameraPhoto.h"
-#include "bench/main/window/BenchDrives.h"
-#include "editing/MessageForm.h"
+#include "bench/main/window/BenchWindow.h"
 #include "editing/pixels/Pixels.h"
-#include "formats/registration/Registration.h"
-#include "main/Preferences.h"
-#include "main/Unit1.h"
 #include "main/catalogue/ThumbCell.h"
-#include "main/dialogs/DirectoryDialog.h"
-#include "main/foldertree/ShellTree.h"
 #include "main/saving/SaveByExtension.h"
 #include "platform/core/Paths.h"
-#include "platform/forms/ModalSeam.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Jpeg.h"
 #include "platform/graphics/Picture.h"
 #include "tests/support/FakeView.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
@@ -34,7 +26,6 @@
 #include <QImage>
 #include <QScopeGuard>
 #include <QSlider>
-#include <benchmark/benchmark.h>
 #include <memory>
 #include <unistd.h>
 
@@ -81,33 +72,8 @@ void PutBack(const QString& folder, const QString& cacheFolder)
         CopyFile(kept + "/" + name, cache + "/" + name);
 }
 
-struct Window {
-    std::unique_ptr<ScriptedDialogs> dialogs = std::make_unique<ScriptedDialogs>();
-    std::unique_ptr<TForm1> form = std::make_unique<TForm1>(QStringList());
-    std::unique_ptr<TPreferencesForm> preferences = std::make_unique<TPreferencesForm>();
-
-    Window()
-    {
-        DirectoryDialogForm = new TDirectoryDialogForm;
-        MessageForm = new TMessageForm;
-        form->show();
-        form->FormActivate();
-        form->Timer2Timer();
-    }
-    ~Window()
-    {
-        form.reset();
-        delete DirectoryDialogForm;
-        delete MessageForm;
-    }
-    void Show(const QString& folder)
-    {
-        form->Treeview1->RefreshKeepingState();
-        form->Treeview1->BrowseTo(Empty.chopped(1));
-        form->Treeview1->BrowseTo(folder.chopped(1));
-        while (form->Timer1Enabled())
-            form->Cat.Timer1Timer();
-    }
+struct Window : BenchWindow {
+    void Show(const QString& folder) { BenchWindow::Show(folder, Empty); }
     // The folder with its photos and fillers, its cache built by the window
     // and kept beside the folder for PutBack.
     void Make(const QString& folder, int entries)
@@ -146,12 +112,8 @@ struct Window {
             }
         }
         dialogs->OnFormOf<TMessageForm>([saveTo](TMessageForm& f) { (saveTo ? f.BitBtn4 : f.BitBtn2)->click(); });
-        if (saveTo) {
-            dialogs->OnFormOf<TDirectoryDialogForm>([folder](TDirectoryDialogForm& f) {
-                f.DirectTree->BrowseTo(folder.chopped(1));
-                f.OKButton->click();
-            });
-        }
+        if (saveTo)
+            ChooseFolder(folder);
         QElapsedTimer clock;
         clock.start();
         form->ToolButton2Click();
@@ -159,7 +121,7 @@ struct Window {
     }
 };
 
-Window* TheWindowOrNone = nullptr;
+std::unique_ptr<Window> TheWindowOrNone;
 
 Window& TheWindow() { return *TheWindowOrNone; }
 
@@ -224,16 +186,4 @@ BENCHMARK(BM_FlipVerticallySaveTo)->UseManualTime()->Unit(benchmark::kMillisecon
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    const BenchDrives drives(Root);
-    QApplication app(argc, argv);
-    RegisterPictureClasses();
-    benchmark::Initialize(&argc, argv);
-    auto window = std::make_unique<Window>();
-    TheWindowOrNone = window.get();
-    benchmark::RunSpecifiedBenchmarks();
-    window.reset();
-    benchmark::Shutdown();
-}
+int main(int argc, char** argv) { return RunWindowBenchmarks(argc, argv, Root, TheWindowOrNone); }

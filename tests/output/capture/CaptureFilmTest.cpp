@@ -92,11 +92,13 @@ TEST_F(CaptureFilmTest, ARecordingHoldsConsecutiveFramesAndSoundAndJoinsTheShown
     const QJsonObject sound = ProbeStream(clip, "audio");
     EXPECT_EQ(video["width"].toInt(), 160);
     EXPECT_EQ(sound["codec_name"].toString(), "pcm_s16le");
-    // The sound starts with the pictures: both last about as long.
+    // The sound starts with the pictures and ends at the stop: the pictures
+    // are the frames that end by then.
     const QByteArray samples = RunTool("ffmpeg", {"-v", "error", "-i", clip, "-map", "0:a", "-f", "s16le", "-"});
     const double soundSeconds = samples.size() / 2.0 / 44100;
     const int frameCount = int(FrameMd5s(clip).size());
-    EXPECT_NEAR(soundSeconds, frameCount / 25.0, 0.4);
+    EXPECT_GE(soundSeconds, frameCount / 25.0 - 1.0 / 44100);
+    EXPECT_LT(soundSeconds, (frameCount + 1) / 25.0);
     const QStringList frames = FrameMd5s(clip);
     ASSERT_GE(frames.size(), 15);
     ASSERT_LE(frames.size(), 40);

@@ -151,3 +151,21 @@ TEST_F(SnapshotSavingTest, AWriteThatFailsStopsTheSaveWithItsTextOnce)
     EXPECT_EQ(form->SnapshotList, nullptr);
     EXPECT_FALSE(form->ProgressBar->isVisible());
 }
+
+TEST_F(SnapshotSavingTest, WhileThumbnailsAreBuiltTheShownFolderIsRefusedOnce)
+{
+    ShowClip(QStringLiteral("64x48"));
+    RunGrabber([&](TSimpleGrabberForm& f) {
+        SnapAt(f, 200);
+        SnapAt(f, 400);
+        form->Cat.RefreshButtonClick();  // the folder's thumbnails built anew
+        ASSERT_TRUE(form->Timer1Enabled());
+        ChooseFolder(QStringLiteral("C:\\photos"));
+        f.BitBtn8->click();
+    });
+    EXPECT_EQ(MessageTexts(), QStringList{"Thumbnails are being built. Please wait until they are done."});
+    EXPECT_EQ(FilesIn(QStringLiteral("C:\\photos")), QStringList{"clip.avi"});
+    EXPECT_EQ(form->SnapshotList, nullptr);
+    FinishBuild();
+    EXPECT_EQ(RowNames(), QStringList{"clip.avi"});
+}

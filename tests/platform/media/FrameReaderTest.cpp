@@ -16,6 +16,8 @@
 
 #include <QJsonObject>
 #include <QThread>
+#include <chrono>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -173,6 +175,60 @@ TEST(FilterGraph, PlaysByTheScriptedClockAndShowsTheFrameAtItsPosition)
 }  // namespace
 
 namespace {
+
+TEST(CaptureRecorder, KeepsTheFramesAndSoundOfTheRecordedTimeHoweverFastTheyCome)
+{
+    // A clip read from a file comes all at once, the synthetic devices in
+    // real time: each recording holds the time between its start and its stop.
+    TempFolder folder;
+    const QString source = folder.native(QStringLiteral("source.avi"));
+    RunTool(QStringLiteral("ffmpeg"),
+            {"-v", "error", "-f", "lavfi", "-i", "testsrc2=size=64x48:rate=25", "-t", "3", "-c:v", "rawvideo",
+             "-pix_fmt", "bgr24", source});
+    const struct {
+        std::optional<RecorderInput> video;
+        std::optional<RecorderInput> sound;
+        int rate;  // of the frames or samples counted
+    } cases[] = {{RecorderInput{{"Clip", "", source}, std::nullopt}, std::nullopt, 25},
+                 {RecorderInput{{"Cam", "lavfi", "testsrc2=size=64x48:rate=25"}, std::nullopt}, std::nullopt, 25},
+                 {std::nullopt, RecorderInput{{"Tone", "lavfi", "sine"}, std::nullopt}, 44100}};
+    using Clock = std::chrono::steady_clock;
+    const auto seconds = [](Clock::duration d) { return std::chrono::duration<double>(d).count(); };
+    for (const auto& c : cases) {
+        const int i = int(&c - cases);
+        const QString path = folder.native(QStringLiteral("take%1.avi").arg(i));
+        const Clock::time_point beforeStart = Clock::now();
+        CaptureRecorder recorder(path, c.video, c.sound);
+        const Clock::time_point started = Clock::now();
+        QThread::msleep(700);
+        TBitmap preview;
+        const bool previewed = recorder.LatestFrame(preview);
+        const Clock::time_point beforeStop = Clock::now();
+        recorder.Stop();
+        const Clock::time_point stopped = Clock::now();
+        EXPECT_TRUE(recorder.Failure().isEmpty()) << recorder.Failure().toStdString();
+        const int64_t least = int64_t(seconds(beforeStop - started) * c.rate);
+        const int64_t most = int64_t(seconds(stopped - beforeStart) * c.rate);
+        if (c.video) {
+            const QStringList frames = FrameMd5s(path);
+            EXPECT_EQ(frames.size(), recorder.FramesWritten()) << i;
+            EXPECT_GE(recorder.FramesWritten(), least) << i;
+            EXPECT_LE(recorder.FramesWritten(), most) << i;
+            const QStringList input = c.video->Device.Format.isEmpty()
+                ? QStringList{"-i", source}
+                : QStringList{"-f", "lavfi", "-i", c.video->Device.Url};
+            EXPECT_EQ(frames, FrameMd5sOf(input + QStringList{"-frames:v", QString::number(frames.size())})) << i;
+            // The preview shows a frame of the recording.
+            ASSERT_TRUE(previewed) << i;
+            EXPECT_TRUE(frames.contains(Md5Text(PackedRows(preview)))) << i;
+        } else {
+            const QByteArray samples
+                = RunTool(QStringLiteral("ffmpeg"), {"-v", "error", "-i", path, "-f", "s16le", "-ac", "1", "-"});
+            EXPECT_GE(samples.size() / 2, least);
+            EXPECT_LE(samples.size() / 2, most);
+        }
+    }
+}
 
 TEST(CaptureRecorder, RecordsConsecutiveFramesOfTheDeviceAsTheyCome)
 {

@@ -1,0 +1,78 @@
+#pragma once
+// The main window as a benchmark drives it: shown and activated, with the
+// preferences, the folder and message dialogs, and scripted modal answers;
+// and the main() of a benchmark program that drives one.
+
+#include "bench/main/window/BenchDrives.h"
+#include "editing/MessageForm.h"
+#include "formats/registration/Registration.h"
+#include "main/Preferences.h"
+#include "main/Unit1.h"
+#include "main/dialogs/DirectoryDialog.h"
+#include "main/foldertree/ShellTree.h"
+#include "platform/forms/ModalSeam.h"
+
+#include <QApplication>
+#include <QStringList>
+#include <benchmark/benchmark.h>
+#include <memory>
+
+struct BenchWindow {
+    std::unique_ptr<ScriptedDialogs> dialogs = std::make_unique<ScriptedDialogs>();
+    std::unique_ptr<TForm1> form = std::make_unique<TForm1>(QStringList());
+    std::unique_ptr<TPreferencesForm> preferences = std::make_unique<TPreferencesForm>();
+
+    BenchWindow()
+    {
+        DirectoryDialogForm = new TDirectoryDialogForm;
+        MessageForm = new TMessageForm;
+        form->show();
+        form->FormActivate();
+        form->Timer2Timer();
+    }
+    ~BenchWindow()
+    {
+        form.reset();
+        delete DirectoryDialogForm;
+        delete MessageForm;
+    }
+    BenchWindow(const BenchWindow&) = delete;
+    BenchWindow& operator=(const BenchWindow&) = delete;
+
+    // Shows a folder ("C:\\name\\") anew, from another one, and waits for its
+    // thumbnails.
+    void Show(const QString& folder, const QString& other)
+    {
+        form->Treeview1->RefreshKeepingState();
+        form->Treeview1->BrowseTo(other.chopped(1));
+        form->Treeview1->BrowseTo(folder.chopped(1));
+        while (form->Timer1Enabled())
+            form->Cat.Timer1Timer();
+    }
+    // The next folder dialog: OK on folder ("C:\\name\\").
+    void ChooseFolder(const QString& folder)
+    {
+        dialogs->OnFormOf<TDirectoryDialogForm>([folder](TDirectoryDialogForm& f) {
+            f.DirectTree->BrowseTo(folder.chopped(1));
+            f.OKButton->click();
+        });
+    }
+};
+
+// Runs the benchmarks with drive C: and the data folder under root, in an
+// offscreen application with every picture class, window made before them
+// and destroyed after.
+template <class Window>
+int RunWindowBenchmarks(int argc, char** argv, const QString& root, std::unique_ptr<Window>& window)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    const BenchDrives drives(root);
+    QApplication app(argc, argv);
+    RegisterPictureClasses();
+    benchmark::Initialize(&argc, argv);
+    window = std::make_unique<Window>();
+    benchmark::RunSpecifiedBenchmarks();
+    window.reset();
+    benchmark::Shutdown();
+    return 0;
+}

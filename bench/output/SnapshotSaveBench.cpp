@@ -1,0 +1,169 @@
+// 200 snapshots of 1280 x 720 saved as ".jpg" by the frames grabber's "Save
+// To..." into the shown folder of 2,000 entries, beside what no save of them
+// can skip, done bare in the same round: the 200 JPEG files written into that
+// folder with the same quality and one save of the folder's cache. Rounds
+// alternate the two, each going first in every other round; the counter
+// "ratio" is the median of ours over the median of theirs. The folder and its
+// cache are put back (and synced) before every round, outside the timing; the
+// frames are made outside it too.
+
+#include "bench/main/window/BenchWindow.h"
+#include "bench/main/window/Median.h"
+#include "main/saving/SaveByExtension.h"
+#include "output/capture/CaptureCommands.h"
+#include "output/capture/SimpleGrabber.h"
+#include "platform/core/Paths.h"
+#include "tests/support/ClipOracle.h"
+#include "tests/support/Tools.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QLineEdit>
+#include <QSlider>
+#include <unistd.h>
+
+namespace {
+
+const QString Root = QStringLiteral("/tmp/pixvale-bench-snapshots");
+const QString Shown = QStringLiteral("C:\\shown\\");
+const QString Empty = QStringLiteral("C:\\empty\\");
+constexpr int Entries = 2000;
+constexpr int Frames = 200;
+
+QString Native(const QString& drivePath) { return ToNativePath(drivePath); }
+
+double Seconds(const QElapsedTimer& clock) { return double(clock.nsecsElapsed()) / 1e9; }
+
+// Removes what a round wrote into a folder and copies kept's files into
+// cache (when both are given), then syncs, so that no round waits for another's writes.
+void PutBack(const QString& folder, const QString& kept, const QString& cache)
+{
+    const QDir dir(Native(folder));
+    for (const QString& name : dir.entryList({"Image*.jpg", "Bare*.jpg"}, QDir::Files))
+        QFile::remove(dir.filePath(name));
+    if (!kept.isEmpty()) {
+        QDir(cache).removeRecursively();
+        QDir().mkpath(cache);
+        for (const QString& name : QDir(kept).entryList(QDir::Files))
+            QFile::copy(kept + "/" + name, cache + "/" + name);
+    }
+    ::sync();
+}
+
+struct Window : BenchWindow {
+    std::unique_ptr<TSimpleGrabberForm> grabber = std::make_unique<TSimpleGrabberForm>(*form);
+    std::vector<TBitmap> frames;
+    QString kept;  // the shown folder's cache as the window first built it
+
+    Window()
+    {
+        AttachCaptureCommands(*form);
+        for (int i = 0; i < Frames; ++i)
+            frames.push_back(PatternFrame(1280, 720, i));
+    }
+    QString CacheOf(const QString& folder) const { return Native(form->Cat.CacheFolderOf(folder)); }
+
+    // The shown folder: a short clip and fillers, its cache built once by the
+    // window and kept beside it.
+    void Make()
+    {
+        const QString native = Native(Shown);
+        kept = QDir(native).path() + ".cache";
+        if (!QDir(kept).exists() || QDir(native).entryList(QDir::Files).size() != Entries) {
+            QDir(native).removeRecursively();
+            QDir(kept).removeRecursively();
+            QDir().mkpath(native);
+            RunTool(QStringLiteral("ffmpeg"),
+                    {"-v", "error", "-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25", "-t", "1", "-c:v", "mpeg4",
+                     native + "/clip.avi"});
+            QImage filler(40, 30, QImage::Format_RGB888);
+            for (int i = 0; i < Entries - 1; ++i) {
+                filler.fill(QColor::fromHsv(i % 360, 200, 200));
+                filler.save(native + QStringLiteral("/pic_%1.bmp").arg(i, 4, 10, QLatin1Char('0')), "BMP");
+            }
+            BenchWindow::Show(Shown, Empty);
+            QDir().mkpath(kept);
+            for (const QString& name : QDir(CacheOf(Shown)).entryList(QDir::Files))
+                QFile::copy(CacheOf(Shown) + "/" + name, kept + "/" + name);
+        }
+        QDir().mkpath(Native(Empty));
+    }
+
+    // The grabber on the focused clip takes the frames and saves them with
+    // "Save To..." into the shown folder as Image001.jpg...; the time from the
+    // press to the command's end.
+    double SaveThroughGrabber()
+    {
+        PutBack(Shown, kept, CacheOf(Shown));
+        BenchWindow::Show(Shown, Empty);
+        for (int row = 0; row < form->RowCount(); ++row) {
+            const bool clip = form->RowText(row) == QLatin1String("clip.avi");
+            form->SetRowSelected(row, clip);
+            if (clip)
+                form->SetItemIndex(row);
+        }
+        QElapsedTimer clock;
+        dialogs->OnFormOf<TSimpleGrabberForm>([&](TSimpleGrabberForm& f) {
+            for (const TBitmap& frame : frames)
+                form->SnapshotList->push_back({QStringLiteral("clip.avi_0:00:00"), std::make_unique<TBitmap>(frame)});
+            f.Edit1->setText(QStringLiteral("Image"));
+            f.ComboBox1->setCurrentIndex(1);  // ".jpg"
+            f.CheckBox2->setChecked(false);
+            ChooseFolder(Shown);
+            clock.start();
+            f.BitBtn8->click();
+        });
+        form->RunCommand(QStringLiteral("ToolButton68Click"));
+        const double seconds = Seconds(clock);
+        if (QDir(Native(Shown)).entryList({"Image*.jpg"}, QDir::Files).size() != Frames
+            || form->RowCount() != Entries + Frames)
+            throw std::runtime_error("the grabber did not save and enter every frame");
+        return seconds;
+    }
+
+    // The same frames written bare with the window's JPEG quality, and the
+    // shown folder's cache saved once.
+    double SaveBare()
+    {
+        PutBack(Shown, QString(), QString());
+        SaveOptions options;
+        options.JpegQuality = preferences->TrackBar1->value();
+        QElapsedTimer clock;
+        clock.start();
+        for (int i = 0; i < Frames; ++i)
+            SaveBitmapByExtension(frames[size_t(i)],
+                                  Shown + QStringLiteral("Bare%1.jpg").arg(i + 1, 3, 10, QLatin1Char('0')), options);
+        form->Cat.SaveCatalogue(form->Cat.CacheFolderOf(Shown));
+        return Seconds(clock);
+    }
+};
+
+std::unique_ptr<Window> TheWindow;
+
+void BM_SaveSnapshotsInto2000(benchmark::State& state)
+{
+    Window& window = *TheWindow;
+    window.Make();
+    std::vector<double> ours, theirs;
+    for (auto _ : state) {
+        // Each goes first in every other round.
+        if (ours.size() % 2)
+            theirs.push_back(window.SaveBare());
+        ours.push_back(window.SaveThroughGrabber());
+        state.SetIterationTime(ours.back());
+        if (ours.size() % 2)
+            theirs.push_back(window.SaveBare());
+    }
+    state.counters["ratio"] = Median(ours) / Median(theirs);
+    state.counters["ours_ms"] = Median(ours) * 1e3;
+    state.counters["bare_ms"] = Median(theirs) * 1e3;
+}
+BENCHMARK(BM_SaveSnapshotsInto2000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(8);
+
+}  // namespace
+
+int main(int argc, char** argv) { return RunWindowBenchmarks(argc, argv, Root, TheWindow); }
