@@ -7,6 +7,8 @@ build_packages=(
   cmake ninja-build pkg-config g++
   qt6-base-dev libgl-dev fonts-dejavu-core
   qt6-multimedia-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good
+  # the video formats people's clips have (MPEG-4, H.264 and others), played through FFmpeg
+  gstreamer1.0-libav
   zlib1g-dev libjpeg62-turbo-dev libtiff-dev libopenjp2-7-dev
   # metafiles: EMF and WMF read to SVG, EMF records written, SVG drawn
   libemf2svg-dev libwmf-dev libuemf-dev qt6-svg-dev
