@@ -281,23 +281,29 @@ QIcon Swatch(TColor color)
 TColorDialog::TColorDialog(QWidget* parent) : TForm(parent)
 {
     setWindowTitle(QStringLiteral("Color"));
-    auto* layout = new QVBoxLayout(this);
-    picker_ = new EmbeddedDialog<QColorDialog>(*this);
-    picker_->setOptions(QColorDialog::NoButtons | QColorDialog::DontUseNativeDialog);
-    layout->addWidget(picker_);
-    AddOkCancel(*this, layout);
+    AddOkCancel(*this, new QVBoxLayout(this));
+}
+
+QColorDialog& TColorDialog::Picker()
+{
+    if (!picker_) {
+        picker_ = new EmbeddedDialog<QColorDialog>(*this);
+        picker_->setOptions(QColorDialog::NoButtons | QColorDialog::DontUseNativeDialog);
+        static_cast<QBoxLayout*>(layout())->insertWidget(0, picker_);
+    }
+    return *picker_;
 }
 
 bool TColorDialog::Execute() { return ShowModal() == mrOk; }
 
-void TColorDialog::SetShownColor(TColor color) { picker_->setCurrentColor(ToQColor(color)); }
+void TColorDialog::SetShownColor(TColor color) { Picker().setCurrentColor(ToQColor(color)); }
 
 void TColorDialog::FormShow() { SetShownColor(Color); }
 
 void TColorDialog::FormCloseQuery(bool&)
 {
     if (ModalResult == mrOk)
-        Color = FromQColor(picker_->currentColor());
+        Color = FromQColor(Picker().currentColor());
 }
 
 TFontDialog::TFontDialog(QWidget* parent) : TForm(parent)

@@ -129,7 +129,9 @@ public:
     void FormCloseQuery(bool& canClose) override;
 
 private:
-    QColorDialog* picker_;
+    // The picker, made when the dialog is first shown or set.
+    QColorDialog& Picker();
+    QColorDialog* picker_ = nullptr;
 };
 
 // The font dialog: Execute shows it modally; on OK Font is the chosen font and

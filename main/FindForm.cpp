@@ -3,6 +3,7 @@
 #include "main/Unit1.h"
 #include "main/foldertree/ShellTree.h"
 #include "platform/core/Paths.h"
+#include "platform/forms/StandardIcon.h"
 
 #include <QAction>
 #include <QApplication>
@@ -24,10 +25,7 @@ int FindSortDirection = 1;
 
 namespace {
 
-QIcon SortMarkIcon(int mark)
-{
-    return QApplication::style()->standardIcon(mark == 0 ? QStyle::SP_ArrowUp : QStyle::SP_ArrowDown);
-}
+QIcon SortMarkIcon(int mark) { return StandardIcon(mark == 0 ? QStyle::SP_ArrowUp : QStyle::SP_ArrowDown); }
 
 }  // namespace
 
@@ -92,16 +90,12 @@ TFindForm::TFindForm(QWidget* parent) : TForm(parent), Timer1(250, false)
     Label6->setWordWrap(true);
 
     PopupMenu1 = Named(new QMenu(this), "PopupMenu1");
-    Find1
-        = Named(PopupMenu1->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView), QStringLiteral("Find")),
-                "Find1");
-    ClearList1 = Named(
-        PopupMenu1->addAction(style()->standardIcon(QStyle::SP_DialogResetButton), QStringLiteral("Clear List")),
-        "ClearList1");
-    View1
-        = Named(PopupMenu1->addAction(style()->standardIcon(QStyle::SP_DirOpenIcon), QStringLiteral("View")), "View1");
-    Exit1 = Named(PopupMenu1->addAction(style()->standardIcon(QStyle::SP_DialogCloseButton), QStringLiteral("Exit")),
-                  "Exit1");
+    Find1 = Named(PopupMenu1->addAction(StandardIcon(QStyle::SP_FileDialogContentsView), QStringLiteral("Find")),
+                  "Find1");
+    ClearList1 = Named(PopupMenu1->addAction(StandardIcon(QStyle::SP_DialogResetButton), QStringLiteral("Clear List")),
+                       "ClearList1");
+    View1 = Named(PopupMenu1->addAction(StandardIcon(QStyle::SP_DirOpenIcon), QStringLiteral("View")), "View1");
+    Exit1 = Named(PopupMenu1->addAction(StandardIcon(QStyle::SP_DialogCloseButton), QStringLiteral("Exit")), "Exit1");
     ListView1->setContextMenuPolicy(Qt::CustomContextMenu);
 
     auto* fields = new QGridLayout;
@@ -161,7 +155,7 @@ void TFindForm::ListDrives()
     const QString chosen = SelectedRoot();
     ShellComboBox1->clear();
     for (const DriveInfo& drive : Drives::All())
-        ShellComboBox1->addItem(QApplication::style()->standardIcon(QStyle::SP_DriveHDIcon), DriveCaption(drive.letter),
+        ShellComboBox1->addItem(StandardIcon(QStyle::SP_DriveHDIcon), DriveCaption(drive.letter),
                                 QString(drive.letter) + QStringLiteral(":\\"));
     const int index = ShellComboBox1->findData(chosen);
     ShellComboBox1->setCurrentIndex(index >= 0 ? index : 0);

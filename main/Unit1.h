@@ -59,7 +59,6 @@ class QSlider;
 class QSplitter;
 class QTabWidget;
 class QToolButton;
-class QVideoWidget;
 class DeviceWatcher;
 class TExifForm;
 class TFindDialog;
@@ -434,7 +433,7 @@ public:
     QWidget* Panel18;
     TImage* Image1;
     QWidget* Panel25;
-    QVideoWidget* VideoWindow1;
+    TVideoWindow* VideoWindow1;
     TFilterGraph FilterGraph1;
     QWidget* Panel26;
     QToolButton* btPlay;

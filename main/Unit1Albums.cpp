@@ -4,6 +4,7 @@
 #include "main/ButManager.h"
 #include "main/Unit1.h"
 #include "main/settings/Settings.h"
+#include "platform/forms/StandardIcon.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -159,7 +160,7 @@ QWidget* TForm1::BuildQuickSavePanel()
         button->setProperty("Tag", n);
         button->setText(Settings::CategoryCaption(n));
         button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        button->setIcon(QApplication::style()->standardIcon(QStyle::SP_DirIcon));
+        button->setIcon(StandardIcon(QStyle::SP_DirIcon));
         button->setPopupMode(QToolButton::InstantPopup);
         button->setAutoRaise(true);
         button->setFixedHeight(28);

@@ -9,6 +9,7 @@
 #include "platform/classes/FileSearch.h"
 #include "platform/core/Paths.h"
 #include "platform/forms/Dialogs.h"
+#include "platform/forms/StandardIcon.h"
 #include "platform/win/Clipboard.h"
 
 #include <QApplication>
@@ -39,7 +40,7 @@ QIcon DriveImage(int index)
 {
     static const QStyle::StandardPixmap pictures[]
         = {QStyle::SP_DriveHDIcon, QStyle::SP_DriveCDIcon, QStyle::SP_DriveFDIcon};
-    return QApplication::style()->standardIcon(pictures[index]);
+    return StandardIcon(pictures[index]);
 }
 
 // A build stopped by a folder, drive or page change takes its gauge along.

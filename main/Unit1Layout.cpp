@@ -4,6 +4,7 @@
 #include "main/Unit1.h"
 #include "main/foldertree/ShellTree.h"
 #include "main/settings/Settings.h"
+#include "platform/forms/StandardIcon.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -21,18 +22,15 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QVideoWidget>
 #include <algorithm>
 
 namespace {
-
-QIcon Icon(QStyle::StandardPixmap which) { return QApplication::style()->standardIcon(which); }
 
 QToolButton* SmallButton(QWidget* parent, const char* name, const QString& hint, QStyle::StandardPixmap icon)
 {
     auto* button = Named(new QToolButton(parent), name);
     button->setToolTip(hint);
-    button->setIcon(Icon(icon));
+    button->setIcon(StandardIcon(icon));
     button->setAutoRaise(true);
     button->setIconSize(QSize(18, 18));
     return button;
@@ -158,8 +156,8 @@ QWidget* TForm1::BuildLeftColumn()
     PageControl1->setDocumentMode(true);
     TabSheet1 = BuildFoldersPage();
     TabSheet2 = BuildArchivePage();
-    PageControl1->addTab(TabSheet1, Icon(QStyle::SP_DirIcon), QStringLiteral("Folders"));
-    PageControl1->addTab(TabSheet2, Icon(QStyle::SP_DriveHDIcon), QStringLiteral("Daviv Archive(s)"));
+    PageControl1->addTab(TabSheet1, StandardIcon(QStyle::SP_DirIcon), QStringLiteral("Folders"));
+    PageControl1->addTab(TabSheet2, StandardIcon(QStyle::SP_DriveHDIcon), QStringLiteral("Daviv Archive(s)"));
     Splitter2->addWidget(PageControl1);
     Splitter2->addWidget(BuildPreviewPane());
     Splitter2->setSizes({330, 260});
@@ -259,7 +257,7 @@ QWidget* TForm1::BuildPreviewPane()
     Panel25 = Named(new QWidget(Panel3), "Panel25");
     Black(Panel25);
     auto* videoBox = Column(Panel25);
-    VideoWindow1 = Named(new QVideoWidget(Panel25), "VideoWindow1");
+    VideoWindow1 = Named(new TVideoWindow(Panel25), "VideoWindow1");
     VideoWindow1->setContextMenuPolicy(Qt::CustomContextMenu);
     videoBox->addWidget(VideoWindow1, 1);
     FilterGraph1.setObjectName(QStringLiteral("FilterGraph1"));
@@ -346,7 +344,7 @@ QWidget* TForm1::BuildCentre()
     Panel23->setLayout(breakRow);
     BreakButton = Named(new TButton(QStringLiteral("Break"), Panel23), "BreakButton");
     BreakButton->setAutoDefault(false);
-    BreakButton->setIcon(Icon(QStyle::SP_BrowserStop));
+    BreakButton->setIcon(StandardIcon(QStyle::SP_BrowserStop));
     BreakButton->setToolTip(QStringLiteral("Stop the running command"));
     connect(BreakButton, &QPushButton::clicked, this, [this] { BreakButtonClick(); });
     breakRow->addWidget(BreakButton);

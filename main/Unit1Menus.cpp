@@ -4,13 +4,13 @@
 // commands built with the window are attached here.
 #include "main/ThumbList.h"
 #include "main/Unit1.h"
+#include "platform/forms/StandardIcon.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QMenu>
 #include <QStyle>
 #include <QToolButton>
-#include <QVideoWidget>
 #include <iterator>
 #include <set>
 
@@ -212,8 +212,8 @@ void TForm1::BuildMenus()
     PasteImage1 = CommonPopupMenu->findChild<QAction*>(QStringLiteral("PasteImage1"));
     Refresh1 = CommonPopupMenu->findChild<QAction*>(QStringLiteral("Refresh1"));
     Exit1 = CommonPopupMenu->findChild<QAction*>(QStringLiteral("Exit1"));
-    Refresh1->setIcon(QApplication::style()->standardIcon(QStyle::SP_BrowserReload));
-    Exit1->setIcon(QApplication::style()->standardIcon(QStyle::SP_DialogCloseButton));
+    Refresh1->setIcon(StandardIcon(QStyle::SP_BrowserReload));
+    Exit1->setIcon(StandardIcon(QStyle::SP_DialogCloseButton));
 
     PopupMenu1 = Named(new QMenu(this), "PopupMenu1");
     AddMenuItems(PopupMenu1, ListMenuItems(), bind);

@@ -7,7 +7,6 @@
 #include <QLabel>
 #include <QSlider>
 #include <QToolButton>
-#include <QVideoWidget>
 
 void TForm1::Image1MouseDown(Qt::MouseButton button, int x, int y)
 {
@@ -62,7 +61,7 @@ void TForm1::TrackBarTimer()
 void TForm1::btFullScreenClick()
 {
     const bool full = !VideoWindow1->isFullScreen();
-    VideoWindow1->setFullScreen(full);
+    VideoWindow1->SetFullScreen(full);
     btFullScreen->setChecked(full);
     FullScreen1->setChecked(full);
 }

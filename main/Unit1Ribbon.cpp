@@ -1,6 +1,7 @@
 // The ribbon with its ten pages of command buttons, its page switching, and
 // the commands by handler name that its buttons and the menus run.
 #include "main/Unit1.h"
+#include "platform/forms/StandardIcon.h"
 
 #include <QAction>
 #include <QApplication>
@@ -229,7 +230,7 @@ QWidget* TForm1::BuildRibbon()
             auto* button = Named(new QToolButton(sheet), command.name);
             button->setText(TwoLineCaption(command.caption));
             button->setToolTip(QString::fromLatin1(command.caption));
-            button->setIcon(QApplication::style()->standardIcon(command.icon));
+            button->setIcon(StandardIcon(command.icon));
             button->setIconSize(QSize(24, 24));
             button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
             button->setAutoRaise(true);
@@ -257,7 +258,7 @@ QWidget* TForm1::BuildRibbon()
 
     CommonButton = Named(new QToolButton(Panel100), "CommonButton");
     CommonButton->setText(QStringLiteral("Common..."));
-    CommonButton->setIcon(QApplication::style()->standardIcon(SP::SP_FileDialogDetailedView));
+    CommonButton->setIcon(StandardIcon(SP::SP_FileDialogDetailedView));
     CommonButton->setIconSize(QSize(28, 28));
     CommonButton->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     CommonButton->setPopupMode(QToolButton::InstantPopup);

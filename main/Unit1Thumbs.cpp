@@ -13,7 +13,6 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QSlider>
-#include <QVideoWidget>
 #include <algorithm>
 
 namespace {

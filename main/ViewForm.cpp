@@ -9,6 +9,7 @@
 #include "platform/classes/FileSearch.h"
 #include "platform/classes/Texts.h"
 #include "platform/forms/Pointer.h"
+#include "platform/forms/StandardIcon.h"
 
 #include <QCheckBox>
 #include <QContextMenuEvent>
@@ -21,7 +22,6 @@
 #include <QSlider>
 #include <QToolBar>
 #include <QToolButton>
-#include <QVideoWidget>
 
 TViewForm* ViewForm = nullptr;
 
@@ -126,7 +126,7 @@ void TViewForm::BuildVideoBox()
 {
     Panel5 = Named(new QWidget(this), "Panel5");
     Panel5->setAutoFillBackground(true);
-    VideoWindow1 = Named(new QVideoWidget(Panel5), "VideoWindow1");
+    VideoWindow1 = Named(new TVideoWindow(Panel5), "VideoWindow1");
     FilterGraph1.SetVideoWindow(VideoWindow1);
     Panel6 = Named(new QWidget(Panel5), "Panel6");
     Panel6->setFixedHeight(44);
@@ -135,7 +135,7 @@ void TViewForm::BuildVideoBox()
     auto button = [this](const char* name, const QString& hint, QStyle::StandardPixmap icon) {
         auto* made = Named(new QToolButton(Panel6), name);
         made->setToolTip(hint);
-        made->setIcon(style()->standardIcon(icon));
+        made->setIcon(StandardIcon(icon));
         made->setFocusPolicy(Qt::NoFocus);
         return made;
     };

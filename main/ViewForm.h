@@ -29,7 +29,6 @@ class QMenu;
 class QSlider;
 class QToolBar;
 class QToolButton;
-class QVideoWidget;
 class HiddenPointer;
 class TThumbList;
 
@@ -128,7 +127,7 @@ public:
     QCheckBox* CheckBox1;  // "View File Name"
     QCheckBox* CheckBox2;  // "View Comment"
     QWidget* Panel5;       // the video box
-    QVideoWidget* VideoWindow1;
+    TVideoWindow* VideoWindow1;
     QWidget* Panel6;
     QSlider* TrackBar;
     TTimer TrackBarClock;  // 40 ms

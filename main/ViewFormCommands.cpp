@@ -7,6 +7,7 @@
 #include "main/SeekBar.h"
 #include "main/ThumbList.h"
 #include "main/Unit1.h"
+#include "platform/forms/StandardIcon.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -17,7 +18,6 @@
 #include <QSlider>
 #include <QToolBar>
 #include <QToolButton>
-#include <QVideoWidget>
 
 namespace {
 
@@ -197,7 +197,7 @@ void TViewForm::BuildToolBars()
     auto addButton = [this](QToolBar* bar, const QString& hint, QStyle::StandardPixmap icon) {
         auto* button = new QToolButton(bar);
         button->setToolTip(hint);
-        button->setIcon(style()->standardIcon(icon));
+        button->setIcon(StandardIcon(icon));
         button->setFocusPolicy(Qt::NoFocus);
         bar->addWidget(button);
         return button;

@@ -8,6 +8,7 @@
 #include "main/dialogs/DialogShared.h"
 #include "main/dialogs/NameKeyFilter.h"
 #include "platform/core/Paths.h"
+#include "platform/forms/StandardIcon.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -221,9 +222,9 @@ void TInternetSearchForm::buildCollection(QHBoxLayout* layout)
     };
     PopupMenu1 = Named(new QMenu(this), "PopupMenu1");
     for (const auto& [button, handler] : handlers) {
-        button->setIcon(style()->standardIcon(button == ToolButton1       ? QStyle::SP_DesktopIcon
-                                                  : button == ToolButton4 ? QStyle::SP_BrowserReload
-                                                                          : QStyle::SP_TrashIcon));
+        button->setIcon(StandardIcon(button == ToolButton1       ? QStyle::SP_DesktopIcon
+                                         : button == ToolButton4 ? QStyle::SP_BrowserReload
+                                                                 : QStyle::SP_TrashIcon));
         button->setToolButtonStyle(Qt::ToolButtonIconOnly);
         connect(button, &QToolButton::clicked, this, handler);
         connect(PopupMenu1->addAction(button->toolTip()), &QAction::triggered, this, handler);

@@ -2,6 +2,7 @@
 
 #include "main/dialogs/DialogShared.h"
 #include "main/folders/Archive.h"
+#include "platform/forms/StandardIcon.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -47,8 +48,7 @@ TCreateFolderForm::~TCreateFolderForm()
 
 void TCreateFolderForm::FormShow()
 {
-    driveIcon_
-        = std::make_unique<QPixmap>(style()->standardIcon(QStyle::SP_DriveHDIcon).pixmap(ItemHeight, ItemHeight));
+    driveIcon_ = std::make_unique<QPixmap>(StandardIcon(QStyle::SP_DriveHDIcon).pixmap(ItemHeight, ItemHeight));
     ListFixedDrives();
     ComboBox1->setCurrentIndex(0);
     ChosenDriveRoot = ComboBox1->currentText().left(3);

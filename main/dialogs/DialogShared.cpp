@@ -4,6 +4,7 @@
 #include "main/foldertree/ShellTree.h"
 
 #include "platform/forms/Forms.h"
+#include "platform/forms/StandardIcon.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -116,7 +117,7 @@ NewFolderControls AddNewFolderControls(QBoxLayout* layout, QWidget* parent)
     controls.SpeedButton1->setText(QStringLiteral("Create Folder"));
     controls.SpeedButton1->setAutoRaise(true);
     controls.SpeedButton1->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    controls.SpeedButton1->setIcon(parent->style()->standardIcon(QStyle::SP_FileDialogNewFolder));
+    controls.SpeedButton1->setIcon(StandardIcon(QStyle::SP_FileDialogNewFolder));
     auto* row = new QHBoxLayout;
     row->addWidget(controls.Edit1, 1);
     row->addWidget(controls.SpeedButton1);

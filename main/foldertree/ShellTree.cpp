@@ -2,6 +2,7 @@
 
 #include "platform/classes/FileSearch.h"
 #include "platform/core/Paths.h"
+#include "platform/forms/StandardIcon.h"
 
 #include <QApplication>
 #include <QDir>
@@ -16,19 +17,6 @@ namespace {
 
 constexpr int PathRole = Qt::UserRole;
 constexpr int FilledRole = Qt::UserRole + 1;
-
-// The style's icon, made once: each new one reads its pictures again, and the
-// trees of the windows made at start-up show hundreds of folder icons. The
-// icons stay until the program ends: pictures must not outlive the
-// application object, as a destroyed static would.
-QIcon StandardIcon(QStyle::StandardPixmap which)
-{
-    static auto* const icons = new QHash<int, QIcon>;
-    auto found = icons->find(int(which));
-    if (found == icons->end())
-        found = icons->insert(int(which), QApplication::style()->standardIcon(which));
-    return *found;
-}
 
 QIcon DriveIcon(TDriveType type)
 {

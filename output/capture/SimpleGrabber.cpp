@@ -10,6 +10,7 @@
 #include "platform/classes/Texts.h"
 #include "platform/core/Paths.h"
 #include "platform/forms/Dialogs.h"
+#include "platform/forms/StandardIcon.h"
 #include "platform/media/DSTrackBar.h"
 #include "platform/media/FrameReader.h"
 #include "platform/media/MediaError.h"
@@ -23,7 +24,6 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QToolButton>
-#include <QVideoWidget>
 
 TSimpleGrabberForm* SimpleGrabberForm = nullptr;
 
@@ -37,7 +37,7 @@ QString PositionText(int64_t milliseconds) { return TimeToStr(QTime(0, 0).addMSe
 QToolButton* PlayerButton(const char* name, QStyle::StandardPixmap icon, QWidget* parent)
 {
     auto* button = Named(new QToolButton(parent), name);
-    button->setIcon(parent->style()->standardIcon(icon));
+    button->setIcon(StandardIcon(icon));
     return button;
 }
 
@@ -68,7 +68,7 @@ TSimpleGrabberForm::TSimpleGrabberForm(TForm1& main, QWidget* parent) : TForm(pa
     Panel1 = Named(new TPanel(QString(), this), "Panel1");
     Panel1->setFixedSize(320, 240);
     Panel1->SetColors(Qt::black, QColor());
-    VideoWindow1 = Named(new QVideoWidget(Panel1), "VideoWindow1");
+    VideoWindow1 = Named(new TVideoWindow(Panel1), "VideoWindow1");
     VideoWindow1->setGeometry(0, 0, 320, 240);
     FilterGraph1.SetVideoWindow(VideoWindow1);
     panes->addWidget(Panel1);

@@ -20,7 +20,6 @@ class QRadioButton;
 class QSlider;
 class QSpinBox;
 class QToolButton;
-class QVideoWidget;
 class TDSTrackBar;
 class TForm1;
 class TImage;
@@ -67,7 +66,7 @@ public:
     TFilterGraph FilterGraph1;
     QLabel* Label3;  // "File: " + path
     TPanel* Panel1;
-    QVideoWidget* VideoWindow1;
+    TVideoWindow* VideoWindow1;
     TPanel* Panel2;
     TImage* Image1;  // the last snapshot
     TDSTrackBar* TrackBar;

@@ -2,6 +2,7 @@
 
 #include "platform/core/Paths.h"
 #include "platform/core/SysUtils.h"
+#include "platform/forms/StandardIcon.h"
 #include "platform/media/WavFile.h"
 
 #include <QAudioOutput>
@@ -17,7 +18,7 @@ QToolButton* PlayerButton(QWidget* parent, const char* name, QStyle::StandardPix
 {
     auto* button = new QToolButton(parent);
     button->setObjectName(QString::fromLatin1(name));
-    button->setIcon(parent->style()->standardIcon(icon));
+    button->setIcon(StandardIcon(icon));
     button->setToolTip(tip);
     return button;
 }

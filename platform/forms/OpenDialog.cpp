@@ -11,22 +11,24 @@
 TOpenDialog::TOpenDialog(QWidget* parent) : TForm(parent)
 {
     setWindowTitle(QStringLiteral("Open"));
-    files_ = new QFileDialog(this);
-    files_->setWindowFlags(Qt::Widget);
-    files_->setOption(QFileDialog::DontUseNativeDialog);
-    files_->setFileMode(QFileDialog::ExistingFile);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(files_);
-    connect(files_, &QFileDialog::fileSelected, this, [this](const QString& native) {
-        FileName = ToDrivePath(native);
-        ModalResult = mrOk;
-    });
-    connect(files_, &QFileDialog::rejected, this, [this] { ModalResult = mrCancel; });
 }
 
 void TOpenDialog::FormShow()
 {
+    if (!files_) {
+        files_ = new QFileDialog(this);
+        files_->setWindowFlags(Qt::Widget);
+        files_->setOption(QFileDialog::DontUseNativeDialog);
+        files_->setFileMode(QFileDialog::ExistingFile);
+        layout()->addWidget(files_);
+        connect(files_, &QFileDialog::fileSelected, this, [this](const QString& native) {
+            FileName = ToDrivePath(native);
+            ModalResult = mrOk;
+        });
+        connect(files_, &QFileDialog::rejected, this, [this] { ModalResult = mrCancel; });
+    }
     files_->setNameFilters(NameFilters(Filter));
     if (!InitialDir.isEmpty())
         files_->setDirectory(ToNativePath(InitialDir));
@@ -35,6 +37,8 @@ void TOpenDialog::FormShow()
 
 void TOpenDialog::FormClose()
 {
+    if (!files_)
+        return;
     // The name field's completion list is a window of its own: it goes with the dialog.
     for (QCompleter* completer : files_->findChildren<QCompleter*>())
         if (completer->popup())

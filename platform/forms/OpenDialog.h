@@ -28,5 +28,5 @@ public:
     void FormClose() override;
 
 private:
-    QFileDialog* files_;
+    QFileDialog* files_ = nullptr;  // made when the dialog is first shown
 };

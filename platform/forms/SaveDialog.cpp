@@ -12,13 +12,20 @@
 TSaveDialog::TSaveDialog(QWidget* parent) : TForm(parent)
 {
     setWindowTitle(QStringLiteral("Save As"));
-    auto* layout = new QVBoxLayout(this);
-    chooser_ = new EmbeddedDialog<QFileDialog>(*this);
-    chooser_->setObjectName(QStringLiteral("Chooser"));
-    chooser_->setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite);
-    chooser_->setAcceptMode(QFileDialog::AcceptSave);
-    chooser_->setFileMode(QFileDialog::AnyFile);
-    layout->addWidget(chooser_);
+    new QVBoxLayout(this);
+}
+
+QFileDialog& TSaveDialog::Chooser()
+{
+    if (!chooser_) {
+        chooser_ = new EmbeddedDialog<QFileDialog>(*this);
+        chooser_->setObjectName(QStringLiteral("Chooser"));
+        chooser_->setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite);
+        chooser_->setAcceptMode(QFileDialog::AcceptSave);
+        chooser_->setFileMode(QFileDialog::AnyFile);
+        layout()->addWidget(chooser_);
+    }
+    return *chooser_;
 }
 
 bool TSaveDialog::Execute() { return ShowModal() == mrOk; }
@@ -26,17 +33,18 @@ bool TSaveDialog::Execute() { return ShowModal() == mrOk; }
 void TSaveDialog::SetShownFileName(const QString& name)
 {
     if (name.contains('\\'))
-        chooser_->selectFile(ToNativePath(name));
+        Chooser().selectFile(ToNativePath(name));
     else
-        chooser_->selectFile(name);
+        Chooser().selectFile(name);
 }
 
 void TSaveDialog::FormShow()
 {
-    chooser_->setNameFilters(NameFilters(Filter));
-    chooser_->setDefaultSuffix(DefaultExt);
+    QFileDialog& chooser = Chooser();
+    chooser.setNameFilters(NameFilters(Filter));
+    chooser.setDefaultSuffix(DefaultExt);
     if (!InitialDir.isEmpty())
-        chooser_->setDirectory(ToNativePath(InitialDir));
+        chooser.setDirectory(ToNativePath(InitialDir));
     SetShownFileName(FileName);
 }
 
@@ -44,7 +52,7 @@ void TSaveDialog::FormCloseQuery(bool& canClose)
 {
     if (ModalResult != mrOk)
         return;
-    const QString chosen = chooser_->selectedFiles().value(0);
+    const QString chosen = Chooser().selectedFiles().value(0);
     if (chosen.isEmpty() || QFileInfo(chosen).isDir()) {
         canClose = false;
         return;

@@ -28,5 +28,7 @@ public:
     void FormCloseQuery(bool& canClose) override;
 
 private:
-    QFileDialog* chooser_;
+    // The chooser, made when the dialog is first shown or set.
+    QFileDialog& Chooser();
+    QFileDialog* chooser_ = nullptr;
 };

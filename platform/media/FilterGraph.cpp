@@ -10,6 +10,7 @@
 #include <QAudioOutput>
 #include <QMediaPlayer>
 #include <QUrl>
+#include <QVBoxLayout>
 #include <QVideoWidget>
 #include <algorithm>
 #include <cmath>
@@ -36,6 +37,44 @@ int GainToVolume(double gain, VolumeLaw law)
     return std::clamp(int(std::nearbyint(10000.0 + decibels * 100.0)), 0, 10000);
 }
 
+TVideoWindow::TVideoWindow(QWidget* parent) : QWidget(parent)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+}
+
+QVideoWidget* TVideoWindow::Surface()
+{
+    if (!surface_) {
+        surface_ = new QVideoWidget(this);
+        layout()->addWidget(surface_);
+    }
+    return surface_;
+}
+
+void TVideoWindow::SetFullScreen(bool full)
+{
+    if (full == isFullScreen())
+        return;
+    if (full) {
+        placedFlags_ = windowFlags();
+        placedGeometry_ = geometry();
+        setWindowFlags(placedFlags_ | Qt::Window);
+        showFullScreen();
+    } else {
+        setWindowFlags(placedFlags_);
+        setWindowState(windowState() & ~Qt::WindowFullScreen);
+        setGeometry(placedGeometry_);
+        show();
+    }
+}
+
+void TVideoWindow::showEvent(QShowEvent* event)
+{
+    Surface();
+    QWidget::showEvent(event);
+}
+
 TFilterGraph::TFilterGraph(QObject* parent) : QObject(parent) {}
 
 TFilterGraph::~TFilterGraph()
@@ -44,11 +83,11 @@ TFilterGraph::~TFilterGraph()
         player_->stop();
 }
 
-void TFilterGraph::SetVideoWindow(QVideoWidget* window)
+void TFilterGraph::SetVideoWindow(TVideoWindow* window)
 {
     window_ = window;
     if (player_)
-        player_->setVideoOutput(window_);
+        player_->setVideoOutput(window_ ? window_->Surface() : nullptr);
 }
 
 void TFilterGraph::SetActive(bool active)
@@ -59,7 +98,7 @@ void TFilterGraph::SetActive(bool active)
         player_ = std::make_unique<QMediaPlayer>();
         audio_ = std::make_unique<QAudioOutput>();
         player_->setAudioOutput(audio_.get());
-        player_->setVideoOutput(window_);
+        player_->setVideoOutput(window_ ? window_->Surface() : nullptr);
         connect(player_.get(), &QMediaPlayer::playbackStateChanged, this, [this](QMediaPlayer::PlaybackState state) {
             if (state == QMediaPlayer::StoppedState)
                 state_ = GraphState::Stopped;

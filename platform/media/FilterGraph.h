@@ -8,6 +8,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QWidget>
 #include <cstdint>
 #include <memory>
 
@@ -16,6 +17,28 @@ class QAudioOutput;
 class TBitmap;
 class QMediaPlayer;
 class QVideoWidget;
+
+// The window a graph shows its video in. The video surface inside is made when
+// the window is first shown or a graph first plays into it, so that windows
+// never shown never start the media back end.
+class TVideoWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit TVideoWindow(QWidget* parent = nullptr);
+    // The surface the video is drawn on, made on the first call.
+    QVideoWidget* Surface();
+    // Shows the window over the whole screen, or back in its place.
+    void SetFullScreen(bool full);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QVideoWidget* surface_ = nullptr;
+    // Where the window was before it went full screen.
+    Qt::WindowFlags placedFlags_;
+    QRect placedGeometry_;
+};
 
 // How a volume of 0..10000 becomes the output's gain (0.0 .. 1.0).
 enum class VolumeLaw {
@@ -35,7 +58,7 @@ public:
     ~TFilterGraph() override;
 
     // The window the video is shown in (nullptr: none).
-    void SetVideoWindow(QVideoWidget* window);
+    void SetVideoWindow(TVideoWindow* window);
 
     bool Active() const { return active_; }
     // Making a graph inactive stops it and forgets its file.
@@ -90,7 +113,7 @@ private:
 
     std::unique_ptr<QMediaPlayer> player_;
     std::unique_ptr<QAudioOutput> audio_;
-    QVideoWidget* window_ = nullptr;
+    TVideoWindow* window_ = nullptr;
     QString file_;
     bool active_ = false;
     GraphState state_ = GraphState::Stopped;

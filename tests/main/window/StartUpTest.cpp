@@ -3,15 +3,20 @@
 #include "WindowFixture.h"
 
 #include "main/About.h"
+#include "main/Controls.h"
+#include "main/ViewForm.h"
 #include "main/foldertree/ShellTree.h"
 #include "platform/core/SafeWrite.h"
 #include "platform/win/Clipboard.h"
 #include "tests/platform/win/SmallDisk.h"
 #include "tests/support/Fixtures.h"
 
+#include <QApplication>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
@@ -19,6 +24,7 @@
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QVideoWidget>
 #include <cerrno>
 
 namespace {
@@ -382,6 +388,35 @@ TEST_F(StartUpTest, AboutBoxShowsTheNameAndVersion)
     EXPECT_EQ(dialogs->Forms()[0].result, mrOk);
     EXPECT_EQ(shown, QStringLiteral("Pixvale Version 1.1"));
     EXPECT_TRUE(about.ProductName->font().bold());
+}
+
+// The heavy parts of windows not shown yet wait for their first show: a
+// started main window beside the viewer and the preferences holds no file
+// chooser, colour picker or video surface; a colour dialog shows its picker
+// with its colour when it runs.
+TEST_F(StartUpTest, WindowsNotShownBuildNoChooserPickerOrVideoSurface)
+{
+    StartUp();
+    TViewForm viewer;
+    for (QWidget* widget : QApplication::allWidgets()) {
+        EXPECT_FALSE(qobject_cast<QFileDialog*>(widget)) << widget->objectName().toStdString();
+        EXPECT_FALSE(qobject_cast<QColorDialog*>(widget)) << widget->objectName().toStdString();
+        EXPECT_FALSE(qobject_cast<QVideoWidget*>(widget)) << widget->objectName().toStdString();
+    }
+
+    TColorDialog* colours = preferences->ColorDialog1;
+    colours->Color = clRed;
+    QColor shown;
+    dialogs->OnFormOf<TColorDialog>([&](TColorDialog& dialog) {
+        auto* picker = dialog.findChild<QColorDialog*>();
+        ASSERT_TRUE(picker);
+        shown = picker->currentColor();
+        picker->setCurrentColor(QColor(0, 0x80, 0));
+        dialog.ModalResult = mrOk;
+    });
+    EXPECT_TRUE(colours->Execute());
+    EXPECT_EQ(shown, QColor(Qt::red));
+    EXPECT_EQ(colours->Color, clGreen);
 }
 
 }  // namespace

@@ -1,0 +1,53 @@
+// The shared standard icons: a button shows each exactly as it shows the
+// style's own icon, enabled and disabled, at the sizes the windows use.
+
+#include "platform/forms/StandardIcon.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+QImage ButtonPicture(const QIcon& icon, int size, bool enabled)
+{
+    QToolButton button;
+    button.setIcon(icon);
+    button.setIconSize(QSize(size, size));
+    button.setText(QStringLiteral("Caption"));
+    button.setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    button.setEnabled(enabled);
+    button.resize(button.sizeHint());
+    return button.grab().toImage();
+}
+
+TEST(StandardIconTest, ButtonsShowTheStylesIconEnabledAndDisabled)
+{
+    const QStyle::StandardPixmap icons[]
+        = {QStyle::SP_DialogOpenButton, QStyle::SP_TrashIcon, QStyle::SP_MediaPlay, QStyle::SP_DirIcon};
+    for (const QStyle::StandardPixmap which : icons) {
+        for (const int size : {16, 18, 24, 28}) {
+            for (const bool enabled : {true, false}) {
+                SCOPED_TRACE(testing::Message()
+                             << "icon " << int(which) << ", " << size << " px, " << (enabled ? "enabled" : "disabled"));
+                const QImage ours = ButtonPicture(StandardIcon(which), size, enabled);
+                const QImage style = ButtonPicture(QApplication::style()->standardIcon(which), size, enabled);
+                ASSERT_FALSE(style.isNull());
+                EXPECT_EQ(ours, style);
+            }
+        }
+    }
+}
+
+TEST(StandardIconTest, SizesAndPixmapsAreTheStyles)
+{
+    const QIcon ours = StandardIcon(QStyle::SP_DriveHDIcon);
+    const QIcon style = QApplication::style()->standardIcon(QStyle::SP_DriveHDIcon);
+    EXPECT_FALSE(ours.isNull());
+    EXPECT_EQ(ours.availableSizes(), style.availableSizes());
+    EXPECT_EQ(ours.actualSize(QSize(40, 40)), style.actualSize(QSize(40, 40)));
+    EXPECT_EQ(ours.pixmap(32, QIcon::Selected).toImage(), style.pixmap(32, QIcon::Selected).toImage());
+}
+
+}  // namespace
