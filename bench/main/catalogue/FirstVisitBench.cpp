@@ -14,8 +14,8 @@
 // On a machine others use too, compare only figures taken side by side: the
 // "Alternating" figures run each visit as a process of its own, one after the
 // other in rounds (djpeg, visit, visit without workers, again ...), and give
-// the medians, each process's peak resident memory as the kernel counts it,
-// and the ratios.
+// the medians, each process's peak resident memory and processor time as the
+// kernel counts them, the cores the visit had on average, and the ratios.
 
 #include "CameraPhoto.h"
 #include "formats/exif/ImgData.h"
@@ -239,10 +239,13 @@ void DecodeAndFrame(benchmark::State& state, const QString& native)
     state.counters["peak_MB"] = MemoryMB("VmHWM:");
 }
 
-// A process that ran to its end: its wall time and its peak resident memory.
+// A process that ran to its end: its wall time, the processor time the
+// kernel gave it (all its threads) and its peak resident memory.
 struct Finished {
     bool ok = false;
     double seconds = 0;
+    double cpuSeconds = 0;
+    double cores = 0;  // processor time per wall time
     double peakMB = 0;
 };
 
@@ -271,6 +274,9 @@ Finished Run(const QByteArray& program, QList<QByteArray> arguments)
         return finished;
     finished.seconds = double(wall.nsecsElapsed()) / 1e9;
     finished.peakMB = double(usage.ru_maxrss) / 1024;
+    for (const timeval& time : {usage.ru_utime, usage.ru_stime})
+        finished.cpuSeconds += double(time.tv_sec) + double(time.tv_usec) / 1e6;
+    finished.cores = finished.cpuSeconds / finished.seconds;
     finished.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return finished;
 }
@@ -311,7 +317,7 @@ double Median(std::vector<double> values)
 // each in a process of its own, one after another; medians and ratios.
 void Alternating(benchmark::State& state, const QString& visit, const QString& native, bool djpeg)
 {
-    std::vector<double> djpegs, times, alone, peaks, alonePeaks;
+    std::vector<double> djpegs, times, alone, peaks, alonePeaks, cpu, aloneCpu, cores;
     for (auto _ : state) {
         for (int round = 0; round < Rounds; ++round) {
             if (djpeg) {
@@ -328,11 +334,20 @@ void Alternating(benchmark::State& state, const QString& visit, const QString& n
             peaks.push_back(workers.peakMB);
             alone.push_back(none.seconds);
             alonePeaks.push_back(none.peakMB);
+            cpu.push_back(workers.cpuSeconds);
+            aloneCpu.push_back(none.cpuSeconds);
+            cores.push_back(workers.cores);
         }
     }
     state.counters["visit_s"] = Median(times);
     state.counters["no_workers_s"] = Median(alone);
     state.counters["visit_per_no_workers"] = Median(times) / Median(alone);
+    // The processor time of the whole process (its start too), and how many
+    // cores the visit had on average: a machine others keep busy gives the
+    // session only its fair share, whatever the number of workers.
+    state.counters["visit_cpu_s"] = Median(cpu);
+    state.counters["no_workers_cpu_s"] = Median(aloneCpu);
+    state.counters["visit_cores"] = Median(cores);
     state.counters["peak_MB"] = Median(peaks);
     state.counters["no_workers_peak_MB"] = Median(alonePeaks);
     state.counters["peak_per_no_workers"] = Median(peaks) / Median(alonePeaks);
