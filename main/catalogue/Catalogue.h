@@ -149,8 +149,10 @@ public:
     // queued messages have run, so the build does not wait out the interval.
     void Timer1Tick();
     int ThumbTickWork = 40;
-    // Worker threads that decode ahead of a build; 0: one per core but one.
-    int ThumbWorkers = 0;
+    // Worker threads that decode ahead of a build and of landing files; 0:
+    // none, every entry is rendered on the window's thread.
+    static constexpr int OnePerCoreButOne = -1;
+    int ThumbWorkers = OnePerCoreButOne;
     // The workers decode at most this many entries each beyond the one the build has reached.
     static constexpr int DecodeAheadLead = 4;
     // Cancels the workers of a build and waits for them (a close).
@@ -244,6 +246,8 @@ private:
         CellLook look;
     };
     void StartWorkers(Workers& workers, QStringList paths, int first);
+    // The workers a build or a landing starts (0: none).
+    int WorkerCount() const;
     // The path when workers may decode the file, else empty.
     static QString WorkerPath(const QString& path);
     // The workers' cell when they made one, else MakeThumbnail's, into cell

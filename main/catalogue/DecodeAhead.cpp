@@ -68,6 +68,23 @@ int DecodeAhead::NextTask()
     return next_ < end ? next_ : -1;
 }
 
+void DecodeAhead::Render(int index, std::unique_lock<std::mutex>& lock)
+{
+    states_[size_t(index)] = State::Decoding;
+    const QString path = paths_[index];
+    lock.unlock();
+    std::optional<ReadyCell> cell;
+    try {
+        cell = render_(path);
+    } catch (...) {
+        // Left to the window's thread, which meets the same fault as always.
+    }
+    lock.lock();
+    ready_[index] = std::move(cell);
+    states_[size_t(index)] = State::Ready;
+    changed_.notify_all();
+}
+
 void DecodeAhead::Work(const std::stop_token& stop)
 {
     std::unique_lock lock(mutex_);
@@ -75,19 +92,7 @@ void DecodeAhead::Work(const std::stop_token& stop)
         int index = -1;
         if (!changed_.wait(lock, stop, [&] { return (index = NextTask()) >= 0; }))
             return;
-        states_[size_t(index)] = State::Decoding;
-        const QString path = paths_[index];
-        lock.unlock();
-        std::optional<ReadyCell> cell;
-        try {
-            cell = render_(path);
-        } catch (...) {
-            // Left to the window's thread, which meets the same fault as always.
-        }
-        lock.lock();
-        ready_[index] = std::move(cell);
-        states_[size_t(index)] = State::Ready;
-        changed_.notify_all();
+        Render(index, lock);
     }
 }
 
@@ -103,7 +108,14 @@ std::optional<ReadyCell> DecodeAhead::Take(int index)
         changed_.notify_all();  // the window moved on
         return std::nullopt;
     }
-    changed_.wait(lock, [&] { return state() == State::Ready; });
+    // While a worker makes it, the window's thread renders the next entries
+    // as a worker would, rather than wait idle.
+    while (state() != State::Ready) {
+        if (const int next = NextTask(); next >= 0)
+            Render(next, lock);
+        else
+            changed_.wait(lock);
+    }
     state() = State::Taken;
     std::optional<ReadyCell> cell = std::move(ready_[index]);
     ready_.erase(index);

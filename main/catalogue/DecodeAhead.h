@@ -55,8 +55,9 @@ public:
     // entry, or none will start it.
     bool Ready(int index) const;
 
-    // Entry index's cell when a worker made it or is making it (then it waits
-    // for it); nothing when no worker started it, and then none will. Moves
+    // Entry index's cell when a worker made it or is making it (then the
+    // calling thread renders the next entries no worker has started until it
+    // is ready); nothing when no worker started it, and then none will. Moves
     // the window on to the entries after index.
     std::optional<ReadyCell> Take(int index);
 
@@ -66,6 +67,8 @@ public:
 private:
     enum class State : unsigned char { Waiting, Decoding, Ready, Taken };
     void Work(const std::stop_token& stop);
+    // Renders entry index with mutex_ (held by lock) let go meanwhile.
+    void Render(int index, std::unique_lock<std::mutex>& lock);
     // The next entry a worker may start, or -1. Called with mutex_ held.
     int NextTask();
 

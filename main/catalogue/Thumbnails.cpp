@@ -11,6 +11,7 @@
 #include "platform/core/SysUtils.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"
+#include "platform/graphics/Jpeg.h"
 #include "platform/graphics/Picture.h"
 
 #include <QElapsedTimer>
@@ -60,16 +61,15 @@ bool DecodesOnWorker(const QString& path)
             || graphicClass->name == QStringLiteral("TPNGGraphic"));
 }
 
-// Loads a picture that is no video with its size texts; exif is the embedded
-// thumbnail reader while its use is on, else null. Raises when it cannot.
-void LoadStill(TPicture& picture, const QString& path, const EmbeddedThumbnailReader* exif, QString& width,
-               QString& height)
+// A photo's embedded thumbnail with the size texts of the photo, when the
+// file is a JPEG with a usable one and exif (the embedded thumbnail reader
+// while its use is on, else null) reads it. Raises when it cannot.
+bool LoadEmbedded(TPicture& picture, const QString& path, const EmbeddedThumbnailReader* exif, QString& width,
+                  QString& height)
 {
     std::unique_ptr<TGraphic> thumbnail;
-    if (!IsJpegExtension(ExtractFileExt(path).toLower()) || !exif || !(*exif)(path, thumbnail)) {
-        LoadPicture(picture, path, width, height);
-        return;
-    }
+    if (!IsJpegExtension(ExtractFileExt(path).toLower()) || !exif || !(*exif)(path, thumbnail))
+        return false;
     if (thumbnail)
         picture.SetGraphic(std::move(thumbnail));
     else
@@ -78,24 +78,42 @@ void LoadStill(TPicture& picture, const QString& path, const EmbeddedThumbnailRe
     ReadJpegSize(path, jpegWidth, jpegHeight);
     width = IntToStr(jpegWidth != 0 ? jpegWidth : picture.Width());
     height = IntToStr(jpegHeight != 0 ? jpegHeight : picture.Height());
+    return true;
 }
 
-// The picture fitted, framed and centred on the cell; a picture of one pixel
-// in either direction leaves the cell blank.
-void DrawPictureInCell(TBitmap& cell, TGraphic& picture, const ThumbColours& colours)
+// Loads a picture that is no video with its size texts; exif as for
+// LoadEmbedded. Raises when it cannot.
+void LoadStill(TPicture& picture, const QString& path, const EmbeddedThumbnailReader* exif, QString& width,
+               QString& height)
 {
-    if (picture.Width() <= 1 || picture.Height() <= 1)
+    if (!LoadEmbedded(picture, path, exif, width, height))
+        LoadPicture(picture, path, width, height);
+}
+
+// A picture of width x height fitted, framed and centred on the cell, draw
+// painting it stretched over the fitted rectangle; a picture of one pixel in
+// either direction leaves the cell blank.
+template <class Draw>
+void DrawFittedInCell(TBitmap& cell, int width, int height, const ThumbColours& colours, const Draw& draw)
+{
+    if (width <= 1 || height <= 1)
         return;
-    const TPoint fitted = FitThumbnailSize(picture.Width(), picture.Height());
+    const TPoint fitted = FitThumbnailSize(width, height);
     TBitmap work(fitted.X, fitted.Y, pf24bit);
-    work.Canvas().StretchDraw(Rect(0, 0, fitted.X, fitted.Y), picture);
+    draw(work.Canvas(), Rect(0, 0, fitted.X, fitted.Y));
     DrawFramedCentred(cell, work, colours);
 }
 
-// The bytes of the files that workers decode at once. A decoder holds its
-// whole file, so camera photos take fewer workers than small pictures and the
-// memory of a build stays near that of one decode; one file at a time is
-// always let through.
+void DrawPictureInCell(TBitmap& cell, TGraphic& picture, const ThumbColours& colours)
+{
+    DrawFittedInCell(cell, picture.Width(), picture.Height(), colours,
+                     [&](TCanvas& canvas, const TRect& rect) { canvas.StretchDraw(rect, picture); });
+}
+
+// The bytes that the workers' decodes hold at once: a JPEG photo its pixels at
+// the reduced scale, any other picture its whole file. Large pictures thus
+// take fewer workers than small ones and the memory of a build stays near
+// that of one decode; one decode at a time is always let through.
 class DecodeBudget {
 public:
     static constexpr int64_t Bytes = 24 << 20;
@@ -134,18 +152,40 @@ private:
     int64_t bytes_;
 };
 
+// A JPEG photo drawn as the JPEG picture class draws it into a cell, read
+// from its file a buffer at a time: the decode at the reduced scale the cell
+// needs is all it holds, and all it counts against the budget.
+void DrawJpegFileInCell(TBitmap& cell, const QString& path, const ThumbColours& colours, QString& width,
+                        QString& height)
+{
+    TJPEGFileReader file(path);
+    width = IntToStr(file.Width());
+    height = IntToStr(file.Height());
+    DrawFittedInCell(cell, file.Width(), file.Height(), colours, [&](TCanvas& canvas, const TRect& rect) {
+        const DecodeBudget budget(file.CoveringBytes(rect.Width(), rect.Height()));
+        TBitmap reduced = file.DecodeCovering(rect.Width(), rect.Height());
+        canvas.StretchDraw(rect, reduced);
+    });
+}
+
 // A worker's thumbnail: what MakeThumbnail makes of a picture that loads and
 // draws. A failure is left to the window's thread, which draws its cell.
 std::optional<ReadyCell> RenderStill(const QString& path, const ThumbColours& colours,
                                      const EmbeddedThumbnailReader* exif)
 {
-    const DecodeBudget budget(QFileInfo(ToNativePath(path)).size());
     ReadyCell ready;
     MakeBlankCell(ready.cell, colours);
     try {
         TPicture picture;
-        LoadStill(picture, path, exif, ready.width, ready.height);
-        DrawPictureInCell(ready.cell, *picture.Graphic(), colours);
+        if (LoadEmbedded(picture, path, exif, ready.width, ready.height)) {
+            DrawPictureInCell(ready.cell, *picture.Graphic(), colours);
+        } else if (IsJpegExtension(ExtractFileExt(path).toLower())) {
+            DrawJpegFileInCell(ready.cell, path, colours, ready.width, ready.height);
+        } else {
+            const DecodeBudget budget(QFileInfo(ToNativePath(path)).size());
+            LoadPicture(picture, path, ready.width, ready.height);
+            DrawPictureInCell(ready.cell, *picture.Graphic(), colours);
+        }
     } catch (const Exception&) {
         return std::nullopt;
     }
@@ -215,12 +255,14 @@ Catalogue::CellLook Catalogue::CurrentLook() const
     return {view_.UseThumbnailsChecked() && bool(ExifThumbnail), Colours};
 }
 
+int Catalogue::WorkerCount() const { return ThumbWorkers >= 0 ? ThumbWorkers : DecodeAhead::DefaultWorkers(); }
+
 QString Catalogue::WorkerPath(const QString& path) { return DecodesOnWorker(path) ? path : QString(); }
 
 void Catalogue::StartWorkers(Workers& workers, QStringList paths, int first)
 {
     workers.look = CurrentLook();
-    const int count = ThumbWorkers > 0 ? ThumbWorkers : DecodeAhead::DefaultWorkers();
+    const int count = WorkerCount();
     workers.pool.Start(std::move(paths), first, count, DecodeAheadLead * count,
                        [colours = Colours, exif = workers.look.exif ? ExifThumbnail : EmbeddedThumbnailReader()](
                            const QString& path) { return RenderStill(path, colours, exif ? &exif : nullptr); });
@@ -247,6 +289,10 @@ void Catalogue::EnterCell(const QString& path, std::optional<ReadyCell> ready, T
 void Catalogue::RenderEntry(int index, TBitmap& cell)
 {
     const QString path = CurrentFolder + lists_->slBitMap[index];
+    if (WorkerCount() == 0) {
+        EnterCell(path, std::nullopt, cell);
+        return;
+    }
     // A run started for another folder (a renamed one), another preference or
     // other colours starts again from here.
     if (!build_.pool.Running() || build_.pool.PathOf(index) != WorkerPath(path) || !(build_.look == CurrentLook())) {
@@ -261,10 +307,12 @@ void Catalogue::RenderEntry(int index, TBitmap& cell)
 
 void Catalogue::FileLanded(const QString& path)
 {
+    landed_ << path;
+    if (WorkerCount() == 0)
+        return;  // entered by the window's thread alone
     if (!landing_.pool.Running())
         StartWorkers(landing_, {}, 0);
     landing_.pool.Append(WorkerPath(path));
-    landed_ << path;
 }
 
 void Catalogue::EnterLandedFiles(bool wait)

@@ -1,5 +1,6 @@
 #include "platform/graphics/Jpeg.h"
 
+#include "platform/core/Streams.h"
 #include "platform/core/SysUtils.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"
@@ -7,7 +8,9 @@
 #include "platform/graphics/Picture.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
+#include <jerror.h>
 #include <vector>
 
 namespace {
@@ -21,16 +24,89 @@ template <class Codec>
     throw EInvalidGraphic(QStringLiteral("JPEG error: %1").arg(QString::fromLocal8Bit(jpeg.errors.message)));
 }
 
-// Creates the decompressor over the bytes and reads the header; raises on failure.
-void ReadHeader(Decompressor& jpeg, const QByteArray& data)
+// Creates the decompressor, gives it its source (attach) and reads the
+// header; raises on failure, and when the picture is too large to decode.
+template <class Attach>
+void ReadHeaderFrom(Decompressor& jpeg, const Attach& attach)
 {
     const bool read = JpegProtected(jpeg.errors, [&] {
         jpeg_create_decompress(&jpeg.info);
-        jpeg_mem_src(&jpeg.info, reinterpret_cast<const unsigned char*>(data.constData()), (unsigned long)data.size());
+        attach(&jpeg.info);
         jpeg_read_header(&jpeg.info, TRUE);
     });
     if (!read)
         Fail(jpeg);
+    const JDIMENSION width = jpeg.info.image_width, height = jpeg.info.image_height;
+    if (height > MaxPixelCount / std::max<JDIMENSION>(1, width))
+        throw EInvalidGraphic(QStringLiteral("JPEG picture of %1 x %2 pixels is too large").arg(width).arg(height));
+}
+
+void ReadHeader(Decompressor& jpeg, const QByteArray& data)
+{
+    ReadHeaderFrom(jpeg, [&](j_decompress_ptr info) {
+        jpeg_mem_src(info, reinterpret_cast<const unsigned char*>(data.constData()), (unsigned long)data.size());
+    });
+}
+
+// libjpeg's source over a stream, a buffer at a time. Its end reads as the
+// end of the picture and an empty stream as empty input, as the bytes of a
+// picture in memory do; a read that fails ends the decode with libjpeg's read
+// error.
+struct StreamSource {
+    jpeg_source_mgr manager{};
+    TStream* stream = nullptr;
+    bool started = false;  // a buffer was read
+    std::array<JOCTET, 64 * 1024> buffer{};
+};
+
+boolean FillFromStream(j_decompress_ptr info)
+{
+    auto* source = reinterpret_cast<StreamSource*>(info->src);
+    int64_t count = -1;
+    try {
+        count = source->stream->Read(source->buffer.data(), int64_t(source->buffer.size()));
+    } catch (const std::exception&) {
+        // reported below, outside the handler: libjpeg's error jumps over this frame
+    }
+    if (count < 0)
+        ERREXIT(info, JERR_FILE_READ);
+    if (count == 0 && !source->started)
+        ERREXIT(info, JERR_INPUT_EMPTY);
+    source->started = true;
+    if (count == 0) {
+        WARNMS(info, JWRN_JPEG_EOF);
+        source->buffer[0] = 0xFF;
+        source->buffer[1] = JPEG_EOI;
+        count = 2;
+    }
+    source->manager.next_input_byte = source->buffer.data();
+    source->manager.bytes_in_buffer = size_t(count);
+    return TRUE;
+}
+
+void SkipInStream(j_decompress_ptr info, long count)
+{
+    jpeg_source_mgr& manager = *info->src;
+    while (count > long(manager.bytes_in_buffer)) {
+        count -= long(manager.bytes_in_buffer);
+        FillFromStream(info);
+    }
+    if (count > 0) {
+        manager.next_input_byte += count;
+        manager.bytes_in_buffer -= size_t(count);
+    }
+}
+
+void NoSourceStep(j_decompress_ptr) {}
+
+// The largest of the denominators 8, 4 and 2 whose decode of a picture of
+// size still covers width x height; else 1.
+int CoveringDenominator(int pictureWidth, int pictureHeight, int width, int height)
+{
+    for (int d : {8, 4, 2})
+        if ((pictureWidth + d - 1) / d >= width && (pictureHeight + d - 1) / d >= height)
+            return d;
+    return 1;
 }
 
 // The caller's progress handler, reached from libjpeg's progress monitor.
@@ -54,14 +130,13 @@ void ReportProgress(j_common_ptr info)
     }
 }
 
-// Decodes into target (24-bit) at 1/denominator of the size. CMYK pictures are
+// Decodes the picture whose header jpeg has read into target (24-bit) at
+// 1/denominator of the size. CMYK pictures are
 // converted to RGB from inks stored inverted, as Adobe's files store them; a
 // file that has lost its Adobe marker holds them the same way.
 // progress, when set, gets the percent done as the decode runs and 100 at its end.
-void Read(const QByteArray& data, int denominator, TBitmap& target, const std::function<void(int)>& progress)
+void Decode(Decompressor& jpeg, int denominator, TBitmap& target, const std::function<void(int)>& progress)
 {
-    Decompressor jpeg;
-    ReadHeader(jpeg, data);
     jpeg_decompress_struct& info = jpeg.info;
     ProgressMonitor monitor;
     if (progress) {
@@ -167,8 +242,6 @@ void TJPEGImage::LoadFromStream(TStream& stream)
         width = int(jpeg.info.image_width);
         height = int(jpeg.info.image_height);
     }
-    if (height > MaxPixelCount / std::max(1, width))
-        throw EInvalidGraphic(QStringLiteral("JPEG picture of %1 x %2 pixels is too large").arg(width).arg(height));
     data_ = std::move(data);
     width_ = width;
     height_ = height;
@@ -184,7 +257,9 @@ std::unique_ptr<TBitmap> TJPEGImage::Decode(int denominator) const
     auto bitmap = std::make_unique<TBitmap>(0, 0, pf24bit);
     if (data_.isEmpty())
         return bitmap;
-    Read(data_, denominator, *bitmap, OnProgress);
+    Decompressor jpeg;
+    ReadHeader(jpeg, data_);
+    ::Decode(jpeg, denominator, *bitmap, OnProgress);
     return bitmap;
 }
 
@@ -240,10 +315,7 @@ void TJPEGImage::AssignTo(TGraphic& dest) const
 
 int TJPEGImage::CoveringDenominator(int width, int height) const
 {
-    for (int d : {8, 4, 2})
-        if ((width_ + d - 1) / d >= width && (height_ + d - 1) / d >= height)
-            return d;
-    return 1;
+    return ::CoveringDenominator(width_, height_, width, height);
 }
 
 TBitmap TJPEGImage::DecodeCovering(int width, int height) const
@@ -269,6 +341,44 @@ void TJPEGImage::Draw(TCanvas& canvas, const TRect& rect)
         reducedDenominator_ = denominator;
     }
     canvas.DrawBitmap(rect, *reduced_);
+}
+
+struct TJPEGFileReader::File {
+    explicit File(const QString& path) : stream(path, fmOpenRead | fmShareDenyWrite) {}
+    TFileStream stream;
+    StreamSource source;
+    Decompressor jpeg;
+};
+
+TJPEGFileReader::TJPEGFileReader(const QString& path) : file_(std::make_unique<File>(path))
+{
+    StreamSource& source = file_->source;
+    source.stream = &file_->stream;
+    source.manager.init_source = NoSourceStep;
+    source.manager.fill_input_buffer = FillFromStream;
+    source.manager.skip_input_data = SkipInStream;
+    source.manager.resync_to_restart = jpeg_resync_to_restart;
+    source.manager.term_source = NoSourceStep;
+    ReadHeaderFrom(file_->jpeg, [&](j_decompress_ptr info) { info->src = &source.manager; });
+}
+
+TJPEGFileReader::~TJPEGFileReader() = default;
+
+int TJPEGFileReader::Width() const { return int(file_->jpeg.info.image_width); }
+
+int TJPEGFileReader::Height() const { return int(file_->jpeg.info.image_height); }
+
+int64_t TJPEGFileReader::CoveringBytes(int width, int height) const
+{
+    const int denominator = ::CoveringDenominator(Width(), Height(), width, height);
+    return int64_t((Width() + denominator - 1) / denominator) * ((Height() + denominator - 1) / denominator) * 3;
+}
+
+TBitmap TJPEGFileReader::DecodeCovering(int width, int height)
+{
+    TBitmap bitmap(0, 0, pf24bit);
+    Decode(file_->jpeg, ::CoveringDenominator(Width(), Height(), width, height), bitmap, {});
+    return bitmap;
 }
 
 void RegisterJPEGUnit()

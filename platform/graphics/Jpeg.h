@@ -58,6 +58,30 @@ private:
     mutable int reducedDenominator_ = 0;
 };
 
+// A JPEG file read straight from the file, a buffer of it at a time: the
+// header when it opens, the pixels when asked, as TJPEGImage decodes the same
+// bytes. Raises the platform's file error when the file cannot be opened and
+// EInvalidGraphic as TJPEGImage does for bytes that are no readable JPEG.
+class TJPEGFileReader {
+public:
+    explicit TJPEGFileReader(const QString& path);
+    ~TJPEGFileReader();
+    TJPEGFileReader(const TJPEGFileReader&) = delete;
+    TJPEGFileReader& operator=(const TJPEGFileReader&) = delete;
+
+    int Width() const;
+    int Height() const;
+    // The picture at the scale TJPEGImage::DecodeCovering takes for width x
+    // height (the same pixels); once per reader.
+    TBitmap DecodeCovering(int width, int height);
+    // The bytes of the pixels DecodeCovering(width, height) makes.
+    int64_t CoveringBytes(int width, int height) const;
+
+private:
+    struct File;
+    std::unique_ptr<File> file_;
+};
+
 // Registers TJPEGImage with the picture holder for "jpeg", then "jpg", with the
 // description "JPEG Image File". The program calls it once at start-up.
 void RegisterJPEGUnit();

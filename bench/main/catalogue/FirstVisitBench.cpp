@@ -1,15 +1,24 @@
 // The first visit of a folder: every thumbnail built and the cache saved, beside
-// decoding and framing the same files in a loop without the window, in one run.
-// Two folders, made once under /tmp and reused: 5,000 small pictures (100 x 100,
-// half PNG, half JPEG) and 300 camera-like 6000 x 4000 JPEGs that differ from
-// each other, the latter also beside `djpeg -scale 1/8` over the same files. The visit runs twice: its
-// ticks one after another (the build's own work), and on the 75 ms thumbnail
-// timer through the event loop (what a user waits). The visits decode ahead
-// on one worker per core but one (run under taskset for fewer cores); the
-// loop decodes on one thread as a build without workers did. "peak_MB" is
-// the process's peak resident memory during each figure.
+// the same visit without workers (every entry rendered on the window's thread,
+// as a build was before it had workers) and beside decoding and framing the
+// same files in a loop without the window. Two folders, made once under /tmp
+// and reused: 5,000 small pictures (100 x 100, half PNG, half JPEG) and 300
+// camera-like 6000 x 4000 JPEGs with EXIF but no embedded thumbnail that differ
+// from each other, the latter also beside `djpeg -scale 1/8` over the same
+// files. A visit runs its ticks one after another (the build's own work) or on
+// the 75 ms thumbnail timer through the event loop (what a user waits). The
+// visits decode ahead on one worker per core but one (run under taskset for
+// fewer cores). "peak_MB" is the process's peak resident memory during a
+// figure, "start_MB" its resident memory when the figure starts.
+//
+// On a machine others use too, compare only figures taken side by side: the
+// "Alternating" figures run each visit as a process of its own, one after the
+// other in rounds (djpeg, visit, visit without workers, again ...), and give
+// the medians, each process's peak resident memory and processor time as the
+// kernel counts them, the cores the visit had on average, and the ratios.
 
 #include "CameraPhoto.h"
+#include "formats/exif/ImgData.h"
 #include "main/catalogue/Catalogue.h"
 #include "platform/classes/FileSearch.h"
 #include "platform/core/Paths.h"
@@ -17,22 +26,37 @@
 #include "platform/graphics/Bitmap.h"
 #include "tests/support/FakeView.h"
 
+#include <QBuffer>
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPainter>
-#include <QProcess>
+#include <QTemporaryFile>
+#include <QtEndian>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <cstring>
+#include <fcntl.h>
 #include <random>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+extern char** environ;
 
 namespace {
 
 const QString Root = QStringLiteral("/tmp/pixvale-bench-visit");
 constexpr int SmallCount = 5000;
 constexpr int CameraCount = 300;
+constexpr int Rounds = 3;
 
 // 5,000 pictures of 100 x 100 with shapes and noise, alternately PNG and JPEG.
 QString SmallFolder()
@@ -59,11 +83,39 @@ QString SmallFolder()
     return native;
 }
 
+// A camera's EXIF block (make, model, date) with no second directory, so no
+// embedded thumbnail: APP1 as it follows the start of the image.
+QByteArray ExifWithoutThumbnail(int index)
+{
+    const QByteArray make("Pixcam\0", 7), model("Bench 6000\0", 11);
+    const QByteArray date = QStringLiteral("2026:12:13 10:%1:00").arg(index % 60, 2, 10, QLatin1Char('0')).toLatin1()
+        + QByteArray(1, '\0');
+    QByteArray tiff("II*\0\x08\0\0\0", 8);
+    constexpr int Entries = 3;
+    int data = 8 + 2 + Entries * 12 + 4;
+    QByteArray directory(2, '\0'), values;
+    qToLittleEndian<uint16_t>(Entries, directory.data());
+    for (const auto& [tag, text] : {std::pair{0x010F, make}, {0x0110, model}, {0x0132, date}}) {
+        QByteArray entry(12, '\0');
+        qToLittleEndian<uint16_t>(uint16_t(tag), entry.data());
+        qToLittleEndian<uint16_t>(2, entry.data() + 2);  // ASCII
+        qToLittleEndian<uint32_t>(uint32_t(text.size()), entry.data() + 4);
+        qToLittleEndian<uint32_t>(uint32_t(data + values.size()), entry.data() + 8);
+        directory += entry;
+        values += text;
+    }
+    directory += QByteArray(4, '\0');  // no next directory
+    const QByteArray payload = QByteArray("Exif\0\0", 6) + tiff + directory + values;
+    QByteArray segment("\xFF\xE1\0\0", 4);
+    qToBigEndian<uint16_t>(uint16_t(payload.size() + 2), segment.data() + 2);
+    return segment + payload;
+}
+
 // CameraCount camera-like photos, each the photo shifted sideways by its own
 // amount and written at its own quality, so no two files hold the same data.
 QString CameraFolder()
 {
-    const QString native = Root + QStringLiteral("/camera");
+    const QString native = Root + QStringLiteral("/camera-exif");
     if (QDir(native).entryList(QDir::Files).size() == CameraCount)
         return native;
     QDir(native).removeRecursively();
@@ -80,7 +132,13 @@ QString CameraFolder()
             std::memcpy(to, from + shift, size_t(rowBytes - shift));
             std::memcpy(to + rowBytes - shift, from, size_t(shift));
         }
-        shifted.save(native + QStringLiteral("/IMG_%1.jpg").arg(i, 4, 10, QLatin1Char('0')), "JPEG", 75 + i % 20);
+        QBuffer jpeg;
+        jpeg.open(QIODevice::WriteOnly);
+        shifted.save(&jpeg, "JPEG", 75 + i % 20);
+        QFile file(native + QStringLiteral("/IMG_%1.jpg").arg(i, 4, 10, QLatin1Char('0')));
+        if (!file.open(QIODevice::WriteOnly))
+            return native;
+        file.write(jpeg.data().left(2) + ExifWithoutThumbnail(i) + jpeg.data().mid(2));
     }
     return native;
 }
@@ -93,14 +151,15 @@ void ResetPeakMemory()
         file.write("5");
 }
 
-double PeakMemoryMB()
+// A figure of this process's memory ("VmHWM:" the peak, "VmRSS:" the current) in MB.
+double MemoryMB(const QByteArray& key)
 {
     QFile file(QStringLiteral("/proc/self/status"));
     if (!file.open(QIODevice::ReadOnly))
         return 0;
     for (const QByteArray& line : file.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().split(' ').first().toDouble() / 1024;
     return 0;
 }
 
@@ -119,15 +178,19 @@ struct TimedView : FakeView {
     }
 };
 
-// A first visit of the folder: no cache, every entry built, the cache saved.
+// A first visit of the folder: no cache, every entry built with the given
+// workers (state.range(0)), the cache saved.
 void Visit(benchmark::State& state, const QString& native, bool onTimer)
 {
     const QString folder = ToDrivePath(native) + QLatin1Char('\\');
+    state.counters["start_MB"] = MemoryMB("VmRSS:");
     ResetPeakMemory();
     for (auto _ : state) {
         state.PauseTiming();
         TimedView view;
         Catalogue catalogue(view);
+        catalogue.ThumbWorkers = int(state.range(0));
+        catalogue.ExifThumbnail = ReadEmbeddedThumbnail;
         catalogue.ThumbCacheFolder = ToDrivePath(Root) + QStringLiteral("\\BaseThumbnail\\");
         catalogue.DeleteCacheFolder(catalogue.CacheFolderOf(folder));
         state.ResumeTiming();
@@ -151,7 +214,7 @@ void Visit(benchmark::State& state, const QString& native, bool onTimer)
             state.SkipWithError("the visit left no current cache");
         state.ResumeTiming();
     }
-    state.counters["peak_MB"] = PeakMemoryMB();
+    state.counters["peak_MB"] = MemoryMB("VmHWM:");
 }
 
 // The floor: each file decoded and framed into its cell in a loop.
@@ -160,10 +223,12 @@ void DecodeAndFrame(benchmark::State& state, const QString& native)
     QStringList paths;
     for (const QString& name : QDir(native).entryList(QDir::Files, QDir::Name))
         paths << ToDrivePath(native + QLatin1Char('/') + name);
+    state.counters["start_MB"] = MemoryMB("VmRSS:");
     ResetPeakMemory();
     for (auto _ : state) {
         FakeView view;
         Catalogue catalogue(view);
+        catalogue.ExifThumbnail = ReadEmbeddedThumbnail;
         for (const QString& path : paths) {
             TBitmap cell;
             MakeBlankCell(cell, catalogue.Colours);
@@ -171,7 +236,125 @@ void DecodeAndFrame(benchmark::State& state, const QString& native)
             benchmark::DoNotOptimize(cell.ScanLine(0));
         }
     }
-    state.counters["peak_MB"] = PeakMemoryMB();
+    state.counters["peak_MB"] = MemoryMB("VmHWM:");
+}
+
+// A process that ran to its end: its wall time, the processor time the
+// kernel gave it (all its threads) and its peak resident memory.
+struct Finished {
+    bool ok = false;
+    double seconds = 0;
+    double cpuSeconds = 0;
+    double cores = 0;  // processor time per wall time
+    double peakMB = 0;
+};
+
+// Runs program with arguments, its output thrown away, and waits for it.
+Finished Run(const QByteArray& program, QList<QByteArray> arguments)
+{
+    arguments.prepend(program);
+    std::vector<char*> argv;
+    for (QByteArray& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    QElapsedTimer wall;
+    wall.start();
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, program.constData(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    Finished finished;
+    if (spawned != 0)
+        return finished;
+    int status = 0;
+    rusage usage{};
+    if (wait4(child, &status, 0, &usage) != child)
+        return finished;
+    finished.seconds = double(wall.nsecsElapsed()) / 1e9;
+    finished.peakMB = double(usage.ru_maxrss) / 1024;
+    for (const timeval& time : {usage.ru_utime, usage.ru_stime})
+        finished.cpuSeconds += double(time.tv_sec) + double(time.tv_usec) / 1e6;
+    finished.cores = finished.cpuSeconds / finished.seconds;
+    finished.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return finished;
+}
+
+// `djpeg -scale 1/8` over every file of the folder, one after another, by one shell.
+Finished DjpegEighth(const QString& native)
+{
+    return Run(
+        "/bin/sh",
+        {"-c", "for f in \"$0\"/*.jpg; do djpeg -scale 1/8 \"$f\" >/dev/null || exit 1; done", native.toLocal8Bit()});
+}
+
+// The benchmark named by filter run by this program in a process of its own:
+// its time as it measured it (without the process's start), the kernel's peak.
+Finished RunAlone(const QString& filter)
+{
+    QTemporaryFile json;
+    if (!json.open())
+        return {};
+    Finished finished = Run(QCoreApplication::applicationFilePath().toLocal8Bit(),
+                            {"--benchmark_filter=" + filter.toLocal8Bit(),
+                             "--benchmark_out=" + json.fileName().toLocal8Bit(), "--benchmark_out_format=json"});
+    const QJsonArray figures = QJsonDocument::fromJson(json.readAll()).object().value("benchmarks").toArray();
+    if (figures.size() != 1 || figures[0].toObject().contains("error_occurred"))
+        finished.ok = false;
+    else
+        finished.seconds = figures[0].toObject().value("real_time").toDouble() / 1000;  // in ms
+    return finished;
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// Rounds of the visit with workers, the visit without and, when asked, djpeg,
+// each in a process of its own, one after another; medians and ratios.
+void Alternating(benchmark::State& state, const QString& visit, const QString& native, bool djpeg)
+{
+    std::vector<double> djpegs, times, alone, peaks, alonePeaks, cpu, aloneCpu, cores;
+    for (auto _ : state) {
+        for (int round = 0; round < Rounds; ++round) {
+            if (djpeg) {
+                const Finished reference = DjpegEighth(native);
+                if (!reference.ok)
+                    return state.SkipWithError("djpeg failed");
+                djpegs.push_back(reference.seconds);
+            }
+            const Finished workers = RunAlone(QStringLiteral("^%1/workers:-1/").arg(visit));
+            const Finished none = RunAlone(QStringLiteral("^%1/workers:0/").arg(visit));
+            if (!workers.ok || !none.ok)
+                return state.SkipWithError("a visit failed");
+            times.push_back(workers.seconds);
+            peaks.push_back(workers.peakMB);
+            alone.push_back(none.seconds);
+            alonePeaks.push_back(none.peakMB);
+            cpu.push_back(workers.cpuSeconds);
+            aloneCpu.push_back(none.cpuSeconds);
+            cores.push_back(workers.cores);
+        }
+    }
+    state.counters["visit_s"] = Median(times);
+    state.counters["no_workers_s"] = Median(alone);
+    state.counters["visit_per_no_workers"] = Median(times) / Median(alone);
+    // The processor time of the whole process (its start too), and how many
+    // cores the visit had on average: a machine others keep busy gives the
+    // session only its fair share, whatever the number of workers.
+    state.counters["visit_cpu_s"] = Median(cpu);
+    state.counters["no_workers_cpu_s"] = Median(aloneCpu);
+    state.counters["visit_cores"] = Median(cores);
+    state.counters["peak_MB"] = Median(peaks);
+    state.counters["no_workers_peak_MB"] = Median(alonePeaks);
+    state.counters["peak_per_no_workers"] = Median(peaks) / Median(alonePeaks);
+    if (djpeg) {
+        state.counters["djpeg_s"] = Median(djpegs);
+        state.counters["visit_per_djpeg"] = Median(times) / Median(djpegs);
+    }
 }
 
 void BM_SmallFolderDecodeAndFrameLoop(benchmark::State& state) { DecodeAndFrame(state, SmallFolder()); }
@@ -181,27 +364,29 @@ void BM_CameraFolderDecodeAndFrameLoop(benchmark::State& state) { DecodeAndFrame
 void BM_CameraFolderFirstVisitTicks(benchmark::State& state) { Visit(state, CameraFolder(), false); }
 void BM_CameraFolderFirstVisitOnTimer(benchmark::State& state) { Visit(state, CameraFolder(), true); }
 
-// `djpeg -scale 1/8` run over every file of the camera folder by one shell.
-void BM_CameraFolderDjpegEighth(benchmark::State& state)
+void BM_SmallFolderAlternating(benchmark::State& state)
 {
-    const QString native = CameraFolder();
-    for (auto _ : state) {
-        QProcess shell;
-        shell.start(QStringLiteral("/bin/sh"),
-                    {QStringLiteral("-c"),
-                     QStringLiteral("for f in \"$0\"/*.jpg; do djpeg -scale 1/8 \"$f\" >/dev/null || exit 1; done"),
-                     native});
-        if (!shell.waitForFinished(-1) || shell.exitCode() != 0)
-            state.SkipWithError("djpeg failed");
-    }
+    Alternating(state, QStringLiteral("BM_SmallFolderFirstVisitTicks"), SmallFolder(), false);
+}
+
+void BM_CameraFolderAlternating(benchmark::State& state)
+{
+    Alternating(state, QStringLiteral("BM_CameraFolderFirstVisitTicks"), CameraFolder(), true);
+}
+
+// The visits with one worker per core but one, and without workers.
+void Workers(benchmark::internal::Benchmark* figure)
+{
+    figure->ArgName("workers")->Arg(Catalogue::OnePerCoreButOne)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 }
 
 }  // namespace
 
 BENCHMARK(BM_SmallFolderDecodeAndFrameLoop)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
-BENCHMARK(BM_SmallFolderFirstVisitTicks)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
-BENCHMARK(BM_SmallFolderFirstVisitOnTimer)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
-BENCHMARK(BM_CameraFolderDjpegEighth)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_SmallFolderFirstVisitTicks)->Apply(Workers)->Iterations(1);
+BENCHMARK(BM_SmallFolderFirstVisitOnTimer)->Apply(Workers)->Iterations(1);
+BENCHMARK(BM_SmallFolderAlternating)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_CameraFolderDecodeAndFrameLoop)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
-BENCHMARK(BM_CameraFolderFirstVisitTicks)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
-BENCHMARK(BM_CameraFolderFirstVisitOnTimer)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_CameraFolderFirstVisitTicks)->Apply(Workers)->Iterations(1);
+BENCHMARK(BM_CameraFolderFirstVisitOnTimer)->Apply(Workers)->Iterations(1);
+BENCHMARK(BM_CameraFolderAlternating)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);

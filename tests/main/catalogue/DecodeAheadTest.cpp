@@ -13,6 +13,7 @@
 #include <QtEndian>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <map>
 #include <set>
 #include <thread>
@@ -149,7 +150,7 @@ TEST_F(DecodeAheadTest, AnyNumberOfWorkersBuildsTheSameCatalogueAndCache)
 
     std::map<QString, QByteArray> firstCache;
     QStringList firstRows;
-    for (const int workers : {1, 2, 8}) {
+    for (const int workers : {0, 1, 2, 8}) {
         SCOPED_TRACE(workers);
         catalogue.ThumbWorkers = workers;
         catalogue.DeleteCacheFolder(Cache());
@@ -286,4 +287,43 @@ TEST(DecodeAhead, WorkersStayWithinTheLeadAndLeaveTheWindowsEntriesAlone)
     const std::lock_guard lock(mutex);
     for (int i = 0; i < Count; i += 5)
         EXPECT_FALSE(started.count(i + 4)) << i + 4;
+}
+
+// While a worker makes the entry the window waits for, the window's thread
+// renders the next entries itself, with the same renderer.
+TEST(DecodeAhead, TheWaitingThreadRendersTheNextEntries)
+{
+    const std::thread::id window = std::this_thread::get_id();
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool firstStarted = false, windowRendered = false;
+    std::map<int, bool> onWindow;
+    DecodeAhead ahead;
+    ahead.Start({"0", "1", "2", "3"}, 0, 1, 8, [&](const QString& path) -> std::optional<ReadyCell> {
+        std::unique_lock lock(mutex);
+        onWindow[path.toInt()] = std::this_thread::get_id() == window;
+        if (path == QStringLiteral("0")) {
+            firstStarted = true;
+            changed.notify_all();
+            changed.wait_for(lock, std::chrono::seconds(5), [&] { return windowRendered; });
+        } else if (onWindow[path.toInt()]) {
+            windowRendered = true;
+            changed.notify_all();
+        }
+        ReadyCell ready;
+        ready.width = path;
+        return ready;
+    });
+    {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(5), [&] { return firstStarted; }));
+    }
+    for (int i = 0; i < 4; ++i) {
+        const std::optional<ReadyCell> cell = ahead.Take(i);
+        ASSERT_TRUE(cell) << i;
+        EXPECT_EQ(cell->width, QString::number(i));
+    }
+    const std::lock_guard lock(mutex);
+    EXPECT_FALSE(onWindow.at(0));
+    EXPECT_TRUE(onWindow.at(1)) << "the window's thread waited idle";
 }

@@ -182,6 +182,63 @@ TEST_F(JpegFiles, SmallDrawUsesTheReducedDecode)
     EXPECT_EQ(jpeg.Bitmap().Width(), 101);
 }
 
+// A JPEG read from its file a buffer at a time gives the pixels the picture
+// decodes in memory at every scale, the reduced one as djpeg -scale makes it:
+// files longer than the buffer, a marker skipped across buffers, progressive,
+// greyscale, CMYK and cut files.
+TEST_F(JpegFiles, FileReaderDecodesAsThePictureDoes)
+{
+    WriteFile(Path("big.ppm"), PatternPpm(1203, 805));
+    const QByteArray big = RunTool(QStringLiteral("cjpeg"), {"-quality", "97", Path("big.ppm")});
+    ASSERT_GT(big.size(), 3 * 64 * 1024);
+    QByteArray marker("\xFF\xE2\xFF\xF0", 4);
+    marker += QByteArray(0xFFF0 - 2, 'm');
+    WriteFile(Path("big.jpg"), big.left(2) + marker + marker + big.mid(2));
+    RunTool(QStringLiteral("jpegtran"), {"-progressive", "-outfile", Path("prog.jpg"), Path("big.jpg")});
+    RunTool(QStringLiteral("jpegtran"), {"-grayscale", "-outfile", Path("grey.jpg"), Path("p.jpg")});
+    RunTool(QStringLiteral("convert"), {Path("p.ppm"), "-colorspace", "CMYK", "-quality", "95", Path("cmyk.jpg")});
+    WriteFile(Path("cut.jpg"), big.left(big.size() / 2));
+
+    for (const char* name : {"big.jpg", "prog.jpg", "grey.jpg", "cmyk.jpg", "cut.jpg", "p.jpg"}) {
+        const auto picture = Load(name);
+        for (const int scale : {1, 3, 8, 20}) {
+            SCOPED_TRACE(std::string(name) + " at 1/" + std::to_string(scale));
+            const int width = picture->Width() / scale, height = picture->Height() / scale;
+            TJPEGFileReader file(ToDrivePath(Path(name)));
+            EXPECT_EQ(file.Width(), picture->Width());
+            EXPECT_EQ(file.Height(), picture->Height());
+            const TBitmap decoded = file.DecodeCovering(width, height);
+            EXPECT_EQ(file.CoveringBytes(width, height), int64_t(decoded.Width()) * decoded.Height() * 3);
+            ExpectEqual(PixelsOf(picture->DecodeCovering(width, height)), PixelsOf(decoded));
+        }
+    }
+    ExpectEqual(ParsePpm(RunTool(QStringLiteral("djpeg"), {"-ppm", "-scale", "1/8", Path("big.jpg")})),
+                PixelsOf(TJPEGFileReader(ToDrivePath(Path("big.jpg"))).DecodeCovering(150, 100)));
+}
+
+TEST_F(JpegFiles, FileReaderFailsAsThePictureDoes)
+{
+    const QByteArray whole = ReadFile(Path("p.jpg"));
+    for (const QByteArray& bytes :
+         {QByteArray("GIF89a......"), QByteArray(), QByteArray("\xFF\xD8\xFF\xC0\x00\x02", 6), whole.left(100)}) {
+        WriteFile(Path("bad.jpg"), bytes);
+        QString expected;
+        try {
+            Load("bad.jpg")->Bitmap();
+        } catch (const EInvalidGraphic& e) {
+            expected = e.Message();
+        }
+        ASSERT_FALSE(expected.isEmpty()) << bytes.toHex().toStdString();
+        try {
+            TJPEGFileReader(ToDrivePath(Path("bad.jpg"))).DecodeCovering(10, 10);
+            ADD_FAILURE() << "read " << expected.toStdString();
+        } catch (const EInvalidGraphic& e) {
+            EXPECT_EQ(e.Message(), expected);
+        }
+    }
+    EXPECT_THROW(TJPEGFileReader(ToDrivePath(Path("missing.jpg"))), EFOpenError);
+}
+
 TEST_F(JpegFiles, SavesAtTheCompressionQuality)
 {
     const auto source = Load("p.jpg");
