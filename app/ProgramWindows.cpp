@@ -9,6 +9,7 @@
 #include "editing/AddCanvasForm.h"
 #include "editing/ConvertForm.h"
 #include "editing/CropForm.h"
+#include "editing/EditingCommands.h"
 #include "editing/GistogrammForm.h"
 #include "editing/ImgListForm.h"
 #include "editing/MaskForm.h"
@@ -163,6 +164,7 @@ TForm1* ProgramWindows::CreateAll(const QStringList& arguments)
             Win::SetWindowOpacity(splash_, step.splashOpacity);
     }
 
+    AttachEditingCommands(*mainWindow);
     AttachAcquireCommands(*mainWindow);
     AttachPrintCommands(*mainWindow);
     AttachCreateExeCommand(*mainWindow);

@@ -99,8 +99,6 @@ TAddCanvasForm::TAddCanvasForm(QWidget* parent) : TForm(parent)
     ColorDialog1 = Named(new TColorDialog(this), "ColorDialog1");
     ColorDialog1->Color = clWhite;
     CanvasShape->SetColors(clBlack, clWhite);
-    if (Form1)
-        Form1->CanvasColor = clWhite;
 
     connect(CanColorBtn, &QPushButton::clicked, this,
             [this] { Application->HandleExceptions([this] { CanColorBtnClick(); }); });
@@ -207,8 +205,7 @@ void TAddCanvasForm::ImageOperation()
     TBitmap preview = *CanvasPreviewBase;
     if (!preview.Empty()) {
         const long double scale = (long double)picture.Width() / preview.Width();
-        AddCanvas(preview, scale, RightUD->value(), LeftUD->value(), TopUD->value(), BottomUD->value(),
-                  Form1 ? Form1->CanvasColor : clWhite);
+        AddCanvas(preview, scale, RightUD->value(), LeftUD->value(), TopUD->value(), BottomUD->value(), CanvasColor);
     }
     Image2->Picture.Bitmap() = preview;
     Image2->repaint();
@@ -234,8 +231,7 @@ void TAddCanvasForm::CanColorBtnClick()
 {
     if (!ColorDialog1->Execute())
         return;
-    if (Form1)
-        Form1->CanvasColor = ColorDialog1->Color;
+    CanvasColor = ColorDialog1->Color;
     CanvasShape->SetColors(clBlack, ColorDialog1->Color);
     ImageOperation();
 }

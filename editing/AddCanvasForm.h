@@ -43,6 +43,9 @@ public:
     TBitBtn* BitBtn1;        // Cancel
     TColorDialog* ColorDialog1;
 
+    // The border colour, kept for the run.
+    TColor CanvasColor = clWhite;
+
     // The fitted preview without borders, from showing to closing.
     std::unique_ptr<TBitmap> CanvasPreviewBase;
 

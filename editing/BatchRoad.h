@@ -5,16 +5,14 @@
 // read after each, and give the window back as it was before, whatever ends
 // the batch.
 
+#include "main/newpicture/ResultRoad.h"
+
 #include <QString>
 #include <functional>
 
 class TBitmap;
 class TGraphic;
 class TForm1;
-
-// The modal result of the dialogs' "Save To..." button ("Owerwrite" is 1,
-// Cancel 2).
-constexpr int mrSaveTo = 10;
 
 // The three wordings of the video refusal.
 extern const QString VideoFilesRefusal;      // the batch commands and most others

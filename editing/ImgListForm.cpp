@@ -260,11 +260,7 @@ void TImgListForm::FormShow()
     Label14->setText(ListBox1->count() > 0 ? Position(0) : QString());
     Label12->setText(QStringLiteral("0"));
     Label13->clear();
-    if (Form1) {
-        Form1->slImgListFiles.Clear();
-        Form1->slImgListWidth.Clear();
-        Form1->slImgListHeight.Clear();
-    }
+    ClearLineLists();
     RedrawPreview();
 }
 
@@ -417,13 +413,16 @@ void TImgListForm::BitBtn7Click()
         ShowSwatch(Label15, ColorDialog2->Color);
 }
 
+void TImgListForm::ClearLineLists()
+{
+    slImgListFiles.Clear();
+    slImgListWidth.Clear();
+    slImgListHeight.Clear();
+}
+
 void TImgListForm::Rebuild()
 {
-    if (Form1) {
-        Form1->slImgListFiles.Clear();
-        Form1->slImgListWidth.Clear();
-        Form1->slImgListHeight.Clear();
-    }
+    ClearLineLists();
     TrimThumbnailFrame();
     RedrawPreview();
 }
@@ -460,9 +459,9 @@ void TImgListForm::TrimThumbnailFrame()
             trimmed->Canvas().CopyRect(Rect(0, 0, trimmedWidth, trimmedHeight), canvas,
                                        Rect(g, f, g + trimmedWidth, f + trimmedHeight));
         }
-        Form1->slImgListFiles.AddObject(entry.Name, trimmed);
-        Form1->slImgListWidth.Add(entry.Width);
-        Form1->slImgListHeight.Add(entry.Height);
+        slImgListFiles.AddObject(entry.Name, trimmed);
+        slImgListWidth.Add(entry.Width);
+        slImgListHeight.Add(entry.Height);
     }
 }
 
@@ -484,12 +483,12 @@ TBitmap TImgListForm::RenderImageList() const
     const int t = std::max(1, int(Round((long double)pw / columns)));
     const int u = std::max(1, int(Round((long double)ph / rows)));
     int k = 0;
-    const TStringList& files = Form1->slImgListFiles;
+    const TStringList& files = slImgListFiles;
     for (int row = 0; row < rows && k < files.Count(); ++row) {
         for (int column = 0; column < columns && k < files.Count(); ++column, ++k) {
             TBitmap picture = *files.ObjectAs<TBitmap>(k);
-            const long double width = std::max(1, Form1->slImgListWidth[k].toInt());
-            const long double height = std::max(1, Form1->slImgListHeight[k].toInt());
+            const long double width = std::max(1, slImgListWidth[k].toInt());
+            const long double height = std::max(1, slImgListHeight[k].toInt());
             Stretch(picture, int(Round(width / e)) - gap, int(Round(height / e)) - gap);
             if (picture.Width() > t)
                 Stretch(picture, t - gap, int(Round((t - gap) / (width / height))));

@@ -3,6 +3,7 @@
 // line of pictures in sheet order, the sheet's size, grid, gap, colours and
 // captions, and a small preview of the sheet made from the thumbnails.
 
+#include "platform/classes/StringList.h"
 #include "platform/forms/Forms.h"
 #include "platform/forms/PaintBox.h"
 #include "platform/graphics/Bitmap.h"
@@ -99,7 +100,14 @@ public:
     void SpeedButton1Click();
     void BitBtn7Click();
     void PaintBox1Paint(QPainter& painter);
-    // The exchange lists from the line, each picture's thumbnail without the
+    // The pictures on the line in sheet order (each with its trimmed
+    // thumbnail), their widths and heights: filled by the dialog, read and
+    // emptied by the command.
+    TStringList slImgListFiles;
+    TStringList slImgListWidth;
+    TStringList slImgListHeight;
+    void ClearLineLists();
+    // The lists from the line, each picture's thumbnail without the
     // catalogue cell's background and frame.
     void TrimThumbnailFrame();
     // The preview of the sheet.
@@ -124,7 +132,7 @@ private:
 extern TImgListForm* ImgListForm;
 
 class TForm1;
-// The sheet at full size, drawn from the files on the dialog's line (the main
-// window's exchange lists) in the shown folder. Raises EOutOfResources for a
+// The sheet at full size, drawn from the files on the dialog's line (its
+// lists) in the shown folder. Raises EOutOfResources for a
 // sheet past the pixel cap.
 TBitmap RenderImageSheet(TForm1& form, const TImgListForm& dialog);

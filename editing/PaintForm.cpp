@@ -341,8 +341,7 @@ void TPaintForm::FormShow()
     CreatePaintUndoList();
     Zoom = 1;
     Image1->Zoom = 1;
-    if (Form1)
-        Form1->PaintFileOpened = false;
+    PaintFileOpened = false;
     FillShapes = false;
     PictureReady = false;
     PasteActive = false;
@@ -391,8 +390,7 @@ void TPaintForm::LoadStartingPicture()
         BitBtn2->setEnabled(false);
         TakePicture(TBitmap(BlankSide, BlankSide, pf24bit));
         FileLabel->setText(QStringLiteral("My_Picture.bmp"));
-        if (Form1)
-            Form1->PaintFileOpened = true;
+        PaintFileOpened = true;
         ApplyToolStyle();
         ChooseTool(Tool);
         return;
@@ -915,8 +913,7 @@ void TPaintForm::OpenFileClick()
         throw;
     }
     FileLabel->setText(ExtractFileName(OpenUserFileName));
-    if (Form1)
-        Form1->PaintFileOpened = true;
+    PaintFileOpened = true;
     ChooseTool(Tool);
 }
 
@@ -936,8 +933,7 @@ void TPaintForm::NewClick()
     Image1->show();
     TakePicture(canvas);
     FileLabel->setText(NewPictureForm->Edit3->text() + NewPictureForm->ChosenExtension());
-    if (Form1)
-        Form1->PaintFileOpened = true;
+    PaintFileOpened = true;
     ChooseTool(Tool);
 }
 

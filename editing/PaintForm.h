@@ -36,6 +36,9 @@ public:
     ~TPaintForm() override;
 
     QLabel* FileLabel;
+    // The picture came from "Open File", "New..." or the blank canvas, not
+    // from the focused file.
+    bool PaintFileOpened = false;
     // The tool bar's buttons by their hints.
     QToolButton* OpenButton;      // "Open File"
     QToolButton* NewButton;       // "New..."

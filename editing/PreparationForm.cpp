@@ -241,44 +241,45 @@ bool TPreparationForm::eventFilter(QObject* watched, QEvent* event)
 
 // --- Pixel routines --------------------------------------------------------------
 
+PixelProgress& TPreparationForm::Progress() { return Gauge ? *Gauge : quiet_; }
+
 void TPreparationForm::PrepareBitmapBright(TBitmap& bitmap, double amount)
 {
-    ::PrepareBitmapBright(bitmap, amount, Form1->PictureProgress());
+    ::PrepareBitmapBright(bitmap, amount, Progress());
 }
 
 void TPreparationForm::PreparationContrastImage(TBitmap& bitmap, int amount, bool pivotMiddle)
 {
-    ::PreparationContrastImage(bitmap, amount, pivotMiddle, Form1->PictureProgress());
+    ::PreparationContrastImage(bitmap, amount, pivotMiddle, Progress());
 }
 
 void TPreparationForm::PrepareBitmapBWPersent(TBitmap& bitmap, int percent)
 {
-    ::PrepareBitmapBWPersent(bitmap, percent, Form1->PictureProgress());
+    ::PrepareBitmapBWPersent(bitmap, percent, Progress());
 }
 
 void TPreparationForm::PreparationGammaImage(TBitmap& bitmap, double gamma)
 {
-    ::PreparationGammaImage(bitmap, gamma, Form1->PictureProgress());
+    ::PreparationGammaImage(bitmap, gamma, Progress());
 }
 
 void TPreparationForm::PrepareBitmapChanal(TBitmap& bitmap, int red, int green, int blue)
 {
-    ::PrepareBitmapChanal(bitmap, red, green, blue, Form1->PictureProgress());
+    ::PrepareBitmapChanal(bitmap, red, green, blue, Progress());
 }
 
 void TPreparationForm::ApplyChosen(TBitmap& bitmap)
 {
-    const TForm1& f = *Form1;
-    if (f.BrightnessMode)
-        PrepareBitmapBright(bitmap, f.BrightnessAmount);
-    else if (f.ContrastMode)
-        PreparationContrastImage(bitmap, f.ContrastAmount, true);
-    else if (f.SaturationMode)
-        PrepareBitmapBWPersent(bitmap, f.SaturationAmount);
-    else if (f.GammaMode)
-        PreparationGammaImage(bitmap, f.GammaAmount);
-    else if (f.ColorBalanceMode)
-        PrepareBitmapChanal(bitmap, -f.BalanceRed, -f.BalanceGreen, -f.BalanceBlue);
+    if (BrightnessMode)
+        PrepareBitmapBright(bitmap, BrightnessAmount);
+    else if (ContrastMode)
+        PreparationContrastImage(bitmap, ContrastAmount, true);
+    else if (SaturationMode)
+        PrepareBitmapBWPersent(bitmap, SaturationAmount);
+    else if (GammaMode)
+        PreparationGammaImage(bitmap, GammaAmount);
+    else if (ColorBalanceMode)
+        PrepareBitmapChanal(bitmap, -BalanceRed, -BalanceGreen, -BalanceBlue);
 }
 
 // --- Previews ----------------------------------------------------------------------
@@ -302,21 +303,20 @@ TRect TPreparationForm::FramedThumbnail(TBitmap& target)
 
 void TPreparationForm::ApplyLevel(TBitmap& bitmap, int j)
 {
-    const TForm1& f = *Form1;
-    if (f.BrightnessMode) {
+    if (BrightnessMode) {
         PrepareBitmapBright(bitmap, BrightnessOf(j));
-    } else if (f.ContrastMode) {
+    } else if (ContrastMode) {
         PreparationContrastImage(bitmap, ContrastOf(j), true);
         // The routine greys the surround.
         TCanvas& canvas = bitmap.Canvas();
         canvas.Brush.Style = bsSolid;
         canvas.Brush.Color = clBlack;
         canvas.FloodFill(0, 0, canvas.Pixel(0, 0), fsSurface);
-    } else if (f.SaturationMode) {
+    } else if (SaturationMode) {
         PrepareBitmapBWPersent(bitmap, SaturationOf(j));
-    } else if (f.GammaMode) {
+    } else if (GammaMode) {
         PreparationGammaImage(bitmap, GammaOf(j));
-    } else if (f.ColorBalanceMode) {
+    } else if (ColorBalanceMode) {
         int percents[3] = {0, 0, 0};
         percents[ChannelOf(j)] = -BalanceOf(j);
         PrepareBitmapChanal(bitmap, percents[0], percents[1], percents[2]);
@@ -325,7 +325,7 @@ void TPreparationForm::ApplyLevel(TBitmap& bitmap, int j)
 
 QString TPreparationForm::ItemCaption(int j) const
 {
-    if (!Form1->ColorBalanceMode)
+    if (!ColorBalanceMode)
         return QStringLiteral("Level ") + QString::number(j + 1);
     static const char* const channels[3] = {"Red ", "Green", "Blue"};
     return QString::fromLatin1(channels[ChannelOf(j)]) + QString::number(j / 3 + 1);
@@ -333,16 +333,15 @@ QString TPreparationForm::ItemCaption(int j) const
 
 QString TPreparationForm::LevelLabel() const
 {
-    const TForm1& f = *Form1;
-    if (f.BrightnessMode)
-        return QStringLiteral("Brightness=") + QString::number(f.BrightnessAmount);
-    if (f.ContrastMode)
-        return QStringLiteral("Contrast=") + QString::number(f.ContrastAmount);
-    if (f.SaturationMode)
-        return QStringLiteral("Saturation=") + QString::number(-f.SaturationAmount - 20);
-    if (f.GammaMode)
-        return QStringLiteral("Gamma=") + FloatToStr(f.GammaAmount);
-    return QStringLiteral("R=%1, G=%2, B=%3").arg(f.BalanceRed).arg(f.BalanceGreen).arg(f.BalanceBlue);
+    if (BrightnessMode)
+        return QStringLiteral("Brightness=") + QString::number(BrightnessAmount);
+    if (ContrastMode)
+        return QStringLiteral("Contrast=") + QString::number(ContrastAmount);
+    if (SaturationMode)
+        return QStringLiteral("Saturation=") + QString::number(-SaturationAmount - 20);
+    if (GammaMode)
+        return QStringLiteral("Gamma=") + FloatToStr(GammaAmount);
+    return QStringLiteral("R=%1, G=%2, B=%3").arg(BalanceRed).arg(BalanceGreen).arg(BalanceBlue);
 }
 
 void TPreparationForm::CreateImages()
@@ -353,7 +352,7 @@ void TPreparationForm::CreateImages()
     FramedThumbnail(framed);
     Image1->Picture.Bitmap() = framed;
     Image2->Picture.Bitmap() = framed;
-    const bool balance = Form1->ColorBalanceMode;
+    const bool balance = ColorBalanceMode;
     const int count = balance ? BalanceCount : LevelCount;
     for (int j = 0; j < count; ++j) {
         auto preview = std::make_unique<TBitmap>(framed);
@@ -362,16 +361,15 @@ void TPreparationForm::CreateImages()
         ListBox1->addItem(ItemCaption(j));
     }
 
-    TForm1& f = *Form1;
     int start = GammaStart;
-    if (f.BrightnessMode)
+    if (BrightnessMode)
         start = BrightnessStart;
-    else if (f.ContrastMode)
+    else if (ContrastMode)
         start = ContrastStart;
-    else if (f.SaturationMode)
+    else if (SaturationMode)
         start = SaturationStart;
     if (balance) {
-        f.BalanceRed = f.BalanceGreen = f.BalanceBlue = 0;
+        BalanceRed = BalanceGreen = BalanceBlue = 0;
         for (int j = BalanceStartFocus - 1; j <= BalanceStartFocus + 1; ++j)
             ListBox1->item(j)->setSelected(true);
         start = BalanceStartFocus;
@@ -402,26 +400,25 @@ void TPreparationForm::ListBox1Click()
     const int k = ListBox1->currentRow();
     if (k < 0 || PreviewSelection.isEmpty())
         return;
-    TForm1& f = *Form1;
-    if (f.ColorBalanceMode) {
+    if (ColorBalanceMode) {
         const int channel = ChannelOf(k);
         for (int j = channel; j < ListBox1->count(); j += 3)
             ListBox1->item(j)->setSelected(j == k);
-        (channel == 0 ? f.BalanceRed : channel == 1 ? f.BalanceGreen : f.BalanceBlue) = BalanceOf(k);
-    } else if (f.BrightnessMode) {
-        f.BrightnessAmount = BrightnessOf(k);
-    } else if (f.ContrastMode) {
-        f.ContrastAmount = ContrastOf(k);
-    } else if (f.SaturationMode) {
-        f.SaturationAmount = SaturationOf(k);
-    } else if (f.GammaMode) {
-        f.GammaAmount = GammaOf(k);
+        (channel == 0 ? BalanceRed : channel == 1 ? BalanceGreen : BalanceBlue) = BalanceOf(k);
+    } else if (BrightnessMode) {
+        BrightnessAmount = BrightnessOf(k);
+    } else if (ContrastMode) {
+        ContrastAmount = ContrastOf(k);
+    } else if (SaturationMode) {
+        SaturationAmount = SaturationOf(k);
+    } else if (GammaMode) {
+        GammaAmount = GammaOf(k);
     }
     Label4->setText(LevelLabel());
     TBitmap result;
     const TRect picture = FramedThumbnail(result);
     ApplyChosen(result);
-    BlackSurround(result, picture, OutlineOn(f.ThumbBack));
+    BlackSurround(result, picture, OutlineOn(Form1->ThumbBack));
     Image2->Picture.Bitmap() = result;
     Image2->repaint();
     Application->ProcessMessages();
@@ -480,7 +477,7 @@ void TPreparationForm::MoveTo(int position)
             chosen.push_back(j);
     ClearList();
     CreateImages();
-    if (Form1->ColorBalanceMode) {
+    if (ColorBalanceMode) {
         for (int j : chosen)
             Choose(j);
         if (focused >= 0)

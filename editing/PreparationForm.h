@@ -5,6 +5,7 @@
 // level, and moves through the selected pictures. Its five pixel routines
 // are the ones the commands apply to every selected picture.
 
+#include "editing/pixels/PixelProgress.h"
 #include "platform/forms/Forms.h"
 #include "platform/graphics/Types.h"
 
@@ -49,7 +50,25 @@ public:
     int PreviewPosition = 0;
     int PreviewIndex = 0;
 
-    // The pixel routines, reporting to the main window's processing gauge.
+    // The values last chosen, and the mode of the command showing the dialog
+    // (one at most).
+    int BrightnessAmount = 0;
+    int ContrastAmount = 0;
+    int SaturationAmount = -20;
+    double GammaAmount = 0.8;
+    int BalanceRed = 0;
+    int BalanceGreen = 0;
+    int BalanceBlue = 0;
+    bool BrightnessMode = false;
+    bool ContrastMode = false;
+    bool SaturationMode = false;
+    bool GammaMode = false;
+    bool ColorBalanceMode = false;
+    // Where the pixel routines report while a command shows the dialog (none:
+    // nowhere).
+    PixelProgress* Gauge = nullptr;
+
+    // The pixel routines, reporting to Gauge.
     void PrepareBitmapBright(TBitmap& bitmap, double amount);
     void PreparationContrastImage(TBitmap& bitmap, int amount, bool pivotMiddle);
     void PrepareBitmapBWPersent(TBitmap& bitmap, int percent);
@@ -91,7 +110,10 @@ private:
     void SetNavigation(bool backward, bool forward);
     void MoveTo(int position);
 
+    PixelProgress& Progress();
+
     std::vector<std::unique_ptr<TBitmap>> previews_;
+    NoProgress quiet_;
 };
 
 extern TPreparationForm* PreparationForm;

@@ -129,50 +129,6 @@ bool ChooseTargetFolder(TForm1& form, QString& folder)
     return true;
 }
 
-void FocusEntryNamed(TForm1& form, const QString& name)
-{
-    for (int row = 0; row < form.RowCount(); ++row) {
-        if (form.RowText(row) == name) {
-            form.SetItemIndex(row);
-            form.SetRowSelected(row, true);
-            return;
-        }
-    }
-}
-
-bool EnterWrittenClip(TForm1& form, const QString& path)
-{
-    Catalogue& catalogue = form.Cat;
-    catalogue.CurrentFolder = IncludeTrailingBackslash(catalogue.CurrentFolder);
-    const QString name = ExtractFileName(path);
-    const QString folder = IncludeTrailingBackslash(ExtractFilePath(path));
-    if (!FileExists(path))
-        return false;
-    if (folder != catalogue.CurrentFolder) {
-        TBitmap video;
-        form.GetVideoPicture(video);
-        catalogue.AddEntryToFolderCache(folder, name, video);
-        return true;
-    }
-    // A clip written over one of the list replaces its entry.
-    for (int row = 0; row < form.RowCount(); ++row) {
-        if (form.RowText(row) == name) {
-            form.SetItemIndex(row);
-            if (!catalogue.DeleteCurrentEntry())
-                return false;
-            break;
-        }
-    }
-    for (int row = 0; row < form.RowCount(); ++row)
-        form.SetRowSelected(row, false);
-    if (!catalogue.AddCatalogueEntry(path))
-        return false;
-    catalogue.SortCatalogue(catalogue.SortType);
-    FocusEntryNamed(form, name);
-    form.ThumbListViewClick();
-    return false;
-}
-
 bool SingleImageMayStart(TForm1& form, const QString& videoRefusal, bool selectedVideoOnly)
 {
     if (form.RowCount() == 0)

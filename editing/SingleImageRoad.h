@@ -65,13 +65,3 @@ public:
 private:
     TForm1& form_;
 };
-
-// Focuses and selects the entry of that name.
-void FocusEntryNamed(TForm1& form, const QString& name);
-
-// Enters a video clip just written (a drive path), when the file is there: in
-// the shown folder it replaces an entry of its name, is entered as the only
-// selection, sorted in, focused and previewed; in another folder it goes into
-// that folder's cache with the video picture. True when it went into another
-// folder's cache.
-bool EnterWrittenClip(TForm1& form, const QString& path);

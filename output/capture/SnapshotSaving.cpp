@@ -1,12 +1,10 @@
 #include "output/capture/SnapshotSaving.h"
 
-#include "editing/BatchRoad.h"
-#include "editing/ResultSaving.h"
-#include "editing/SingleImageRoad.h"
 #include "main/Controls.h"
 #include "main/Unit1.h"
 #include "main/dialogs/DialogShared.h"
 #include "main/folders/FolderGuards.h"
+#include "main/newpicture/ResultRoad.h"
 #include "platform/classes/FileSearch.h"
 #include "platform/classes/Texts.h"
 #include "platform/core/SysUtils.h"

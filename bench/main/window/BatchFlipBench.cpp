@@ -10,6 +10,7 @@
 
 #include "bench/main/catalogue/CameraPhoto.h"
 #include "bench/main/window/BenchDrives.h"
+#include "editing/EditingCommands.h"
 #include "editing/MessageForm.h"
 #include "editing/pixels/Pixels.h"
 #include "formats/registration/Registration.h"
@@ -90,6 +91,7 @@ struct Window {
     {
         DirectoryDialogForm = new TDirectoryDialogForm;
         MessageForm = new TMessageForm;
+        AttachEditingCommands(*form);
         form->show();
         form->FormActivate();
         form->Timer2Timer();
@@ -154,7 +156,7 @@ struct Window {
         }
         QElapsedTimer clock;
         clock.start();
-        form->ToolButton2Click();
+        form->RunCommand(QStringLiteral("ToolButton2Click"));
         return clock.nsecsElapsed() / 1e9;
     }
 };

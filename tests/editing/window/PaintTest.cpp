@@ -295,7 +295,7 @@ TEST_F(PaintTest, NewRefusesAnEmptySizeOrNameAndLeavesOverwriteOff)
     EXPECT_EQ(dialogs->Messages()[0].text, QStringLiteral("You must enter Picture size!"));
     EXPECT_EQ(dialogs->Messages()[1].text, QStringLiteral("You must enter Picture size!"));
     EXPECT_EQ(dialogs->Messages()[2].text, QStringLiteral("You must enter Picture Name!"));
-    EXPECT_TRUE(form->PaintFileOpened);
+    EXPECT_TRUE(PaintForm->PaintFileOpened);
 }
 
 TEST_F(PaintTest, OpenFileTakesAPictureAndAFailedOneLeavesNothingToSave)

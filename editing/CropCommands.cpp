@@ -1,12 +1,19 @@
+// Crop Board and Red Eye: the focused picture edited in its dialog and written
+// over its file or as a copy, by the road of the single-image commands.
 // Section Image: the focused picture cut into a grid, each piece saved under a
 // numbered name into a chosen folder.
+#include "editing/CropCommands.h"
+
 #include "editing/BatchRoad.h"
+#include "editing/CropForm.h"
+#include "editing/RedEyeForm.h"
 #include "editing/SectionForm.h"
 #include "editing/SingleImageRoad.h"
 #include "main/Unit1.h"
 #include "main/dialogs/DialogShared.h"
 #include "main/files/FreeNames.h"
 #include "main/folders/FolderGuards.h"
+#include "main/newpicture/ResultRoad.h"
 #include "platform/classes/FileSearch.h"
 #include "platform/core/SysUtils.h"
 #include "platform/forms/Dialogs.h"
@@ -15,6 +22,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <exception>
+#include <memory>
 
 namespace {
 
@@ -58,15 +66,40 @@ QString SectionPieceName(const QString& folder, const QString& base, int number,
 
 }  // namespace
 
-void TForm1::ToolButton33Click()
+void CropCommands::ToolButton19Click()
 {
-    if (Cat.CurrentFolder.isEmpty())
+    SingleImageCommand command;
+    command.Code = QStringLiteral("_CR");
+    command.VideoRefusal = VideoFilesRefusal;
+    command.RefuseSelectedVideoOnly = true;
+    command.ShowDialog = [this] {
+        CropForm->BitBtn2->setEnabled(!form_.ReadOnlyFolder);
+        return CropForm->ShowModal();
+    };
+    RunSingleImageCommand(form_, command);
+}
+
+void CropCommands::ToolButton48Click()
+{
+    SingleImageCommand command;
+    command.Code = QStringLiteral("_Re");
+    command.VideoRefusal = VideoFileRefusalShort;
+    command.ShowDialog = [this] {
+        RedEyeForm->BitBtn7->setEnabled(!form_.ReadOnlyFolder);
+        return RedEyeForm->ShowModal();
+    };
+    RunSingleImageCommand(form_, command);
+}
+
+void CropCommands::ToolButton33Click()
+{
+    if (form_.Cat.CurrentFolder.isEmpty())
         return;
-    if (RowCount() == 0) {
-        ShowMessage(NoPictureRefusal);
+    if (form_.RowCount() == 0) {
+        form_.ShowMessage(NoPictureRefusal);
         return;
     }
-    if (!SingleImageMayStart(*this, VideoFilesRefusal, true))
+    if (!SingleImageMayStart(form_, VideoFilesRefusal, true))
         return;
     std::vector<SectionPiece> pieces;
     SectionForm->SectionList = &pieces;
@@ -74,36 +107,36 @@ void TForm1::ToolButton33Click()
     SectionForm->SectionList = nullptr;
     if (pieces.empty())
         return;
-    Cat.CurrentFolder = IncludeTrailingBackslash(Cat.CurrentFolder);
-    Image2->ClearPicture();
+    form_.Cat.CurrentFolder = IncludeTrailingBackslash(form_.Cat.CurrentFolder);
+    form_.Image2->ClearPicture();
     if (result != mrSaveTo || FileNameRefused(SectionForm->Edit1->text()))
         return;
     QString folder;
-    if (!ChooseTargetFolder(*this, folder))
+    if (!ChooseTargetFolder(form_, folder))
         return;
-    for (int row = 0; row < RowCount(); ++row)
-        SetRowSelected(row, false);
+    for (int row = 0; row < form_.RowCount(); ++row)
+        form_.SetRowSelected(row, false);
     const QString base = SectionForm->Edit1->text();
     const QString extension = FileExtensionOf(SectionForm->ComboBox1->currentIndex());
-    const bool here = folder == Cat.CurrentFolder;
+    const bool here = folder == form_.Cat.CurrentFolder;
     QString lastName;
     std::exception_ptr failure;
     {
-        const PieceProgress progress(*this, int(pieces.size()));
+        const PieceProgress progress(form_, int(pieces.size()));
         int clashes = 0;
         // A piece that cannot be written ends the writing; the pieces written so
         // far are sorted into the list and shown before the error is.
         try {
-            Cat.WithDeferredSaves([&] {
+            form_.Cat.WithDeferredSaves([&] {
                 for (size_t i = 0; i < pieces.size(); ++i) {
-                    ProgressBar->setValue(int(i + 1));
-                    ProgressBar->repaint();
+                    form_.ProgressBar->setValue(int(i + 1));
+                    form_.ProgressBar->repaint();
                     const QString name = SectionPieceName(folder, base, int(i + 1), extension, clashes);
-                    Panel24->SetCaption(name);
+                    form_.Panel24->SetCaption(name);
                     TBitmap& piece = pieces[i].Picture;
-                    Image2->Picture.Bitmap() = piece;
-                    SaveBitmapByExtension(piece, folder + name);
-                    EnterWrittenPicture(folder, name, piece);
+                    form_.Image2->Picture.Bitmap() = piece;
+                    form_.SaveBitmapByExtension(piece, folder + name);
+                    form_.EnterWrittenPicture(folder, name, piece);
                     lastName = name;
                     Application->ProcessMessages();
                 }
@@ -111,11 +144,19 @@ void TForm1::ToolButton33Click()
         } catch (...) {
             failure = std::current_exception();
         }
-        Cat.SortCatalogue(Cat.SortType);
+        form_.Cat.SortCatalogue(form_.Cat.SortType);
     }
     if (here && !lastName.isEmpty())
-        FocusEntryNamed(*this, lastName);
-    ThumbListViewClick();
+        FocusEntryNamed(form_, lastName);
+    form_.ThumbListViewClick();
     if (failure)
         std::rethrow_exception(failure);
+}
+
+void AttachCropCommands(TForm1& form)
+{
+    const auto commands = std::make_shared<CropCommands>(form);
+    form.AttachCommand(QStringLiteral("ToolButton19Click"), [commands] { commands->ToolButton19Click(); });
+    form.AttachCommand(QStringLiteral("ToolButton48Click"), [commands] { commands->ToolButton48Click(); });
+    form.AttachCommand(QStringLiteral("ToolButton33Click"), [commands] { commands->ToolButton33Click(); });
 }

@@ -1,6 +1,12 @@
-// Create Image List: chosen pictures laid out on one sheet, saved as a new picture.
+// Mask Effects: the focused picture framed or masked, saved as a new picture.
+// Create Image List: chosen pictures laid out on one sheet, saved as a new
+// picture. Series in One: the selected pictures blended into one new picture.
+#include "editing/MaskCommands.h"
+
 #include "editing/BatchRoad.h"
 #include "editing/ImgListForm.h"
+#include "editing/MaskForm.h"
+#include "editing/MeanForm.h"
 #include "editing/ResultSaving.h"
 #include "editing/pixels/ImageList.h"
 #include "main/Controls.h"
@@ -21,6 +27,7 @@
 #include <QProgressBar>
 #include <QSpinBox>
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -60,7 +67,7 @@ TBitmap RenderImageSheet(TForm1& form, const TImgListForm& dialog)
     TBitmap sheet = FilledBitmap(width, height, background);
     const int cellWidth = std::max(1, int(Round((long double)width / columns)));
     const int cellHeight = std::max(1, int(Round((long double)height / rows)));
-    const TStringList& files = form.slImgListFiles;
+    const TStringList& files = dialog.slImgListFiles;
     form.ProgressBar->setMaximum(files.Count());
     form.ProgressBar->show();
     int k = 0;
@@ -101,63 +108,109 @@ TBitmap RenderImageSheet(TForm1& form, const TImgListForm& dialog)
     return sheet;
 }
 
-void TForm1::ToolButton75Click()
+void MaskCommands::ToolButton21Click()
 {
-    if (RowCount() == 0)
+    if (form_.Cat.CurrentFolder.isEmpty())
+        return;
+    MaskForm->Edit1->setText(QStringLiteral("Image_M"));
+    const int result = MaskForm->ShowModal();
+    form_.Cat.CurrentFolder = IncludeTrailingBackslash(form_.Cat.CurrentFolder);
+    form_.Image2->ClearPicture();
+    SaveDialogResult(form_, result, *MaskForm->Image3, MaskForm->Image1, MaskForm->Edit1->text(),
+                     MaskForm->ComboBox1->currentIndex());
+}
+
+void MaskCommands::ToolButton75Click()
+{
+    if (form_.RowCount() == 0)
         return;
     bool any = false;
-    for (int row = 0; row < RowCount(); ++row) {
-        if (!RowSelected(row))
+    for (int row = 0; row < form_.RowCount(); ++row) {
+        if (!form_.RowSelected(row))
             continue;
         any = true;
-        if (ExtractFileExt(RowText(row)).toLower() == QLatin1String(".avi")) {
-            ShowMessage(VideoFilesRefusal);
+        if (ExtractFileExt(form_.RowText(row)).toLower() == QLatin1String(".avi")) {
+            form_.ShowMessage(VideoFilesRefusal);
             return;
         }
     }
     if (!any)
         return;
-    slImgListFiles.Clear();
-    slImgListWidth.Clear();
-    slImgListHeight.Clear();
+    ImgListForm->ClearLineLists();
     const int result = ImgListForm->ShowModal();
-    Image2->ClearPicture();
-    Cat.CurrentFolder = IncludeTrailingBackslash(Cat.CurrentFolder);
-    const QStringList line = [this] {
+    form_.Image2->ClearPicture();
+    form_.Cat.CurrentFolder = IncludeTrailingBackslash(form_.Cat.CurrentFolder);
+    const QStringList line = [] {
         QStringList names;
-        for (int i = 0; i < slImgListFiles.Count(); ++i)
-            names.append(slImgListFiles[i]);
+        for (int i = 0; i < ImgListForm->slImgListFiles.Count(); ++i)
+            names.append(ImgListForm->slImgListFiles[i]);
         return names;
     }();
     bool reselect = true;
     if (result == mrSaveTo && FileNameRefused(ImgListForm->Edit3->text())) {
         reselect = false;
     } else if (result == mrSaveTo) {
-        const QString folder = ChooseResultFolder(*this);
+        const QString folder = ChooseResultFolder(form_);
         if (folder.isEmpty()) {
             reselect = false;
         } else {
-            SheetWork work(*this);
-            InfoLabel->setText(QStringLiteral("Processing..."));
-            const TBitmap sheet = RenderImageSheet(*this, *ImgListForm);
+            SheetWork work(form_);
+            form_.InfoLabel->setText(QStringLiteral("Processing..."));
+            const TBitmap sheet = RenderImageSheet(form_, *ImgListForm);
             const QString name = FreeResultName(folder, ImgListForm->Edit3->text(),
                                                 FileExtensionOf(ImgListForm->ComboBox1->currentIndex()));
-            Image2->Picture.Bitmap() = sheet;
-            SaveResultPicture(*this, sheet, folder, name);
-            reselect = folder != Cat.CurrentFolder;
+            form_.Image2->Picture.Bitmap() = sheet;
+            SaveResultPicture(form_, sheet, folder, name);
+            reselect = folder != form_.Cat.CurrentFolder;
         }
     }
     // The pictures of the line join the selection.
     if (reselect)
         for (const QString& name : line)
-            for (int row = 0; row < RowCount(); ++row)
-                if (RowText(row) == name) {
-                    SetItemIndex(row);
-                    SetRowSelected(row, true);
+            for (int row = 0; row < form_.RowCount(); ++row)
+                if (form_.RowText(row) == name) {
+                    form_.SetItemIndex(row);
+                    form_.SetRowSelected(row, true);
                     break;
                 }
-    ShowSelectedCount();
-    slImgListFiles.Clear();
-    slImgListWidth.Clear();
-    slImgListHeight.Clear();
+    form_.ShowSelectedCount();
+    ImgListForm->ClearLineLists();
+}
+
+void MaskCommands::ToolButton13Click()
+{
+    if (form_.Cat.CurrentFolder.isEmpty())
+        return;
+    int selected = 0;
+    bool video = false;
+    for (int row = 0; row < form_.RowCount(); ++row) {
+        if (!form_.RowSelected(row))
+            continue;
+        ++selected;
+        video = video || ExtractFileExt(form_.RowText(row)).toLower() == QLatin1String(".avi");
+    }
+    if (selected == 0)
+        return;
+    if (selected == 1) {
+        form_.ShowMessage(QStringLiteral("     You must select two or more images!     "));
+        return;
+    }
+    if (video) {
+        form_.ShowMessage(VideoFilesRefusal);
+        return;
+    }
+    form_.Cat.CurrentFolder = IncludeTrailingBackslash(form_.Cat.CurrentFolder);
+    MeanForm->Edit1->setText(QStringLiteral("Blend Images"));
+    const int result = MeanForm->ShowModal();
+    form_.Image2->ClearPicture();
+    SaveDialogResult(form_, result, *MeanForm->Image1, nullptr, MeanForm->Edit1->text(),
+                     MeanForm->ComboBox1->currentIndex());
+}
+
+void AttachMaskCommands(TForm1& form)
+{
+    const auto commands = std::make_shared<MaskCommands>(form);
+    form.AttachCommand(QStringLiteral("ToolButton21Click"), [commands] { commands->ToolButton21Click(); });
+    form.AttachCommand(QStringLiteral("ToolButton75Click"), [commands] { commands->ToolButton75Click(); });
+    form.AttachCommand(QStringLiteral("ToolButton13Click"), [commands] { commands->ToolButton13Click(); });
 }
