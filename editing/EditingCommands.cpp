@@ -1,12 +1,12 @@
 #include "editing/EditingCommands.h"
 
-#include "editing/BatchCommands.h"
-#include "editing/ColourCommands.h"
-#include "editing/CropCommands.h"
-#include "editing/FilterCommands.h"
-#include "editing/MaskCommands.h"
-#include "editing/PaintCommands.h"
 #include "editing/PictureGauge.h"
+#include "editing/batch/BatchCommands.h"
+#include "editing/colour/ColourCommands.h"
+#include "editing/crop/CropCommands.h"
+#include "editing/filters/FilterCommands.h"
+#include "editing/masks/MaskCommands.h"
+#include "editing/paint/PaintCommands.h"
 #include "main/Unit1.h"
 
 #include <memory>

@@ -1,7 +1,7 @@
 #include "editing/ResultSaving.h"
 
-#include "editing/BatchRoad.h"
-#include "editing/SingleImageRoad.h"
+#include "editing/batch/BatchRoad.h"
+#include "editing/crop/SingleImageRoad.h"
 #include "main/Controls.h"
 #include "main/Unit1.h"
 #include "main/ViewForm.h"

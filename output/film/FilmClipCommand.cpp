@@ -1,6 +1,6 @@
 #include "output/film/FilmClipCommand.h"
 
-#include "editing/BatchRoad.h"
+#include "editing/batch/BatchRoad.h"
 #include "main/Unit1.h"
 #include "main/newpicture/ResultRoad.h"
 #include "output/film/FilmClipUnit.h"

@@ -11,7 +11,7 @@
 #include "bench/main/catalogue/CameraPhoto.h"
 #include "bench/main/window/BenchDrives.h"
 #include "editing/EditingCommands.h"
-#include "editing/MessageForm.h"
+#include "editing/batch/MessageForm.h"
 #include "editing/pixels/Pixels.h"
 #include "formats/registration/Registration.h"
 #include "main/Preferences.h"

@@ -2,7 +2,7 @@
 // edits accept, the colour kept between runs, and the bordered files.
 #include "EditingFixture.h"
 
-#include "editing/AddCanvasForm.h"
+#include "editing/batch/AddCanvasForm.h"
 #include "main/Controls.h"
 
 #include <QApplication>

@@ -3,8 +3,8 @@
 // pictures, the labels, the files written, and the charts' counts.
 #include "EditingFixture.h"
 
-#include "editing/GistogrammForm.h"
-#include "editing/PreparationForm.h"
+#include "editing/colour/GistogrammForm.h"
+#include "editing/colour/PreparationForm.h"
 #include "main/Controls.h"
 #include "platform/graphics/Bitmap.h"
 

@@ -1,7 +1,7 @@
 #include "EditingFixture.h"
 
 #include "editing/EditingCommands.h"
-#include "editing/MessageForm.h"
+#include "editing/batch/MessageForm.h"
 #include "formats/registration/Registration.h"
 #include "main/dialogs/DirectoryDialog.h"
 #include "main/foldertree/ShellTree.h"

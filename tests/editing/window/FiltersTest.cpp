@@ -3,8 +3,8 @@
 // of Remove Noise and the pictures written.
 #include "EditingFixture.h"
 
-#include "editing/MessageForm.h"
 #include "editing/PictureGauge.h"
+#include "editing/batch/MessageForm.h"
 #include "editing/pixels/Filters.h"
 #include "main/Controls.h"
 

@@ -1,13 +1,13 @@
 // Mask Effects: the focused picture framed or masked, saved as a new picture.
 // Create Image List: chosen pictures laid out on one sheet, saved as a new
 // picture. Series in One: the selected pictures blended into one new picture.
-#include "editing/MaskCommands.h"
+#include "editing/masks/MaskCommands.h"
 
-#include "editing/BatchRoad.h"
-#include "editing/ImgListForm.h"
-#include "editing/MaskForm.h"
-#include "editing/MeanForm.h"
 #include "editing/ResultSaving.h"
+#include "editing/batch/BatchRoad.h"
+#include "editing/masks/ImgListForm.h"
+#include "editing/masks/MaskForm.h"
+#include "editing/masks/MeanForm.h"
 #include "editing/pixels/ImageList.h"
 #include "main/Controls.h"
 #include "main/Unit1.h"

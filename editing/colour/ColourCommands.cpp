@@ -1,11 +1,11 @@
 // The colour adjustments of the Color tab, chosen from graded previews and
 // applied to every selected picture, and the histogram window of the Tools tab.
-#include "editing/ColourCommands.h"
+#include "editing/colour/ColourCommands.h"
 
-#include "editing/BatchRoad.h"
-#include "editing/GistogrammForm.h"
 #include "editing/PictureGauge.h"
-#include "editing/PreparationForm.h"
+#include "editing/batch/BatchRoad.h"
+#include "editing/colour/GistogrammForm.h"
+#include "editing/colour/PreparationForm.h"
 #include "main/Unit1.h"
 #include "platform/classes/FileSearch.h"
 

@@ -1,4 +1,4 @@
-#include "editing/NewPictureForm.h"
+#include "editing/paint/NewPictureForm.h"
 
 #include "main/Controls.h"
 #include "main/dialogs/NameKeyFilter.h"

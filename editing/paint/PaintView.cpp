@@ -1,4 +1,4 @@
-#include "editing/PaintView.h"
+#include "editing/paint/PaintView.h"
 
 #include "platform/forms/Forms.h"
 

@@ -1,6 +1,6 @@
-#include "editing/MessageForm.h"
+#include "editing/batch/MessageForm.h"
 
-#include "editing/BatchRoad.h"
+#include "editing/batch/BatchRoad.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>

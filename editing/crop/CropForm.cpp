@@ -1,9 +1,9 @@
-#include "editing/CropForm.h"
+#include "editing/crop/CropForm.h"
 
-#include "editing/BatchRoad.h"
 #include "editing/ResultSaving.h"
-#include "editing/SectionForm.h"
-#include "editing/SingleImageRoad.h"
+#include "editing/batch/BatchRoad.h"
+#include "editing/crop/SectionForm.h"
+#include "editing/crop/SingleImageRoad.h"
 #include "editing/pixels/AreaPixels.h"
 #include "main/Controls.h"
 #include "main/Unit1.h"

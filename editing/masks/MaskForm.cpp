@@ -1,4 +1,4 @@
-#include "editing/MaskForm.h"
+#include "editing/masks/MaskForm.h"
 
 #include "editing/ResultSaving.h"
 #include "editing/pixels/Invert.h"

@@ -1,4 +1,4 @@
-#include "editing/PaintColorBox.h"
+#include "editing/paint/PaintColorBox.h"
 
 #include "main/Controls.h"
 #include "platform/classes/Texts.h"

@@ -1,4 +1,4 @@
-#include "editing/MeanForm.h"
+#include "editing/masks/MeanForm.h"
 
 #include "editing/ResultSaving.h"
 #include "editing/pixels/Series.h"

@@ -1,13 +1,13 @@
 // The four flips of the ribbon's Flip tab, Add Canvas (a border of the
 // dialog's widths and colour around every selected picture) and Convert (a
 // copy of every selected picture in another format, in a chosen folder).
-#include "editing/BatchCommands.h"
+#include "editing/batch/BatchCommands.h"
 
-#include "editing/AddCanvasForm.h"
-#include "editing/BatchRoad.h"
-#include "editing/ConvertForm.h"
-#include "editing/MessageForm.h"
 #include "editing/PictureGauge.h"
+#include "editing/batch/AddCanvasForm.h"
+#include "editing/batch/BatchRoad.h"
+#include "editing/batch/ConvertForm.h"
+#include "editing/batch/MessageForm.h"
 #include "editing/pixels/Pixels.h"
 #include "main/Unit1.h"
 #include "platform/classes/FileSearch.h"

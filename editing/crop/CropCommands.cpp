@@ -2,13 +2,13 @@
 // over its file or as a copy, by the road of the single-image commands.
 // Section Image: the focused picture cut into a grid, each piece saved under a
 // numbered name into a chosen folder.
-#include "editing/CropCommands.h"
+#include "editing/crop/CropCommands.h"
 
-#include "editing/BatchRoad.h"
-#include "editing/CropForm.h"
-#include "editing/RedEyeForm.h"
-#include "editing/SectionForm.h"
-#include "editing/SingleImageRoad.h"
+#include "editing/batch/BatchRoad.h"
+#include "editing/crop/CropForm.h"
+#include "editing/crop/RedEyeForm.h"
+#include "editing/crop/SectionForm.h"
+#include "editing/crop/SingleImageRoad.h"
 #include "main/Unit1.h"
 #include "main/dialogs/DialogShared.h"
 #include "main/files/FreeNames.h"

@@ -1,4 +1,4 @@
-#include "editing/GistogrammForm.h"
+#include "editing/colour/GistogrammForm.h"
 
 #include "main/Controls.h"
 #include "main/ThumbList.h"

@@ -1,7 +1,7 @@
-#include "editing/ResizeForm.h"
+#include "editing/filters/ResizeForm.h"
 
-#include "editing/BatchRoad.h"
-#include "editing/MessageForm.h"
+#include "editing/batch/BatchRoad.h"
+#include "editing/batch/MessageForm.h"
 #include "main/Controls.h"
 #include "main/Unit1.h"
 #include "platform/classes/Texts.h"

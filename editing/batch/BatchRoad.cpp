@@ -1,6 +1,6 @@
-#include "editing/BatchRoad.h"
+#include "editing/batch/BatchRoad.h"
 
-#include "editing/SingleImageRoad.h"
+#include "editing/crop/SingleImageRoad.h"
 #include "formats/exif/CameraData.h"
 #include "main/Unit1.h"
 #include "main/ViewForm.h"

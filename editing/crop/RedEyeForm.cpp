@@ -1,7 +1,7 @@
-#include "editing/RedEyeForm.h"
+#include "editing/crop/RedEyeForm.h"
 
-#include "editing/BatchRoad.h"
-#include "editing/SingleImageRoad.h"
+#include "editing/batch/BatchRoad.h"
+#include "editing/crop/SingleImageRoad.h"
 #include "editing/pixels/AreaPixels.h"
 #include "main/Controls.h"
 #include "main/Unit1.h"

@@ -1,6 +1,6 @@
-#include "editing/ConvertForm.h"
+#include "editing/batch/ConvertForm.h"
 
-#include "editing/BatchRoad.h"
+#include "editing/batch/BatchRoad.h"
 #include "main/Controls.h"
 #include "main/Preferences.h"
 

@@ -1,6 +1,6 @@
 // The filter chooser of TMessageForm: the fifteen filters, the sample picture
 // and each filter's preview made from it.
-#include "editing/MessageForm.h"
+#include "editing/batch/MessageForm.h"
 
 #include "editing/pixels/Filters.h"
 #include "editing/pixels/PixelProgress.h"

@@ -1,4 +1,4 @@
-#include "editing/ImgListForm.h"
+#include "editing/masks/ImgListForm.h"
 
 #include "editing/ResultSaving.h"
 #include "editing/pixels/ImageList.h"

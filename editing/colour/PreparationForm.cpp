@@ -1,7 +1,7 @@
-#include "editing/PreparationForm.h"
+#include "editing/colour/PreparationForm.h"
 
-#include "editing/BatchRoad.h"
 #include "editing/ResultSaving.h"
+#include "editing/batch/BatchRoad.h"
 #include "editing/pixels/ColourAdjust.h"
 #include "main/Controls.h"
 #include "main/Unit1.h"

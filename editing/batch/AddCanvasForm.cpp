@@ -1,8 +1,8 @@
-#include "editing/AddCanvasForm.h"
+#include "editing/batch/AddCanvasForm.h"
 
-#include "editing/BatchRoad.h"
-#include "editing/NewPictureForm.h"
 #include "editing/ResultSaving.h"
+#include "editing/batch/BatchRoad.h"
+#include "editing/paint/NewPictureForm.h"
 #include "editing/pixels/Pixels.h"
 #include "main/Unit1.h"
 #include "main/catalogue/StretchGraphic.h"

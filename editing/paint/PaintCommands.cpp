@@ -2,12 +2,12 @@
 // selected picture, at the picture's scale. The little painter: draws on the
 // focused picture, or on a blank canvas in an empty folder, and writes the
 // result over the file or as a "_LP" copy.
-#include "editing/PaintCommands.h"
+#include "editing/paint/PaintCommands.h"
 
-#include "editing/BatchRoad.h"
-#include "editing/PaintForm.h"
-#include "editing/SingleImageRoad.h"
-#include "editing/TextForm.h"
+#include "editing/batch/BatchRoad.h"
+#include "editing/crop/SingleImageRoad.h"
+#include "editing/paint/PaintForm.h"
+#include "editing/paint/TextForm.h"
 #include "main/Unit1.h"
 
 #include <QLabel>

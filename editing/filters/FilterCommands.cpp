@@ -2,12 +2,12 @@
 // prompt TMessageForm, with the filter chooser shown for Filters. Resize:
 // every selected picture resampled to the new size the dialog works out for
 // it, sharpened on request, in place or as copies.
-#include "editing/FilterCommands.h"
+#include "editing/filters/FilterCommands.h"
 
-#include "editing/BatchRoad.h"
-#include "editing/MessageForm.h"
 #include "editing/PictureGauge.h"
-#include "editing/ResizeForm.h"
+#include "editing/batch/BatchRoad.h"
+#include "editing/batch/MessageForm.h"
+#include "editing/filters/ResizeForm.h"
 #include "editing/pixels/Filters.h"
 #include "editing/pixels/Resample.h"
 #include "main/Unit1.h"

@@ -1,8 +1,8 @@
-#include "editing/TextForm.h"
+#include "editing/paint/TextForm.h"
 
-#include "editing/BatchRoad.h"
 #include "editing/RadioGroup.h"
 #include "editing/ResultSaving.h"
+#include "editing/batch/BatchRoad.h"
 #include "main/Controls.h"
 #include "main/Unit1.h"
 #include "main/catalogue/StretchGraphic.h"
