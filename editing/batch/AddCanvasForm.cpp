@@ -237,3 +237,5 @@ void TAddCanvasForm::CanColorBtnClick()
 }
 
 void TAddCanvasForm::FormClose() { CanvasPreviewBase.reset(); }
+
+void TAddCanvasForm::AllowOverwrite(bool allowed) { BitBtn7->setEnabled(allowed); }

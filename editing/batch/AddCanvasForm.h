@@ -59,6 +59,9 @@ public:
     // characters becomes "0"; the up-down takes the number.
     void EditKeyUp(QLineEdit* edit);
 
+    // "Owerwrite" is offered only where the files may be written over.
+    void AllowOverwrite(bool allowed);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

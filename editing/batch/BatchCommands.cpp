@@ -28,7 +28,7 @@ void BatchCommands::RunFlip(const Flip& flip)
     command.Code = QString::fromLatin1(flip.code);
     command.ShowDialog = [this, &command, &flip] {
         TMessageForm& dialog = *MessageForm;
-        dialog.BitBtn2->setEnabled(!form_.ReadOnlyFolder);
+        dialog.AllowOverwrite(!form_.ReadOnlyFolder);
         dialog.setWindowTitle(QString::fromLatin1(flip.caption));
         dialog.Label1->setText(SaveToHint(command.Code));
         return dialog.ShowModal();
@@ -53,7 +53,7 @@ void BatchCommands::ToolButton49Click()
     BatchCommand command;
     command.Code = QStringLiteral("_Cn");
     command.ShowDialog = [this] {
-        AddCanvasForm->BitBtn7->setEnabled(!form_.ReadOnlyFolder);
+        AddCanvasForm->AllowOverwrite(!form_.ReadOnlyFolder);
         return AddCanvasForm->ShowModal();
     };
     command.Process = [](TBitmap& bitmap) {

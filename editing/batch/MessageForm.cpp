@@ -2,6 +2,7 @@
 
 #include "editing/batch/BatchRoad.h"
 
+#include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -76,3 +77,9 @@ void TMessageForm::FormShow()
         ComboBox1Change();
     Application->ProcessMessages();
 }
+
+void TMessageForm::AllowOverwrite(bool allowed) { BitBtn2->setEnabled(allowed); }
+
+void TMessageForm::ShowFilterChooser(bool shown) { GroupBox1->setVisible(shown); }
+
+int TMessageForm::ChosenFilter() const { return ComboBox1->currentIndex(); }

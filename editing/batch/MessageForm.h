@@ -36,6 +36,12 @@ public:
     // FilterKernel and FilterBias.
     void ComboBox1Change();
 
+    // "Owerwrite" is offered only where the files may be written over.
+    void AllowOverwrite(bool allowed);
+    // The filter chooser is shown while "Filters..." runs; the filter chosen in it.
+    void ShowFilterChooser(bool shown);
+    int ChosenFilter() const;
+
 private:
     void BuildFilterChooser();
 };

@@ -61,7 +61,7 @@ void ColourCommands::RunAdjustment(const Adjustment& adjustment)
     BatchCommand command;
     command.Code = QString::fromLatin1(adjustment.code);
     command.ShowDialog = [&] {
-        dialog.BitBtn7->setEnabled(!form_.ReadOnlyFolder);
+        dialog.AllowOverwrite(!form_.ReadOnlyFolder);
         dialog.setWindowTitle(QString::fromLatin1(adjustment.caption));
         dialog.Label1->setText(QString::fromLatin1(adjustment.instruction));
         dialog.Label20->setText(QStringLiteral("Press 'Save To...' for save file with file name 'File Name")

@@ -540,3 +540,5 @@ void TPreparationForm::FormCloseQuery(bool&)
     PreviewIndex = 0;
     Application->ProcessMessages();
 }
+
+void TPreparationForm::AllowOverwrite(bool allowed) { BitBtn7->setEnabled(allowed); }

@@ -92,6 +92,9 @@ public:
     // The preview bitmap of a list item.
     const TBitmap* Preview(int index) const;
 
+    // "Owerwrite" is offered only where the files may be written over.
+    void AllowOverwrite(bool allowed);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -73,7 +73,7 @@ void CropCommands::ToolButton19Click()
     command.VideoRefusal = VideoFilesRefusal;
     command.RefuseSelectedVideoOnly = true;
     command.ShowDialog = [this] {
-        CropForm->BitBtn2->setEnabled(!form_.ReadOnlyFolder);
+        CropForm->AllowOverwrite(!form_.ReadOnlyFolder);
         return CropForm->ShowModal();
     };
     RunSingleImageCommand(form_, command);
@@ -85,7 +85,7 @@ void CropCommands::ToolButton48Click()
     command.Code = QStringLiteral("_Re");
     command.VideoRefusal = VideoFileRefusalShort;
     command.ShowDialog = [this] {
-        RedEyeForm->BitBtn7->setEnabled(!form_.ReadOnlyFolder);
+        RedEyeForm->AllowOverwrite(!form_.ReadOnlyFolder);
         return RedEyeForm->ShowModal();
     };
     RunSingleImageCommand(form_, command);
@@ -109,15 +109,15 @@ void CropCommands::ToolButton33Click()
         return;
     form_.Cat.CurrentFolder = IncludeTrailingBackslash(form_.Cat.CurrentFolder);
     form_.Image2->ClearPicture();
-    if (result != mrSaveTo || FileNameRefused(SectionForm->Edit1->text()))
+    if (result != mrSaveTo || FileNameRefused(SectionForm->ResultName()))
         return;
     QString folder;
     if (!ChooseTargetFolder(form_, folder))
         return;
     for (int row = 0; row < form_.RowCount(); ++row)
         form_.SetRowSelected(row, false);
-    const QString base = SectionForm->Edit1->text();
-    const QString extension = FileExtensionOf(SectionForm->ComboBox1->currentIndex());
+    const QString base = SectionForm->ResultName();
+    const QString extension = FileExtensionOf(SectionForm->ExtensionIndex());
     const bool here = folder == form_.Cat.CurrentFolder;
     QString lastName;
     std::exception_ptr failure;

@@ -674,3 +674,5 @@ void TCropForm::FormClose()
     CropSource.reset();
     cutOut_ = TBitmap();
 }
+
+void TCropForm::AllowOverwrite(bool allowed) { BitBtn2->setEnabled(allowed); }

@@ -99,6 +99,9 @@ public:
     // The frame in preview pixels (left, top, width, height).
     void SetFrame(int left, int top, int width, int height);
 
+    // "Owerwrite" is offered only where the files may be written over.
+    void AllowOverwrite(bool allowed);
+
 private:
     bool Free() const { return FrameRatio == 1.0; }
     void ApplyPreset();

@@ -559,3 +559,5 @@ void TRedEyeForm::FormClose()
     Image2->ClearPicture();
     FreeUndoList();
 }
+
+void TRedEyeForm::AllowOverwrite(bool allowed) { BitBtn7->setEnabled(allowed); }

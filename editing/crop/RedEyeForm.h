@@ -117,6 +117,9 @@ public:
     // The mask's rectangle in picture coordinates.
     TRect MaskRect() const;
 
+    // "Owerwrite" is offered only where the files may be written over.
+    void AllowOverwrite(bool allowed);
+
 protected:
     // A view of another size shows another part of the picture: the
     // navigator's rectangle and the mask follow.

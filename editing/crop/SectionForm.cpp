@@ -199,3 +199,9 @@ void TSectionForm::FormClose()
     preview_.reset();
     working_ = TBitmap();
 }
+
+QString TSectionForm::ResultName() const { return Edit1->text(); }
+
+void TSectionForm::SetResultName(const QString& name) { Edit1->setText(name); }
+
+int TSectionForm::ExtensionIndex() const { return ComboBox1->currentIndex(); }

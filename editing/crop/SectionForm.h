@@ -56,6 +56,12 @@ public:
     // Fills the read-outs and draws the grid on the fitted preview.
     void DrawSectionGrid(TBitmap& bitmap);
 
+    // The result's name as typed in "File Name:" and the index of the format
+    // chosen in "File Extensions:".
+    QString ResultName() const;
+    void SetResultName(const QString& name);
+    int ExtensionIndex() const;
+
 private:
     std::unique_ptr<TBitmap> source_;   // the picture at full size
     std::unique_ptr<TBitmap> preview_;  // fitted into the paint box, clean

@@ -29,7 +29,7 @@ void RunPrompted(TForm1& form, const char* caption, const char* code, std::funct
     command.Code = QString::fromLatin1(code);
     command.ShowDialog = [&form, &command, caption] {
         TMessageForm& dialog = *MessageForm;
-        dialog.BitBtn2->setEnabled(!form.ReadOnlyFolder);
+        dialog.AllowOverwrite(!form.ReadOnlyFolder);
         dialog.setWindowTitle(QString::fromLatin1(caption));
         dialog.Label1->setText(SaveToHint(command.Code));
         return dialog.ShowModal();
@@ -49,10 +49,10 @@ void FilterCommands::ToolButton47Click()
 void FilterCommands::ToolButton32Click()
 {
     // The chooser is shown from the start of the command to its end.
-    MessageForm->GroupBox1->show();
-    const auto hide = qScopeGuard([] { MessageForm->GroupBox1->hide(); });
+    MessageForm->ShowFilterChooser(true);
+    const auto hide = qScopeGuard([] { MessageForm->ShowFilterChooser(false); });
     RunPrompted(form_, "Filters", "_Fs", [this](TBitmap& bitmap) {
-        ApplyFilter(MessageForm->ComboBox1->currentIndex(), bitmap, FilterKernel, FilterBias, *gauge_);
+        ApplyFilter(MessageForm->ChosenFilter(), bitmap, FilterKernel, FilterBias, *gauge_);
     });
 }
 
@@ -92,7 +92,7 @@ void FilterCommands::ToolButton4Click()
     BatchCommand command;
     command.Code = QStringLiteral("_RS");
     command.ShowDialog = [this, &hourglass] {
-        ResizeForm->BitBtn7->setEnabled(!form_.ReadOnlyFolder);
+        ResizeForm->AllowOverwrite(!form_.ReadOnlyFolder);
         const int result = ResizeForm->ShowModal();
         if (ResizeForm->NewWidth() <= 5 || ResizeForm->NewHeight() <= 5) {
             form_.ShowMessage(QStringLiteral("The new image must be > 5x5 pixels"));
@@ -106,7 +106,7 @@ void FilterCommands::ToolButton4Click()
         const QSize size = ResizeForm->NewSizeOf(working.Width(), working.Height());
         TBitmap resized(size.width(), size.height(), pf24bit, TBitmap::RowsToFollow{});
         ResampleBitmap(working, resized, *gauge_);
-        if (!ResizeForm->CheckBox2->isChecked()) {
+        if (!ResizeForm->Sharpens()) {
             working = resized;
             return;
         }

@@ -490,3 +490,7 @@ bool TResizeForm::eventFilter(QObject* watched, QEvent* event)
     }
     return TForm::eventFilter(watched, event);
 }
+
+void TResizeForm::AllowOverwrite(bool allowed) { BitBtn7->setEnabled(allowed); }
+
+bool TResizeForm::Sharpens() const { return CheckBox2->isChecked(); }

@@ -84,6 +84,11 @@ public:
     void PercentKeyUp(QLineEdit* edit);
     void PercentExit(QLineEdit* edit);
 
+    // "Owerwrite" is offered only where the files may be written over.
+    void AllowOverwrite(bool allowed);
+    // "Sharpen" is ticked.
+    bool Sharpens() const;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

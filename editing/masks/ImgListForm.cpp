@@ -508,3 +508,9 @@ void TImgListForm::PaintBox1Paint(QPainter& painter)
     TCanvas canvas(painter);
     canvas.Draw((PaintBox1->width() - Preview.Width()) / 2, (PaintBox1->height() - Preview.Height()) / 2, Preview);
 }
+
+QString TImgListForm::ResultName() const { return Edit3->text(); }
+
+void TImgListForm::SetResultName(const QString& name) { Edit3->setText(name); }
+
+int TImgListForm::ExtensionIndex() const { return ComboBox1->currentIndex(); }

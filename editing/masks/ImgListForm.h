@@ -116,6 +116,12 @@ public:
     void RedrawPreview();
     TBitmap Preview;
 
+    // The result's name as typed in "File Name:" and the index of the format
+    // chosen in "File Extensions:".
+    QString ResultName() const;
+    void SetResultName(const QString& name);
+    int ExtensionIndex() const;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

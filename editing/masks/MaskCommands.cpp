@@ -112,12 +112,12 @@ void MaskCommands::ToolButton21Click()
 {
     if (form_.Cat.CurrentFolder.isEmpty())
         return;
-    MaskForm->Edit1->setText(QStringLiteral("Image_M"));
+    MaskForm->SetResultName(QStringLiteral("Image_M"));
     const int result = MaskForm->ShowModal();
     form_.Cat.CurrentFolder = IncludeTrailingBackslash(form_.Cat.CurrentFolder);
     form_.Image2->ClearPicture();
-    SaveDialogResult(form_, result, *MaskForm->Image3, MaskForm->Image1, MaskForm->Edit1->text(),
-                     MaskForm->ComboBox1->currentIndex());
+    SaveDialogResult(form_, result, *MaskForm->Image3, MaskForm->Image1, MaskForm->ResultName(),
+                     MaskForm->ExtensionIndex());
 }
 
 void MaskCommands::ToolButton75Click()
@@ -147,7 +147,7 @@ void MaskCommands::ToolButton75Click()
         return names;
     }();
     bool reselect = true;
-    if (result == mrSaveTo && FileNameRefused(ImgListForm->Edit3->text())) {
+    if (result == mrSaveTo && FileNameRefused(ImgListForm->ResultName())) {
         reselect = false;
     } else if (result == mrSaveTo) {
         const QString folder = ChooseResultFolder(form_);
@@ -157,8 +157,8 @@ void MaskCommands::ToolButton75Click()
             SheetWork work(form_);
             form_.InfoLabel->setText(QStringLiteral("Processing..."));
             const TBitmap sheet = RenderImageSheet(form_, *ImgListForm);
-            const QString name = FreeResultName(folder, ImgListForm->Edit3->text(),
-                                                FileExtensionOf(ImgListForm->ComboBox1->currentIndex()));
+            const QString name
+                = FreeResultName(folder, ImgListForm->ResultName(), FileExtensionOf(ImgListForm->ExtensionIndex()));
             form_.Image2->Picture.Bitmap() = sheet;
             SaveResultPicture(form_, sheet, folder, name);
             reselect = folder != form_.Cat.CurrentFolder;
@@ -200,11 +200,10 @@ void MaskCommands::ToolButton13Click()
         return;
     }
     form_.Cat.CurrentFolder = IncludeTrailingBackslash(form_.Cat.CurrentFolder);
-    MeanForm->Edit1->setText(QStringLiteral("Blend Images"));
+    MeanForm->SetResultName(QStringLiteral("Blend Images"));
     const int result = MeanForm->ShowModal();
     form_.Image2->ClearPicture();
-    SaveDialogResult(form_, result, *MeanForm->Image1, nullptr, MeanForm->Edit1->text(),
-                     MeanForm->ComboBox1->currentIndex());
+    SaveDialogResult(form_, result, *MeanForm->Image1, nullptr, MeanForm->ResultName(), MeanForm->ExtensionIndex());
 }
 
 void AttachMaskCommands(TForm1& form)

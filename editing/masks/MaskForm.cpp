@@ -427,3 +427,9 @@ void TMaskForm::MaskRadioClick() { RebuildMask(); }
 void TMaskForm::MaskSizeBarChange() { Label2->setText(QString::number(MaskSizeBar->value())); }
 void TMaskForm::MaskWidthBarChange() { Label4->setText(QString::number(MaskWidthBar->value())); }
 void TMaskForm::ThresholdBarChange() { Label10->setText(QString::number(ThresholdBar->value())); }
+
+QString TMaskForm::ResultName() const { return Edit1->text(); }
+
+void TMaskForm::SetResultName(const QString& name) { Edit1->setText(name); }
+
+int TMaskForm::ExtensionIndex() const { return ComboBox1->currentIndex(); }

@@ -98,6 +98,12 @@ public:
     void RebuildMask();
     void ComposeResult();
 
+    // The result's name as typed in "File Name:" and the index of the format
+    // chosen in "File Extensions:".
+    QString ResultName() const;
+    void SetResultName(const QString& name);
+    int ExtensionIndex() const;
+
 private:
     class Gauge;
     std::unique_ptr<Gauge> gauge_;

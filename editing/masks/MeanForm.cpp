@@ -275,3 +275,9 @@ void TMeanForm::AlphaBlendBitmaps(const TBitmap& base, const TBitmap& over)
         ShowMessage(QString::number(ErrorInvalidParameter));
     Application->ProcessMessages();
 }
+
+QString TMeanForm::ResultName() const { return Edit1->text(); }
+
+void TMeanForm::SetResultName(const QString& name) { Edit1->setText(name); }
+
+int TMeanForm::ExtensionIndex() const { return ComboBox1->currentIndex(); }

@@ -68,6 +68,12 @@ public:
     void BuildSeries();
     // The shadow blend of two pictures into SeriesResult.
     void AlphaBlendBitmaps(const TBitmap& base, const TBitmap& over);
+
+    // The result's name as typed in "File Name:" and the index of the format
+    // chosen in "File Extensions:".
+    QString ResultName() const;
+    void SetResultName(const QString& name);
+    int ExtensionIndex() const;
 };
 
 extern TMeanForm* MeanForm;

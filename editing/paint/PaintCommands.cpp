@@ -34,7 +34,7 @@ void PaintCommands::ToolButton53Click()
     BatchCommand command;
     command.Code = QStringLiteral("_Txt");
     command.ShowDialog = [this] {
-        TextForm->BitBtn7->setEnabled(!form_.ReadOnlyFolder);
+        TextForm->AllowOverwrite(!form_.ReadOnlyFolder);
         return TextForm->ShowModal();
     };
     command.Process = [](TBitmap& bitmap) {
@@ -59,13 +59,12 @@ void PaintCommands::ToolButton73Click()
     command.RefuseSelectedVideoOnly = true;
     command.RunsWithoutPicture = true;
     command.ShowDialog = [this] {
-        PaintForm->BitBtn2->setEnabled(!form_.ReadOnlyFolder);
+        PaintForm->AllowOverwrite(!form_.ReadOnlyFolder);
         const ClipboardWatchAtEnd watch(form_);
         return PaintForm->ShowModal();
     };
-    command.SourceName = [this] {
-        return PaintForm->PaintFileOpened ? PaintForm->FileLabel->text() : form_.RowText(form_.ItemIndex());
-    };
+    command.SourceName
+        = [this] { return PaintForm->PaintFileOpened ? PaintForm->FileName() : form_.RowText(form_.ItemIndex()); };
     RunSingleImageCommand(form_, command);
 }
 

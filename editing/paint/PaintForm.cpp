@@ -1033,3 +1033,7 @@ void TPaintForm::CommitPaste()
 }
 
 void TPaintForm::WMDrawClipBoard() { PasteButton->setEnabled(Win::ClipboardHasPicture()); }
+
+void TPaintForm::AllowOverwrite(bool allowed) { BitBtn2->setEnabled(allowed); }
+
+QString TPaintForm::FileName() const { return FileLabel->text(); }

@@ -173,6 +173,11 @@ public:
     // "Undo Balance:" and the other status texts.
     void ShowStatus();
 
+    // "Owerwrite" is offered only where the files may be written over.
+    void AllowOverwrite(bool allowed);
+    // The name of the picture shown (its file label).
+    QString FileName() const;
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
 

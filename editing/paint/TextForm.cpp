@@ -656,3 +656,5 @@ void TTextForm::AddTextToImage(const QString& Date, const QString& Text, TBitmap
         DrawDate(Bitmap, scaled(DateLeft), scaled(DateTop), dateFont, date);
     }
 }
+
+void TTextForm::AllowOverwrite(bool allowed) { BitBtn7->setEnabled(allowed); }

@@ -168,6 +168,9 @@ public:
     void TextLabelMouseMove(int x, int y);
     void TextLabelMouseUp();
 
+    // "Owerwrite" is offered only where the files may be written over.
+    void AllowOverwrite(bool allowed);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
