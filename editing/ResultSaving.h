@@ -1,7 +1,8 @@
 #pragma once
-// What the commands that make one new picture (mask effects, image list,
-// series in one) share after their dialog: the free name of the result and
-// its saving into the chosen folder with the catalogue kept in step.
+// What the editing dialogs share: the "File Name:" row and the Overwrite,
+// "Save To..." and Cancel buttons they are built with, colour swatches, and
+// the end of the mask and series commands after their dialog (the result's
+// road itself is the main window's, in main/newpicture/ResultRoad.h).
 
 #include "main/newpicture/ResultRoad.h"
 #include "platform/graphics/Types.h"
