@@ -6,21 +6,22 @@
 #include "acquire/window/GetDeskTopForm.h"
 #include "acquire/window/PasteClipboardForm.h"
 #include "acquire/window/ScanForm.h"
-#include "editing/AddCanvasForm.h"
-#include "editing/ConvertForm.h"
-#include "editing/CropForm.h"
-#include "editing/GistogrammForm.h"
-#include "editing/ImgListForm.h"
-#include "editing/MaskForm.h"
-#include "editing/MeanForm.h"
-#include "editing/MessageForm.h"
-#include "editing/NewPictureForm.h"
-#include "editing/PaintForm.h"
-#include "editing/PreparationForm.h"
-#include "editing/RedEyeForm.h"
-#include "editing/ResizeForm.h"
-#include "editing/SectionForm.h"
-#include "editing/TextForm.h"
+#include "editing/EditingCommands.h"
+#include "editing/batch/AddCanvasForm.h"
+#include "editing/batch/ConvertForm.h"
+#include "editing/batch/MessageForm.h"
+#include "editing/colour/GistogrammForm.h"
+#include "editing/colour/PreparationForm.h"
+#include "editing/crop/CropForm.h"
+#include "editing/crop/RedEyeForm.h"
+#include "editing/crop/SectionForm.h"
+#include "editing/filters/ResizeForm.h"
+#include "editing/masks/ImgListForm.h"
+#include "editing/masks/MaskForm.h"
+#include "editing/masks/MeanForm.h"
+#include "editing/paint/NewPictureForm.h"
+#include "editing/paint/PaintForm.h"
+#include "editing/paint/TextForm.h"
 #include "formats/exif/window/ExifForm.h"
 #include "formats/registration/Registration.h"
 #include "main/About.h"
@@ -163,6 +164,7 @@ TForm1* ProgramWindows::CreateAll(const QStringList& arguments)
             Win::SetWindowOpacity(splash_, step.splashOpacity);
     }
 
+    AttachEditingCommands(*mainWindow);
     AttachAcquireCommands(*mainWindow);
     AttachPrintCommands(*mainWindow);
     AttachCreateExeCommand(*mainWindow);

@@ -1,7 +1,7 @@
 #include "editing/ResultSaving.h"
 
-#include "editing/BatchRoad.h"
-#include "editing/SingleImageRoad.h"
+#include "editing/batch/BatchRoad.h"
+#include "editing/crop/SingleImageRoad.h"
 #include "main/Controls.h"
 #include "main/Unit1.h"
 #include "main/ViewForm.h"
@@ -24,69 +24,6 @@
 #include <QSpinBox>
 #include <QTextEdit>
 #include <algorithm>
-
-QString FreeResultName(const QString& folder, const QString& text, const QString& extension)
-{
-    QString name = text + extension;
-    for (int n = 1; FileExists(folder + name); ++n)
-        name = text + QString::number(n) + extension;
-    return name;
-}
-
-QString ChooseResultFolder(TForm1& form)
-{
-    QString folder = form.Cat.CurrentFolder;
-    form.TreeChangeLocked = true;
-    const bool chosen = form.ChooseDirectory(folder);
-    if (!chosen) {
-        form.TreeChangeLocked = false;
-        return QString();
-    }
-    for (int row = 0; row < form.RowCount(); ++row)
-        form.SetRowSelected(row, false);
-    form.TreeChangeLocked = false;
-    form.Panel19->show();
-    form.Panel19->raise();
-    form.Panel19->repaint();
-    return IncludeTrailingBackslash(folder);
-}
-
-ResultEnd::ResultEnd(TForm1& form) : form_(form) {}
-
-ResultEnd::~ResultEnd()
-{
-    form_.Panel19->hide();
-    form_.Cat.SortCatalogue(form_.Cat.SortType);
-    if (!selectName_.isEmpty())
-        FocusEntryNamed(form_, selectName_);
-    Application->HandleExceptions([this] {
-        if (ViewForm && ViewForm->isVisible())
-            ViewForm->LoadBitmap();
-        form_.ThumbListViewClick();
-    });
-}
-
-bool WriteResultPicture(TForm1& form, const TBitmap& result, const QString& folder, const QString& name)
-{
-    form.Image1->Picture.Bitmap() = result;
-    form.Image1->repaint();
-    form.Panel24->SetCaption(name);
-    TBitmap picture = result;
-    picture.SetPixelFormat(pf24bit);
-    form.Image2->Picture.Bitmap() = picture;
-    if (ViewForm)
-        ViewForm->ShowCommandProgress(QStringLiteral("Processing..."));
-    form.SaveBitmapByExtension(picture, folder + name);
-    form.EnterWrittenPicture(folder, name, picture);
-    return folder == form.Cat.CurrentFolder;
-}
-
-void SaveResultPicture(TForm1& form, const TBitmap& result, const QString& folder, const QString& name)
-{
-    ResultEnd end(form);
-    if (WriteResultPicture(form, result, folder, name))
-        end.Select(name);
-}
 
 TBitmap FilledBitmap(int width, int height, TColor colour)
 {

@@ -1,8 +1,10 @@
 #pragma once
-// What the commands that make one new picture (mask effects, image list,
-// series in one) share after their dialog: the free name of the result and
-// its saving into the chosen folder with the catalogue kept in step.
+// What the editing dialogs share: the "File Name:" row and the Overwrite,
+// "Save To..." and Cancel buttons they are built with, colour swatches, and
+// the end of the mask and series commands after their dialog (the result's
+// road itself is the main window's, in main/newpicture/ResultRoad.h).
 
+#include "main/newpicture/ResultRoad.h"
 #include "platform/graphics/Types.h"
 
 #include <QString>
@@ -11,43 +13,6 @@
 
 class TBitmap;
 class TForm1;
-
-// text + extension; while a file of that name exists in folder (which ends in
-// a backslash), text + n + extension with n = 1, 2, 3 ...
-QString FreeResultName(const QString& folder, const QString& text, const QString& extension);
-
-// The folder dialog on CurrentFolder with the folder trees locked. On OK the
-// list's selection is cleared, the processing panel shown and the chosen
-// folder returned with a trailing backslash; else empty text. The trees are
-// unlocked in either case.
-QString ChooseResultFolder(TForm1& form);
-
-// The end of a save into a chosen folder, run when it is destroyed, also
-// when the save raised: the processing panel hidden, the catalogue sorted, the
-// entry named by Select (if any) focused and selected, the full-screen viewer
-// reloaded and the preview showing the focused entry.
-class ResultEnd {
-public:
-    explicit ResultEnd(TForm1& form);
-    ~ResultEnd();
-    ResultEnd(const ResultEnd&) = delete;
-    ResultEnd& operator=(const ResultEnd&) = delete;
-    void Select(const QString& name) { selectName_ = name; }
-
-private:
-    TForm1& form_;
-    QString selectName_;
-};
-
-// Shows the result in the preview with its name, writes a 24-bit copy of it
-// by extension into folder (ending in a backslash) and enters it into the
-// shown catalogue or into that folder's cache; keeps the full-screen viewer's
-// info in step. True when it went into the shown catalogue.
-bool WriteResultPicture(TForm1& form, const TBitmap& result, const QString& folder, const QString& name);
-
-// WriteResultPicture with its ResultEnd: the new entry is selected when it is
-// in the shown folder.
-void SaveResultPicture(TForm1& form, const TBitmap& result, const QString& folder, const QString& name);
 
 class QBoxLayout;
 class QComboBox;

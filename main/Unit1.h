@@ -19,7 +19,6 @@
 //   Unit1FileClipboard.cpp  copy and paste of files, dropped files, open, save as
 //   Unit1QuickSave.cpp  the quick save into albums and the quick-save manager command
 
-#include "editing/pixels/PixelProgress.h"
 #include "main/Controls.h"
 #include "main/Magnifier.h"
 #include "main/Snapshots.h"
@@ -276,72 +275,16 @@ public:
     void Image1DblClick();      // "Full Screen"
     void ToolButton29Click();   // "View Slideshow"
     void CompareButtonClick();  // "Compare Images"
-    // --- Editing commands (editing/, one file per topic) -------------------------
-    void AttachEditingCommands();
-    void ToolButton2Click();   // Flip Vertically
-    void ToolButton9Click();   // Flip Horizontally
-    void ToolButton12Click();  // Flip Left
-    void ToolButton17Click();  // Flip Right
-    void ToolButton49Click();  // Add Canvas...
-    void ToolButton35Click();  // Convert...
-    void ToolButton47Click();  // Auto Contrast
-    void ToolButton32Click();  // Filters...
-    void ToolButton16Click();  // Remove Noise...
-    void ToolButton4Click();   // Resize...
-    void ToolButton19Click();  // Crop Board...
-    void ToolButton48Click();  // Red Eye...
-    void ToolButton33Click();  // Section Image...
-    void ToolButton53Click();  // Add Text...
-    void ToolButton73Click();  // Little Painter...
-    void ToolButton21Click();  // Mask Effects...
-    void ToolButton75Click();  // Create Image List...
-    void ToolButton13Click();  // Series in One...
-    // The pictures on the image list's line in sheet order (each with its
-    // trimmed thumbnail), their widths and heights: filled by its dialog, read
-    // and emptied by the command.
-    TStringList slImgListFiles;
-    TStringList slImgListWidth;
-    TStringList slImgListHeight;
+    // --- Pictures written by the commands ------------------------------------------
     // Enters a picture just written into folder: into the shown catalogue when
     // folder is CurrentFolder, else into that folder's cache (picture, the
     // written content, is then shrunk to the thumbnail in place).
     void EnterWrittenPicture(const QString& folder, const QString& fileName, TBitmap& picture);
-    // Where the pixel routines report while a command runs: PictureGauge,
-    // made on first use as ProgressBar1 and the message queue (a test may put
-    // its own there first).
-    PixelProgress& PictureProgress();
-    std::unique_ptr<PixelProgress> PictureGauge;
-    // The border colour of Add Canvas, kept for the run.
-    TColor CanvasColor = clWhite;
     // The frames of the snapshot commands: made by the command before its
     // dialog opens, filled by the dialog, freed by the command after saving;
     // SnapshotCount is the number taken so far.
     std::unique_ptr<SnapshotFrames> SnapshotList;
     int SnapshotCount = 0;
-    // The colour adjustments (editing/Unit1Colour.cpp): the values last chosen
-    // in their dialog, and the mode of the command showing it (one at most).
-    void AttachColourCommands();
-    void ToolButton38Click();  // Brightness...
-    void ToolButton39Click();  // Contrast...
-    void ToolButton40Click();  // Saturation...
-    void ToolButton41Click();  // Gamma...
-    void ToolButton46Click();  // Color Balance...
-    void ToolButton45Click();  // Gistogramm
-    int BrightnessAmount = 0;
-    int ContrastAmount = 0;
-    int SaturationAmount = -20;
-    double GammaAmount = 0.8;
-    int BalanceRed = 0;
-    int BalanceGreen = 0;
-    int BalanceBlue = 0;
-    bool BrightnessMode = false;
-    bool ContrastMode = false;
-    bool SaturationMode = false;
-    bool GammaMode = false;
-    bool ColorBalanceMode = false;
-    // The little painter's picture came from its "Open File", "New..." or the
-    // blank canvas, not from the focused file.
-    bool PaintFileOpened = false;
 
     // --- CatalogueView ---------------------------------------------------------
     int RowCount() const override;

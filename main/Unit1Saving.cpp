@@ -1,8 +1,10 @@
-// Saving a picture by its extension and locking the commands around a batch.
+// Saving a picture by its extension, entering a picture just written, and
+// locking the commands around a batch.
 #include "main/Preferences.h"
 #include "main/Unit1.h"
 #include "main/ViewForm.h"
 #include "main/saving/SaveByExtension.h"
+#include "platform/classes/FileSearch.h"
 #include "platform/forms/Forms.h"
 
 #include <QAction>
@@ -65,3 +67,15 @@ void TForm1::UnBlockButtons()
 }
 
 void TForm1::BreakButtonClick() { BreakButton->Tag = BreakButton->Tag == BatchRunning ? BatchStopped : BatchRunning; }
+
+void TForm1::EnterWrittenPicture(const QString& folder, const QString& fileName, TBitmap& picture)
+{
+    Cat.CurrentFolder = IncludeTrailingBackslash(Cat.CurrentFolder);
+    const QString target = IncludeTrailingBackslash(folder);
+    if (target == Cat.CurrentFolder) {
+        Cat.AddCatalogueEntry(target + fileName);
+        Application->ProcessMessages();
+    } else {
+        Cat.AddEntryToFolderCache(target, fileName, picture);
+    }
+}

@@ -35,7 +35,6 @@ TForm1::TForm1(const QStringList& arguments, QWidget* parent)
     AttachMarkCommands();
     AttachViewerCommands();
     AttachFileCommands();
-    AttachEditingCommands();
     AttachQuickSaveCommands();
     // Thumbnail building takes a photo's embedded thumbnail while "Use
     // Thumbnails from Daviv" is on.

@@ -5,7 +5,7 @@
 #include "acquire/window/NewPictureControls.h"
 #include "acquire/window/PasteClipboardForm.h"
 #include "acquire/window/ScanForm.h"
-#include "editing/BatchRoad.h"
+#include "editing/batch/BatchRoad.h"
 #include "main/Controls.h"
 #include "main/Preferences.h"
 #include "main/Unit1.h"

@@ -2,9 +2,9 @@
 
 #include "acquire/window/NewPictureControls.h"
 
-#include "editing/BatchRoad.h"
 #include "main/Controls.h"
 #include "main/dialogs/DialogShared.h"
+#include "main/newpicture/ResultRoad.h"
 
 #include <QCheckBox>
 #include <QComboBox>

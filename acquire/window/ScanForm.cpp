@@ -3,9 +3,9 @@
 #include "acquire/view/ImageIO.h"
 #include "acquire/view/ImageView.h"
 #include "acquire/window/NewPictureControls.h"
-#include "editing/BatchRoad.h"
 #include "main/Controls.h"
 #include "main/dialogs/DialogShared.h"
+#include "main/newpicture/ResultRoad.h"
 #include "platform/forms/Dialogs.h"
 
 #include <QCheckBox>

@@ -1,6 +1,5 @@
 #include "main/newpicture/NewPicture.h"
 
-#include "editing/BatchRoad.h"
 #include "main/Unit1.h"
 #include "main/dialogs/DialogShared.h"
 #include "main/folders/FolderGuards.h"

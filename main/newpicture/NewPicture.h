@@ -5,7 +5,7 @@
 // picture written by its extension as a fresh 24-bit bitmap and entered into
 // the shown catalogue or into the chosen folder's cache.
 
-#include "editing/ResultSaving.h"
+#include "main/newpicture/ResultRoad.h"
 
 #include <QString>
 #include <optional>

@@ -1,7 +1,7 @@
 #include "output/capture/CaptureCommands.h"
 
-#include "editing/SingleImageRoad.h"
 #include "main/Unit1.h"
+#include "main/newpicture/ResultRoad.h"
 #include "output/capture/SimpleGrabber.h"
 #include "output/capture/SnapshotSaving.h"
 #include "output/capture/VideoCapAsFilm.h"

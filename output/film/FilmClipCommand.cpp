@@ -1,8 +1,8 @@
 #include "output/film/FilmClipCommand.h"
 
-#include "editing/BatchRoad.h"
-#include "editing/SingleImageRoad.h"
+#include "editing/batch/BatchRoad.h"
 #include "main/Unit1.h"
+#include "main/newpicture/ResultRoad.h"
 #include "output/film/FilmClipUnit.h"
 #include "platform/classes/FileSearch.h"
 #include "platform/forms/Dialogs.h"

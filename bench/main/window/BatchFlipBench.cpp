@@ -116,7 +116,7 @@ struct Window : BenchWindow {
             ChooseFolder(folder);
         QElapsedTimer clock;
         clock.start();
-        form->ToolButton2Click();
+        form->RunCommand(QStringLiteral("ToolButton2Click"));
         return clock.nsecsElapsed() / 1e9;
     }
 };

@@ -4,7 +4,8 @@
 // and the main() of a benchmark program that drives one.
 
 #include "bench/main/window/BenchDrives.h"
-#include "editing/MessageForm.h"
+#include "editing/EditingCommands.h"
+#include "editing/batch/MessageForm.h"
 #include "formats/registration/Registration.h"
 #include "main/Preferences.h"
 #include "main/Unit1.h"
@@ -26,6 +27,7 @@ struct BenchWindow {
     {
         DirectoryDialogForm = new TDirectoryDialogForm;
         MessageForm = new TMessageForm;
+        AttachEditingCommands(*form);
         form->show();
         form->FormActivate();
         form->Timer2Timer();

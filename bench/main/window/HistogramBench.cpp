@@ -3,7 +3,7 @@
 // the same 1,000 cells' histograms without drawing, in one run: the window is
 // to stay within twice the count.
 
-#include "editing/GistogrammForm.h"
+#include "editing/colour/GistogrammForm.h"
 #include "editing/pixels/Histogram.h"
 #include "main/Preferences.h"
 #include "main/Unit1.h"

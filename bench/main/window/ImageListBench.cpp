@@ -4,7 +4,7 @@
 // 1/8, the smallest DCT scale that still covers that size, in one run.
 
 #include "bench/main/catalogue/CameraPhoto.h"
-#include "editing/ImgListForm.h"
+#include "editing/masks/ImgListForm.h"
 #include "main/Preferences.h"
 #include "main/Unit1.h"
 #include "main/foldertree/ShellTree.h"

@@ -3,9 +3,9 @@
 // resized and cropped, in place and as copies, and read back by exiftool.
 #include "EditingFixture.h"
 
-#include "editing/CropForm.h"
-#include "editing/MessageForm.h"
-#include "editing/ResizeForm.h"
+#include "editing/batch/MessageForm.h"
+#include "editing/crop/CropForm.h"
+#include "editing/filters/ResizeForm.h"
 #include "tests/support/Tools.h"
 
 #include <QFile>

@@ -2,7 +2,7 @@
 // edits accept, the colour kept between runs, and the bordered files.
 #include "EditingFixture.h"
 
-#include "editing/AddCanvasForm.h"
+#include "editing/batch/AddCanvasForm.h"
 #include "main/Controls.h"
 
 #include <QApplication>
@@ -167,7 +167,7 @@ TEST_F(CanvasTest, TheColourIsKeptAndTheWidthsResetOnReopening)
     ASSERT_EQ(copy.size(), QSize(30, 22));
     EXPECT_EQ(PixelOf(copy, 0, 21), QColor(Qt::blue));
     EXPECT_EQ(copy.copy(0, 0, 30, 20), Pattern(30, 20));
-    EXPECT_EQ(form->CanvasColor, clBlue);
+    EXPECT_EQ(AddCanvasForm->CanvasColor, clBlue);
 }
 
 }  // namespace

@@ -3,8 +3,8 @@
 // pictures, the labels, the files written, and the charts' counts.
 #include "EditingFixture.h"
 
-#include "editing/GistogrammForm.h"
-#include "editing/PreparationForm.h"
+#include "editing/colour/GistogrammForm.h"
+#include "editing/colour/PreparationForm.h"
 #include "main/Controls.h"
 #include "platform/graphics/Bitmap.h"
 
@@ -151,7 +151,7 @@ TEST_F(ColourTest, TheDialogOpensOnTheHighestSelectedAndMovesAsItsButtonsSay)
     EXPECT_EQ(PixelOf(ReadImage(In("b.bmp")), 5, 5), QColor(80, 80, 80));
     EXPECT_EQ(PixelOf(ReadImage(In("c.bmp")), 5, 5), QColor(192, 192, 192));
     EXPECT_EQ(PixelOf(ReadImage(In("d.bmp")), 5, 5), QColor(10, 10, 10));
-    EXPECT_FALSE(form->BrightnessMode);
+    EXPECT_FALSE(PreparationForm->BrightnessMode);
     EXPECT_EQ(dialogs->Unused(), 0u);
 }
 
@@ -245,7 +245,7 @@ TEST_F(ColourTest, ColourBalanceChoosesOnePreviewPerChannelAndWritesNumberedCopi
         EXPECT_EQ(PixelOf(image, image.width() - 1, image.height() - 1), QColor(120, 100, 75)) << copy;
     }
     EXPECT_EQ(PixelOf(ReadImage(In("a.bmp")), 0, 0), QColor(100, 100, 100));
-    EXPECT_FALSE(form->ColorBalanceMode);
+    EXPECT_FALSE(PreparationForm->ColorBalanceMode);
 
     dialogs->OnFormOf<TPreparationForm>([&](TPreparationForm& f) {
         EXPECT_EQ(f.ListBox1->count(), 9);
@@ -291,7 +291,7 @@ TEST_F(ColourTest, LevelLabelsAndTheFilesOfEachAdjustment)
         EXPECT_EQ(chosenLabel, QString::fromLatin1(test.chosenLabel)) << test.handler;
         EXPECT_EQ(PixelOf(ReadImage(In(QString::fromLatin1(test.file))), 3, 3), test.written) << test.handler;
     }
-    EXPECT_FALSE(form->GammaMode || form->SaturationMode || form->ContrastMode);
+    EXPECT_FALSE(PreparationForm->GammaMode || PreparationForm->SaturationMode || PreparationForm->ContrastMode);
 }
 
 // --- The histogram window -------------------------------------------------------------

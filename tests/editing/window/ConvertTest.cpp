@@ -2,7 +2,7 @@
 // of a PNG copy by Pillow, the format bars mirrored with the preferences.
 #include "EditingFixture.h"
 
-#include "editing/ConvertForm.h"
+#include "editing/batch/ConvertForm.h"
 #include "tests/support/Tools.h"
 
 #include <QButtonGroup>

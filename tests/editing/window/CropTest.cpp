@@ -4,7 +4,7 @@
 #include "EditingFixture.h"
 #include "PillowCrop.h"
 
-#include "editing/CropForm.h"
+#include "editing/crop/CropForm.h"
 #include "platform/forms/Pointer.h"
 
 #include <QCheckBox>

@@ -1,6 +1,7 @@
 #include "EditingFixture.h"
 
-#include "editing/MessageForm.h"
+#include "editing/EditingCommands.h"
+#include "editing/batch/MessageForm.h"
 #include "formats/registration/Registration.h"
 #include "main/dialogs/DirectoryDialog.h"
 #include "main/foldertree/ShellTree.h"
@@ -21,6 +22,12 @@ void EditingFixture::TearDown()
     WindowFixture::TearDown();
     delete DirectoryDialogForm;
     delete MessageForm;
+}
+
+void EditingFixture::StartUp(const QStringList& arguments)
+{
+    WindowFixture::StartUp(arguments);
+    gauge = &AttachEditingCommands(*form);
 }
 
 QImage EditingFixture::Pattern(int width, int height)

@@ -7,11 +7,17 @@
 #include <QImage>
 #include <QStringList>
 
+class PictureGauge;
+
 class EditingFixture : public WindowFixture {
 protected:
     static void SetUpTestSuite();
     void SetUp() override;
     void TearDown() override;
+    // Starts the window with the editing commands attached, as the program does.
+    void StartUp(const QStringList& arguments = {});
+    // Where the commands' pixel routines report (a test may put its own gauge there).
+    PictureGauge* gauge = nullptr;
 
     // A picture whose every pixel differs, written by Qt in the format named.
     static QImage Pattern(int width, int height);

@@ -3,10 +3,10 @@
 // stays byte for byte as it was.
 #include "EditingFixture.h"
 
-#include "editing/CropForm.h"
-#include "editing/NewPictureForm.h"
-#include "editing/PaintForm.h"
-#include "editing/TextForm.h"
+#include "editing/crop/CropForm.h"
+#include "editing/paint/NewPictureForm.h"
+#include "editing/paint/PaintForm.h"
+#include "editing/paint/TextForm.h"
 #include "main/dialogs/OpenUserForm.h"
 
 #include <QLineEdit>

@@ -3,7 +3,8 @@
 // of Remove Noise and the pictures written.
 #include "EditingFixture.h"
 
-#include "editing/MessageForm.h"
+#include "editing/PictureGauge.h"
+#include "editing/batch/MessageForm.h"
 #include "editing/pixels/Filters.h"
 #include "main/Controls.h"
 
@@ -163,7 +164,7 @@ TEST_F(FiltersTest, RemoveNoiseShowsItsStepsAndCutsThePicture)
     Select({"n.bmp"});
     auto recorder = std::make_unique<CaptionRecorder>(*form);
     CaptionRecorder& steps = *recorder;
-    form->PictureGauge = std::move(recorder);
+    gauge->Replace(std::move(recorder));
     Prompt("Noise Reduction", "_Nr", false);
     ASSERT_TRUE(form->RunCommand(QStringLiteral("ToolButton16Click")));
     EXPECT_EQ(ReadImage(In("n.bmp")).size(), QSize(635, 476));

@@ -3,7 +3,8 @@
 // CD folder and an unreadable file.
 #include "EditingFixture.h"
 
-#include "editing/MessageForm.h"
+#include "editing/PictureGauge.h"
+#include "editing/batch/MessageForm.h"
 #include "main/catalogue/CacheFiles.h"
 
 #include <QFile>
@@ -198,7 +199,7 @@ TEST_F(FlipsTest, BreakDuringTheThirdOfTenFilesLeavesSevenUntouched)
     std::vector<QByteArray> before;
     for (const QString& name : names)
         before.push_back(ReadBytes(In(name)));
-    form->PictureGauge = std::make_unique<BreakOnThirdFile>(*form);
+    gauge->Replace(std::make_unique<BreakOnThirdFile>(*form));
     Select(names);
     Prompt(Flips[0], false);
     ASSERT_TRUE(form->RunCommand(QStringLiteral("ToolButton2Click")));

@@ -3,8 +3,8 @@
 // too large to make.
 #include "EditingFixture.h"
 
-#include "editing/BatchRoad.h"
-#include "editing/ImgListForm.h"
+#include "editing/batch/BatchRoad.h"
+#include "editing/masks/ImgListForm.h"
 #include "main/Controls.h"
 
 #include <QApplication>

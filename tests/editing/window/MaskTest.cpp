@@ -3,7 +3,7 @@
 // threshold, and a start-up load that fails.
 #include "EditingFixture.h"
 
-#include "editing/MaskForm.h"
+#include "editing/masks/MaskForm.h"
 #include "main/Controls.h"
 #include "main/dialogs/OpenUserForm.h"
 

@@ -4,8 +4,8 @@
 // system's limit can be rewritten.
 #include "EditingFixture.h"
 
-#include "editing/MessageForm.h"
-#include "editing/SingleImageRoad.h"
+#include "editing/batch/MessageForm.h"
+#include "editing/crop/SingleImageRoad.h"
 #include "main/catalogue/CacheFiles.h"
 #include "tests/main/ModesBindRoot.h"
 

@@ -3,10 +3,10 @@
 // and "Open File".
 #include "EditingFixture.h"
 
-#include "editing/NewPictureForm.h"
-#include "editing/PaintColorBox.h"
-#include "editing/PaintForm.h"
-#include "editing/PaintView.h"
+#include "editing/paint/NewPictureForm.h"
+#include "editing/paint/PaintColorBox.h"
+#include "editing/paint/PaintForm.h"
+#include "editing/paint/PaintView.h"
 #include "editing/pixels/PaintTools.h"
 #include "main/dialogs/OpenUserForm.h"
 #include "platform/win/Clipboard.h"
@@ -295,7 +295,7 @@ TEST_F(PaintTest, NewRefusesAnEmptySizeOrNameAndLeavesOverwriteOff)
     EXPECT_EQ(dialogs->Messages()[0].text, QStringLiteral("You must enter Picture size!"));
     EXPECT_EQ(dialogs->Messages()[1].text, QStringLiteral("You must enter Picture size!"));
     EXPECT_EQ(dialogs->Messages()[2].text, QStringLiteral("You must enter Picture Name!"));
-    EXPECT_TRUE(form->PaintFileOpened);
+    EXPECT_TRUE(PaintForm->PaintFileOpened);
 }
 
 TEST_F(PaintTest, OpenFileTakesAPictureAndAFailedOneLeavesNothingToSave)

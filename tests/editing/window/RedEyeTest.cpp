@@ -3,7 +3,7 @@
 // copy names and the video refusal.
 #include "EditingFixture.h"
 
-#include "editing/RedEyeForm.h"
+#include "editing/crop/RedEyeForm.h"
 #include "platform/forms/Pointer.h"
 
 #include <QCheckBox>

@@ -3,7 +3,7 @@
 // and the pictures written, sharpened or not.
 #include "EditingFixture.h"
 
-#include "editing/ResizeForm.h"
+#include "editing/filters/ResizeForm.h"
 #include "editing/pixels/Resample.h"
 #include "main/Controls.h"
 #include "main/foldertree/ShellTree.h"

@@ -4,8 +4,8 @@
 #include "EditingFixture.h"
 #include "PillowCrop.h"
 
-#include "editing/SectionForm.h"
-#include "editing/SingleImageRoad.h"
+#include "editing/crop/SectionForm.h"
+#include "editing/crop/SingleImageRoad.h"
 
 #include <QComboBox>
 #include <QDir>

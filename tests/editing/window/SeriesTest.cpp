@@ -2,8 +2,8 @@
 // name, a blend value changed in the dialog, and a picture that cannot be read.
 #include "EditingFixture.h"
 
-#include "editing/BatchRoad.h"
-#include "editing/MeanForm.h"
+#include "editing/batch/BatchRoad.h"
+#include "editing/masks/MeanForm.h"
 #include "main/Controls.h"
 
 #include <QCheckBox>

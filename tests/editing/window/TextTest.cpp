@@ -4,7 +4,7 @@
 #include "EditingFixture.h"
 
 #include "editing/RadioGroup.h"
-#include "editing/TextForm.h"
+#include "editing/paint/TextForm.h"
 #include "main/Controls.h"
 #include "platform/classes/Texts.h"
 #include "platform/graphics/Bitmap.h"

@@ -3,10 +3,10 @@
 // dialog, and a save that fails.
 #include "tests/editing/window/EditingFixture.h"
 
-#include "editing/BatchRoad.h"
 #include "main/catalogue/CacheFiles.h"
 #include "main/dialogs/DirectoryDialog.h"
 #include "main/newpicture/NewPicture.h"
+#include "main/newpicture/ResultRoad.h"
 #include "platform/forms/Forms.h"
 #include "platform/graphics/Bitmap.h"
 

@@ -3,6 +3,7 @@
 // Refresh key, the right click on a cell, and the window's captions.
 #include "WindowFixture.h"
 
+#include "editing/EditingCommands.h"
 #include "main/About.h"
 #include "main/dialogs/FileNameForm.h"
 #include "main/foldertree/ShellTree.h"
@@ -140,6 +141,7 @@ protected:
 TEST_F(RibbonTest, EveryButtonHasItsNameCaptionPageOrderAndShortcut)
 {
     StartUp();
+    AttachEditingCommands(*form);
     std::vector<const Button*> expected;
     for (const Button& button : Ribbon)
         expected.push_back(&button);

@@ -1,0 +1,10 @@
+#pragma once
+// The editing commands of the main window's Flip, Color, Tools and Design
+// tabs, attached to the window by their handlers' names.
+
+class PictureGauge;
+class TForm1;
+
+// Attaches every editing command; returns the gauge their pixel routines
+// report to, which lives as long as the window.
+PictureGauge& AttachEditingCommands(TForm1& form);

@@ -1,0 +1,96 @@
+// The four flips of the ribbon's Flip tab, Add Canvas (a border of the
+// dialog's widths and colour around every selected picture) and Convert (a
+// copy of every selected picture in another format, in a chosen folder).
+#include "editing/batch/BatchCommands.h"
+
+#include "editing/PictureGauge.h"
+#include "editing/batch/AddCanvasForm.h"
+#include "editing/batch/BatchRoad.h"
+#include "editing/batch/ConvertForm.h"
+#include "editing/batch/MessageForm.h"
+#include "editing/pixels/Pixels.h"
+#include "main/Unit1.h"
+#include "platform/classes/FileSearch.h"
+
+#include <QLabel>
+#include <QSpinBox>
+
+struct BatchCommands::Flip {
+    const char* caption;
+    const char* code;
+    // 0 and 1: FlipBitmap left-right and top-bottom; 90 and 270: RotateBitmap.
+    int turn;
+};
+
+void BatchCommands::RunFlip(const Flip& flip)
+{
+    BatchCommand command;
+    command.Code = QString::fromLatin1(flip.code);
+    command.ShowDialog = [this, &command, &flip] {
+        TMessageForm& dialog = *MessageForm;
+        dialog.AllowOverwrite(!form_.ReadOnlyFolder);
+        dialog.setWindowTitle(QString::fromLatin1(flip.caption));
+        dialog.Label1->setText(SaveToHint(command.Code));
+        return dialog.ShowModal();
+    };
+    command.Process = [this, &flip](TBitmap& bitmap) {
+        if (flip.turn == 0 || flip.turn == 1)
+            FlipBitmap(bitmap, flip.turn == 0, *gauge_);
+        else
+            RotateBitmap(bitmap, flip.turn, *gauge_);
+    };
+    command.SaveToFromFirst = flip.turn == 270;
+    RunBatchCommand(form_, command);
+}
+
+void BatchCommands::ToolButton2Click() { RunFlip({"Flip Vertically", "_FV", 1}); }
+void BatchCommands::ToolButton9Click() { RunFlip({"Flip Horizontally", "_FH", 0}); }
+void BatchCommands::ToolButton12Click() { RunFlip({"Flip Left", "_FL", 270}); }
+void BatchCommands::ToolButton17Click() { RunFlip({"Flip Right", "_FR", 90}); }
+
+void BatchCommands::ToolButton49Click()
+{
+    BatchCommand command;
+    command.Code = QStringLiteral("_Cn");
+    command.ShowDialog = [this] {
+        AddCanvasForm->AllowOverwrite(!form_.ReadOnlyFolder);
+        return AddCanvasForm->ShowModal();
+    };
+    command.Process = [](TBitmap& bitmap) {
+        const TAddCanvasForm& dialog = *AddCanvasForm;
+        AddCanvas(bitmap, 1.0, dialog.RightUD->value(), dialog.LeftUD->value(), dialog.TopUD->value(),
+                  dialog.BottomUD->value(), dialog.CanvasColor);
+    };
+    RunBatchCommand(form_, command);
+}
+
+void BatchCommands::ToolButton35Click()
+{
+    BatchCommand command;
+    command.ShowDialog = [] { return ConvertForm->ShowModal(); };
+    command.RefuseFocusedVideo = false;
+    command.ReselectVideos = false;
+    command.ShowsPictureGauge = false;
+    // The base name with the target extension; on a clash "_Copy" and a counter
+    // that starts again for every file.
+    command.CopyName = [](const QString& name, const QString& folder, int&) {
+        const QString base = name.left(name.size() - ExtractFileExt(name).size());
+        const QString extension = ConvertForm->TargetExtension();
+        QString target = base + extension;
+        for (int copy = 1; FileExists(folder + target); ++copy)
+            target = base + QStringLiteral("_Copy") + QString::number(copy) + extension;
+        return target;
+    };
+    RunBatchCommand(form_, command);
+}
+
+void AttachBatchCommands(TForm1& form, std::shared_ptr<PictureGauge> gauge)
+{
+    const auto commands = std::make_shared<BatchCommands>(form, std::move(gauge));
+    form.AttachCommand(QStringLiteral("ToolButton2Click"), [commands] { commands->ToolButton2Click(); });
+    form.AttachCommand(QStringLiteral("ToolButton9Click"), [commands] { commands->ToolButton9Click(); });
+    form.AttachCommand(QStringLiteral("ToolButton12Click"), [commands] { commands->ToolButton12Click(); });
+    form.AttachCommand(QStringLiteral("ToolButton17Click"), [commands] { commands->ToolButton17Click(); });
+    form.AttachCommand(QStringLiteral("ToolButton49Click"), [commands] { commands->ToolButton49Click(); });
+    form.AttachCommand(QStringLiteral("ToolButton35Click"), [commands] { commands->ToolButton35Click(); });
+}

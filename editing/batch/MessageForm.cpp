@@ -1,0 +1,85 @@
+#include "editing/batch/MessageForm.h"
+
+#include "editing/batch/BatchRoad.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+TMessageForm* MessageForm = nullptr;
+
+namespace {
+
+QLabel* MakeLabel(const char* name, const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QString::fromLatin1(name));
+    return label;
+}
+
+TBitBtn* MakeButton(const char* name, const QString& caption, int result, QWidget* parent)
+{
+    auto* button = new TBitBtn(caption, parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->ModalResult = result;
+    return button;
+}
+
+}  // namespace
+
+QString SaveToHint(const QString& code)
+{
+    return QStringLiteral("Press 'Save To...' for save file with file name 'File Name") + code
+        + QStringLiteral("*...'.");
+}
+
+TMessageForm::TMessageForm(QWidget* parent) : TForm(parent)
+{
+    MessageForm = this;
+    setObjectName(QStringLiteral("MessageForm"));
+    Label1 = MakeLabel("Label1", SaveToHint(QStringLiteral("_FV")), this);
+    Label2 = MakeLabel("Label2", QStringLiteral("(*... - digit)"), this);
+    Label10 = MakeLabel(
+        "Label10", QStringLiteral("Press 'Cancel' for Exit.\nPress 'Overwrite' for overwrite original file."), this);
+    GroupBox1 = new QGroupBox(QStringLiteral("Choose Filter"), this);
+    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
+    GroupBox1->hide();
+    BuildFilterChooser();
+    BitBtn2 = MakeButton("BitBtn2", QStringLiteral("Owerwrite"), mrOk, this);
+    BitBtn2->setDefault(true);
+    BitBtn4 = MakeButton("BitBtn4", QStringLiteral("Save To..."), mrSaveTo, this);
+    BitBtn1 = MakeButton("BitBtn1", QStringLiteral("Cancel"), mrCancel, this);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(GroupBox1);
+    layout->addWidget(Label10);
+    layout->addWidget(Label1);
+    layout->addWidget(Label2);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(BitBtn2);
+    buttons->addWidget(BitBtn4);
+    buttons->addWidget(BitBtn1);
+    layout->addLayout(buttons);
+}
+
+TMessageForm::~TMessageForm()
+{
+    if (MessageForm == this)
+        MessageForm = nullptr;
+}
+
+void TMessageForm::FormShow()
+{
+    if (!GroupBox1->isHidden())
+        ComboBox1Change();
+    Application->ProcessMessages();
+}
+
+void TMessageForm::AllowOverwrite(bool allowed) { BitBtn2->setEnabled(allowed); }
+
+void TMessageForm::ShowFilterChooser(bool shown) { GroupBox1->setVisible(shown); }
+
+int TMessageForm::ChosenFilter() const { return ComboBox1->currentIndex(); }

@@ -1,0 +1,128 @@
+// The colour adjustments of the Color tab, chosen from graded previews and
+// applied to every selected picture, and the histogram window of the Tools tab.
+#include "editing/colour/ColourCommands.h"
+
+#include "editing/PictureGauge.h"
+#include "editing/batch/BatchRoad.h"
+#include "editing/colour/GistogrammForm.h"
+#include "editing/colour/PreparationForm.h"
+#include "main/Unit1.h"
+#include "platform/classes/FileSearch.h"
+
+#include <QLabel>
+#include <QListWidget>
+
+struct ColourCommands::Adjustment {
+    bool TPreparationForm::*mode;
+    const char* caption;
+    const char* instruction;
+    const char* code;
+};
+
+namespace {
+
+// The dialog's mode flag of the running command, set while it lives, with the
+// gauge its routines report to; colour balance chooses one preview per
+// channel meanwhile.
+class AdjustModeScope {
+public:
+    AdjustModeScope(TPreparationForm& dialog, bool TPreparationForm::*mode, PixelProgress& gauge)
+        : dialog_(dialog), mode_(mode)
+    {
+        dialog_.*mode_ = true;
+        dialog_.Gauge = &gauge;
+        if (Balance())
+            dialog_.ListBox1->setSelectionMode(QAbstractItemView::MultiSelection);
+    }
+    ~AdjustModeScope()
+    {
+        dialog_.*mode_ = false;
+        dialog_.Gauge = nullptr;
+        if (Balance())
+            dialog_.ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
+    }
+    AdjustModeScope(const AdjustModeScope&) = delete;
+    AdjustModeScope& operator=(const AdjustModeScope&) = delete;
+
+private:
+    bool Balance() const { return mode_ == &TPreparationForm::ColorBalanceMode; }
+    TPreparationForm& dialog_;
+    bool TPreparationForm::*mode_;
+};
+
+bool IsVideo(const QString& name) { return ExtractFileExt(name).toLower() == QLatin1String(".avi"); }
+
+}  // namespace
+
+void ColourCommands::RunAdjustment(const Adjustment& adjustment)
+{
+    TPreparationForm& dialog = *PreparationForm;
+    const AdjustModeScope mode(dialog, adjustment.mode, *gauge_);
+    BatchCommand command;
+    command.Code = QString::fromLatin1(adjustment.code);
+    command.ShowDialog = [&] {
+        dialog.AllowOverwrite(!form_.ReadOnlyFolder);
+        dialog.setWindowTitle(QString::fromLatin1(adjustment.caption));
+        dialog.Label1->setText(QString::fromLatin1(adjustment.instruction));
+        dialog.Label20->setText(QStringLiteral("Press 'Save To...' for save file with file name 'File Name")
+                                + command.Code + QStringLiteral("*...'"));
+        return dialog.ShowModal();
+    };
+    command.Process = [&dialog](TBitmap& bitmap) { dialog.ApplyChosen(bitmap); };
+    RunBatchCommand(form_, command);
+}
+
+void ColourCommands::ToolButton38Click()
+{
+    RunAdjustment({&TPreparationForm::BrightnessMode, "Brightness Correction",
+                   "Select Image with optimal Brightness and Save File", "_Br"});
+}
+
+void ColourCommands::ToolButton39Click()
+{
+    RunAdjustment({&TPreparationForm::ContrastMode, "Contrast Correction",
+                   "Select Image with optimal Contrast and Save File", "_Ct"});
+}
+
+void ColourCommands::ToolButton40Click()
+{
+    RunAdjustment(
+        {&TPreparationForm::SaturationMode, "Saturation", "Select Image with optimal Saturation and Save File", "_St"});
+}
+
+void ColourCommands::ToolButton41Click()
+{
+    RunAdjustment({&TPreparationForm::GammaMode, "Gamma Correction",
+                   "Select Image with optimal Gamma correction and Save File", "_Gm"});
+}
+
+void ColourCommands::ToolButton46Click()
+{
+    RunAdjustment({&TPreparationForm::ColorBalanceMode, "Color Balance",
+                   "Select Images with optimal Color Balance and Save File", "_Cb"});
+}
+
+void ColourCommands::ToolButton45Click()
+{
+    if (form_.RowCount() == 0)
+        return;
+    // Any selected video refuses, focused or not.
+    for (int row = 0; row < form_.RowCount(); ++row) {
+        if (form_.RowSelected(row) && IsVideo(form_.RowText(row))) {
+            form_.ShowMessage(VideoFilesRefusal);
+            return;
+        }
+    }
+    GistogrammForm->ShowModal();
+}
+
+void AttachColourCommands(TForm1& form, std::shared_ptr<PictureGauge> gauge)
+{
+    const auto commands = std::make_shared<ColourCommands>(form, std::move(gauge));
+    form.AttachCommand(QStringLiteral("ToolButton38Click"), [commands] { commands->ToolButton38Click(); });
+    form.AttachCommand(QStringLiteral("ToolButton39Click"), [commands] { commands->ToolButton39Click(); });
+    form.AttachCommand(QStringLiteral("ToolButton40Click"), [commands] { commands->ToolButton40Click(); });
+    form.AttachCommand(QStringLiteral("ToolButton41Click"), [commands] { commands->ToolButton41Click(); });
+    form.AttachCommand(QStringLiteral("ToolButton46Click"), [commands] { commands->ToolButton46Click(); });
+    form.AttachCommand(QStringLiteral("ToolButton45Click"), [commands] { commands->ToolButton45Click(); });
+}

@@ -1,0 +1,162 @@
+// Crop Board and Red Eye: the focused picture edited in its dialog and written
+// over its file or as a copy, by the road of the single-image commands.
+// Section Image: the focused picture cut into a grid, each piece saved under a
+// numbered name into a chosen folder.
+#include "editing/crop/CropCommands.h"
+
+#include "editing/batch/BatchRoad.h"
+#include "editing/crop/CropForm.h"
+#include "editing/crop/RedEyeForm.h"
+#include "editing/crop/SectionForm.h"
+#include "editing/crop/SingleImageRoad.h"
+#include "main/Unit1.h"
+#include "main/dialogs/DialogShared.h"
+#include "main/files/FreeNames.h"
+#include "main/folders/FolderGuards.h"
+#include "main/newpicture/ResultRoad.h"
+#include "platform/classes/FileSearch.h"
+#include "platform/core/SysUtils.h"
+#include "platform/forms/Dialogs.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <exception>
+#include <memory>
+
+namespace {
+
+// The processing panel and the status gauge while the pieces are written,
+// hidden again however the writing ends.
+class PieceProgress {
+public:
+    PieceProgress(TForm1& form, int pieces) : form_(form)
+    {
+        form_.Panel19->show();
+        form_.Panel19->raise();
+        form_.Panel19->repaint();
+        form_.ProgressBar->setMaximum(pieces);
+        form_.ProgressBar->show();
+    }
+    ~PieceProgress()
+    {
+        form_.ProgressBar->setValue(0);
+        form_.ProgressBar->hide();
+        form_.Panel19->hide();
+    }
+    PieceProgress(const PieceProgress&) = delete;
+    PieceProgress& operator=(const PieceProgress&) = delete;
+
+private:
+    TForm1& form_;
+};
+
+// The name of piece number (from 1) in folder: base + pad + number + extension,
+// and while a file of that name exists base + "_" + c + "_" + pad + number +
+// extension, with c the command's clash counter raised before each try.
+QString SectionPieceName(const QString& folder, const QString& base, int number, const QString& extension, int& clashes)
+{
+    const QString pad = number <= 9 ? QStringLiteral("00") : number <= 99 ? QStringLiteral("0") : QString();
+    const QString numbered = pad + QString::number(number) + extension;
+    QString name = base + numbered;
+    while (NameTaken(folder + name))
+        name = base + QStringLiteral("_") + QString::number(++clashes) + QStringLiteral("_") + numbered;
+    return name;
+}
+
+}  // namespace
+
+void CropCommands::ToolButton19Click()
+{
+    SingleImageCommand command;
+    command.Code = QStringLiteral("_CR");
+    command.VideoRefusal = VideoFilesRefusal;
+    command.RefuseSelectedVideoOnly = true;
+    command.ShowDialog = [this] {
+        CropForm->AllowOverwrite(!form_.ReadOnlyFolder);
+        return CropForm->ShowModal();
+    };
+    RunSingleImageCommand(form_, command);
+}
+
+void CropCommands::ToolButton48Click()
+{
+    SingleImageCommand command;
+    command.Code = QStringLiteral("_Re");
+    command.VideoRefusal = VideoFileRefusalShort;
+    command.ShowDialog = [this] {
+        RedEyeForm->AllowOverwrite(!form_.ReadOnlyFolder);
+        return RedEyeForm->ShowModal();
+    };
+    RunSingleImageCommand(form_, command);
+}
+
+void CropCommands::ToolButton33Click()
+{
+    if (form_.Cat.CurrentFolder.isEmpty())
+        return;
+    if (form_.RowCount() == 0) {
+        form_.ShowMessage(NoPictureRefusal);
+        return;
+    }
+    if (!SingleImageMayStart(form_, VideoFilesRefusal, true))
+        return;
+    std::vector<SectionPiece> pieces;
+    SectionForm->SectionList = &pieces;
+    const int result = SectionForm->ShowModal();
+    SectionForm->SectionList = nullptr;
+    if (pieces.empty())
+        return;
+    form_.Cat.CurrentFolder = IncludeTrailingBackslash(form_.Cat.CurrentFolder);
+    form_.Image2->ClearPicture();
+    if (result != mrSaveTo || FileNameRefused(SectionForm->ResultName()))
+        return;
+    QString folder;
+    if (!ChooseTargetFolder(form_, folder))
+        return;
+    for (int row = 0; row < form_.RowCount(); ++row)
+        form_.SetRowSelected(row, false);
+    const QString base = SectionForm->ResultName();
+    const QString extension = FileExtensionOf(SectionForm->ExtensionIndex());
+    const bool here = folder == form_.Cat.CurrentFolder;
+    QString lastName;
+    std::exception_ptr failure;
+    {
+        const PieceProgress progress(form_, int(pieces.size()));
+        int clashes = 0;
+        // A piece that cannot be written ends the writing; the pieces written so
+        // far are sorted into the list and shown before the error is.
+        try {
+            form_.Cat.WithDeferredSaves([&] {
+                for (size_t i = 0; i < pieces.size(); ++i) {
+                    form_.ProgressBar->setValue(int(i + 1));
+                    form_.ProgressBar->repaint();
+                    const QString name = SectionPieceName(folder, base, int(i + 1), extension, clashes);
+                    form_.Panel24->SetCaption(name);
+                    TBitmap& piece = pieces[i].Picture;
+                    form_.Image2->Picture.Bitmap() = piece;
+                    form_.SaveBitmapByExtension(piece, folder + name);
+                    form_.EnterWrittenPicture(folder, name, piece);
+                    lastName = name;
+                    Application->ProcessMessages();
+                }
+            });
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        form_.Cat.SortCatalogue(form_.Cat.SortType);
+    }
+    if (here && !lastName.isEmpty())
+        FocusEntryNamed(form_, lastName);
+    form_.ThumbListViewClick();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void AttachCropCommands(TForm1& form)
+{
+    const auto commands = std::make_shared<CropCommands>(form);
+    form.AttachCommand(QStringLiteral("ToolButton19Click"), [commands] { commands->ToolButton19Click(); });
+    form.AttachCommand(QStringLiteral("ToolButton48Click"), [commands] { commands->ToolButton48Click(); });
+    form.AttachCommand(QStringLiteral("ToolButton33Click"), [commands] { commands->ToolButton33Click(); });
+}

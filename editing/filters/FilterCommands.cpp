@@ -1,0 +1,126 @@
+// Auto Contrast, Filters and Remove Noise: batch commands whose dialog is the
+// prompt TMessageForm, with the filter chooser shown for Filters. Resize:
+// every selected picture resampled to the new size the dialog works out for
+// it, sharpened on request, in place or as copies.
+#include "editing/filters/FilterCommands.h"
+
+#include "editing/PictureGauge.h"
+#include "editing/batch/BatchRoad.h"
+#include "editing/batch/MessageForm.h"
+#include "editing/filters/ResizeForm.h"
+#include "editing/pixels/Filters.h"
+#include "editing/pixels/Resample.h"
+#include "main/Unit1.h"
+#include "platform/forms/Dialogs.h"
+#include "platform/graphics/Bitmap.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QScopeGuard>
+#include <optional>
+
+namespace {
+
+void RunPrompted(TForm1& form, const char* caption, const char* code, std::function<void(TBitmap&)> process)
+{
+    BatchCommand command;
+    command.Code = QString::fromLatin1(code);
+    command.ShowDialog = [&form, &command, caption] {
+        TMessageForm& dialog = *MessageForm;
+        dialog.AllowOverwrite(!form.ReadOnlyFolder);
+        dialog.setWindowTitle(QString::fromLatin1(caption));
+        dialog.Label1->setText(SaveToHint(command.Code));
+        return dialog.ShowModal();
+    };
+    command.Process = std::move(process);
+    RunBatchCommand(form, command);
+}
+
+}  // namespace
+
+void FilterCommands::ToolButton47Click()
+{
+    RunPrompted(form_, "Automatic Contrast Enhancement", "_Ac",
+                [this](TBitmap& bitmap) { AutoContrastBitmap(bitmap, *gauge_); });
+}
+
+void FilterCommands::ToolButton32Click()
+{
+    // The chooser is shown from the start of the command to its end.
+    MessageForm->ShowFilterChooser(true);
+    const auto hide = qScopeGuard([] { MessageForm->ShowFilterChooser(false); });
+    RunPrompted(form_, "Filters", "_Fs", [this](TBitmap& bitmap) {
+        ApplyFilter(MessageForm->ChosenFilter(), bitmap, FilterKernel, FilterBias, *gauge_);
+    });
+}
+
+void FilterCommands::ToolButton16Click()
+{
+    RunPrompted(form_, "Noise Reduction", "_Nr", [this](TBitmap& bitmap) {
+        const QString processing = form_.Panel19->Caption();
+        const auto step = [this](const QString& caption) {
+            form_.Panel19->SetCaption(caption);
+            form_.Panel19->repaint();
+        };
+        const auto processingAgain = qScopeGuard([&step, &processing] { step(processing); });
+        const auto show = [this](const TBitmap& result) {
+            Application->ProcessMessages();
+            form_.Image2->Picture.Bitmap() = result;
+            form_.Image2->repaint();
+        };
+        step(QStringLiteral("S t e p  O n e . . ."));
+        SetFilter(SoftenKernel);
+        bitmap = Convolve3x3(bitmap, FilterKernel, FilterBias, *gauge_);
+        show(bitmap);
+        step(QStringLiteral("S t e p  T w o . . ."));
+        SetFilter(SharpenKernel);
+        bitmap = Convolve3x3(bitmap, FilterKernel, FilterBias, *gauge_);
+        show(bitmap);
+        step(QStringLiteral("S t e p  T h r e e . . ."));
+        DarkContrastBitmap(bitmap);
+        show(bitmap);
+        AutoContrastBitmap(bitmap, *gauge_);
+    });
+}
+
+void FilterCommands::ToolButton4Click()
+{
+    // The hourglass stays over an overwrite batch from its start to its end.
+    std::optional<HourglassCursor> hourglass;
+    BatchCommand command;
+    command.Code = QStringLiteral("_RS");
+    command.ShowDialog = [this, &hourglass] {
+        ResizeForm->AllowOverwrite(!form_.ReadOnlyFolder);
+        const int result = ResizeForm->ShowModal();
+        if (ResizeForm->NewWidth() <= 5 || ResizeForm->NewHeight() <= 5) {
+            form_.ShowMessage(QStringLiteral("The new image must be > 5x5 pixels"));
+            return int(mrCancel);
+        }
+        if (result == mrOk)
+            hourglass.emplace();
+        return result;
+    };
+    command.Process = [this](TBitmap& working) {
+        const QSize size = ResizeForm->NewSizeOf(working.Width(), working.Height());
+        TBitmap resized(size.width(), size.height(), pf24bit, TBitmap::RowsToFollow{});
+        ResampleBitmap(working, resized, *gauge_);
+        if (!ResizeForm->Sharpens()) {
+            working = resized;
+            return;
+        }
+        const float alpha = SharpenAlpha(size.width(), working.Width());
+        SharpenBitmap(resized, working, alpha, *gauge_);
+    };
+    RunBatchCommand(form_, command);
+}
+
+void AttachFilterCommands(TForm1& form, std::shared_ptr<PictureGauge> gauge)
+{
+    const auto commands = std::make_shared<FilterCommands>(form, std::move(gauge));
+    form.AttachCommand(QStringLiteral("ToolButton47Click"), [commands] { commands->ToolButton47Click(); });
+    form.AttachCommand(QStringLiteral("ToolButton32Click"), [commands] { commands->ToolButton32Click(); });
+    form.AttachCommand(QStringLiteral("ToolButton16Click"), [commands] { commands->ToolButton16Click(); });
+    form.AttachCommand(QStringLiteral("ToolButton4Click"), [commands] { commands->ToolButton4Click(); });
+}

@@ -1,0 +1,215 @@
+// Mask Effects: the focused picture framed or masked, saved as a new picture.
+// Create Image List: chosen pictures laid out on one sheet, saved as a new
+// picture. Series in One: the selected pictures blended into one new picture.
+#include "editing/masks/MaskCommands.h"
+
+#include "editing/ResultSaving.h"
+#include "editing/batch/BatchRoad.h"
+#include "editing/masks/ImgListForm.h"
+#include "editing/masks/MaskForm.h"
+#include "editing/masks/MeanForm.h"
+#include "editing/pixels/ImageList.h"
+#include "main/Controls.h"
+#include "main/Unit1.h"
+#include "main/dialogs/DialogShared.h"
+#include "main/folders/FolderGuards.h"
+#include "platform/classes/FileSearch.h"
+#include "platform/classes/Texts.h"
+#include "platform/core/SysUtils.h"
+#include "platform/forms/Dialogs.h"
+#include "platform/graphics/Bitmap.h"
+#include "platform/graphics/Canvas.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QSpinBox>
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+constexpr int CaptionHeightPoints = 12;  // 16 pixels at the screen's 96 dots per inch
+constexpr int CaptionRoom = 18;
+
+// The processing panel and the status gauge are given back whatever ends the sheet.
+class SheetWork {
+public:
+    explicit SheetWork(TForm1& form) : form_(form) {}
+    ~SheetWork()
+    {
+        form_.ProgressBar->setValue(0);
+        form_.ProgressBar->hide();
+        form_.Panel19->hide();
+        form_.TreeChangeLocked = false;
+    }
+    SheetWork(const SheetWork&) = delete;
+    SheetWork& operator=(const SheetWork&) = delete;
+
+private:
+    TForm1& form_;
+};
+
+}  // namespace
+
+TBitmap RenderImageSheet(TForm1& form, const TImgListForm& dialog)
+{
+    const int width = dialog.ResultWidth();
+    const int height = std::max(1, dialog.Edit2->text().toInt());
+    CheckPixelCount(width, height);
+    const int columns = std::max(1, dialog.WidthEdit->value());
+    const int rows = std::max(1, dialog.HeightEdit->value());
+    const int gap = dialog.IntervalEdit->value();
+    const bool captions = dialog.CheckBox1->isChecked();
+    const TColor background = dialog.BackgroundColor();
+    TBitmap sheet = FilledBitmap(width, height, background);
+    const int cellWidth = std::max(1, int(Round((long double)width / columns)));
+    const int cellHeight = std::max(1, int(Round((long double)height / rows)));
+    const TStringList& files = dialog.slImgListFiles;
+    form.ProgressBar->setMaximum(files.Count());
+    form.ProgressBar->show();
+    int k = 0;
+    for (int row = 0; row < rows && k < files.Count(); ++row) {
+        for (int column = 0; column < columns && k < files.Count(); ++column, ++k) {
+            form.ProgressBar->setValue(k + 1);
+            const QString name = files[k];
+            form.Image1->Picture.LoadFromFile(form.Cat.CurrentFolder + name);
+            form.Panel24->SetCaption(name);
+            TGraphic& loaded = *form.Image1->Picture.Graphic();
+            // Sizes come from the picture's own; a JPEG that shrinks is read
+            // at the smallest scale that still covers its fitted size.
+            const QSize fitted
+                = FitInSheetCell(QSize(loaded.Width(), loaded.Height()), QSize(cellWidth, cellHeight), gap, captions);
+            TBitmap picture(fitted.width(), fitted.height());
+            if (fitted == QSize(loaded.Width(), loaded.Height()))
+                picture.Canvas().Draw(0, 0, loaded);
+            else
+                picture.Canvas().StretchDraw(Rect(0, 0, fitted.width(), fitted.height()), loaded);
+            form.Image2->Picture.Bitmap() = picture;
+            TBitmap cell = FilledBitmap(cellWidth, cellHeight, background);
+            TCanvas& canvas = cell.Canvas();
+            canvas.Draw((cellWidth - picture.Width()) / 2, (cellHeight - picture.Height()) / 2, picture);
+            if (captions) {
+                canvas.Font.Style = dialog.CheckBox2->isChecked() ? fsBold : 0;
+                canvas.Font.Color = dialog.CaptionColor();
+                canvas.Font.Size = CaptionHeightPoints;
+                canvas.Brush.Color = background;
+                canvas.Brush.Style = bsSolid;
+                const QString caption
+                    = dialog.CheckBox3->isChecked() ? name : name.left(name.size() - ExtractFileExt(name).size());
+                canvas.TextOut((cellWidth - canvas.TextWidth(caption)) / 2, cellHeight - CaptionRoom, caption);
+            }
+            sheet.Canvas().Draw(cellWidth * column, cellHeight * row, cell);
+            Application->ProcessMessages();
+        }
+    }
+    return sheet;
+}
+
+void MaskCommands::ToolButton21Click()
+{
+    if (form_.Cat.CurrentFolder.isEmpty())
+        return;
+    MaskForm->SetResultName(QStringLiteral("Image_M"));
+    const int result = MaskForm->ShowModal();
+    form_.Cat.CurrentFolder = IncludeTrailingBackslash(form_.Cat.CurrentFolder);
+    form_.Image2->ClearPicture();
+    SaveDialogResult(form_, result, *MaskForm->Image3, MaskForm->Image1, MaskForm->ResultName(),
+                     MaskForm->ExtensionIndex());
+}
+
+void MaskCommands::ToolButton75Click()
+{
+    if (form_.RowCount() == 0)
+        return;
+    bool any = false;
+    for (int row = 0; row < form_.RowCount(); ++row) {
+        if (!form_.RowSelected(row))
+            continue;
+        any = true;
+        if (ExtractFileExt(form_.RowText(row)).toLower() == QLatin1String(".avi")) {
+            form_.ShowMessage(VideoFilesRefusal);
+            return;
+        }
+    }
+    if (!any)
+        return;
+    ImgListForm->ClearLineLists();
+    const int result = ImgListForm->ShowModal();
+    form_.Image2->ClearPicture();
+    form_.Cat.CurrentFolder = IncludeTrailingBackslash(form_.Cat.CurrentFolder);
+    const QStringList line = [] {
+        QStringList names;
+        for (int i = 0; i < ImgListForm->slImgListFiles.Count(); ++i)
+            names.append(ImgListForm->slImgListFiles[i]);
+        return names;
+    }();
+    bool reselect = true;
+    if (result == mrSaveTo && FileNameRefused(ImgListForm->ResultName())) {
+        reselect = false;
+    } else if (result == mrSaveTo) {
+        const QString folder = ChooseResultFolder(form_);
+        if (folder.isEmpty()) {
+            reselect = false;
+        } else {
+            SheetWork work(form_);
+            form_.InfoLabel->setText(QStringLiteral("Processing..."));
+            const TBitmap sheet = RenderImageSheet(form_, *ImgListForm);
+            const QString name
+                = FreeResultName(folder, ImgListForm->ResultName(), FileExtensionOf(ImgListForm->ExtensionIndex()));
+            form_.Image2->Picture.Bitmap() = sheet;
+            SaveResultPicture(form_, sheet, folder, name);
+            reselect = folder != form_.Cat.CurrentFolder;
+        }
+    }
+    // The pictures of the line join the selection.
+    if (reselect)
+        for (const QString& name : line)
+            for (int row = 0; row < form_.RowCount(); ++row)
+                if (form_.RowText(row) == name) {
+                    form_.SetItemIndex(row);
+                    form_.SetRowSelected(row, true);
+                    break;
+                }
+    form_.ShowSelectedCount();
+    ImgListForm->ClearLineLists();
+}
+
+void MaskCommands::ToolButton13Click()
+{
+    if (form_.Cat.CurrentFolder.isEmpty())
+        return;
+    int selected = 0;
+    bool video = false;
+    for (int row = 0; row < form_.RowCount(); ++row) {
+        if (!form_.RowSelected(row))
+            continue;
+        ++selected;
+        video = video || ExtractFileExt(form_.RowText(row)).toLower() == QLatin1String(".avi");
+    }
+    if (selected == 0)
+        return;
+    if (selected == 1) {
+        form_.ShowMessage(QStringLiteral("     You must select two or more images!     "));
+        return;
+    }
+    if (video) {
+        form_.ShowMessage(VideoFilesRefusal);
+        return;
+    }
+    form_.Cat.CurrentFolder = IncludeTrailingBackslash(form_.Cat.CurrentFolder);
+    MeanForm->SetResultName(QStringLiteral("Blend Images"));
+    const int result = MeanForm->ShowModal();
+    form_.Image2->ClearPicture();
+    SaveDialogResult(form_, result, *MeanForm->Image1, nullptr, MeanForm->ResultName(), MeanForm->ExtensionIndex());
+}
+
+void AttachMaskCommands(TForm1& form)
+{
+    const auto commands = std::make_shared<MaskCommands>(form);
+    form.AttachCommand(QStringLiteral("ToolButton21Click"), [commands] { commands->ToolButton21Click(); });
+    form.AttachCommand(QStringLiteral("ToolButton75Click"), [commands] { commands->ToolButton75Click(); });
+    form.AttachCommand(QStringLiteral("ToolButton13Click"), [commands] { commands->ToolButton13Click(); });
+}

@@ -1,0 +1,76 @@
+// Add Text: a framed text box and each picture's own date stamped onto every
+// selected picture, at the picture's scale. The little painter: draws on the
+// focused picture, or on a blank canvas in an empty folder, and writes the
+// result over the file or as a "_LP" copy.
+#include "editing/paint/PaintCommands.h"
+
+#include "editing/batch/BatchRoad.h"
+#include "editing/crop/SingleImageRoad.h"
+#include "editing/paint/PaintForm.h"
+#include "editing/paint/TextForm.h"
+#include "main/Unit1.h"
+
+#include <QLabel>
+#include <memory>
+
+namespace {
+
+// Runs WatchClipboard when the command ends, however it ends.
+class ClipboardWatchAtEnd {
+public:
+    explicit ClipboardWatchAtEnd(TForm1& form) : form_(form) {}
+    ~ClipboardWatchAtEnd() { form_.WatchClipboard(); }
+    ClipboardWatchAtEnd(const ClipboardWatchAtEnd&) = delete;
+    ClipboardWatchAtEnd& operator=(const ClipboardWatchAtEnd&) = delete;
+
+private:
+    TForm1& form_;
+};
+
+}  // namespace
+
+void PaintCommands::ToolButton53Click()
+{
+    BatchCommand command;
+    command.Code = QStringLiteral("_Txt");
+    command.ShowDialog = [this] {
+        TextForm->AllowOverwrite(!form_.ReadOnlyFolder);
+        return TextForm->ShowModal();
+    };
+    command.Process = [](TBitmap& bitmap) {
+        const TextStampValues& s = TextStamp;
+        TextForm->AddTextToImage(s.StampDate, s.StampText, bitmap, s.StampDateLeft, s.StampDateTop,
+                                 s.StampDateFontHeight, s.StampPreviewWidth, s.StampFontHeight, s.StampPenWidth,
+                                 s.StampBoxLeft, s.StampBoxTop, s.StampBoxWidth, s.StampBoxHeight, s.StampLayout,
+                                 s.StampAlignment, s.StampDateColor, s.StampFillColor, s.StampFrameColor,
+                                 s.StampFontColor, s.StampShape, s.StampBrushStyle, s.StampFontName, s.StampFontCharset,
+                                 s.StampFontStyle, s.StampPenStyle);
+    };
+    RunBatchCommand(form_, command);
+}
+
+void PaintCommands::ToolButton73Click()
+{
+    if (form_.Cat.CurrentFolder.isEmpty())
+        return;
+    SingleImageCommand command;
+    command.Code = QStringLiteral("_LP");
+    command.VideoRefusal = VideoFilesRefusal;
+    command.RefuseSelectedVideoOnly = true;
+    command.RunsWithoutPicture = true;
+    command.ShowDialog = [this] {
+        PaintForm->AllowOverwrite(!form_.ReadOnlyFolder);
+        const ClipboardWatchAtEnd watch(form_);
+        return PaintForm->ShowModal();
+    };
+    command.SourceName
+        = [this] { return PaintForm->PaintFileOpened ? PaintForm->FileName() : form_.RowText(form_.ItemIndex()); };
+    RunSingleImageCommand(form_, command);
+}
+
+void AttachPaintCommands(TForm1& form)
+{
+    const auto commands = std::make_shared<PaintCommands>(form);
+    form.AttachCommand(QStringLiteral("ToolButton53Click"), [commands] { commands->ToolButton53Click(); });
+    form.AttachCommand(QStringLiteral("ToolButton73Click"), [commands] { commands->ToolButton73Click(); });
+}
