@@ -326,9 +326,6 @@ void TFindForm::FormCloseQuery(bool&)
     if (searching_)
         search_.Stop();
     if (ModalResult == mrOk && Form1) {
-        const QString path = Label3->text();
-        if (!path.isEmpty())
-            Form1->Treeview1->BrowseTo(path);
-        Form1->Treeview1->repaint();
+        Form1->BrowseFolderTree(Label3->text());
     }
 }

@@ -43,8 +43,9 @@ class TCustomIniFile;
 class TGraphic;
 struct CameraData;
 namespace Settings {
+struct PreferenceValues;
 struct WindowPlacement;
-}
+}  // namespace Settings
 
 class QAbstractButton;
 class QAction;
@@ -344,6 +345,24 @@ public:
     // blank canvas, not from the focused file.
     bool PaintFileOpened = false;
 
+    // --- What the viewer and the dialogs read of this window -------------------
+    // The preview's picture (none while nothing or a video is shown).
+    TGraphic* PreviewGraphic() const;
+    // The preview's file caption (Panel24) and its details line (Label6).
+    QString PreviewCaption() const;
+    QString PreviewDetails() const;
+    // Stops (false) or resumes painting the preview while a window covers it.
+    void SetPreviewPainting(bool on);
+    // The status bar's "Attributes" box is ticked: cells show the file's details.
+    bool AttributesShown() const;
+    // Some row of the list is selected.
+    bool AnyRowSelected() const;
+    // The name of the folder selected in the folder tree while the Folders page
+    // shows, else of the archive tree's selected album.
+    QString SelectedPlaceName() const;
+    // Shows a folder in the folder tree (an empty path leaves the tree where it is).
+    void BrowseFolderTree(const QString& path);
+
     // --- CatalogueView ---------------------------------------------------------
     int RowCount() const override;
     QString RowText(int row) const override;
@@ -583,6 +602,8 @@ private:
     // with Panel14 showing, and reloads the list when target is the shown folder.
     void TransferIntoFolder(const QString& target, bool move);
     void ApplyStartUpSettings(const TCustomIniFile& ini);
+    // The preferences into their dialog and the list's colours, and the list's look from them.
+    void ApplyPreferences(const Settings::PreferenceValues& values);
     void CloseSplash();
     void ResetPreviewAndList(bool emptyFolder);
     void ShowTreeFolder(const QString& treePath, bool foldersPage);

@@ -7,6 +7,9 @@
 #include "platform/classes/FileSearch.h"
 #include "platform/graphics/Bitmap.h"
 
+#include <QComboBox>
+#include <QLineEdit>
+
 #include <stdexcept>
 
 NewPictureRoad::NewPictureRoad(TForm1& form) : form_(form)
@@ -55,4 +58,9 @@ QString SaveNewPicture(TForm1& form, int modalResult, const TBitmap& picture, co
     const QString name = NewPictureName(road.Folder(), base, proposed, FileExtensionOf(extensionIndex));
     road.Write(picture, name);
     return name;
+}
+
+ChosenFileName ChosenFileNameOf(const QLineEdit* edit, const QComboBox* extensions)
+{
+    return {edit->text(), extensions->currentIndex()};
 }
