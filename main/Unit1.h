@@ -93,10 +93,6 @@ public:
     TColor ThumbSelected = clActiveCaption;
     bool ScreenshotMode = false;
     bool TreeChangeLocked = false;
-    // Set once the window has entered the clipboard watch.
-    bool ClipboardWatched = false;
-    // "Paste Image" may be used: the clipboard holds a picture.
-    bool ClipboardHoldsPicture = false;
     // The deferred start-up has run.
     bool Initialized = false;
     // The application's main form: closing it ends the program.
@@ -257,7 +253,6 @@ public:
     // --- Ticks, comments, duplicates, find in list, calendar, find on disk ---------
     // (Unit1Marks.cpp)
     QComboBox* ComboBox3 = nullptr;  // "Level Difference" of the "Sort && Find" page
-    int FindIndex = 0;               // the next row "Find in Files..." examines
     TFindDialog* FindDialog = nullptr;
     void ToolButton7Click();   // Find Duplicate
     void ToolButton66Click();  // Sort by Similarity
@@ -416,15 +411,9 @@ public:
     QMenu* SortAscending1;  // its "Sort && Find" submenus
     QMenu* SortDescending1;
     QAction* MoveFiles2;
-    QAction* SelectAll1;
     QAction* Refresh2;
-    QMenu* PopupMenu20;  // the video window's menu
-    QAction* FullScreen1;
-    QMenu* PopupMenu23;  // the history combos' menu
-    QAction* CopyItems1;
 
     // Left column.
-    QSplitter* Splitter1;
     QWidget* Panel1;
     QLabel* LMDGlyphLabel1;
     QTabWidget* PageControl1;
@@ -447,7 +436,6 @@ public:
     QToolButton* ToolButton10;
 
     // Preview pane.
-    QSplitter* Splitter2;
     QWidget* Panel3;
     TPanel* Panel24;
     QWidget* Panel18;
@@ -455,33 +443,23 @@ public:
     QWidget* Panel25;
     QVideoWidget* VideoWindow1;
     TFilterGraph FilterGraph1;
-    QWidget* Panel26;
-    QToolButton* btPlay;
-    QToolButton* btPause;
-    QToolButton* btStop;
     QToolButton* SpeedButton2;
-    QToolButton* btFullScreen;
     QSlider* SoundLevel;
     QLabel* Label7;
     QSlider* TrackBar;
     TTimer TrackBarClock;
-    QWidget* Panel22;
     QLabel* Label6;
     QProgressBar* Gauge1;
 
     // Centre.
     TPanel* Panel2;
-    QWidget* Panel10;
-    QLabel* LMDGlyphLabel2;
     QWidget* Panel23;
     TButton* BreakButton;
     TThumbList* ThumbListView;
     TPanel* Panel14;
     QLabel* InfoLabel;
     TPanel* Panel19;
-    QWidget* Panel28;
     TImage* Image2;
-    QWidget* Panel29;
     QProgressBar* ProgressBar1;
 
     // Right: the quick-save panel.
@@ -492,18 +470,14 @@ public:
     QScrollArea* ScrollBox2;
     std::array<QToolButton*, CategoryCount> LMDSpeedButtons{};  // LMDSpeedButton1 .. 18
     std::array<QMenu*, CategoryCount> AlbumMenus{};             // PopupMenu2 .. 19
-    QWidget* Panel20;
     QToolButton* LMDSpeedButton19;
 
     // Status bar.
-    QWidget* sPanel1;
     QLabel* sPanel2;
     QLabel* sPanel3;
     QLabel* sPanel4;
     QLabel* sPanel5;
-    QWidget* sPanel6;
     QCheckBox* AttributesBox;
-    QWidget* sPanel7;
     QProgressBar* ProgressBar;
 
     // Non-visual.
@@ -613,6 +587,34 @@ private:
     void ClearOnPageLeave();
     bool LoadPreview(const QString& path);
     int PanelClientWidth() const;
+
+    // Controls and state that only this window's own handlers use.
+    // Set once the window has entered the clipboard watch.
+    bool ClipboardWatched = false;
+    // "Paste Image" may be used: the clipboard holds a picture.
+    bool ClipboardHoldsPicture = false;
+    int FindIndex = 0;  // the next row "Find in Files..." examines
+    QAction* SelectAll1;
+    QMenu* PopupMenu20;  // the video window's menu
+    QAction* FullScreen1;
+    QMenu* PopupMenu23;  // the history combos' menu
+    QAction* CopyItems1;
+    QSplitter* Splitter1;
+    QSplitter* Splitter2;
+    QWidget* Panel26;
+    QToolButton* btPlay;
+    QToolButton* btPause;
+    QToolButton* btStop;
+    QToolButton* btFullScreen;
+    QWidget* Panel22;
+    QWidget* Panel10;
+    QLabel* LMDGlyphLabel2;
+    QWidget* Panel28;
+    QWidget* Panel29;
+    QWidget* Panel20;
+    QWidget* sPanel1;
+    QWidget* sPanel6;
+    QWidget* sPanel7;
 
     int columns_ = 2;
     int shownPage_ = 0;
