@@ -158,7 +158,7 @@ void TChooseDateForm::ChooseImages()
     }
     for (int i = 0; i < DayEntries.Names.Count(); ++i)
         ListBox2->addItem(DayEntries.Names[i]);
-    const bool attributes = Form1 && Form1->AttributesBox->isChecked();
+    const bool attributes = Form1 && Form1->AttributesShown();
     ListBox2->SetColumns(DayPaneColumns(Panel1->contentsRect().width(), attributes));
     ListBox2->setUpdatesEnabled(true);
     ListBox2->viewport()->update();
@@ -176,7 +176,7 @@ void TChooseDateForm::ListBox2DrawItem(TCanvas& canvas, int index, const TRect& 
     if (DayEntries.Ticks[index] == QLatin1String("1")) {
         DrawCellTick(canvas, rect);
     }
-    if (!Form1 || !Form1->AttributesBox->isChecked())
+    if (!Form1 || !Form1->AttributesShown())
         return;
     canvas.Brush.Color = clWindow;
     const int x = rect.Left + rect.Height() + 4;

@@ -21,7 +21,6 @@
 #include <algorithm>
 
 TFindForm* FindForm = nullptr;
-int FindSortDirection = 1;
 
 namespace {
 
@@ -241,7 +240,7 @@ void TFindForm::BitBtn1Click()
             search_.PumpMessages();
         }
     }
-    FindSortDirection = -1;
+    sortDirection_ = -1;
     ListView1ColumnClick(0);
     if (ListView1->topLevelItemCount() > 0) {
         ListView1->setCurrentItem(ListView1->topLevelItem(0));
@@ -267,8 +266,8 @@ void TFindForm::ListView1ColumnClick(int column)
 {
     if (ListView1->topLevelItemCount() == 0 || column < 0 || column > 2)
         return;
-    FindSortDirection = -FindSortDirection;
-    SetSortMarks(column, FindSortDirection == -1 ? 1 : 0);
+    sortDirection_ = -sortDirection_;
+    SetSortMarks(column, sortDirection_ == -1 ? 1 : 0);
     // Each row's key is made once, and the rows leave and rejoin the list in one
     // go, so that a sort of thousands of rows takes as long in both directions.
     struct Row {
@@ -281,7 +280,7 @@ void TFindForm::ListView1ColumnClick(int column)
     rows.reserve(size_t(taken.size()));
     for (QTreeWidgetItem* item : taken)
         rows.push_back({item, MakeFindSortKey(column, item->text(column))});
-    const int direction = FindSortDirection;
+    const int direction = sortDirection_;
     std::stable_sort(rows.begin(), rows.end(), [column, direction](const Row& a, const Row& b) {
         return CompareFindSortKeys(column, a.key, b.key, direction) < 0;
     });
@@ -320,9 +319,6 @@ void TFindForm::FormCloseQuery(bool&)
     if (searching_)
         search_.Stop();
     if (ModalResult == mrOk && Form1) {
-        const QString path = Label3->text();
-        if (!path.isEmpty())
-            Form1->Treeview1->BrowseTo(path);
-        Form1->Treeview1->repaint();
+        Form1->BrowseFolderTree(Label3->text());
     }
 }

@@ -17,9 +17,6 @@ class QProgressBar;
 class QTreeWidget;
 class QTreeWidgetItem;
 
-// The direction of the result list's last sort: +1 ascending, -1 descending.
-extern int FindSortDirection;
-
 class TFindForm : public TForm {
     Q_OBJECT
 public:
@@ -81,6 +78,8 @@ private:
     bool searching_ = false;
     int64_t totalFiles_ = 0, totalFolders_ = 0, totalMegabytes_ = 0;
     std::array<int, 3> marks_ = {-1, -1, -1};
+    // The direction of the result list's last sort: +1 ascending, -1 descending.
+    int sortDirection_ = 1;
 };
 
 extern TFindForm* FindForm;

@@ -385,6 +385,15 @@ void TPreferencesForm::LoadValues(const Settings::PreferenceValues& values)
     FontDialog1->Font.Color = values.fontColor;
 }
 
+SaveOptions TPreferencesForm::PictureSaveOptions() const
+{
+    SaveOptions options;
+    options.JpegQuality = TrackBar1->value();
+    options.PngLevel = TrackBar2->value();
+    options.PngKeyColour = CheckBox2->isChecked();
+    return options;
+}
+
 void TPreferencesForm::PaintSamples()
 {
     Shape2->SetColors(RectColour(), BackColour());

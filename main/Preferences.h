@@ -4,6 +4,7 @@
 // building, the thumbnail list, the viewer and the save routine read them.
 
 #include "main/Controls.h"
+#include "main/saving/SaveByExtension.h"
 #include "main/settings/Settings.h"
 #include "platform/forms/Forms.h"
 
@@ -71,6 +72,9 @@ public:
     Settings::PreferenceValues Values() const;
     // Every stored value into the controls and the colour and font dialogs.
     void LoadValues(const Settings::PreferenceValues& values);
+    // The conversion page as pictures are saved with it: the JPEG quality, the
+    // PNG level and the key colour flag as they stand, no camera data.
+    SaveOptions PictureSaveOptions() const;
     // The samples from the main window's colour variables and the dialog's font.
     void PaintSamples();
 

@@ -42,8 +42,9 @@ class TCustomIniFile;
 class TGraphic;
 struct CameraData;
 namespace Settings {
+struct PreferenceValues;
 struct WindowPlacement;
-}
+}  // namespace Settings
 
 class QAbstractButton;
 class QAction;
@@ -90,10 +91,6 @@ public:
     TColor ThumbSelected = clActiveCaption;
     bool ScreenshotMode = false;
     bool TreeChangeLocked = false;
-    // Set once the window has entered the clipboard watch.
-    bool ClipboardWatched = false;
-    // "Paste Image" may be used: the clipboard holds a picture.
-    bool ClipboardHoldsPicture = false;
     // The deferred start-up has run.
     bool Initialized = false;
     // The application's main form: closing it ends the program.
@@ -254,7 +251,6 @@ public:
     // --- Ticks, comments, duplicates, find in list, calendar, find on disk ---------
     // (Unit1Marks.cpp)
     QComboBox* ComboBox3 = nullptr;  // "Level Difference" of the "Sort && Find" page
-    int FindIndex = 0;               // the next row "Find in Files..." examines
     TFindDialog* FindDialog = nullptr;
     void ToolButton7Click();   // Find Duplicate
     void ToolButton66Click();  // Sort by Similarity
@@ -285,6 +281,24 @@ public:
     // SnapshotCount is the number taken so far.
     std::unique_ptr<SnapshotFrames> SnapshotList;
     int SnapshotCount = 0;
+
+    // --- What the viewer and the dialogs read of this window -------------------
+    // The preview's picture (none while nothing or a video is shown).
+    TGraphic* PreviewGraphic() const;
+    // The preview's file caption (Panel24) and its details line (Label6).
+    QString PreviewCaption() const;
+    QString PreviewDetails() const;
+    // Stops (false) or resumes painting the preview while a window covers it.
+    void SetPreviewPainting(bool on);
+    // The status bar's "Attributes" box is ticked: cells show the file's details.
+    bool AttributesShown() const;
+    // Some row of the list is selected.
+    bool AnyRowSelected() const;
+    // The name of the folder selected in the folder tree while the Folders page
+    // shows, else of the archive tree's selected album.
+    QString SelectedPlaceName() const;
+    // Shows a folder in the folder tree (an empty path leaves the tree where it is).
+    void BrowseFolderTree(const QString& path);
 
     // --- CatalogueView ---------------------------------------------------------
     int RowCount() const override;
@@ -339,15 +353,9 @@ public:
     QMenu* SortAscending1;  // its "Sort && Find" submenus
     QMenu* SortDescending1;
     QAction* MoveFiles2;
-    QAction* SelectAll1;
     QAction* Refresh2;
-    QMenu* PopupMenu20;  // the video window's menu
-    QAction* FullScreen1;
-    QMenu* PopupMenu23;  // the history combos' menu
-    QAction* CopyItems1;
 
     // Left column.
-    QSplitter* Splitter1;
     QWidget* Panel1;
     QLabel* LMDGlyphLabel1;
     QTabWidget* PageControl1;
@@ -370,7 +378,6 @@ public:
     QToolButton* ToolButton10;
 
     // Preview pane.
-    QSplitter* Splitter2;
     QWidget* Panel3;
     TPanel* Panel24;
     QWidget* Panel18;
@@ -378,33 +385,23 @@ public:
     QWidget* Panel25;
     TVideoWindow* VideoWindow1;
     TFilterGraph FilterGraph1;
-    QWidget* Panel26;
-    QToolButton* btPlay;
-    QToolButton* btPause;
-    QToolButton* btStop;
     QToolButton* SpeedButton2;
-    QToolButton* btFullScreen;
     QSlider* SoundLevel;
     QLabel* Label7;
     QSlider* TrackBar;
     TTimer TrackBarClock;
-    QWidget* Panel22;
     QLabel* Label6;
     QProgressBar* Gauge1;
 
     // Centre.
     TPanel* Panel2;
-    QWidget* Panel10;
-    QLabel* LMDGlyphLabel2;
     QWidget* Panel23;
     TButton* BreakButton;
     TThumbList* ThumbListView;
     TPanel* Panel14;
     QLabel* InfoLabel;
     TPanel* Panel19;
-    QWidget* Panel28;
     TImage* Image2;
-    QWidget* Panel29;
     QProgressBar* ProgressBar1;
 
     // Right: the quick-save panel.
@@ -415,18 +412,14 @@ public:
     QScrollArea* ScrollBox2;
     std::array<QToolButton*, CategoryCount> LMDSpeedButtons{};  // LMDSpeedButton1 .. 18
     std::array<QMenu*, CategoryCount> AlbumMenus{};             // PopupMenu2 .. 19
-    QWidget* Panel20;
     QToolButton* LMDSpeedButton19;
 
     // Status bar.
-    QWidget* sPanel1;
     QLabel* sPanel2;
     QLabel* sPanel3;
     QLabel* sPanel4;
     QLabel* sPanel5;
-    QWidget* sPanel6;
     QCheckBox* AttributesBox;
-    QWidget* sPanel7;
     QProgressBar* ProgressBar;
 
     // Non-visual.
@@ -525,6 +518,8 @@ private:
     // with Panel14 showing, and reloads the list when target is the shown folder.
     void TransferIntoFolder(const QString& target, bool move);
     void ApplyStartUpSettings(const TCustomIniFile& ini);
+    // The preferences into their dialog and the list's colours, and the list's look from them.
+    void ApplyPreferences(const Settings::PreferenceValues& values);
     void CloseSplash();
     void ResetPreviewAndList(bool emptyFolder);
     void ShowTreeFolder(const QString& treePath, bool foldersPage);
@@ -534,6 +529,34 @@ private:
     void ClearOnPageLeave();
     bool LoadPreview(const QString& path);
     int PanelClientWidth() const;
+
+    // Controls and state that only this window's own handlers use.
+    // Set once the window has entered the clipboard watch.
+    bool ClipboardWatched = false;
+    // "Paste Image" may be used: the clipboard holds a picture.
+    bool ClipboardHoldsPicture = false;
+    int FindIndex = 0;  // the next row "Find in Files..." examines
+    QAction* SelectAll1;
+    QMenu* PopupMenu20;  // the video window's menu
+    QAction* FullScreen1;
+    QMenu* PopupMenu23;  // the history combos' menu
+    QAction* CopyItems1;
+    QSplitter* Splitter1;
+    QSplitter* Splitter2;
+    QWidget* Panel26;
+    QToolButton* btPlay;
+    QToolButton* btPause;
+    QToolButton* btStop;
+    QToolButton* btFullScreen;
+    QWidget* Panel22;
+    QWidget* Panel10;
+    QLabel* LMDGlyphLabel2;
+    QWidget* Panel28;
+    QWidget* Panel29;
+    QWidget* Panel20;
+    QWidget* sPanel1;
+    QWidget* sPanel6;
+    QWidget* sPanel7;
 
     int columns_ = 2;
     int shownPage_ = 0;

@@ -56,6 +56,18 @@ void StopThumbnailBuild(TForm1& form)
 
 bool TForm1::FoldersPageShowing() const { return PageControl1->currentWidget() == TabSheet1; }
 
+QString TForm1::SelectedPlaceName() const
+{
+    return FoldersPageShowing() ? Treeview1->SelectedName() : ExplorerTree->SelectedName();
+}
+
+void TForm1::BrowseFolderTree(const QString& path)
+{
+    if (!path.isEmpty())
+        Treeview1->BrowseTo(path);
+    Treeview1->repaint();
+}
+
 void TForm1::SetMoveControlsEnabled(bool enabled)
 {
     if (!enabled)

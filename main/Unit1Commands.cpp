@@ -15,8 +15,10 @@ void TForm1::ApplyListLook()
     Cat.Colours = ThumbColours{ThumbRect, ThumbBack};
     ThumbListView->SetGround(ToQColor(ThumbView));
     if (PreferencesForm) {
-        ThumbListView->ItemFont = PreferencesForm->FontDialog1->Font;
-        ThumbListView->setFont(ToQFont(PreferencesForm->FontDialog1->Font));
+        const Settings::PreferenceValues values = PreferencesForm->Values();
+        ThumbListView->ItemFont
+            = TFont{values.fontName, values.fontSize, values.fontColor, TFontStyles(values.fontStyle)};
+        ThumbListView->setFont(ToQFont(ThumbListView->ItemFont));
     }
     ThumbListView->viewport()->update();
 }
@@ -39,14 +41,20 @@ void TForm1::ToolButton14Click()
         return;
     }
     const TMemIniFile ini(SettingsFile());
-    PreferencesForm->LoadValues(
-        Settings::ReadPreferences(ini, Settings::ScrBlendOnCancel, PreferencesForm->FontDialog1->Font.Style));
-    ThumbRect = PreferencesForm->ColorDialog1->Color;
-    ThumbBack = PreferencesForm->ColorDialog2->Color;
-    ThumbView = PreferencesForm->ColorDialog3->Color;
-    ThumbSelected = PreferencesForm->ColorDialog4->Color;
+    ApplyPreferences(Settings::ReadPreferences(ini, Settings::ScrBlendOnCancel, PreferencesForm->Values().fontStyle));
+}
+
+void TForm1::ApplyPreferences(const Settings::PreferenceValues& values)
+{
+    if (PreferencesForm) {
+        PreferencesForm->LoadValues(values);
+        ThumbRect = values.thumbRect;
+        ThumbBack = values.thumbBack;
+        ThumbView = values.thumbView;
+        ThumbSelected = values.thumbSelected;
+        PreferencesForm->PaintSamples();
+    }
     ApplyListLook();
-    PreferencesForm->PaintSamples();
 }
 
 void TForm1::ToolButton152Click()

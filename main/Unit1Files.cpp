@@ -100,15 +100,14 @@ void TForm1::RenameButtonClick()
         return;
     const int result = FileNameForm->ShowModal();
     Image2->ClearPicture();
-    if (result != mrOk || FileNameRefused(FileNameForm->Edit1->text())) {
+    if (result != mrOk || FileNameRefused(FileNameForm->BaseName())) {
         sPanel3->clear();
         return;
     }
     Cat.CurrentFolder = IncludeTrailingBackslash(Cat.CurrentFolder);
     const QString folder = Cat.CurrentFolder;
-    const QString baseName = FileNameForm->Edit1->text();
-    const FreeNameRule rule
-        = FileNameForm->CheckBox1->isChecked() ? FreeNameRule::RenameNumbered : FreeNameRule::Rename;
+    const QString baseName = FileNameForm->BaseName();
+    const FreeNameRule rule = FileNameForm->Numbered() ? FreeNameRule::RenameNumbered : FreeNameRule::Rename;
     Panel19->show();
     Panel19->repaint();
     ProgressBar->setMaximum(int(rows.size()));

@@ -3,6 +3,7 @@
 #include "main/SeekBar.h"
 #include "main/Unit1.h"
 #include "platform/classes/Texts.h"
+#include "platform/graphics/Picture.h"
 
 #include <QLabel>
 #include <QSlider>
@@ -67,3 +68,11 @@ void TForm1::btFullScreenClick()
 }
 
 void TForm1::Panel25Resize() { Panel25->update(); }
+
+TGraphic* TForm1::PreviewGraphic() const { return Image1->Picture.Graphic(); }
+
+QString TForm1::PreviewCaption() const { return Panel24->Caption(); }
+
+QString TForm1::PreviewDetails() const { return Label6->text(); }
+
+void TForm1::SetPreviewPainting(bool on) { Image1->setUpdatesEnabled(on); }

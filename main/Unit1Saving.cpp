@@ -8,10 +8,8 @@
 #include "platform/forms/Forms.h"
 
 #include <QAction>
-#include <QCheckBox>
 #include <QMenu>
 #include <QScrollArea>
-#include <QSlider>
 #include <QTabWidget>
 #include <QToolButton>
 
@@ -24,13 +22,8 @@ constexpr int BatchStopped = 10;
 
 void TForm1::SaveBitmapByExtension(TGraphic& graphic, const QString& fileName, const CameraData* camera)
 {
-    SaveOptions options;
+    SaveOptions options = PreferencesForm ? PreferencesForm->PictureSaveOptions() : SaveOptions{};
     options.Camera = camera;
-    if (PreferencesForm) {
-        options.JpegQuality = PreferencesForm->TrackBar1->value();
-        options.PngLevel = PreferencesForm->TrackBar2->value();
-        options.PngKeyColour = PreferencesForm->CheckBox2->isChecked();
-    }
     ::SaveBitmapByExtension(graphic, fileName, options);
     Application->ProcessMessages();
 }

@@ -149,20 +149,10 @@ void TForm1::ApplyStartUpSettings(const TCustomIniFile& ini)
     const Settings::MainWindowValues values = Settings::ReadStartUp(ini, fsBold);
     ApplyCategoryButtons(values.buttons);
     SetQuickSaveOpen(values.saveManager);
-    if (PreferencesForm)
-        PreferencesForm->LoadValues(values.preferences);
     Cat.SortType = values.sortType;
     AddHistory(ComboBox2, values.directoryOne);
     AddHistory(ComboBox1, values.directoryTwo);
-
-    if (PreferencesForm) {
-        ThumbRect = PreferencesForm->ColorDialog1->Color;
-        ThumbBack = PreferencesForm->ColorDialog2->Color;
-        ThumbView = PreferencesForm->ColorDialog3->Color;
-        ThumbSelected = PreferencesForm->ColorDialog4->Color;
-        PreferencesForm->PaintSamples();
-    }
-    ApplyListLook();
+    ApplyPreferences(values.preferences);
 }
 
 void TForm1::Initialize()

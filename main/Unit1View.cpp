@@ -31,6 +31,10 @@ void TForm1::DeleteRow(int row) { delete ThumbListView->takeItem(row); }
 
 void TForm1::ClearRows() { ThumbListView->clear(); }
 
+bool TForm1::AnyRowSelected() const { return !ThumbListView->selectedItems().isEmpty(); }
+
+bool TForm1::AttributesShown() const { return AttributesBox->isChecked(); }
+
 bool TForm1::RowSelected(int row) const
 {
     const QListWidgetItem* item = ThumbListView->item(row);

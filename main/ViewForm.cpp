@@ -181,7 +181,7 @@ void TViewForm::FormShow()
     // The main window's preview lies behind the viewer: it is not painted while
     // the viewer shows, so the shown picture is decoded once.
     if (Form1)
-        Form1->Image1->setUpdatesEnabled(false);
+        Form1->SetPreviewPainting(false);
     UpdateCommandItems();
 
     Guarded([this] { LoadBitmap(); });
@@ -226,7 +226,7 @@ void TViewForm::FormCloseQuery(bool& canClose)
     Timer3.Enabled = false;
     if (Form1) {
         Form1->SlideshowMode = false;
-        Form1->Image1->setUpdatesEnabled(true);
+        Form1->SetPreviewPainting(true);
     }
     if (magnifier_.Panning())
         magnifier_.EndPan(*Image1);
@@ -288,9 +288,9 @@ void TViewForm::LoadBitmap()
         Panel1->hide();
     }
     Image1->update();
-    Label1->setText(Form1->Panel24->Caption());
+    Label1->setText(Form1->PreviewCaption());
     Label1->adjustSize();
-    Label2->setText(Form1->Label6->text());
+    Label2->setText(Form1->PreviewDetails());
     Label2->setFixedWidth(width());
     Label2->adjustSize();
     TickImage->setVisible(entry(lists.slFavorites) == QLatin1String("1"));
@@ -419,7 +419,7 @@ void TViewForm::FillStrip()
 
 void TViewForm::SetStripColumns()
 {
-    const bool attributes = Form1 && Form1->AttributesBox->isChecked();
+    const bool attributes = Form1 && Form1->AttributesShown();
     const long double width = Panel2->contentsRect().width();
     // The strip shows at least one column, however narrow the window.
     ListBox1->SetColumns(std::max<int>(1, int(Round(width / (attributes ? 312 : 152)))));
@@ -438,7 +438,7 @@ void TViewForm::ListBox1DrawItem(TCanvas& canvas, int index, const TRect& rect, 
     if (lists.slFavorites.Count() > 0 && index < lists.slFavorites.Count()
         && lists.slFavorites[index] == QLatin1String("1"))
         DrawCellTick(canvas, rect);
-    if (!Form1->AttributesBox->isChecked())
+    if (!Form1->AttributesShown())
         return;
     canvas.Brush.Color = selected ? Form1->ThumbSelected : Form1->ThumbView;
     const int x = rect.Left + rect.Height() + 4;

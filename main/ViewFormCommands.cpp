@@ -118,7 +118,7 @@ const ViewItem* FindItem(const QString& handler)
     return nullptr;
 }
 
-bool ListHasSelection() { return Form1 && !Form1->ThumbListView->selectedItems().isEmpty(); }
+bool ListHasSelection() { return Form1 && Form1->AnyRowSelected(); }
 
 }  // namespace
 
@@ -367,7 +367,7 @@ void TViewForm::ClearCommandsBlock()
 void TViewForm::CheckBox1Click()
 {
     if (Form1)
-        Label1->setText(Form1->Panel24->Caption());
+        Label1->setText(Form1->PreviewCaption());
     Label1->adjustSize();
     Label1->setVisible(CheckBox1->isChecked());
 }
@@ -375,7 +375,7 @@ void TViewForm::CheckBox1Click()
 void TViewForm::CheckBox2Click()
 {
     if (Form1)
-        Label2->setText(Form1->Label6->text());
+        Label2->setText(Form1->PreviewDetails());
     Label2->adjustSize();
     Label2->setVisible(CheckBox2->isChecked());
 }

@@ -2,6 +2,7 @@
 # Counts the doors between the windows: TForm1's public functions and fields,
 # the global window pointers, the other mutable globals, and the places where
 # code outside a window reaches through its global pointer into its widgets.
+# --list also prints those places, grouped by the window whose widgets they read.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -46,5 +47,14 @@ pointers=$(git grep -hoE "^extern T[A-Za-z0-9_]+\* [A-Za-z0-9_]+;" -- '*.h' | se
 echo "global window pointers: $(echo "$pointers" | wc -l)"
 echo "mutable globals: $(git grep -nE '^extern ' -- '*.h' \
   | grep -vcE 'extern const |\* const |"C"|extern T[A-Za-z0-9_]+\* [A-Za-z0-9_]+;$')"
-echo "widget reads through a window pointer: $(git grep -nE "\b($(echo "$pointers" | paste -sd'|'))->[A-Za-z_0-9]+->" \
-  -- '*.cpp' '*.h' ':!tests' | wc -l)"
+reads=$(git grep -nE "\b($(echo "$pointers" | paste -sd'|'))->[A-Za-z_0-9]+->" -- '*.cpp' '*.h' ':!tests' || true)
+echo "widget reads through a window pointer: $(echo -n "$reads" | grep -c '^' || true)"
+if [[ "${1:-}" == --list && -n "$reads" ]]; then
+  for window in $pointers; do
+    hits=$(echo "$reads" | grep -E "\b$window->[A-Za-z_0-9]+->" || true)
+    [[ -z "$hits" ]] && continue
+    echo
+    echo "$window:"
+    echo "$hits" | sed 's/^/  /'
+  done
+fi

@@ -7,8 +7,6 @@
 #include "main/newpicture/ResultRoad.h"
 #include "platform/classes/FileSearch.h"
 
-#include <QComboBox>
-#include <QLineEdit>
 #include <QProgressBar>
 #include <QScopeGuard>
 
@@ -31,7 +29,7 @@ QString FreePictureName(const QString& folder, const QString& text, int number, 
 
 void InternetCommand::InternetButtonClick()
 {
-    search_.Edit2->setText(QStringLiteral("Image"));
+    search_.ProposeName(QStringLiteral("Image"));
     CollectedImageList collected;
     search_.CollectedImages = &collected;
     const auto detach = qScopeGuard([this] { search_.CollectedImages = nullptr; });
@@ -41,8 +39,9 @@ void InternetCommand::InternetButtonClick()
     NewPictureRoad road(form_);
     if (result != mrSaveTo || !road.ChooseFolder())
         return;
-    const QString text = search_.Edit2->text();
-    const QString extension = FileExtensionOf(search_.ComboBox3->currentIndex());
+    const ChosenFileName chosen = search_.ChosenName();
+    const QString text = chosen.Text;
+    const QString extension = FileExtensionOf(chosen.Extension);
     form_.ProgressBar->setMaximum(int(collected.size()));
     form_.ProgressBar->show();
     // Before the road's end shows the focused entry, also when a picture

@@ -7,6 +7,7 @@
 #include "main/Controls.h"
 #include "main/dialogs/DialogShared.h"
 #include "main/dialogs/NameKeyFilter.h"
+#include "main/newpicture/NewPicture.h"
 #include "platform/core/Paths.h"
 #include "platform/forms/StandardIcon.h"
 
@@ -441,3 +442,7 @@ void TInternetSearchForm::SpeedButtonScrollBottomClick()
     if (TWebbrowser* browser = ActiveBrowser())
         browser->ScrollToBottom();
 }
+
+void TInternetSearchForm::ProposeName(const QString& name) { Edit2->setText(name); }
+
+ChosenFileName TInternetSearchForm::ChosenName() const { return ChosenFileNameOf(Edit2, ComboBox3); }

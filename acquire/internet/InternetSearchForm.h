@@ -20,6 +20,7 @@
 #include <memory>
 #include <vector>
 
+struct ChosenFileName;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -53,6 +54,11 @@ class TInternetSearchForm : public TForm {
 public:
     explicit TInternetSearchForm(QWidget* parent = nullptr);
     ~TInternetSearchForm() override;
+
+    // The name the command proposes before the window shows, and the file
+    // name row's choice it reads after the window closed.
+    void ProposeName(const QString& name);
+    ChosenFileName ChosenName() const;
 
     // Top bar.
     TButton* ButtonBack;

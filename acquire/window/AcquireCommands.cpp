@@ -1,6 +1,5 @@
 #include "acquire/window/AcquireCommands.h"
 
-#include "acquire/view/ImageView.h"
 #include "acquire/window/GetDeskTopForm.h"
 #include "acquire/window/NewPictureControls.h"
 #include "acquire/window/PasteClipboardForm.h"
@@ -16,11 +15,7 @@
 #include "platform/graphics/Picture.h"
 #include "platform/win/Clipboard.h"
 
-#include <QComboBox>
-#include <QLabel>
-#include <QLineEdit>
 #include <QScopeGuard>
-#include <QSpinBox>
 #include <memory>
 
 namespace {
@@ -31,7 +26,7 @@ const QString NotImage = QStringLiteral("     Not Image in Clipboard!     ");
 
 void AcquireCommands::ToolButton18Click()
 {
-    TGraphic* picture = form_.Image1->Picture.Graphic();
+    TGraphic* picture = form_.PreviewGraphic();
     if (form_.RowCount() < 1 || picture == nullptr || picture->Empty())
         return;
     try {
@@ -48,28 +43,18 @@ void AcquireCommands::ToolButton43Click()
     if (form_.Cat.CurrentFolder.isEmpty())
         return;
     TPasteClipboardForm& dialog = *PasteClipboardForm;
-    TBitmap& picture = dialog.Image1->Picture.Bitmap();
-    if (!Win::LoadClipboardGraphic(picture)) {
-        dialog.Image1->ClearPicture();
+    if (!dialog.TakeClipboardPicture()) {
         ShowMessage(NotImage);
         return;
     }
     // However the command ends, the dialog lets the picture go.
-    const auto emptied = qScopeGuard([&dialog] { dialog.Image1->ClearPicture(); });
-    dialog.Label5->setText(ImageSizeText(picture.Width(), picture.Height()));
+    const auto emptied = qScopeGuard([&dialog] { dialog.ReleasePicture(); });
     const QString proposed = form_.ScreenshotMode ? QStringLiteral("Screenshot") : QStringLiteral("Clipboard");
-    dialog.Edit1->setText(proposed);
-    if (form_.ScreenshotMode) {
-        dialog.setWindowTitle(QStringLiteral("Paste ScreenShot from Clipboard"));
-        dialog.Label2->setText(QStringLiteral("ScreenShot in Clipboard:"));
-    } else {
-        dialog.setWindowTitle(QStringLiteral("Paste Image from Clipboard"));
-        dialog.Label2->setText(QStringLiteral("Image in Clipboard:"));
-    }
-    dialog.CheckBox1Click();
+    dialog.Offer(form_.ScreenshotMode, proposed);
     const int result = dialog.ShowModal();
-    const TBitmap pasted = dialog.Image1->Picture.Bitmap();
-    SaveNewPicture(form_, result, pasted, dialog.Edit1->text(), proposed, dialog.ComboBox1->currentIndex());
+    const TBitmap pasted = dialog.Picture();
+    const ChosenFileName chosen = dialog.ChosenName();
+    SaveNewPicture(form_, result, pasted, chosen.Text, proposed, chosen.Extension);
 }
 
 void AcquireCommands::ToolButton50Click()
@@ -77,12 +62,12 @@ void AcquireCommands::ToolButton50Click()
     if (form_.Cat.CurrentFolder.isEmpty())
         return;
     TScanForm& dialog = *ScanForm;
-    dialog.Edit1->setText(QStringLiteral("Image"));
+    dialog.ProposeName(QStringLiteral("Image"));
     const int result = dialog.ShowModal();
     form_.setWindowTitle(QStringLiteral("Pixvale"));
     Application->ProcessMessages();
-    SaveNewPicture(form_, result, dialog.ImageView1->ViewPicture(), dialog.Edit1->text(), QStringLiteral("Image"),
-                   dialog.ComboBox1->currentIndex());
+    const ChosenFileName chosen = dialog.ChosenName();
+    SaveNewPicture(form_, result, dialog.ScannedPicture(), chosen.Text, QStringLiteral("Image"), chosen.Extension);
 }
 
 void AcquireCommands::ToolButton25Click()
@@ -96,8 +81,10 @@ void AcquireCommands::ToolButton25Click()
         form_.ScreenshotMode = false;
     });
     form_.ScreenshotMode = true;
-    if (PreferencesForm)
-        frame.ApplyLook(PreferencesForm->ScrSpinEdit->value(), PreferencesForm->ScrColor());
+    if (PreferencesForm) {
+        const Settings::PreferenceValues look = PreferencesForm->Values();
+        frame.ApplyLook(look.scrBlend, look.scrColor);
+    }
     form_.hide();
     if (frame.ShowModal() == mrOk)
         ToolButton43Click();

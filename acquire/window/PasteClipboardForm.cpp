@@ -5,11 +5,16 @@
 #include "main/Controls.h"
 #include "main/dialogs/DialogShared.h"
 #include "main/newpicture/ResultRoad.h"
+#include "main/newpicture/NewPicture.h"
+#include "platform/graphics/Bitmap.h"
+#include "platform/graphics/Picture.h"
+#include "platform/win/Clipboard.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -104,3 +109,31 @@ void TPasteClipboardForm::CheckBox1Click()
         Image1->resize(std::max(Image1->Picture.Width(), 1), std::max(Image1->Picture.Height(), 1));
     Image1->update();
 }
+
+bool TPasteClipboardForm::TakeClipboardPicture()
+{
+    if (Win::LoadClipboardGraphic(Picture()))
+        return true;
+    ReleasePicture();
+    return false;
+}
+
+void TPasteClipboardForm::Offer(bool screenshot, const QString& proposed)
+{
+    Label5->setText(ImageSizeText(Picture().Width(), Picture().Height()));
+    Edit1->setText(proposed);
+    if (screenshot) {
+        setWindowTitle(QStringLiteral("Paste ScreenShot from Clipboard"));
+        Label2->setText(QStringLiteral("ScreenShot in Clipboard:"));
+    } else {
+        setWindowTitle(QStringLiteral("Paste Image from Clipboard"));
+        Label2->setText(QStringLiteral("Image in Clipboard:"));
+    }
+    CheckBox1Click();
+}
+
+TBitmap& TPasteClipboardForm::Picture() { return Image1->Picture.Bitmap(); }
+
+void TPasteClipboardForm::ReleasePicture() { Image1->ClearPicture(); }
+
+ChosenFileName TPasteClipboardForm::ChosenName() const { return ChosenFileNameOf(Edit1, ComboBox1); }

@@ -5,11 +5,13 @@
 
 #include "platform/forms/Forms.h"
 
+struct ChosenFileName;
 class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QScrollArea;
+class TBitmap;
 class TImage;
 class TPanel;
 
@@ -32,6 +34,16 @@ public:
     QComboBox* ComboBox1;
     TButton* BitBtn8;  // "Save To...", 10
     TButton* BitBtn1;  // Cancel, 2
+
+    // Takes the clipboard's picture into the box; false, the box left empty,
+    // when the clipboard holds none.
+    bool TakeClipboardPicture();
+    // Offers the picture as a screenshot or as the clipboard's image, with its
+    // size and the proposed file name.
+    void Offer(bool screenshot, const QString& proposed);
+    TBitmap& Picture();
+    void ReleasePicture();
+    ChosenFileName ChosenName() const;
 
     void FormShow() override;
     void CheckBox1Click();

@@ -6,6 +6,7 @@
 #include "main/Controls.h"
 #include "main/dialogs/DialogShared.h"
 #include "main/newpicture/ResultRoad.h"
+#include "main/newpicture/NewPicture.h"
 #include "platform/forms/Dialogs.h"
 
 #include <QCheckBox>
@@ -13,6 +14,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QVBoxLayout>
 
 TScanForm* ScanForm = nullptr;
@@ -142,3 +144,9 @@ void TScanForm::ImageView1Progress(QObject*, int)
     Label5->setText(ImageSizeText(ImageView1->ViewPicture().Width(), ImageView1->ViewPicture().Height()));
     Application->ProcessMessages();
 }
+
+void TScanForm::ProposeName(const QString& name) { Edit1->setText(name); }
+
+TBitmap& TScanForm::ScannedPicture() { return ImageView1->ViewPicture(); }
+
+ChosenFileName TScanForm::ChosenName() const { return ChosenFileNameOf(Edit1, ComboBox1); }

@@ -5,12 +5,14 @@
 
 #include "platform/forms/Forms.h"
 
+struct ChosenFileName;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
 class TImageView;
+class TBitmap;
 class TPanel;
 
 class TScanForm : public TForm {
@@ -34,6 +36,12 @@ public:
     TButton* BitBtn2;  // "Save To...", 10
     TButton* BitBtn1;  // Cancel, 2
     QLabel* Label2;    // how to zoom
+
+    // The name the command proposes before the dialog shows; the picture
+    // acquired and the row's choice it reads after the dialog closed.
+    void ProposeName(const QString& name);
+    TBitmap& ScannedPicture();
+    ChosenFileName ChosenName() const;
 
     void FormShow() override;
     void FormActivate() override;

@@ -73,3 +73,7 @@ void TFileNameForm::FormShow()
 void TFileNameForm::ComboBox1Click() { Edit1->setText(ComboBox1->currentText()); }
 
 void TFileNameForm::Edit1KeyPress(QChar& key) { NameKeyPress(key); }
+
+QString TFileNameForm::BaseName() const { return Edit1->text(); }
+
+bool TFileNameForm::Numbered() const { return CheckBox1->isChecked(); }

@@ -1,7 +1,7 @@
 #pragma once
 // The rename dialog "Rename File(s)": a new base name, from a template or
 // typed, and whether the new names get successive numbers. The caller reads
-// Edit1 and CheckBox1 after OK.
+// BaseName() and Numbered() after OK.
 
 #include "platform/forms/Forms.h"
 
@@ -27,6 +27,10 @@ public:
     QLabel* Label5;        // "Enter new file name:"
     QLineEdit* Edit1;      // the base name
     TButton* OKButton;
+
+    // The base name as entered and whether successive numbers are asked for.
+    QString BaseName() const;
+    bool Numbered() const;
 
     void FormShow() override;
     void ComboBox1Click();

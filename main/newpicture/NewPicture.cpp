@@ -6,6 +6,9 @@
 #include "platform/classes/FileSearch.h"
 #include "platform/graphics/Bitmap.h"
 
+#include <QComboBox>
+#include <QLineEdit>
+
 #include <stdexcept>
 
 NewPictureRoad::NewPictureRoad(TForm1& form) : form_(form)
@@ -54,4 +57,9 @@ QString SaveNewPicture(TForm1& form, int modalResult, const TBitmap& picture, co
     const QString name = NewPictureName(road.Folder(), base, proposed, FileExtensionOf(extensionIndex));
     road.Write(picture, name);
     return name;
+}
+
+ChosenFileName ChosenFileNameOf(const QLineEdit* edit, const QComboBox* extensions)
+{
+    return {edit->text(), extensions->currentIndex()};
 }

@@ -10,8 +10,18 @@
 #include <QString>
 #include <optional>
 
+class QComboBox;
+class QLineEdit;
 class TBitmap;
 class TForm1;
+
+// A dialog's file name row as it closed: the name box's text and the index in
+// the "File Extensions:" list.
+struct ChosenFileName {
+    QString Text;
+    int Extension = 0;
+};
+ChosenFileName ChosenFileNameOf(const QLineEdit* edit, const QComboBox* extensions);
 
 class NewPictureRoad {
 public:

@@ -8,22 +8,19 @@
 #include "output/capture/VideoCapAsImages.h"
 #include "platform/classes/FileSearch.h"
 
-#include <QCheckBox>
-#include <QComboBox>
-#include <QLineEdit>
-
 namespace {
 
 // Shows a snapshot dialog on a fresh list of frames and saves what it collected.
 template <class Dialog>
-void RunSnapshotDialog(TForm1& form, Dialog& dialog, const std::function<void()>& clearPicture)
+void RunSnapshotDialog(TForm1& form, Dialog& dialog)
 {
-    dialog.Edit1->setText(QStringLiteral("Image"));
+    dialog.ProposeName(QStringLiteral("Image"));
     form.SnapshotList = std::make_unique<SnapshotFrames>();
     form.SnapshotCount = 0;
     const int result = dialog.ShowModal();
-    SaveSnapshots(form, result, dialog.Edit1->text(), dialog.ComboBox1->currentIndex(), dialog.CheckBox2->isChecked(),
-                  clearPicture);
+    const SnapshotNaming naming = dialog.Naming();
+    SaveSnapshots(form, result, naming.BaseName, naming.Extension, naming.ScreenList,
+                  [&dialog] { dialog.ClearShownPicture(); });
 }
 
 }  // namespace
@@ -34,19 +31,14 @@ void CaptureCommands::ToolButton68Click()
         return;
     if (ExtractFileExt(form_.RowText(form_.ItemIndex())).toLower() != QLatin1String(".avi"))
         return;
-    TSimpleGrabberForm& dialog = *SimpleGrabberForm;
-    RunSnapshotDialog(form_, dialog, [&dialog] { dialog.Image1->ClearPicture(); });
+    RunSnapshotDialog(form_, *SimpleGrabberForm);
 }
 
 void CaptureCommands::ToolButton134Click()
 {
     if (form_.RowCount() == 0 || !VideoCapAsImagesForm)
         return;
-    TVideoCapAsImagesForm& dialog = *VideoCapAsImagesForm;
-    RunSnapshotDialog(form_, dialog, [&dialog] {
-        dialog.PaintImage1Black();
-        dialog.Image1->ClearPicture();
-    });
+    RunSnapshotDialog(form_, *VideoCapAsImagesForm);
 }
 
 void CaptureCommands::ToolButton135Click()
@@ -59,7 +51,7 @@ void CaptureCommands::ToolButton135Click()
     if (result != mrOk)
         return;
     // A clip kept in another folder stops the main window's video.
-    if (EnterWrittenClip(form_, CaptureFileName))
+    if (EnterWrittenClip(form_, VideoCapAsFilmForm->CaptureFileName))
         form_.DeactivateVideo();
 }
 

@@ -442,3 +442,9 @@ void TSimpleGrabberForm::BitBtn2Click()
 }
 
 void TSimpleGrabberForm::Edit1KeyPress(QChar& key) { NameKeyPress(key); }
+
+void TSimpleGrabberForm::ProposeName(const QString& name) { Edit1->setText(name); }
+
+SnapshotNaming TSimpleGrabberForm::Naming() const { return NamingOf(Edit1, ComboBox1, CheckBox2); }
+
+void TSimpleGrabberForm::ClearShownPicture() { Image1->ClearPicture(); }

@@ -4,6 +4,7 @@
 // automatically at a frame period or a time interval, over the whole video or
 // an episode marked on the seek bar. The command saves what it collected.
 
+#include "output/capture/SnapshotControls.h"
 #include "platform/forms/Forms.h"
 #include "platform/media/FilterGraph.h"
 
@@ -30,6 +31,13 @@ class TSimpleGrabberForm : public TForm {
 public:
     explicit TSimpleGrabberForm(TForm1& main, QWidget* parent = nullptr);
     ~TSimpleGrabberForm() override;
+
+    // The name the command proposes before the dialog shows, and the row's
+    // choice it reads after the dialog closed.
+    void ProposeName(const QString& name);
+    SnapshotNaming Naming() const;
+    // Lets the shown picture go once the snapshots are saved.
+    void ClearShownPicture();
 
     void FormShow() override;
     void FormCloseQuery(bool& canClose) override;

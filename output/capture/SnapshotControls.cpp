@@ -50,3 +50,8 @@ SnapshotNameControls AddSnapshotNameControls(QBoxLayout* layout, QWidget* parent
     layout->addLayout(row);
     return made;
 }
+
+SnapshotNaming NamingOf(const QLineEdit* edit, const QComboBox* extensions, const QCheckBox* screenList)
+{
+    return {edit->text(), extensions->currentIndex(), screenList->isChecked()};
+}

@@ -38,6 +38,14 @@ struct SnapshotNameControls {
 SnapshotNameControls AddSnapshotNameControls(QBoxLayout* layout, QWidget* parent, const QStringList& captions,
                                              const char* cancelName, std::function<void(QChar&)> keyPress);
 
+// The row's choice as the saving of the snapshots takes it.
+struct SnapshotNaming {
+    QString BaseName;
+    int Extension = 0;  // the index in the "File Extensions:" list
+    bool ScreenList = false;
+};
+SnapshotNaming NamingOf(const QLineEdit* edit, const QComboBox* extensions, const QCheckBox* screenList);
+
 // Runs a form's handler on a control's signal; an error escaping it is shown
 // as the platform shows errors.
 template <class Form, class Sender, class Signal>

@@ -18,8 +18,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 
-QString CaptureFolder;
-QString CaptureFileName;
 TVideoCapAsFilmForm* VideoCapAsFilmForm = nullptr;
 
 namespace {
@@ -145,8 +143,8 @@ QString TVideoCapAsFilmForm::PositionText(int64_t milliseconds)
 
 void TVideoCapAsFilmForm::ShowFileName()
 {
-    CaptureFolder = IncludeTrailingBackslash(CaptureFolder);
-    CaptureFileName = CaptureFolder + Edit1->text() + QStringLiteral(".avi");
+    captureFolder_ = IncludeTrailingBackslash(captureFolder_);
+    CaptureFileName = captureFolder_ + Edit1->text() + QStringLiteral(".avi");
     OutPutFileName->setText(CaptureFileName);
 }
 
@@ -169,7 +167,7 @@ void TVideoCapAsFilmForm::FormShow()
         names << device.Name;
     Fill(*AudioCapFilters, names);
     main_.Cat.CurrentFolder = IncludeTrailingBackslash(main_.Cat.CurrentFolder);
-    CaptureFolder = main_.Cat.CurrentFolder;
+    captureFolder_ = main_.Cat.CurrentFolder;
     ShowFileName();
     OKButton->setEnabled(false);
     CancelButton->setEnabled(true);
@@ -290,10 +288,10 @@ void TVideoCapAsFilmForm::BitBtn1Click()
 {
     main_.Cat.CurrentFolder = IncludeTrailingBackslash(main_.Cat.CurrentFolder);
     main_.TreeChangeLocked = true;
-    CaptureFolder = main_.Cat.CurrentFolder;
-    QString folder = CaptureFolder;
+    captureFolder_ = main_.Cat.CurrentFolder;
+    QString folder = captureFolder_;
     if (main_.ChooseDirectory(folder)) {
-        CaptureFolder = IncludeTrailingBackslash(folder);
+        captureFolder_ = IncludeTrailingBackslash(folder);
         ShowFileName();
     }
     main_.TreeChangeLocked = false;

@@ -21,11 +21,6 @@ class QListWidget;
 class TForm1;
 class TImage;
 
-// The output folder (ending in a backslash) and the clip's path, read by the
-// command after the dialog closed.
-extern QString CaptureFolder;
-extern QString CaptureFileName;
-
 class TVideoCapAsFilmForm : public TForm {
     Q_OBJECT
 public:
@@ -66,6 +61,8 @@ public:
 
     // The recording while it runs.
     std::unique_ptr<CaptureRecorder> Recorder;
+    // The clip's path, read by the command after the dialog closed.
+    QString CaptureFileName;
 
 private:
     void ShowFileName();
@@ -73,6 +70,8 @@ private:
     void StopRecording();
 
     TForm1& main_;
+    // The output folder, ending in a backslash.
+    QString captureFolder_;
     std::vector<CaptureDevice> videoDevices_;
     std::vector<CaptureDevice> audioDevices_;
     std::vector<MediaType> videoTypes_;

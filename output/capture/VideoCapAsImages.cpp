@@ -15,6 +15,7 @@
 
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -254,3 +255,13 @@ void TVideoCapAsImagesForm::FormCloseQuery(bool& canClose)
 }
 
 void TVideoCapAsImagesForm::Edit1KeyPress(QChar& key) { NameKeyPress(key); }
+
+void TVideoCapAsImagesForm::ProposeName(const QString& name) { Edit1->setText(name); }
+
+SnapshotNaming TVideoCapAsImagesForm::Naming() const { return NamingOf(Edit1, ComboBox1, CheckBox2); }
+
+void TVideoCapAsImagesForm::ClearShownPicture()
+{
+    PaintImage1Black();
+    Image1->ClearPicture();
+}

@@ -3,6 +3,7 @@
 // device and collects still pictures from it, by hand or at a fixed interval,
 // at the device's full frame size. The command saves what it collected.
 
+#include "output/capture/SnapshotControls.h"
 #include "platform/forms/Forms.h"
 #include "platform/forms/Timer.h"
 #include "platform/media/CaptureDevices.h"
@@ -28,6 +29,13 @@ class TVideoCapAsImagesForm : public TForm {
 public:
     explicit TVideoCapAsImagesForm(TForm1& main, QWidget* parent = nullptr);
     ~TVideoCapAsImagesForm() override;
+
+    // The name the command proposes before the dialog shows, and the row's
+    // choice it reads after the dialog closed.
+    void ProposeName(const QString& name);
+    SnapshotNaming Naming() const;
+    // Lets the shown picture go once the snapshots are saved.
+    void ClearShownPicture();
 
     void FormShow() override;
     void FormCloseQuery(bool& canClose) override;

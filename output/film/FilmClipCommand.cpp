@@ -7,8 +7,6 @@
 #include "platform/classes/FileSearch.h"
 #include "platform/forms/Dialogs.h"
 
-#include <QLabel>
-
 namespace {
 
 class FilmClipCommands {
@@ -39,7 +37,7 @@ void FilmClipCommands::ToolButton55Click()
     form_.Image2->ClearPicture();
     if (result != mrOk)
         return;
-    EnterWrittenClip(form_, FilmClipForm->OutPutFileName->text());
+    EnterWrittenClip(form_, FilmClipForm->ClipPath);
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "output/print/PrintImageForm.h"
 
 #include "main/Controls.h"
-#include "main/ThumbList.h"
 #include "main/Unit1.h"
 #include "output/print/PrintPages.h"
 #include "platform/classes/FileSearch.h"
@@ -137,8 +136,8 @@ void TPrintImageForm::FormShow()
                  Image1->y() + (Image1->height() - Panel4->height()) / 2);
     PreviewBitmap = TBitmap(Image1->width(), Image1->height());
     PrintList.clear();
-    for (int i = 0; i < Form1->ThumbListView->count(); ++i)
-        if (Form1->ThumbListView->item(i)->isSelected())
+    for (int i = 0; i < Form1->RowCount(); ++i)
+        if (Form1->RowSelected(i))
             PrintList << QString::number(i);
     CurrentPage = 0;
     ImagesInColumn = 1;
@@ -299,7 +298,7 @@ TBitmap TPrintImageForm::DrawContent(int width, int height, int cellWidth, int c
             const int entry = CurrentPage * perPage + c * ImagesInColumn + r;
             if (entry >= PrintList.size())
                 break;
-            const QString name = Form1->ThumbListView->item(PrintList[entry].toInt())->text();
+            const QString name = Form1->RowText(PrintList[entry].toInt());
             TBitmap loaded;
             const QSize own = LoadImage(loaded, folder + name, {cellWidth, cellHeight});
             const QSize fitted = FitPicture(own.width(), own.height(), cellWidth, cellHeight);

@@ -2,7 +2,6 @@
 
 #include "main/Controls.h"
 #include "main/Unit1.h"
-#include "main/foldertree/ShellTree.h"
 #include "output/print/PrintPages.h"
 #include "platform/classes/Texts.h"
 #include "platform/graphics/Canvas.h"
@@ -16,7 +15,6 @@
 #include <QLabel>
 #include <QSignalBlocker>
 #include <QSlider>
-#include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -268,9 +266,8 @@ void TPrintForm::DrawSheet(TBitmap& target, const Sheet& sheet)
     canvas.Brush.Style = bsClear;
     if (CheckBox3->isChecked()) {
         SetFontHeight(canvas.Font, sheet.headerHeight);
-        const bool folderView = Form1->PageControl1->currentWidget() == Form1->TabSheet1;
-        QString header = folderView ? QStringLiteral("Folder: ") + Form1->Treeview1->SelectedName()
-                                    : QStringLiteral("Albums: ") + Form1->ExplorerTree->SelectedName();
+        QString header = (Form1->FoldersPageShowing() ? QStringLiteral("Folder: ") : QStringLiteral("Albums: "))
+            + Form1->SelectedPlaceName();
         if (CheckBox2->isChecked()) {
             const QDate today = QDate::currentDate();
             header += QStringLiteral(" (Date: %1/%2/%3)")

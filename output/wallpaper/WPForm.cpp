@@ -109,7 +109,7 @@ void TWPForm::FormShow()
     setFixedHeight(Label1->height() + panelHeight + Panel2->height());
 
     // The preview picture at the scale of the miniature screen, at least 1 x 1.
-    TGraphic* preview = Form1->Image1->Picture.Graphic();
+    TGraphic* preview = Form1->PreviewGraphic();
     const int width = preview ? preview->Width() : 0, height = preview ? preview->Height() : 0;
     TBitmap picture(std::max(1, width), std::max(1, height));
     if (preview && !preview->Empty())
@@ -173,16 +173,23 @@ void TWPForm::RadioGroup1Click()
     Image1->update();
 }
 
+bool TWPForm::ImageChosen() const { return RadioGroup2->ItemIndex() == 0; }
+
+void TWPForm::TakePanelColor()
+{
+    ColorDialog1->Color = Panel1Color;
+    DesktopColor = Panel1Color;
+}
+
 void TWPForm::RadioGroup2Click()
 {
-    if (RadioGroup2->ItemIndex() == 0) {
+    if (ImageChosen()) {
         RadioGroup1Click();
         return;
     }
     Image1->ClearPicture();
     Image1->repaint();
-    ColorDialog1->Color = Panel1Color;
-    DesktopColor = Panel1Color;
+    TakePanelColor();
 }
 
 void TWPForm::ColorBtnClick()

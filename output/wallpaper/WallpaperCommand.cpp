@@ -1,6 +1,5 @@
 #include "output/wallpaper/WallpaperCommand.h"
 
-#include "editing/RadioGroup.h"
 #include "main/Controls.h"
 #include "main/ThumbList.h"
 #include "main/Unit1.h"
@@ -37,8 +36,8 @@ void WallpaperCommand::ToolButton24Click()
     if (WPForm->ShowModal() != mrOk)
         return;
     const QString file = WallpaperFileName();
-    if (WPForm->RadioGroup2->ItemIndex() == 0) {
-        TGraphic* preview = form_.Image1->Picture.Graphic();
+    if (WPForm->ImageChosen()) {
+        TGraphic* preview = form_.PreviewGraphic();
         TBitmap wallpaper(preview ? preview->Width() : 0, preview ? preview->Height() : 0);
         if (preview && !preview->Empty())
             wallpaper.Canvas().Draw(0, 0, *preview);
@@ -46,8 +45,7 @@ void WallpaperCommand::ToolButton24Click()
         wallpaper.SaveToFile(file);
     } else {
         QFile::remove(ToNativePath(file));
-        WPForm->DesktopColor = WPForm->Panel1Color;
-        WPForm->ColorDialog1->Color = WPForm->Panel1Color;
+        WPForm->TakePanelColor();
     }
     TWPForm::SetWallpaper(file, WPForm->WallpaperPosition);
     Win::SetDesktopColor(WPForm->DesktopColor);
