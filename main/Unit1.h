@@ -177,7 +177,6 @@ public:
     // --- Thumbnail list and preview --------------------------------------------
     void ThumbListViewClick() override;
     void ThumbListView1DrawItem(TCanvas& canvas, int index, const TRect& rect, bool selected, int columnWidth);
-    int ColumnCount() const { return columns_; }
     void SetColumns();
     void FormResize();
     void Panel2Resize();

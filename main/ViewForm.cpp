@@ -161,8 +161,6 @@ void TViewForm::BuildVideoBox()
     Panel5->hide();
 }
 
-bool TViewForm::ShowingNow() const { return shown_; }
-
 void TViewForm::Guarded(const std::function<void()>& handler) { Application->HandleExceptions(handler); }
 
 // --- Show, resize, close ------------------------------------------------------------

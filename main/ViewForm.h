@@ -103,7 +103,6 @@ public:
     // tool bars ToolBar2 and ToolBar1 and every top-level item of PopupMenu1.
     // Acts only while the viewer is showing.
     void SetCommandsBlocked(bool blocked);
-    bool CommandsBlocked() const { return blocked_; }
     // A block left by a batch that outlived the show ends with the close.
     void ClearCommandsBlock();
 
@@ -176,7 +175,6 @@ private:
     void RefreshAfterCommand();
     // Runs a handler, showing an error that escapes it as the platform does.
     void Guarded(const std::function<void()>& handler);
-    bool ShowingNow() const;
 
     struct CommandItemEntry {
         QString handler;

@@ -185,8 +185,6 @@ public:
     void ColourSortCommand(ColourChannel channel, SortDirection direction);
 
     // --- Ticks, comments, duplicates and similarity -------------------------------
-    // Raised by every ClearCatalogue (a folder change).
-    unsigned Generation() const { return generation_; }
     // Every selected entry ticked ("1") or unticked ("0"), or given the comment
     // (its line breaks made blanks, so it stays one line of the cache lists);
     // then the shown folder's cache is written and the catalogue re-sorted by

@@ -57,7 +57,6 @@ public:
     void SetSize(int64_t size) override;
 
     void Clear();
-    const char* Memory() const { return data_.constData(); }
     const QByteArray& Bytes() const { return data_; }
     void LoadFromStream(TStream& source);
     void SaveToStream(TStream& dest) const;

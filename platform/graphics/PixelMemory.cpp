@@ -223,12 +223,6 @@ size_t PixelArena::SlabCount() const
     return slabs_.size();
 }
 
-size_t PixelArena::SpareBlockCount() const
-{
-    std::lock_guard guard(lock_);
-    return spares_.size();
-}
-
 size_t PixelArena::ReadySlabCount() const
 {
     std::lock_guard guard(lock_);

@@ -48,9 +48,8 @@ public:
     uint8_t* Take(size_t size, bool zeroed = true);
     // Returns a block Take gave for the same size.
     void Give(uint8_t* block, size_t size);
-    // Slabs mapped now, big blocks kept for reuse, and slabs made ready ahead.
+    // Slabs mapped now, and slabs made ready ahead.
     size_t SlabCount() const;
-    size_t SpareBlockCount() const;
     size_t ReadySlabCount() const;
 
 private:
