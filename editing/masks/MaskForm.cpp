@@ -243,8 +243,6 @@ TMaskForm::~TMaskForm()
 
 int TMaskForm::MaskItemIndex() const { return std::max(0, MaskRadioItems->checkedId()); }
 
-void TMaskForm::SetMaskItemIndex(int index) { MaskRadioItems->button(index)->setChecked(true); }
-
 void TMaskForm::SetControlsEnabled(bool enabled)
 {
     for (QWidget* control : std::initializer_list<QWidget*>{BackgroundBtn, MaskBtn, ColorBtn, MaskRadio, MaskSizeBar,

@@ -73,7 +73,6 @@ public:
     TColor MaskBackColor = clWhite;
 
     int MaskItemIndex() const;
-    void SetMaskItemIndex(int index);
 
     void FormShow() override;
     void FormClose() override;

@@ -46,8 +46,6 @@ void THSColorPicker::SetColor(TColor colour)
     update();
 }
 
-TColor THSColorPicker::SelectedColor() const { return ColorOfHsl(Hue, Saturation, MaxLuminance / 2); }
-
 void THSColorPicker::PickAt(int x, int y)
 {
     const int w = std::max(1, width() - 1);

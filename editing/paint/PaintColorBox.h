@@ -24,8 +24,6 @@ public:
     int Saturation = 255;
     // Takes a colour's hue and saturation (greys keep the hue).
     void SetColor(TColor colour);
-    // The picked hue and saturation at mid luminance.
-    TColor SelectedColor() const;
     // A press or drag with the left button (pressed true) and its release.
     std::function<void()> OnPick;
     void PickAt(int x, int y);
