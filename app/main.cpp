@@ -2,7 +2,7 @@
 // window fading in while every window of the program is created once in its
 // fixed order, then the message loop.
 #include "app/ProgramWindows.h"
-#include "main/Unit1.h"
+#include "main/window/Unit1.h"
 
 #include <QApplication>
 

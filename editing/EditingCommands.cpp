@@ -7,7 +7,7 @@
 #include "editing/filters/FilterCommands.h"
 #include "editing/masks/MaskCommands.h"
 #include "editing/paint/PaintCommands.h"
-#include "main/Unit1.h"
+#include "main/window/Unit1.h"
 
 #include <memory>
 

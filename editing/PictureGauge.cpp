@@ -1,6 +1,6 @@
 #include "editing/PictureGauge.h"
 
-#include "main/Unit1.h"
+#include "main/window/Unit1.h"
 
 #include <QProgressBar>
 

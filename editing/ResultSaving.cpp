@@ -2,13 +2,13 @@
 
 #include "editing/batch/BatchRoad.h"
 #include "editing/crop/SingleImageRoad.h"
-#include "main/Controls.h"
-#include "main/Unit1.h"
-#include "main/ViewForm.h"
 #include "main/dialogs/DialogShared.h"
 #include "main/dialogs/NameKeyFilter.h"
 #include "main/folders/FolderGuards.h"
+#include "main/viewer/ViewForm.h"
+#include "main/window/Unit1.h"
 #include "platform/classes/FileSearch.h"
+#include "platform/forms/Controls.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"
 

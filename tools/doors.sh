@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-python3 - main/Unit1.h <<'PY'
+python3 - main/window/Unit1.h <<'PY'
 import re, sys
 text = re.sub(r'//[^\n]*', '', open(sys.argv[1]).read())
 body = text[text.index('class TForm1'):]

@@ -1,10 +1,10 @@
 #include "acquire/internet/InternetCommand.h"
 
 #include "acquire/internet/InternetSearchForm.h"
-#include "main/Unit1.h"
 #include "main/dialogs/DialogShared.h"
 #include "main/newpicture/NewPicture.h"
 #include "main/newpicture/ResultRoad.h"
+#include "main/window/Unit1.h"
 #include "platform/classes/FileSearch.h"
 
 #include <QProgressBar>

@@ -4,11 +4,11 @@
 #include "acquire/internet/StartPage.h"
 #include "acquire/internet/WebBrowser.h"
 #include "editing/RadioGroup.h"
-#include "main/Controls.h"
 #include "main/dialogs/DialogShared.h"
 #include "main/dialogs/NameKeyFilter.h"
 #include "main/newpicture/NewPicture.h"
 #include "platform/core/Paths.h"
+#include "platform/forms/Controls.h"
 #include "platform/forms/StandardIcon.h"
 
 #include <QApplication>

@@ -2,7 +2,7 @@
 #include "acquire/internet/InternetSearchForm.h"
 
 #include "acquire/internet/WebBrowser.h"
-#include "main/Controls.h"
+#include "platform/forms/Controls.h"
 
 #include <QAction>
 #include <QBoxLayout>

@@ -1,7 +1,7 @@
 #include "acquire/window/GetDeskTopForm.h"
 
-#include "main/Controls.h"
-#include "main/Unit1.h"
+#include "main/window/Unit1.h"
+#include "platform/forms/Controls.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"

@@ -1,7 +1,7 @@
 #include "acquire/window/NewPictureControls.h"
 
-#include "main/Controls.h"
 #include "main/dialogs/NameKeyFilter.h"
+#include "platform/forms/Controls.h"
 
 #include <QBoxLayout>
 #include <QComboBox>

@@ -2,10 +2,10 @@
 
 #include "acquire/window/NewPictureControls.h"
 
-#include "main/Controls.h"
 #include "main/dialogs/DialogShared.h"
-#include "main/newpicture/ResultRoad.h"
 #include "main/newpicture/NewPicture.h"
+#include "main/newpicture/ResultRoad.h"
+#include "platform/forms/Controls.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Picture.h"
 #include "platform/win/Clipboard.h"

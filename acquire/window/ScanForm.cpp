@@ -3,10 +3,10 @@
 #include "acquire/view/ImageIO.h"
 #include "acquire/view/ImageView.h"
 #include "acquire/window/NewPictureControls.h"
-#include "main/Controls.h"
 #include "main/dialogs/DialogShared.h"
-#include "main/newpicture/ResultRoad.h"
 #include "main/newpicture/NewPicture.h"
+#include "main/newpicture/ResultRoad.h"
+#include "platform/forms/Controls.h"
 #include "platform/forms/Dialogs.h"
 
 #include <QCheckBox>

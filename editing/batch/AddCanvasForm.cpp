@@ -4,9 +4,9 @@
 #include "editing/batch/BatchRoad.h"
 #include "editing/paint/NewPictureForm.h"
 #include "editing/pixels/Pixels.h"
-#include "main/Unit1.h"
 #include "main/catalogue/StretchGraphic.h"
 #include "main/dialogs/NameKeyFilter.h"
+#include "main/window/Unit1.h"
 #include "platform/classes/Texts.h"
 #include "platform/graphics/Bitmap.h"
 

@@ -9,7 +9,7 @@
 #include "editing/batch/ConvertForm.h"
 #include "editing/batch/MessageForm.h"
 #include "editing/pixels/Pixels.h"
-#include "main/Unit1.h"
+#include "main/window/Unit1.h"
 #include "platform/classes/FileSearch.h"
 
 #include <QLabel>

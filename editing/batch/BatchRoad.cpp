@@ -2,9 +2,9 @@
 
 #include "editing/crop/SingleImageRoad.h"
 #include "formats/exif/CameraData.h"
-#include "main/Unit1.h"
-#include "main/ViewForm.h"
 #include "main/saving/SaveByExtension.h"
+#include "main/viewer/ViewForm.h"
+#include "main/window/Unit1.h"
 #include "platform/classes/FileSearch.h"
 #include "platform/core/SysUtils.h"
 #include "platform/forms/Dialogs.h"

@@ -1,8 +1,8 @@
 #include "editing/batch/ConvertForm.h"
 
 #include "editing/batch/BatchRoad.h"
-#include "main/Controls.h"
-#include "main/Preferences.h"
+#include "main/preferences/Preferences.h"
+#include "platform/forms/Controls.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -4,7 +4,7 @@
 
 #include "editing/pixels/Filters.h"
 #include "editing/pixels/PixelProgress.h"
-#include "main/Controls.h"
+#include "platform/forms/Controls.h"
 
 #include <QComboBox>
 #include <QGridLayout>

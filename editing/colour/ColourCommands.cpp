@@ -6,7 +6,7 @@
 #include "editing/batch/BatchRoad.h"
 #include "editing/colour/GistogrammForm.h"
 #include "editing/colour/PreparationForm.h"
-#include "main/Unit1.h"
+#include "main/window/Unit1.h"
 #include "platform/classes/FileSearch.h"
 
 #include <QLabel>

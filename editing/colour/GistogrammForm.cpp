@@ -1,8 +1,8 @@
 #include "editing/colour/GistogrammForm.h"
 
-#include "main/Controls.h"
-#include "main/ThumbList.h"
-#include "main/Unit1.h"
+#include "main/window/ThumbList.h"
+#include "main/window/Unit1.h"
+#include "platform/forms/Controls.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"
 

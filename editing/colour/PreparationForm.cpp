@@ -3,9 +3,9 @@
 #include "editing/ResultSaving.h"
 #include "editing/batch/BatchRoad.h"
 #include "editing/pixels/ColourAdjust.h"
-#include "main/Controls.h"
-#include "main/Unit1.h"
+#include "main/window/Unit1.h"
 #include "platform/classes/Texts.h"
+#include "platform/forms/Controls.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"
 

@@ -5,9 +5,9 @@
 #include "editing/crop/SectionForm.h"
 #include "editing/crop/SingleImageRoad.h"
 #include "editing/pixels/AreaPixels.h"
-#include "main/Controls.h"
-#include "main/Unit1.h"
 #include "main/catalogue/StretchGraphic.h"
+#include "main/window/Unit1.h"
+#include "platform/forms/Controls.h"
 #include "platform/forms/Pointer.h"
 
 #include <QCheckBox>

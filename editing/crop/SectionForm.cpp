@@ -3,11 +3,11 @@
 #include "editing/batch/BatchRoad.h"
 #include "editing/crop/SingleImageRoad.h"
 #include "editing/pixels/AreaPixels.h"
-#include "main/Controls.h"
-#include "main/Unit1.h"
 #include "main/catalogue/StretchGraphic.h"
 #include "main/dialogs/DialogShared.h"
 #include "main/dialogs/NameKeyFilter.h"
+#include "main/window/Unit1.h"
+#include "platform/forms/Controls.h"
 
 #include <QComboBox>
 #include <QGridLayout>

@@ -10,7 +10,7 @@
 #include "editing/filters/ResizeForm.h"
 #include "editing/pixels/Filters.h"
 #include "editing/pixels/Resample.h"
-#include "main/Unit1.h"
+#include "main/window/Unit1.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/graphics/Bitmap.h"
 

@@ -2,9 +2,9 @@
 
 #include "editing/batch/BatchRoad.h"
 #include "editing/batch/MessageForm.h"
-#include "main/Controls.h"
-#include "main/Unit1.h"
+#include "main/window/Unit1.h"
 #include "platform/classes/Texts.h"
+#include "platform/forms/Controls.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -2,12 +2,12 @@
 
 #include "editing/ResultSaving.h"
 #include "editing/pixels/ImageList.h"
-#include "main/Controls.h"
-#include "main/Unit1.h"
 #include "main/catalogue/StretchGraphic.h"
 #include "main/dialogs/DialogShared.h"
+#include "main/window/Unit1.h"
 #include "platform/classes/Texts.h"
 #include "platform/core/SysUtils.h"
+#include "platform/forms/Controls.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"
 

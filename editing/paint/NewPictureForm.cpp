@@ -1,8 +1,8 @@
 #include "editing/paint/NewPictureForm.h"
 
-#include "main/Controls.h"
 #include "main/dialogs/NameKeyFilter.h"
 #include "main/folders/FolderGuards.h"
+#include "platform/forms/Controls.h"
 #include "platform/forms/Dialogs.h"
 
 #include <QComboBox>

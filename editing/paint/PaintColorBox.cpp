@@ -1,7 +1,7 @@
 #include "editing/paint/PaintColorBox.h"
 
-#include "main/Controls.h"
 #include "platform/classes/Texts.h"
+#include "platform/forms/Controls.h"
 #include "platform/forms/Forms.h"
 
 #include <QMouseEvent>

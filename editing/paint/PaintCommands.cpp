@@ -8,7 +8,7 @@
 #include "editing/crop/SingleImageRoad.h"
 #include "editing/paint/PaintForm.h"
 #include "editing/paint/TextForm.h"
-#include "main/Unit1.h"
+#include "main/window/Unit1.h"
 
 #include <QLabel>
 #include <memory>

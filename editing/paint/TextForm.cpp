@@ -3,10 +3,10 @@
 #include "editing/RadioGroup.h"
 #include "editing/ResultSaving.h"
 #include "editing/batch/BatchRoad.h"
-#include "main/Controls.h"
-#include "main/Unit1.h"
 #include "main/catalogue/StretchGraphic.h"
+#include "main/window/Unit1.h"
 #include "platform/classes/Texts.h"
+#include "platform/forms/Controls.h"
 #include "platform/graphics/Bitmap.h"
 
 #include <QCheckBox>

@@ -1,8 +1,8 @@
 #include "main/newpicture/NewPicture.h"
 
-#include "main/Unit1.h"
 #include "main/dialogs/DialogShared.h"
 #include "main/folders/FolderGuards.h"
+#include "main/window/Unit1.h"
 #include "platform/classes/FileSearch.h"
 #include "platform/graphics/Bitmap.h"
 

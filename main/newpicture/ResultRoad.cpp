@@ -1,7 +1,7 @@
 #include "main/newpicture/ResultRoad.h"
 
-#include "main/Unit1.h"
-#include "main/ViewForm.h"
+#include "main/viewer/ViewForm.h"
+#include "main/window/Unit1.h"
 #include "platform/classes/FileSearch.h"
 #include "platform/core/SysUtils.h"
 #include "platform/graphics/Bitmap.h"

@@ -1,7 +1,7 @@
 #include "output/capture/CaptureCommands.h"
 
-#include "main/Unit1.h"
 #include "main/newpicture/ResultRoad.h"
+#include "main/window/Unit1.h"
 #include "output/capture/SimpleGrabber.h"
 #include "output/capture/SnapshotSaving.h"
 #include "output/capture/VideoCapAsFilm.h"

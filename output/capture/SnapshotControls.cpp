@@ -1,8 +1,8 @@
 #include "output/capture/SnapshotControls.h"
 
-#include "main/Controls.h"
 #include "main/dialogs/NameKeyFilter.h"
 #include "main/newpicture/ResultRoad.h"
+#include "platform/forms/Controls.h"
 #include "platform/forms/Forms.h"
 
 #include <QBoxLayout>

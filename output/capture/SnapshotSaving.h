@@ -5,7 +5,7 @@
 // into a chosen folder and entered in the catalogue. Also the sizes both
 // dialogs fit a picture into their 320 x 240 panes by.
 
-#include "main/Snapshots.h"
+#include "main/window/Snapshots.h"
 
 #include <QSize>
 #include <QString>

@@ -1,8 +1,8 @@
 #include "output/film/FilmClipCommand.h"
 
 #include "editing/batch/BatchRoad.h"
-#include "main/Unit1.h"
 #include "main/newpicture/ResultRoad.h"
+#include "main/window/Unit1.h"
 #include "output/film/FilmClipUnit.h"
 #include "platform/classes/FileSearch.h"
 #include "platform/forms/Dialogs.h"

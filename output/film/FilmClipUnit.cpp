@@ -1,13 +1,13 @@
 #include "output/film/FilmClipUnit.h"
 
-#include "main/Controls.h"
-#include "main/Unit1.h"
 #include "main/catalogue/StretchGraphic.h"
 #include "main/dialogs/DialogShared.h"
 #include "main/dialogs/NameKeyFilter.h"
+#include "main/window/Unit1.h"
 #include "output/film/MediaPlayer.h"
 #include "platform/classes/FileSearch.h"
 #include "platform/classes/Texts.h"
+#include "platform/forms/Controls.h"
 #include "platform/forms/OpenDialog.h"
 #include "platform/graphics/Canvas.h"
 

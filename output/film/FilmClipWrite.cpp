@@ -1,6 +1,6 @@
 // "Write Avi": the time line written as a clip, held pictures or wipes, into
 // a temporary file beside the clip that takes the clip's name once complete.
-#include "main/Unit1.h"
+#include "main/window/Unit1.h"
 #include "output/film/ClipFrames.h"
 #include "output/film/FilmClipUnit.h"
 #include "output/film/MediaPlayer.h"

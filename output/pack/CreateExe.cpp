@@ -1,7 +1,7 @@
 #include "output/pack/CreateExe.h"
 
-#include "main/ThumbList.h"
-#include "main/Unit1.h"
+#include "main/window/ThumbList.h"
+#include "main/window/Unit1.h"
 #include "output/pack/PackFile.h"
 #include "platform/classes/FileSearch.h"
 #include "platform/core/Paths.h"

@@ -1,7 +1,7 @@
 #include "output/print/PrintCommands.h"
 
-#include "main/ThumbList.h"
-#include "main/Unit1.h"
+#include "main/window/ThumbList.h"
+#include "main/window/Unit1.h"
 #include "output/print/PrintImageForm.h"
 #include "output/print/PrintThumbForm.h"
 #include "platform/forms/Dialogs.h"

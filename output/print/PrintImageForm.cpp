@@ -1,9 +1,9 @@
 #include "output/print/PrintImageForm.h"
 
-#include "main/Controls.h"
-#include "main/Unit1.h"
+#include "main/window/Unit1.h"
 #include "output/print/PrintPages.h"
 #include "platform/classes/FileSearch.h"
+#include "platform/forms/Controls.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Jpeg.h"
 #include "platform/graphics/Picture.h"

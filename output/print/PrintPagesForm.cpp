@@ -1,7 +1,7 @@
 #include "output/print/PrintPagesForm.h"
 
-#include "main/Controls.h"
 #include "output/print/PrintPages.h"
+#include "platform/forms/Controls.h"
 #include "platform/print/PrintDialogs.h"
 
 #include <QBoxLayout>

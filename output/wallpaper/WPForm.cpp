@@ -1,8 +1,8 @@
 #include "output/wallpaper/WPForm.h"
 
 #include "editing/RadioGroup.h"
-#include "main/Controls.h"
-#include "main/Unit1.h"
+#include "main/window/Unit1.h"
+#include "platform/forms/Controls.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/win/Desktop.h"
 #include "platform/win/Registry.h"

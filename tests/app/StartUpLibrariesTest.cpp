@@ -2,7 +2,7 @@
 // browser engine comes with the first shown browser, and libavdevice with the
 // first capture dialog that lists its devices.
 #include "app/ProgramWindows.h"
-#include "main/Unit1.h"
+#include "main/window/Unit1.h"
 #include "platform/core/Paths.h"
 #include "platform/media/CaptureDevices.h"
 #include "tests/support/Environment.h"

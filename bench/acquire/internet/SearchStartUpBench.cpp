@@ -6,8 +6,8 @@
 // window adds only its own controls.
 
 #include "acquire/internet/InternetSearchForm.h"
-#include "main/Preferences.h"
-#include "main/Unit1.h"
+#include "main/preferences/Preferences.h"
+#include "main/window/Unit1.h"
 #include "platform/core/Paths.h"
 
 #include <QApplication>

@@ -7,10 +7,10 @@
 #include "editing/EditingCommands.h"
 #include "editing/batch/MessageForm.h"
 #include "formats/registration/Registration.h"
-#include "main/Preferences.h"
-#include "main/Unit1.h"
 #include "main/dialogs/DirectoryDialog.h"
 #include "main/foldertree/ShellTree.h"
+#include "main/preferences/Preferences.h"
+#include "main/window/Unit1.h"
 #include "platform/forms/ModalSeam.h"
 
 #include <QApplication>

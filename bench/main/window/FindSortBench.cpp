@@ -6,7 +6,7 @@
 // under /tmp and reused.
 
 #include "bench/main/window/BenchDrives.h"
-#include "main/FindForm.h"
+#include "main/find/FindForm.h"
 
 #include <QComboBox>
 #include <QDir>

@@ -5,9 +5,9 @@
 
 #include "editing/colour/GistogrammForm.h"
 #include "editing/pixels/Histogram.h"
-#include "main/Preferences.h"
-#include "main/Unit1.h"
 #include "main/catalogue/ThumbCell.h"
+#include "main/preferences/Preferences.h"
+#include "main/window/Unit1.h"
 #include "platform/core/Paths.h"
 #include "platform/graphics/Bitmap.h"
 

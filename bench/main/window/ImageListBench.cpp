@@ -5,9 +5,9 @@
 
 #include "bench/main/catalogue/CameraPhoto.h"
 #include "editing/masks/ImgListForm.h"
-#include "main/Preferences.h"
-#include "main/Unit1.h"
 #include "main/foldertree/ShellTree.h"
+#include "main/preferences/Preferences.h"
+#include "main/window/Unit1.h"
 #include "platform/core/Paths.h"
 #include "platform/graphics/Jpeg.h"
 

@@ -3,9 +3,9 @@
 // decode of the file: the press costs about one decode and no more.
 
 #include "bench/main/catalogue/CameraPhoto.h"
-#include "main/Controls.h"
-#include "main/Magnifier.h"
+#include "main/viewer/Magnifier.h"
 #include "platform/core/Streams.h"
+#include "platform/forms/Controls.h"
 #include "platform/graphics/Jpeg.h"
 
 #include <QFile>

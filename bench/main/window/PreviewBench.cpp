@@ -3,7 +3,7 @@
 // that paints a cached pixmap of its size, and the first paint beside Qt's
 // smooth scaling of the picture to the size it is shown at.
 
-#include "main/Controls.h"
+#include "platform/forms/Controls.h"
 #include "platform/graphics/Bitmap.h"
 
 #include <QPainter>

@@ -12,9 +12,9 @@
 #include "app/ProgramWindows.h"
 #include "bench/main/window/FirstPaint.h"
 #include "bench/main/window/Median.h"
-#include "main/Preferences.h"
-#include "main/Unit1.h"
+#include "main/preferences/Preferences.h"
 #include "main/settings/Settings.h"
+#include "main/window/Unit1.h"
 #include "platform/core/Paths.h"
 
 #include <QApplication>

@@ -6,10 +6,10 @@
 // so the shown picture is decoded once per step.
 
 #include "bench/main/catalogue/CameraPhoto.h"
-#include "main/Preferences.h"
-#include "main/Unit1.h"
-#include "main/ViewForm.h"
 #include "main/foldertree/ShellTree.h"
+#include "main/preferences/Preferences.h"
+#include "main/viewer/ViewForm.h"
+#include "main/window/Unit1.h"
 #include "platform/core/Paths.h"
 #include "platform/graphics/Jpeg.h"
 

@@ -2,7 +2,7 @@
 // "Find in Internet..." writes from them.
 #include "SearchFixture.h"
 
-#include "main/ThumbList.h"
+#include "main/window/ThumbList.h"
 #include "platform/core/SafeWrite.h"
 #include "platform/win/Clipboard.h"
 #include "tests/support/Tools.h"

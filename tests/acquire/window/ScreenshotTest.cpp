@@ -4,7 +4,7 @@
 #include "AcquireFixture.h"
 
 #include "acquire/window/GetDeskTopForm.h"
-#include "main/Preferences.h"
+#include "main/preferences/Preferences.h"
 #include "platform/win/HotKey.h"
 #include "platform/win/Screen.h"
 

@@ -3,7 +3,7 @@
 #include "EditingFixture.h"
 
 #include "editing/batch/AddCanvasForm.h"
-#include "main/Controls.h"
+#include "platform/forms/Controls.h"
 
 #include <QApplication>
 #include <QLabel>

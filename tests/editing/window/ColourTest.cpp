@@ -5,7 +5,7 @@
 
 #include "editing/colour/GistogrammForm.h"
 #include "editing/colour/PreparationForm.h"
-#include "main/Controls.h"
+#include "platform/forms/Controls.h"
 #include "platform/graphics/Bitmap.h"
 
 #include <QAbstractButton>

@@ -6,7 +6,7 @@
 #include "editing/PictureGauge.h"
 #include "editing/batch/MessageForm.h"
 #include "editing/pixels/Filters.h"
-#include "main/Controls.h"
+#include "platform/forms/Controls.h"
 
 #include <QComboBox>
 #include <QGroupBox>

@@ -5,7 +5,7 @@
 
 #include "editing/batch/BatchRoad.h"
 #include "editing/masks/ImgListForm.h"
-#include "main/Controls.h"
+#include "platform/forms/Controls.h"
 
 #include <QApplication>
 #include <QCheckBox>

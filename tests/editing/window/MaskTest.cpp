@@ -4,8 +4,8 @@
 #include "EditingFixture.h"
 
 #include "editing/masks/MaskForm.h"
-#include "main/Controls.h"
 #include "main/dialogs/OpenUserForm.h"
+#include "platform/forms/Controls.h"
 
 #include <QButtonGroup>
 #include <QDir>

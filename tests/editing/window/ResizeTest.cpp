@@ -5,8 +5,8 @@
 
 #include "editing/filters/ResizeForm.h"
 #include "editing/pixels/Resample.h"
-#include "main/Controls.h"
 #include "main/foldertree/ShellTree.h"
+#include "platform/forms/Controls.h"
 #include "tests/support/Tools.h"
 
 #include <QButtonGroup>

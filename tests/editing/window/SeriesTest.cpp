@@ -4,7 +4,7 @@
 
 #include "editing/batch/BatchRoad.h"
 #include "editing/masks/MeanForm.h"
-#include "main/Controls.h"
+#include "platform/forms/Controls.h"
 
 #include <QCheckBox>
 #include <QLabel>

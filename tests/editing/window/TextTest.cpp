@@ -5,8 +5,8 @@
 
 #include "editing/RadioGroup.h"
 #include "editing/paint/TextForm.h"
-#include "main/Controls.h"
 #include "platform/classes/Texts.h"
+#include "platform/forms/Controls.h"
 #include "platform/graphics/Bitmap.h"
 
 #include <QCheckBox>

@@ -3,8 +3,8 @@
 // file), the refusals, and the buttons it shows or hides.
 #include "WindowFixture.h"
 
-#include "main/ButManager.h"
 #include "main/foldertree/ShellTree.h"
+#include "main/quicksave/ButManager.h"
 #include "platform/forms/Dialogs.h"
 
 #include <QButtonGroup>

@@ -3,9 +3,9 @@
 // the modal seam.
 #include "WindowFixture.h"
 
-#include "main/ChooseDateForm.h"
-#include "main/FindDialog.h"
-#include "main/FindForm.h"
+#include "main/find/ChooseDateForm.h"
+#include "main/find/FindDialog.h"
+#include "main/find/FindForm.h"
 #include "main/foldertree/ShellTree.h"
 
 #include <QAction>

@@ -1,7 +1,7 @@
 // The picture control paints a bitmap scaled smoothly from its rows and keeps
 // the scaled image only while the bitmap and the shown size stay the same.
 
-#include "main/Controls.h"
+#include "platform/forms/Controls.h"
 #include "platform/graphics/Bitmap.h"
 
 #include <QPainter>

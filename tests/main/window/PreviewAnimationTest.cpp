@@ -1,7 +1,7 @@
 // The preview control shows an animating GIF picture again on each change
 // notice, and a still picture only when it is asked to.
 #include "formats/gif/GifImage.h"
-#include "main/Controls.h"
+#include "platform/forms/Controls.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

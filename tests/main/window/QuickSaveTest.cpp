@@ -3,9 +3,9 @@
 // with the album folders made on first use and shown in the archive tree.
 #include "WindowFixture.h"
 
-#include "main/ButManager.h"
 #include "main/catalogue/CacheFiles.h"
 #include "main/foldertree/ShellTree.h"
+#include "main/quicksave/ButManager.h"
 #include "platform/core/SafeWrite.h"
 #include "platform/forms/Dialogs.h"
 #include "tests/support/Files.h"

@@ -4,9 +4,9 @@
 #include "WindowFixture.h"
 
 #include "editing/EditingCommands.h"
-#include "main/About.h"
 #include "main/dialogs/FileNameForm.h"
 #include "main/foldertree/ShellTree.h"
+#include "main/window/About.h"
 #include "platform/classes/FileSearch.h"
 #include "platform/core/SysUtils.h"
 

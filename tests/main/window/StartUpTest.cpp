@@ -2,11 +2,11 @@
 // the album menus, the command-line file, bad settings and closing mid-build.
 #include "WindowFixture.h"
 
-#include "main/About.h"
-#include "main/Controls.h"
-#include "main/ViewForm.h"
 #include "main/foldertree/ShellTree.h"
+#include "main/viewer/ViewForm.h"
+#include "main/window/About.h"
 #include "platform/core/SafeWrite.h"
+#include "platform/forms/Controls.h"
 #include "platform/win/Clipboard.h"
 #include "tests/platform/win/SmallDisk.h"
 #include "tests/support/Fixtures.h"

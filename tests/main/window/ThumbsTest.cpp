@@ -2,8 +2,8 @@
 // columns, the focus rule, the preview with magnify and pan, and video.
 #include "WindowFixture.h"
 
-#include "main/ThumbList.h"
 #include "main/foldertree/ShellTree.h"
+#include "main/window/ThumbList.h"
 #include "platform/classes/FileSearch.h"
 #include "platform/classes/Texts.h"
 #include "platform/graphics/Bitmap.h"

@@ -4,9 +4,9 @@
 
 #include "WindowFixture.h"
 
-#include "main/CompareForm.h"
-#include "main/ViewForm.h"
 #include "main/foldertree/ShellTree.h"
+#include "main/viewer/CompareForm.h"
+#include "main/viewer/ViewForm.h"
 
 #include <QCheckBox>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #include "WindowFixture.h"
 
-#include "main/Splash.h"
 #include "main/foldertree/ShellTree.h"
+#include "main/window/Splash.h"
 #include "platform/core/ByteWriter.h"
 #include "platform/core/Paths.h"
 #include "platform/forms/Forms.h"

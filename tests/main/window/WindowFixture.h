@@ -3,9 +3,9 @@
 // F: a removable stick), its preferences dialog, the data folder on D:, and
 // helpers that write pictures and a small AVI file.
 
-#include "main/Preferences.h"
-#include "main/ThumbList.h"
-#include "main/Unit1.h"
+#include "main/preferences/Preferences.h"
+#include "main/window/ThumbList.h"
+#include "main/window/Unit1.h"
 #include "platform/core/Paths.h"
 #include "platform/forms/ModalSeam.h"
 #include "tests/support/Environment.h"

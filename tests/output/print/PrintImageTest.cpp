@@ -6,9 +6,9 @@
 #include "PrintFixture.h"
 #include "main/foldertree/ShellTree.h"
 
-#include "main/Controls.h"
 #include "output/print/PrintCommands.h"
 #include "output/print/PrintImageForm.h"
+#include "platform/forms/Controls.h"
 #include "platform/print/PrintDialogs.h"
 #include "platform/print/Printer.h"
 

@@ -3,10 +3,10 @@
 // GNOME desktop (its keyfile back end in a temporary folder, no service).
 
 #include "editing/RadioGroup.h"
-#include "main/Controls.h"
 #include "main/foldertree/ShellTree.h"
 #include "output/wallpaper/WPForm.h"
 #include "output/wallpaper/WallpaperCommand.h"
+#include "platform/forms/Controls.h"
 #include "platform/win/Desktop.h"
 #include "platform/win/Registry.h"
 #include "platform/win/Screen.h"

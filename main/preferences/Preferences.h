@@ -1,0 +1,112 @@
+#pragma once
+// TPreferencesForm, "Preferences": where the loaded settings live during a run.
+// The deferred start-up fills its controls from the settings file; thumbnail
+// building, the thumbnail list, the viewer and the save routine read them.
+
+#include "main/saving/SaveByExtension.h"
+#include "main/settings/Settings.h"
+#include "platform/forms/Controls.h"
+#include "platform/forms/Forms.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QSlider;
+class QSpinBox;
+class QTabWidget;
+class QToolButton;
+
+class TPreferencesForm : public TForm {
+    Q_OBJECT
+public:
+    explicit TPreferencesForm(QWidget* parent = nullptr);
+    ~TPreferencesForm() override;
+
+    // General
+    QCheckBox* UseThumbCheckBox;
+    QCheckBox* VideoCheckBox;
+    QLabel* StaticText1;
+    QSpinBox* SlideUpDown;
+    QCheckBox* CheckBox1;  // "Stretch Small Images"
+    QComboBox* ScrColorBox;
+    QSpinBox* ScrSpinEdit;
+    QLabel* Label13;
+    TButton* BitBtn4;  // Associate
+    TButton* BitBtn5;  // Delete All
+    // Colors
+    QToolButton* SpeedButton1;  // Rectangle
+    QToolButton* SpeedButton2;  // Background (thumbnails)
+    QToolButton* SpeedButton3;  // Background (window)
+    QToolButton* SpeedButton4;  // Font
+    QToolButton* SpeedButton5;  // Selected
+    QCheckBox* ShadowBox;
+    TButton* BitBtn2;  // Default Colors
+    TColorDialog* ColorDialog1;
+    TColorDialog* ColorDialog2;
+    TColorDialog* ColorDialog3;
+    TColorDialog* ColorDialog4;
+    TFontDialog* FontDialog1;
+    TShape* Shape1;
+    TShape* Shape2;
+    TShape* Shape3;
+    TImage* Image1;
+    QLabel* Label2;
+    QLabel* Label5;
+    // Conversion
+    QSlider* TrackBar1;
+    QLabel* Label9;
+    QSlider* TrackBar2;
+    QLabel* Label12;
+    QCheckBox* CheckBox2;
+    // OK and Cancel
+    TButton* BitBtn1;
+    TButton* BitBtn3;
+    QTabWidget* PageControl1;
+
+    // The screenshot window's colour in ScrColorBox.
+    TColor ScrColor() const;
+    void SetScrColor(TColor color);
+
+    // Every stored value from the controls; the four colours from the main
+    // window's colour variables.
+    Settings::PreferenceValues Values() const;
+    // Every stored value into the controls and the colour and font dialogs.
+    void LoadValues(const Settings::PreferenceValues& values);
+    // The conversion page as pictures are saved with it: the JPEG quality, the
+    // PNG level and the key colour flag as they stand, no camera data.
+    SaveOptions PictureSaveOptions() const;
+    // The samples from the main window's colour variables and the dialog's font.
+    void PaintSamples();
+
+    void FormShow() override;
+    void SpeedButton1Click();
+    void SpeedButton2Click();
+    void SpeedButton3Click();
+    void SpeedButton4Click();
+    void SpeedButton5Click();
+    void BitBtn2Click();
+    void BitBtn4Click();
+    void BitBtn5Click();
+    void TrackBar1Change();
+    void TrackBar2Change();
+
+private:
+    QWidget* BuildGeneralPage();
+    QWidget* BuildColorsPage();
+    QWidget* BuildConversionPage();
+    // A colour button whose colour must differ from another one.
+    void ChooseDistinctColour(TColorDialog* dialog, TColor& target, TColor other, const QString& refusal);
+};
+
+extern TPreferencesForm* PreferencesForm;
+
+// The nine extensions and file types the "Associate" button registers, with
+// the MIME type the desktop knows each by.
+struct FileAssociation {
+    const char* extension;
+    const char* type;
+    const char* mimeType;
+};
+extern const FileAssociation FileAssociations[9];
+// The MIME types of the nine, each once, in their order.
+QStringList AssociatedMimeTypes();

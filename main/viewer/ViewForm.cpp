@@ -1,0 +1,546 @@
+// The viewer's controls, its show and close, LoadBitmap, navigation, keys, the
+// slideshow, the strip kept in step with the main list, and the sliding strip
+// and tool bars.
+#include "main/viewer/ViewForm.h"
+
+#include "main/preferences/Preferences.h"
+#include "main/window/ThumbList.h"
+#include "main/window/Unit1.h"
+#include "platform/classes/FileSearch.h"
+#include "platform/classes/Texts.h"
+#include "platform/forms/Pointer.h"
+#include "platform/forms/StandardIcon.h"
+
+#include <QCheckBox>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QScreen>
+#include <QSlider>
+#include <QToolBar>
+#include <QToolButton>
+
+TViewForm* ViewForm = nullptr;
+
+namespace {
+
+// A label drawn in lime on whatever lies behind it.
+QLabel* LimeLabel(QWidget* parent, const char* name)
+{
+    auto* label = Named(new QLabel(parent), name);
+    label->setAttribute(Qt::WA_TranslucentBackground);
+    QPalette colours = label->palette();
+    colours.setColor(QPalette::WindowText, QColor(0, 255, 0));
+    label->setPalette(colours);
+    return label;
+}
+
+bool StretchSmallImages() { return PreferencesForm && PreferencesForm->Values().stretch; }
+
+}  // namespace
+
+TViewForm::TViewForm(QWidget* parent)
+    : TForm(parent), TrackBarClock(40, false), Timer1(1000, false), Timer2(50, false), Timer3(50, false),
+      Timer4(50, false), Timer5(50, false)
+{
+    ViewForm = this;
+    setObjectName(QStringLiteral("ViewForm"));
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    setAutoFillBackground(true);
+    QPalette colours = palette();
+    colours.setColor(QPalette::Window, Qt::black);
+    setPalette(colours);
+    FilterGraph1.Law = VolumeLaw::Linear;
+    BuildControls();
+    BuildVideoBox();
+    BuildMenus();
+    BuildToolBars();
+    Timer1.OnTimer = [this] { Timer1Timer(); };
+    Timer2.OnTimer = [this] { Timer2Timer(); };
+    Timer3.OnTimer = [this] { Timer3Timer(); };
+    Timer4.OnTimer = [this] { Timer4Timer(); };
+    Timer5.OnTimer = [this] { Timer5Timer(); };
+    TrackBarClock.OnTimer = [this] { TrackBarTimer(); };
+    if (Form1)
+        connect(Form1, &TForm1::CommandsChanged, this, [this] { UpdateCommandItems(); });
+    UpdateCommandItems();
+}
+
+TViewForm::~TViewForm()
+{
+    if (ViewForm == this)
+        ViewForm = nullptr;
+}
+
+void TViewForm::BuildControls()
+{
+    Image1 = Named(new TImage(this), "Image1");
+    Image1->Background = Qt::black;
+    Image1->Stretch = true;
+    Image1->setMouseTracking(true);
+    Image1->setFocusPolicy(Qt::NoFocus);
+    Image1->OnMouseDown = [this](Qt::MouseButton button, int x, int y) { Image1MouseDown(button, x, y); };
+    Image1->OnMouseMove = [this](int x, int y) { Image1MouseMove(x, y); };
+    Image1->OnMouseUp = [this](Qt::MouseButton button, int x, int y) { Image1MouseUp(button, x, y); };
+    Image1->Picture.OnProgress = [this](TGraphic*, TProgressStage stage, uint8_t percent, bool, const TRect&,
+                                        const QString&) { Image1Progress(stage, percent); };
+
+    Label1 = LimeLabel(this, "Label1");
+    Label1->move(4, 4);
+    Label2 = LimeLabel(this, "Label2");
+    Label2->setWordWrap(true);
+    Label2->move(4, 25);
+    TickImage = Named(new QLabel(this), "TickImage");
+    TickImage->setGeometry(4, 60, 32, 32);
+    TickImage->setPixmap(QPixmap::fromImage(TickPicture(32)));
+    TickImage->hide();
+
+    Panel1 = Named(new TPanel(QString(), this), "Panel1");
+    Panel1->SetColors(Qt::white, Qt::black);
+    Panel1->resize(185, 65);
+    InfoLabel = Named(new QLabel(Panel1), "InfoLabel");
+    InfoLabel->setAlignment(Qt::AlignCenter);
+    InfoLabel->setGeometry(0, 0, 185, 65);
+    Panel1->hide();
+
+    Panel2 = Named(new QWidget(this), "Panel2");
+    Panel2->resize(width(), StripHeight);
+    ListBox1 = Named(new TThumbList(Panel2), "ListBox1");
+    ListBox1->SetRowHeight(StripItemHeight);
+    ListBox1->setFocusPolicy(Qt::NoFocus);
+    ListBox1->setGeometry(0, 0, Panel2->width(), StripHeight);
+    ListBox1->OnDrawItem = [this](TCanvas& canvas, int index, const TRect& rect, bool selected) {
+        ListBox1DrawItem(canvas, index, rect, selected);
+    };
+    connect(ListBox1, &QListWidget::itemClicked, this, [this] { Guarded([this] { ListBox1Click(); }); });
+
+    Panel3 = Named(new QWidget(this), "Panel3");
+    Panel3->setAutoFillBackground(true);
+    Panel3->resize(width(), BarsHeight);
+}
+
+void TViewForm::BuildVideoBox()
+{
+    Panel5 = Named(new QWidget(this), "Panel5");
+    Panel5->setAutoFillBackground(true);
+    VideoWindow1 = Named(new TVideoWindow(Panel5), "VideoWindow1");
+    FilterGraph1.SetVideoWindow(VideoWindow1);
+    Panel6 = Named(new QWidget(Panel5), "Panel6");
+    Panel6->setFixedHeight(44);
+    auto* row = new QHBoxLayout(Panel6);
+    row->setContentsMargins(4, 2, 4, 2);
+    auto button = [this](const char* name, const QString& hint, QStyle::StandardPixmap icon) {
+        auto* made = Named(new QToolButton(Panel6), name);
+        made->setToolTip(hint);
+        made->setIcon(StandardIcon(icon));
+        made->setFocusPolicy(Qt::NoFocus);
+        return made;
+    };
+    btPlay = button("btPlay", QStringLiteral("Play"), QStyle::SP_MediaPlay);
+    btPause = button("btPause", QStringLiteral("Pause"), QStyle::SP_MediaPause);
+    btStop = button("btStop", QStringLiteral("Stop"), QStyle::SP_MediaStop);
+    SpeedButton4 = button("SpeedButton4", QStringLiteral("Rewind"), QStyle::SP_MediaSeekBackward);
+    TrackBar = Named(new QSlider(Qt::Horizontal, Panel6), "TrackBar");
+    SoundLevel = Named(new QSlider(Qt::Horizontal, Panel6), "SoundLevel");
+    SoundLevel->setRange(0, 10000);
+    SoundLevel->setToolTip(QStringLiteral("Sound Level"));
+    Label3 = Named(new QLabel(Panel6), "Label3");
+    for (QWidget* control : std::initializer_list<QWidget*>{TrackBar, SoundLevel})
+        control->setFocusPolicy(Qt::NoFocus);
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{btPlay, btPause, btStop, SpeedButton4, TrackBar, SoundLevel, Label3})
+        row->addWidget(control, control == TrackBar ? 1 : 0);
+    connect(btPlay, &QToolButton::clicked, this, [this] { Guarded([this] { btPlayClick(); }); });
+    connect(btPause, &QToolButton::clicked, this, [this] { btPauseClick(); });
+    connect(btStop, &QToolButton::clicked, this, [this] { btStopClick(); });
+    connect(SpeedButton4, &QToolButton::clicked, this, [this] { SpeedButton4Click(); });
+    connect(SoundLevel, &QSlider::valueChanged, this, [this] { SoundLevelChange(); });
+    Panel5->hide();
+}
+
+void TViewForm::Guarded(const std::function<void()>& handler) { Application->HandleExceptions(handler); }
+
+// --- Show, resize, close ------------------------------------------------------------
+
+void TViewForm::FormShow()
+{
+    shown_ = true;
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    setGeometry(0, 0, screen.width(), screen.height());
+    Image1->setGeometry(0, 0, width(), height());
+    Panel2->setGeometry(0, height(), width(), StripHeight);
+    ListBox1->setGeometry(0, 0, width(), StripHeight);
+    Panel3->setGeometry(0, -BarsHeight, width(), BarsHeight);
+    Label1->move(4, 4);
+    Label2->setGeometry(4, 25, width(), Label2->height());
+    // The main window's preview lies behind the viewer: it is not painted while
+    // the viewer shows, so the shown picture is decoded once.
+    if (Form1)
+        Form1->SetPreviewPainting(false);
+    UpdateCommandItems();
+
+    Guarded([this] { LoadBitmap(); });
+
+    if (Form1 && Form1->SlideshowMode) {
+        if (!hiddenPointer_)
+            hiddenPointer_ = std::make_unique<HiddenPointer>();
+        position_ = Form1->ItemIndex();
+        const int seconds = PreferencesForm ? PreferencesForm->Values().time : 0;
+        Timer1.Interval = seconds * 1000;
+        Timer1.Enabled = true;
+        StretchByPreference();
+    }
+    FillStrip();
+    SetStripColumns();
+    Application->ProcessMessages();
+}
+
+void TViewForm::resizeEvent(QResizeEvent* event)
+{
+    TForm::resizeEvent(event);
+    Image1->setGeometry(0, 0, width(), height());
+    FormResize();
+}
+
+void TViewForm::FormResize()
+{
+    Panel1->move((width() - Panel1->width()) / 2, (height() - Panel1->height()) / 2);
+    Panel2->setGeometry(0, height(), width(), StripHeight);
+    ListBox1->setGeometry(0, 0, width(), StripHeight);
+    Panel3->resize(width(), BarsHeight);
+    SetStripColumns();
+}
+
+void TViewForm::FormCloseQuery(bool& canClose)
+{
+    hiddenPointer_.reset();
+    FilterGraph1.ClearGraph();
+    TrackBarClock.Enabled = false;
+    Timer1.Enabled = false;
+    Timer2.Enabled = false;
+    Timer3.Enabled = false;
+    if (Form1) {
+        Form1->SlideshowMode = false;
+        Form1->SetPreviewPainting(true);
+    }
+    if (magnifier_.Panning())
+        magnifier_.EndPan(*Image1);
+    ClearCommandsBlock();
+    shown_ = false;
+    canClose = true;
+}
+
+void TViewForm::CloseWindow1Click() { Close(); }
+
+// --- LoadBitmap -----------------------------------------------------------------------
+
+void TViewForm::LoadBitmap()
+{
+    const int focused = Form1 ? Form1->ItemIndex() : -1;
+    if (focused < 0 || focused >= Form1->RowCount()) {
+        Image1->ClearPicture();
+        Panel5->hide();
+        Panel1->hide();
+        TickImage->hide();
+        Label1->hide();
+        Label2->hide();
+        return;
+    }
+    const FolderCatalogue& lists = Form1->Cat.Lists();
+    const QString name = Form1->RowText(focused);
+    const QString path = IncludeTrailingBackslash(Form1->Cat.CurrentFolder) + name;
+    auto entry = [focused](const TStringList& list) { return focused < list.Count() ? list[focused] : QString(); };
+    if (ExtractFileExt(name).toLower() == QLatin1String(".avi")) {
+        Image1->ClearPicture();
+        if (FilterGraph1.Active())
+            FilterGraph1.SetActive(false);
+        const int w = StrToIntDef(entry(lists.slImageWidth), 0);
+        const int h = StrToIntDef(entry(lists.slImageHeight), 0) + Panel6->height();
+        Panel5->setGeometry((width() - w) / 2, (height() - h - Panel6->height()) / 2, w, h);
+        VideoWindow1->setGeometry(0, 0, w, h - Panel6->height());
+        Panel6->setGeometry(0, h - Panel6->height(), w, Panel6->height());
+        Panel5->show();
+        Panel5->raise();
+        TrackBar->setValue(0);
+        if (!FilterGraph1.Active())
+            FilterGraph1.SetActive(true);
+        FilterGraph1.ClearGraph();
+        FilterGraph1.RenderFile(path);
+        TrackBarClock.Enabled = true;
+        VideoWindow1->update();
+        SoundLevel->setValue(FilterGraph1.Volume());
+        if (PreferencesForm && PreferencesForm->Values().showVideo)
+            btPlayClick();
+    } else {
+        Panel5->hide();
+        TrackBarClock.Enabled = false;
+        FilterGraph1.SetActive(false);
+        FilterGraph1.ClearGraph();
+        Image1->ClearPicture();
+        Image1->update();
+        Image1->Picture.LoadFromFile(path);
+        Image1->Stretch = Image1->Picture.Width() > Image1->width() || Image1->Picture.Height() > Image1->height();
+        Panel1->hide();
+    }
+    Image1->update();
+    Label1->setText(Form1->PreviewCaption());
+    Label1->adjustSize();
+    Label2->setText(Form1->PreviewDetails());
+    Label2->setFixedWidth(width());
+    Label2->adjustSize();
+    TickImage->setVisible(entry(lists.slFavorites) == QLatin1String("1"));
+    Label1->setVisible(CheckBox1->isChecked());
+    Label2->setVisible(CheckBox2->isChecked());
+}
+
+bool TViewForm::StretchShown() const { return Image1->Stretch; }
+
+void TViewForm::StretchByPreference()
+{
+    Image1->Stretch = StretchSmallImages() || Image1->Picture.Width() > Image1->width()
+        || Image1->Picture.Height() > Image1->height();
+    Image1->update();
+}
+
+// --- Navigation, keys, slideshow -----------------------------------------------------
+
+void TViewForm::Navigate(Step step)
+{
+    if (!Form1 || Form1->RowCount() == 0)
+        return;
+    const int count = Form1->RowCount();
+    position_ = Form1->ItemIndex();
+    Form1->SetRowSelected(position_, false);
+    if (QListWidgetItem* item = ListBox1->item(position_))
+        item->setSelected(false);
+    switch (step) {
+    case Step::First: position_ = 0; break;
+    case Step::Next: position_ = position_ + 1 > count - 1 ? 0 : position_ + 1; break;
+    case Step::Previous: position_ = position_ - 1 < 0 ? count - 1 : position_ - 1; break;
+    case Step::Last: position_ = count - 1; break;
+    }
+    Form1->SetItemIndex(position_);
+    Form1->SetRowSelected(position_, true);
+    if (position_ < ListBox1->count()) {
+        ListBox1->setCurrentRow(position_, QItemSelectionModel::NoUpdate);
+        ListBox1->item(position_)->setSelected(true);
+    }
+    Form1->ThumbListViewClick();
+    LoadBitmap();
+}
+
+void TViewForm::First1Click() { Navigate(Step::First); }
+void TViewForm::Next1Click() { Navigate(Step::Next); }
+void TViewForm::Previous1Click() { Navigate(Step::Previous); }
+void TViewForm::Last1Click() { Navigate(Step::Last); }
+
+void TViewForm::FormKeyDown(int key)
+{
+    switch (key) {
+    case Qt::Key_Down: Next1Click(); break;
+    case Qt::Key_Up: Previous1Click(); break;
+    case Qt::Key_Home: First1Click(); break;
+    case Qt::Key_End: Last1Click(); break;
+    case Qt::Key_Right:
+    case Qt::Key_Left:
+    case Qt::Key_Return:
+    case Qt::Key_Enter: break;
+    default: return;
+    }
+    StretchByPreference();
+}
+
+void TViewForm::FormKeyUp(int key)
+{
+    if (key == Qt::Key_Escape)
+        Close();
+}
+
+void TViewForm::keyPressEvent(QKeyEvent* event)
+{
+    // Esc closes on its release; the dialog's own Esc handling is not used.
+    if (event->key() == Qt::Key_Escape)
+        return;
+    Guarded([this, event] { FormKeyDown(event->key()); });
+}
+
+void TViewForm::keyReleaseEvent(QKeyEvent* event)
+{
+    if (!event->isAutoRepeat())
+        FormKeyUp(event->key());
+}
+
+void TViewForm::contextMenuEvent(QContextMenuEvent* event) { PopupMenu1->popup(event->globalPos()); }
+
+void TViewForm::Timer1Timer()
+{
+    if (!Form1 || !Form1->SlideshowMode)
+        return;
+    // No tick comes while an error of this step is on the screen.
+    Timer1.Enabled = false;
+    Guarded([this] {
+        Next1Click();
+        StretchByPreference();
+    });
+    if (shown_ && Form1->SlideshowMode)
+        Timer1.Enabled = true;
+}
+
+// --- The strip ------------------------------------------------------------------------
+
+void TViewForm::SelectStripLikeList()
+{
+    for (int i = Form1->RowCount() - 1; i >= 0; --i) {
+        if (!Form1->RowSelected(i) || i >= ListBox1->count())
+            continue;
+        ListBox1->setCurrentRow(i, QItemSelectionModel::NoUpdate);
+        ListBox1->item(i)->setSelected(true);
+    }
+}
+
+void TViewForm::FillStrip()
+{
+    ListBox1->clear();
+    if (!Form1)
+        return;
+    const FolderCatalogue& lists = Form1->Cat.Lists();
+    for (int i = 0; i < lists.slBitMap.Count(); ++i)
+        ListBox1->addItem(lists.slBitMap[i]);
+    SelectStripLikeList();
+    const int focused = Form1->ItemIndex();
+    if (focused >= 0 && focused < ListBox1->count())
+        ListBox1->setCurrentRow(focused, QItemSelectionModel::NoUpdate);
+}
+
+void TViewForm::SetStripColumns()
+{
+    const bool attributes = Form1 && Form1->AttributesShown();
+    const long double width = Panel2->contentsRect().width();
+    // The strip shows at least one column, however narrow the window.
+    ListBox1->SetColumns(std::max<int>(1, int(Round(width / (attributes ? 312 : 152)))));
+}
+
+void TViewForm::ListBox1DrawItem(TCanvas& canvas, int index, const TRect& rect, bool selected)
+{
+    const FolderCatalogue& lists = Form1->Cat.Lists();
+    if (index < 0 || index > lists.slBitMap.Count() - 1)
+        return;
+    canvas.Brush.Style = bsSolid;
+    canvas.Brush.Color = selected ? Form1->ThumbSelected : Form1->ThumbView;
+    canvas.FillRect(rect);
+    if (TBitmap* thumb = lists.Cell(index))
+        canvas.Draw(rect.Left + 2, rect.Top + 2, *thumb);
+    if (lists.slFavorites.Count() > 0 && index < lists.slFavorites.Count()
+        && lists.slFavorites[index] == QLatin1String("1"))
+        DrawCellTick(canvas, rect);
+    if (!Form1->AttributesShown())
+        return;
+    canvas.Brush.Color = selected ? Form1->ThumbSelected : Form1->ThumbView;
+    const int x = rect.Left + rect.Height() + 4;
+    const int columns = std::max(1, ListBox1->Columns());
+    const int xr = std::min(rect.Right,
+                            x + int(Round(Panel2->contentsRect().width() / static_cast<long double>(columns))) - 145);
+    auto entry = [index](const TStringList& list) { return index < list.Count() ? list[index] : QString(); };
+    EllipsisText(canvas, Rect(x, rect.Top + 16, xr, rect.Top + 32), QStringLiteral("File: ") + lists.slBitMap[index]);
+    canvas.TextOut(x, rect.Top + 32, QStringLiteral("File Size: ") + entry(lists.slFileSize) + QStringLiteral(" KB"));
+    canvas.TextOut(x, rect.Top + 48, QStringLiteral("File Date: ") + entry(lists.slFileDateTime));
+    canvas.TextOut(x, rect.Top + 64, QStringLiteral("Image Width (pixels): ") + entry(lists.slImageWidth));
+    canvas.TextOut(x, rect.Top + 80, QStringLiteral("Image Height (pixels): ") + entry(lists.slImageHeight));
+    canvas.TextOut(
+        x, rect.Top + 96,
+        QStringLiteral("Pixels (MP): ")
+            + MegapixelText(StrToIntDef(entry(lists.slImageWidth), 0), StrToIntDef(entry(lists.slImageHeight), 0)));
+    if (lists.slComment.Count() > 0)
+        canvas.TextOut(x, rect.Top + 112,
+                       entry(lists.slComment).isEmpty() ? QStringLiteral("Comment: No")
+                                                        : QStringLiteral("Comment: Yes"));
+}
+
+void TViewForm::ListBox1Click()
+{
+    const int count = ListBox1->count();
+    if (count == 0 || !Form1)
+        return;
+    auto selected = [this](int row) { return ListBox1->item(row)->isSelected(); };
+    const bool noneSelected = ListBox1->selectedItems().isEmpty();
+    const int focused = ClickFocusRow(count, std::max(0, ListBox1->currentRow()), selected);
+    ListBox1->setCurrentRow(focused, QItemSelectionModel::NoUpdate);
+    if (noneSelected)
+        ListBox1->item(focused)->setSelected(true);
+    for (int row = Form1->RowCount() - 1; row >= 0; --row) {
+        Form1->SetItemIndex(row);
+        Form1->SetRowSelected(row, false);
+    }
+    for (int row = std::min(count, Form1->RowCount()) - 1; row >= 0; --row) {
+        if (!selected(row))
+            continue;
+        Form1->SetItemIndex(row);
+        Form1->SetRowSelected(row, true);
+    }
+    Form1->SetItemIndex(focused);
+    Form1->ThumbListViewClick();
+    LoadBitmap();
+}
+
+// --- Sliding strip and tool bars ----------------------------------------------------
+
+namespace {
+
+// Switches one direction on and the opposite off; a timer already running in
+// that direction goes on counting.
+void Slide(TTimer& on, TTimer& off)
+{
+    if (!on.Enabled)
+        on.Enabled = true;
+    if (off.Enabled)
+        off.Enabled = false;
+}
+
+}  // namespace
+
+void TViewForm::SlideByPointer(int y)
+{
+    if (y > height() - 40)
+        Slide(Timer2, Timer3);
+    else
+        Slide(Timer3, Timer2);
+    if (y <= 55)
+        Slide(Timer4, Timer5);
+    else
+        Slide(Timer5, Timer4);
+}
+
+void TViewForm::Timer2Timer()
+{
+    if (Panel2->y() > height() - StripHeight)
+        Panel2->move(0, Panel2->y() - 20);
+    else
+        Timer2.Enabled = false;
+}
+
+void TViewForm::Timer3Timer()
+{
+    if (Panel2->y() < height())
+        Panel2->move(0, Panel2->y() + 20);
+    else
+        Timer3.Enabled = false;
+}
+
+void TViewForm::Timer4Timer()
+{
+    if (Panel3->y() < 0)
+        Panel3->move(0, Panel3->y() + 10);
+    else
+        Timer4.Enabled = false;
+}
+
+void TViewForm::Timer5Timer()
+{
+    if (Panel3->y() + Panel3->height() > 0)
+        Panel3->move(0, Panel3->y() - 10);
+    else
+        Timer5.Enabled = false;
+}

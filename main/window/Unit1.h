@@ -1,0 +1,580 @@
+#pragma once
+// TForm1, the main window: the folder and archive trees on the left with the
+// preview pane below them, the thumbnail list in the centre, the quick-save
+// panel on the right, the ribbon on top and the status bar below. Its members
+// are defined across files by topic:
+//   Unit1Layout.cpp     the controls of the window and the status bar
+//   Unit1Ribbon.cpp     the ribbon pages and their command buttons, commands by handler name
+//   Unit1Menus.cpp      the list's, common, video and history menus, the sort menus
+//   Unit1Albums.cpp     the quick-save panel, its category buttons and album menus
+//   Unit1StartUp.cpp    creation, first show, deferred start-up, closing, clipboard
+//   Unit1Browse.cpp     the folder and archive trees and the page changes
+//   Unit1View.cpp       what the catalogue reaches of the window (CatalogueView)
+//   Unit1Thumbs.cpp     the owner-drawn thumbnail list and ThumbListViewClick
+//   Unit1Preview.cpp    the preview picture with press-to-magnify, the video pane
+//   Unit1Commands.cpp   preferences, help, about, select all, the ribbon's paging
+//   Unit1Folders.cpp    the folder and archive commands, device changes, View Exif
+//   Unit1Marks.cpp      ticks, comments, duplicates, similarity, find in list, calendar, find on disk
+//   Unit1Files.cpp      the file commands: delete, rename, copy, move
+//   Unit1FileClipboard.cpp  copy and paste of files, dropped files, open, save as
+//   Unit1QuickSave.cpp  the quick save into albums and the quick-save manager command
+
+#include "main/catalogue/Catalogue.h"
+#include "main/catalogue/CatalogueView.h"
+#include "main/viewer/Magnifier.h"
+#include "main/window/Snapshots.h"
+#include "platform/forms/Controls.h"
+#include "platform/forms/Forms.h"
+#include "platform/forms/Timer.h"
+#include "platform/graphics/Bitmap.h"
+#include "platform/media/FilterGraph.h"
+
+#include <QByteArray>
+#include <QKeySequence>
+#include <QStringList>
+#include <array>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+class TCustomIniFile;
+class TGraphic;
+struct CameraData;
+namespace Settings {
+struct PreferenceValues;
+struct WindowPlacement;
+}  // namespace Settings
+
+class QAbstractButton;
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QListWidget;
+class QMenu;
+class QProgressBar;
+class QScrollArea;
+class QSlider;
+class QSplitter;
+class QTabWidget;
+class QToolButton;
+class DeviceWatcher;
+class TExifForm;
+class TFindDialog;
+class TShellTree;
+class TThumbList;
+
+constexpr int CategoryCount = 18;
+// The first six items of every album menu come with the window; the user's follow.
+constexpr int BuiltInAlbums = 6;
+
+class TForm1 : public TForm, public CatalogueView {
+    Q_OBJECT
+public:
+    // arguments: the command line without the program's name.
+    explicit TForm1(const QStringList& arguments, QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // --- Module state --------------------------------------------------------
+    Catalogue Cat;  // FolderCatalogue, CurrentFolder, SortType, ThumbLoadIndex, ...
+    QString AlbumFolder;
+    QString ArchiveRoot;
+    QString AppDataFolder;
+    QString ThumbCacheFolder;
+    QString ChosenDriveRoot;
+    bool SlideshowMode = false;
+    bool ReadOnlyFolder = false;
+    TColor ThumbRect = clBlack;
+    TColor ThumbBack = clWindow;
+    TColor ThumbView = clWindow;
+    TColor ThumbSelected = clActiveCaption;
+    bool ScreenshotMode = false;
+    bool TreeChangeLocked = false;
+    // The deferred start-up has run.
+    bool Initialized = false;
+    // The application's main form: closing it ends the program.
+    bool IsMainForm = false;
+
+    // --- Life of the window --------------------------------------------------
+    void FormCreate(const QStringList& arguments);
+    void FormShow() override;
+    void FormActivate() override;
+    void Timer2Timer();
+    bool Timer2Enabled() const { return Timer2.Enabled; }
+    void Initialize();
+    void FormCloseQuery(bool& canClose) override;
+    void FormClose() override;
+    void Exit1Click();
+    void WatchClipboard();
+    void MainWMDrawClipBoard();
+    // The settings file: AppDataFolder + "\VazivEvurude.ini".
+    QString SettingsFile() const;
+
+    // --- Browsing ------------------------------------------------------------
+    void Treeview1Change();
+    void ExplorerTreeChange();
+    void ScanArchiveDrives();
+    void ListView1Change();
+    void TabSheet1Show();
+    void TabSheet2Show();
+    void TabSheet1Hide();
+    void TabSheet2Hide();
+    void ToolButton1Click();   // archive Refresh
+    void SpeedButton1Click();  // folder tree Refresh
+    void ComboBox2Click();
+    void ComboBox1Click();
+    void CopyItems1Click();
+    void SpeedButton5Click();  // Folder Properties... (Folders page)
+    void ExpButtonPropertiesClick();
+
+    // --- Folder and archive commands -------------------------------------------
+    void SpeedButton3Click();  // Browse to Folder...
+    void SpeedButton4Click();  // Delete Folder
+    void SpeedButton6Click();  // Rename Folder...
+    void ToolButton5Click();   // Create New Archive
+    void ToolButton10Click();  // Delete Album(s)
+    // The folder dialog: path is the folder shown first and, on OK, the chosen
+    // one; false (path unchanged) on Cancel.
+    bool ChooseDirectory(QString& path);
+    // A medium came or went (the platform's device-change event code).
+    void WMDeviceChange(unsigned eventCode);
+    // Watches the mounted media; reader tells the mounts (the system's by default).
+    void StartDeviceWatch(std::function<QByteArray()> reader = {});
+    DeviceWatcher* DeviceWatch = nullptr;
+    void ToolButton27Click();  // View Exif
+    // Whether the Folders page is the one shown.
+    bool FoldersPageShowing() const;
+
+    // --- File commands ------------------------------------------------------------
+    void DeleteButtonClick();
+    void RenameButtonClick();
+    void CopyFileButtonClick();
+    void MoveFileButtonClick();
+    void ToolButton63Click();  // Copy File(s)
+    void ToolButton60Click();  // Paste File(s)
+    void ToolButton61Click();  // Open...
+    void ToolButton62Click();  // Save As...
+    // Files dropped on the list (drive paths); the effect reported back to the
+    // source is always a copy.
+    void DropFileTarget1Drop(const QStringList& files);
+    // Copy (or move) every selected file of CurrentFolder into target under a
+    // free name and enter it into target's cache. Failures are reported once at
+    // the end; the rows whose files were written are returned.
+    std::vector<int> CopySelectedToFolder(const QString& target);
+    std::vector<int> MoveSelectedToFolder(const QString& target);
+    // Puts the files of a list text (paths each ended by a zero character) on the clipboard.
+    void CopyFilesToClipboard(const QString& listText);
+    // Deletes to the Trash after the question; true when everything went.
+    bool RecyclePath(const QString& path);
+    bool RecycleFiles(const QStringList& paths);
+    // Copies or moves the files to target (a folder, or with one file its full
+    // new name); renameOnCollision takes a free name when the target exists.
+    // 0 on success, else 1 with the reason in *error. written gets the targets.
+    int CopyOrMoveFiles(const QStringList& paths, const QString& target, bool move, bool renameOnCollision,
+                        QString* error = nullptr, QStringList* written = nullptr);
+
+    // --- Thumbnail list and preview --------------------------------------------
+    void ThumbListViewClick() override;
+    void ThumbListView1DrawItem(TCanvas& canvas, int index, const TRect& rect, bool selected, int columnWidth);
+    void SetColumns();
+    void FormResize();
+    void Panel2Resize();
+    void Panel19Resize();
+    void AttributesBoxClick();
+    void ToolButton11Click();  // Select All
+    // sPanel3: " Selected N file(s)".
+    void ShowSelectedCount();
+    void Image1Progress(int stage, int percent);
+    void Image1MouseDown(Qt::MouseButton button, int x, int y);
+    void Image1MouseMove(int x, int y);
+    void Image1MouseUp(Qt::MouseButton button, int x, int y);
+    bool Panning() const { return magnifier_.Panning(); }
+    void btPlayClick();
+    void btPauseClick();
+    void btStopClick();
+    void SpeedButton2Click();  // Rewind
+    void btFullScreenClick();
+    void SoundLevelChange();
+    void TrackBarTimer();
+    void Panel25Resize();
+
+    // --- Commands of this window ---------------------------------------------
+    void ToolButton14Click();   // Preferences: "Program..."
+    void ToolButton152Click();  // Help
+    void ToolButton153Click();  // About
+
+    // --- Saving and command locking ----------------------------------------------
+    // Writes the picture by its file's extension with the preferences' JPEG
+    // quality, PNG level and key colour flag as they stand, then lets messages
+    // run once (a Break click is handled before the batch reads the flag).
+    // camera: the camera data a JPEG target carries (none: the picture alone).
+    void SaveBitmapByExtension(TGraphic& graphic, const QString& fileName, const CameraData* camera = nullptr);
+    // Locks the commands around a batch and shows the Break button, and gives
+    // every control back the state its command and rule give it.
+    void BlockButtons();
+    void UnBlockButtons();
+    // Break: asks the running batch to stop after its current file (a second
+    // click takes the request back).
+    void BreakButtonClick();
+    void FormMouseWheel(int delta);
+    void PageControl21Change();
+    // Applies the preference dialog's colours and font to the list and refreshes.
+    void ApplyListLook();
+
+    // Commands by their handler's name. Every ribbon button and menu item is
+    // bound to the name of the handler it runs (ToolButton61 and "Open File(s)..."
+    // to "ToolButton61Click"); it stays disabled until that handler attaches,
+    // and then follows its rule (SetCommandRule). Later work attaches a command
+    // once, by name, and every button and item bound to it runs it.
+    void AttachCommand(const QString& handler, std::function<void()> run);
+    // Attaches the handler the control is bound to (an unbound control is bound
+    // to its own name + "Click").
+    void AttachCommand(QObject* control, std::function<void()> run);
+    bool CommandAttached(const QString& handler) const;
+    bool CommandAttached(QObject* control) const;
+    // The buttons and menu items bound to a handler, in the order they were made.
+    QList<QObject*> CommandControls(const QString& handler) const;
+    // The handler a button or menu item is bound to; empty when none.
+    QString CommandHandlerName(const QObject* control) const;
+    // The command's shortcut: that of its first menu item that has one.
+    QKeySequence CommandShortcut(const QString& handler) const;
+    // Runs an attached command as a click does (errors go to the application's
+    // handler); false when nothing is attached under that name.
+    bool RunCommand(const QString& handler);
+    // Enables an attached command while rule holds; an unattached one stays off.
+    void SetCommandRule(QObject* control, bool rule);
+    // A ribbon button's caption in one line.
+    static QString ButtonCaption(const QToolButton* button);
+
+    // --- Ticks, comments, duplicates, find in list, calendar, find on disk ---------
+    // (Unit1Marks.cpp)
+    QComboBox* ComboBox3 = nullptr;  // "Level Difference" of the "Sort && Find" page
+    TFindDialog* FindDialog = nullptr;
+    void ToolButton7Click();   // Find Duplicate
+    void ToolButton66Click();  // Sort by Similarity
+    void ickoff2Click();       // Tick on
+    void Erasetick2Click();    // Tick off
+    void AddComment3Click();
+    void DeleteComment3Click();
+    void ToolButton26Click();  // Find in Files...
+    void FindDialogShow();
+    void FindDialogFind();
+    void FindDialogClose();
+    void ToolButton52Click();  // Calendar...
+    void ToolButton57Click();  // Find on Disk...
+    // Adds the level combo box to the ribbon and attaches these commands.
+    void AttachMarkCommands();
+    // --- The viewer and the compare window ----------------------------------------
+    void ThumbListViewDblClick();
+    void Image1DblClick();      // "Full Screen"
+    void ToolButton29Click();   // "View Slideshow"
+    void CompareButtonClick();  // "Compare Images"
+    // --- Pictures written by the commands ------------------------------------------
+    // Enters a picture just written into folder: into the shown catalogue when
+    // folder is CurrentFolder, else into that folder's cache (picture, the
+    // written content, is then shrunk to the thumbnail in place).
+    void EnterWrittenPicture(const QString& folder, const QString& fileName, TBitmap& picture);
+    // The frames of the snapshot commands: made by the command before its
+    // dialog opens, filled by the dialog, freed by the command after saving;
+    // SnapshotCount is the number taken so far.
+    std::unique_ptr<SnapshotFrames> SnapshotList;
+    int SnapshotCount = 0;
+
+    // --- What the viewer and the dialogs read of this window -------------------
+    // The preview's picture (none while nothing or a video is shown).
+    TGraphic* PreviewGraphic() const;
+    // The preview's file caption (Panel24) and its details line (Label6).
+    QString PreviewCaption() const;
+    QString PreviewDetails() const;
+    // Stops (false) or resumes painting the preview while a window covers it.
+    void SetPreviewPainting(bool on);
+    // The status bar's "Attributes" box is ticked: cells show the file's details.
+    bool AttributesShown() const;
+    // Some row of the list is selected.
+    bool AnyRowSelected() const;
+    // The name of the folder selected in the folder tree while the Folders page
+    // shows, else of the archive tree's selected album.
+    QString SelectedPlaceName() const;
+    // Shows a folder in the folder tree (an empty path leaves the tree where it is).
+    void BrowseFolderTree(const QString& path);
+
+    // --- CatalogueView ---------------------------------------------------------
+    int RowCount() const override;
+    QString RowText(int row) const override;
+    void AddRow(const QString& text) override;
+    void InsertRow(int row, const QString& text) override;
+    void DeleteRow(int row) override;
+    void ClearRows() override;
+    bool RowSelected(int row) const override;
+    void SetRowSelected(int row, bool selected) override;
+    int ItemIndex() const override;
+    void SetItemIndex(int row) override;
+    void BeginUpdate() override;
+    void EndUpdate() override;
+    void SetListVisible(bool visible) override;
+    void SetCaption(CatalogueCaption which, const QString& text) override;
+    void SetInfoPanelVisible(bool visible) override;
+    void SetProgressVisible(bool visible) override;
+    void SetProgressMax(int max) override;
+    void SetProgressPosition(int position) override;
+    void SetSortLockedControlsEnabled(bool enabled, bool includePages) override;
+    void ClearPreview() override;
+    void DeactivateVideo() override;
+    void GetVideoPicture(TBitmap& picture) override;
+    bool Timer1Enabled() const override;
+    void SetTimer1Enabled(bool enabled) override;
+    void Timer1TickSoon() override;
+    bool UseThumbnailsChecked() const override;
+    void ProcessMessages() override;
+    void ShowMessage(const QString& text) override;
+
+    // --- Controls (named as the window names them) --------------------------------
+    // Top: the ribbon.
+    QWidget* Panel100;
+    QTabWidget* PageControl21;
+    QToolButton* CommonButton;
+    QMenu* CommonPopupMenu;
+    QAction* PasteImage1;
+    QAction* Refresh1;
+    QAction* Exit1;
+    QToolButton* ToolButton11;   // Select All
+    QToolButton* ToolButton14;   // Program...
+    QToolButton* ToolButton27;   // View Exif
+    QToolButton* ToolButton152;  // Help
+    QToolButton* ToolButton153;  // About
+    QToolButton* MoveFileButton;
+    QToolButton* ToolButton22;  // Sort Ascending, with PopupMenu21
+    QToolButton* ToolButton23;  // Sort Descending, with PopupMenu22
+    QMenu* PopupMenu21;
+    QMenu* PopupMenu22;
+    QMenu* PopupMenu1;      // the list's menu
+    QMenu* SortAscending1;  // its "Sort && Find" submenus
+    QMenu* SortDescending1;
+    QAction* MoveFiles2;
+    QAction* Refresh2;
+
+    // Left column.
+    QWidget* Panel1;
+    QLabel* LMDGlyphLabel1;
+    QTabWidget* PageControl1;
+    QWidget* TabSheet1;
+    QWidget* TabSheet2;
+    TShellTree* Treeview1;
+    QComboBox* ComboBox2;
+    QToolButton* SpeedButton1;
+    QToolButton* SpeedButton5;
+    QToolButton* SpeedButton3;
+    QToolButton* SpeedButton6;
+    QToolButton* SpeedButton4;
+    QListWidget* ListView1;
+    TShellTree* ExplorerTree;
+    QComboBox* ComboBox1;
+    QLabel* Label5;
+    QToolButton* ToolButton1;
+    QToolButton* ExpButtonProperties;
+    QToolButton* ToolButton5;
+    QToolButton* ToolButton10;
+
+    // Preview pane.
+    QWidget* Panel3;
+    TPanel* Panel24;
+    QWidget* Panel18;
+    TImage* Image1;
+    QWidget* Panel25;
+    TVideoWindow* VideoWindow1;
+    TFilterGraph FilterGraph1;
+    QToolButton* SpeedButton2;
+    QSlider* SoundLevel;
+    QLabel* Label7;
+    QSlider* TrackBar;
+    TTimer TrackBarClock;
+    QLabel* Label6;
+    QProgressBar* Gauge1;
+
+    // Centre.
+    TPanel* Panel2;
+    QWidget* Panel23;
+    TButton* BreakButton;
+    TThumbList* ThumbListView;
+    TPanel* Panel14;
+    QLabel* InfoLabel;
+    TPanel* Panel19;
+    TImage* Image2;
+    QProgressBar* ProgressBar1;
+
+    // Right: the quick-save panel.
+    QWidget* Panel5;
+    QLabel* LMDGlyphLabel3;
+    QWidget* Panel11;
+    QCheckBox* CheckBox1;  // "Move Files"
+    QScrollArea* ScrollBox2;
+    std::array<QToolButton*, CategoryCount> LMDSpeedButtons{};  // LMDSpeedButton1 .. 18
+    std::array<QMenu*, CategoryCount> AlbumMenus{};             // PopupMenu2 .. 19
+    QToolButton* LMDSpeedButton19;
+
+    // Status bar.
+    QLabel* sPanel2;
+    QLabel* sPanel3;
+    QLabel* sPanel4;
+    QLabel* sPanel5;
+    QCheckBox* AttributesBox;
+    QProgressBar* ProgressBar;
+
+    // Non-visual.
+    TTimer Timer1;  // thumbnail building, 75 ms
+    TTimer Timer2;  // deferred start-up, 10 ms, one shot
+
+    // The album item picture of ImageList2 (28 x 21) at an index.
+    static QIcon AlbumImage(int index);
+    // An album item's caption as stored (the album folder's name) and its picture.
+    static QString AlbumItemCaption(const QAction* item);
+    static int AlbumItemImage(const QAction* item);
+    // The album items of a category menu after the six built-in ones.
+    QList<QAction*> UserAlbumItems(int category) const;
+
+    // The category's quick-save handler (City1Click ...), attached by the quick
+    // save; album items stay disabled until it is.
+    std::array<std::function<void(QAction*)>, CategoryCount> CategoryHandlers;
+    void AttachCategoryHandler(int category, std::function<void(QAction*)> handler);
+    void SetQuickSaveOpen(bool open);
+    bool QuickSaveOpen() const;
+    // Appends an album item to category n's menu, with the category's handler.
+    void AddAlbumItem(int category, const QString& caption, int imageIndex);
+    // Shown: height 28, its caption, enabled; hidden: a 1-pixel sliver without
+    // caption, disabled.
+    void SetCategoryButtonShown(int category, bool shown);
+
+    // --- Quick save (Unit1QuickSave.cpp) ---------------------------------------
+    // The album items' handlers of categories 1..18; sender is the album item.
+    void City1Click(QAction* sender);
+    void Myfamily1Click(QAction* sender);
+    void Historical1Click(QAction* sender);
+    void Pets1Click(QAction* sender);
+    void MyGarden1Click(QAction* sender);
+    void Reporting1Click(QAction* sender);
+    void ransportaccident1Click(QAction* sender);
+    void Football1Click(QAction* sender);
+    void Ancientmachinery1Click(QAction* sender);
+    void Aviation1Click(QAction* sender);
+    void Phisicaltraining1Click(QAction* sender);
+    void Exhibition1Click(QAction* sender);
+    void Abstractart1Click(QAction* sender);
+    void Exactscience1Click(QAction* sender);
+    void Modelmaking1Click(QAction* sender);
+    void Objects1Click(QAction* sender);
+    void Exclusive1Click(QAction* sender);
+    void Forprocessing1Click(QAction* sender);
+    // Copies the selected files into the album's folder of the archive (moves
+    // them while "Move Files" is ticked), making the folder on first use.
+    void QuickSave(int category, QAction* albumItem);
+    void CheckBox1Click();         // "Move Files"
+    void LMDSpeedButton19Click();  // opens and closes the quick-save panel
+    void ToolButton31Click();      // "Edit Quick Save Manager..."
+
+signals:
+    // A command was attached or a control's rule changed.
+    void CommandsChanged();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void BuildWindow();
+    QWidget* BuildLeftColumn();
+    QWidget* BuildFoldersPage();
+    QWidget* BuildArchivePage();
+    QWidget* BuildPreviewPane();
+    QWidget* BuildCentre();
+    QWidget* BuildQuickSavePanel();
+    QWidget* BuildStatusBar();
+    QWidget* BuildRibbon();
+    // The width the ribbon's row needs to show its widest page whole.
+    int RibbonRowWidth() const;
+    // The starting size (the ribbon whole, or the size kept from the last
+    // run), centred on the screen, maximised when it was.
+    void PlaceWindow(const Settings::WindowPlacement& placement);
+    void BuildMenus();
+    void BuildSortMenus();
+    void AttachSortCommands();
+    void BindCommand(QObject* control, const QString& handler);
+    // Gives each command's shortcut to the window once, through its first item.
+    void AddCommandShortcuts();
+    void BuildAlbumMenus();
+    void AttachFolderCommands();
+    void AttachViewerCommands();
+    void AttachFileCommands();
+    std::vector<int> TransferSelectedToFolder(const QString& target, bool move);
+    void CopyOrMoveCommand(bool move);
+    void PasteFiles(const QStringList& files, bool stoppable);
+    void SelectRowsNamed(const QStringList& names);
+    void ReloadShownFolder();
+    void RefreshTrees();
+    void DropLastFolderHistory();
+    void ApplyCategoryButtons(const std::array<bool, CategoryCount>& shown);
+    void AttachQuickSaveCommands();
+    // Copies or moves the selected files into target (ending in a backslash)
+    // with Panel14 showing, and reloads the list when target is the shown folder.
+    void TransferIntoFolder(const QString& target, bool move);
+    void ApplyStartUpSettings(const TCustomIniFile& ini);
+    // The preferences into their dialog and the list's colours, and the list's look from them.
+    void ApplyPreferences(const Settings::PreferenceValues& values);
+    void CloseSplash();
+    void ResetPreviewAndList(bool emptyFolder);
+    void ShowTreeFolder(const QString& treePath, bool foldersPage);
+    void AddHistory(QComboBox* combo, const QString& text);
+    void SetReadOnlyFolder(bool readOnly);
+    void SetMoveControlsEnabled(bool enabled);
+    void ClearOnPageLeave();
+    bool LoadPreview(const QString& path);
+    int PanelClientWidth() const;
+
+    // Controls and state that only this window's own handlers use.
+    // Set once the window has entered the clipboard watch.
+    bool ClipboardWatched = false;
+    // "Paste Image" may be used: the clipboard holds a picture.
+    bool ClipboardHoldsPicture = false;
+    int FindIndex = 0;  // the next row "Find in Files..." examines
+    QAction* SelectAll1;
+    QMenu* PopupMenu20;  // the video window's menu
+    QAction* FullScreen1;
+    QMenu* PopupMenu23;  // the history combos' menu
+    QAction* CopyItems1;
+    QSplitter* Splitter1;
+    QSplitter* Splitter2;
+    QWidget* Panel26;
+    QToolButton* btPlay;
+    QToolButton* btPause;
+    QToolButton* btStop;
+    QToolButton* btFullScreen;
+    QWidget* Panel22;
+    QWidget* Panel10;
+    QLabel* LMDGlyphLabel2;
+    QWidget* Panel28;
+    QWidget* Panel29;
+    QWidget* Panel20;
+    QWidget* sPanel1;
+    QWidget* sPanel6;
+    QWidget* sPanel7;
+
+    int columns_ = 2;
+    int shownPage_ = 0;
+    QMetaObject::Connection clipboardWatch_;
+    int updateHolds_ = 0;
+    bool activatedOnce_ = false;
+    TMagnifier magnifier_;  // press-to-magnify on the preview
+    int ribbonPage_ = 0;
+    struct Command {
+        QList<QObject*> controls;
+        std::function<void()> run;
+    };
+    std::map<QString, Command> commands_;
+    // Set from BlockButtons to UnBlockButtons: the list menu's items stay off.
+    bool commandsBlocked_ = false;
+    // Enables a bound control while its command is attached, its rule holds and
+    // no batch has locked it; a control bound to no command is simply enabled.
+    void ApplyCommandState(QObject* control);
+};
+
+extern TForm1* Form1;
+// The EXIF window the program created at start-up ("View Exif" shows it).

@@ -1,0 +1,445 @@
+// The controls of the main window: left column with the trees and the preview
+// pane, the centre with the thumbnail list, and the status bar.
+#include "main/foldertree/ShellTree.h"
+#include "main/settings/Settings.h"
+#include "main/window/ThumbList.h"
+#include "main/window/Unit1.h"
+#include "platform/forms/StandardIcon.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QProgressBar>
+#include <QScreen>
+#include <QSlider>
+#include <QSplitter>
+#include <QStyle>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace {
+
+QToolButton* SmallButton(QWidget* parent, const char* name, const QString& hint, QStyle::StandardPixmap icon)
+{
+    auto* button = Named(new QToolButton(parent), name);
+    button->setToolTip(hint);
+    button->setIcon(StandardIcon(icon));
+    button->setAutoRaise(true);
+    button->setIconSize(QSize(18, 18));
+    return button;
+}
+
+struct ToolSpec {
+    QToolButton** field;
+    const char* name;
+    const char* hint;
+    QStyle::StandardPixmap icon;
+};
+
+// A row of small tool buttons above a page's tree.
+QHBoxLayout* ToolRow(QWidget* page, std::initializer_list<ToolSpec> tools)
+{
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(2);
+    for (const ToolSpec& tool : tools) {
+        *tool.field = SmallButton(page, tool.name, QString::fromLatin1(tool.hint), tool.icon);
+        row->addWidget(*tool.field);
+    }
+    row->addStretch();
+    return row;
+}
+
+QHBoxLayout* Row(int margin = 0, int spacing = 2)
+{
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(margin, margin, margin, margin);
+    row->setSpacing(spacing);
+    return row;
+}
+
+QVBoxLayout* Column(QWidget* owner, int margin = 0, int spacing = 0)
+{
+    auto* column = new QVBoxLayout(owner);
+    column->setContentsMargins(margin, margin, margin, margin);
+    column->setSpacing(spacing);
+    return column;
+}
+
+// A heading in the style of the glyph labels: an icon and bold text on a band.
+QLabel* StepLabel(QWidget* parent, const char* name, const QString& text)
+{
+    auto* label = Named(new QLabel(text, parent), name);
+    QFont font = label->font();
+    font.setBold(true);
+    font.setPointSize(font.pointSize() + 1);
+    label->setFont(font);
+    label->setStyleSheet(
+        QStringLiteral("QLabel { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #4a79b5, stop:1 #2d5a94);"
+                       " color: white; padding: 4px 6px; }"));
+    label->setMinimumHeight(26);
+    return label;
+}
+
+void Black(QWidget* widget)
+{
+    QPalette colours = widget->palette();
+    colours.setColor(QPalette::Window, Qt::black);
+    colours.setColor(QPalette::WindowText, Qt::white);
+    widget->setPalette(colours);
+    widget->setAutoFillBackground(true);
+}
+
+}  // namespace
+
+void TForm1::BuildWindow()
+{
+    setWindowTitle(QStringLiteral("Pixvale v.1.1"));
+    setWindowFlags(Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+    setSizeGripEnabled(false);
+    setMinimumSize(960, 600);
+
+    auto* layout = Column(this);
+    layout->addWidget(BuildRibbon());
+
+    auto* body = new QWidget(this);
+    auto* bodyRow = Row();
+    body->setLayout(bodyRow);
+    Splitter1 = Named(new QSplitter(Qt::Horizontal, body), "Splitter1");
+    Splitter1->setChildrenCollapsible(false);
+    Splitter1->addWidget(BuildLeftColumn());
+    Splitter1->addWidget(BuildCentre());
+    Splitter1->setStretchFactor(0, 0);
+    Splitter1->setStretchFactor(1, 1);
+    Splitter1->setSizes({262, 560});
+    connect(Splitter1, &QSplitter::splitterMoved, this, [this] { SetColumns(); });
+    bodyRow->addWidget(Splitter1, 1);
+    bodyRow->addWidget(BuildQuickSavePanel());
+    layout->addWidget(body, 1);
+    layout->addWidget(BuildStatusBar());
+    BuildMenus();
+}
+
+void TForm1::PlaceWindow(const Settings::WindowPlacement& placement)
+{
+    // The starting size shows every ribbon page whole; a size kept from the
+    // last run is taken as it was.
+    const QMargins margins = layout()->contentsMargins();
+    QSize size(std::max(987, margins.left() + RibbonRowWidth() + margins.right()), 689);
+    if (placement.width > 0 && placement.height > 0)
+        size = QSize(placement.width, placement.height).expandedTo(minimumSize());
+    resize(size);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+    if (placement.maximized)
+        setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+QWidget* TForm1::BuildLeftColumn()
+{
+    Panel1 = Named(new QWidget, "Panel1");
+    Panel1->setMinimumWidth(200);
+    auto* column = Column(Panel1);
+    LMDGlyphLabel1 = StepLabel(Panel1, "LMDGlyphLabel1", QStringLiteral("1. Choose Folder..."));
+    column->addWidget(LMDGlyphLabel1);
+
+    Splitter2 = Named(new QSplitter(Qt::Vertical, Panel1), "Splitter2");
+    Splitter2->setChildrenCollapsible(false);
+    PageControl1 = Named(new QTabWidget(Splitter2), "PageControl1");
+    PageControl1->setDocumentMode(true);
+    TabSheet1 = BuildFoldersPage();
+    TabSheet2 = BuildArchivePage();
+    PageControl1->addTab(TabSheet1, StandardIcon(QStyle::SP_DirIcon), QStringLiteral("Folders"));
+    PageControl1->addTab(TabSheet2, StandardIcon(QStyle::SP_DriveHDIcon), QStringLiteral("Daviv Archive(s)"));
+    Splitter2->addWidget(PageControl1);
+    Splitter2->addWidget(BuildPreviewPane());
+    Splitter2->setSizes({330, 260});
+    connect(Splitter2, &QSplitter::splitterMoved, this, [this] { Panel25Resize(); });
+    column->addWidget(Splitter2, 1);
+    return Panel1;
+}
+
+QWidget* TForm1::BuildFoldersPage()
+{
+    auto* page = Named(new QWidget, "TabSheet1");
+    auto* column = Column(page, 2, 2);
+    column->addLayout(ToolRow(page,
+                              {{&SpeedButton1, "SpeedButton1", "Refresh", QStyle::SP_BrowserReload},
+                               {&SpeedButton5, "SpeedButton5", "Folder Properties...", QStyle::SP_FileDialogInfoView},
+                               {&SpeedButton3, "SpeedButton3", "Browse to Folder...", QStyle::SP_DirOpenIcon},
+                               {&SpeedButton6, "SpeedButton6", "Rename Folder...", QStyle::SP_FileDialogDetailedView},
+                               {&SpeedButton4, "SpeedButton4", "Delete Folder", QStyle::SP_TrashIcon}}));
+    ComboBox2 = Named(new QComboBox(page), "ComboBox2");
+    ComboBox2->setToolTip(QStringLiteral("Folder history"));
+    ComboBox2->setContextMenuPolicy(Qt::CustomContextMenu);
+    column->addWidget(ComboBox2);
+    Treeview1 = Named(new TShellTree(page), "Treeview1");
+    column->addWidget(Treeview1, 1);
+
+    connect(SpeedButton1, &QToolButton::clicked, this, [this] { SpeedButton1Click(); });
+    connect(SpeedButton5, &QToolButton::clicked, this, [this] { SpeedButton5Click(); });
+    connect(ComboBox2, qOverload<int>(&QComboBox::activated), this, [this](int) { ComboBox2Click(); });
+    Treeview1->OnChange = [this] { Treeview1Change(); };
+    return page;
+}
+
+QWidget* TForm1::BuildArchivePage()
+{
+    auto* page = Named(new QWidget, "TabSheet2");
+    auto* column = Column(page, 2, 2);
+    column->addLayout(
+        ToolRow(page,
+                {{&ToolButton1, "ToolButton1", "Refresh", QStyle::SP_BrowserReload},
+                 {&ExpButtonProperties, "ExpButtonProperties", "Folder Properties...", QStyle::SP_FileDialogInfoView},
+                 {&ToolButton5, "ToolButton5", "Create New Archive", QStyle::SP_FileDialogNewFolder},
+                 {&ToolButton10, "ToolButton10", "Delete Album(s)", QStyle::SP_TrashIcon}}));
+
+    ListView1 = Named(new QListWidget(page), "ListView1");
+    ListView1->setViewMode(QListView::IconMode);
+    ListView1->setFlow(QListView::LeftToRight);
+    ListView1->setIconSize(QSize(32, 32));
+    ListView1->setGridSize(QSize(64, 56));
+    ListView1->setMovement(QListView::Static);
+    ListView1->setSelectionMode(QAbstractItemView::SingleSelection);
+    ListView1->setFixedHeight(68);
+    column->addWidget(ListView1);
+    Label5 = Named(new QLabel(QStringLiteral("  Album(s) on selected disk"), page), "Label5");
+    column->addWidget(Label5);
+    ComboBox1 = Named(new QComboBox(page), "ComboBox1");
+    ComboBox1->setToolTip(QStringLiteral("Album history"));
+    ComboBox1->setContextMenuPolicy(Qt::CustomContextMenu);
+    column->addWidget(ComboBox1);
+    ExplorerTree = Named(new TShellTree(page), "ExplorerTree");
+    ExplorerTree->ClearTree();
+    column->addWidget(ExplorerTree, 1);
+
+    connect(ToolButton1, &QToolButton::clicked, this, [this] { ToolButton1Click(); });
+    connect(ExpButtonProperties, &QToolButton::clicked, this, [this] { ExpButtonPropertiesClick(); });
+    connect(ListView1, &QListWidget::itemSelectionChanged, this, [this] { ListView1Change(); });
+    connect(ComboBox1, qOverload<int>(&QComboBox::activated), this, [this](int) { ComboBox1Click(); });
+    ExplorerTree->OnChange = [this] { ExplorerTreeChange(); };
+    return page;
+}
+
+QWidget* TForm1::BuildPreviewPane()
+{
+    Panel3 = Named(new QWidget, "Panel3");
+    Panel3->setMinimumSize(180, 230);
+    Black(Panel3);
+    auto* column = Column(Panel3);
+
+    Panel24 = Named(new TPanel(QString(), Panel3), "Panel24");
+    Panel24->setFixedHeight(25);
+    Panel24->SetColors(Qt::black, Qt::white);
+    column->addWidget(Panel24);
+
+    Panel18 = Named(new QWidget(Panel3), "Panel18");
+    Black(Panel18);
+    auto* pictureBox = Column(Panel18);
+    Image1 = Named(new TImage(Panel18), "Image1");
+    Image1->Background = Qt::black;
+    Image1->setToolTip(QStringLiteral("Press and hold to magnify"));
+    Image1->OnMouseDown = [this](Qt::MouseButton button, int x, int y) { Image1MouseDown(button, x, y); };
+    Image1->OnMouseMove = [this](int x, int y) { Image1MouseMove(x, y); };
+    Image1->OnMouseUp = [this](Qt::MouseButton button, int x, int y) { Image1MouseUp(button, x, y); };
+    Image1->Picture.OnProgress = [this](TGraphic*, TProgressStage stage, uint8_t percent, bool, const TRect&,
+                                        const QString&) { Image1Progress(stage, percent); };
+    pictureBox->addWidget(Image1);
+    column->addWidget(Panel18, 1);
+
+    Panel25 = Named(new QWidget(Panel3), "Panel25");
+    Black(Panel25);
+    auto* videoBox = Column(Panel25);
+    VideoWindow1 = Named(new TVideoWindow(Panel25), "VideoWindow1");
+    VideoWindow1->setContextMenuPolicy(Qt::CustomContextMenu);
+    videoBox->addWidget(VideoWindow1, 1);
+    FilterGraph1.setObjectName(QStringLiteral("FilterGraph1"));
+    FilterGraph1.SetVideoWindow(VideoWindow1);
+    FilterGraph1.Law = VolumeLaw::Decibel;
+
+    TrackBar = Named(new QSlider(Qt::Horizontal, Panel25), "TrackBar");
+    TrackBar->setRange(0, 0);
+    videoBox->addWidget(TrackBar);
+    Panel26 = Named(new QWidget(Panel25), "Panel26");
+    Panel26->setAutoFillBackground(true);
+    QPalette strip = Panel26->palette();
+    strip.setColor(QPalette::Window, QColor(0xe8, 0xec, 0xf2));
+    strip.setColor(QPalette::WindowText, Qt::black);
+    strip.setColor(QPalette::ButtonText, Qt::black);
+    Panel26->setPalette(strip);
+    auto* controls = Row(2, 1);
+    Panel26->setLayout(controls);
+    btPlay = SmallButton(Panel26, "btPlay", QStringLiteral("Play"), QStyle::SP_MediaPlay);
+    btPause = SmallButton(Panel26, "btPause", QStringLiteral("Pause"), QStyle::SP_MediaPause);
+    btStop = SmallButton(Panel26, "btStop", QStringLiteral("Stop"), QStyle::SP_MediaStop);
+    SpeedButton2 = SmallButton(Panel26, "SpeedButton2", QStringLiteral("Rewind"), QStyle::SP_MediaSkipBackward);
+    btFullScreen = SmallButton(Panel26, "btFullScreen", QStringLiteral("Full Screen"), QStyle::SP_TitleBarMaxButton);
+    btFullScreen->setCheckable(true);
+    for (QToolButton* button : {btPlay, btPause, btStop, SpeedButton2, btFullScreen})
+        controls->addWidget(button);
+    SoundLevel = Named(new QSlider(Qt::Horizontal, Panel26), "SoundLevel");
+    SoundLevel->setRange(0, 10000);
+    SoundLevel->setValue(10000);
+    SoundLevel->setToolTip(QStringLiteral("Sound Level"));
+    SoundLevel->setMaximumWidth(70);
+    controls->addWidget(SoundLevel);
+    Label7 = Named(new QLabel(Panel26), "Label7");
+    controls->addWidget(Label7, 1);
+    videoBox->addWidget(Panel26);
+    Panel25->hide();
+    column->addWidget(Panel25, 1);
+
+    Panel22 = Named(new QWidget(Panel3), "Panel22");
+    Black(Panel22);
+    auto* commentBox = Column(Panel22, 2, 1);
+    Label6 = Named(new QLabel(Panel22), "Label6");
+    Label6->setAlignment(Qt::AlignCenter);
+    Label6->setWordWrap(true);
+    Black(Label6);
+    commentBox->addWidget(Label6);
+    Gauge1 = Named(new QProgressBar(Panel22), "Gauge1");
+    Gauge1->setRange(0, 100);
+    Gauge1->setMaximumHeight(8);
+    Gauge1->setTextVisible(false);
+    Gauge1->hide();
+    commentBox->addWidget(Gauge1);
+    column->addWidget(Panel22);
+
+    connect(btPlay, &QToolButton::clicked, this, [this] { btPlayClick(); });
+    connect(btPause, &QToolButton::clicked, this, [this] { btPauseClick(); });
+    connect(btStop, &QToolButton::clicked, this, [this] { btStopClick(); });
+    connect(SpeedButton2, &QToolButton::clicked, this, [this] { SpeedButton2Click(); });
+    connect(btFullScreen, &QToolButton::clicked, this, [this] { btFullScreenClick(); });
+    connect(SoundLevel, &QSlider::valueChanged, this, [this] { SoundLevelChange(); });
+    connect(TrackBar, &QSlider::sliderMoved, this, [this](int position) { FilterGraph1.SetPosition(position); });
+    TrackBarClock.Interval = 40;
+    TrackBarClock.OnTimer = [this] { TrackBarTimer(); };
+    TrackBarClock.Enabled = false;
+    return Panel3;
+}
+
+QWidget* TForm1::BuildCentre()
+{
+    // Says nothing until a folder is chosen.
+    Panel2 = Named(new TPanel(QString()), "Panel2");
+    Panel2->setFrameShape(QFrame::StyledPanel);
+    Panel2->SetColors(Qt::white, QColor(0x60, 0x60, 0x60));
+    auto* column = Column(Panel2, 1, 0);
+
+    Panel10 = Named(new QWidget(Panel2), "Panel10");
+    auto* bar = Row(0, 0);
+    Panel10->setLayout(bar);
+    LMDGlyphLabel2
+        = StepLabel(Panel10, "LMDGlyphLabel2", QStringLiteral("2. Select file(s) and perform necessary operation..."));
+    bar->addWidget(LMDGlyphLabel2, 1);
+    Panel23 = Named(new QWidget(Panel10), "Panel23");
+    auto* breakRow = Row(2, 0);
+    Panel23->setLayout(breakRow);
+    BreakButton = Named(new TButton(QStringLiteral("Break"), Panel23), "BreakButton");
+    BreakButton->setAutoDefault(false);
+    BreakButton->setIcon(StandardIcon(QStyle::SP_BrowserStop));
+    BreakButton->setToolTip(QStringLiteral("Stop the running command"));
+    connect(BreakButton, &QPushButton::clicked, this, [this] { BreakButtonClick(); });
+    breakRow->addWidget(BreakButton);
+    bar->addWidget(Panel23);
+    Panel23->setVisible(false);  // shown while a batch runs
+    column->addWidget(Panel10);
+
+    ThumbListView = Named(new TThumbList(Panel2), "ThumbListView");
+    ThumbListView->OnDrawItem = [this](TCanvas& canvas, int index, const TRect& rect, bool selected) {
+        ThumbListView1DrawItem(canvas, index, rect, selected, ThumbListView->ColumnWidth());
+    };
+    ThumbListView->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(ThumbListView, &QListWidget::itemClicked, this, [this] { ThumbListViewClick(); });
+    connect(ThumbListView, &QListWidget::currentRowChanged, this, [this](int) {
+        // Keys move the focus here; a click previews through itemClicked. The
+        // key changes the selection after the focus: the preview waits for it,
+        // so that its focus rule sees the selection the key made.
+        if (ThumbListView->hasFocus() && updateHolds_ == 0 && QApplication::mouseButtons() == Qt::NoButton)
+            QMetaObject::invokeMethod(
+                this, [this] { ThumbListViewClick(); }, Qt::QueuedConnection);
+    });
+    // Keys change the selection after the focus: the count follows them as it follows clicks.
+    connect(ThumbListView, &QListWidget::itemSelectionChanged, this, [this] {
+        if (ThumbListView->hasFocus() && updateHolds_ == 0)
+            ShowSelectedCount();
+    });
+    ThumbListView->hide();
+    column->addWidget(ThumbListView, 1);
+    column->addStretch();
+
+    Panel14 = Named(new TPanel(QString(), Panel2), "Panel14");
+    Panel14->setFrameShape(QFrame::Box);
+    Panel14->SetColors(QColor(0xff, 0xfb, 0xe6), Qt::black);
+    Panel14->resize(220, 44);
+    auto* infoBox = Column(Panel14, 4);
+    InfoLabel = Named(new QLabel(Panel14), "InfoLabel");
+    InfoLabel->setAlignment(Qt::AlignCenter);
+    infoBox->addWidget(InfoLabel);
+    Panel14->hide();
+
+    Panel19 = Named(new TPanel(QStringLiteral("P r o c e s s i n g . . ."), Panel2), "Panel19");
+    Panel19->SetColors(QColor(0xf4, 0xf6, 0xfa), QColor(0x2d, 0x5a, 0x94));
+    QFont processing = Panel19->font();
+    processing.setPointSize(processing.pointSize() + 4);
+    processing.setBold(true);
+    Panel19->setFont(processing);
+    Panel28 = Named(new QWidget(Panel19), "Panel28");
+    Image2 = Named(new TImage(Panel28), "Image2");
+    Image2->Stretch = true;
+    Image2->ShrinkByAverage = true;
+    Column(Panel28)->addWidget(Image2);
+    Panel29 = Named(new QWidget(Panel19), "Panel29");
+    Panel29->resize(200, 18);
+    ProgressBar1 = Named(new QProgressBar(Panel29), "ProgressBar1");
+    Column(Panel29)->addWidget(ProgressBar1);
+    Panel19->OnResize = [this] { Panel19Resize(); };
+    Panel2->OnResize = [this] { Panel2Resize(); };
+    return Panel2;
+}
+
+QWidget* TForm1::BuildStatusBar()
+{
+    sPanel1 = Named(new QWidget(this), "sPanel1");
+    sPanel1->setFixedHeight(24);
+    auto* row = Row(2, 4);
+    sPanel1->setLayout(row);
+    auto panel = [this, row](const char* name, int width) {
+        auto* label = Named(new QLabel(sPanel1), name);
+        label->setFrameShape(QFrame::StyledPanel);
+        label->setFrameShadow(QFrame::Sunken);
+        if (width > 0)
+            label->setFixedWidth(width);
+        row->addWidget(label, width > 0 ? 0 : 1);
+        return label;
+    };
+    sPanel2 = panel("sPanel2", 150);
+    sPanel3 = panel("sPanel3", 170);
+    sPanel4 = panel("sPanel4", 0);
+    sPanel5 = panel("sPanel5", 0);
+    // The order text is always whole; the archive path gives way to it.
+    sPanel5->setMinimumWidth(200);
+    row->setStretchFactor(sPanel5, 0);
+    sPanel6 = Named(new QWidget(sPanel1), "sPanel6");
+    AttributesBox = Named(new QCheckBox(QStringLiteral("Attributes"), sPanel6), "AttributesBox");
+    AttributesBox->setChecked(true);
+    Column(sPanel6)->addWidget(AttributesBox);
+    row->addWidget(sPanel6);
+    sPanel7 = Named(new QWidget(sPanel1), "sPanel7");
+    sPanel7->setFixedWidth(160);
+    ProgressBar = Named(new QProgressBar(sPanel7), "ProgressBar");
+    ProgressBar->setTextVisible(false);
+    ProgressBar->setMaximumHeight(14);
+    ProgressBar->hide();
+    Column(sPanel7)->addWidget(ProgressBar);
+    row->addWidget(sPanel7);
+    connect(AttributesBox, &QCheckBox::clicked, this, [this] { AttributesBoxClick(); });
+    return sPanel1;
+}

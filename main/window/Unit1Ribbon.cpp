@@ -1,0 +1,377 @@
+// The ribbon with its ten pages of command buttons, its page switching, and
+// the commands by handler name that its buttons and the menus run.
+#include "main/window/Unit1.h"
+#include "platform/forms/StandardIcon.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QScrollArea>
+#include <QStyle>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QWheelEvent>
+#include <algorithm>
+
+namespace {
+
+using SP = QStyle::StandardPixmap;
+
+struct RibbonCommand {
+    const char* name;
+    const char* caption;
+    SP icon;
+};
+
+struct RibbonPage {
+    const char* name;
+    const char* caption;
+    std::vector<RibbonCommand> commands;
+};
+
+// The pages in their order. A button is named after its command's handler
+// (ToolButton61 runs ToolButton61Click); every button is created disabled and
+// is enabled when its command attaches.
+const std::vector<RibbonPage>& RibbonPages()
+{
+    static const std::vector<RibbonPage> pages = {
+        {"TabSheet21",
+         "Files",
+         {{"ToolButton61", "Open...", SP::SP_DialogOpenButton},
+          {"ToolButton62", "Save As...", SP::SP_DialogSaveButton},
+          {"CopyFileButton", "Copy...", SP::SP_FileLinkIcon},
+          {"MoveFileButton", "Move...", SP::SP_ArrowForward},
+          {"RenameButton", "Rename...", SP::SP_FileDialogDetailedView},
+          {"ToolButton63", "Copy File(s)", SP::SP_FileIcon},
+          {"ToolButton60", "Paste File(s)", SP::SP_FileDialogNewFolder},
+          {"DeleteButton", "Delete", SP::SP_TrashIcon},
+          {"ToolButton18", "Copy Image to Clipboard", SP::SP_FileDialogContentsView},
+          {"ToolButton43", "Paste Image from Clipboard...", SP::SP_DirOpenIcon},
+          {"ToolButton11", "Select All", SP::SP_DialogApplyButton},
+          {"CompareButton", "Compare Images...", SP::SP_TitleBarNormalButton},
+          {"ToolButton29", "View Slideshow", SP::SP_MediaPlay},
+          {"ToolButton27", "View Exif", SP::SP_MessageBoxInformation}}},
+        {"TabSheet22",
+         "Sort && Find",
+         {{"ToolButton22", "Sort Ascending", SP::SP_ArrowUp},
+          {"ToolButton23", "Sort Descending", SP::SP_ArrowDown},
+          {"ToolButton7", "Find Duplicate", SP::SP_FileDialogContentsView},
+          {"ToolButton66", "Sort by Similarity", SP::SP_FileDialogDetailedView},
+          {"ToolButton26", "Find in Files...", SP::SP_FileDialogListView},
+          {"ToolButton52", "Calendar...", SP::SP_FileDialogInfoView},
+          {"ToolButton57", "Find on Disk...", SP::SP_DriveHDIcon}}},
+        {"TabSheet23",
+         "Flip",
+         {{"ToolButton2", "Vertically", SP::SP_ToolBarVerticalExtensionButton},
+          {"ToolButton9", "Horizontally", SP::SP_ToolBarHorizontalExtensionButton},
+          {"ToolButton12", "Left", SP::SP_ArrowLeft},
+          {"ToolButton17", "Right", SP::SP_ArrowRight}}},
+        {"TabSheet24",
+         "Color",
+         {{"ToolButton38", "Brightness...", SP::SP_DialogYesButton},
+          {"ToolButton39", "Contrast...", SP::SP_DialogNoButton},
+          {"ToolButton41", "Gamma...", SP::SP_DialogHelpButton},
+          {"ToolButton40", "Saturation...", SP::SP_DialogResetButton},
+          {"ToolButton46", "Color Balance...", SP::SP_DialogApplyButton}}},
+        {"TabSheet25",
+         "Tools",
+         {{"ToolButton45", "Gistogramm", SP::SP_FileDialogInfoView},
+          {"ToolButton47", "Auto Contrast", SP::SP_BrowserReload},
+          {"ToolButton32", "Filters...", SP::SP_FileDialogListView},
+          {"ToolButton16", "Remove Noise...", SP::SP_DialogDiscardButton},
+          {"ToolButton4", "Resize...", SP::SP_TitleBarNormalButton},
+          {"ToolButton48", "Red Eye...", SP::SP_MessageBoxWarning},
+          {"ToolButton19", "Crop Board...", SP::SP_TitleBarShadeButton},
+          {"ToolButton53", "Add Text...", SP::SP_FileDialogDetailedView},
+          {"ToolButton35", "Convert...", SP::SP_DialogSaveButton}}},
+        {"TabSheet26",
+         "Design",
+         {{"ToolButton73", "Little Painter...", SP::SP_DesktopIcon},
+          {"ToolButton49", "Add Canvas...", SP::SP_TitleBarMaxButton},
+          {"ToolButton21", "Mask Effects...", SP::SP_TitleBarContextHelpButton},
+          {"ToolButton33", "Section Image...", SP::SP_FileDialogListView},
+          {"ToolButton75", "Create Image List...", SP::SP_FileDialogContentsView},
+          {"ToolButton13", "Series in One...", SP::SP_ComputerIcon}}},
+        {"TabSheet27",
+         "Video",
+         {{"ToolButton68", "Simple Grabber...", SP::SP_MediaSeekForward},
+          {"ToolButton134", "Capture As Images...", SP::SP_MediaVolume},
+          {"ToolButton135", "Capture As Film Clip...", SP::SP_MediaPlay},
+          {"ToolButton55", "Create Film Clip...", SP::SP_MediaSkipForward}}},
+        {"TabSheet28",
+         "Scan && Print",
+         {{"ToolButton50", "Acquire...", SP::SP_DriveFDIcon},
+          {"InternetButton", "Find in Internet...", SP::SP_DriveNetIcon},
+          {"ToolButton37", "Print Image(s)...", SP::SP_FileIcon},
+          {"ToolButton30", "Print Thumbnails...", SP::SP_FileDialogContentsView},
+          {"ToolButton24", "WallPaper...", SP::SP_DesktopIcon},
+          {"ToolButton25", "ScreenShot...", SP::SP_ComputerIcon},
+          {"ToolButton67", "Create Exe", SP::SP_DriveCDIcon}}},
+        {"TabSheet29",
+         "Preferences",
+         {{"ToolButton14", "Program...", SP::SP_FileDialogDetailedView},
+          {"ToolButton31", "Edit Quick Save Manager...", SP::SP_DirOpenIcon}}},
+        {"TabSheet30",
+         "Help",
+         {{"ToolButton152", "Help", SP::SP_DialogHelpButton},
+          {"ToolButton153", "About", SP::SP_MessageBoxInformation}}},
+    };
+    return pages;
+}
+
+// A long caption goes on two lines, split at the blank nearest its middle, so
+// that a full page of buttons fits the window with every caption in full.
+QString TwoLineCaption(const char* caption)
+{
+    QString text = QString::fromLatin1(caption);
+    if (text.size() <= 9)
+        return text;
+    int best = -1;
+    for (int i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char(' ') && (best < 0 || qAbs(i - text.size() / 2) < qAbs(best - text.size() / 2)))
+            best = i;
+    }
+    if (best >= 0)
+        text[best] = QLatin1Char('\n');
+    return text;
+}
+
+constexpr char CaptionProperty[] = "pixvaleCaption";
+constexpr char HandlerProperty[] = "pixvaleHandler";
+constexpr char RuleProperty[] = "pixvaleRule";
+
+void SetControlEnabled(QObject* control, bool enabled)
+{
+    if (auto* widget = qobject_cast<QWidget*>(control))
+        widget->setEnabled(enabled);
+    else if (auto* action = qobject_cast<QAction*>(control))
+        action->setEnabled(enabled);
+}
+
+bool RuleHolds(const QObject* control)
+{
+    const QVariant rule = control->property(RuleProperty);
+    return !rule.isValid() || rule.toBool();
+}
+
+// The ribbon's wheel paging and dragging across its tabs.
+class RibbonFilter : public QObject {
+public:
+    RibbonFilter(TForm1* form, QTabWidget* ribbon) : QObject(ribbon), form_(form), ribbon_(ribbon) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::Wheel:
+            ribbon_->setFocus();
+            form_->FormMouseWheel(static_cast<QWheelEvent*>(event)->angleDelta().y());
+            return true;
+        case QEvent::MouseButtonPress:
+            if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+                dragging_ = true;
+            ribbon_->setFocus();
+            break;
+        case QEvent::MouseMove:
+            ribbon_->setFocus();
+            if (dragging_) {
+                const int tab = ribbon_->tabBar()->tabAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+                if (tab >= 0 && tab != ribbon_->currentIndex())
+                    ribbon_->setCurrentIndex(tab);
+            }
+            break;
+        case QEvent::MouseButtonRelease: dragging_ = false; break;
+        default: break;
+        }
+        return false;
+    }
+
+private:
+    TForm1* form_;
+    QTabWidget* ribbon_;
+    bool dragging_ = false;
+};
+
+}  // namespace
+
+int TForm1::RibbonRowWidth() const
+{
+    int page = 0;
+    for (int i = 0; i < PageControl21->count(); ++i) {
+        if (const auto* scroller = qobject_cast<const QScrollArea*>(PageControl21->widget(i)))
+            page = std::max(page, scroller->widget()->sizeHint().width());
+    }
+    const QMargins margins = Panel100->layout()->contentsMargins();
+    // The tab widget's pane around a page and its frame, on both sides.
+    const int frame = 4 * PageControl21->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, PageControl21);
+    return margins.left() + page + frame + Panel100->layout()->spacing() + CommonButton->sizeHint().width()
+        + margins.right();
+}
+
+QWidget* TForm1::BuildRibbon()
+{
+    Panel100 = Named(new QWidget(this), "Panel100");
+    auto* row = new QHBoxLayout(Panel100);
+    row->setContentsMargins(2, 2, 2, 0);
+    row->setSpacing(4);
+    PageControl21 = Named(new QTabWidget(Panel100), "PageControl21");
+    PageControl21->setFixedHeight(104);
+    PageControl21->setFocusPolicy(Qt::StrongFocus);
+    for (const RibbonPage& page : RibbonPages()) {
+        auto* sheet = Named(new QWidget, page.name);
+        auto* buttons = new QHBoxLayout(sheet);
+        buttons->setContentsMargins(4, 2, 4, 2);
+        buttons->setSpacing(2);
+        for (const RibbonCommand& command : page.commands) {
+            auto* button = Named(new QToolButton(sheet), command.name);
+            button->setText(TwoLineCaption(command.caption));
+            button->setToolTip(QString::fromLatin1(command.caption));
+            button->setIcon(StandardIcon(command.icon));
+            button->setIconSize(QSize(24, 24));
+            button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+            button->setAutoRaise(true);
+            // Never narrower than its caption: a squeezed button would cut it short.
+            button->setMinimumWidth(std::max(64, button->sizeHint().width()));
+            button->setProperty(CaptionProperty, QString::fromLatin1(command.caption));
+            BindCommand(button, button->objectName() + QStringLiteral("Click"));
+            buttons->addWidget(button);
+        }
+        buttons->addStretch();
+        // A window too narrow for a page scrolls its row rather than cutting captions short.
+        auto* scroller = new QScrollArea;
+        scroller->setFrameShape(QFrame::NoFrame);
+        scroller->setWidgetResizable(true);
+        scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        scroller->setWidget(sheet);
+        PageControl21->addTab(scroller, QString::fromLatin1(page.caption));
+    }
+    auto* filter = new RibbonFilter(this, PageControl21);
+    PageControl21->tabBar()->installEventFilter(filter);
+    PageControl21->tabBar()->setMouseTracking(true);
+    connect(PageControl21, &QTabWidget::currentChanged, this, [this](int index) { ribbonPage_ = index; });
+    row->addWidget(PageControl21, 1);
+
+    CommonButton = Named(new QToolButton(Panel100), "CommonButton");
+    CommonButton->setText(QStringLiteral("Common..."));
+    CommonButton->setIcon(StandardIcon(SP::SP_FileDialogDetailedView));
+    CommonButton->setIconSize(QSize(28, 28));
+    CommonButton->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    CommonButton->setPopupMode(QToolButton::InstantPopup);
+    CommonButton->setAutoRaise(true);
+    CommonButton->setMinimumWidth(76);
+    row->addWidget(CommonButton, 0, Qt::AlignBottom);
+
+    auto find = [this](const char* name) { return PageControl21->findChild<QToolButton*>(QString::fromLatin1(name)); };
+    ToolButton11 = find("ToolButton11");
+    ToolButton14 = find("ToolButton14");
+    ToolButton27 = find("ToolButton27");
+    ToolButton152 = find("ToolButton152");
+    ToolButton153 = find("ToolButton153");
+    MoveFileButton = find("MoveFileButton");
+    ToolButton22 = find("ToolButton22");
+    ToolButton23 = find("ToolButton23");
+    return Panel100;
+}
+
+QString TForm1::ButtonCaption(const QToolButton* button) { return button->property(CaptionProperty).toString(); }
+
+void TForm1::BindCommand(QObject* control, const QString& handler)
+{
+    control->setProperty(HandlerProperty, handler);
+    commands_[handler].controls.append(control);
+    auto run = [this, handler] { RunCommand(handler); };
+    if (auto* button = qobject_cast<QAbstractButton*>(control))
+        connect(button, &QAbstractButton::clicked, this, run);
+    else if (auto* action = qobject_cast<QAction*>(control))
+        connect(action, &QAction::triggered, this, run);
+    SetControlEnabled(control, false);
+}
+
+QString TForm1::CommandHandlerName(const QObject* control) const
+{
+    return control->property(HandlerProperty).toString();
+}
+
+void TForm1::AttachCommand(const QString& handler, std::function<void()> run)
+{
+    Command& command = commands_[handler];
+    command.run = std::move(run);
+    for (QObject* control : std::as_const(command.controls))
+        ApplyCommandState(control);
+    emit CommandsChanged();
+}
+
+void TForm1::AttachCommand(QObject* control, std::function<void()> run)
+{
+    QString handler = CommandHandlerName(control);
+    if (handler.isEmpty()) {
+        handler = control->objectName() + QStringLiteral("Click");
+        BindCommand(control, handler);
+    }
+    AttachCommand(handler, std::move(run));
+}
+
+bool TForm1::CommandAttached(const QString& handler) const
+{
+    const auto found = commands_.find(handler);
+    return found != commands_.end() && bool(found->second.run);
+}
+
+bool TForm1::CommandAttached(QObject* control) const { return CommandAttached(CommandHandlerName(control)); }
+
+QList<QObject*> TForm1::CommandControls(const QString& handler) const
+{
+    const auto found = commands_.find(handler);
+    return found == commands_.end() ? QList<QObject*>() : found->second.controls;
+}
+
+QKeySequence TForm1::CommandShortcut(const QString& handler) const
+{
+    for (QObject* control : CommandControls(handler)) {
+        if (auto* action = qobject_cast<QAction*>(control); action && !action->shortcut().isEmpty())
+            return action->shortcut();
+    }
+    return QKeySequence();
+}
+
+bool TForm1::RunCommand(const QString& handler)
+{
+    const auto found = commands_.find(handler);
+    if (found == commands_.end() || !found->second.run)
+        return false;
+    const std::function<void()> run = found->second.run;  // the handler may attach others
+    Application->HandleExceptions(run);
+    return true;
+}
+
+void TForm1::SetCommandRule(QObject* control, bool rule)
+{
+    control->setProperty(RuleProperty, rule);
+    ApplyCommandState(control);
+    emit CommandsChanged();
+}
+
+void TForm1::ApplyCommandState(QObject* control)
+{
+    const bool bound = !CommandHandlerName(control).isEmpty();
+    auto* action = qobject_cast<QAction*>(control);
+    const bool locked = commandsBlocked_ && action && PopupMenu1 && PopupMenu1->actions().contains(action);
+    SetControlEnabled(control, !locked && RuleHolds(control) && (!bound || CommandAttached(control)));
+}
+
+void TForm1::FormMouseWheel(int delta)
+{
+    const int pages = PageControl21->count();
+    if (delta < 0)
+        ribbonPage_ = ribbonPage_ <= 0 ? pages - 1 : ribbonPage_ - 1;
+    else if (delta > 0)
+        ribbonPage_ = ribbonPage_ >= pages - 1 ? 0 : ribbonPage_ + 1;
+    PageControl21Change();
+}
+
+void TForm1::PageControl21Change() { PageControl21->setCurrentIndex(ribbonPage_); }

@@ -1,0 +1,74 @@
+// Saving a picture by its extension, entering a picture just written, and
+// locking the commands around a batch.
+#include "main/preferences/Preferences.h"
+#include "main/saving/SaveByExtension.h"
+#include "main/viewer/ViewForm.h"
+#include "main/window/Unit1.h"
+#include "platform/classes/FileSearch.h"
+#include "platform/forms/Forms.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QScrollArea>
+#include <QTabWidget>
+#include <QToolButton>
+
+namespace {
+
+constexpr int BatchRunning = 11;
+constexpr int BatchStopped = 10;
+
+}  // namespace
+
+void TForm1::SaveBitmapByExtension(TGraphic& graphic, const QString& fileName, const CameraData* camera)
+{
+    SaveOptions options = PreferencesForm ? PreferencesForm->PictureSaveOptions() : SaveOptions{};
+    options.Camera = camera;
+    ::SaveBitmapByExtension(graphic, fileName, options);
+    Application->ProcessMessages();
+}
+
+void TForm1::BlockButtons()
+{
+    commandsBlocked_ = true;
+    Panel100->setEnabled(false);
+    CommonButton->setEnabled(false);
+    if (ViewForm)
+        ViewForm->SetCommandsBlocked(true);  // only while it shows
+    ScrollBox2->setEnabled(false);
+    PageControl1->setEnabled(false);
+    for (QAction* item : PopupMenu1->actions())
+        item->setEnabled(false);
+    BreakButton->Tag = BatchRunning;
+    Panel23->setVisible(true);
+    Panel23->repaint();
+}
+
+void TForm1::UnBlockButtons()
+{
+    commandsBlocked_ = false;
+    Panel100->setEnabled(true);
+    CommonButton->setEnabled(true);
+    if (ViewForm)
+        ViewForm->SetCommandsBlocked(false);
+    ScrollBox2->setEnabled(true);
+    PageControl1->setEnabled(true);
+    for (QAction* item : PopupMenu1->actions())
+        ApplyCommandState(item);
+    BreakButton->Tag = BatchStopped;
+    Panel23->setVisible(false);
+}
+
+void TForm1::BreakButtonClick() { BreakButton->Tag = BreakButton->Tag == BatchRunning ? BatchStopped : BatchRunning; }
+
+void TForm1::EnterWrittenPicture(const QString& folder, const QString& fileName, TBitmap& picture)
+{
+    Cat.CurrentFolder = IncludeTrailingBackslash(Cat.CurrentFolder);
+    const QString target = IncludeTrailingBackslash(folder);
+    if (target == Cat.CurrentFolder) {
+        Cat.AddCatalogueEntry(target + fileName);
+        Application->ProcessMessages();
+    } else {
+        Cat.AddEntryToFolderCache(target, fileName, picture);
+    }
+}
