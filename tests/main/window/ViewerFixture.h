@@ -4,6 +4,7 @@
 
 #include "WindowFixture.h"
 
+#include "editing/EditingCommands.h"
 #include "main/foldertree/ShellTree.h"
 #include "main/viewer/CompareForm.h"
 #include "main/viewer/ViewForm.h"
@@ -17,13 +18,15 @@
 
 class ViewerFixture : public WindowFixture {
 protected:
-    // Starts up and shows C:\photos holding the given pictures, with the viewer
-    // and the compare window made after the main window.
+    // Starts up and shows C:\photos holding the given pictures, with the editing
+    // commands attached, and the viewer and the compare window made after the
+    // main window, as the program does.
     void ShowFolder(const std::vector<Picture>& pictures)
     {
         ShowPictures(pictures);
         if (HasFatalFailure())
             return;
+        AttachEditingCommands(*form);
         viewer = std::make_unique<TViewForm>();
         compare = std::make_unique<TCompareForm>();
     }
