@@ -18,4 +18,5 @@ export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:${ASAN_OPTIONS:-}"
 export LSAN_OPTIONS="suppressions=$PWD/tools/lsan.supp:${LSAN_OPTIONS:-}"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:${UBSAN_OPTIONS:-}"
-ctest --test-dir "$build" --output-on-failure -j "${PIXVALE_JOBS:-$(nproc)}" "$@"
+# A test that hangs fails after ten minutes instead of holding the run.
+ctest --test-dir "$build" --output-on-failure --timeout 600 -j "${PIXVALE_JOBS:-$(nproc)}" "$@"
