@@ -194,7 +194,7 @@ void TViewForm::BuildToolBars()
     ToolBar1 = Named(new QToolBar(Panel3), "ToolBar1");
     rows->addWidget(ToolBar2);
     rows->addWidget(ToolBar1);
-    auto addButton = [this](QToolBar* bar, const QString& hint, QStyle::StandardPixmap icon) {
+    auto addButton = [](QToolBar* bar, const QString& hint, QStyle::StandardPixmap icon) {
         auto* button = new QToolButton(bar);
         button->setToolTip(hint);
         button->setIcon(StandardIcon(icon));
