@@ -169,8 +169,8 @@ void TAddCanvasForm::FormShow()
 {
     CanvasPreviewBase = std::make_unique<TBitmap>();
     TBitmap& picture = Image1->Picture.Bitmap();
-    if (Form1 && Form1->Image1->Picture.Graphic())
-        picture.Assign(*Form1->Image1->Picture.Graphic());
+    if (const TGraphic* preview = Form1 ? Form1->PreviewGraphic() : nullptr)
+        picture.Assign(*preview);
     else
         picture = TBitmap();
     Label3->setText(CanvasSizeText(picture.Width(), picture.Height()));

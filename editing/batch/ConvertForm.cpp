@@ -13,6 +13,7 @@
 #include <QSlider>
 #include <QVBoxLayout>
 #include <array>
+#include <functional>
 
 TConvertForm* ConvertForm = nullptr;
 
@@ -49,6 +50,16 @@ QGroupBox* BarBox(const QString& title, QSlider*& bar, QLabel*& value, const cha
     layout->addWidget(new QLabel(high, box));
     layout->addWidget(value);
     return box;
+}
+
+// Changes one value of the preferences' conversion page, the others kept as they stand.
+void ChangePreferredSaving(const std::function<void(SaveOptions&)>& change)
+{
+    if (!PreferencesForm)
+        return;
+    SaveOptions options = PreferencesForm->PictureSaveOptions();
+    change(options);
+    PreferencesForm->SetPictureSaveOptions(options);
 }
 
 }  // namespace
@@ -126,9 +137,10 @@ void TConvertForm::FormShow()
 {
     // The preferences may have changed while this dialog was not there to follow.
     if (PreferencesForm) {
-        TrackBar1->setValue(PreferencesForm->TrackBar1->value());
-        TrackBar2->setValue(PreferencesForm->TrackBar2->value());
-        CheckBox1->setChecked(PreferencesForm->CheckBox2->isChecked());
+        const SaveOptions preferred = PreferencesForm->PictureSaveOptions();
+        TrackBar1->setValue(preferred.JpegQuality);
+        TrackBar2->setValue(preferred.PngLevel);
+        CheckBox1->setChecked(preferred.PngKeyColour);
     }
     Label3->setText(QString::number(TrackBar1->value()));
     Label6->setText(QString::number(TrackBar2->value()));
@@ -138,19 +150,16 @@ void TConvertForm::FormShow()
 void TConvertForm::TrackBar1Change()
 {
     Label3->setText(QString::number(TrackBar1->value()));
-    if (PreferencesForm)
-        PreferencesForm->TrackBar1->setValue(TrackBar1->value());
+    ChangePreferredSaving([this](SaveOptions& options) { options.JpegQuality = TrackBar1->value(); });
 }
 
 void TConvertForm::TrackBar2Change()
 {
     Label6->setText(QString::number(TrackBar2->value()));
-    if (PreferencesForm)
-        PreferencesForm->TrackBar2->setValue(TrackBar2->value());
+    ChangePreferredSaving([this](SaveOptions& options) { options.PngLevel = TrackBar2->value(); });
 }
 
 void TConvertForm::CheckBox1Click()
 {
-    if (PreferencesForm)
-        PreferencesForm->CheckBox2->setChecked(CheckBox1->isChecked());
+    ChangePreferredSaving([this](SaveOptions& options) { options.PngKeyColour = CheckBox1->isChecked(); });
 }

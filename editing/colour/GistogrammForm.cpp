@@ -1,6 +1,5 @@
 #include "editing/colour/GistogrammForm.h"
 
-#include "main/window/ThumbList.h"
 #include "main/window/Unit1.h"
 #include "platform/forms/Controls.h"
 #include "platform/graphics/Bitmap.h"
@@ -9,7 +8,6 @@
 #include <QButtonGroup>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QItemSelectionModel>
 #include <QListWidget>
 #include <QPainter>
 #include <QRadioButton>
@@ -178,12 +176,7 @@ void TGistogrammForm::BuildHistogram(const TBitmap& source, TBitmap& target, int
 
 void TGistogrammForm::BuildItems()
 {
-    // The selected rows, ascending, from the selection itself (asking each row
-    // whether it is selected looks through the whole selection every time).
-    std::vector<int> rows;
-    for (const QModelIndex& index : Form1->ThumbListView->selectionModel()->selectedIndexes())
-        rows.push_back(index.row());
-    std::sort(rows.begin(), rows.end());
+    const std::vector<int> rows = Form1->SelectedRows();
     items_.reserve(rows.size());
     QStringList captions;
     for (const int row : rows) {

@@ -657,10 +657,8 @@ void TCropForm::Shape1MouseUp(Qt::MouseButton button)
 
 void TCropForm::FormCloseQuery(bool&)
 {
-    if ((ModalResult == mrOk || ModalResult == mrSaveTo) && !cutOut_.Empty()) {
-        Form1->Image1->Picture.Bitmap() = cutOut_;
-        Form1->Image1->update();
-    }
+    if ((ModalResult == mrOk || ModalResult == mrSaveTo) && !cutOut_.Empty())
+        Form1->ShowInPreview(cutOut_);
     Image1->ClearPicture();
     Image2->ClearPicture();
     Label3->clear();

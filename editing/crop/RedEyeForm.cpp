@@ -547,10 +547,8 @@ void TRedEyeForm::Shape2MouseUp()
 
 void TRedEyeForm::FormCloseQuery(bool&)
 {
-    if ((ModalResult == mrOk || ModalResult == mrSaveTo) && !Image1->Picture.Empty()) {
-        Form1->Image1->Picture.Bitmap() = Image1->Picture;
-        Form1->Image1->update();
-    }
+    if ((ModalResult == mrOk || ModalResult == mrSaveTo) && !Image1->Picture.Empty())
+        Form1->ShowInPreview(Image1->Picture);
 }
 
 void TRedEyeForm::FormClose()

@@ -247,7 +247,7 @@ int TResizeForm::ScreenDpi() const { return logicalDpiX(); }
 
 void TResizeForm::FormShow()
 {
-    const TGraphic* picture = Form1 ? Form1->Image1->Picture.Graphic() : nullptr;
+    const TGraphic* picture = Form1 ? Form1->PreviewGraphic() : nullptr;
     const int width = picture ? picture->Width() : 0;
     const int height = picture ? picture->Height() : 0;
     Label6->setText(QString::number(width));

@@ -5,7 +5,6 @@
 #include "editing/pixels/Mask.h"
 #include "main/catalogue/StretchGraphic.h"
 #include "main/dialogs/OpenUserForm.h"
-#include "main/foldertree/ShellTree.h"
 #include "main/window/Unit1.h"
 #include "platform/classes/FileSearch.h"
 #include "platform/core/SysUtils.h"
@@ -402,8 +401,7 @@ void TMaskForm::LoadPictureInto(TBitmap& kept, TImage& shown)
 {
     if (!Form1 || !MaskForeground)
         return;
-    OpenUserFileName
-        = Form1->FoldersPageShowing() ? Form1->Treeview1->SelectedPath() : Form1->ExplorerTree->SelectedPath();
+    OpenUserFileName = Form1->SelectedPlacePath();
     if (OpenUserForm->ShowModal() != mrOk)
         return;
     TPicture loaded;

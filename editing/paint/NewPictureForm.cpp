@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSize>
 
 TNewPictureForm* NewPictureForm = nullptr;
 
@@ -82,10 +83,20 @@ TNewPictureForm::~TNewPictureForm()
         NewPictureForm = nullptr;
 }
 
-QString TNewPictureForm::ChosenExtension() const
+void TNewPictureForm::ProposeCanvas(int width, int height, const QString& name)
+{
+    Edit1->setText(QString::number(width));
+    Edit2->setText(QString::number(height));
+    Edit3->setText(name);
+    ComboBox1->setCurrentIndex(0);
+}
+
+QSize TNewPictureForm::CanvasSize() const { return {Edit1->text().toInt(), Edit2->text().toInt()}; }
+
+QString TNewPictureForm::CanvasFileName() const
 {
     const int index = ComboBox1->currentIndex();
-    return QString::fromLatin1(Extensions[index < 0 ? 0 : index].extension);
+    return Edit3->text() + QString::fromLatin1(Extensions[index < 0 ? 0 : index].extension);
 }
 
 void TNewPictureForm::FormCloseQuery(bool& canClose)

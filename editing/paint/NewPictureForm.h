@@ -6,6 +6,7 @@
 
 class QComboBox;
 class QLineEdit;
+class QSize;
 
 class TNewPictureForm : public TForm {
     Q_OBJECT
@@ -20,8 +21,12 @@ public:
     TButton* OKButton;
     TButton* CancelButton;
 
-    // The extension of the chosen item (".bmp" .. ".emf").
-    QString ChosenExtension() const;
+    // Fills the boxes with a proposed canvas, the first extension chosen.
+    void ProposeCanvas(int width, int height, const QString& name);
+    // The canvas as the dialog leaves it: the size boxes' numbers, and the name
+    // box's text with the chosen item's extension (".bmp" .. ".emf").
+    QSize CanvasSize() const;
+    QString CanvasFileName() const;
     void FormCloseQuery(bool& canClose) override;
 };
 

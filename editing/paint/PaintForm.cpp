@@ -9,7 +9,6 @@
 #include "editing/pixels/PaintTools.h"
 #include "main/dialogs/NameKeyFilter.h"
 #include "main/dialogs/OpenUserForm.h"
-#include "main/foldertree/ShellTree.h"
 #include "main/window/Unit1.h"
 #include "platform/classes/FileSearch.h"
 #include "platform/classes/Texts.h"
@@ -395,9 +394,9 @@ void TPaintForm::LoadStartingPicture()
         ChooseTool(Tool);
         return;
     }
-    const TGraphic* preview = Form1->Image1->Picture.Graphic();
+    const TGraphic* preview = Form1->PreviewGraphic();
     TakePicture(preview ? ViewPicture(*preview) : TBitmap());
-    FileLabel->setText(Form1->Panel24->Caption());
+    FileLabel->setText(Form1->PreviewCaption());
 }
 
 void TPaintForm::TakePicture(const TBitmap& picture)
@@ -447,8 +446,7 @@ void TPaintForm::FormClose()
         if (Form1) {
             TBitmap result = Image1->Picture;
             result.SetPixelFormat(pf24bit);
-            Form1->Image1->Picture.Bitmap() = result;
-            Form1->Image1->repaint();
+            Form1->ShowInPreview(result);
         }
     }
     Image1->Picture = TBitmap(0, 0, pf32bit);
@@ -888,8 +886,7 @@ void TPaintForm::NavigatorMouseUp() { NavMayMoveLeft = NavMayMoveRight = NavMayM
 void TPaintForm::OpenFileClick()
 {
     if (Form1)
-        OpenUserFileName
-            = Form1->FoldersPageShowing() ? Form1->Treeview1->SelectedPath() : Form1->ExplorerTree->SelectedPath();
+        OpenUserFileName = Form1->SelectedPlacePath();
     const int result = OpenUserForm->ShowModal();
     LoadStartingPicture();
     if (result != mrOk)
@@ -919,20 +916,18 @@ void TPaintForm::OpenFileClick()
 
 void TPaintForm::NewClick()
 {
-    NewPictureForm->Edit1->setText(QStringLiteral("200"));
-    NewPictureForm->Edit2->setText(QStringLiteral("200"));
-    NewPictureForm->Edit3->setText(QStringLiteral("My_Picture"));
-    NewPictureForm->ComboBox1->setCurrentIndex(0);
+    NewPictureForm->ProposeCanvas(200, 200, QStringLiteral("My_Picture"));
     const int result = NewPictureForm->ShowModal();
     LoadStartingPicture();
     if (result != mrOk)
         return;
     BitBtn2->setEnabled(false);
     // Made before anything changes, so a size beyond memory leaves the dialog as it was.
-    const TBitmap canvas(NewPictureForm->Edit1->text().toInt(), NewPictureForm->Edit2->text().toInt(), pf24bit);
+    const QSize size = NewPictureForm->CanvasSize();
+    const TBitmap canvas(size.width(), size.height(), pf24bit);
     Image1->show();
     TakePicture(canvas);
-    FileLabel->setText(NewPictureForm->Edit3->text() + NewPictureForm->ChosenExtension());
+    FileLabel->setText(NewPictureForm->CanvasFileName());
     PaintFileOpened = true;
     ChooseTool(Tool);
 }

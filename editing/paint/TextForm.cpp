@@ -274,8 +274,8 @@ void TTextForm::FormShow()
 {
     TextPreviewBitmap = std::make_unique<TBitmap>();
     Panel1->setGeometry(0, 0, PreviewWidth, PreviewHeight);
-    if (Form1 && Form1->Image1->Picture.Graphic())
-        TextPreviewBitmap->Assign(*Form1->Image1->Picture.Graphic());
+    if (const TGraphic* preview = Form1 ? Form1->PreviewGraphic() : nullptr)
+        TextPreviewBitmap->Assign(*preview);
     TextPreviewBitmap->SetPixelFormat(pf24bit);
     FitPreviewBitmap(*TextPreviewBitmap);
     const int w = TextPreviewBitmap->Width();
@@ -286,7 +286,7 @@ void TTextForm::FormShow()
     Panel4->move(w + 5, 0);
     setFixedSize(w + SettingsWidth + 10, 400);
     if (Form1)
-        Label5->setText(Form1->Panel24->Caption());
+        Label5->setText(Form1->PreviewCaption());
     BoxGoingLeft = BoxGoingRight = BoxGoingUp = BoxGoingDown = false;
     Edit1->setText(QStringLiteral("This is My Text"));
     ColorDialog1->Color = DefaultFill;

@@ -394,6 +394,13 @@ SaveOptions TPreferencesForm::PictureSaveOptions() const
     return options;
 }
 
+void TPreferencesForm::SetPictureSaveOptions(const SaveOptions& options)
+{
+    TrackBar1->setValue(options.JpegQuality);
+    TrackBar2->setValue(options.PngLevel);
+    CheckBox2->setChecked(options.PngKeyColour);
+}
+
 void TPreferencesForm::PaintSamples()
 {
     Shape2->SetColors(RectColour(), BackColour());

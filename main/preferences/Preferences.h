@@ -75,6 +75,9 @@ public:
     // The conversion page as pictures are saved with it: the JPEG quality, the
     // PNG level and the key colour flag as they stand, no camera data.
     SaveOptions PictureSaveOptions() const;
+    // Puts the JPEG quality, the PNG level and the key colour flag on the
+    // conversion page (the camera data is no part of it).
+    void SetPictureSaveOptions(const SaveOptions& options);
     // The samples from the main window's colour variables and the dialog's font.
     void PaintSamples();
 

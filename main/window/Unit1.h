@@ -289,13 +289,20 @@ public:
     QString PreviewDetails() const;
     // Stops (false) or resumes painting the preview while a window covers it.
     void SetPreviewPainting(bool on);
+    // Shows an edited picture in the preview and paints it at once; the command
+    // that opened the editing dialog saves what the preview then holds.
+    void ShowInPreview(const TBitmap& picture);
     // The status bar's "Attributes" box is ticked: cells show the file's details.
     bool AttributesShown() const;
     // Some row of the list is selected.
     bool AnyRowSelected() const;
+    // The selected rows of the list, ascending.
+    std::vector<int> SelectedRows() const;
     // The name of the folder selected in the folder tree while the Folders page
     // shows, else of the archive tree's selected album.
     QString SelectedPlaceName() const;
+    // The path of that folder or album: where the open dialogs start.
+    QString SelectedPlacePath() const;
     // Shows a folder in the folder tree (an empty path leaves the tree where it is).
     void BrowseFolderTree(const QString& path);
 

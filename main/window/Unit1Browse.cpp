@@ -61,6 +61,11 @@ QString TForm1::SelectedPlaceName() const
     return FoldersPageShowing() ? Treeview1->SelectedName() : ExplorerTree->SelectedName();
 }
 
+QString TForm1::SelectedPlacePath() const
+{
+    return FoldersPageShowing() ? Treeview1->SelectedPath() : ExplorerTree->SelectedPath();
+}
+
 void TForm1::BrowseFolderTree(const QString& path)
 {
     if (!path.isEmpty())

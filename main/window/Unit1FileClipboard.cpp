@@ -225,7 +225,7 @@ void TForm1::DropFileTarget1Drop(const QStringList& dropped)
 
 void TForm1::ToolButton61Click()
 {
-    OpenUserFileName = FoldersPageShowing() ? Treeview1->SelectedPath() : ExplorerTree->SelectedPath();
+    OpenUserFileName = SelectedPlacePath();
     if (OpenUserForm->ShowModal() != mrOk)
         return;
     const QString file = OpenUserFileName;

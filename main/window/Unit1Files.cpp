@@ -20,19 +20,6 @@
 #include <QScopedValueRollback>
 #include <algorithm>
 
-namespace {
-
-std::vector<int> SelectedRows(const CatalogueView& view)
-{
-    std::vector<int> rows;
-    for (int row = 0; row < view.RowCount(); ++row)
-        if (view.RowSelected(row))
-            rows.push_back(row);
-    return rows;
-}
-
-}  // namespace
-
 void TForm1::SelectRowsNamed(const QStringList& names)
 {
     // The first row of each name, found in one pass over the list.
@@ -64,7 +51,7 @@ bool TForm1::RecycleFiles(const QStringList& paths) { return Win::ShellRecycle(p
 
 void TForm1::DeleteButtonClick()
 {
-    const std::vector<int> rows = SelectedRows(*this);
+    const std::vector<int> rows = SelectedRows();
     if (rows.empty() || ReadOnlyFolder || Cat.RefusedWhileBuilding())
         return;
     Cat.CurrentFolder = IncludeTrailingBackslash(Cat.CurrentFolder);
@@ -95,7 +82,7 @@ void TForm1::DeleteButtonClick()
 
 void TForm1::RenameButtonClick()
 {
-    const std::vector<int> rows = SelectedRows(*this);
+    const std::vector<int> rows = SelectedRows();
     if (rows.empty() || ReadOnlyFolder || Cat.RefusedWhileBuilding())
         return;
     const int result = FileNameForm->ShowModal();
@@ -175,7 +162,7 @@ std::vector<int> TForm1::TransferSelectedToFolder(const QString& targetFolder, b
 {
     const QString target = IncludeTrailingBackslash(targetFolder);
     Cat.CurrentFolder = IncludeTrailingBackslash(Cat.CurrentFolder);
-    const int selected = int(SelectedRows(*this).size());
+    const int selected = int(SelectedRows().size());
     if (selected > 2) {
         ProgressBar->setMaximum(selected);
         ProgressBar->setValue(0);
@@ -225,7 +212,7 @@ std::vector<int> TForm1::MoveSelectedToFolder(const QString& target) { return Tr
 
 void TForm1::TransferIntoFolder(const QString& target, bool move)
 {
-    const std::vector<int> rows = SelectedRows(*this);
+    const std::vector<int> rows = SelectedRows();
     const bool here = target == Cat.CurrentFolder;
     {
         // The trees do not reload the catalogue while the files go.
@@ -261,7 +248,7 @@ void TForm1::TransferIntoFolder(const QString& target, bool move)
 
 void TForm1::CopyOrMoveCommand(bool move)
 {
-    if (SelectedRows(*this).empty() || (move && ReadOnlyFolder) || Cat.RefusedWhileBuilding())
+    if (SelectedRows().empty() || (move && ReadOnlyFolder) || Cat.RefusedWhileBuilding())
         return;
     Cat.CurrentFolder = IncludeTrailingBackslash(Cat.CurrentFolder);
     QString target = Cat.CurrentFolder;

@@ -76,3 +76,9 @@ QString TForm1::PreviewCaption() const { return Panel24->Caption(); }
 QString TForm1::PreviewDetails() const { return Label6->text(); }
 
 void TForm1::SetPreviewPainting(bool on) { Image1->setUpdatesEnabled(on); }
+
+void TForm1::ShowInPreview(const TBitmap& picture)
+{
+    Image1->Picture.Bitmap() = picture;
+    Image1->repaint();
+}

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
@@ -14,6 +15,7 @@
 #include <QScrollArea>
 #include <QTabWidget>
 #include <QToolButton>
+#include <algorithm>
 
 int TForm1::RowCount() const { return ThumbListView->count(); }
 
@@ -32,6 +34,17 @@ void TForm1::DeleteRow(int row) { delete ThumbListView->takeItem(row); }
 void TForm1::ClearRows() { ThumbListView->clear(); }
 
 bool TForm1::AnyRowSelected() const { return !ThumbListView->selectedItems().isEmpty(); }
+
+std::vector<int> TForm1::SelectedRows() const
+{
+    // From the selection itself: asking each row whether it is selected looks
+    // through the whole selection every time.
+    std::vector<int> rows;
+    for (const QModelIndex& index : ThumbListView->selectionModel()->selectedIndexes())
+        rows.push_back(index.row());
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
 
 bool TForm1::AttributesShown() const { return AttributesBox->isChecked(); }
 

@@ -5,12 +5,14 @@
 
 #include "editing/masks/MaskForm.h"
 #include "main/dialogs/OpenUserForm.h"
+#include "main/foldertree/ShellTree.h"
 #include "platform/forms/Controls.h"
 
 #include <QButtonGroup>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QSlider>
 #include <QTabWidget>
 
@@ -123,6 +125,34 @@ TEST_F(MaskTest, APictureAsMaskShowsWhereItIsNotDark)
     EXPECT_EQ(PixelOf(result, 0, 0), QColor(100, 100, 100));  // 255 - 30 is not below 225
     EXPECT_EQ(PixelOf(result, 1, 0), QColor(25, 24, 24));     // 255 - 31 is
     EXPECT_EQ(PixelOf(result, 2, 1), QColor(250, 250, 250));
+}
+
+TEST_F(MaskTest, PicturesAreLookedForInTheAlbumSelectedInTheArchive)
+{
+    const QString album = QStringLiteral("C:\\My Daviv Archive Vorna\\Travel\\Cities");
+    MakeFolder(album);
+    WritePicture(album + QStringLiteral("\\fg.bmp"), 4, 2, QColor(100, 100, 100));
+    StartUp();
+    form->PageControl1->setCurrentWidget(form->TabSheet2);
+    ASSERT_TRUE(form->ExplorerTree->BrowseTo(album));
+    FinishBuild();
+    Select({"fg.bmp"});
+    QString shownFolder, listed;
+    dialogs->OnFormOf<TMaskForm>([&](TMaskForm& f) {
+        f.Timer1.OnTimer.get()();
+        f.PageControl1->setCurrentIndex(1);
+        dialogs->OnFormOf<TOpenUserForm>([&](TOpenUserForm& open) {
+            shownFolder = open.ExplorerTree1->SelectedPath();
+            listed = open.ListBox1->count() == 1 ? open.ListBox1->item(0)->text() : QString();
+            open.ModalResult = mrCancel;
+        });
+        f.BitBtn1->click();
+        f.BitBtn5->click();
+    });
+    ASSERT_TRUE(form->RunCommand(QStringLiteral("ToolButton21Click")));
+    EXPECT_EQ(shownFolder, album);
+    EXPECT_EQ(listed, QStringLiteral("fg.bmp"));
+    EXPECT_EQ(dialogs->Unused(), 0u);
 }
 
 TEST_F(MaskTest, AFailingLoadIsReportedOnceAndNothingCanBeSaved)

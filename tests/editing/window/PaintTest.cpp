@@ -9,11 +9,13 @@
 #include "editing/paint/PaintView.h"
 #include "editing/pixels/PaintTools.h"
 #include "main/dialogs/OpenUserForm.h"
+#include "main/foldertree/ShellTree.h"
 #include "platform/win/Clipboard.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QToolButton>
 
 namespace {
@@ -332,6 +334,30 @@ TEST_F(PaintTest, OpenFileTakesAPictureAndAFailedOneLeavesNothingToSave)
         f.BitBtn1->click();
     });
     ASSERT_EQ(dialogs->Messages().size(), 1u);
+}
+
+TEST_F(PaintTest, OpenFileStartsInTheTreesFolderAndCancelTakesThePreviewAgain)
+{
+    ShowPicture(QStringLiteral("a.bmp"), 20, 20, Qt::red);
+    Paint([&](TPaintForm& f) {
+        f.ToolButtons[ptPen]->click();
+        Click(f, 1, 1);
+        ASSERT_NE(At(f, 1, 1), QColor(Qt::red));
+        QString shownFolder, listed;
+        dialogs->OnFormOf<TOpenUserForm>([&](TOpenUserForm& o) {
+            shownFolder = o.ExplorerTree1->SelectedPath();
+            listed = o.ListBox1->count() == 1 ? o.ListBox1->item(0)->text() : QString();
+            o.ModalResult = mrCancel;
+        });
+        f.OpenButton->click();
+        EXPECT_EQ(shownFolder, Folder);
+        EXPECT_EQ(listed, QStringLiteral("a.bmp"));
+        EXPECT_EQ(f.Image1->Picture.Width(), 20);
+        EXPECT_EQ(At(f, 1, 1), QColor(Qt::red));
+        EXPECT_EQ(f.FileLabel->text(), QStringLiteral("a.bmp"));
+        f.BitBtn1->click();
+    });
+    EXPECT_EQ(dialogs->Unused(), 0u);
 }
 
 TEST_F(PaintTest, AnEmptyFolderGivesAWhiteCanvasSavedAsACopyThere)

@@ -77,6 +77,32 @@ TEST_F(TextTest, NothingCheckedRewritesEachPictureWithItsPixels)
     EXPECT_EQ(dialogs->Unused(), 0u);
 }
 
+TEST_F(TextTest, TheDialogShowsTheFocusedPictureUnderItsName)
+{
+    struct Case {
+        const char* name;
+        QSize size;
+        QColor colour;
+    };
+    const Case cases[] = {{"a.bmp", {40, 30}, Qt::red}, {"b.bmp", {30, 20}, Qt::blue}};
+    for (const Case& test : cases)
+        WritePicture(Folder + QStringLiteral("\\") + QString::fromLatin1(test.name), test.size.width(),
+                     test.size.height(), test.colour);
+    ShowFolder(Folder);
+    for (const Case& test : {cases[1], cases[0]}) {
+        Focus({QString::fromLatin1(test.name)});
+        dialogs->OnFormOf<TTextForm>([&](TTextForm& f) {
+            EXPECT_EQ(f.Label5->text(), QString::fromLatin1(test.name));
+            const QImage shown = f.Image1->Picture.Bitmap().ToQImage();
+            EXPECT_EQ(shown.size(), test.size) << test.name;
+            EXPECT_EQ(PixelOf(shown, 5, 5), test.colour) << test.name;
+            f.BitBtn1->click();
+        });
+        ASSERT_TRUE(form->RunCommand(QStringLiteral("ToolButton53Click")));
+    }
+    EXPECT_EQ(dialogs->Unused(), 0u);
+}
+
 TEST_F(TextTest, ALargePhotoPreviewsFittedAndTheBoxLandsScaled)
 {
     WritePicture(Folder + QStringLiteral("\\big.bmp"), 4000, 3000, Qt::black);
