@@ -1,52 +1,21 @@
 #include "platform/twain/SaneSource.h"
 
+#include "platform/core/SysUtils.h"
 #include "platform/twain/Memory.h"
-
-#include <sane/sane.h>
-#include <sane/saneopts.h>
+#include "platform/twain/SaneLibrary.h"
 
 #include <algorithm>
 #include <cstring>
 #include <map>
 #include <string>
-#include <vector>
 
 namespace twain {
 
 namespace {
 
-// SANE is initialised once and stays so for the program's life: its backends
-// keep their loaded state. The devices are listed once too, on the first
-// request that succeeds: the application lists its sources once, and every
-// session after that (which opens the source manager anew) finds its source
-// among the same devices without probing the buses again.
-class SaneLibrary {
-public:
-    static bool Ok()
-    {
-        static const bool ok = sane_init(nullptr, nullptr) == SANE_STATUS_GOOD;
-        return ok;
-    }
-    // The local devices, null-terminated; nullptr while SANE cannot list them.
-    static const SANE_Device** Devices()
-    {
-        static const SANE_Device** devices = nullptr;
-        if (!devices && Ok() && sane_get_devices(&devices, SANE_TRUE) != SANE_STATUS_GOOD)
-            devices = nullptr;
-        return devices;
-    }
-};
-
-// A picture in the protocol's row layout: 1 bit with 1 white, 8 or 16-bit
-// grey, 24 or 48-bit RGB (16-bit samples little-endian).
-struct Picture {
-    int width = 0, height = 0, bitsPerPixel = 0, bytesPerRow = 0;
-    std::vector<uint8_t> bytes;
-};
-
 class SaneSource : public SourceBase {
 public:
-    explicit SaneSource(const SANE_Device& device) : name_(device.name)
+    SaneSource(SaneLibrary& library, const ScannerDevice& device) : library_(library), name_(device.name)
     {
         identity_.Version.MajorNum = 1;
         identity_.ProtocolMajor = 1;
@@ -54,9 +23,8 @@ public:
         identity_.SupportedGroups = DG_CONTROL | DG_IMAGE;
         Copy(identity_.Manufacturer, device.vendor);
         Copy(identity_.ProductFamily, device.model);
-        Copy(identity_.ProductName, std::string(device.vendor) + " " + device.model + " (" + device.name + ")");
+        Copy(identity_.ProductName, device.vendor + " " + device.model + " (" + device.name + ")");
     }
-    ~SaneSource() override { Close(); }
 
     TW_IDENTITY Identity() const override { return identity_; }
 
@@ -95,20 +63,9 @@ private:
 
     bool Open()
     {
-        if (handle_)
-            return true;
-        if (sane_open(name_.c_str(), &handle_) != SANE_STATUS_GOOD) {
-            handle_ = nullptr;
-            return false;
-        }
-        return true;
-    }
-
-    void Close()
-    {
-        if (handle_)
-            sane_close(handle_);
-        handle_ = nullptr;
+        if (!device_)
+            device_ = library_.Open(name_);
+        return device_ != nullptr;
     }
 
     // With its dialog the source scans once the user chooses "Scan" (or, asked
@@ -137,69 +94,13 @@ private:
         SourceDialogChoices c;
         c.caption = QString::fromLocal8Bit(identity_.ProductName);
         c.mode = int(std::min<TW_UINT32>(values_[ICAP_PIXELTYPE], TWPT_RGB));
-        c.depths = Words(SANE_NAME_BIT_DEPTH, {1, 8, 16});
+        if (Open()) {
+            c.depths = device_->Depths();
+            c.resolutions = device_->Resolutions();
+        }
         c.depth = values_.count(ICAP_BITDEPTH) ? int(values_[ICAP_BITDEPTH]) : 8;
-        c.resolutions = Words(SANE_NAME_SCAN_RESOLUTION, {50, 75, 100, 150, 200, 300, 600, 1200, 2400});
         c.resolution = int(Fix32Value(values_[ICAP_XRESOLUTION]) + 0.5);
         return c;
-    }
-
-    // The values a numeric option allows: its list, or those of the usual
-    // ones that lie within its range.
-    std::vector<int> Words(const char* name, const std::vector<int>& usual)
-    {
-        const SANE_Option_Descriptor* d = Find(name);
-        std::vector<int> words;
-        if (!d || (d->type != SANE_TYPE_INT && d->type != SANE_TYPE_FIXED))
-            return words;
-        const auto value = [d](SANE_Word w) { return d->type == SANE_TYPE_FIXED ? int(SANE_UNFIX(w) + 0.5) : int(w); };
-        if (d->constraint_type == SANE_CONSTRAINT_WORD_LIST) {
-            const SANE_Word* list = d->constraint.word_list;
-            for (SANE_Word i = 1; i <= std::clamp<SANE_Word>(list[0], 0, 256); ++i)
-                words.push_back(value(list[i]));
-        } else if (d->constraint_type == SANE_CONSTRAINT_RANGE) {
-            const int low = value(d->constraint.range->min), high = value(d->constraint.range->max);
-            for (int u : usual) {
-                if (u >= low && u <= high)
-                    words.push_back(u);
-            }
-        }
-        return words;
-    }
-
-    // The settable option of that name, with its index.
-    const SANE_Option_Descriptor* Find(const char* name, SANE_Int* index = nullptr)
-    {
-        if (!Open())
-            return nullptr;
-        for (SANE_Int i = 1;; ++i) {
-            const SANE_Option_Descriptor* d = sane_get_option_descriptor(handle_, i);
-            if (!d)
-                return nullptr;
-            if (d->name && std::strcmp(d->name, name) == 0 && SANE_OPTION_IS_SETTABLE(d->cap)) {
-                if (index)
-                    *index = i;
-                return d;
-            }
-        }
-    }
-
-    // Sets a SANE option by name (a string or a word value).
-    bool SetOption(const char* name, const std::string* text, SANE_Word word)
-    {
-        SANE_Int i = 0;
-        const SANE_Option_Descriptor* d = Find(name, &i);
-        if (!d)
-            return false;
-        if (d->type == SANE_TYPE_STRING && text) {
-            std::vector<char> value(size_t(std::max<SANE_Int>(d->size, SANE_Int(text->size() + 1))), 0);
-            std::memcpy(value.data(), text->data(), text->size());
-            return sane_control_option(handle_, i, SANE_ACTION_SET_VALUE, value.data(), nullptr) == SANE_STATUS_GOOD;
-        }
-        if (text)
-            return false;
-        SANE_Word value = d->type == SANE_TYPE_FIXED ? SANE_FIX(double(word)) : word;
-        return sane_control_option(handle_, i, SANE_ACTION_SET_VALUE, &value, nullptr) == SANE_STATUS_GOOD;
     }
 
     TW_UINT16 Capability(TW_UINT16 msg, TW_CAPABILITY* cap)
@@ -250,89 +151,16 @@ private:
         return TWRC_SUCCESS;
     }
 
-    void ApplyOptions()
-    {
-        static const std::string modes[]
-            = {SANE_VALUE_SCAN_MODE_LINEART, SANE_VALUE_SCAN_MODE_GRAY, SANE_VALUE_SCAN_MODE_COLOR};
-        const TW_UINT32 type = values_[ICAP_PIXELTYPE];
-        // A device without a lineart mode scans black and white as 1-bit grey.
-        if (type == TWPT_BW && !SetOption(SANE_NAME_SCAN_MODE, &modes[0], 0)) {
-            SetOption(SANE_NAME_SCAN_MODE, &modes[1], 0);
-            SetOption(SANE_NAME_BIT_DEPTH, nullptr, 1);
-        } else if (type <= TWPT_RGB) {
-            SetOption(SANE_NAME_SCAN_MODE, &modes[type], 0);
-        }
-        if (values_.count(ICAP_BITDEPTH) && type != TWPT_BW)
-            SetOption(SANE_NAME_BIT_DEPTH, nullptr, SANE_Word(values_[ICAP_BITDEPTH]));
-        if (values_.count(ICAP_XRESOLUTION))
-            SetOption(SANE_NAME_SCAN_RESOLUTION, nullptr, SANE_Word(Fix32Value(values_[ICAP_XRESOLUTION]) + 0.5));
-    }
-
-    // Reads every frame of one picture; false on any SANE failure.
+    // Reads the whole picture with the current settings.
     bool Scan()
     {
-        ApplyOptions();
-        SANE_Parameters p{};
-        std::vector<uint8_t> frames[3];
-        int channels = 1, width = 0, depth = 8, lines = 0;
-        bool colour = false;
-        do {
-            if (sane_start(handle_) != SANE_STATUS_GOOD || sane_get_parameters(handle_, &p) != SANE_STATUS_GOOD)
-                return false;
-            width = p.pixels_per_line;
-            depth = p.depth;
-            const int slot = p.format == SANE_FRAME_GREEN ? 1 : p.format == SANE_FRAME_BLUE ? 2 : 0;
-            colour = colour || p.format != SANE_FRAME_GRAY;
-            channels = p.format == SANE_FRAME_RGB ? 3 : 1;
-            std::vector<uint8_t>& data = frames[slot];
-            SANE_Byte buffer[65536];
-            for (;;) {
-                SANE_Int got = 0;
-                const SANE_Status status = sane_read(handle_, buffer, sizeof buffer, &got);
-                if (status == SANE_STATUS_EOF)
-                    break;
-                if (status != SANE_STATUS_GOOD)
-                    return false;
-                data.insert(data.end(), buffer, buffer + got);
-                if (int64_t(data.size()) > (int64_t(1) << 31))
-                    return false;
-            }
-            if (p.bytes_per_line <= 0)
-                return false;
-            lines = int(data.size() / size_t(p.bytes_per_line));
-        } while (!p.last_frame);
-        sane_cancel(handle_);
-        const int bytesPerLine = p.bytes_per_line;
-        Picture picture;
-        picture.width = width;
-        picture.height = lines;
-        picture.bitsPerPixel = depth == 1 ? 1 : (colour ? 3 : 1) * depth;
-        picture.bytesPerRow = (width * picture.bitsPerPixel + 7) / 8;
-        picture.bytes.assign(size_t(picture.bytesPerRow) * size_t(lines), 0);
-        const int sampleBytes = depth == 16 ? 2 : 1;
-        for (int y = 0; y < lines; ++y) {
-            uint8_t* out = picture.bytes.data() + size_t(y) * size_t(picture.bytesPerRow);
-            if (depth == 1) {
-                const uint8_t* in = frames[0].data() + size_t(y) * size_t(bytesPerLine);
-                for (int i = 0; i < picture.bytesPerRow; ++i)
-                    out[i] = uint8_t(~in[i]);  // a set bit is black in the device's data
-                continue;
-            }
-            if (!colour || channels == 3) {
-                std::memcpy(out, frames[0].data() + size_t(y) * size_t(bytesPerLine), size_t(picture.bytesPerRow));
-                continue;
-            }
-            for (int x = 0; x < width; ++x) {
-                for (int c = 0; c < 3; ++c) {
-                    if (frames[c].size() < size_t(y + 1) * size_t(bytesPerLine))
-                        continue;
-                    std::memcpy(out + (3 * x + c) * sampleBytes,
-                                frames[c].data() + size_t(y) * size_t(bytesPerLine) + size_t(x * sampleBytes),
-                                size_t(sampleBytes));
-                }
-            }
-        }
-        picture_ = std::move(picture);
+        ScanSettings settings;
+        settings.mode = values_[ICAP_PIXELTYPE];
+        if (values_.count(ICAP_BITDEPTH))
+            settings.depth = int(values_[ICAP_BITDEPTH]);
+        settings.resolution = int(Fix32Value(values_[ICAP_XRESOLUTION]) + 0.5);
+        if (!device_->Scan(settings, picture_))
+            return false;
         nextRow_ = 0;
         scanned_ = true;
         return true;
@@ -340,10 +168,8 @@ private:
 
     TW_UINT16 ImageInfo(TW_IMAGEINFO* info)
     {
-        if (!scanned_ && (!Open() || !Scan())) {
-            sane_cancel(handle_);
+        if (!scanned_ && (!Open() || !Scan()))
             return Fail(TWCC_OPERATIONERROR);
-        }
         *info = {};
         TW_FIX32 fix;
         std::memcpy(&fix, &values_[ICAP_XRESOLUTION], 4);
@@ -423,12 +249,13 @@ private:
         return TWRC_XFERDONE;
     }
 
+    SaneLibrary& library_;
     std::string name_;
     TW_IDENTITY identity_{};
-    SANE_Handle handle_ = nullptr;
+    std::unique_ptr<Scanner> device_;
     std::map<TW_UINT16, TW_UINT32> values_
         = {{ICAP_PIXELTYPE, TWPT_RGB}, {ICAP_XFERMECH, TWSX_NATIVE}, {ICAP_XRESOLUTION, 75}, {ICAP_YRESOLUTION, 75}};
-    Picture picture_;
+    ScannedPicture picture_;
     int nextRow_ = 0;
     bool scanned_ = false;
 };
@@ -438,9 +265,14 @@ private:
 SourceList SaneSources()
 {
     SourceList sources;
-    const SANE_Device** devices = SaneLibrary::Devices();
-    for (int i = 0; devices && devices[i]; ++i)
-        sources.push_back(std::make_unique<SaneSource>(*devices[i]));
+    SaneLibrary* library = nullptr;
+    try {
+        library = &ScannerLibrary();
+    } catch (const Exception&) {
+        return sources;  // without the library there is no scanner to list
+    }
+    for (const ScannerDevice& device : library->Devices())
+        sources.push_back(std::make_unique<SaneSource>(*library, device));
     return sources;
 }
 

@@ -1,10 +1,12 @@
 // The program's start-up maps no library that only a later window needs: the
-// browser engine comes with the first shown browser, and libavdevice with the
-// first capture dialog that lists its devices.
+// browser engine comes with the first shown browser, libavdevice with the
+// first capture dialog that lists its devices, and libsane with the first
+// listing of the scanners.
 #include "app/ProgramWindows.h"
 #include "main/window/Unit1.h"
 #include "platform/core/Paths.h"
 #include "platform/media/CaptureDevices.h"
+#include "platform/twain/SaneSource.h"
 #include "tests/support/Environment.h"
 #include "tests/support/Files.h"
 
@@ -38,6 +40,7 @@ TEST(StartUpLibraries, TheBrowserEngineAndTheDeviceLibrariesComeOnlyWithTheirWin
     ScopedEnv data("PIXVALE_APPDATA", QFile::encodeName(folder.native(QStringLiteral("appdata"))));
     ScopedEnv program("PIXVALE_PROGRAM_FOLDER", QFile::encodeName(folder.native(QStringLiteral("program"))));
     ScopedEnv capture("PIXVALE_CAPTURE", "Cam=lavfi:testsrc2=size=64x48");
+    ScopedEnv sane("SANE_CONFIG_DIR", QByteArray(PIXVALE_FIXTURES "/sane"));
     QDir().mkpath(folder.native(QStringLiteral("appdata")));
     QDir().mkpath(folder.native(QStringLiteral("program")));
     Drives::Reload();
@@ -53,4 +56,9 @@ TEST(StartUpLibraries, TheBrowserEngineAndTheDeviceLibrariesComeOnlyWithTheirWin
 
     ASSERT_EQ(CaptureDevices(CaptureKind::Video).size(), 1u);
     EXPECT_EQ(Mapped(late), QStringList({"libavdevice", "pixvale_capture.so"}));
+
+    const QStringList scanning{"libsane", "pixvale_sane.so"};
+    EXPECT_EQ(Mapped(scanning), QStringList());
+    ASSERT_EQ(twain::SaneSources().size(), 1u);
+    EXPECT_EQ(Mapped(scanning), scanning);
 }

@@ -110,4 +110,32 @@ TEST_F(SaneAcquireTest, CancelInTheSourcesDialogLeavesTheViewBlankWithoutAMessag
     EXPECT_TRUE(MessageTexts().isEmpty());
 }
 
+// Without SANE's module "Acquire..." says what it says when no scanner is
+// found, and nothing can be scanned or saved.
+class SaneAcquireWithoutModule : public SaneAcquireTest {
+protected:
+    TempFolder noModules;
+    ScopedEnv modules{"PIXVALE_MODULES", noModules.native(QString()).toUtf8()};
+};
+
+TEST_F(SaneAcquireWithoutModule, TheScanDialogSaysNoScannerIsThereAndListsNone)
+{
+    ShowFolder(Shown);
+    int listed = -1;
+    bool acquireOn = true, saveOn = true;
+    dialogs->OnFormOf<TScanForm>([&](TScanForm& f) {
+        listed = f.ComboBox2->count();
+        acquireOn = f.BitBtn3->isEnabled();
+        saveOn = f.BitBtn2->isEnabled();
+        f.BitBtn1->click();
+    });
+    ASSERT_TRUE(form->RunCommand(QStringLiteral("ToolButton50Click")));
+    EXPECT_EQ(dialogs->Unused(), 0u);
+    EXPECT_EQ(MessageTexts(), QStringList{"   TWAIN interface not detected!   "});
+    EXPECT_EQ(listed, 0);
+    EXPECT_FALSE(acquireOn);
+    EXPECT_FALSE(saveOn);
+    EXPECT_TRUE(FilesIn(Shown).isEmpty());
+}
+
 }  // namespace

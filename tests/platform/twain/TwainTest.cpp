@@ -2,12 +2,15 @@
 // manager's answers, seen through the bytes and return codes a caller gets.
 #include "platform/twain/Memory.h"
 #include "platform/twain/SourceManager.h"
+#include "tests/support/Environment.h"
+#include "tests/support/Files.h"
 #include "tests/support/twain/ScriptedSource.h"
 
 #include <gtest/gtest.h>
 
 #include <cstddef>
 #include <cstring>
+#include <optional>
 
 using namespace twain;
 
@@ -195,6 +198,31 @@ TEST_F(TwainManager, ScriptedSourceLogsWhatItIsSentAndStaysInsideTheBuffer)
         *log_,
         (std::vector<std::string>{"CONTROL CAPABILITY SET ICAP_XRESOLUTION ONEVALUE FIX32 -1.5",
                                   "CONTROL CAPABILITY SET CAP_DUPLEX ONEVALUE FIX32 -1.5", "IMAGE IMAGEMEMXFER GET"}));
+}
+
+// SANE is reached through its module. Without the module the manager opens
+// as it does when no scanner is found, with nothing to list; the next listing
+// loads the module again and finds SANE's test device.
+TEST(TwainSaneModule, WithoutTheModuleNoSourceIsListedAndTheNextListingFindsTheScanner)
+{
+    ScopedEnv config("SANE_CONFIG_DIR", QByteArray(PIXVALE_FIXTURES "/sane"));
+    TempFolder noModules;
+    std::optional<ScopedEnv> modules(std::in_place, "PIXVALE_MODULES", noModules.native(QString()).toUtf8());
+    const auto listed = [] {
+        TW_IDENTITY app{};
+        void* parent = nullptr;
+        std::vector<std::string> names;
+        EXPECT_EQ(DSM_Entry(&app, nullptr, DG_CONTROL, DAT_PARENT, MSG_OPENDSM, &parent), TWRC_SUCCESS);
+        TW_IDENTITY record{};
+        for (TW_UINT16 rc = DSM_Entry(&app, nullptr, DG_CONTROL, DAT_IDENTITY, MSG_GETFIRST, &record);
+             rc == TWRC_SUCCESS; rc = DSM_Entry(&app, nullptr, DG_CONTROL, DAT_IDENTITY, MSG_GETNEXT, &record))
+            names.push_back(record.ProductName);
+        EXPECT_EQ(DSM_Entry(&app, nullptr, DG_CONTROL, DAT_PARENT, MSG_CLOSEDSM, &parent), TWRC_SUCCESS);
+        return names;
+    };
+    EXPECT_EQ(listed(), std::vector<std::string>());
+    modules.reset();
+    EXPECT_EQ(listed(), std::vector<std::string>{"Noname frontend-tester (test:0)"});
 }
 
 }  // namespace
