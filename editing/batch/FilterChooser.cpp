@@ -70,18 +70,6 @@ void TMessageForm::BuildFilterChooser()
     Image1 = PictureBox("Image1", GroupBox1);
     Image2 = PictureBox("Image2", GroupBox1);
 
-    const TBitmap sample = SamplePicture();
-    Image1->Picture.Bitmap() = sample;
-    ImageList1.resize(FilterItems.size());
-    NoProgress quiet;
-    for (size_t item = 0; item < FilterItems.size(); ++item) {
-        TBitmap preview = sample;
-        const NamedKernel* kernel = FilterItems[item].kernel;
-        ApplyFilter(int(item), preview, kernel ? ColumnByColumn(kernel->rows) : FilterWeights{},
-                    kernel ? kernel->bias : 0, quiet);
-        ImageList1[size_t(FilterItems[item].preview)] = preview;
-    }
-
     auto* grid = new QGridLayout(GroupBox1);
     grid->addWidget(ComboBox1, 0, 0, 1, 2);
     grid->addWidget(new QLabel(QStringLiteral("Image"), GroupBox1), 1, 0);
@@ -91,8 +79,25 @@ void TMessageForm::BuildFilterChooser()
     connect(ComboBox1, &QComboBox::currentIndexChanged, this, [this] { ComboBox1Change(); });
 }
 
+void TMessageForm::MakePreviews()
+{
+    const TBitmap sample = SamplePicture();
+    Image1->Picture.Bitmap() = sample;
+    Image1->update();
+    ImageList1.resize(FilterItems.size());
+    NoProgress quiet;
+    for (size_t item = 0; item < FilterItems.size(); ++item) {
+        TBitmap preview = sample;
+        const NamedKernel* kernel = FilterItems[item].kernel;
+        ApplyFilter(int(item), preview, kernel ? ColumnByColumn(kernel->rows) : FilterWeights{},
+                    kernel ? kernel->bias : 0, quiet);
+        ImageList1[size_t(FilterItems[item].preview)] = preview;
+    }
+}
+
 void TMessageForm::ComboBox1Change()
 {
+    previews_.Ensure();
     const int item = ComboBox1->currentIndex();
     if (item < 0)
         return;

@@ -35,7 +35,7 @@ QString SaveToHint(const QString& code)
         + QStringLiteral("*...'.");
 }
 
-TMessageForm::TMessageForm(QWidget* parent) : TForm(parent)
+TMessageForm::TMessageForm(QWidget* parent) : TForm(parent), previews_([this] { MakePreviews(); })
 {
     MessageForm = this;
     setObjectName(QStringLiteral("MessageForm"));

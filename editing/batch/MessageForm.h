@@ -2,6 +2,7 @@
 // TMessageForm: the prompt of the flips and of the commands that have no
 // settings of their own: "Owerwrite" (1), "Save To..." (10) or Cancel (2).
 
+#include "platform/forms/FirstShow.h"
 #include "platform/forms/Forms.h"
 #include "platform/graphics/Bitmap.h"
 
@@ -28,7 +29,8 @@ public:
     QComboBox* ComboBox1;  // the fifteen filters
     TImage* Image1;        // the sample picture, "Image"
     TImage* Image2;        // the chosen filter's preview, "Filter"
-    // The filters' previews, each filter run on the sample picture.
+    // The filters' previews, each filter run on the sample picture; made with
+    // the sample when the chooser is first shown.
     std::vector<TBitmap> ImageList1;
 
     void FormShow() override;
@@ -44,6 +46,10 @@ public:
 
 private:
     void BuildFilterChooser();
+    // The sample picture in Image1 and the previews of ImageList1.
+    void MakePreviews();
+
+    FirstShowContents previews_;
 };
 
 extern TMessageForm* MessageForm;

@@ -32,7 +32,7 @@ QString Drawn(QString caption) { return caption.replace(QStringLiteral("&&"), QS
 
 }  // namespace
 
-TButManager::TButManager(QWidget* parent) : TForm(parent)
+TButManager::TButManager(QWidget* parent) : TForm(parent), images_([this] { PaintImages(); })
 {
     ButManager = this;
     setObjectName(QStringLiteral("ButManager"));
@@ -162,9 +162,16 @@ TButManager::~TButManager()
 void TButManager::FormCreate()
 {
     for (int index = FirstUserImage; index < FirstUserImage + UserImages; ++index) {
-        auto* entry = new QListWidgetItem(TForm1::AlbumImage(index),
-                                          QStringLiteral("Image ") + QString::number(index - 107), ListView2);
+        auto* entry = new QListWidgetItem(QStringLiteral("Image ") + QString::number(index - 107), ListView2);
         entry->setData(Qt::UserRole, index);
+    }
+}
+
+void TButManager::PaintImages()
+{
+    for (int row = 0; row < ListView2->count(); ++row) {
+        QListWidgetItem* entry = ListView2->item(row);
+        entry->setIcon(TForm1::AlbumImage(entry->data(Qt::UserRole).toInt()));
     }
 }
 
@@ -186,6 +193,7 @@ void TButManager::FillAlbumList()
 
 void TButManager::FormShow()
 {
+    images_.Ensure();
     Edit1->setText(QStringLiteral("My Item"));
     LMDSpeedButton1Click(LMDSpeedButtons[3]);
     Application->ProcessMessages();

@@ -8,6 +8,7 @@
 
 #include "main/settings/Settings.h"
 #include "main/window/Unit1.h"
+#include "platform/forms/FirstShow.h"
 #include "platform/forms/Forms.h"
 
 #include <array>
@@ -39,7 +40,7 @@ public:
     QLabel* Label3;
     QLineEdit* Edit1;  // the new item's caption
     QLabel* Label4;
-    QListWidget* ListView2;  // "Image 1" .. "Image 204"
+    QListWidget* ListView2;  // "Image 1" .. "Image 204", their pictures made on the first show
     QCheckBox* CheckBox1;    // "Random Image"
     TButton* BitBtn3;        // "Add"
     TButton* BitBtn2;        // OK
@@ -82,6 +83,10 @@ private:
     void BoxClick(size_t i);
     // ListView1 from the current category's album menu.
     void FillAlbumList();
+    // The pictures of ListView2's items.
+    void PaintImages();
+
+    FirstShowContents images_;
 };
 
 extern TButManager* ButManager;

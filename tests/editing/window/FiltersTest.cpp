@@ -94,6 +94,12 @@ TEST_F(FiltersTest, TheChooserSetsTheKernelAndKeepsItsChoice)
                 items << f.ComboBox1->itemText(i);
             // Shown with the first item: its preview.
             EXPECT_EQ(f.Image2->Picture.Bitmap().ToQImage(), f.ImageList1[0].ToQImage());
+            // Invert shows the sample picture beside it with every level turned over.
+            f.ComboBox1->setCurrentIndex(3);
+            QImage inverted = f.Image1->Picture.Bitmap().ToQImage().convertToFormat(QImage::Format_RGB32);
+            ASSERT_EQ(inverted.size(), QSize(48, 48));
+            inverted.invertPixels();
+            EXPECT_EQ(f.Image2->Picture.Bitmap().ToQImage().convertToFormat(QImage::Format_RGB32), inverted);
             f.ComboBox1->setCurrentIndex(7);
             EXPECT_EQ(f.Image2->Picture.Bitmap().ToQImage(), f.ImageList1[6].ToQImage());
         },

@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QSet>
 #include <QTest>
 
 namespace {
@@ -102,6 +103,39 @@ TEST_F(ButManagerTest, OpensOnAnimalsWithMyItemWhateverWasChosenBefore)
     EXPECT_EQ(dialogs->Forms().size(), 2u);
     EXPECT_EQ(dialogs->Forms()[1].caption, QStringLiteral("Edit Quick Save Manager Preferences"));
     EXPECT_TRUE(MessageTexts().isEmpty());
+}
+
+// The 204 pictures are painted when the manager is first shown, not at
+// start-up; once shown, each item shows the picture an added item then shows
+// in the main window's album menu, and no two items look alike.
+TEST_F(ButManagerTest, ThePicturesAppearOnTheFirstShowAsTheMenusShowThem)
+{
+    StartWithManager();
+    const auto pictureOf = [](const QIcon& icon) { return icon.pixmap(QSize(28, 21)).toImage(); };
+    int painted = 0;
+    for (int row = 0; row < manager->ListView2->count(); ++row)
+        painted += !manager->ListView2->item(row)->icon().isNull();
+    EXPECT_EQ(painted, 0);
+
+    OpenManager([&](TButManager& m) {
+        ASSERT_EQ(m.ListView2->count(), 204);
+        QSet<QRgb> skies;
+        for (int row = 0; row < m.ListView2->count(); ++row) {
+            const QImage picture = pictureOf(m.ListView2->item(row)->icon());
+            ASSERT_EQ(picture.size(), QSize(28, 21)) << row;
+            skies.insert(picture.pixel(2, 2));
+        }
+        EXPECT_GT(skies.size(), 50);
+        Add(m, QStringLiteral("Kittens"), 5);
+        Add(m, QStringLiteral("Lambs"), 200);
+        EXPECT_EQ(pictureOf(m.ListView1->item(m.ListView1->count() - 1)->icon()),
+                  pictureOf(m.ListView2->item(199)->icon()));
+    });
+    const QList<QAction*> added = form->UserAlbumItems(4);
+    ASSERT_EQ(added.size(), 2);
+    EXPECT_EQ(pictureOf(added[0]->icon()), pictureOf(manager->ListView2->item(4)->icon()));
+    EXPECT_EQ(pictureOf(added[1]->icon()), pictureOf(manager->ListView2->item(199)->icon()));
+    EXPECT_NE(pictureOf(added[0]->icon()), pictureOf(added[1]->icon()));
 }
 
 TEST_F(ButManagerTest, RefusalsShowTheirMessagesAndChangeNothing)
