@@ -36,14 +36,6 @@ QSize ScreenSize()
 
 }  // namespace
 
-QString FourCCToString(uint32_t code)
-{
-    QString text;
-    for (int i = 0; i < 4; ++i)
-        text += QChar(char16_t((code >> (8 * i)) & 0xFF));
-    return text;
-}
-
 TAviWriter_2::TAviWriter_2()
 {
     const QSize screen = ScreenSize();

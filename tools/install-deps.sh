@@ -31,6 +31,8 @@ build_packages=(
 )
 test_packages=(
   libgtest-dev libbenchmark-dev clang clang-format
+  # tools/unused-functions.sh: the functions of our sources
+  universal-ctags
   # independent readers and writers used as oracles by the tests
   python3 python3-pil imagemagick libimage-exiftool-perl pngcheck
   libpng-dev libgif-dev giflib-tools gifsicle netpbm libjpeg-turbo-progs

@@ -19,9 +19,3 @@ void InvertBitmap(TBitmap& bitmap, PixelProgress& progress)
         pacer.Row(y);
     }
 }
-
-void InvertBitmap(TBitmap& bitmap)
-{
-    NoProgress quiet;
-    InvertBitmap(bitmap, quiet);
-}

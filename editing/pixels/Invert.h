@@ -7,5 +7,3 @@ class TBitmap;
 // Inverts the bitmap in place (set to 24 bits first). The gauge's maximum is
 // the last row and follows each row.
 void InvertBitmap(TBitmap& bitmap, PixelProgress& progress);
-// The same without a gauge.
-void InvertBitmap(TBitmap& bitmap);

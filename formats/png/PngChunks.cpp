@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 // ---- Error classes ---------------------------------------------------------
 
@@ -488,20 +489,6 @@ bool TChunkzTXt::WriteChunk(TStream& stream)
 
 // ---- The chunk list --------------------------------------------------------
 
-void TPNGList::Insert(int position, std::unique_ptr<TChunk> chunk)
-{
-    if (items_.empty() || (position >= 0 && position < Count()))
-        items_.insert(items_.begin() + std::clamp(position, 0, Count()), std::move(chunk));
-}
-
-int TPNGList::IndexOf(const TChunk* chunk) const
-{
-    for (int i = 0; i < Count(); ++i)
-        if (items_[i].get() == chunk)
-            return i;
-    return -1;
-}
-
 int TPNGList::IndexOfType(const char* type) const
 {
     for (int i = 0; i < Count(); ++i)
@@ -533,32 +520,35 @@ void TPNGList::Place(std::unique_ptr<TChunk> chunk)
     items_.insert(items_.begin() + position, std::move(chunk));
 }
 
-// ---- The chunk-class registry ----------------------------------------------
+// ---- The chunk classes ------------------------------------------------------
 
 namespace {
+struct TChunkClass {
+    std::string type;
+    std::function<std::unique_ptr<TChunk>(TPNGObject*)> create;
+};
+
 template <class T>
 TChunkClass ClassOf()
 {
     return {T::ChunkTypeOf(), [](TPNGObject* owner) { return std::unique_ptr<TChunk>(new T(owner)); }};
 }
 
-std::vector<TChunkClass>& ChunkClassRegistry()
+const std::vector<TChunkClass>& ChunkClasses()
 {
-    static std::vector<TChunkClass> registry{ClassOf<TChunkIEND>(), ClassOf<TChunkIHDR>(), ClassOf<TChunkIDAT>(),
-                                             ClassOf<TChunkPLTE>(), ClassOf<TChunkgAMA>(), ClassOf<TChunktRNS>(),
-                                             ClassOf<TChunkpHYs>(), ClassOf<TChunktIME>(), ClassOf<TChunktEXt>(),
-                                             ClassOf<TChunkzTXt>()};
-    return registry;
+    static const std::vector<TChunkClass> classes{ClassOf<TChunkIEND>(), ClassOf<TChunkIHDR>(), ClassOf<TChunkIDAT>(),
+                                                  ClassOf<TChunkPLTE>(), ClassOf<TChunkgAMA>(), ClassOf<TChunktRNS>(),
+                                                  ClassOf<TChunkpHYs>(), ClassOf<TChunktIME>(), ClassOf<TChunktEXt>(),
+                                                  ClassOf<TChunkzTXt>()};
+    return classes;
 }
 }  // namespace
-
-void RegisterChunkClass(const TChunkClass& chunkClass) { ChunkClassRegistry().push_back(chunkClass); }
 
 std::unique_ptr<TChunk> ChunkClassFor(TPNGObject* owner, const std::string& type)
 {
     const std::string letters(type.c_str());  // cut at the first zero byte
     std::unique_ptr<TChunk> chunk;
-    for (const auto& chunkClass : ChunkClassRegistry())
+    for (const auto& chunkClass : ChunkClasses())
         if (chunkClass.type == letters) {
             chunk = chunkClass.create(owner);
             break;

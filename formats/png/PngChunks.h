@@ -12,7 +12,6 @@
 #include <QByteArray>
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -254,8 +253,6 @@ public:
     int Count() const { return int(items_.size()); }
     TChunk* Item(int index) const { return index >= 0 && index < Count() ? items_[index].get() : nullptr; }
     void Add(std::unique_ptr<TChunk> chunk) { items_.push_back(std::move(chunk)); }
-    // Inserts before position (only below the count, or anywhere into an empty list).
-    void Insert(int position, std::unique_ptr<TChunk> chunk);
     void Clear() { items_.clear(); }
 
     // The first chunk of class T or derived from it, or nullptr.
@@ -267,7 +264,6 @@ public:
                 return found;
         return nullptr;
     }
-    int IndexOf(const TChunk* chunk) const;
     // Position of the first chunk with these type letters, or -1.
     int IndexOfType(const char* type) const;
 
@@ -288,12 +284,7 @@ private:
     std::vector<std::unique_ptr<TChunk>> items_;
 };
 
-// The process-wide chunk-class registry; it starts with the ten classes of this unit.
-struct TChunkClass {
-    std::string type;
-    std::function<std::unique_ptr<TChunk>(TPNGObject*)> create;
-};
-void RegisterChunkClass(const TChunkClass& chunkClass);
-// The chunk object for a type read from a file (a plain TChunk when no class
-// carries it), its ChunkType set to the letters read.
+// The chunk object for a type read from a file: one of the ten chunk classes of
+// this unit, or a plain TChunk when none carries the type; its ChunkType set to
+// the letters read.
 std::unique_ptr<TChunk> ChunkClassFor(TPNGObject* owner, const std::string& type);

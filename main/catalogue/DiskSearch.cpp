@@ -214,18 +214,3 @@ int CompareFindSortKeys(int column, const FindSortKey& a, const FindSortKey& b, 
         return Sign(std::strcmp(a.name.constData(), b.name.constData())) * direction;
     return (a.number > b.number ? 1 : a.number < b.number ? -1 : 0) * direction;
 }
-
-int CompareByName(const QString& a, const QString& b, int direction)
-{
-    return CompareFindSortKeys(0, MakeFindSortKey(0, a), MakeFindSortKey(0, b), direction);
-}
-
-int CompareByCount(const QString& a, const QString& b, int direction)
-{
-    return CompareFindSortKeys(1, MakeFindSortKey(1, a), MakeFindSortKey(1, b), direction);
-}
-
-int CompareBySize(const QString& a, const QString& b, int direction)
-{
-    return CompareFindSortKeys(2, MakeFindSortKey(2, a), MakeFindSortKey(2, b), direction);
-}

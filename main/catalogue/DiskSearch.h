@@ -65,21 +65,14 @@ int64_t FolderSizeWholeMB(double bytes);
 // The summary line after a search.
 QString FindSummaryText(int64_t files, int64_t folders, int64_t megabytes);
 
-// The three column comparisons: +direction when the first is greater,
-// -direction when it is smaller, 0 when equal. Paths compare upper-cased in
-// the user's locale as byte strings; counts as integers; sizes as numbers of
-// the locale.
-int CompareByName(const QString& a, const QString& b, int direction);
-int CompareByCount(const QString& a, const QString& b, int direction);
-int CompareBySize(const QString& a, const QString& b, int direction);
-
-// What those comparisons compare, made once per row for a sort of many rows:
-// column 0 the upper-cased path's bytes, column 1 the count, column 2 the size.
+// What the result list's three columns compare, made once per row for a sort
+// of many rows: column 0 the path upper-cased in the user's locale as bytes,
+// column 1 the count as an integer, column 2 the size as a number of the locale.
 struct FindSortKey {
     QByteArray name;
     double number = 0;
 };
 FindSortKey MakeFindSortKey(int column, const QString& text);
-// The comparison of column's two keys, with the same result as the column's
-// comparison of their texts.
+// The comparison of column's two keys: +direction when the first is greater,
+// -direction when it is smaller, 0 when equal.
 int CompareFindSortKeys(int column, const FindSortKey& a, const FindSortKey& b, int direction);

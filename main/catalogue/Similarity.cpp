@@ -65,15 +65,6 @@ void CheckCell(const QByteArray& cell)
 
 }  // namespace
 
-const std::array<TColor, 16>& ComparisonColours()
-{
-    static const std::array<TColor, 16> colours = {
-        RGB(0, 0, 0),     RGB(128, 0, 0),     RGB(0, 128, 0),     RGB(128, 128, 0),  RGB(0, 0, 128), RGB(128, 0, 128),
-        RGB(0, 128, 128), RGB(128, 128, 128), RGB(192, 192, 192), RGB(255, 0, 0),    RGB(0, 255, 0), RGB(255, 255, 0),
-        RGB(0, 0, 255),   RGB(255, 0, 255),   RGB(0, 255, 255),   RGB(255, 255, 255)};
-    return colours;
-}
-
 namespace {
 
 // What one channel value adds to the distances and indices below: its square
@@ -202,19 +193,6 @@ QByteArray PrepareComparisonCell(const TBitmap& thumbnail)
             out[x / 2] = uint8_t(in[x] << 4 | in[x + 1]);
     }
     return bytes;
-}
-
-int CellDifference(const QByteArray& a, const QByteArray& b)
-{
-    CheckCell(a);
-    CheckCell(b);
-    int sum = 0;
-    for (int y = 0; y <= 133; ++y) {
-        const int start = (133 - y) * ComparisonRowBytes;
-        for (int p = start; p < start + ComparisonWindowBytes && p < ComparisonCellBytes; ++p)
-            sum += a[p] != b[p] ? 1 : 0;
-    }
-    return sum;
 }
 
 int CellDifferenceUpTo(const QByteArray& a, const QByteArray& b, int limit)

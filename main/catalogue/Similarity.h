@@ -21,12 +21,9 @@ constexpr int ComparisonCellBytes = ComparisonCellSide * ComparisonRowBytes;  //
 // Each window: 536 bytes (134 x 4) from the first byte of a row on.
 constexpr int ComparisonWindowBytes = 536;
 
-// The colour table: black, maroon, green, olive, navy, purple, teal, grey,
-// silver, red, lime, yellow, blue, fuchsia, aqua, white.
-const std::array<TColor, 16>& ComparisonColours();
-
-// The colour index nearest to an RGB colour by squared distance; the lowest
-// index among equals.
+// The colour index nearest to an RGB colour by squared distance in the colour
+// table (black, maroon, green, olive, navy, purple, teal, grey, silver, red,
+// lime, yellow, blue, fuchsia, aqua, white); the lowest index among equals.
 int NearestComparisonColour(TColor rgb);
 
 // Draws the thumbnail at (0, 0) of a new 134 x 134 4-bit cell in the comparison
@@ -36,10 +33,8 @@ QByteArray PrepareComparisonCell(const TBitmap& thumbnail);
 
 // The difference of two comparison cells: over the 134 windows (row 0 at the
 // top to 133), each cut short at the buffer's end, the count of byte positions
-// whose bytes differ.
-int CellDifference(const QByteArray& a, const QByteArray& b);
-// The same sum, stopping once it reaches limit: the result is below limit
-// exactly when the difference is, and then it is the difference.
+// whose bytes differ. The sum stops once it reaches limit: the result is below
+// limit exactly when the difference is, and then it is the difference.
 int CellDifferenceUpTo(const QByteArray& a, const QByteArray& b, int limit);
 
 // The levels of the "Level Difference" combo box, by item index, and its items.

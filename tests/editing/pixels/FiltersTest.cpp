@@ -116,7 +116,7 @@ TEST(FiltersTest, TonesOfOnePixel)
     };
     const Case cases[] = {
         {"Gray Scale", [](TBitmap& b) { GrayScaleBitmap(b, quiet); }, {10, 20, 31}, {20, 20, 20}},
-        {"Invert", [](TBitmap& b) { InvertBitmap(b); }, {10, 20, 31}, {245, 235, 224}},
+        {"Invert", [](TBitmap& b) { InvertBitmap(b, quiet); }, {10, 20, 31}, {245, 235, 224}},
         {"Sepia", [](TBitmap& b) { SepiaBitmap(b, quiet); }, {255, 255, 255}, {255, 255, 238}},
         {"Sepia", [](TBitmap& b) { SepiaBitmap(b, quiet); }, {10, 20, 30}, {24, 22, 17}},
         {"Night Vision",
@@ -170,7 +170,7 @@ TEST(FiltersTest, EachPixelOfAWidePictureTonesAsItDoesAlone)
     const Case cases[] = {
         {"Gray Scale", [](TBitmap& b) { GrayScaleBitmap(b, quiet); }},
         {"Sepia", [](TBitmap& b) { SepiaBitmap(b, quiet); }},
-        {"Invert", [](TBitmap& b) { InvertBitmap(b); }},
+        {"Invert", [](TBitmap& b) { InvertBitmap(b, quiet); }},
         {"Dark Contrast", [](TBitmap& b) { DarkContrastBitmap(b); }},
         {"Night Vision", [](TBitmap& b) { ColorTintBitmap(b, TColor(0x00FF00), clBlack, quiet); }},
         {"a tint of three channels", [](TBitmap& b) { ColorTintBitmap(b, TColor(0x2080E0), TColor(0xF01060), quiet); }},
@@ -224,7 +224,7 @@ TEST(FiltersTest, InvertMatchesImageMagicksNegate)
 {
     const TBitmap pattern = MagickPattern(37, 23);
     TBitmap inverted = pattern;
-    InvertBitmap(inverted);
+    InvertBitmap(inverted, quiet);
     const TBitmap expected = Magick(pattern, {QStringLiteral("-negate")});
     for (int y = 0; y < 23; ++y)
         for (int x = 0; x < 37; ++x)
@@ -252,7 +252,7 @@ TEST(FiltersTest, InvertTurnsAPalettedPictureInto24Bits)
     TBitmap paletted(3, 2, pf8bit);
     paletted.SetPixelColor(1, 1, clRed);
     paletted.SetPixelColor(2, 0, clBlack);
-    InvertBitmap(paletted);
+    InvertBitmap(paletted, quiet);
     EXPECT_EQ(paletted.PixelFormat(), pf24bit);
     EXPECT_EQ(At(paletted, 1, 1), (Rgb{0, 255, 255}));
     EXPECT_EQ(At(paletted, 2, 0), (Rgb{255, 255, 255}));

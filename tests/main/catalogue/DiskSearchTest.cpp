@@ -160,20 +160,23 @@ TEST(FolderSize, MegabytesToThreeDecimalsAndWholeMegabytesHalfToEven)
 
 TEST(FindCompare, ColumnsCompareByTheirKindInTheGivenDirection)
 {
+    // Columns: 0 the path, 1 the count, 2 the size.
     struct Case {
-        int (*compare)(const QString&, const QString&, int);
+        int column;
         const char* a;
         const char* b;
         int ascending;
     };
     const Case cases[] = {
-        {CompareByName, "X:\\ab", "X:\\a_b", -1}, {CompareByName, "X:\\Photos", "x:\\photos", 0},
-        {CompareByName, "X:\\b", "X:\\a\\z", 1},  {CompareByCount, "9", "10", -1},
-        {CompareByCount, "12", "12", 0},          {CompareBySize, "10.5", "9.75", 1},
-        {CompareBySize, "0.001", "0", 1},
+        {0, "X:\\ab", "X:\\a_b", -1}, {0, "X:\\Photos", "x:\\photos", 0},
+        {0, "X:\\b", "X:\\a\\z", 1},  {1, "9", "10", -1},
+        {1, "12", "12", 0},           {2, "10.5", "9.75", 1},
+        {2, "0.001", "0", 1},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(c.compare(QString::fromLatin1(c.a), QString::fromLatin1(c.b), 1), c.ascending) << c.a << " " << c.b;
-        EXPECT_EQ(c.compare(QString::fromLatin1(c.a), QString::fromLatin1(c.b), -1), -c.ascending) << c.a << " " << c.b;
+        const FindSortKey a = MakeFindSortKey(c.column, QString::fromLatin1(c.a));
+        const FindSortKey b = MakeFindSortKey(c.column, QString::fromLatin1(c.b));
+        EXPECT_EQ(CompareFindSortKeys(c.column, a, b, 1), c.ascending) << c.a << " " << c.b;
+        EXPECT_EQ(CompareFindSortKeys(c.column, a, b, -1), -c.ascending) << c.a << " " << c.b;
     }
 }

@@ -1,15 +1,36 @@
-// The comparison cell's bytes, CellDifference on hand-computed cells, and the
-// order of Sort by Similarity against a plain run of its steps.
+// The comparison cell's bytes, the cells' difference on hand-computed cells, and
+// the order of Sort by Similarity against a plain run of its steps.
 
 #include "main/catalogue/Similarity.h"
 #include "main/catalogue/ThumbCell.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"
 
+#include <array>
 #include <gtest/gtest.h>
+#include <limits>
 #include <random>
 
 namespace {
+
+// A difference without a limit.
+int Difference(const QByteArray& a, const QByteArray& b)
+{
+    return CellDifferenceUpTo(a, b, std::numeric_limits<int>::max());
+}
+
+// The plain sum of the differing bytes of every window, the difference
+// computed the straightforward way.
+int PlainDifference(const QByteArray& a, const QByteArray& b)
+{
+    int sum = 0;
+    for (int y = 0; y <= 133; ++y) {
+        const int start = (133 - y) * ComparisonRowBytes;
+        for (int p = start; p < start + ComparisonWindowBytes && p < ComparisonCellBytes; ++p)
+            sum += a[p] != b[p] ? 1 : 0;
+    }
+    return sum;
+}
 
 // A 134 x 134 24-bit thumbnail of one colour with single pixels set.
 struct Pixel {
@@ -87,7 +108,7 @@ TEST(ComparisonCell, OutlineAndGroundColoursDoNotCount)
     };
     const QByteArray a = cellIn({clBlack, clWhite});
     const QByteArray b = cellIn({RGB(0, 128, 0), RGB(255, 255, 0)});
-    EXPECT_EQ(CellDifference(a, b), 0);
+    EXPECT_EQ(Difference(a, b), 0);
     EXPECT_NE(a, Zeros()) << "the picture itself stays";
 }
 
@@ -108,15 +129,16 @@ TEST(CellDifference, CountsEachDifferingByteOncePerWindowItLiesIn)
     for (const Case& c : cases) {
         QByteArray one = Zeros();
         one[c.offset] = 5;
-        EXPECT_EQ(CellDifference(Zeros(), one), c.windows) << "offset " << c.offset;
+        EXPECT_EQ(Difference(Zeros(), one), c.windows) << "offset " << c.offset;
         b[c.offset] = 7;
         total += c.windows;
     }
-    EXPECT_EQ(CellDifference(Zeros(), b), total);
-    EXPECT_EQ(CellDifference(b, Zeros()), total);
+    EXPECT_EQ(Difference(Zeros(), b), total);
+    EXPECT_EQ(Difference(b, Zeros()), total);
     // All bytes differ: 127 whole windows of 536 and the top seven cut to
     // 476, 408, 340, 272, 204, 136 and 68 bytes.
-    EXPECT_EQ(CellDifference(Zeros(), QByteArray(ComparisonCellBytes, '\x11')), 127 * 536 + 1904);
+    EXPECT_EQ(Difference(Zeros(), QByteArray(ComparisonCellBytes, '\x11')), 127 * 536 + 1904);
+    EXPECT_EQ(PlainDifference(Zeros(), QByteArray(ComparisonCellBytes, '\x11')), 127 * 536 + 1904);
 }
 
 TEST(CellDifference, TheEarlyStopAgreesWithThePlainSumBelowTheLimit)
@@ -130,7 +152,7 @@ TEST(CellDifference, TheEarlyStopAgreesWithThePlainSumBelowTheLimit)
         QByteArray b = a;
         for (int n = count(random); n > 0; --n)
             b[offset(random)] = char(byte(random));
-        const int plain = CellDifference(a, b);
+        const int plain = PlainDifference(a, b);
         for (int limit : DifferenceLevels) {
             const int early = CellDifferenceUpTo(a, b, limit);
             EXPECT_EQ(early < limit, plain < limit);
@@ -143,7 +165,8 @@ TEST(CellDifference, TheEarlyStopAgreesWithThePlainSumBelowTheLimit)
 
 TEST(CellDifference, CellsOfAnotherSizeAreRefused)
 {
-    EXPECT_THROW(CellDifference(Zeros(), QByteArray(100, '\0')), std::invalid_argument);
+    EXPECT_THROW(Difference(Zeros(), QByteArray(100, '\0')), std::invalid_argument);
+    EXPECT_THROW(Difference(QByteArray(100, '\0'), Zeros()), std::invalid_argument);
 }
 
 TEST(DifferenceLevel, ItemsAndLevels)
@@ -170,7 +193,7 @@ std::vector<int> PlainSimilarityOrder(const std::vector<QByteArray>& cells, int 
     for (int i = 0; i < n; ++i) {
         const QByteArray reference = cells[size_t(order[size_t(i)])];
         for (int j = 0; j < n; ++j) {
-            if (CellDifference(cells[size_t(order[size_t(j)])], reference) < level && j > i) {
+            if (PlainDifference(cells[size_t(order[size_t(j)])], reference) < level && j > i) {
                 const int moved = order[size_t(j)];
                 order.erase(order.begin() + j);
                 order.insert(order.begin() + i, moved);
@@ -213,7 +236,7 @@ TEST(SortBySimilarityOrder, CloseMeansStrictlyBelowTheLevel)
     for (int row = 20; changed < 4500; ++row)
         for (int column = 0; column < 60 && changed < 4500; ++column, ++changed)
             b[row * ComparisonRowBytes + column] = 1;
-    ASSERT_EQ(CellDifference(a, b), 36000);
+    ASSERT_EQ(Difference(a, b), 36000);
     EXPECT_EQ(SortBySimilarityOrder({a, a, b}, 36000).order, (std::vector<int>{1, 0, 2}));
     EXPECT_EQ(SortBySimilarityOrder({a, a, b}, 36001).order, (std::vector<int>{2, 0, 1}));
 }
@@ -236,6 +259,10 @@ TEST(ComparisonCell, NearestColourIsTheLowestIndexAtTheLeastSquaredDistance)
 {
     // Every channel value where a choice changes (64, 96, 127/128, 160, 191/192,
     // 223/224) and a spread between, against a search of the whole table.
+    const std::array<TColor, 16> colours = {RGB(0, 0, 0),       RGB(128, 0, 0),   RGB(0, 128, 0),   RGB(128, 128, 0),
+                                            RGB(0, 0, 128),     RGB(128, 0, 128), RGB(0, 128, 128), RGB(128, 128, 128),
+                                            RGB(192, 192, 192), RGB(255, 0, 0),   RGB(0, 255, 0),   RGB(255, 255, 0),
+                                            RGB(0, 0, 255),     RGB(255, 0, 255), RGB(0, 255, 255), RGB(255, 255, 255)};
     std::vector<int> values
         = {0, 1, 63, 64, 65, 95, 96, 97, 127, 128, 129, 159, 160, 161, 191, 192, 193, 222, 223, 224, 225, 254, 255};
     for (int v = 2; v < 255; v += 9)
@@ -245,7 +272,7 @@ TEST(ComparisonCell, NearestColourIsTheLowestIndexAtTheLeastSquaredDistance)
             for (int b : values) {
                 int best = 0, bestDistance = -1;
                 for (int i = 0; i < 16; ++i) {
-                    const TColor c = ComparisonColours()[size_t(i)];
+                    const TColor c = colours[size_t(i)];
                     const int dr = r - GetRValue(c), dg = g - GetGValue(c), db = b - GetBValue(c);
                     const int distance = dr * dr + dg * dg + db * db;
                     if (bestDistance < 0 || distance < bestDistance) {

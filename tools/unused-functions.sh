@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Counts the functions of our sources that the program never calls, from the
+# objects of a build with the tests (the test build of README.md):
+#   unused     no object of the build refers to it, tests included
+#   test-only  only objects of tests/, bench/ and fuzz/ refer to it
+# A function counts when an object of the program or its modules defines it
+# (text symbols, strong or weak) and its name is a function of our sources
+# (ctags). References are the objects' relocations, so virtual functions (their
+# tables), slots (moc's tables), callbacks passed by address and functions
+# called from another file all count as called. Functions that every caller
+# inlined in their own file, static functions and inline functions of headers
+# are beyond it.
+# Usage: tools/unused-functions.sh BUILD_FOLDER [--list]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=$(realpath "${1:?the build folder}")
+list=${2:-}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+sources=(platform formats main editing acquire output app)
+ctags -R --languages=C++ --langmap=C++:+.h --kinds-C++=f -f - "${sources[@]}" | cut -f1 | sort -u >"$work/names"
+find "$build" -name '*.o' | sort >"$work/objects"
+grep -E "^$build/(tests|bench|fuzz)/|/replay_" "$work/objects" >"$work/test-objects" || true
+grep -vxF -f "$work/test-objects" "$work/objects" >"$work/program-objects"
+symbols() { xargs -r -n 50 -P 3 nm --defined-only <"$1" | awk 'NF == 3 && ($2 == "T" || $2 == "W") { print $3 }' | sort -u; }
+refs() { xargs -r -n 50 -P 3 readelf -rW <"$1" | awk '$1 ~ /^[0-9a-f]+$/ && NF >= 5 { print $5 }' | sort -u; }
+symbols "$work/program-objects" >"$work/defined"
+refs "$work/program-objects" >"$work/program-refs"
+refs "$work/test-objects" >"$work/test-refs"
+comm -23 "$work/defined" "$work/program-refs" >"$work/uncalled"
+python3 - "$work" "$list" <<'PY'
+import subprocess, sys
+work, listing = sys.argv[1], sys.argv[2] == '--list'
+names = set(open(f'{work}/names').read().split())
+test_refs = set(open(f'{work}/test-refs').read().split())
+program_refs = set(open(f'{work}/program-refs').read().split())
+mangled = open(f'{work}/uncalled').read().split()
+def demangle(symbols):
+    return subprocess.run(['c++filt'], input='\n'.join(symbols), capture_output=True, text=True).stdout.splitlines()
+# A constructor or destructor is called when any of its variants is.
+called = set(demangle(sorted(program_refs)))
+found = {}
+for symbol, name in zip(mangled, demangle(mangled)):
+    base = name.split('(')[0]
+    last = base.split('::')[-1].split('<')[0]
+    if base.startswith(('std::', 'Q', '__gnu', '_GLOBAL', 'operator')) or symbol == 'main':
+        continue
+    if last not in names or name in called or 'qt_' in base or 'metaObject' in base:
+        continue
+    kind = 'test-only' if symbol in test_refs else 'unused'
+    if found.get(name) != 'test-only':
+        found[name] = kind
+counts = {k: sum(1 for v in found.values() if v == k) for k in ('unused', 'test-only')}
+print(f"unused: {counts['unused']}  test-only: {counts['test-only']}")
+if listing:
+    for name, kind in sorted(found.items(), key=lambda item: (item[1], item[0])):
+        print(f'{kind}\t{name}')
+PY
