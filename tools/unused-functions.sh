@@ -22,8 +22,8 @@ ctags -R --languages=C++ --langmap=C++:+.h --kinds-C++=f -f - "${sources[@]}" | 
 find "$build" -name '*.o' | sort >"$work/objects"
 grep -E "^$build/(tests|bench|fuzz)/|/replay_" "$work/objects" >"$work/test-objects" || true
 grep -vxF -f "$work/test-objects" "$work/objects" >"$work/program-objects"
-symbols() { xargs -r -n 50 -P 3 nm --defined-only <"$1" | awk 'NF == 3 && ($2 == "T" || $2 == "W") { print $3 }' | sort -u; }
-refs() { xargs -r -n 50 -P 3 readelf -rW <"$1" | awk '$1 ~ /^[0-9a-f]+$/ && NF >= 5 { print $5 }' | sort -u; }
+symbols() { xargs -r -n 50 nm --defined-only <"$1" | awk 'NF == 3 && ($2 == "T" || $2 == "W") { print $3 }' | sort -u; }
+refs() { xargs -r -n 50 readelf -rW <"$1" | awk '$1 ~ /^[0-9a-f]+$/ && NF >= 5 { print $5 }' | sort -u; }
 symbols "$work/program-objects" >"$work/defined"
 refs "$work/program-objects" >"$work/program-refs"
 refs "$work/test-objects" >"$work/test-refs"

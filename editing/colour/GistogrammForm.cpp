@@ -168,12 +168,6 @@ Histograms TGistogrammForm::Counted() const { return {HistogramRed, HistogramGre
 
 HistogramColour TGistogrammForm::Foreground() const { return HistogramColour(std::clamp(ItemIndex(), 0, 3)); }
 
-void TGistogrammForm::BuildHistogram(const TBitmap& source, TBitmap& target, int topMargin, int leftMargin)
-{
-    CountHistogram(source, topMargin, leftMargin);
-    DrawHistogramChart(target, Counted(), Foreground());
-}
-
 void TGistogrammForm::BuildItems()
 {
     const std::vector<int> rows = Form1->SelectedRows();

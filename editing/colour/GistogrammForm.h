@@ -43,9 +43,6 @@ public:
     int ItemIndex() const;
     void SetItemIndex(int index);
 
-    // Counts the source's pixels inside the margins into the four histograms,
-    // scales them and draws their chart on target.
-    void BuildHistogram(const TBitmap& source, TBitmap& target, int topMargin, int leftMargin);
     // The bitmap of a list item, drawn when first asked for: the thumbnail
     // with its surround filled black, or its chart.
     const TBitmap* ItemBitmap(int index) const;

@@ -202,6 +202,4 @@ void TSectionForm::FormClose()
 
 QString TSectionForm::ResultName() const { return Edit1->text(); }
 
-void TSectionForm::SetResultName(const QString& name) { Edit1->setText(name); }
-
 int TSectionForm::ExtensionIndex() const { return ComboBox1->currentIndex(); }

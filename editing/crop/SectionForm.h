@@ -59,7 +59,6 @@ public:
     // The result's name as typed in "File Name:" and the index of the format
     // chosen in "File Extensions:".
     QString ResultName() const;
-    void SetResultName(const QString& name);
     int ExtensionIndex() const;
 
 private:

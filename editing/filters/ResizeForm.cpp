@@ -374,9 +374,6 @@ void TResizeForm::SizeExit(QLineEdit* edit)
     SizeFromFields();
 }
 
-void TResizeForm::Edit1Exit() { SizeExit(Edit1); }
-void TResizeForm::Edit2Exit() { SizeExit(Edit2); }
-
 // --- Percentages, standard sizes, halving and doubling ------------------------
 
 void TResizeForm::SizeFromPercent()

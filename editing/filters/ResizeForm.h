@@ -77,8 +77,6 @@ public:
     void BitBtn4Click();
     void Edit1KeyUp();
     void Edit2KeyUp();
-    void Edit1Exit();
-    void Edit2Exit();
     void Edit3Change();  // Enter or a key released with a number in the field
     void Edit3Exit();
     void PercentKeyUp(QLineEdit* edit);

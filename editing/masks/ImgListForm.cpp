@@ -511,6 +511,4 @@ void TImgListForm::PaintBox1Paint(QPainter& painter)
 
 QString TImgListForm::ResultName() const { return Edit3->text(); }
 
-void TImgListForm::SetResultName(const QString& name) { Edit3->setText(name); }
-
 int TImgListForm::ExtensionIndex() const { return ComboBox1->currentIndex(); }

@@ -168,9 +168,3 @@ void DrawHistogramCurves(TBitmap& chart, const Histograms& histograms, Histogram
         }
     }
 }
-
-void DrawHistogramChart(TBitmap& chart, const Histograms& histograms, HistogramColour foreground)
-{
-    DrawHistogramFrame(chart, foreground);
-    DrawHistogramCurves(chart, histograms, foreground);
-}

@@ -27,12 +27,11 @@ void CountHistograms(const TBitmap& source, int top, int left, Histograms& histo
 // Scales the bins by their largest count M (when above 0): e -> round(e * 100 / M), halves to even.
 void ScaleHistogram(HistogramBins& bins);
 
-// The chart of scaled histograms on a 24-bit bitmap: its frame (a black
-// outline on white from (1, 0) to (132, 125) and the foreground's ramp on
-// rows 128..131), then for each bin i a line at x = round(i / 2) + 2 rising
+// The chart of scaled histograms on a 24-bit bitmap, in two steps (a frame
+// drawn once serves every chart of its size). The frame: a black outline on
+// white from (1, 0) to (132, 125) and the foreground's ramp on rows 128..131.
+// The curves over it: for each bin i a line at x = round(i / 2) + 2 rising
 // from row height - 10 by trunc((height - 10) * bin / 100) pixels, the curves
 // in the foreground's order (it is drawn last).
-void DrawHistogramChart(TBitmap& chart, const Histograms& histograms, HistogramColour foreground);
-// The two steps of the chart: a frame drawn once serves every chart of its size.
 void DrawHistogramFrame(TBitmap& chart, HistogramColour foreground);
 void DrawHistogramCurves(TBitmap& chart, const Histograms& histograms, HistogramColour foreground);

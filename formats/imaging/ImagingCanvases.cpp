@@ -31,12 +31,6 @@ TRect Intersect(const TRect& a, const TRect& b)
                 std::min(a.Bottom, b.Bottom));
 }
 
-std::vector<const TImagingCanvasClass*>& CanvasRegistry()
-{
-    static std::vector<const TImagingCanvasClass*> registry{&TFastARGB32Canvas::Class()};
-    return registry;
-}
-
 }  // namespace
 
 ColorFP BlendOverFP(const ColorFP& source, const ColorFP& dest)
@@ -344,21 +338,10 @@ void TImagingCanvas::PointTransform(TPointTransformFunction transform, float par
 
 void TImagingCanvas::InvertColors() { PointTransform(InvertTransform, 0, 0, 0); }
 
-void RegisterCanvas(const TImagingCanvasClass* canvasClass)
-{
-    ImagingCheck(canvasClass != nullptr, "canvas class must not be null");
-    std::vector<const TImagingCanvasClass*>& registry = CanvasRegistry();
-    if (std::find(registry.begin(), registry.end(), canvasClass) == registry.end())
-        registry.push_back(canvasClass);
-}
-
 const TImagingCanvasClass& FindBestCanvasForFormat(DataFormat format)
 {
-    const std::vector<const TImagingCanvasClass*>& registry = CanvasRegistry();
-    for (auto it = registry.rbegin(); it != registry.rend(); ++it)
-        if ((*it)->SupportsFormat(format))
-            return **it;
-    return TImagingCanvas::Class();
+    const TImagingCanvasClass& fast = TFastARGB32Canvas::Class();
+    return fast.SupportsFormat(format) ? fast : TImagingCanvas::Class();
 }
 
 const TImagingCanvasClass& FindBestCanvasForImage(const TImageData& image)

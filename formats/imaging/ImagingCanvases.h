@@ -153,8 +153,6 @@ private:
 ColorFP BlendOverFP(const ColorFP& source, const ColorFP& dest);
 Color32 BlendOver32(Color32 source, Color32 dest);
 
-// The canvas registry. Registering a class twice keeps one entry.
-void RegisterCanvas(const TImagingCanvasClass* canvasClass);
-// The last registered class that supports the format, else TImagingCanvas.
+// TFastARGB32Canvas for the formats it supports, else TImagingCanvas.
 const TImagingCanvasClass& FindBestCanvasForFormat(DataFormat format);
 const TImagingCanvasClass& FindBestCanvasForImage(const TImageData& image);

@@ -74,8 +74,6 @@ ColorFP ImageGetPixelFP(const TImageData& image, int32_t x, int32_t y);
 void ImageSetPixelFP(TImageData& image, int32_t x, int32_t y, const ColorFP& color);
 void PixelCopy(const void* source, void* dest, int32_t bytesPerPixel);
 bool PixelEquals(const void* a, const void* b, int32_t bytesPerPixel);
-void PixelTranslate(const uint8_t* source, uint8_t* dest, DataFormat sourceFormat, DataFormat destFormat,
-                    const Color32* sourcePalette, const Color32* destPalette);
 ColorFP ColorFPClamp(const ColorFP& color);
 
 // Palettes.

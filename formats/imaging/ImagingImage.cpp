@@ -231,15 +231,6 @@ bool PixelEquals(const void* a, const void* b, int32_t bytesPerPixel)
     return std::memcmp(a, b, size_t(bytesPerPixel)) == 0;
 }
 
-void PixelTranslate(const uint8_t* source, uint8_t* dest, DataFormat sourceFormat, DataFormat destFormat,
-                    const Color32* sourcePalette, const Color32* destPalette)
-{
-    const FormatInfo* s = FindFormatInfo(sourceFormat);
-    const FormatInfo* d = FindFormatInfo(destFormat);
-    ImagingCheck(s && d && !s->IsSpecial && !d->IsSpecial, "pixel formats");
-    d->SetPixelFP(dest, d, destPalette, s->GetPixelFP(source, s, sourcePalette));
-}
-
 ColorFP ColorFPClamp(const ColorFP& color)
 {
     auto clamp = [](float v) { return v >= 0 ? (v > 1 ? 1.0f : v) : 0.0f; };

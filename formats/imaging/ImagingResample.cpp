@@ -107,8 +107,6 @@ void Normalise(TCluster& cluster)
 
 }  // namespace
 
-float SamplingFilterRadius(TSamplingFilter filter) { return EntryOf(filter).radius; }
-
 TMappingTable BuildMappingTable(int32_t dstLow, int32_t dstHigh, int32_t srcLow, int32_t srcHigh, int32_t srcImageSize,
                                 TSamplingFilter filter, TEdgeMode edge)
 {

@@ -23,9 +23,6 @@ constexpr int32_t SamplingFilterCount = 10;
 
 using TSamplingFunction = float (*)(float x);
 
-// The filter's support radius.
-float SamplingFilterRadius(TSamplingFilter filter);
-
 // One source pixel's share in a destination pixel.
 struct TContributor {
     int32_t Pixel;

@@ -28,10 +28,6 @@ struct TSearchState {
 
 namespace {
 
-// The mode's write bits (WriteUser is an access test, which root always passes).
-constexpr QFileDevice::Permissions WriteBits
-    = QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
-
 // A directory is a directory and nothing else; read-only is the mode's write
 // bits alone (an access test would pass for root, and cost a call per file).
 int attributesOf(const QString& name, const struct stat& info)
@@ -157,26 +153,6 @@ int FindNext(TSearchRec& rec)
 
 void FindClose(TSearchRec& rec) { rec.FindHandle.reset(); }
 
-int FileGetAttr(const QString& fileName)
-{
-    const QString native = ToNativePath(fileName);
-    struct stat info {};
-    return statOf(QFile::encodeName(native), info) ? attributesOf(QFileInfo(native).fileName(), info) : -1;
-}
-
-int FileSetAttr(const QString& fileName, int attr)
-{
-    const QString native = ToNativePath(fileName);
-    if (!QFileInfo::exists(native))
-        return frFileNotFound;
-    QFileDevice::Permissions mode = QFile::permissions(native);
-    if (attr & faReadOnly)
-        mode &= ~(WriteBits | QFileDevice::WriteUser);  // WriteUser would give the owner the bit back
-    else if (!(mode & WriteBits))
-        mode |= QFileDevice::WriteOwner | QFileDevice::WriteUser;
-    return QFile::setPermissions(native, mode) ? 0 : frAccessDenied;
-}
-
 bool FileExists(const QString& fileName)
 {
     const QFileInfo info(ToNativePath(fileName));
@@ -192,12 +168,6 @@ bool ForceDirectories(const QString& directory)
     const QString native = ToNativePath(directory);
     QDir().mkpath(native);
     return QFileInfo(native).isDir();
-}
-
-QDateTime FileAge(const QString& fileName)
-{
-    const QFileInfo info(ToNativePath(fileName));
-    return info.exists() ? ToFileTime(info.lastModified()) : QDateTime();
 }
 
 // --- Path texts -------------------------------------------------------------
@@ -224,12 +194,6 @@ QString ExtractFileExt(const QString& fileName)
 {
     const qsizetype dot = extensionDot(fileName);
     return dot < 0 ? QString() : fileName.mid(dot);
-}
-
-QString ChangeFileExt(const QString& fileName, const QString& extension)
-{
-    const qsizetype dot = extensionDot(fileName);
-    return (dot < 0 ? fileName : fileName.left(dot)) + extension;
 }
 
 QString IncludeTrailingBackslash(const QString& path) { return path.endsWith('\\') ? path : path + '\\'; }

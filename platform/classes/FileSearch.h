@@ -60,26 +60,16 @@ int FindNext(TSearchRec& rec);
 // Ends the search and frees its state (also done when rec goes away).
 void FindClose(TSearchRec& rec);
 
-// The attributes of a file or folder, or -1 when there is none.
-int FileGetAttr(const QString& fileName);
-// Sets faReadOnly by removing every write bit of the mode, or clears it by
-// giving the owner the write bit; the other attributes cannot be set and are
-// ignored. Returns 0, frFileNotFound or frAccessDenied.
-int FileSetAttr(const QString& fileName, int attr);
-
 // True for an existing file (not a folder); symbolic links are followed.
 bool FileExists(const QString& fileName);
 bool DirectoryExists(const QString& directory);
 // Creates the folder with every missing parent; true when it exists afterwards.
 bool ForceDirectories(const QString& directory);
-// The file's local modification time in 2-second steps; invalid when there is none.
-QDateTime FileAge(const QString& fileName);
 
 // Path texts. The folder part ends at the last "\" or ":".
 QString ExtractFilePath(const QString& fileName);  // "C:\a\b.jpg" -> "C:\a\"
 QString ExtractFileName(const QString& fileName);  // "C:\a\b.jpg" -> "b.jpg"
 QString ExtractFileExt(const QString& fileName);   // "C:\a\b.jpg" -> ".jpg"; "" when none
-QString ChangeFileExt(const QString& fileName, const QString& extension);
 QString IncludeTrailingBackslash(const QString& path);
 QString ExcludeTrailingBackslash(const QString& path);
 

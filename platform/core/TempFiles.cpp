@@ -54,8 +54,6 @@ mode_t NewFileMode()
     return 0666 & ~mask;
 }
 
-bool IsTemporaryFileName(const QByteArray& name) { return pattern().match(QString::fromLatin1(name)).hasMatch(); }
-
 void SweepTemporaryFiles(const QString& nativeFolder)
 {
     const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(QFile::encodeName(nativeFolder).constData()), &::closedir);

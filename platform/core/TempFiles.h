@@ -18,9 +18,6 @@ int CreateTemporaryFile(const QString& nativeFolder, QByteArray& path);
 // temporary file gets before it takes a new file's name.
 mode_t NewFileMode();
 
-// Whether a file name has the temporary files' pattern.
-bool IsTemporaryFileName(const QByteArray& name);
-
 // Removes the temporary files in the native folder that no running program
 // owns: those of a run of this boot that has ended, and those untouched for a
 // day (a run of an earlier boot, or of another machine sharing the folder).

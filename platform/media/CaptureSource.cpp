@@ -25,11 +25,10 @@ struct CaptureSource::State {
     int64_t openedAt = 0;  // clock time of the first frame
 
     // Shared with the reader thread.
-    mutable std::mutex lock;
+    std::mutex lock;
     std::condition_variable wake;
     bool haveLatest = false;
     TBitmap latest;
-    int64_t framesCome = 0;
     std::thread reader;
 
     // Decodes the next picture into decoded; false once the device ended.
@@ -58,7 +57,6 @@ struct CaptureSource::State {
         std::lock_guard<std::mutex> guard(lock);
         latest = std::move(bitmap);
         haveLatest = true;
-        ++framesCome;
     }
 
     // The reader thread: each frame is kept when it is due. A device that
@@ -133,10 +131,4 @@ bool CaptureSource::LatestFrame(TBitmap& frame)
         return false;
     frame = s.latest;
     return true;
-}
-
-int64_t CaptureSource::FramesCome() const
-{
-    std::lock_guard<std::mutex> guard(state_->lock);
-    return state_->framesCome;
 }

@@ -22,8 +22,6 @@ public:
 
     // The latest frame; false while none has come.
     bool LatestFrame(TBitmap& frame);
-    // How many frames came so far.
-    int64_t FramesCome() const;
 
 private:
     struct State;

@@ -294,7 +294,8 @@ TEST(Histogram, ChartColumnsShowTheLastCurveDrawnOnTop)
     };
     for (const auto& test : cases) {
         TBitmap chart(134, 134, pf24bit);
-        DrawHistogramChart(chart, bins, test.foreground);
+        DrawHistogramFrame(chart, test.foreground);
+        DrawHistogramCurves(chart, bins, test.foreground);
         EXPECT_EQ(At(chart, test.x, test.y), test.colour) << int(test.foreground) << " at " << test.x << ", " << test.y;
     }
 }

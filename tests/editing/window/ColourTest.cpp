@@ -336,8 +336,13 @@ TEST_F(ColourTest, HistogramCountsThePictureAreaOfEachThumbnail)
         EXPECT_EQ(colourOf(1, 12, 1), QColor(0, 0, 255));
         EXPECT_EQ(colourOf(1, 9, 124), QColor(255, 255, 255));
         // The chart shown is the chart of the thumbnail shown.
+        Histograms counted;
+        CountHistograms(*f.ItemBitmap(0), topOfA, leftOfA, counted);
+        for (HistogramBins* bins : {&counted.Red, &counted.Green, &counted.Blue, &counted.Grey})
+            ScaleHistogram(*bins);
         TBitmap chart(134, 134);
-        f.BuildHistogram(*f.ItemBitmap(0), chart, topOfA, leftOfA);
+        DrawHistogramFrame(chart, HistogramColour::Grey);
+        DrawHistogramCurves(chart, counted, HistogramColour::Grey);
         EXPECT_EQ(chart.RowImage(), f.ItemBitmap(1)->RowImage());
         f.BitBtn1->click();
     });

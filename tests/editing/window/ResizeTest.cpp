@@ -9,8 +9,10 @@
 #include "platform/forms/Controls.h"
 #include "tests/support/Tools.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QLocale>
@@ -210,7 +212,8 @@ TEST_F(ResizeTest, TheRatioFollowsTheTypedSide)
         QTest::keyClick(f.Edit1, Qt::Key_Backspace);
         EXPECT_EQ(f.Edit2->text(), QStringLiteral("0"));
         EXPECT_EQ(NewSize(f), QSize(0, 0));
-        f.Edit1Exit();
+        QFocusEvent leave(QEvent::FocusOut);
+        QApplication::sendEvent(f.Edit1, &leave);
         EXPECT_EQ(f.Edit1->text(), QStringLiteral("1600"));
         EXPECT_EQ(f.Edit2->text(), QStringLiteral("1200"));
         EXPECT_EQ(NewSize(f), QSize(1600, 1200));

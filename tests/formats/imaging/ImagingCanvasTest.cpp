@@ -84,7 +84,6 @@ TEST(ImagingCanvas, ConstructionErrorsAndTheRegistry)
     EXPECT_EQ(canvas->PenColor32().Color, 0xFFFFFFFFu);
     EXPECT_EQ(canvas->FillColor32().Color, 0xFF000000u);
     EXPECT_EQ(canvas->PenWidth(), 1);
-    EXPECT_THROW(RegisterCanvas(nullptr), EImagingError);
 }
 
 TEST(ImagingCanvas, LinesWithPenWidthAndClipping)

@@ -10,6 +10,8 @@
 
 #include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -64,12 +66,24 @@ TEST(ImagingResample, EachFilterWeighsTheImpulseByItsFormula)
         {sfCatmullRom, 2.0f, 4, {0.8671875f, 0.2265625f, -0.0703125f, -0.0234375f}},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(SamplingFilterRadius(c.filter), c.radius) << c.filter;
         Image source(8, 1, ifR32F), dest(16, 1, ifR32F);
         const float one = 1.0f;
         std::memcpy(source.d.Bits + 16, &one, 4);
         StretchFiltered(source.d, 0, 0, 8, 1, dest.d, 0, 0, 16, 1, c.filter);
         const std::vector<float> out = Floats(dest.d);
+        // The impulse reaches the pixels whose window, the source pixels from
+        // floor(centre - radius) to ceil(centre + radius), holds it, and at
+        // least one whose centre lies within a pixel of the radius.
+        float reach = 0;
+        for (size_t i = 0; i < out.size(); ++i) {
+            const float centre = (float(i) + 0.5f) / 2 - 0.5f;
+            if (std::floor(centre - c.radius) > 4 || std::ceil(centre + c.radius) < 4) {
+                EXPECT_EQ(out[i], 0) << "filter " << c.filter << " pixel " << i;
+            }
+            if (out[i] != 0)
+                reach = std::max(reach, std::abs(centre - 4));
+        }
+        EXPECT_GT(reach, c.radius - 1) << "filter " << c.filter;
         for (int k = 0; k < c.known; ++k)
             EXPECT_NEAR(out[size_t(8 - k)], c.w[k], 1e-6) << "filter " << c.filter << " distance " << 0.25 + 0.5 * k;
     }

@@ -53,16 +53,6 @@ TEST_F(FileSearchTest, AttributesComeFromTheModeBits)
         {".cache", faDirectory},  // a directory is a directory and nothing else
     };
     EXPECT_EQ(search(folder.path("*.*"), faAnyFile), expected);  // no "back\slash.jpg", no "." or ".."
-
-    EXPECT_EQ(FileGetAttr(folder.path("RO.JPG")), faArchive | faReadOnly);
-    EXPECT_EQ(FileGetAttr(folder.path("missing")), -1);
-    EXPECT_EQ(FileSetAttr(folder.path("RO.JPG"), faArchive), 0);
-    EXPECT_EQ(FileGetAttr(folder.path("RO.JPG")), faArchive);
-    EXPECT_EQ(FileSetAttr(folder.path("a.jpg"), faReadOnly), 0);
-    EXPECT_EQ(FileGetAttr(folder.path("a.jpg")), faArchive | faReadOnly);
-    EXPECT_EQ(QFile::permissions(folder.native("a.jpg"))
-                  & (QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther),
-              QFileDevice::Permissions());
 }
 
 TEST_F(FileSearchTest, HiddenAndDirectoryEntriesNeedTheirAttribute)
@@ -92,8 +82,6 @@ TEST_F(FileSearchTest, RecordAndResultCodes)
     EXPECT_EQ(rec.Time, QDateTime(QDate(2024, 3, 5), QTime(13, 2, 4)));  // 2-second steps
     EXPECT_EQ(FindNext(rec), frNoMoreFiles);
     FindClose(rec);
-    EXPECT_EQ(FileAge(folder.path("a.jpg")), rec.Time);
-    EXPECT_FALSE(FileAge(folder.path("missing")).isValid());
 
     EXPECT_EQ(FindFirst(folder.path("*.png"), faAnyFile, rec), frFileNotFound);
     EXPECT_EQ(FindFirst(folder.path("missing\\*.*"), faAnyFile, rec), frPathNotFound);
@@ -193,9 +181,6 @@ TEST(FileNames, PathTexts)
     EXPECT_EQ(ExtractFileExt("C:\\Photos\\a.b.JPG"), ".JPG");
     EXPECT_EQ(ExtractFileExt("C:\\Pho.tos\\noext"), "");
     EXPECT_EQ(ExtractFileExt("C:\\x\\.hidden"), ".hidden");
-    EXPECT_EQ(ChangeFileExt("C:\\a\\b.jpg", ".png"), "C:\\a\\b.png");
-    EXPECT_EQ(ChangeFileExt("C:\\a.d\\b", ".png"), "C:\\a.d\\b.png");
-    EXPECT_EQ(ChangeFileExt("C:\\a\\b.jpg", ""), "C:\\a\\b");
     EXPECT_EQ(IncludeTrailingBackslash("C:\\Photos"), "C:\\Photos\\");
     EXPECT_EQ(IncludeTrailingBackslash("C:\\"), "C:\\");
     EXPECT_EQ(ExcludeTrailingBackslash("C:\\Photos\\"), "C:\\Photos");
@@ -209,22 +194,20 @@ TEST(FileNames, AColonIsADriveOnlyAfterTheLetterThatStartsAPath)
         const char* folder;
         const char* name;
         const char* extension;
-        const char* asPng;
     };
     const Case cases[] = {
-        {"C:\\Photos\\12:30 party.jpg", "C:\\Photos\\", "12:30 party.jpg", ".jpg", "C:\\Photos\\12:30 party.png"},
-        {"C:\\Photos\\a:b.png", "C:\\Photos\\", "a:b.png", ".png", "C:\\Photos\\a:b.png"},
-        {"C:\\Photos\\:x.bmp", "C:\\Photos\\", ":x.bmp", ".bmp", "C:\\Photos\\:x.png"},
-        {"C:\\Photos\\a.b:c", "C:\\Photos\\", "a.b:c", ".b:c", "C:\\Photos\\a.png"},
-        {"C:\\12:30\\a.jpg", "C:\\12:30\\", "a.jpg", ".jpg", "C:\\12:30\\a.png"},
-        {"C:a.jpg", "C:", "a.jpg", ".jpg", "C:a.png"},
-        {"C:", "C:", "", "", "C:.png"},
+        {"C:\\Photos\\12:30 party.jpg", "C:\\Photos\\", "12:30 party.jpg", ".jpg"},
+        {"C:\\Photos\\a:b.png", "C:\\Photos\\", "a:b.png", ".png"},
+        {"C:\\Photos\\:x.bmp", "C:\\Photos\\", ":x.bmp", ".bmp"},
+        {"C:\\Photos\\a.b:c", "C:\\Photos\\", "a.b:c", ".b:c"},
+        {"C:\\12:30\\a.jpg", "C:\\12:30\\", "a.jpg", ".jpg"},
+        {"C:a.jpg", "C:", "a.jpg", ".jpg"},
+        {"C:", "C:", "", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         EXPECT_EQ(ExtractFilePath(c.path), c.folder);
         EXPECT_EQ(ExtractFileName(c.path), c.name);
         EXPECT_EQ(ExtractFileExt(c.path), c.extension);
-        EXPECT_EQ(ChangeFileExt(c.path, ".png"), c.asPng);
     }
 }

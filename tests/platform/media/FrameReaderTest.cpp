@@ -109,7 +109,6 @@ TEST(CaptureSource, DeliversTheFramesDueByAScriptedClock)
     clock.Advance(160);
     ASSERT_TRUE(source.LatestFrame(frame));
     EXPECT_EQ(Md5Of(frame), Text(expected[7]));
-    EXPECT_EQ(source.FramesCome(), 8);
 }
 
 TEST(CaptureSource, AClipDeviceEndsOnItsLastFrame)
@@ -123,7 +122,6 @@ TEST(CaptureSource, AClipDeviceEndsOnItsLastFrame)
     TBitmap frame;
     ASSERT_TRUE(source.LatestFrame(frame));
     EXPECT_EQ(Md5Of(frame), Text(expected.last()));
-    EXPECT_EQ(source.FramesCome(), 50);
     EXPECT_THROW(CaptureSource({QStringLiteral("Gone"), QString(), folder.native("gone.avi")}), MediaError);
 }
 

@@ -12,6 +12,7 @@
 #include "platform/win/FileOps.h"
 
 #include <QDateTime>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QUrl>
 #include <cerrno>
@@ -24,11 +25,14 @@ namespace {
 
 const QByteArray Old = "the photo as the user keeps it";
 
+// The names of a folder that have the temporary files' pattern:
+// ".~pixvale-<boot>-<pid>-XXXXXX".
 QStringList TemporaryNamesIn(const QString& native)
 {
+    static const QRegularExpression temporary(QStringLiteral("^\\.~pixvale-[0-9a-f]{1,8}-[0-9]{1,10}-[A-Za-z0-9]{6}$"));
     QStringList names;
     for (const QString& name : AllNamesIn(native))
-        if (IsTemporaryFileName(QFile::encodeName(name)))
+        if (temporary.match(name).hasMatch())
             names << name;
     return names;
 }
