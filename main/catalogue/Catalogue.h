@@ -12,6 +12,7 @@
 #include "main/catalogue/CatalogueView.h"
 #include "main/catalogue/DecodeAhead.h"
 #include "main/catalogue/ThumbCell.h"
+#include "main/catalogue/ThumbStrip.h"
 #include "platform/classes/StringList.h"
 
 #include <QHash>
@@ -268,6 +269,20 @@ private:
     // The catalogue generation of the thumbnail build under way; a tick that
     // finds another catalogue ends the build.
     std::optional<unsigned> buildGeneration_;
+    // The strip of the build under way, written ahead into the cache folder,
+    // which the build's start makes when it is missing. A build that ends
+    // without its save removes the folders its start made again, when they
+    // are still empty, so that it leaves the cache as it found it.
+    struct BuildStrip {
+        BuildStrip(const QString& cacheFolder, int cellCount);
+        ~BuildStrip();
+        BuildStrip(const BuildStrip&) = delete;
+        BuildStrip& operator=(const BuildStrip&) = delete;
+        QStringList madeFolders;  // native paths, the deepest first
+        bool keepFolders = false;
+        std::optional<ThumbStripAhead> strip;
+    };
+    std::unique_ptr<BuildStrip> buildStrip_;
     // The workers of the build under way, and those of files landing.
     Workers build_;
     Workers landing_;

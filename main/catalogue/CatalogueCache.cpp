@@ -101,6 +101,7 @@ std::unique_ptr<FolderCatalogue> Catalogue::ClearCatalogue()
     ++generation_;
     // No cell of this folder reaches the next one.
     build_.pool.Stop();
+    buildStrip_.reset();
     DropLandedFiles();
     return std::exchange(lists_, std::make_unique<FolderCatalogue>());
 }
@@ -253,25 +254,18 @@ void Catalogue::WriteCatalogue(const QString& cacheFolder)
     const FolderCatalogue& lists = *lists_;
     const int count = lists.Count();
     CacheFiles::SaveLists(cacheFolder, lists, [&] {
-        // The entries' cells, looked up once; none where an entry has no
-        // usable cell (its part of the strip stays white).
+        // The entries' cells, looked up once.
         std::vector<const TBitmap*> cells(size_t(count), nullptr);
-        for (int i = 0; i < count; ++i) {
-            const TBitmap* cell = lists.Cell(i);
-            if (cell && cell->Width() == ThumbCellSize && cell->Height() == ThumbCellSize
-                && cell->PixelFormat() == pf24bit)
-                cells[size_t(i)] = cell;
+        for (int i = 0; i < count; ++i)
+            cells[size_t(i)] = StripCell(lists.Cell(i));
+        const QString strip = cacheFolder + CacheFiles::Strip;
+        // A build's strip written ahead of these very cells only takes its place.
+        if (buildStrip_ && buildStrip_->strip && buildStrip_->strip->FileName() == strip
+            && buildStrip_->strip->Holds(cells)) {
+            buildStrip_->strip->Commit();
+            return;
         }
-        const size_t cellRowBytes = ThumbCellSize * 3;
-        WriteThumbStrip(cacheFolder + CacheFiles::Strip, count, [&](int y, uint8_t* row) {
-            for (const TBitmap* cell : cells) {
-                if (cell)
-                    std::memcpy(row, cell->ScanLine(y), cellRowBytes);
-                else
-                    std::memset(row, 0xFF, cellRowBytes);
-                row += cellRowBytes;
-            }
-        });
+        WriteThumbStrip(strip, count, [&](int y, uint8_t* row) { FillStripRow(row, cells.data(), cells.size(), y); });
     });
 }
 

@@ -4,8 +4,10 @@
 #include "platform/core/ByteReader.h"
 #include "platform/core/SafeWrite.h"
 #include "platform/core/SysUtils.h"
+#include "platform/graphics/Bitmap.h"
 
 #include <QtEndian>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -82,31 +84,42 @@ bool ThumbStripHolds(const QString& fileName, int cellCount)
     }
 }
 
-void WriteThumbStrip(const QString& fileName, int cellCount, const std::function<void(int y, uint8_t* row)>& fillRow)
+namespace {
+
+constexpr int64_t DataOffset = FileHeaderSize + InfoHeaderSize;
+constexpr size_t CellRowBytes = ThumbCellSize * 3;
+
+// The headers of a strip of cellCount cells, which start the file.
+std::vector<uint8_t> StripHeader(int cellCount)
 {
     const int64_t width = int64_t(cellCount) * ThumbCellSize;
     CheckPixelCount(width, ThumbCellSize);
-    const int64_t stride = StrideOf(width);
-    const int64_t imageSize = stride * ThumbCellSize;
-    const int64_t dataOffset = FileHeaderSize + InfoHeaderSize;
-
-    uint8_t header[FileHeaderSize + InfoHeaderSize] = {};
+    const int64_t imageSize = StrideOf(width) * ThumbCellSize;
+    std::vector<uint8_t> header(DataOffset, 0);
     header[0] = 'B';
     header[1] = 'M';
-    qToLittleEndian<uint32_t>(uint32_t(dataOffset + imageSize), header + 2);
-    qToLittleEndian<uint32_t>(uint32_t(dataOffset), header + 10);
-    uint8_t* info = header + FileHeaderSize;
+    qToLittleEndian<uint32_t>(uint32_t(DataOffset + imageSize), header.data() + 2);
+    qToLittleEndian<uint32_t>(uint32_t(DataOffset), header.data() + 10);
+    uint8_t* info = header.data() + FileHeaderSize;
     qToLittleEndian<uint32_t>(InfoHeaderSize, info);
     qToLittleEndian<int32_t>(int32_t(width), info + 4);
     qToLittleEndian<int32_t>(ThumbCellSize, info + 8);  // bottom-up rows
     qToLittleEndian<uint16_t>(1, info + 12);
     qToLittleEndian<uint16_t>(24, info + 14);
     qToLittleEndian<uint32_t>(uint32_t(imageSize), info + 20);
+    return header;
+}
 
+}  // namespace
+
+void WriteThumbStrip(const QString& fileName, int cellCount, const std::function<void(int y, uint8_t* row)>& fillRow)
+{
+    const std::vector<uint8_t> header = StripHeader(cellCount);
+    const int64_t stride = StrideOf(int64_t(cellCount) * ThumbCellSize);
     ReplaceFile(
         fileName,
         [&](TStream& out) {
-            out.WriteBuffer(header, sizeof header);
+            out.WriteBuffer(header.data(), int64_t(header.size()));
             std::vector<uint8_t> row(size_t(stride), 0);
             for (int fileRow = 0; fileRow < ThumbCellSize; ++fileRow) {
                 fillRow(ThumbCellSize - 1 - fileRow, row.data());
@@ -115,3 +128,102 @@ void WriteThumbStrip(const QString& fileName, int cellCount, const std::function
         },
         ReplaceFlush::WrittenBack);
 }
+
+const TBitmap* StripCell(const TBitmap* cell)
+{
+    return cell && cell->Width() == ThumbCellSize && cell->Height() == ThumbCellSize && cell->PixelFormat() == pf24bit
+        ? cell
+        : nullptr;
+}
+
+void FillStripRow(uint8_t* row, const TBitmap* const* cells, size_t count, int y)
+{
+    for (size_t i = 0; i < count; ++i, row += CellRowBytes) {
+        if (cells[i])
+            std::memcpy(row, cells[i]->ScanLine(y), CellRowBytes);
+        else
+            std::memset(row, 0xFF, CellRowBytes);
+    }
+}
+
+ThumbStripAhead::ThumbStripAhead(const QString& fileName, int cellCount)
+    : fileName_(fileName), cellCount_(cellCount), file_(fileName)
+{
+    given_.reserve(size_t(cellCount));
+    try {
+        const std::vector<uint8_t> header = StripHeader(cellCount);
+        failed_ = !file_.Open()
+            || !file_.Resize(DataOffset + StrideOf(int64_t(cellCount) * ThumbCellSize) * ThumbCellSize)
+            || !file_.WriteAt(0, header.data(), header.size());
+    } catch (const Exception&) {
+        failed_ = true;  // too wide: WriteThumbStrip says so at the save
+    }
+    if (!failed_)
+        writer_ = std::jthread([this](const std::stop_token& stop) { Write(stop); });
+}
+
+ThumbStripAhead::~ThumbStripAhead() = default;
+
+void ThumbStripAhead::Add(std::shared_ptr<const TBitmap> cell)
+{
+    given_.push_back(cell);
+    if (!writer_.joinable())
+        return;
+    const std::lock_guard lock(mutex_);
+    if (failed_)
+        return;
+    waiting_.push_back(std::move(cell));
+    if (waiting_.size() >= Run)
+        changed_.notify_all();
+}
+
+void ThumbStripAhead::Write(const std::stop_token& stop)
+{
+    const int64_t stride = StrideOf(int64_t(cellCount_) * ThumbCellSize);
+    std::vector<uint8_t> row;
+    std::vector<const TBitmap*> cells;
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        if (!changed_.wait(lock, stop, [&] { return waiting_.size() >= Run || (finishing_ && !waiting_.empty()); }))
+            return;
+        const std::vector<std::shared_ptr<const TBitmap>> run = std::exchange(waiting_, {});
+        const size_t first = written_;
+        written_ += run.size();
+        writing_ = true;
+        lock.unlock();
+        bool ok = first + run.size() <= size_t(cellCount_);
+        cells.clear();
+        for (const std::shared_ptr<const TBitmap>& cell : run)
+            cells.push_back(StripCell(cell.get()));
+        row.resize(cells.size() * CellRowBytes);
+        for (int y = 0; ok && y < ThumbCellSize; ++y) {
+            FillStripRow(row.data(), cells.data(), cells.size(), y);
+            ok = file_.WriteAt(DataOffset + stride * (ThumbCellSize - 1 - y) + int64_t(first * CellRowBytes),
+                               row.data(), row.size());
+        }
+        lock.lock();
+        writing_ = false;
+        failed_ = failed_ || !ok;
+        changed_.notify_all();
+        if (failed_)
+            return;
+    }
+}
+
+bool ThumbStripAhead::Holds(const std::vector<const TBitmap*>& cells)
+{
+    if (writer_.joinable()) {
+        std::unique_lock lock(mutex_);
+        finishing_ = true;
+        changed_.notify_all();
+        changed_.wait(lock, [&] { return failed_ || (waiting_.empty() && !writing_); });
+    }
+    if (failed_ || !file_.Linked() || cells.size() != size_t(cellCount_) || given_.size() != cells.size())
+        return false;
+    for (size_t i = 0; i < cells.size(); ++i)
+        if (StripCell(given_[i].get()) != cells[i])
+            return false;
+    return true;
+}
+
+void ThumbStripAhead::Commit() { file_.Commit(ReplaceFlush::WrittenBack); }

@@ -3,12 +3,19 @@
 // 134 pixels high, one 134 x 134 cell per entry side by side. It is written and
 // read a row at a time, so a large folder's strip is never held whole.
 
+#include "platform/core/SafeWrite.h"
 #include "platform/core/Streams.h"
 
 #include <QString>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+class TBitmap;
 
 constexpr int ThumbCellSize = 134;
 
@@ -43,3 +50,54 @@ bool ThumbStripHolds(const QString& fileName, int cellCount);
 // Writes a strip of cellCount cells. fillRow(y, row) fills row y (0 = top) with
 // cellCount x 134 x 3 bytes. The file replaces the old one only when complete.
 void WriteThumbStrip(const QString& fileName, int cellCount, const std::function<void(int y, uint8_t* row)>& fillRow);
+
+// The cell a strip shows of an entry's cell: the cell itself when it is a
+// 134 x 134 24-bit bitmap, else none (its part of the strip stays white).
+const TBitmap* StripCell(const TBitmap* cell);
+
+// Fills row y (0 = top) of count cells side by side, 134 x 3 bytes each, from
+// the cells StripCell gave (white for none).
+void FillStripRow(uint8_t* row, const TBitmap* const* cells, size_t count, int y);
+
+// A build's strip written while the build goes on: the cells, given one after
+// another in catalogue order as the build enters them, go to their places in
+// a new strip of cellCount cells by a thread of this object's own, in runs of
+// several cells. The file is byte for byte the one WriteThumbStrip makes of
+// the same cells, and it replaces the old strip only at Commit, through the
+// platform's replace; until then, and when the object goes uncommitted (a
+// cancelled build), the old strip stays as it was.
+class ThumbStripAhead {
+public:
+    ThumbStripAhead(const QString& fileName, int cellCount);
+    ~ThumbStripAhead();
+    ThumbStripAhead(const ThumbStripAhead&) = delete;
+    ThumbStripAhead& operator=(const ThumbStripAhead&) = delete;
+
+    const QString& FileName() const { return fileName_; }
+    // The next entry's cell (the catalogue shares it, so it stays as it is).
+    void Add(std::shared_ptr<const TBitmap> cell);
+    // Waits for the cells given to be written; true when the file holds
+    // exactly cells (StripCell's of each entry, in order) and every write
+    // went through. When false, WriteThumbStrip must write the strip.
+    bool Holds(const std::vector<const TBitmap*>& cells);
+    // Puts the strip in place as WriteThumbStrip would; raises as it does.
+    void Commit();
+
+private:
+    // How many cells a run takes: each run costs a write per row.
+    static constexpr size_t Run = 64;
+    void Write(const std::stop_token& stop);
+
+    QString fileName_;
+    int cellCount_;
+    PreparedReplace file_;
+    std::vector<std::shared_ptr<const TBitmap>> given_;  // the window's thread's
+    std::mutex mutex_;
+    std::condition_variable_any changed_;
+    std::vector<std::shared_ptr<const TBitmap>> waiting_;  // given, not yet taken by the writer
+    size_t written_ = 0;                                   // cells the writer has taken
+    bool writing_ = false;                                 // the writer holds a run
+    bool finishing_ = false;                               // no more cells come: write every one
+    bool failed_ = false;
+    std::jthread writer_;  // last: it goes first
+};

@@ -14,6 +14,7 @@
 #include "platform/graphics/Jpeg.h"
 #include "platform/graphics/Picture.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <condition_variable>
@@ -268,9 +269,31 @@ void Catalogue::StartWorkers(Workers& workers, QStringList paths, int first)
                            const QString& path) { return RenderStill(path, colours, exif ? &exif : nullptr); });
 }
 
+Catalogue::BuildStrip::BuildStrip(const QString& cacheFolder, int cellCount)
+{
+    for (QString folder = QDir::cleanPath(ToNativePath(cacheFolder)); !QFileInfo::exists(folder);) {
+        madeFolders << folder;
+        const QString parent = QFileInfo(folder).path();
+        if (parent == folder)
+            break;
+        folder = parent;
+    }
+    if (ForceDirectories(cacheFolder))
+        strip.emplace(cacheFolder + CacheFiles::Strip, cellCount);
+}
+
+Catalogue::BuildStrip::~BuildStrip()
+{
+    strip.reset();  // its temporary file goes first
+    if (!keepFolders)
+        for (const QString& folder : madeFolders)
+            QDir().rmdir(folder);  // only an empty one
+}
+
 void Catalogue::StopDecodingAhead()
 {
     build_.pool.Stop();
+    buildStrip_.reset();
     landing_.pool.Stop();
 }
 
@@ -339,6 +362,7 @@ void Catalogue::StartThumbnailBuild()
     ThumbLoadIndex = 0;
     buildGeneration_ = generation_;
     build_.pool.Stop();
+    buildStrip_.reset();
     view_.SetTimer1Enabled(true);
     Timer1Timer();
     // The rest follows once the window has shown the list, as after any tick
@@ -354,6 +378,7 @@ void Catalogue::Timer1Timer()
         // build is stale. A renamed folder keeps its catalogue and its build.
         buildGeneration_.reset();
         build_.pool.Stop();
+        buildStrip_.reset();
         view_.SetTimer1Enabled(false);
         HideBuildProgress(view_);
         return;
@@ -369,13 +394,19 @@ void Catalogue::Timer1Timer()
         view_.SetProgressVisible(true);
         view_.SetProgressMax(Count());
         view_.SetListVisible(true);
+        // With workers, the strip is written while they decode.
+        if (ThumbLoadIndex == 0 && WorkerCount() > 0)
+            buildStrip_ = std::make_unique<BuildStrip>(CacheFolderOf(CurrentFolder), Count());
         {
             UpdateHold hold(view_);
             TBitmap cell;
             RenderEntry(ThumbLoadIndex, cell);
             const QString name = lists_->slBitMap[ThumbLoadIndex];
             // The catalogue takes the cell's pixels over, without a copy.
-            lists_->slBitMap.SetObject(ThumbLoadIndex, std::make_shared<TBitmap>(std::move(cell)));
+            auto shared = std::make_shared<TBitmap>(std::move(cell));
+            if (buildStrip_ && buildStrip_->strip)
+                buildStrip_->strip->Add(shared);
+            lists_->slBitMap.SetObject(ThumbLoadIndex, std::move(shared));
             view_.AddRow(name);
         }
         // The gauge repaints at once, and the window with it: the list is let
@@ -392,6 +423,8 @@ void Catalogue::Timer1Timer()
     build_.pool.Stop();
     view_.SetCaption(CatalogueCaption::sPanel3, QString());
     const QString cache = CacheFolderOf(CurrentFolder);
+    if (buildStrip_ && buildStrip_->strip && buildStrip_->strip->FileName() == cache + CacheFiles::Strip)
+        buildStrip_->keepFolders = true;  // the save makes them anyway
     try {
         ForceDirectories(cache);
         SaveCatalogue(cache);
@@ -399,6 +432,7 @@ void Catalogue::Timer1Timer()
         // The thumbnails stay shown; the folder is built again on its next visit.
         view_.ShowMessage(error.Message());
     }
+    buildStrip_.reset();
     view_.SetListVisible(true);
     const unsigned generation = generation_;
     SortCatalogue(SortType);

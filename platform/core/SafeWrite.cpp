@@ -76,9 +76,19 @@ namespace {
 // writer can go on over a short write.
 class CheckedFileStream : public TStream {
 public:
-    CheckedFileStream(int fd, const QString& drivePath, FaultCheck& fault, ReplaceFlush flush)
-        : fd_(fd), name_(shownName(drivePath)), fault_(fault), flush_(flush)
+    // size: the bytes the file already holds (written ahead).
+    CheckedFileStream(int fd, const QString& drivePath, FaultCheck& fault, ReplaceFlush flush, int64_t size = 0)
+        : fd_(fd), name_(shownName(drivePath)), fault_(fault), flush_(flush), size_(size)
     {}
+
+    // A file written ahead meets an injected write failure where a write of
+    // its bytes would.
+    void CheckWrittenAhead()
+    {
+        const int64_t room = fault_.writeRoom(0);
+        if (room >= 0 && room < size_)
+            fail(fault_.failure(WriteFault::Write));
+    }
 
     int64_t Read(void* buffer, int64_t count) override
     {
@@ -170,9 +180,9 @@ private:
     QString name_;
     FaultCheck& fault_;
     ReplaceFlush flush_;
+    int64_t size_;
     int64_t writeBackFrom_ = 0;
     int64_t position_ = 0;
-    int64_t size_ = 0;
     bool failed_ = false;  // a failure the writer may have caught still fails the file
     QString failedMessage_;
 };
@@ -196,6 +206,32 @@ int takePlace(const QByteArray& temporary, const QByteArray& target, bool overRe
     return ::rename(temporary.constData(), target.constData()) == 0 ? 0 : errno;
 }
 
+// Gives the temporary file the old file's mode and owner (a new file's mode
+// when there is none), then puts it in the target's place once the stream
+// finishes. Raises as the stream does.
+void putInPlace(FileHandle& file, const QByteArray& temporary, const QString& native, CheckedFileStream& stream,
+                FaultCheck& fault, ReplaceFlush flush)
+{
+    struct stat old {};
+    const bool oldExists = ::stat(nativeName(native).constData(), &old) == 0;
+    if (oldExists) {
+        ::fchmod(file.fd(), old.st_mode & 07777);
+        if (::fchown(file.fd(), old.st_uid, old.st_gid) != 0) {
+            // Only root may give a file away; a user's file stays the user's anyway.
+        }
+    } else {
+        ::fchmod(file.fd(), NewFileMode());
+    }
+    stream.Finish();
+    int error = file.close();
+    if (!error)
+        error = fault.failure(WriteFault::Rename);
+    if (!error)
+        error = takePlace(temporary, nativeName(native), oldExists && S_ISREG(old.st_mode), flush);
+    if (error)
+        stream.fail(error);
+}
+
 // Writes into a new temporary file beside the target and renames it over the
 // target. Returns false, touching nothing, when the folder refuses new files.
 bool replaceThroughTemporary(const QString& drivePath, const QString& native,
@@ -210,26 +246,9 @@ bool replaceThroughTemporary(const QString& drivePath, const QString& native,
         throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(shownName(drivePath), causeOf(error)));
     }
     try {
-        struct stat old {};
-        const bool oldExists = ::stat(nativeName(native).constData(), &old) == 0;
-        if (oldExists) {
-            ::fchmod(file.fd(), old.st_mode & 07777);
-            if (::fchown(file.fd(), old.st_uid, old.st_gid) != 0) {
-                // Only root may give a file away; a user's file stays the user's anyway.
-            }
-        } else {
-            ::fchmod(file.fd(), NewFileMode());
-        }
         CheckedFileStream stream(file.fd(), drivePath, fault, flush);
         write(stream);
-        stream.Finish();
-        int error = file.close();
-        if (!error)
-            error = fault.failure(WriteFault::Rename);
-        if (!error)
-            error = takePlace(temporary, nativeName(native), oldExists && S_ISREG(old.st_mode), flush);
-        if (error)
-            stream.fail(error);
+        putInPlace(file, temporary, native, stream, fault, flush);
     } catch (...) {
         file.close();
         ::unlink(temporary.constData());
@@ -298,15 +317,80 @@ void RefuseReadOnlyFile(const QString& drivePath, const QString& native)
         throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(shownName(drivePath), causeOf(EACCES)));
 }
 
+namespace {
+
+// The file a replace writes: the drive path's native file, a symbolic link's target.
+QString replacedFile(const QString& drivePath)
+{
+    const QString native = ToNativePath(drivePath);
+    const QFileInfo info(native);
+    return info.isSymLink() ? info.symLinkTarget() : native;
+}
+
+}  // namespace
+
 void ReplaceFile(const QString& drivePath, const std::function<void(TStream&)>& write, ReplaceFlush flush)
 {
-    QString native = ToNativePath(drivePath);
-    const QFileInfo info(native);
-    if (info.isSymLink())
-        native = info.symLinkTarget();
+    const QString native = replacedFile(drivePath);
     RefuseReadOnlyFile(drivePath, native);
     SweepTemporaryFiles(QFileInfo(native).absolutePath());
     FaultCheck fault(drivePath);
     if (!replaceThroughTemporary(drivePath, native, write, fault, flush))
         replaceInPlace(drivePath, native, write, fault, flush);
+}
+
+PreparedReplace::PreparedReplace(const QString& drivePath)
+    : drivePath_(drivePath), native_(replacedFile(drivePath)),
+      fd_(CreateTemporaryFile(QFileInfo(native_).absolutePath(), temporary_))
+{}
+
+PreparedReplace::~PreparedReplace()
+{
+    if (fd_ >= 0) {
+        ::close(fd_);
+        ::unlink(temporary_.constData());
+    }
+}
+
+bool PreparedReplace::WriteAt(int64_t offset, const void* data, size_t size)
+{
+    const char* bytes = static_cast<const char*>(data);
+    for (size_t done = 0; fd_ >= 0 && done < size;) {
+        const ssize_t n = ::pwrite(fd_, bytes + done, size - done, offset + int64_t(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += size_t(n);
+    }
+    return fd_ >= 0;
+}
+
+bool PreparedReplace::Linked() const
+{
+    struct stat st {};
+    return fd_ >= 0 && ::fstat(fd_, &st) == 0 && st.st_nlink > 0;
+}
+
+bool PreparedReplace::Resize(int64_t size) { return fd_ >= 0 && ::ftruncate(fd_, size) == 0; }
+
+void PreparedReplace::Commit(ReplaceFlush flush)
+{
+    FileHandle file(std::exchange(fd_, -1));
+    try {
+        RefuseReadOnlyFile(drivePath_, native_);
+        SweepTemporaryFiles(QFileInfo(native_).absolutePath());
+        FaultCheck fault(drivePath_);
+        struct stat written {};
+        if (::fstat(file.fd(), &written) != 0)
+            throw EWriteError(
+                QStringLiteral("Cannot write file \"%1\". %2").arg(shownName(drivePath_), causeOf(errno)));
+        CheckedFileStream stream(file.fd(), drivePath_, fault, flush, written.st_size);
+        stream.CheckWrittenAhead();
+        putInPlace(file, temporary_, native_, stream, fault, flush);
+    } catch (...) {
+        file.close();
+        ::unlink(temporary_.constData());
+        throw;
+    }
 }

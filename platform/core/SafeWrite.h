@@ -13,6 +13,7 @@
 // attribute is refused, and each replace first sweeps its folder of the
 // temporary files that killed runs left (platform/core/TempFiles.h).
 
+#include <QByteArray>
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -38,6 +39,38 @@ void RefuseReadOnlyFile(const QString& drivePath, const QString& native);
 // file cannot be created and EWriteError when it cannot be written whole.
 void ReplaceFile(const QString& drivePath, const std::function<void(TStream&)>& write,
                  ReplaceFlush flush = ReplaceFlush::Flushed);
+
+// A file's new content written ahead, piece by piece at any offset, into a
+// temporary file beside the target, to replace the target later as
+// ReplaceFile would with a write of the same bytes: the same checks, the same
+// errors, the same injected failures, all met at Commit. Until then the old
+// file is untouched; a PreparedReplace that goes uncommitted removes its
+// temporary file.
+class PreparedReplace {
+public:
+    explicit PreparedReplace(const QString& drivePath);
+    ~PreparedReplace();
+    PreparedReplace(const PreparedReplace&) = delete;
+    PreparedReplace& operator=(const PreparedReplace&) = delete;
+
+    // False when the folder refused the temporary file; then only
+    // ReplaceFile can replace the target (it writes in place where it must).
+    bool Open() const { return fd_ >= 0; }
+    // Whether the temporary file still has its name (nothing removed it).
+    bool Linked() const;
+    // False when the write or the resize fails (a full disk).
+    bool WriteAt(int64_t offset, const void* data, size_t size);
+    bool Resize(int64_t size);
+    // Puts the written bytes in the target's place; raises as ReplaceFile.
+    // Once only, and only when Open().
+    void Commit(ReplaceFlush flush);
+
+private:
+    QString drivePath_;
+    QString native_;
+    QByteArray temporary_;
+    int fd_;
+};
 
 // For tests: a failure of the file layer, as a full disk, a refused write or a
 // lost medium gives it, while the object lives. It applies to the files that

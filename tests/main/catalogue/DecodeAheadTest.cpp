@@ -5,6 +5,7 @@
 #include "CatalogueFixture.h"
 #include "formats/exif/ImgData.h"
 #include "formats/registration/Registration.h"
+#include "platform/core/SafeWrite.h"
 #include "tests/support/Fixtures.h"
 
 #include <QDir>
@@ -12,6 +13,7 @@
 #include <QImage>
 #include <QtEndian>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <map>
@@ -38,6 +40,12 @@ std::map<QString, QByteArray> FolderBytes(const QString& native)
         files[name] = file.readAll();
     }
     return files;
+}
+
+// Every name in a folder, hidden ones (temporary files) too.
+QStringList AllNames(const QString& native)
+{
+    return QDir(native).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 class DecodeAheadTest : public CatalogueFixture {
@@ -115,6 +123,25 @@ protected:
         ASSERT_EQ(catalogue.LoadOrBuildFolder(folder, false), FolderShow::Building);
         for (int i = 1; i < steps; ++i)
             catalogue.Timer1Timer();
+    }
+
+    // Many small pictures, so that a build's strip goes out in several runs
+    // of cells while the build goes on.
+    void WriteMany(const QString& folder, int count, int seed)
+    {
+        for (int i = 0; i < count; ++i)
+            WriteDetailed(folder, QStringLiteral("p%1.%2").arg(i, 3, 10, QLatin1Char('0')).arg(i % 3 ? "png" : "jpg"),
+                          20 + i % 50, 30 + i % 40, seed + i, i % 3 ? "png" : "jpeg");
+    }
+
+    // A whole first visit of Folder with the workers given; the message shown, if any.
+    QString VisitWith(int workers)
+    {
+        catalogue.ThumbWorkers = workers;
+        catalogue.DeleteCacheFolder(Cache());
+        view.messages.clear();
+        EXPECT_EQ(ShowFolder(), FolderShow::Building);
+        return view.messages.join(QLatin1Char('|'));
     }
 
     FakeView referenceView;
@@ -239,6 +266,89 @@ TEST_F(DecodeAheadTest, FileGoneAfterTheListingGetsTheFailureCell)
     EXPECT_EQ(catalogue.Lists().slImageHeight[gone], QStringLiteral("134"));
     EXPECT_EQ(CellPixel(*catalogue.Lists().Cell(gone), 67, 7), QColor(Qt::red)) << "the failure cell's ellipse";
     ExpectCellsAsMadeAlone(Folder);
+}
+
+TEST_F(DecodeAheadTest, AStripWrittenAheadInManyRunsIsTheWindowsOwnByteForByte)
+{
+    WriteMany(Folder, 300, 0);
+    WriteBytes(QStringLiteral("p151.png"), QByteArray("damaged"));  // a failure cell amid the runs
+    ASSERT_EQ(VisitWith(0), QString());
+    const std::map<QString, QByteArray> alone = FolderBytes(Native(Cache()));
+    ASSERT_EQ(alone.at(QStringLiteral("BMPThumb.bmp")).size(), 54 + 300 * 134 * 402);
+    for (const int workers : {1, 3, 8}) {
+        SCOPED_TRACE(workers);
+        ASSERT_EQ(VisitWith(workers), QString());
+        const std::map<QString, QByteArray> cache = FolderBytes(Native(Cache()));
+        ASSERT_EQ(cache.size(), alone.size());
+        for (const auto& [name, bytes] : alone)
+            EXPECT_TRUE(cache.at(name) == bytes) << name.toStdString() << " differs";
+        EXPECT_EQ(AllNames(Native(Cache())).size(), qsizetype(alone.size())) << "a temporary file stayed";
+    }
+}
+
+TEST_F(DecodeAheadTest, ABuildCancelledMidStripLeavesTheCacheAsItFoundIt)
+{
+    const QString other = QStringLiteral("T:\\other\\");
+    QDir(temp.path()).mkpath(QStringLiteral("other"));
+    WriteDetailed(other, QStringLiteral("shown.png"), 40, 30, 1, "png");
+    const QString fresh = QStringLiteral("T:\\fresh\\");
+    QDir(temp.path()).mkpath(QStringLiteral("fresh"));
+    WriteMany(fresh, 200, 7);
+    // A folder with a cache from an earlier visit, then files added to it.
+    WriteMany(Folder, 120, 0);
+    ASSERT_EQ(VisitWith(0), QString());
+    WriteMany(Folder, 200, 40);
+    const std::map<QString, QByteArray> old = FolderBytes(Native(Cache()));
+    const QStringList oldNames = AllNames(Native(Cache()));
+    catalogue.ThumbWorkers = 3;
+
+    // Changing folder with most of the cells written ahead, and doing it
+    // again in a folder never cached.
+    StartVisit(Folder, 180);
+    EXPECT_EQ(AllNames(Native(Cache())).size(), oldNames.size() + 1) << "the strip is written as the build goes";
+    StartVisit(fresh, 150);
+    StartVisit(other, 1);
+    FinishBuild();
+
+    EXPECT_EQ(AllNames(Native(Cache())), oldNames);
+    const std::map<QString, QByteArray> after = FolderBytes(Native(Cache()));
+    ASSERT_EQ(after.size(), old.size());
+    for (const auto& [name, bytes] : old)
+        EXPECT_TRUE(after.at(name) == bytes) << name.toStdString() << " changed";
+    EXPECT_FALSE(QFileInfo::exists(Native(catalogue.CacheFolderOf(fresh))))
+        << "a cache folder of a build that never saved";
+    EXPECT_EQ(Rows(), QStringList{"shown.png"});
+}
+
+TEST_F(DecodeAheadTest, AFailedStripSaveSaysTheSameAndKeepsTheOldStripWhateverTheWorkers)
+{
+    WriteMany(Folder, 150, 0);
+    ASSERT_EQ(VisitWith(0), QString());
+    const QByteArray oldStrip = ReadBytes(Cache() + "BMPThumb.bmp");
+    WriteMany(Folder, 180, 90);  // 30 more files, 150 changed
+    for (const WriteFault::Step step : {WriteFault::Write, WriteFault::Sync, WriteFault::Rename}) {
+        QStringList messages;
+        for (const int workers : {0, 4}) {
+            SCOPED_TRACE(testing::Message() << "step " << int(step) << ", workers " << workers);
+            catalogue.ThumbWorkers = workers;
+            const WriteFault fault(step == WriteFault::Write ? ENOSPC : EIO, QStringLiteral("BMPThumb.bmp"), 0, step,
+                                   1 << 20);
+            view.messages.clear();
+            view.ClearRows();
+            catalogue.ClearCatalogue();
+            ASSERT_EQ(catalogue.LoadOrBuildFolder(Folder, false), FolderShow::Building);
+            FinishBuild();
+            EXPECT_EQ(fault.Failures(), 1);
+            EXPECT_EQ(catalogue.Count(), 180);
+            messages << view.messages.join(QLatin1Char('|'));
+            EXPECT_TRUE(ReadBytes(Cache() + "BMPThumb.bmp") == oldStrip) << "the old strip was replaced";
+            EXPECT_FALSE(catalogue.CacheIsCurrent(Folder));
+            EXPECT_EQ(AllNames(Native(Cache())).filter(QStringLiteral(".~")), QStringList());
+        }
+        EXPECT_EQ(messages[0], messages[1]);
+        EXPECT_TRUE(messages[0].startsWith(QStringLiteral("Cannot write file \"T:\\data\\BaseThumbnail\\")))
+            << messages[0].toStdString();
+    }
 }
 
 // The pool on its own: order, the lead, and entries kept for the window's thread.
