@@ -4,6 +4,7 @@
 #include "platform/graphics/Canvas.h"
 #include "platform/media/AviFile.h"
 #include "platform/media/Compressors.h"
+#include "platform/media/MediaError.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -72,8 +73,7 @@ void TAviWriter_2::SetCompressor(const QString& code)
     compressor_.clear();
     if (chosen.isEmpty())
         return;
-    const ::Compressor* row = FindCompressor(chosen);
-    if (!row || !CompressorUsable(*row, width_, height_, BitsPerPixel(pixelFormat_)))
+    if (!CompressorUsable(chosen, width_, height_, BitsPerPixel(pixelFormat_)))
         throw Exception(QStringLiteral("No compressor for ") + chosen + QStringLiteral(" available"));
     compressor_ = chosen;
 }
@@ -98,11 +98,11 @@ void TAviWriter_2::InitVideo(const TBitmap& firstFrame)
         throw Exception(QStringLiteral("Could not delete ") + filename_
                         + QStringLiteral(" file might be in use. Try to close the folder if it's open in Explorer"));
     try {
-        file_ = std::make_unique<AviFile>(native);
+        file_ = CreateAviFile(native);
     } catch (const MediaError& error) {
         throw Exception(CodeText("Failed to create AVI video file. Err: $", error.Code()));
     }
-    if (!FindCompressor(compressor_) || frameTime_ < 1)
+    if (frameTime_ < 1)
         throw Exception(QStringLiteral("Failed to create AVI video stream"));
     framesAdded_ = 0;
     initialized_ = true;
@@ -157,7 +157,7 @@ void TAviWriter_2::WriteFrame(const TBitmap& bitmap)
 void TAviWriter_2::SetupCompressedStream(const TBitmap& firstFrame, bool withSound)
 {
     VideoSettings settings;
-    settings.compressor = FindCompressor(compressor_);
+    settings.compressor = compressor_;
     settings.width = firstFrame.Width();
     settings.height = firstFrame.Height();
     settings.bitsPerPixel = BitsPerPixel(firstFrame.PixelFormat());

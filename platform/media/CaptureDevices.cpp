@@ -1,31 +1,18 @@
 #include "platform/media/CaptureDevices.h"
 
 #include "platform/media/DeviceLibrary.h"
-#include "platform/media/FfmpegHandles.h"
-#include "platform/media/MediaSetup.h"
+#include "platform/media/MediaLibrary.h"
 
 #include <QDir>
 #include <QFile>
+#include <algorithm>
+#include <cstring>
 #include <fcntl.h>
 #include <linux/videodev2.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace {
-
-// The kinds of stream a synthetic device delivers: opened once, not read.
-bool DeliversVideo(const CaptureDevice& device, bool& deliversSound)
-{
-    const AVInputFormat* format = device.Format.isEmpty() ? nullptr : av_find_input_format("lavfi");
-    AVFormatContext* opened = nullptr;
-    if (avformat_open_input(&opened, QFile::encodeName(device.Url).constData(), format, nullptr) < 0)
-        return false;
-    InputHandle input(opened);
-    if (avformat_find_stream_info(opened, nullptr) < 0)
-        return false;
-    deliversSound = av_find_best_stream(opened, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0) >= 0;
-    return av_find_best_stream(opened, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0) >= 0;
-}
 
 // The video capture nodes of Video4Linux2 by card name, in node order.
 std::vector<CaptureDevice> VideoInputs()
@@ -75,13 +62,12 @@ std::vector<CaptureDevice> SyntheticCaptureDevices(const QString& text)
 
 std::vector<CaptureDevice> CaptureDevices(CaptureKind kind)
 {
-    SetUpMediaLibraries();
     DeviceLibrary& library = CaptureDeviceLibrary();
     if (qEnvironmentVariableIsSet("PIXVALE_CAPTURE")) {
         std::vector<CaptureDevice> found;
         for (CaptureDevice& device : SyntheticCaptureDevices(qEnvironmentVariable("PIXVALE_CAPTURE"))) {
             bool sound = false;
-            const bool video = DeliversVideo(device, sound);
+            const bool video = Media().DeliversVideo(device, sound);
             if (kind == CaptureKind::Video ? video : (sound && !video))
                 found.push_back(std::move(device));
         }

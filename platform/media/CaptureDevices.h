@@ -22,8 +22,8 @@ struct CaptureDevice {
 };
 
 // The devices of a kind in the order found. Raises Exception("The capture
-// devices cannot be loaded: <reason>") when libavdevice's module cannot be
-// loaded (platform/media/DeviceLibrary.h).
+// devices cannot be loaded: <reason>") when the module of FFmpeg and
+// libavdevice cannot be loaded (platform/media/MediaLibrary.h).
 std::vector<CaptureDevice> CaptureDevices(CaptureKind kind);
 
 // The entries of a PIXVALE_CAPTURE text, in order, before their kind is known;

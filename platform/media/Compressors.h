@@ -1,55 +1,24 @@
 #pragma once
-// The video compressors an AVI clip can be written with: one table of FFmpeg
-// encoders, each under the four-character code a player looks for. A row is
-// usable for a frame format when libavcodec has the encoder, the AVI muxer
-// takes its codec under that code, and the encoder opens for the frame size
-// and pixel depth. Paletted frames (1, 4 and 8 bits) go only to an encoder
-// that takes palette pictures.
+// The video compressors an AVI clip can be written with: a table of FFmpeg
+// encoders, each under the four-character code a player looks for ("MJPG",
+// "XVID", "H264", ...). A compressor is usable for a frame format when
+// libavcodec has its encoder, the AVI muxer takes its codec under that code,
+// and the encoder opens for the frame size and pixel depth (1, 4, 8, 24 or 32
+// bits; paletted frames only for an encoder that takes palette pictures).
 
 #include <QString>
 #include <QStringList>
 
-#include <cstdint>
-#include <vector>
+#include <cmath>
 
-extern "C" {
-#include <libavutil/pixfmt.h>
-}
-
-struct AVCodec;
-
-struct Compressor {
-    enum Scale { Quantiser, RateFactor, Lossless };
-    const char* code;         // four characters, as the AVI file tags the stream
-    const char* encoder;      // the libavcodec encoder's name
-    const char* name;         // shown after the code, at most 16 characters
-    Scale scale;              // how the quality 0..10000 reaches the encoder
-    AVPixelFormat preferred;  // the format a lossy encoder gets; NONE: the nearest to the frames
-};
-
-// The 32-bit code of four characters, the first in the lowest byte.
-uint32_t FourCC(const char* code);
-
-// Every row of the table, in the order the list shows them.
-const std::vector<Compressor>& CompressorTable();
-
-// The row of a code (compared exactly), or null.
-const Compressor* FindCompressor(const QString& code);
-
-// The FFmpeg pixel format of frames of that many bits per pixel (1, 4 and 8
-// bits arrive as 8-bit palette indices).
-AVPixelFormat SourcePixelFormat(int bitsPerPixel);
-
-// The pixel format the encoder gets for such frames; NONE when it cannot take them.
-AVPixelFormat EncoderPixelFormat(const Compressor& row, const AVCodec& codec, int bitsPerPixel);
-
-// True when the row can compress frames of this size and depth (see above).
-bool CompressorUsable(const Compressor& row, int width, int height, int bitsPerPixel);
-
-// The list items of the usable rows: code, a blank, name.
+// The list items of the usable compressors, in the table's order: code, a
+// blank, name ("MJPG Motion JPEG").
 QStringList UsableCompressors(int width, int height, int bitsPerPixel);
+
+// True when the code (compared exactly) names a compressor usable as above.
+bool CompressorUsable(const QString& code, int width, int height, int bitsPerPixel);
 
 // The encoder's quantiser (2..31) or constant rate factor (15..40) for a
 // quality of 0..10000: higher quality, smaller number.
-int QuantiserFor(int quality);
-int RateFactorFor(int quality);
+inline int QuantiserFor(int quality) { return 31 - int(std::nearbyint(29.0 * quality / 10000.0)); }
+inline int RateFactorFor(int quality) { return 40 - int(std::nearbyint(25.0 * quality / 10000.0)); }

@@ -2,6 +2,7 @@
 
 #include "platform/core/ProgramModule.h"
 #include "platform/core/SysUtils.h"
+#include "platform/media/MediaLibrary.h"
 
 DeviceLibrary& CaptureDeviceLibrary()
 {
@@ -17,4 +18,10 @@ bool DeviceInputsRegistered()
     } catch (const Exception&) {
         return false;
     }
+}
+
+MediaLibrary& CaptureMedia()
+{
+    DeviceInputsRegistered();
+    return Media();
 }

@@ -7,6 +7,8 @@
 
 #include <vector>
 
+class MediaLibrary;
+
 class DeviceLibrary {
 public:
     // The sources libavdevice lists for an input ("pulse", "alsa").
@@ -23,6 +25,9 @@ DeviceLibrary& CaptureDeviceLibrary();
 // Loads the library as above; false when it cannot be loaded, and then
 // av_find_input_format finds no device input.
 bool DeviceInputsRegistered();
+// The media library (platform/media/MediaLibrary.h) for opening a capture
+// device: libavdevice's inputs registered first, as far as their module loads.
+MediaLibrary& CaptureMedia();
 
 // The module's one entry.
 using DeviceLibraryFunction = DeviceLibrary* (*)();

@@ -2,6 +2,7 @@
 
 #include "platform/classes/FileSearch.h"
 #include "platform/core/Paths.h"
+#include "platform/core/SysUtils.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/media/FrameReader.h"
 #include "platform/media/MediaClock.h"
@@ -220,6 +221,8 @@ FrameReader* TFilterGraph::Frames()
         try {
             frames_ = std::make_unique<FrameReader>(ToNativePath(file_));
         } catch (const MediaError&) {
+            frames_.reset();
+        } catch (const Exception&) {
             frames_.reset();
         }
     }

@@ -100,7 +100,8 @@ public:
 
 private:
     void applyVolume();
-    // The frames of the rendered file, opened on first use; null when it has none.
+    // The frames of the rendered file, opened on first use; null when it has none
+    // (FFmpeg cannot read it, or its module cannot be loaded).
     FrameReader* Frames();
 
     std::unique_ptr<FrameReader> frames_;

@@ -1,114 +1,28 @@
 #include "platform/media/FrameReader.h"
 
-#include "platform/graphics/Bitmap.h"
-#include "platform/media/FfmpegHandles.h"
-#include "platform/media/MediaError.h"
-#include "platform/media/MediaSetup.h"
-
-#include <QFile>
-#include <algorithm>
-
-namespace {
-
-InputHandle OpenFile(const QString& nativePath)
-{
-    SetUpMediaLibraries();
-    AVFormatContext* opened = nullptr;
-    Checked(avformat_open_input(&opened, QFile::encodeName(nativePath).constData(), nullptr, nullptr));
-    return InputHandle(opened);
-}
-
-}  // namespace
+#include "platform/media/BitmapSink.h"
+#include "platform/media/MediaLibrary.h"
 
 struct FrameReader::State {
-    explicit State(const QString& nativePath) : video(OpenFile(nativePath)) {}
-
-    VideoInput video;
-    ScalerHandle scaler;
-    // The frame shown last and the one decoded after it (held for the next call).
-    FrameHandle shown = NewFrame();
-    FrameHandle ahead = NewFrame();
-    bool haveShown = false;
-    bool haveAhead = false;
-    bool shownConverted = false;
-    TBitmap shownBitmap;
-
-    int64_t Start() const
-    {
-        const int64_t start = video.Stream().start_time;
-        return start == AV_NOPTS_VALUE ? 0 : start;
-    }
-
-    void Seek(int64_t target)
-    {
-        Checked(av_seek_frame(&video.Input(), video.Stream().index, target, AVSEEK_FLAG_BACKWARD));
-        video.Flush();
-        haveShown = haveAhead = false;
-    }
-
-    // True when a seek reaches target sooner than decoding on from the frame shown.
-    bool SeekIsShorter(int64_t target) const
-    {
-        if (!haveShown)
-            return true;
-        const int64_t shownTime = VideoInput::TimeOf(*shown);
-        if (target < shownTime)
-            return true;
-        AVStream* stream = &video.Stream();
-        const int keyIndex = av_index_search_timestamp(stream, target, AVSEEK_FLAG_BACKWARD);
-        if (keyIndex < 0)
-            return false;
-        const AVIndexEntry* key = avformat_index_get_entry(stream, keyIndex);
-        return key && key->timestamp > shownTime;
-    }
+    std::unique_ptr<VideoFrames> frames;
+    TBitmap shown;  // the frame given last
 };
 
-FrameReader::FrameReader(const QString& nativePath) : state_(std::make_unique<State>(nativePath)) {}
+FrameReader::FrameReader(const QString& nativePath)
+    : state_(std::make_unique<State>(State{Media().OpenVideo(nativePath), TBitmap()}))
+{}
 
 FrameReader::~FrameReader() = default;
 
-int64_t FrameReader::Duration() const
-{
-    const AVStream& stream = state_->video.Stream();
-    if (stream.duration != AV_NOPTS_VALUE)
-        return av_rescale_q(stream.duration, stream.time_base, AVRational{1, 1000});
-    const int64_t whole = state_->video.Input().duration;
-    return whole == AV_NOPTS_VALUE ? 0 : whole / 1000;
-}
-
-int FrameReader::Width() const { return state_->video.Stream().codecpar->width; }
-int FrameReader::Height() const { return state_->video.Stream().codecpar->height; }
+int64_t FrameReader::Duration() const { return state_->frames->Duration(); }
+int FrameReader::Width() const { return state_->frames->Width(); }
+int FrameReader::Height() const { return state_->frames->Height(); }
 
 bool FrameReader::FrameAt(int64_t milliseconds, TBitmap& frame)
 {
-    State& s = *state_;
-    // The frame that starts at or before the position: time bases round down.
-    const int64_t target
-        = av_rescale_q_rnd(std::max<int64_t>(milliseconds, 0), AVRational{1, 1000}, s.video.Stream().time_base,
-                           AVRounding(AV_ROUND_DOWN | AV_ROUND_PASS_MINMAX))
-        + s.Start();
-    if (s.SeekIsShorter(target))
-        s.Seek(target);
-    for (;;) {
-        if (!s.haveAhead) {
-            if (!s.video.Next(*s.ahead))
-                break;
-            s.haveAhead = true;
-        }
-        if (s.haveShown && VideoInput::TimeOf(*s.ahead) > target)
-            break;
-        std::swap(s.shown, s.ahead);
-        av_frame_unref(s.ahead.get());
-        s.haveShown = true;
-        s.haveAhead = false;
-        s.shownConverted = false;
-    }
-    if (!s.haveShown)
+    BitmapSink sink(state_->shown);
+    if (!state_->frames->FrameAt(milliseconds, sink))
         return false;
-    if (!s.shownConverted) {
-        FrameToBitmap(*s.shown, s.scaler, s.shownBitmap);
-        s.shownConverted = true;
-    }
-    frame = s.shownBitmap;
+    frame = state_->shown;
     return true;
 }

@@ -1,12 +1,7 @@
 #include "platform/media/MediaTypes.h"
 
 #include "platform/media/DeviceLibrary.h"
-#include "platform/media/FfmpegHandles.h"
-#include "platform/media/MediaSetup.h"
-
-extern "C" {
-#include <libavutil/pixdesc.h>
-}
+#include "platform/media/MediaLibrary.h"
 
 #include <QFile>
 #include <fcntl.h>
@@ -104,47 +99,11 @@ std::vector<MediaType> VideoInputTypes(const CaptureDevice& device)
     return types;
 }
 
-// The one type a device delivers, read from its streams.
-std::vector<MediaType> DeliveredType(const CaptureDevice& device)
-{
-    SetUpMediaLibraries();
-    DeviceInputsRegistered();
-    const AVInputFormat* format
-        = device.Format.isEmpty() ? nullptr : av_find_input_format(device.Format.toLatin1().constData());
-    AVFormatContext* opened = nullptr;
-    if (avformat_open_input(&opened, QFile::encodeName(device.Url).constData(), format, nullptr) < 0)
-        return {};
-    InputHandle input(opened);
-    if (avformat_find_stream_info(opened, nullptr) < 0)
-        return {};
-    const int video = av_find_best_stream(opened, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-    const int index = video >= 0 ? video : av_find_best_stream(opened, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
-    if (index < 0)
-        return {};
-    const AVStream& stream = *opened->streams[index];
-    const AVCodecParameters& p = *stream.codecpar;
-    if (video >= 0) {
-        const char* pixels = av_get_pix_fmt_name(AVPixelFormat(p.format));
-        const AVRational rate = stream.avg_frame_rate.num > 0 ? stream.avg_frame_rate : stream.r_frame_rate;
-        return {{QStringLiteral("%1, %2 x %3, %4 fps")
-                     .arg(QString::fromLatin1(pixels ? pixels : "?").toUpper())
-                     .arg(p.width)
-                     .arg(p.height)
-                     .arg(rate.den > 0 ? av_q2d(rate) : 0.0),
-                 {}}};
-    }
-    return {{QStringLiteral("PCM, %1 Hz, %2 bit, %3 channel(s)")
-                 .arg(p.sample_rate)
-                 .arg(av_get_bits_per_sample(p.codec_id))
-                 .arg(p.ch_layout.nb_channels),
-             {}}};
-}
-
 }  // namespace
 
 std::vector<MediaType> MediaTypesOf(const CaptureDevice& device)
 {
     if (device.Format == QLatin1String("video4linux2"))
         return VideoInputTypes(device);
-    return DeliveredType(device);
+    return CaptureMedia().DeliveredTypes(device);
 }

@@ -1,11 +1,14 @@
 // The program's start-up maps no library that only a later window needs: the
-// browser engine comes with the first shown browser, libavdevice with the
-// first capture dialog that lists its devices, and libsane with the first
-// listing of the scanners.
+// browser engine comes with the first shown browser, FFmpeg with the first
+// frame of a video, libavdevice with the first capture dialog that lists its
+// devices, and libsane with the first listing of the scanners.
 #include "app/ProgramWindows.h"
 #include "main/window/Unit1.h"
+#include "output/BMP2AVI.h"
 #include "platform/core/Paths.h"
+#include "platform/graphics/Bitmap.h"
 #include "platform/media/CaptureDevices.h"
+#include "platform/media/FrameReader.h"
 #include "platform/twain/SaneSource.h"
 #include "tests/support/Environment.h"
 #include "tests/support/Files.h"
@@ -31,6 +34,20 @@ QStringList Mapped(const QStringList& names)
     return found;
 }
 
+// A 64 x 48 picture of one colour.
+TBitmap Plain(uint8_t blue, uint8_t green, uint8_t red)
+{
+    TBitmap picture(64, 48, pf24bit);
+    for (int y = 0; y < picture.Height(); ++y)
+        for (int x = 0; x < picture.Width(); ++x) {
+            uint8_t* pixel = picture.ScanLine(y) + 3 * x;
+            pixel[0] = blue;
+            pixel[1] = green;
+            pixel[2] = red;
+        }
+    return picture;
+}
+
 }  // namespace
 
 TEST(StartUpLibraries, TheBrowserEngineAndTheDeviceLibrariesComeOnlyWithTheirWindows)
@@ -52,7 +69,23 @@ TEST(StartUpLibraries, TheBrowserEngineAndTheDeviceLibrariesComeOnlyWithTheirWin
     ASSERT_TRUE(QTest::qWaitForWindowExposed(mainWindow));
     const QStringList late{"libQt6WebEngineCore", "libQt6WebEngineWidgets", "pixvale_web.so", "libavdevice",
                            "pixvale_capture.so"};
-    EXPECT_EQ(Mapped(late), QStringList());
+    const QStringList ffmpeg{"libavcodec", "libavformat", "libswscale", "libavutil", "pixvale_media.so"};
+    EXPECT_EQ(Mapped(late + ffmpeg), QStringList());
+
+    // An uncompressed clip, written without FFmpeg: its first frame is read through it.
+    TAVICreator clip;
+    ASSERT_TRUE(clip.Open(folder.path(QStringLiteral("plain.avi")), 40, 100, Plain(30, 140, 220)));
+    ASSERT_TRUE(clip.AddFrame(Plain(30, 140, 220)));
+    ASSERT_TRUE(clip.AddFrame(Plain(200, 90, 10)));
+    ASSERT_TRUE(clip.Close(false));
+    EXPECT_EQ(Mapped(late + ffmpeg), QStringList());
+    TBitmap frame;
+    ASSERT_TRUE(FrameReader(folder.native(QStringLiteral("plain.avi"))).FrameAt(0, frame));
+    ASSERT_EQ(frame.Width(), 64);
+    ASSERT_EQ(frame.Height(), 48);
+    const uint8_t* pixel = frame.ScanLine(47) + 3 * 63;
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(pixel), 3), QByteArray("\x1e\x8c\xdc", 3));
+    EXPECT_EQ(Mapped(late + ffmpeg), ffmpeg);
 
     ASSERT_EQ(CaptureDevices(CaptureKind::Video).size(), 1u);
     EXPECT_EQ(Mapped(late), QStringList({"libavdevice", "pixvale_capture.so"}));

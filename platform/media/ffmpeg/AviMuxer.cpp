@@ -1,6 +1,7 @@
-#include "platform/media/AviFile.h"
+#include "platform/media/ffmpeg/MediaParts.h"
 
-#include "platform/media/MediaSetup.h"
+#include "platform/media/Compressors.h"
+#include "platform/media/ffmpeg/CompressorTable.h"
 
 #include <QFile>
 
@@ -43,11 +44,43 @@ void WidenIndexes(const uint8_t* row, int width, int bits, uint8_t* out)
     }
 }
 
+class AviMuxer final : public AviFile {
+public:
+    explicit AviMuxer(const QString& nativePath);
+    ~AviMuxer() override;
+    AviMuxer(const AviMuxer&) = delete;
+    AviMuxer& operator=(const AviMuxer&) = delete;
+
+    void CreateVideoStream(const VideoSettings& settings) override;
+    void CreateSoundStream(const WavSound& sound) override;
+    void Start() override;
+    void WriteFrame(const uint8_t* bottomUpRows, int stride, const std::vector<uint32_t>& palette) override;
+    void WriteSound(const QString& wavNativePath, const WavSound& sound) override;
+    void Finish() override;
+
+private:
+    void Encode(AVFrame* frame);
+    void Close();
+
+    QString path_;
+    AVFormatContext* format_ = nullptr;
+    AVCodecContext* encoder_ = nullptr;
+    AVStream* videoStream_ = nullptr;
+    AVStream* soundStream_ = nullptr;
+    AVFrame* frame_ = nullptr;
+    AVPacket* packet_ = nullptr;
+    SwsContext* scaler_ = nullptr;
+    VideoSettings video_;
+    std::vector<uint8_t> indexes_;  // 1- and 4-bit rows widened to one index a byte
+    int64_t framesWritten_ = 0;
+    bool started_ = false;
+    bool finished_ = false;
+};
+
 }  // namespace
 
-AviFile::AviFile(const QString& nativePath) : path_(nativePath)
+AviMuxer::AviMuxer(const QString& nativePath) : path_(nativePath)
 {
-    SetUpMediaLibraries();
     Checked(avformat_alloc_output_context2(&format_, nullptr, "avi", nullptr));
     const QByteArray path = QFile::encodeName(nativePath);
     const int opened = avio_open(&format_->pb, path.constData(), AVIO_FLAG_WRITE);
@@ -58,7 +91,7 @@ AviFile::AviFile(const QString& nativePath) : path_(nativePath)
     }
 }
 
-AviFile::~AviFile()
+AviMuxer::~AviMuxer()
 {
     if (!finished_) {
         try {
@@ -75,7 +108,7 @@ AviFile::~AviFile()
         QFile::remove(path_);  // created here and never given a header: not a clip
 }
 
-void AviFile::Close()
+void AviMuxer::Close()
 {
     sws_freeContext(scaler_);
     scaler_ = nullptr;
@@ -89,12 +122,13 @@ void AviFile::Close()
     }
 }
 
-void AviFile::CreateVideoStream(const VideoSettings& settings)
+void AviMuxer::CreateVideoStream(const VideoSettings& settings)
 {
-    const AVCodec* codec = settings.compressor ? avcodec_find_encoder_by_name(settings.compressor->encoder) : nullptr;
+    const Compressor* row = FindCompressor(settings.compressor);
+    const AVCodec* codec = row ? avcodec_find_encoder_by_name(row->encoder) : nullptr;
     if (!codec)
         throw MediaError(AVERROR_ENCODER_NOT_FOUND);
-    const AVPixelFormat pixelFormat = EncoderPixelFormat(*settings.compressor, *codec, settings.bitsPerPixel);
+    const AVPixelFormat pixelFormat = EncoderPixelFormat(*row, *codec, settings.bitsPerPixel);
     if (pixelFormat == AV_PIX_FMT_NONE)
         throw MediaError(AVERROR(EINVAL));
     video_ = settings;
@@ -114,9 +148,9 @@ void AviFile::CreateVideoStream(const VideoSettings& settings)
     encoder_->keyint_min = interval;
     encoder_->max_b_frames = 0;
     encoder_->thread_count = 1;
-    encoder_->codec_tag = FourCC(settings.compressor->code);
+    encoder_->codec_tag = FourCC(row->code);
     Options options;
-    switch (settings.compressor->scale) {
+    switch (row->scale) {
     case Compressor::Quantiser:
         encoder_->flags |= AV_CODEC_FLAG_QSCALE;
         encoder_->global_quality = FF_QP2LAMBDA * QuantiserFor(settings.quality);
@@ -152,7 +186,7 @@ void AviFile::CreateVideoStream(const VideoSettings& settings)
         indexes_.resize(size_t(settings.width) * settings.height);
 }
 
-void AviFile::CreateSoundStream(const WavSound& sound)
+void AviMuxer::CreateSoundStream(const WavSound& sound)
 {
     if (sound.codecId == AV_CODEC_ID_NONE
         || av_codec_get_tag(format_->oformat->codec_tag, AVCodecID(sound.codecId)) == 0)
@@ -180,13 +214,13 @@ void AviFile::CreateSoundStream(const WavSound& sound)
     soundStream_->time_base = AVRational{1, int(sound.sampleRate)};
 }
 
-void AviFile::Start()
+void AviMuxer::Start()
 {
     Checked(avformat_write_header(format_, nullptr));
     started_ = true;
 }
 
-void AviFile::Encode(AVFrame* frame)
+void AviMuxer::Encode(AVFrame* frame)
 {
     Checked(avcodec_send_frame(encoder_, frame));
     for (;;) {
@@ -202,7 +236,7 @@ void AviFile::Encode(AVFrame* frame)
     }
 }
 
-void AviFile::WriteFrame(const uint8_t* bottomUpRows, int stride, const std::vector<uint32_t>& palette)
+void AviMuxer::WriteFrame(const uint8_t* bottomUpRows, int stride, const std::vector<uint32_t>& palette)
 {
     Checked(av_frame_make_writable(frame_));
     const int height = video_.height;
@@ -241,7 +275,7 @@ void AviFile::WriteFrame(const uint8_t* bottomUpRows, int stride, const std::vec
     Encode(frame_);
 }
 
-void AviFile::WriteSound(const QString& wavNativePath, const WavSound& sound)
+void AviMuxer::WriteSound(const QString& wavNativePath, const WavSound& sound)
 {
     QFile file(wavNativePath);
     if (!file.open(QIODevice::ReadOnly) || !file.seek(sound.dataOffset))
@@ -274,7 +308,7 @@ void AviFile::WriteSound(const QString& wavNativePath, const WavSound& sound)
     }
 }
 
-void AviFile::Finish()
+void AviMuxer::Finish()
 {
     finished_ = true;
     int result = 0;
@@ -288,3 +322,5 @@ void AviFile::Finish()
     const int closed = avio_closep(&format_->pb);
     Checked(result < 0 ? result : trailer < 0 ? trailer : closed);
 }
+
+std::unique_ptr<AviFile> NewAviMuxer(const QString& nativePath) { return std::make_unique<AviMuxer>(nativePath); }

@@ -1,4 +1,4 @@
-#include "platform/media/WavFile.h"
+#include "platform/media/ffmpeg/MediaParts.h"
 
 #include <QFile>
 #include <QtEndian>
@@ -83,7 +83,7 @@ void ParseFormat(QByteArray block, WavSound& sound)
 
 }  // namespace
 
-WavSound ReadWav(QIODevice& device)
+WavSound ParseWav(QIODevice& device)
 {
     const int64_t fileSize = device.size();
     const QByteArray riff = device.read(12);
@@ -120,12 +120,12 @@ WavSound ReadWav(QIODevice& device)
     return sound;
 }
 
-WavSound ReadWavFile(const QString& nativePath)
+WavSound ParseWavFile(const QString& nativePath)
 {
     QFile file(nativePath);
     if (!file.open(QIODevice::ReadOnly)) {
         const int code = file.error() == QFileDevice::OpenError && !file.exists() ? AVERROR(ENOENT) : AVERROR(EACCES);
         throw WavError(WavError::Open, code);
     }
-    return ReadWav(file);
+    return ParseWav(file);
 }

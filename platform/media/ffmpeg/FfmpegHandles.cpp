@@ -1,7 +1,7 @@
-#include "platform/media/FfmpegHandles.h"
+#include "platform/media/ffmpeg/FfmpegHandles.h"
 
-#include "platform/graphics/Bitmap.h"
 #include "platform/media/MediaError.h"
+#include "platform/media/MediaLibrary.h"
 
 #include <algorithm>
 #include <new>
@@ -98,21 +98,20 @@ int64_t VideoInput::TimeOf(const AVFrame& frame)
     return frame.best_effort_timestamp == AV_NOPTS_VALUE ? frame.pts : frame.best_effort_timestamp;
 }
 
-void FrameToBitmap(const AVFrame& frame, ScalerHandle& scaler, TBitmap& bitmap)
+void FrameToPicture(const AVFrame& frame, ScalerHandle& scaler, PictureSink& sink)
 {
     const auto format = AVPixelFormat(frame.format);
     scaler.reset(sws_getCachedContext(scaler.release(), frame.width, frame.height, format, frame.width, frame.height,
                                       AV_PIX_FMT_BGR24, SWS_BICUBIC, nullptr, nullptr, nullptr));
     if (!scaler)
         throw MediaError(AVERROR(EINVAL));
-    TBitmap converted(frame.width, frame.height, pf24bit, TBitmap::RowsToFollow{});
+    uint8_t* first = sink.Rows(frame.width, frame.height);
     const int used = frame.width * 3;
     const int stride = (used + 3) / 4 * 4;
-    uint8_t* rows[4] = {converted.ScanLine(0), nullptr, nullptr, nullptr};
+    uint8_t* rows[4] = {first, nullptr, nullptr, nullptr};
     int strides[4] = {stride, 0, 0, 0};
     sws_scale(scaler.get(), frame.data, frame.linesize, 0, frame.height, rows, strides);
     // The bytes that pad each row stay 0, whatever the converter wrote there.
     for (int y = 0; y < frame.height && stride > used; ++y)
-        std::fill(converted.ScanLine(y) + used, converted.ScanLine(y) + stride, uint8_t(0));
-    bitmap = std::move(converted);
+        std::fill(first + int64_t(stride) * y + used, first + int64_t(stride) * (y + 1), uint8_t(0));
 }

@@ -1,6 +1,6 @@
 #pragma once
-// Owners of the FFmpeg objects this module opens, each freed by its own
-// routine, and the conversion of a decoded frame to a 24-bit bitmap.
+// Owners of the FFmpeg objects the media module opens, each freed by its own
+// routine, and the conversion of a decoded frame to 24-bit rows.
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -10,7 +10,7 @@ extern "C" {
 
 #include <memory>
 
-class TBitmap;
+class PictureSink;
 
 struct InputCloser {
     void operator()(AVFormatContext* context) const { avformat_close_input(&context); }
@@ -63,7 +63,7 @@ private:
     bool drained_ = false;
 };
 
-// Converts a decoded picture to a 24-bit bitmap of its size; scaler is made,
-// or remade when the picture's size or format changed, with libswscale's
+// Converts a decoded picture to 24-bit rows of its size in sink; scaler is
+// made, or remade when the picture's size or format changed, with libswscale's
 // default (bicubic) flags.
-void FrameToBitmap(const AVFrame& frame, ScalerHandle& scaler, TBitmap& bitmap);
+void FrameToPicture(const AVFrame& frame, ScalerHandle& scaler, PictureSink& sink);

@@ -1,13 +1,10 @@
-#include "platform/media/Compressors.h"
-
-#include "platform/media/MediaSetup.h"
+#include "platform/media/ffmpeg/CompressorTable.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 }
 
-#include <cmath>
 #include <memory>
 
 uint32_t FourCC(const char* code)
@@ -84,7 +81,6 @@ AVPixelFormat EncoderPixelFormat(const Compressor& row, const AVCodec& codec, in
 
 bool CompressorUsable(const Compressor& row, int width, int height, int bitsPerPixel)
 {
-    SetUpMediaLibraries();
     const AVCodec* codec = avcodec_find_encoder_by_name(row.encoder);
     if (!codec || width <= 0 || height <= 0 || !MuxerTakes(row, codec->id))
         return false;
@@ -102,16 +98,3 @@ bool CompressorUsable(const Compressor& row, int width, int height, int bitsPerP
     context->thread_count = 1;
     return avcodec_open2(context.get(), codec, nullptr) == 0;
 }
-
-QStringList UsableCompressors(int width, int height, int bitsPerPixel)
-{
-    QStringList items;
-    for (const Compressor& row : CompressorTable())
-        if (CompressorUsable(row, width, height, bitsPerPixel))
-            items << QLatin1String(row.code) + QLatin1Char(' ') + QLatin1String(row.name);
-    return items;
-}
-
-int QuantiserFor(int quality) { return 31 - int(std::nearbyint(29.0 * quality / 10000.0)); }
-
-int RateFactorFor(int quality) { return 40 - int(std::nearbyint(25.0 * quality / 10000.0)); }

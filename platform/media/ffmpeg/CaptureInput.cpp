@@ -1,9 +1,6 @@
-#include "platform/media/CaptureInput.h"
+#include "platform/media/ffmpeg/CaptureInput.h"
 
-#include "platform/media/DeviceLibrary.h"
-#include "platform/media/MediaClock.h"
 #include "platform/media/MediaError.h"
-#include "platform/media/MediaSetup.h"
 
 #include <QFile>
 #include <new>
@@ -16,18 +13,16 @@ struct DictionaryFreer {
 
 }  // namespace
 
-InputHandle OpenCaptureInput(const CaptureDevice& device, CaptureKind kind, const MediaType* type,
+InputHandle OpenCaptureInput(const CaptureDevice& device, CaptureKind kind, const MediaType* type, bool paced,
                              std::atomic<bool>& stopping)
 {
-    SetUpMediaLibraries();
-    DeviceInputsRegistered();
     const AVInputFormat* format = nullptr;
     QString url = device.Url;
     if (!device.Format.isEmpty()) {
         format = av_find_input_format(device.Format.toLatin1().constData());
         if (!format)
             throw MediaError(AVERROR_DEMUXER_NOT_FOUND);
-        if (device.Format == QLatin1String("lavfi") && !MediaClockScripted())
+        if (device.Format == QLatin1String("lavfi") && paced)
             url += kind == CaptureKind::Video ? QStringLiteral(",realtime") : QStringLiteral(",arealtime");
     }
     AVDictionary* options = nullptr;

@@ -1,0 +1,61 @@
+// Without the module of FFmpeg every use of it says why, in the module
+// loader's words, instead of reading or writing anything; with the module
+// back, the next use loads it.
+
+#include "platform/core/SysUtils.h"
+#include "platform/graphics/Bitmap.h"
+#include "platform/media/AviFile.h"
+#include "platform/media/CaptureRecorder.h"
+#include "platform/media/CaptureSource.h"
+#include "platform/media/Compressors.h"
+#include "platform/media/FrameReader.h"
+#include "platform/media/WavFile.h"
+#include "tests/support/Environment.h"
+#include "tests/support/Files.h"
+
+#include <QDir>
+#include <functional>
+#include <optional>
+
+#include <gtest/gtest.h>
+
+TEST(MediaModule, EveryUseWithoutItSaysWhyAndTouchesNoFile)
+{
+    TempFolder folder;
+    TempFolder noModules;
+    std::optional<ScopedEnv> modules(std::in_place, "PIXVALE_MODULES", QFile::encodeName(noModules.native(QString())));
+    const QString why
+        = "The media libraries cannot be loaded: Cannot load library " + noModules.native("pixvale_media.so");
+    folder.write(QStringLiteral("tone.wav"), QByteArray("RIFF"));
+    const struct {
+        const char* use;
+        std::function<void()> run;
+    } cases[] = {
+        {"video frames", [&] { FrameReader(folder.native("clip.avi")); }},
+        {"WAV sound", [&] { ReadWavFile(folder.native("tone.wav")); }},
+        {"compressor list", [] { UsableCompressors(64, 48, 24); }},
+        {"AVI clip", [&] { CreateAviFile(folder.native("made.avi")); }},
+        {"capture source",
+         [&] {
+             CaptureSource({QStringLiteral("Clip"), QString(), folder.native("clip.avi")});
+         }},
+        {"recorder",
+         [&] {
+             CaptureRecorder(folder.native("take.avi"),
+                             RecorderInput{{QStringLiteral("Clip"), QString(), folder.native("clip.avi")}, {}},
+                             std::nullopt);
+         }},
+    };
+    for (const auto& c : cases) {
+        try {
+            c.run();
+            ADD_FAILURE() << c.use << " ran without the module";
+        } catch (const Exception& error) {
+            EXPECT_TRUE(error.Message().startsWith(why)) << c.use << ": " << error.Message().toStdString();
+        }
+    }
+    EXPECT_EQ(QDir(folder.native(QString())).entryList(QDir::Files), QStringList{"tone.wav"});
+
+    modules.reset();
+    EXPECT_FALSE(UsableCompressors(64, 48, 24).isEmpty());
+}
