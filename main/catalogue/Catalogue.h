@@ -283,6 +283,8 @@ private:
         std::optional<ThumbStripAhead> strip;
     };
     std::unique_ptr<BuildStrip> buildStrip_;
+    // Cancels the build's workers, waiting for them, and drops its strip written ahead.
+    void StopBuildAhead();
     // The workers of the build under way, and those of files landing.
     Workers build_;
     Workers landing_;

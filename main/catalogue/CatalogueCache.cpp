@@ -100,8 +100,7 @@ std::unique_ptr<FolderCatalogue> Catalogue::ClearCatalogue()
     }
     ++generation_;
     // No cell of this folder reaches the next one.
-    build_.pool.Stop();
-    buildStrip_.reset();
+    StopBuildAhead();
     DropLandedFiles();
     return std::exchange(lists_, std::make_unique<FolderCatalogue>());
 }

@@ -290,10 +290,15 @@ Catalogue::BuildStrip::~BuildStrip()
             QDir().rmdir(folder);  // only an empty one
 }
 
-void Catalogue::StopDecodingAhead()
+void Catalogue::StopBuildAhead()
 {
     build_.pool.Stop();
     buildStrip_.reset();
+}
+
+void Catalogue::StopDecodingAhead()
+{
+    StopBuildAhead();
     landing_.pool.Stop();
 }
 
@@ -361,8 +366,7 @@ void Catalogue::StartThumbnailBuild()
 {
     ThumbLoadIndex = 0;
     buildGeneration_ = generation_;
-    build_.pool.Stop();
-    buildStrip_.reset();
+    StopBuildAhead();
     view_.SetTimer1Enabled(true);
     Timer1Timer();
     // The rest follows once the window has shown the list, as after any tick
@@ -377,8 +381,7 @@ void Catalogue::Timer1Timer()
         // Another catalogue replaced the one being built (a folder change): the
         // build is stale. A renamed folder keeps its catalogue and its build.
         buildGeneration_.reset();
-        build_.pool.Stop();
-        buildStrip_.reset();
+        StopBuildAhead();
         view_.SetTimer1Enabled(false);
         HideBuildProgress(view_);
         return;

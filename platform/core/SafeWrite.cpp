@@ -341,13 +341,13 @@ void ReplaceFile(const QString& drivePath, const std::function<void(TStream&)>& 
 
 PreparedReplace::PreparedReplace(const QString& drivePath)
     : drivePath_(drivePath), native_(replacedFile(drivePath)),
-      fd_(CreateTemporaryFile(QFileInfo(native_).absolutePath(), temporary_))
+      file_(CreateTemporaryFile(QFileInfo(native_).absolutePath(), temporary_))
 {}
 
 PreparedReplace::~PreparedReplace()
 {
-    if (fd_ >= 0) {
-        ::close(fd_);
+    if (file_.fd() >= 0) {
+        file_.close();
         ::unlink(temporary_.constData());
     }
 }
@@ -355,41 +355,40 @@ PreparedReplace::~PreparedReplace()
 bool PreparedReplace::WriteAt(int64_t offset, const void* data, size_t size)
 {
     const char* bytes = static_cast<const char*>(data);
-    for (size_t done = 0; fd_ >= 0 && done < size;) {
-        const ssize_t n = ::pwrite(fd_, bytes + done, size - done, offset + int64_t(done));
+    for (size_t done = 0; file_.fd() >= 0 && done < size;) {
+        const ssize_t n = ::pwrite(file_.fd(), bytes + done, size - done, offset + int64_t(done));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
             return false;
         done += size_t(n);
     }
-    return fd_ >= 0;
+    return file_.fd() >= 0;
 }
 
 bool PreparedReplace::Linked() const
 {
     struct stat st {};
-    return fd_ >= 0 && ::fstat(fd_, &st) == 0 && st.st_nlink > 0;
+    return file_.fd() >= 0 && ::fstat(file_.fd(), &st) == 0 && st.st_nlink > 0;
 }
 
-bool PreparedReplace::Resize(int64_t size) { return fd_ >= 0 && ::ftruncate(fd_, size) == 0; }
+bool PreparedReplace::Resize(int64_t size) { return file_.fd() >= 0 && ::ftruncate(file_.fd(), size) == 0; }
 
 void PreparedReplace::Commit(ReplaceFlush flush)
 {
-    FileHandle file(std::exchange(fd_, -1));
     try {
         RefuseReadOnlyFile(drivePath_, native_);
         SweepTemporaryFiles(QFileInfo(native_).absolutePath());
         FaultCheck fault(drivePath_);
         struct stat written {};
-        if (::fstat(file.fd(), &written) != 0)
+        if (::fstat(file_.fd(), &written) != 0)
             throw EWriteError(
                 QStringLiteral("Cannot write file \"%1\". %2").arg(shownName(drivePath_), causeOf(errno)));
-        CheckedFileStream stream(file.fd(), drivePath_, fault, flush, written.st_size);
+        CheckedFileStream stream(file_.fd(), drivePath_, fault, flush, written.st_size);
         stream.CheckWrittenAhead();
-        putInPlace(file, temporary_, native_, stream, fault, flush);
+        putInPlace(file_, temporary_, native_, stream, fault, flush);
     } catch (...) {
-        file.close();
+        file_.close();
         ::unlink(temporary_.constData());
         throw;
     }

@@ -13,6 +13,8 @@
 // attribute is refused, and each replace first sweeps its folder of the
 // temporary files that killed runs left (platform/core/TempFiles.h).
 
+#include "platform/core/FileHandle.h"
+
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
@@ -55,7 +57,7 @@ public:
 
     // False when the folder refused the temporary file; then only
     // ReplaceFile can replace the target (it writes in place where it must).
-    bool Open() const { return fd_ >= 0; }
+    bool Open() const { return file_.fd() >= 0; }
     // Whether the temporary file still has its name (nothing removed it).
     bool Linked() const;
     // False when the write or the resize fails (a full disk).
@@ -69,7 +71,7 @@ private:
     QString drivePath_;
     QString native_;
     QByteArray temporary_;
-    int fd_;
+    FileHandle file_;
 };
 
 // For tests: a failure of the file layer, as a full disk, a refused write or a
