@@ -24,6 +24,14 @@ public:
     // is not yet; raises Exception("<what> cannot be loaded: <reason>").
     QFunctionPointer Function(const char* name);
 
+    // The library the module's entry of that name returns: a function that
+    // takes nothing and gives an object kept for the run. Raises as Function.
+    template <class Library>
+    Library& Entry(const char* name)
+    {
+        return *reinterpret_cast<Library* (*)()>(Function(name))();
+    }
+
     // The folders looked in, in order.
     static QStringList Folders();
 

@@ -7,7 +7,7 @@
 DeviceLibrary& CaptureDeviceLibrary()
 {
     static ProgramModule module(QStringLiteral("pixvale_capture.so"), QStringLiteral("The capture devices"));
-    return *reinterpret_cast<DeviceLibraryFunction>(module.Function(PIXVALE_DEVICE_LIBRARY))();
+    return module.Entry<DeviceLibrary>(PIXVALE_DEVICE_LIBRARY);
 }
 
 bool DeviceInputsRegistered()

@@ -29,6 +29,5 @@ bool DeviceInputsRegistered();
 // device: libavdevice's inputs registered first, as far as their module loads.
 MediaLibrary& CaptureMedia();
 
-// The module's one entry.
-using DeviceLibraryFunction = DeviceLibrary* (*)();
+// The module's one entry: a function that takes nothing and returns the library.
 #define PIXVALE_DEVICE_LIBRARY "PixvaleDeviceLibrary"

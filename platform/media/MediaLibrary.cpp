@@ -5,7 +5,7 @@
 MediaLibrary& Media()
 {
     static ProgramModule module(QStringLiteral("pixvale_media.so"), QStringLiteral("The media libraries"));
-    return *reinterpret_cast<MediaLibraryFunction>(module.Function(PIXVALE_MEDIA_LIBRARY))();
+    return module.Entry<MediaLibrary>(PIXVALE_MEDIA_LIBRARY);
 }
 
 std::unique_ptr<AviFile> CreateAviFile(const QString& nativePath) { return Media().CreateAviFile(nativePath); }

@@ -99,6 +99,5 @@ protected:
 // libraries cannot be loaded: <reason>").
 MediaLibrary& Media();
 
-// The module's one entry.
-using MediaLibraryFunction = MediaLibrary* (*)();
+// The module's one entry: a function that takes nothing and returns the library.
 #define PIXVALE_MEDIA_LIBRARY "PixvaleMediaLibrary"

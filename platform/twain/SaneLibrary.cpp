@@ -7,7 +7,7 @@ namespace twain {
 SaneLibrary& ScannerLibrary()
 {
     static ProgramModule module(QStringLiteral("pixvale_sane.so"), QStringLiteral("The scanner library"));
-    return *reinterpret_cast<SaneLibraryFunction>(module.Function(PIXVALE_SANE_LIBRARY))();
+    return module.Entry<SaneLibrary>(PIXVALE_SANE_LIBRARY);
 }
 
 }  // namespace twain

@@ -62,8 +62,7 @@ protected:
 // Exception("The scanner library cannot be loaded: <reason>").
 SaneLibrary& ScannerLibrary();
 
-// The module's one entry.
-using SaneLibraryFunction = SaneLibrary* (*)();
+// The module's one entry: a function that takes nothing and returns the library.
 #define PIXVALE_SANE_LIBRARY "PixvaleSaneLibrary"
 
 }  // namespace twain
