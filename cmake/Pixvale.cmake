@@ -12,6 +12,27 @@ function(pixvale_add_subdirs)
   endforeach()
 endfunction()
 
+# pixvale_test_code(target): how the code of a test executable is compiled.
+# Its sources build at -O0 while the code under test keeps the build's own
+# optimisation; the sanitizers and line tables stay. With PIXVALE_UNITY, up to
+# PIXVALE_UNITY_BATCH sources of the target are compiled as one translation unit:
+# a test source spends most of its compile time reading Qt's and GoogleTest's
+# headers, which a batch reads once. File-local names of the sources of one
+# target must therefore differ (shared helpers belong in the fixture).
+function(pixvale_test_code target)
+  target_compile_options(${target} PRIVATE -O0)
+  if(PIXVALE_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${PIXVALE_UNITY_BATCH})
+    # GCC reports a class with external linkage built on a type of an anonymous
+    # namespace when that type comes from an included file, the case of a header
+    # seen by several translation units. In a batch every source is such an
+    # included file, and every test fixture kept file-local would be reported.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
+  endif()
+endfunction()
+
 # pixvale_add_test(NAME name SOURCES ... LIBS ... [BY_FIXTURE [ISOLATED suite ...]]):
 # one GoogleTest executable run by CTest. Every suite links the shared test main
 # (offscreen Qt application, pinned locale). Each test runs in a process of its
@@ -23,6 +44,7 @@ function(pixvale_add_test)
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE pv_testmain pv_testsupport ${T_LIBS} GTest::gtest)
   target_compile_definitions(${T_NAME} PRIVATE PIXVALE_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures")
+  pixvale_test_code(${T_NAME})
   set(environment ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
   if(NOT T_BY_FIXTURE)
     gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES PROPERTIES ${environment})

@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
 # Runs clang-tidy's short check set (.clang-tidy: bugprone, performance,
 # naming) on the C++ sources changed against a revision, HEAD by default
-# (uncommitted and untracked files), with the test build's compile commands.
+# (uncommitted and untracked files), with the compile commands of the test
+# build's options. The test build compiles test sources in batches, and its
+# compile commands name the batches: build-tidy is configured with the same
+# options, one command per source, on first use (PIXVALE_BUILD names another).
 # Usage: tools/tidy.sh [revision]   e.g. tools/tidy.sh main
 set -euo pipefail
 cd "$(dirname "$0")/.."
 base="${1:-HEAD}"
-build="${PIXVALE_BUILD:-build-test}"
+build="${PIXVALE_BUILD:-build-tidy}"
 if [ ! -f "$build/compile_commands.json" ]; then
-  echo "No $build/compile_commands.json: run ./test.sh (or configure $build) first." >&2
-  exit 2
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPIXVALE_TESTS=ON \
+    -DPIXVALE_SANITIZE=ON -DPIXVALE_WERROR=ON -DPIXVALE_UNITY=OFF >/dev/null
 fi
 mapfile -t files < <({
   git diff --name-only --diff-filter=ACMR "$base" -- '*.cpp'

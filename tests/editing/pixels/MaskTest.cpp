@@ -17,7 +17,7 @@
 
 namespace {
 
-NoProgress quiet;
+NoProgress quietMask;
 
 TBitmap Uniform(int width, int height, int grey)
 {
@@ -50,12 +50,12 @@ std::vector<int> Line(const TBitmap& bitmap, int index, bool row)
 TBitmap Framed(int kind, int width, int height, int size, int border, int foreground, int background)
 {
     TBitmap mask;
-    FrameMaskBuilders[size_t(kind)](mask, width, height, size, border, quiet);
+    FrameMaskBuilders[size_t(kind)](mask, width, height, size, border, quietMask);
     EXPECT_EQ(mask.Width(), width);
     EXPECT_EQ(mask.Height(), height);
     TBitmap fg = Uniform(width, height, foreground);
     TBitmap bg = Uniform(width, height, background);
-    BlendThroughMask(fg, bg, mask, 0, 0, clBlack, quiet);
+    BlendThroughMask(fg, bg, mask, 0, 0, clBlack, quietMask);
     return bg;
 }
 
@@ -124,7 +124,7 @@ TEST(FrameMaskTest, RingsFillTheirMiddleAndNothingWhenTooSmall)
         EXPECT_EQ(GetRValue(result.PixelColor(2, 2)), 255) << kind;
         // A picture of one pixel's height: the block is 0 high and the mask stays black.
         TBitmap mask;
-        FrameMaskBuilders[size_t(kind)](mask, 200, 1, 5, 5, quiet);
+        FrameMaskBuilders[size_t(kind)](mask, 200, 1, 5, 5, quietMask);
         for (int x = 0; x < 200; ++x)
             ASSERT_EQ(mask.PixelColor(x, 0), clBlack) << kind << " " << x;
     }
@@ -137,13 +137,13 @@ TEST(FrameMaskTest, KeyColouredForegroundShowsTheBackground)
     fg.SetPixelColor(2, 0, RGB(1, 0, 0));
     TBitmap bg = Uniform(4, 1, 255);
     TBitmap mask = Uniform(4, 1, 255);
-    BlendThroughMask(fg, bg, mask, 0, 0, clBlack, quiet);
+    BlendThroughMask(fg, bg, mask, 0, 0, clBlack, quietMask);
     EXPECT_EQ(bg.PixelColor(0, 0), RGB(100, 100, 100));
     EXPECT_EQ(bg.PixelColor(1, 0), clWhite);
     EXPECT_EQ(bg.PixelColor(2, 0), RGB(1, 0, 0));
     // A foreground that does not fit the background at the place asked changes nothing.
     TBitmap small = Uniform(4, 1, 255);
-    BlendThroughMask(fg, small, mask, 1, 0, clBlack, quiet);
+    BlendThroughMask(fg, small, mask, 1, 0, clBlack, quietMask);
     EXPECT_EQ(small.PixelColor(0, 0), clWhite);
 }
 
@@ -162,7 +162,7 @@ TEST(ImageMaskTest, TintKeepsTheLowBitsOfItsFactor)
     for (const Case& c : cases) {
         TBitmap bitmap(1, 1);
         bitmap.SetPixelColor(0, 0, c.pixel);
-        TintBitmap(bitmap, RGB(150, 150, 150), quiet);
+        TintBitmap(bitmap, RGB(150, 150, 150), quietMask);
         EXPECT_EQ(bitmap.PixelColor(0, 0), c.expected) << std::hex << c.pixel;
     }
 }
@@ -175,7 +175,7 @@ TEST(ImageMaskTest, ThresholdTakesTheSourceBelowIt)
     mask.SetPixelColor(0, 0, RGB(224, 255, 255));
     mask.SetPixelColor(1, 0, RGB(225, 0, 0));
     mask.SetPixelColor(2, 0, RGB(0, 0, 0));
-    ThresholdMask(dest, source, mask, 225, quiet);
+    ThresholdMask(dest, source, mask, 225, quietMask);
     EXPECT_EQ(Line(dest, 0, true), (std::vector<int>{200, 10, 200}));
 }
 

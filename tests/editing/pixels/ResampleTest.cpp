@@ -10,12 +10,12 @@
 
 namespace {
 
-NoProgress quiet;
+NoProgress quietResample;
 
 TBitmap Resampled(TBitmap source, int width, int height)
 {
     TBitmap target(width, height);
-    ResampleBitmap(source, target, quiet);
+    ResampleBitmap(source, target, quietResample);
     return target;
 }
 
@@ -65,7 +65,7 @@ TEST(ResampleTest, SharpenLiftsADotAndKeepsTheBorder)
     Put(dot, 2, 2, {200, 200, 200});
     Put(dot, 0, 3, {7, 8, 9});
     TBitmap sharp;
-    SharpenBitmap(dot, sharp, SharpenAlpha(10, 10), quiet);
+    SharpenBitmap(dot, sharp, SharpenAlpha(10, 10), quietResample);
     const std::vector<std::vector<int>> expected = {{100, 100, 100, 100, 100},
                                                     {100, 100, 80, 100, 100},
                                                     {100, 80, 255, 80, 100},
@@ -76,7 +76,7 @@ TEST(ResampleTest, SharpenLiftsADotAndKeepsTheBorder)
     for (float alpha : {1.5f, 2.0f, 2.5f, 5.9f}) {
         TBitmap flat = Plain(4, 4, {77, 0, 255});
         TBitmap out;
-        SharpenBitmap(flat, out, alpha, quiet);
+        SharpenBitmap(flat, out, alpha, quietResample);
         const Rgb inner = At(out, 1, 2);
         EXPECT_LE(std::abs(inner[0] - 77), 1) << alpha;
         EXPECT_EQ(inner[1], 0) << alpha;
@@ -90,12 +90,12 @@ TEST(ResampleTest, EachSharpenedPixelOfAWidePictureComesFromItsNeighboursAlone)
     for (float alpha : {1.5f, 2.0f, 2.5f, 5.9f, 1.01f, 5.999f}) {
         TBitmap source = picture;
         TBitmap sharp;
-        SharpenBitmap(source, sharp, alpha, quiet);
+        SharpenBitmap(source, sharp, alpha, quietResample);
         for (int y = 1; y + 1 < picture.Height(); ++y)
             for (int x = 1; x + 1 < picture.Width(); ++x) {
                 TBitmap part = Part(picture, x - 1, y - 1, 3, 3);
                 TBitmap alone;
-                SharpenBitmap(part, alone, alpha, quiet);
+                SharpenBitmap(part, alone, alpha, quietResample);
                 ASSERT_EQ(At(sharp, x, y), At(alone, 1, 1)) << alpha << " at " << x << ", " << y;
             }
     }
@@ -116,7 +116,7 @@ TEST(ResampleTest, SharpenRefusesWhatItCannotWorkOn)
         TBitmap source = Plain(c.width, c.height, {1, 2, 3});
         TBitmap target;
         try {
-            SharpenBitmap(source, target, c.alpha, quiet);
+            SharpenBitmap(source, target, c.alpha, quietResample);
             ADD_FAILURE() << c.message;
         } catch (const Exception& error) {
             EXPECT_EQ(QString::fromUtf8(error.what()), QString::fromLatin1(c.message));

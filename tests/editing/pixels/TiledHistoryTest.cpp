@@ -11,14 +11,17 @@
 
 namespace {
 
-TColor Distinct(int x, int y) { return RGB(uint8_t(x * 37 + y), uint8_t(y * 53 + x * 3), uint8_t(x * 11 + y * 7)); }
+TColor DistinctColour(int x, int y)
+{
+    return RGB(uint8_t(x * 37 + y), uint8_t(y * 53 + x * 3), uint8_t(x * 11 + y * 7));
+}
 
-TBitmap Pattern(int width, int height, TPixelFormat format = pf24bit)
+TBitmap TilePattern(int width, int height, TPixelFormat format = pf24bit)
 {
     TBitmap bitmap(width, height, format);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            bitmap.SetPixelColor(x, y, Distinct(x, y));
+            bitmap.SetPixelColor(x, y, DistinctColour(x, y));
     return bitmap;
 }
 
@@ -36,7 +39,7 @@ std::vector<uint8_t> Colours(const TBitmap& bitmap)
     return colours;
 }
 
-bool SamePixels(const TBitmap& a, const TBitmap& b)
+bool SameColours(const TBitmap& a, const TBitmap& b)
 {
     return a.Width() == b.Width() && a.Height() == b.Height() && Colours(a) == Colours(b);
 }
@@ -78,7 +81,7 @@ TEST(TiledHistory, UndoAndRedoGiveExactlyThePicturesAdded)
     for (const Way& way : Ways) {
         SCOPED_TRACE(way.name);
         // Wider and higher than a block of tiles, so squares fall across blocks too.
-        TBitmap picture = Pattern(600, 560, way.format);
+        TBitmap picture = TilePattern(600, 560, way.format);
         TiledHistory history;
         history.Push(picture);
         std::vector<TBitmap> kept{picture};  // newest first, as the history must give them
@@ -93,25 +96,25 @@ TEST(TiledHistory, UndoAndRedoGiveExactlyThePicturesAdded)
         ASSERT_EQ(history.Count(), 21);
         EXPECT_EQ(history.Name(0), QStringLiteral("Image20"));
         for (int i = 0; i < history.Count(); ++i)
-            EXPECT_TRUE(SamePixels(Whole(history.Picture(i)), kept[size_t(i)])) << i;
+            EXPECT_TRUE(SameColours(Whole(history.Picture(i)), kept[size_t(i)])) << i;
         // Twenty undos reach the oldest kept; each writes back no more than the
         // rectangle it gives. One more changes nothing.
         for (int i = 1; i <= 20; ++i) {
             const TBitmap before = picture;
             const TRect written = history.Undo(picture);
             ASSERT_EQ(history.Position(), i);
-            EXPECT_TRUE(SamePixels(picture, kept[size_t(i)])) << i;
+            EXPECT_TRUE(SameColours(picture, kept[size_t(i)])) << i;
             TBitmap outside = before;
             for (int y = std::max(0, written.Top); y < std::min(picture.Height(), written.Bottom); ++y)
                 for (int x = std::max(0, written.Left); x < std::min(picture.Width(), written.Right); ++x)
                     outside.SetPixelColor(x, y, picture.PixelColor(x, y));
-            EXPECT_TRUE(SamePixels(outside, picture)) << i;
+            EXPECT_TRUE(SameColours(outside, picture)) << i;
         }
         EXPECT_EQ(history.Undo(picture), TRect{});
-        EXPECT_TRUE(SamePixels(picture, kept[20]));
+        EXPECT_TRUE(SameColours(picture, kept[20]));
         for (int i = 19; i >= 0; --i) {
             history.Redo(picture);
-            EXPECT_TRUE(SamePixels(picture, kept[size_t(i)])) << i;
+            EXPECT_TRUE(SameColours(picture, kept[size_t(i)])) << i;
         }
         EXPECT_EQ(history.Redo(picture), TRect{});
         EXPECT_FALSE(history.Newer());
@@ -122,7 +125,7 @@ TEST(TiledHistory, TheTwentyFirstStepDropsTheStartAndUndoneStepsStayBehindANewOn
 {
     for (const Way& way : Ways) {
         SCOPED_TRACE(way.name);
-        TBitmap picture = Pattern(150, 90, way.format);
+        TBitmap picture = TilePattern(150, 90, way.format);
         const TBitmap start = picture;
         TiledHistory history;
         history.Push(picture);
@@ -130,10 +133,10 @@ TEST(TiledHistory, TheTwentyFirstStepDropsTheStartAndUndoneStepsStayBehindANewOn
         for (int step = 1; step <= 20; ++step)
             Dab(picture, history, way, step * 5, step * 3, 20, RGB(step, 2, 3));
         ASSERT_EQ(history.Count(), 21);
-        EXPECT_TRUE(SamePixels(Whole(history.Picture(20)), start));
+        EXPECT_TRUE(SameColours(Whole(history.Picture(20)), start));
         Dab(picture, history, way, 100, 40, 30, clWhite);
         ASSERT_EQ(history.Count(), 21);
-        EXPECT_FALSE(SamePixels(Whole(history.Picture(20)), start));
+        EXPECT_FALSE(SameColours(Whole(history.Picture(20)), start));
         EXPECT_EQ(history.Name(20), QStringLiteral("Image1"));
 
         // Undo, a new step, Undo: the undone picture is shown again, and the
@@ -144,9 +147,9 @@ TEST(TiledHistory, TheTwentyFirstStepDropsTheStartAndUndoneStepsStayBehindANewOn
         Dab(picture, history, way, 0, 0, 40, clLime);
         EXPECT_EQ(history.Position(), 0);
         history.Undo(picture);
-        EXPECT_TRUE(SamePixels(picture, undone));
+        EXPECT_TRUE(SameColours(picture, undone));
         history.Undo(picture);
-        EXPECT_TRUE(SamePixels(picture, older));
+        EXPECT_TRUE(SameColours(picture, older));
     }
 }
 
@@ -154,7 +157,7 @@ TEST(TiledHistory, AStepSharesTheTilesItDidNotChange)
 {
     for (const Way& way : Ways) {
         SCOPED_TRACE(way.name);
-        TBitmap picture = Pattern(700, 300, way.format);
+        TBitmap picture = TilePattern(700, 300, way.format);
         TiledHistory history;
         history.Push(picture);
         Dab(picture, history, way, 690, 290, 1, clRed);  // the last tile only
@@ -170,8 +173,8 @@ TEST(TiledHistory, AStepSharesTheTilesItDidNotChange)
         before.Restore(view);
         EXPECT_EQ(view.Width(), 700);
         EXPECT_EQ(view.PixelFormat(), pf32bit);
-        EXPECT_EQ(view.PixelColor(690, 290), Distinct(690, 290));
-        EXPECT_EQ(view.PixelColor(5, 7), Distinct(5, 7));
+        EXPECT_EQ(view.PixelColor(690, 290), DistinctColour(690, 290));
+        EXPECT_EQ(view.PixelColor(5, 7), DistinctColour(5, 7));
         EXPECT_EQ(view.ScanLine(7)[5 * 4 + 3], 0xFF);
         after.Restore(view);
         EXPECT_EQ(view.PixelColor(690, 290), clRed);
@@ -182,7 +185,7 @@ TEST(TiledHistory, TwentyOneStepsStoreAboutTheAreasTheyChanged)
 {
     for (const Way& way : {Ways[0], Ways[1]}) {
         SCOPED_TRACE(way.name);
-        TBitmap picture = Pattern(2000, 1500);
+        TBitmap picture = TilePattern(2000, 1500);
         TiledHistory history;
         history.Push(picture);
         const size_t start = history.StoredBytes();

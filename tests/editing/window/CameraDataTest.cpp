@@ -17,10 +17,7 @@
 
 namespace {
 
-const QString Folder = QStringLiteral("C:\\pics");
 const QString Samples = QStringLiteral("/usr/share/gocode/src/github.com/rwcarlsen/goexif/exif/");
-
-QString In(const QString& name) { return Folder + QStringLiteral("\\") + name; }
 
 // What must come through an edit as the camera wrote it.
 const char* const Kept[]

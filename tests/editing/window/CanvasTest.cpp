@@ -13,8 +13,6 @@
 
 namespace {
 
-const QString Folder = QStringLiteral("C:\\pics");
-
 class CanvasTest : public EditingFixture {
 protected:
     void SetUp() override

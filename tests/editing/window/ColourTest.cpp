@@ -17,10 +17,6 @@
 
 namespace {
 
-const QString Folder = QStringLiteral("C:\\pics");
-
-QString In(const QString& name) { return Folder + QStringLiteral("\\") + name; }
-
 QColor Centre(const TBitmap& bitmap)
 {
     const TColor c = bitmap.PixelColor(bitmap.Width() / 2, bitmap.Height() / 2);

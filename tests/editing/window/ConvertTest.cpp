@@ -13,8 +13,6 @@
 
 namespace {
 
-const QString Folder = QStringLiteral("C:\\pics");
-
 class ConvertTest : public EditingFixture {
 protected:
     void TearDown() override

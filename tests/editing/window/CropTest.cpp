@@ -15,11 +15,6 @@
 
 namespace {
 
-const QString Folder = QStringLiteral("C:\\pics");
-const QString Out = QStringLiteral("C:\\out");
-
-QString In(const QString& name) { return Folder + QStringLiteral("\\") + name; }
-
 class CropTest : public EditingFixture {
 protected:
     void SetUp() override

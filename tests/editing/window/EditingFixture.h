@@ -9,6 +9,11 @@
 
 class PictureGauge;
 
+// The folder of the editing tests' pictures, a picture in it, and the folder they save to.
+inline const QString Folder = QStringLiteral("C:\\pics");
+inline const QString Out = QStringLiteral("C:\\out");
+inline QString In(const QString& name) { return Folder + QStringLiteral("\\") + name; }
+
 class EditingFixture : public WindowFixture {
 protected:
     static void SetUpTestSuite();

@@ -15,7 +15,6 @@
 
 namespace {
 
-const QString Folder = QStringLiteral("C:\\pics");
 const QString Photo = QStringLiteral("C:\\pics\\a.bmp");
 
 class EnterKeyTest : public EditingFixture {

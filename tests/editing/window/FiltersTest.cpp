@@ -14,10 +14,6 @@
 
 namespace {
 
-const QString Folder = QStringLiteral("C:\\pics");
-
-QString In(const QString& name) { return Folder + QStringLiteral("\\") + name; }
-
 NoProgress quiet;
 
 // Records the processing panel's caption each time a routine starts.

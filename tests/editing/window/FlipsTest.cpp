@@ -14,10 +14,6 @@
 
 namespace {
 
-const QString Folder = QStringLiteral("C:\\pics");
-
-QString In(const QString& name) { return Folder + QStringLiteral("\\") + name; }
-
 // The flips as the user picks them, with what each does to a picture.
 struct FlipCase {
     const char* handler;

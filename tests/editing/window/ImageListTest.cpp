@@ -18,8 +18,6 @@
 
 namespace {
 
-const QString Folder = QStringLiteral("C:\\pics");
-
 class ImageListTest : public EditingFixture {
 protected:
     void SetUp() override

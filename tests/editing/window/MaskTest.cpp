@@ -18,8 +18,6 @@
 
 namespace {
 
-const QString Folder = QStringLiteral("C:\\pics");
-
 class MaskTest : public EditingFixture {
 protected:
     void SetUp() override

@@ -20,8 +20,6 @@
 
 namespace {
 
-const QString Folder = QStringLiteral("C:\\pics");
-
 class PaintTest : public EditingFixture {
 protected:
     void SetUp() override

@@ -15,12 +15,8 @@
 
 namespace {
 
-const QString Folder = QStringLiteral("C:\\pics");
-const QString Out = QStringLiteral("C:\\out");
 const QColor Red(200, 60, 40);
 const QColor Reduced(50, 60, 40);
-
-QString In(const QString& name) { return Folder + QStringLiteral("\\") + name; }
 
 QColor At(const TBitmap& picture, int x, int y)
 {

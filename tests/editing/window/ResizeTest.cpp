@@ -21,10 +21,6 @@
 
 namespace {
 
-const QString Folder = QStringLiteral("C:\\pics");
-
-QString In(const QString& name) { return Folder + QStringLiteral("\\") + name; }
-
 QSize NewSize(const TResizeForm& f) { return {f.Label9->text().toInt(), f.Label11->text().toInt()}; }
 
 void Retype(QLineEdit* edit, const QString& text)

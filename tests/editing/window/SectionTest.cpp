@@ -17,11 +17,6 @@
 
 namespace {
 
-const QString Folder = QStringLiteral("C:\\pics");
-const QString Out = QStringLiteral("C:\\out");
-
-QString In(const QString& name) { return Folder + QStringLiteral("\\") + name; }
-
 class SectionTest : public EditingFixture {
 protected:
     void SetUp() override

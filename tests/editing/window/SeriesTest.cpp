@@ -13,8 +13,6 @@
 
 namespace {
 
-const QString Folder = QStringLiteral("C:\\pics");
-
 class SeriesTest : public EditingFixture {
 protected:
     void SetUp() override

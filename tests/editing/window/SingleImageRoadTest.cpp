@@ -15,10 +15,6 @@
 
 namespace {
 
-const QString Folder = QStringLiteral("C:\\pics");
-
-QString In(const QString& name) { return Folder + QStringLiteral("\\") + name; }
-
 class SingleImageRoadTest : public EditingFixture {
 protected:
     void SetUp() override

@@ -17,8 +17,6 @@
 
 namespace {
 
-const QString Folder = QStringLiteral("C:\\pics");
-
 class TextTest : public EditingFixture {
 protected:
     void SetUp() override

@@ -22,8 +22,6 @@
 
 namespace {
 
-const std::vector<Rgb> Four{{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}};
-
 // Two frames over a global table: a full 6 x 4 frame with a comment and a
 // 3 x 2 transparent frame at 2,1 with delay 7 and disposal 2.
 GifSpec TwoFrames()
@@ -37,14 +35,6 @@ GifSpec TwoFrames()
     second.delay = 7;
     second.disposal = 2;
     return {6, 4, Four, 1, {first, second}};
-}
-
-std::vector<Rgb> Colors(const TGIFColorMap& map)
-{
-    std::vector<Rgb> colors;
-    for (int i = 0; i < map.Count; ++i)
-        colors.push_back({map.Entries[size_t(i) * 3], map.Entries[size_t(i) * 3 + 1], map.Entries[size_t(i) * 3 + 2]});
-    return colors;
 }
 
 TColor ColorOf(const TGIFSubImage& frame, int x, int y)

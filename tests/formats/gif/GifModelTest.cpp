@@ -5,17 +5,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
-
-std::vector<Rgb> Colors(const TGIFColorMap& map)
-{
-    std::vector<Rgb> colors;
-    for (int i = 0; i < map.Count; ++i)
-        colors.push_back({map.Entries[size_t(i) * 3], map.Entries[size_t(i) * 3 + 1], map.Entries[size_t(i) * 3 + 2]});
-    return colors;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 TEST(GifModel, ColorTableCapacityAndOverflow)
 {

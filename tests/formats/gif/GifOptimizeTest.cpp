@@ -9,7 +9,7 @@
 
 namespace {
 
-const std::vector<Rgb> Colors = {{0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
+const std::vector<Rgb> BlackAndPrimaries = {{0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
 
 struct FrameOf {
     int left = 0, top = 0, width = 0, height = 0;
@@ -19,7 +19,8 @@ struct FrameOf {
     int delay = 0;
 };
 
-std::unique_ptr<TGIFImage> Animation(const std::vector<FrameOf>& frames, const std::vector<Rgb>& global = Colors)
+std::unique_ptr<TGIFImage> Animation(const std::vector<FrameOf>& frames,
+                                     const std::vector<Rgb>& global = BlackAndPrimaries)
 {
     auto picture = std::make_unique<TGIFImage>();
     for (const Rgb& c : global)
@@ -234,9 +235,9 @@ TEST(GifOptimize, FullTableWithoutTransparencyIsNotMerged)
     // With frames of their own tables, equal colours count, not equal indexes:
     // black, red over black, green.
     auto local = Animation({{0, 0, 2, 1, {0, 1}, -1, 1, 0}, {0, 0, 2, 1, {1, 2}, -1, 1, 0}}, {});
-    for (const Rgb& c : Colors)
+    for (const Rgb& c : BlackAndPrimaries)
         local->Frame(0)->LocalColorMap.Add(RGB(c[0], c[1], c[2]));
-    for (const Rgb& c : {Colors[1], Colors[0], Colors[2], Colors[3]})
+    for (const Rgb& c : {BlackAndPrimaries[1], BlackAndPrimaries[0], BlackAndPrimaries[2], BlackAndPrimaries[3]})
         local->Frame(1)->LocalColorMap.Add(RGB(c[0], c[1], c[2]));
     local->OptimizeFrames(ooMergeFrames, 0, 8, 0);
     EXPECT_EQ(PixelsOf(*local->Frame(1)), std::vector<uint8_t>({4, 2}));
@@ -283,7 +284,7 @@ TEST(GifOptimize, SortingKeepsTheBackgroundColour)
         picture->SaveToStream(stream);
         const GiflibPicture decoded = DecodeWithGiflib(stream.Bytes());
         ASSERT_TRUE(decoded.ok) << c.name;
-        EXPECT_EQ(decoded.background, Colors[size_t(c.background)]) << c.name;
+        EXPECT_EQ(decoded.background, BlackAndPrimaries[size_t(c.background)]) << c.name;
     }
 }
 

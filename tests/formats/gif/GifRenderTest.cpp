@@ -11,8 +11,6 @@
 
 namespace {
 
-const std::vector<Rgb> Four{{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}};
-
 TColor ColorOf(const Rgb& c) { return RGB(c[0], c[1], c[2]); }
 
 // A picture of the given screen with one frame.

@@ -52,6 +52,16 @@ FrameSpec PatternFrame(int width, int height, int colors, int a, int b)
     return frame;
 }
 
+const std::vector<Rgb> Four{{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}};
+
+std::vector<Rgb> Colors(const TGIFColorMap& map)
+{
+    std::vector<Rgb> colors;
+    for (int i = 0; i < map.Count; ++i)
+        colors.push_back({map.Entries[size_t(i) * 3], map.Entries[size_t(i) * 3 + 1], map.Entries[size_t(i) * 3 + 2]});
+    return colors;
+}
+
 std::vector<Rgb> GreyRamp(int colors)
 {
     std::vector<Rgb> ramp;

@@ -31,3 +31,7 @@ std::vector<uint8_t> PixelsOf(const TGIFSubImage& frame);
 // A frame of the given size with pixels (x * a + y * b) mod colours.
 FrameSpec PatternFrame(int width, int height, int colors, int a = 1, int b = 3);
 std::vector<Rgb> GreyRamp(int colors);
+// Red, green, blue, white.
+extern const std::vector<Rgb> Four;
+// The entries of a colour table.
+std::vector<Rgb> Colors(const TGIFColorMap& map);

@@ -24,7 +24,7 @@ void LoadAll(const QByteArray& bytes, TDynImageDataArray& images)
     ASSERT_TRUE(Tiff().LoadImagesFromStream(stream, images, false));
 }
 
-QString LoadError(const QByteArray& bytes)
+QString TiffLoadError(const QByteArray& bytes)
 {
     Image image;
     try {
@@ -143,14 +143,14 @@ TEST(ImagingTiff, DamagedFilesRaise)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const QString message = LoadError(c.bytes);
+        const QString message = TiffLoadError(c.bytes);
         EXPECT_TRUE(message.contains(QString::fromLatin1(c.message))) << message.toStdString();
     }
     // Samples of 3 bits fail the RGBA decode with libtiff's own reason.
     QByteArray threeBits = FixtureBytes(QStringLiteral("tif_minwhite.tif"));
     threeBits[ifd + 2 + 2 * 12 + 8] = 3;  // the third entry, 258 bits per sample
-    EXPECT_TRUE(LoadError(threeBits).contains(QStringLiteral("The TIFF image cannot be decoded: ")))
-        << LoadError(threeBits).toStdString();
+    EXPECT_TRUE(TiffLoadError(threeBits).contains(QStringLiteral("The TIFF image cannot be decoded: ")))
+        << TiffLoadError(threeBits).toStdString();
     // BigTIFF is not TIFF for this reader.
     Image image;
     EXPECT_FALSE(LoadBytes(QByteArray("II+\0\x08\0\0\0", 8) + QByteArray(64, 0), image.d));

@@ -15,7 +15,7 @@ using namespace pngtest;
 
 namespace {
 
-std::vector<std::string> Types(const QByteArray& file)
+std::vector<std::string> DrawnChunkTypes(const QByteArray& file)
 {
     std::vector<std::string> types;
     for (const auto& chunk : Chunks(file))
@@ -104,7 +104,7 @@ TEST(PngPicture, PaletteKeyColour)
     EXPECT_EQ(trns->Body, std::vector<uint8_t>({255, 255, 255, 255, 255, 0}));
     EXPECT_EQ(png.TransparencyKind(), TPNGTransparencyKind::KeyColor);
     EXPECT_EQ(png.TransparentKeyColor(), RGB(200, 100, 55));
-    EXPECT_EQ(Types(Save(png)), (std::vector<std::string>{"IHDR", "PLTE", "tRNS", "IDAT", "IEND"}));
+    EXPECT_EQ(DrawnChunkTypes(Save(png)), (std::vector<std::string>{"IHDR", "PLTE", "tRNS", "IDAT", "IEND"}));
 
     // A colour that no palette entry has marks nothing.
     TPNGObject other;
@@ -224,7 +224,7 @@ TEST(PngPicture, BuildFromPalettedBitmap)
     TPNGObject png;
     png.Assign(bitmap);
     const QByteArray file = Save(png);
-    EXPECT_EQ(Types(file), (std::vector<std::string>{"IHDR", "PLTE", "tRNS", "IDAT", "IEND"}));
+    EXPECT_EQ(DrawnChunkTypes(file), (std::vector<std::string>{"IHDR", "PLTE", "tRNS", "IDAT", "IEND"}));
     EXPECT_EQ(Chunks(file)[0].body.mid(8, 2), QByteArray("\x04\x03", 2));
     EXPECT_EQ(Chunks(file)[1].body.size(), 48);
     EXPECT_EQ(Chunks(file)[2].body, QByteArray("\xff\xff\x00", 3));

@@ -14,9 +14,9 @@
 
 namespace {
 
-QColor Red() { return QColor(200, 30, 30); }
-QColor Green() { return QColor(30, 180, 60); }
-QColor Blue() { return QColor(40, 50, 220); }
+QColor PictureRed() { return QColor(200, 30, 30); }
+QColor PictureGreen() { return QColor(30, 180, 60); }
+QColor PictureBlue() { return QColor(40, 50, 220); }
 
 }  // namespace
 
@@ -52,9 +52,9 @@ TEST_F(CatalogueFixture, CacheFolderDropsTheDriveColon)
 
 TEST_F(CatalogueFixture, BuildWritesTheSevenListsAndTheStrip)
 {
-    WritePicture(QStringLiteral("a.bmp"), 40, 20, Red());
-    WritePicture(QStringLiteral("b.BMP"), 20, 40, Green());
-    WritePicture(QStringLiteral("c.png.bmp"), 30, 30, Blue());
+    WritePicture(QStringLiteral("a.bmp"), 40, 20, PictureRed());
+    WritePicture(QStringLiteral("b.BMP"), 20, 40, PictureGreen());
+    WritePicture(QStringLiteral("c.png.bmp"), 30, 30, PictureBlue());
     WriteBytes(QStringLiteral("notes.txt"), "not a picture");
     WriteBytes(QStringLiteral("x.tiff"), "skipped");
     WriteBytes(QStringLiteral("x.jpe"), "skipped");
@@ -102,9 +102,9 @@ TEST_F(CatalogueFixture, BuildWritesTheSevenListsAndTheStrip)
 
 TEST_F(CatalogueFixture, KnownFolderIsShownFromItsCacheInNewColours)
 {
-    WritePicture(QStringLiteral("a.bmp"), 100, 50, Red());
-    WritePicture(QStringLiteral("b.bmp"), 60, 60, Green());
-    WritePicture(QStringLiteral("c.bmp"), 1, 1, Blue());  // a blank cell: no picture frame to find
+    WritePicture(QStringLiteral("a.bmp"), 100, 50, PictureRed());
+    WritePicture(QStringLiteral("b.bmp"), 60, 60, PictureGreen());
+    WritePicture(QStringLiteral("c.bmp"), 1, 1, PictureBlue());  // a blank cell: no picture frame to find
     ShowFolder();
     std::vector<QImage> built;
     for (int i = 0; i < catalogue.Count(); ++i)
@@ -130,7 +130,7 @@ TEST_F(CatalogueFixture, KnownFolderIsShownFromItsCacheInNewColours)
     EXPECT_EQ(CellPixel(cell, 10, 10), QColor(255, 255, 0));  // ground in the new colour
     EXPECT_EQ(CellPixel(cell, 17, 42), QColor(0, 0, 255));    // the picture's frame, re-drawn
     EXPECT_EQ(CellPixel(cell, 116, 91), QColor(0, 0, 255));
-    EXPECT_EQ(CellPixel(cell, 18, 43), Red());  // the picture itself
+    EXPECT_EQ(CellPixel(cell, 18, 43), PictureRed());  // the picture itself
 
     // A blank cell gets no picture frame, wherever it stands in the cache.
     const TBitmap& blank = *catalogue.Lists().Cell(catalogue.Lists().slBitMap.IndexOf(QStringLiteral("c.bmp")));
@@ -169,8 +169,8 @@ TEST_F(CatalogueFixture, ValidationComparesNamesAndSizesAsSeparateSets)
 
 TEST_F(CatalogueFixture, DamagedCacheIsRebuilt)
 {
-    WritePicture(QStringLiteral("a.bmp"), 30, 30, Red());
-    WritePicture(QStringLiteral("b.bmp"), 30, 30, Green());
+    WritePicture(QStringLiteral("a.bmp"), 30, 30, PictureRed());
+    WritePicture(QStringLiteral("b.bmp"), 30, 30, PictureGreen());
     ShowFolder();
     const QByteArray good = ReadBytes(Cache() + CacheFiles::Strip);
 
@@ -224,7 +224,7 @@ TEST_F(CatalogueFixture, DamagedCacheIsRebuilt)
 
 TEST_F(CatalogueFixture, InterruptedSaveLeavesNoCacheThatValidates)
 {
-    WritePicture(QStringLiteral("a.bmp"), 30, 30, Red());
+    WritePicture(QStringLiteral("a.bmp"), 30, 30, PictureRed());
     ShowFolder();
     ASSERT_TRUE(catalogue.CacheIsCurrent(Folder));
     // The strip cannot be written: a folder stands in its place.
@@ -237,8 +237,8 @@ TEST_F(CatalogueFixture, InterruptedSaveLeavesNoCacheThatValidates)
 
 TEST_F(CatalogueFixture, OldCacheWithoutTicksAndCommentsGainsThem)
 {
-    WritePicture(QStringLiteral("a.bmp"), 30, 30, Red());
-    WritePicture(QStringLiteral("b.bmp"), 30, 30, Green());
+    WritePicture(QStringLiteral("a.bmp"), 30, 30, PictureRed());
+    WritePicture(QStringLiteral("b.bmp"), 30, 30, PictureGreen());
     ShowFolder();
     QFile::remove(Native(Cache() + CacheFiles::Favorites));
     QFile::remove(Native(Cache() + CacheFiles::Comment));
@@ -253,8 +253,8 @@ TEST_F(CatalogueFixture, OldCacheWithoutTicksAndCommentsGainsThem)
 
 TEST_F(CatalogueFixture, RebuildAndRefreshKeepTicksAndCommentsOfTheNamesStillThere)
 {
-    WritePicture(QStringLiteral("a.bmp"), 30, 30, Red());
-    WritePicture(QStringLiteral("b.bmp"), 30, 30, Green());
+    WritePicture(QStringLiteral("a.bmp"), 30, 30, PictureRed());
+    WritePicture(QStringLiteral("b.bmp"), 30, 30, PictureGreen());
     ShowFolder();
     FolderCatalogue& lists = catalogue.Lists();
     const int a = lists.slBitMap.IndexOf(QStringLiteral("a.bmp"));
@@ -263,7 +263,7 @@ TEST_F(CatalogueFixture, RebuildAndRefreshKeepTicksAndCommentsOfTheNamesStillThe
     lists.slComment.SetString(b, QStringLiteral("beach, 2008"));
     catalogue.SaveCatalogue(Cache());
 
-    WritePicture(QStringLiteral("c.bmp"), 30, 30, Blue());  // a new file: validation fails
+    WritePicture(QStringLiteral("c.bmp"), 30, 30, PictureBlue());  // a new file: validation fails
     EXPECT_EQ(ShowFolder(), FolderShow::Building);
     ASSERT_EQ(view.rowTexts(), (QStringList{"a.bmp", "b.bmp", "c.bmp"}));
     const auto commentOf
@@ -278,7 +278,7 @@ TEST_F(CatalogueFixture, RebuildAndRefreshKeepTicksAndCommentsOfTheNamesStillThe
     // Refresh: b.bmp gone takes its comment along; a new d.bmp starts unmarked.
     catalogue.Lists().slComment.SetString(catalogue.Lists().slBitMap.IndexOf("c.bmp"), QStringLiteral("harbour"));
     ASSERT_TRUE(QFile::remove(Native(Folder + QStringLiteral("b.bmp"))));
-    WritePicture(QStringLiteral("d.bmp"), 30, 30, Red());
+    WritePicture(QStringLiteral("d.bmp"), 30, 30, PictureRed());
     const auto refresh = [&] {
         view.rows[0].selected = true;
         catalogue.RefreshButtonClick();
@@ -299,7 +299,7 @@ TEST_F(CatalogueFixture, RebuildAndRefreshKeepTicksAndCommentsOfTheNamesStillThe
     EXPECT_EQ(cached(CacheFiles::Favorites), (Marks{{"a.bmp", "1"}, {"c.bmp", "0"}, {"d.bmp", "0"}}));
     EXPECT_EQ(cached(CacheFiles::Comment), (Marks{{"a.bmp", ""}, {"c.bmp", "harbour"}, {"d.bmp", ""}}));
     // b.bmp back under its old name is a new file.
-    WritePicture(QStringLiteral("b.bmp"), 30, 30, Green());
+    WritePicture(QStringLiteral("b.bmp"), 30, 30, PictureGreen());
     refresh();
     ASSERT_EQ(view.rowTexts(), (QStringList{"a.bmp", "b.bmp", "c.bmp", "d.bmp"}));
     EXPECT_EQ(cached(CacheFiles::Favorites), (Marks{{"a.bmp", "1"}, {"b.bmp", "0"}, {"c.bmp", "0"}, {"d.bmp", "0"}}));
@@ -308,8 +308,8 @@ TEST_F(CatalogueFixture, RebuildAndRefreshKeepTicksAndCommentsOfTheNamesStillThe
 
 TEST_F(CatalogueFixture, RemovingEveryEntryLeavesAnEmptyCacheThatValidates)
 {
-    WritePicture(QStringLiteral("a.bmp"), 30, 30, Red());
-    WritePicture(QStringLiteral("b.bmp"), 30, 30, Green());
+    WritePicture(QStringLiteral("a.bmp"), 30, 30, PictureRed());
+    WritePicture(QStringLiteral("b.bmp"), 30, 30, PictureGreen());
     ShowFolder();
     view.select({0, 1});
     QFile::remove(Native(Folder + "a.bmp"));
@@ -335,7 +335,7 @@ TEST_F(CatalogueFixture, RemovingEveryEntryLeavesAnEmptyCacheThatValidates)
 TEST_F(CatalogueFixture, RemoveSelectedKeepsTheFocusedPlace)
 {
     for (const char* name : {"a.bmp", "b.bmp", "c.bmp", "d.bmp"})
-        WritePicture(QLatin1String(name), 20, 20, Red());
+        WritePicture(QLatin1String(name), 20, 20, PictureRed());
     ShowFolder();
     view.rows[0].selected = false;
     view.select({1, 3});
@@ -352,14 +352,14 @@ TEST_F(CatalogueFixture, RemoveSelectedKeepsTheFocusedPlace)
 
 TEST_F(CatalogueFixture, AddAndDeleteEntries)
 {
-    WritePicture(QStringLiteral("b.bmp"), 30, 30, Green());
+    WritePicture(QStringLiteral("b.bmp"), 30, 30, PictureGreen());
     ShowFolder();
 
     EXPECT_TRUE(catalogue.AddCatalogueEntry(Folder + "missing.bmp"));
     EXPECT_EQ(catalogue.Count(), 1);
     EXPECT_EQ(catalogue.Lists().slImageWidth.Count(), 1);
 
-    WritePicture(QStringLiteral("a.bmp"), 50, 40, Red());
+    WritePicture(QStringLiteral("a.bmp"), 50, 40, PictureRed());
     EXPECT_TRUE(catalogue.AddCatalogueEntry(Folder + "a.bmp"));
     EXPECT_EQ(view.rowTexts(), (QStringList{"b.bmp", "a.bmp"}));  // last; the caller sorts
     EXPECT_EQ(catalogue.Lists().slImageWidth[1], QStringLiteral("50"));
@@ -376,7 +376,7 @@ TEST_F(CatalogueFixture, AddAndDeleteEntries)
 
 TEST_F(CatalogueFixture, EntriesWrittenIntoAnotherFoldersCache)
 {
-    WritePicture(QStringLiteral("a.bmp"), 30, 30, Red());
+    WritePicture(QStringLiteral("a.bmp"), 30, 30, PictureRed());
     ShowFolder();
 
     // The other folder has a cache written before ticks and comments existed.
@@ -385,7 +385,7 @@ TEST_F(CatalogueFixture, EntriesWrittenIntoAnotherFoldersCache)
     const QString otherCache = catalogue.CacheFolderOf(other);
     QDir().mkpath(Native(otherCache));
     QImage otherPicture(10, 10, QImage::Format_RGB32);
-    otherPicture.fill(Blue());
+    otherPicture.fill(PictureBlue());
     otherPicture.save(Native(other + "\\old.bmp"), "BMP");
     {
         Catalogue second(view);
@@ -427,9 +427,9 @@ TEST_F(CatalogueFixture, EntriesWrittenIntoAnotherFoldersCache)
 
     const QImage strip(Native(otherCache + CacheFiles::Strip), "BMP");
     ASSERT_EQ(strip.width(), 3 * 134);
-    EXPECT_EQ(strip.pixelColor(67, 67), QColor(Blue()));          // old cell kept
-    EXPECT_EQ(strip.pixelColor(134 + 67, 67), QColor(Red()));     // the shown entry's cell
-    EXPECT_EQ(strip.pixelColor(268 + 3, 35), QColor(Qt::black));  // new cell: frame at (3, 35)
+    EXPECT_EQ(strip.pixelColor(67, 67), QColor(PictureBlue()));       // old cell kept
+    EXPECT_EQ(strip.pixelColor(134 + 67, 67), QColor(PictureRed()));  // the shown entry's cell
+    EXPECT_EQ(strip.pixelColor(268 + 3, 35), QColor(Qt::black));      // new cell: frame at (3, 35)
     EXPECT_EQ(strip.pixelColor(268 + 67, 67), QColor(0, 200, 0));
 
     // The shown folder's own marks are untouched.
@@ -467,7 +467,7 @@ TEST_F(CatalogueFixture, DeletingTreesNeverFollowsLinks)
 
 TEST_F(CatalogueFixture, RefreshWithoutSelectionDoesNothingAndOfAnEmptiedFolderDeletesItsCache)
 {
-    WritePicture(QStringLiteral("a.bmp"), 30, 30, Red());
+    WritePicture(QStringLiteral("a.bmp"), 30, 30, PictureRed());
     ShowFolder();
     view.rows[0].selected = false;
     catalogue.RefreshButtonClick();
@@ -485,9 +485,9 @@ TEST_F(CatalogueFixture, RefreshWithoutSelectionDoesNothingAndOfAnEmptiedFolderD
 
 TEST_F(CatalogueFixture, CommandLineFileIsSelectedAfterABuildElseRowZero)
 {
-    WritePicture(QStringLiteral("a.bmp"), 20, 20, Red());
-    WritePicture(QStringLiteral("b.bmp"), 20, 20, Red());
-    WritePicture(QStringLiteral("c.bmp"), 20, 20, Red());
+    WritePicture(QStringLiteral("a.bmp"), 20, 20, PictureRed());
+    WritePicture(QStringLiteral("b.bmp"), 20, 20, PictureRed());
+    WritePicture(QStringLiteral("c.bmp"), 20, 20, PictureRed());
     catalogue.OpenFileRequest = true;
     catalogue.CommandLineFile = Folder + "B.BMP";
     ShowFolder();

@@ -25,13 +25,13 @@ namespace {
 
 constexpr int Width = 4;
 constexpr int Height = 3;
-const QColor Colour(10, 200, 30);
+const QColor WrittenColour(10, 200, 30);
 
-// Writes a Width x Height picture of Colour with Qt's writer of that format.
+// Writes a Width x Height picture of WrittenColour with Qt's writer of that format.
 void WriteWithQt(const QString& path, const char* format)
 {
     QImage image(Width, Height, QImage::Format_RGB32);
-    image.fill(Colour);
+    image.fill(WrittenColour);
     ASSERT_TRUE(image.save(path, format)) << format;
 }
 
@@ -45,7 +45,7 @@ void WriteTga(const QString& path)
     bytes[14] = char(Height);
     bytes[16] = 24;
     for (int i = 0; i < Width * Height; ++i)
-        bytes.append(char(Colour.blue())).append(char(Colour.green())).append(char(Colour.red()));
+        bytes.append(char(WrittenColour.blue())).append(char(WrittenColour.green())).append(char(WrittenColour.red()));
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(bytes);
@@ -58,7 +58,7 @@ void WriteGif(const QString& path)
     QByteArray bytes("GIF89a");
     bytes.append(char(Width)).append('\0').append(char(Height)).append('\0');
     bytes.append(char(0x80)).append('\0').append('\0');  // a global table of two colours
-    bytes.append(char(Colour.red())).append(char(Colour.green())).append(char(Colour.blue()));
+    bytes.append(char(WrittenColour.red())).append(char(WrittenColour.green())).append(char(WrittenColour.blue()));
     bytes.append(3, '\0');
     bytes.append(',').append(4, '\0').append(char(Width)).append('\0').append(char(Height)).append('\0').append('\0');
     bytes.append(char(2));  // minimum code size: clear is 4, end is 5, codes of 3 bits
@@ -84,7 +84,7 @@ void WriteGif(const QString& path)
     }
     const QImage check(path, "GIF");  // Qt's reader as the oracle of the fixture
     ASSERT_EQ(check.size(), QSize(Width, Height));
-    ASSERT_EQ(check.pixelColor(Width - 1, Height - 1), Colour);
+    ASSERT_EQ(check.pixelColor(Width - 1, Height - 1), WrittenColour);
 }
 
 // A plain Windows metafile in the text map mode: its window extent gives the
@@ -100,7 +100,8 @@ void WriteWmf(const QString& path)
             bytes.append(char(w & 0xFF)).append(char(w >> 8));
         records.append(bytes);
     };
-    const uint32_t colour = uint32_t(Colour.red()) | uint32_t(Colour.green()) << 8 | uint32_t(Colour.blue()) << 16;
+    const uint32_t colour
+        = uint32_t(WrittenColour.red()) | uint32_t(WrittenColour.green()) << 8 | uint32_t(WrittenColour.blue()) << 16;
     record(0x020C, {uint16_t(Height), uint16_t(Width)});  // window extent
     record(0x02FA, {5, 0, 0, 0, 0});                      // null pen
     record(0x012D, {0});
@@ -124,7 +125,7 @@ void WriteWmf(const QString& path)
 void WriteEmf(const QString& path)
 {
     TBitmap bitmap(Width, Height);
-    bitmap.Canvas().Brush.Color = RGB(Colour.red(), Colour.green(), Colour.blue());
+    bitmap.Canvas().Brush.Color = RGB(WrittenColour.red(), WrittenColour.green(), WrittenColour.blue());
     bitmap.Canvas().FillRect(Rect(0, 0, Width, Height));
     TMetafile metafile;
     metafile.Assign(bitmap);
@@ -193,9 +194,9 @@ TEST_P(SupportedExtension, ResolvesToAPictureClassAndOpensAFixture)
     TBitmap shown(Width, Height, pf24bit);
     shown.Canvas().StretchDraw(Rect(0, 0, Width, Height), *picture.Graphic());
     const TColor pixel = shown.PixelColor(1, 1);
-    EXPECT_LE(std::abs(GetRValue(pixel) - Colour.red()), row->tolerance);
-    EXPECT_LE(std::abs(GetGValue(pixel) - Colour.green()), row->tolerance);
-    EXPECT_LE(std::abs(GetBValue(pixel) - Colour.blue()), row->tolerance);
+    EXPECT_LE(std::abs(GetRValue(pixel) - WrittenColour.red()), row->tolerance);
+    EXPECT_LE(std::abs(GetGValue(pixel) - WrittenColour.green()), row->tolerance);
+    EXPECT_LE(std::abs(GetBValue(pixel) - WrittenColour.blue()), row->tolerance);
 }
 
 // Video files are listed too; they are shown by the video picture, not opened.

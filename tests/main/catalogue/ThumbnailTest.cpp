@@ -45,7 +45,7 @@ QByteArray Bytes(std::initializer_list<int> values)
     return bytes;
 }
 
-QByteArray AviHeader(int width, int height, int length)
+QByteArray AviFileHeader(int width, int height, int length)
 {
     QByteArray bytes(std::max(length, 72), '\0');
     qToLittleEndian<int32_t>(width, bytes.data() + 64);
@@ -149,7 +149,7 @@ TEST_F(CatalogueFixture, UnreadableFileGivesTheFailureCell)
 
 TEST_F(CatalogueFixture, VideoFileGetsTheVideoPictureAndItsFrameSize)
 {
-    WriteBytes(QStringLiteral("clip.avi"), AviHeader(320, 240, 2048));
+    WriteBytes(QStringLiteral("clip.avi"), AviFileHeader(320, 240, 2048));
     const Rendered r = Render(catalogue, Folder + "clip.avi");
     EXPECT_EQ(r.width, QStringLiteral("320"));
     EXPECT_EQ(r.height, QStringLiteral("240"));
@@ -169,7 +169,7 @@ TEST_F(CatalogueFixture, AviFrameSizeFromShortFiles)
     // A number cut short reads as 0, which makes the size that of the failure cell.
     const Case cases[] = {{72, 640, 480}, {70, 640, 480}, {66, 134, 134}, {40, 134, 134}, {0, 134, 134}};
     for (const Case& c : cases) {
-        WriteBytes(QStringLiteral("short.avi"), AviHeader(640, 480, c.length));
+        WriteBytes(QStringLiteral("short.avi"), AviFileHeader(640, 480, c.length));
         catalogue.ReadAviFrameSize(Folder + "short.avi");
         EXPECT_EQ(catalogue.AviFrameWidth, c.width) << c.length;
         EXPECT_EQ(catalogue.AviFrameHeight, c.height) << c.length;

@@ -25,7 +25,7 @@
 
 namespace {
 
-const QString Archive = QStringLiteral("C:\\My Daviv Archive Vorna");
+const QString ArchiveFolder = QStringLiteral("C:\\My Daviv Archive Vorna");
 
 TEST(FileExtensions, MapIndexesToExtensions)
 {
@@ -66,9 +66,9 @@ TEST_F(FolderFixture, RenameDialogStartsOnTheFirstTemplate)
 TEST_F(FolderFixture, SaveDialogTakesTheHighlightedFolderNameAndFormat)
 {
     TSaveUserForm form;
-    SaveUserFolder = Archive + "\\";
+    SaveUserFolder = ArchiveFolder + "\\";
     dialogs.OnFormOf<TSaveUserForm>([](TSaveUserForm& f) {
-        EXPECT_EQ(f.DirectTree2->SelectedPath(), Archive);
+        EXPECT_EQ(f.DirectTree2->SelectedPath(), ArchiveFolder);
         EXPECT_EQ(f.Edit1->text(), "My New Folder");
         EXPECT_EQ(f.ComboBox2->currentText(), "JPEG Image (*.jpg)");
         EXPECT_EQ(f.Edit2->text(), "Image");
@@ -79,7 +79,7 @@ TEST_F(FolderFixture, SaveDialogTakesTheHighlightedFolderNameAndFormat)
         f.ModalResult = mrOk;
     });
     EXPECT_EQ(form.ShowModal(), mrOk);
-    EXPECT_EQ(SaveUserFolder, Archive + "\\Landscapes");
+    EXPECT_EQ(SaveUserFolder, ArchiveFolder + "\\Landscapes");
     EXPECT_EQ(SaveUserName, "Travel");
     EXPECT_EQ(SaveUserExt, ".png");
 
@@ -250,12 +250,12 @@ TEST_F(FolderFixture, ArchiveDialogChoosesAFixedDrive)
 
 TEST_F(FolderFixture, PropertiesWindowShowsSizeAndContents)
 {
-    WriteFile(Archive + "\\Landscapes\\a.jpg", QByteArray(1000, 'x'));
-    WriteFile(Archive + "\\Landscapes\\City\\b.jpg", QByteArray(2048, 'y'));
+    WriteFile(ArchiveFolder + "\\Landscapes\\a.jpg", QByteArray(1000, 'x'));
+    WriteFile(ArchiveFolder + "\\Landscapes\\City\\b.jpg", QByteArray(2048, 'y'));
     TFolderPropertiesForm form;
-    form.ShowFolder(Archive + "\\");
+    form.ShowFolder(ArchiveFolder + "\\");
     EXPECT_EQ(form.windowTitle(), "My Daviv Archive Vorna Properties");
-    EXPECT_EQ(form.PathLabel->text(), "Location: " + Archive);
+    EXPECT_EQ(form.PathLabel->text(), "Location: " + ArchiveFolder);
     EXPECT_EQ(form.SizeLabel->text(), "Size: 3.0 kB (3,048 bytes)");
     EXPECT_EQ(form.ContentsLabel->text(), "Contains: 2 Files, 2 Folders");
     EXPECT_TRUE(form.ModifiedLabel->text().startsWith("Modified: "));

@@ -17,7 +17,7 @@
 
 namespace {
 
-const QString Archive = QStringLiteral("C:\\My Daviv Archive Vorna");
+const QString ArchiveFolder = QStringLiteral("C:\\My Daviv Archive Vorna");
 
 class ButManagerTest : public WindowFixture {
 protected:
@@ -203,7 +203,7 @@ TEST_F(ButManagerTest, AddedItemIsWrittenEndsTheMenuAndSavesIntoItsAlbum)
 {
     MakeFolder(QStringLiteral("C:\\photos"));
     WritePicture(QStringLiteral("C:\\photos\\cat.bmp"), 12, 9, Qt::gray);
-    MakeFolder(Archive);
+    MakeFolder(ArchiveFolder);
     StartWithManager();
     ASSERT_TRUE(form->Treeview1->BrowseTo(QStringLiteral("C:\\photos")));
     FinishBuild();
@@ -221,7 +221,7 @@ TEST_F(ButManagerTest, AddedItemIsWrittenEndsTheMenuAndSavesIntoItsAlbum)
 
     form->SetRowSelected(0, true);
     kittens->trigger();
-    EXPECT_EQ(QDir(Native(Archive + "\\Animals\\Kittens")).entryList(QDir::Files), QStringList({"cat.bmp"}));
+    EXPECT_EQ(QDir(Native(ArchiveFolder + "\\Animals\\Kittens")).entryList(QDir::Files), QStringList({"cat.bmp"}));
     EXPECT_TRUE(MessageTexts().isEmpty());
 }
 
@@ -247,7 +247,7 @@ TEST_F(ButManagerTest, CaptionsDifferingInCaseShareOneKeyAfterARestart)
 
 TEST_F(ButManagerTest, TheSeventhItemIsDeletedAndItsAlbumFolderStays)
 {
-    MakeFolder(Archive + "\\Animals\\Ponies");
+    MakeFolder(ArchiveFolder + "\\Animals\\Ponies");
     StartWithManager();
     OpenManager([](TButManager& m) {
         Add(m, QStringLiteral("Ponies"), 7);
@@ -260,7 +260,7 @@ TEST_F(ButManagerTest, TheSeventhItemIsDeletedAndItsAlbumFolderStays)
     EXPECT_FALSE(SettingsText().contains(QStringLiteral("Ponies")));
     EXPECT_TRUE(SettingsText().contains(QStringLiteral("[PP4]\r\nOwls=Owls\r\n")));
     EXPECT_TRUE(SettingsText().contains(QStringLiteral("[PP4Image]\r\nOwls=115\r\n")));
-    EXPECT_TRUE(QDir(Native(Archive + "\\Animals\\Ponies")).exists());
+    EXPECT_TRUE(QDir(Native(ArchiveFolder + "\\Animals\\Ponies")).exists());
     EXPECT_TRUE(MessageTexts().isEmpty());
 }
 

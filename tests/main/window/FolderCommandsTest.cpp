@@ -17,7 +17,7 @@
 
 namespace {
 
-const QString Archive = QStringLiteral("My Daviv Archive Vorna");
+const QString ArchiveName = QStringLiteral("My Daviv Archive Vorna");
 
 QStringList ComboItems(const QComboBox* combo)
 {
@@ -211,7 +211,7 @@ TEST_F(FolderCommandsTest, FolderPropertiesOfEitherPageShowTheSelectedFolder)
     // No desktop file manager: the program's own window answers.
     const ScopedEnv noBus("DBUS_SESSION_BUS_ADDRESS", std::nullopt);
     FillFolder(QStringLiteral("C:\\photos"), 3);
-    FillFolder(QStringLiteral("C:\\") + Archive + QStringLiteral("\\Sport"), 1);
+    FillFolder(QStringLiteral("C:\\") + ArchiveName + QStringLiteral("\\Sport"), 1);
     StartUp();
     ShowFolder(QStringLiteral("C:\\photos"));
     QStringList shown;
@@ -223,7 +223,7 @@ TEST_F(FolderCommandsTest, FolderPropertiesOfEitherPageShowTheSelectedFolder)
     form->SpeedButton5->click();
 
     form->PageControl1->setCurrentWidget(form->TabSheet2);
-    ASSERT_TRUE(form->ExplorerTree->BrowseTo(QStringLiteral("C:\\") + Archive + QStringLiteral("\\Sport")));
+    ASSERT_TRUE(form->ExplorerTree->BrowseTo(QStringLiteral("C:\\") + ArchiveName + QStringLiteral("\\Sport")));
     dialogs->OnForm(readProperties);
     form->ExpButtonProperties->click();
     EXPECT_EQ(shown,
@@ -233,7 +233,7 @@ TEST_F(FolderCommandsTest, FolderPropertiesOfEitherPageShowTheSelectedFolder)
 
 TEST_F(FolderCommandsTest, CreateNewArchiveOnADriveThatHasOneAsksAgain)
 {
-    MakeFolder(QStringLiteral("C:\\") + Archive);
+    MakeFolder(QStringLiteral("C:\\") + ArchiveName);
     StartUp();
     ASSERT_EQ(DriveItems(form->ListView1), QStringList({"C:\\"}));
 
@@ -255,27 +255,28 @@ TEST_F(FolderCommandsTest, CreateNewArchiveOnADriveThatHasOneAsksAgain)
     form->ToolButton5Click();
     ASSERT_EQ(dialogs->Messages().size(), 1u);
     EXPECT_EQ(dialogs->Messages()[0].text, QStringLiteral("This Folder Exists!"));
-    EXPECT_TRUE(DirectoryExists(QStringLiteral("D:\\") + Archive));
+    EXPECT_TRUE(DirectoryExists(QStringLiteral("D:\\") + ArchiveName));
     EXPECT_EQ(DriveItems(form->ListView1), QStringList({"C:\\", "D:\\"}));
     EXPECT_EQ(form->ListView1->currentRow(), 1);
     EXPECT_EQ(form->ChosenDriveRoot, QStringLiteral("D:\\"));
-    EXPECT_EQ(form->ArchiveRoot, QStringLiteral("D:\\") + Archive);
+    EXPECT_EQ(form->ArchiveRoot, QStringLiteral("D:\\") + ArchiveName);
     EXPECT_EQ(form->LMDGlyphLabel1->text(), QStringLiteral("1. Choose Album..."));
     EXPECT_EQ(dialogs->Unused(), 0u);
 }
 
 TEST_F(FolderCommandsTest, DeleteAlbumRemovesItAndSelectsTheLastArchiveDrive)
 {
-    FillFolder(QStringLiteral("C:\\") + Archive + QStringLiteral("\\Travel\\Cities"), 2);
-    MakeFolder(QStringLiteral("F:\\") + Archive);
+    FillFolder(QStringLiteral("C:\\") + ArchiveName + QStringLiteral("\\Travel\\Cities"), 2);
+    MakeFolder(QStringLiteral("F:\\") + ArchiveName);
     StartUp();
     form->PageControl1->setCurrentWidget(form->TabSheet2);
     form->ListView1->setCurrentRow(0);
-    const QString album = QStringLiteral("C:\\") + Archive + QStringLiteral("\\Travel\\Cities");
+    const QString album = QStringLiteral("C:\\") + ArchiveName + QStringLiteral("\\Travel\\Cities");
     ASSERT_TRUE(form->ExplorerTree->BrowseTo(album));
     FinishBuild();
     ASSERT_EQ(form->RowCount(), 2);
-    const QString cache = form->ThumbCacheFolder + QStringLiteral("C\\") + Archive + QStringLiteral("\\Travel\\Cities");
+    const QString cache
+        = form->ThumbCacheFolder + QStringLiteral("C\\") + ArchiveName + QStringLiteral("\\Travel\\Cities");
     ASSERT_TRUE(DirectoryExists(cache));
 
     dialogs->AnswerMessage(mrYes);
@@ -284,11 +285,11 @@ TEST_F(FolderCommandsTest, DeleteAlbumRemovesItAndSelectsTheLastArchiveDrive)
     EXPECT_EQ(dialogs->Messages()[0].text, QStringLiteral("Are you shure you want to delete this Album?"));
     EXPECT_FALSE(DirectoryExists(album));
     EXPECT_FALSE(DirectoryExists(cache));
-    EXPECT_TRUE(DirectoryExists(QStringLiteral("C:\\") + Archive + QStringLiteral("\\Travel")));
+    EXPECT_TRUE(DirectoryExists(QStringLiteral("C:\\") + ArchiveName + QStringLiteral("\\Travel")));
     EXPECT_EQ(form->RowCount(), 0);
     EXPECT_EQ(DriveItems(form->ListView1), QStringList({"C:\\", "F:\\"}));
     EXPECT_EQ(form->ListView1->currentRow(), 1);
-    EXPECT_EQ(form->sPanel4->text(), QStringLiteral("F:\\") + Archive);
+    EXPECT_EQ(form->sPanel4->text(), QStringLiteral("F:\\") + ArchiveName);
 
     // With nothing selected in the archive tree nothing is asked or deleted.
     form->ExplorerTree->setCurrentItem(nullptr);
@@ -299,9 +300,9 @@ TEST_F(FolderCommandsTest, DeleteAlbumRemovesItAndSelectsTheLastArchiveDrive)
 TEST_F(FolderCommandsTest, HistoryEntryWhoseFolderIsGoneSaysSo)
 {
     FillFolder(QStringLiteral("C:\\gone"), 1);
-    FillFolder(QStringLiteral("C:\\") + Archive + QStringLiteral("\\People\\Family"), 1);
+    FillFolder(QStringLiteral("C:\\") + ArchiveName + QStringLiteral("\\People\\Family"), 1);
     WriteBytes(AppData + QStringLiteral("\\VazivEvurude.ini"),
-               "[Show]\r\nDirectoryOne=C:\\gone\r\nDirectoryTwo=C:\\" + Archive.toUtf8()
+               "[Show]\r\nDirectoryOne=C:\\gone\r\nDirectoryTwo=C:\\" + ArchiveName.toUtf8()
                    + "\\People\\Family\r\nTabs=1\r\n");
     ASSERT_TRUE(QDir(Native(QStringLiteral("C:\\gone"))).removeRecursively());
     StartUp();
@@ -319,11 +320,11 @@ TEST_F(FolderCommandsTest, HistoryEntryWhoseFolderIsGoneSaysSo)
     FinishBuild();
     ASSERT_EQ(form->RowCount(), 1);
     ASSERT_TRUE(
-        QDir(Native(QStringLiteral("C:\\") + Archive + QStringLiteral("\\People\\Family"))).removeRecursively());
+        QDir(Native(QStringLiteral("C:\\") + ArchiveName + QStringLiteral("\\People\\Family"))).removeRecursively());
     form->ComboBox1Click();
     ASSERT_EQ(dialogs->Messages().size(), 2u);
     EXPECT_EQ(dialogs->Messages()[1].text,
-              QStringLiteral("The folder \"C:\\") + Archive + QStringLiteral("\\People\\Family\" is missing."));
+              QStringLiteral("The folder \"C:\\") + ArchiveName + QStringLiteral("\\People\\Family\" is missing."));
 }
 
 TEST_F(FolderCommandsTest, RemovedMediumReloadsTheTreeAndAnArrivedOneJoinsIt)

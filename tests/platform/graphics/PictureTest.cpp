@@ -44,7 +44,7 @@ QString ClassFor(const QString& extension)
     return found ? found->name : QString();
 }
 
-std::string MessageOf(const std::function<void()>& action)
+std::string MessageRaisedBy(const std::function<void()>& action)
 {
     try {
         action();
@@ -117,13 +117,13 @@ TEST(Picture, LoadFromFilePicksTheClassByExtension)
     // Asking for the bitmap of another class gives a fresh, empty bitmap.
     EXPECT_TRUE(picture.Bitmap().Empty());
 
-    EXPECT_EQ(MessageOf([&] { picture.LoadFromFile(ToDrivePath(dir.filePath(QStringLiteral("c.xyz")))); }),
+    EXPECT_EQ(MessageRaisedBy([&] { picture.LoadFromFile(ToDrivePath(dir.filePath(QStringLiteral("c.xyz")))); }),
               "Unknown picture file extension (.xyz)");
-    EXPECT_EQ(MessageOf([&] { picture.LoadFromFile(QStringLiteral("C:\\photos.2008\\noext")); }),
+    EXPECT_EQ(MessageRaisedBy([&] { picture.LoadFromFile(QStringLiteral("C:\\photos.2008\\noext")); }),
               "Unknown picture file extension (.)");
     // A file that its class cannot read passes that class's error through.
     WriteFile(dir.filePath(QStringLiteral("d.ico")), "FAKE");
-    EXPECT_EQ(MessageOf([&] { picture.LoadFromFile(ToDrivePath(dir.filePath(QStringLiteral("d.ico")))); }),
+    EXPECT_EQ(MessageRaisedBy([&] { picture.LoadFromFile(ToDrivePath(dir.filePath(QStringLiteral("d.ico")))); }),
               "Icon image is not valid");
     TPicture::UnregisterGraphicClass(QStringLiteral("TFakeGraphic"));
 }
@@ -160,7 +160,7 @@ TEST(Picture, FilesWithoutExtensionLoadByContent)
 
     picture.LoadFromFile(ToDrivePath(dir.filePath(QStringLiteral("fake"))));
     EXPECT_EQ(picture.Width(), 3);
-    EXPECT_EQ(MessageOf([&] { picture.LoadFromFile(ToDrivePath(dir.filePath(QStringLiteral("junk")))); }),
+    EXPECT_EQ(MessageRaisedBy([&] { picture.LoadFromFile(ToDrivePath(dir.filePath(QStringLiteral("junk")))); }),
               "The picture format of the file is not recognised");
 
     TPicture::UnregisterGraphicClass(QStringLiteral("TFakeGraphic"));
@@ -196,5 +196,5 @@ TEST(Picture, IconsReadTheLargestImage)
     TIcon icon;
     QByteArray damaged = ReadFile(dir.filePath(QStringLiteral("i.ico"))).left(30);
     TMemoryStream stream(damaged);
-    EXPECT_EQ(MessageOf([&] { icon.LoadFromStream(stream); }).substr(0, 23), "Icon image is not valid");
+    EXPECT_EQ(MessageRaisedBy([&] { icon.LoadFromStream(stream); }).substr(0, 23), "Icon image is not valid");
 }

@@ -23,7 +23,7 @@
 
 namespace {
 
-const QByteArray Old = "the photo as the user keeps it";
+const QByteArray KeptPhoto = "the photo as the user keeps it";
 
 // The names of a folder that have the temporary files' pattern:
 // ".~pixvale-<boot>-<pid>-XXXXXX".
@@ -75,7 +75,7 @@ TEST(ReadOnlyFile, NoWriteOfTheFileLayerReplacesIt)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.road);
         TempDrive drive;
-        writeFile(drive.native("locked.jpg"), Old);
+        writeFile(drive.native("locked.jpg"), KeptPhoto);
         writeFile(drive.native("new.jpg"), "new bytes");
         ASSERT_EQ(::chmod(QFile::encodeName(drive.native("locked.jpg")).constData(), 0444), 0);
         const QString message = c.write();
@@ -83,7 +83,7 @@ TEST(ReadOnlyFile, NoWriteOfTheFileLayerReplacesIt)
                     && message.contains(QStringLiteral("\"C:\\locked.jpg\""))
                     && message.endsWith(QStringLiteral("Permission denied")))
             << message.toStdString();
-        EXPECT_EQ(readFile(drive.native("locked.jpg")), Old);
+        EXPECT_EQ(readFile(drive.native("locked.jpg")), KeptPhoto);
         EXPECT_EQ(AllNamesIn(drive.native()), QStringList({"locked.jpg", "new.jpg"}));
     }
 }
@@ -91,13 +91,13 @@ TEST(ReadOnlyFile, NoWriteOfTheFileLayerReplacesIt)
 TEST(TemporaryFiles, WhatAKilledRunLeftGoesWithTheNextReplaceInItsFolder)
 {
     TempDrive drive;
-    writeFile(drive.native("photo.jpg"), Old);
+    writeFile(drive.native("photo.jpg"), KeptPhoto);
     // A save killed half-way through its bytes.
     ASSERT_TRUE(KilledInChild([] {
         WriteFault kill(WriteFault::Killed, QString(), 0, WriteFault::Write, 100);
         Replace("C:\\photo.jpg", QByteArray(5000, 'n'));
     }));
-    EXPECT_EQ(readFile(drive.native("photo.jpg")), Old);
+    EXPECT_EQ(readFile(drive.native("photo.jpg")), KeptPhoto);
     const QStringList left = TemporaryNamesIn(drive.native());
     ASSERT_EQ(left.size(), 1) << AllNamesIn(drive.native()).join(' ').toStdString();
     EXPECT_EQ(QFileInfo(drive.native(left[0])).size(), 100);
@@ -155,8 +155,8 @@ TEST(InterruptedTransfer, NoHalfCopiedFileShowsUnderItsName)
             QDir().mkpath(drive.native("out"));
             writeFile(drive.native("in/big.avi"), content);
             if (t.targetExists)
-                writeFile(drive.native("out/big.avi"), Old);
-            const QByteArray before = t.targetExists ? Old : QByteArray();
+                writeFile(drive.native("out/big.avi"), KeptPhoto);
+            const QByteArray before = t.targetExists ? KeptPhoto : QByteArray();
             // Within one file system a move is one rename: it is stopped there.
             const WriteFault::Step step
                 = QLatin1String(t.name) == QLatin1String("move") ? WriteFault::Rename : WriteFault::Write;
@@ -194,7 +194,7 @@ TEST(LongNames, ANameNearTheLimitIsReplacedCopiedAndTrashed)
         const QString name = QString(length - 6, QChar(u'x')) + QStringLiteral("\u00e9.jpg");
         ASSERT_EQ(QFile::encodeName(name).size(), length);
         const QString path = QStringLiteral("C:\\") + name;
-        writeFile(drive.native(name), Old);
+        writeFile(drive.native(name), KeptPhoto);
 
         Replace(path, "rewritten");
         EXPECT_EQ(readFile(drive.native(name)), "rewritten");
@@ -214,7 +214,7 @@ TEST(LongNames, ANameNearTheLimitIsReplacedCopiedAndTrashed)
         EXPECT_TRUE(inTrash.endsWith(QStringLiteral(".jpg")));
         EXPECT_EQ(readFile(trash + "/files/" + inTrash), "copied");
 
-        writeFile(drive.native(name), Old);
+        writeFile(drive.native(name), KeptPhoto);
         EXPECT_TRUE(Win::DeleteFile(path, &error)) << error.toStdString();
         EXPECT_FALSE(QFileInfo::exists(drive.native(name)));
     }
