@@ -43,7 +43,6 @@ function(pixvale_add_test)
   cmake_parse_arguments(T "BY_FIXTURE" "NAME" "SOURCES;LIBS;ISOLATED" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE pv_testmain pv_testsupport ${T_LIBS} GTest::gtest)
-  target_compile_definitions(${T_NAME} PRIVATE PIXVALE_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures")
   pixvale_test_code(${T_NAME})
   set(environment ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
   if(NOT T_BY_FIXTURE)
@@ -85,7 +84,9 @@ endfunction()
 
 # pixvale_add_fuzzer(NAME name SOURCE harness.cpp LIBS ... CORPUS dir):
 # with PIXVALE_FUZZ (clang) a libFuzzer binary; always a replay test that runs
-# every file of the corpus through the same entry point with the normal compiler.
+# every file of the corpus through the same entry point with the normal compiler,
+# built as test code (pixvale_test_code) around the one replay main of
+# fuzz/CMakeLists.txt.
 function(pixvale_add_fuzzer)
   cmake_parse_arguments(F "" "NAME;SOURCE;CORPUS" "LIBS" ${ARGN})
   if(PIXVALE_FUZZ)
@@ -93,8 +94,9 @@ function(pixvale_add_fuzzer)
     target_link_options(fuzz_${F_NAME} PRIVATE -fsanitize=fuzzer)
     target_link_libraries(fuzz_${F_NAME} PRIVATE ${F_LIBS})
   elseif(PIXVALE_TESTS)
-    add_executable(replay_${F_NAME} ${F_SOURCE} ${PROJECT_SOURCE_DIR}/fuzz/replay_main.cpp)
-    target_link_libraries(replay_${F_NAME} PRIVATE ${F_LIBS})
+    add_executable(replay_${F_NAME} ${F_SOURCE})
+    target_link_libraries(replay_${F_NAME} PRIVATE pv_replay_main ${F_LIBS})
+    pixvale_test_code(replay_${F_NAME})
     add_test(NAME replay_${F_NAME} COMMAND replay_${F_NAME} ${F_CORPUS})
     set_tests_properties(replay_${F_NAME} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
   endif()

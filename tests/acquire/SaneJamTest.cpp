@@ -1,6 +1,7 @@
 // A device that jams while the picture is read: the session ends without a
 // picture instead of waiting.
 #include "acquire/TwainSession.h"
+#include "tests/support/Fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +9,7 @@ namespace {
 
 TEST(SaneJam, AJammedFeederEndsTheScanWithoutAPicture)
 {
-    qputenv("SANE_CONFIG_DIR", PIXVALE_FIXTURES "/sane-jam");
+    qputenv("SANE_CONFIG_DIR", FixtureFile(QStringLiteral("sane-jam")).toLocal8Bit());
     TIETWainParams params;
     ASSERT_EQ(params.SourceCount(), 1);
     TIEBitmap bitmap;

@@ -6,6 +6,7 @@
 #include "platform/twain/SaneSource.h"
 #include "platform/twain/SourceManager.h"
 #include "platform/twain/window/SourceForm.h"
+#include "tests/support/Fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +23,7 @@ protected:
     {
         if (QStandardPaths::findExecutable("scanimage").isEmpty())
             GTEST_SKIP() << "scanimage is not installed";
-        qputenv("SANE_CONFIG_DIR", PIXVALE_FIXTURES "/" SANE_FIXTURE);
+        qputenv("SANE_CONFIG_DIR", FixtureFile(QStringLiteral(SANE_FIXTURE)).toLocal8Bit());
         InstallSourceDialog();
     }
     void TearDown() override

@@ -37,6 +37,7 @@
 #include "main/window/Splash.h"
 #include "platform/forms/Controls.h"
 #include "tests/main/window/WindowFixture.h"
+#include "tests/support/Fixtures.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -207,7 +208,7 @@ TEST_F(CaptionsTest, EveryCaptionFitsItsWidgetAtTheDefaultSize)
     form->ThumbListViewClick();
     // The scan dialog lists its sources when it is activated: SANE's test
     // device alone, not the backends of this machine.
-    qputenv("SANE_CONFIG_DIR", PIXVALE_FIXTURES "/sane");
+    qputenv("SANE_CONFIG_DIR", FixtureFile(QStringLiteral("sane")).toLocal8Bit());
     const std::vector<WindowCase> windows = {
         Case<TMeanForm>("TMeanForm"),
         Case<TMaskForm>("TMaskForm"),

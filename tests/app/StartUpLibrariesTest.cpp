@@ -12,6 +12,7 @@
 #include "platform/twain/SaneSource.h"
 #include "tests/support/Environment.h"
 #include "tests/support/Files.h"
+#include "tests/support/Fixtures.h"
 
 #include <QDir>
 #include <QFile>
@@ -57,7 +58,7 @@ TEST(StartUpLibraries, TheBrowserEngineAndTheDeviceLibrariesComeOnlyWithTheirWin
     ScopedEnv data("PIXVALE_APPDATA", QFile::encodeName(folder.native(QStringLiteral("appdata"))));
     ScopedEnv program("PIXVALE_PROGRAM_FOLDER", QFile::encodeName(folder.native(QStringLiteral("program"))));
     ScopedEnv capture("PIXVALE_CAPTURE", "Cam=lavfi:testsrc2=size=64x48");
-    ScopedEnv sane("SANE_CONFIG_DIR", QByteArray(PIXVALE_FIXTURES "/sane"));
+    ScopedEnv sane("SANE_CONFIG_DIR", FixtureFile(QStringLiteral("sane")).toLocal8Bit());
     QDir().mkpath(folder.native(QStringLiteral("appdata")));
     QDir().mkpath(folder.native(QStringLiteral("program")));
     Drives::Reload();

@@ -9,6 +9,7 @@
 #include "platform/twain/SourceManager.h"
 #include "platform/twain/window/SourceForm.h"
 #include "tests/support/Files.h"
+#include "tests/support/Fixtures.h"
 #include "tests/support/Tools.h"
 
 #include <QComboBox>
@@ -23,7 +24,7 @@ protected:
     {
         if (QStandardPaths::findExecutable("scanimage").isEmpty())
             GTEST_SKIP() << "scanimage is not installed";
-        qputenv("SANE_CONFIG_DIR", PIXVALE_FIXTURES "/sane");
+        qputenv("SANE_CONFIG_DIR", FixtureFile(QStringLiteral("sane")).toLocal8Bit());
         InstallSourceDialog();
         AcquireFixture::SetUp();
     }

@@ -13,6 +13,7 @@
 #include "platform/graphics/Metafile.h"
 #include "platform/graphics/Picture.h"
 #include "platform/win/Clipboard.h"
+#include "tests/support/Fixtures.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -361,7 +362,7 @@ TEST(GifImage, MetafileImportsWithItsUnpaintedPlacesTransparent)
     // fig2dev's drawing: a red block, a gap, a blue and a green block; the
     // gap and the margin around the blocks are painted by nothing.
     TMetafile metafile;
-    metafile.LoadFromFile(ToDrivePath(QStringLiteral(PIXVALE_FIXTURES "/graphics/fig2dev.emf")));
+    metafile.LoadFromFile(ToDrivePath(FixtureFile(QStringLiteral("graphics/fig2dev.emf"))));
     TGIFImage picture;
     picture.Add(metafile);
     ASSERT_EQ(picture.FrameList.Count(), 1);

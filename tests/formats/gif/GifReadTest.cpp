@@ -5,6 +5,7 @@
 
 #include "formats/gif/GifExtensions.h"
 #include "platform/graphics/Bitmap.h"
+#include "tests/support/Fixtures.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -74,7 +75,7 @@ TEST(GifRead, SingleFramePicturesRenderLikeGif2rgb)
         QProcess gif2rgb;
         gif2rgb.start(QStringLiteral("gif2rgb"),
                       {QStringLiteral("-1"), QStringLiteral("-o"), rgb,
-                       QStringLiteral(PIXVALE_FIXTURES "/gif/") + QString::fromLatin1(name)});
+                       FixtureFile(QStringLiteral("gif/") + QString::fromLatin1(name))});
         ASSERT_TRUE(gif2rgb.waitForFinished());
         QFile file(rgb);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));

@@ -1,6 +1,7 @@
 #include "GifTestSupport.h"
 
 #include "platform/core/Streams.h"
+#include "tests/support/Fixtures.h"
 
 #include <QFile>
 #include <algorithm>
@@ -30,7 +31,7 @@ Loaded LoadGif(const QByteArray& bytes)
 
 QByteArray ReadFixture(const QString& name)
 {
-    QFile file(QStringLiteral(PIXVALE_FIXTURES "/gif/") + name);
+    QFile file(FixtureFile(QStringLiteral("gif/") + name));
     if (!file.open(QIODevice::ReadOnly))
         throw std::runtime_error("missing fixture " + name.toStdString());
     return file.readAll();

@@ -7,6 +7,7 @@
 #include "formats/imaging/ImagingRegistry.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Streams.h"
+#include "tests/support/Fixtures.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -19,7 +20,7 @@ inline void RegisterImaging()
     RegisterImagingComponents();
 }
 
-inline QString FixturePath(const QString& name) { return QStringLiteral(PIXVALE_FIXTURES "/imaging/") + name; }
+inline QString FixturePath(const QString& name) { return FixtureFile(QStringLiteral("imaging/") + name); }
 
 inline QByteArray FixtureBytes(const QString& name)
 {

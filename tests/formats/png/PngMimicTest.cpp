@@ -7,6 +7,7 @@
 
 #include "platform/core/Paths.h"
 #include "platform/graphics/Bitmap.h"
+#include "tests/support/Fixtures.h"
 
 #include <QDir>
 #include <gtest/gtest.h>
@@ -20,7 +21,7 @@ namespace {
 std::vector<std::string> FixtureNames()
 {
     std::vector<std::string> names;
-    const QDir dir(QStringLiteral(PIXVALE_FIXTURES "/png"));
+    const QDir dir(FixtureFile(QStringLiteral("png")));
     for (const QString& file : dir.entryList({QStringLiteral("*.rgba")}, QDir::Files, QDir::Name))
         names.push_back(file.chopped(5).toStdString());
     return names;

@@ -9,6 +9,7 @@
 #include "platform/core/SysUtils.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"
+#include "tests/support/Fixtures.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -258,7 +259,7 @@ TEST_F(CatalogueFixture, EmbeddedThumbnailGivesTheSizeOfAProgressivePhotoOnlyWhi
 TEST_F(CatalogueFixture, ProgressivePhotoEntersWithItsEmbeddedThumbnailSize)
 {
     // A 320 x 240 progressive photo whose EXIF block carries a 160 x 120 thumbnail.
-    ASSERT_TRUE(QFile::copy(PIXVALE_FIXTURES "/exif/progressive.jpg", Native(Folder + "progressive.jpg")));
+    ASSERT_TRUE(QFile::copy(FixtureFile(QStringLiteral("exif/progressive.jpg")), Native(Folder + "progressive.jpg")));
     catalogue.ExifThumbnail = ReadEmbeddedThumbnail;
 
     Rendered on = Render(catalogue, Folder + "progressive.jpg");

@@ -10,6 +10,7 @@
 #include "main/foldertree/ShellTree.h"
 #include "platform/classes/FileSearch.h"
 #include "platform/forms/Dialogs.h"
+#include "tests/support/Fixtures.h"
 
 #include <QDir>
 #include <QFile>
@@ -81,8 +82,8 @@ protected:
     void CopyFixture(const QString& name, const QString& folder)
     {
         MakeFolder(folder);
-        ASSERT_TRUE(QFile::copy(QStringLiteral(PIXVALE_FIXTURES "/exif/") + name,
-                                Native(folder + QStringLiteral("\\") + name)));
+        ASSERT_TRUE(
+            QFile::copy(FixtureFile(QStringLiteral("exif/") + name), Native(folder + QStringLiteral("\\") + name)));
     }
 
     // Chooses the drive of the archive creation dialog's item index and presses OK.

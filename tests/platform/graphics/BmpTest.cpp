@@ -5,6 +5,7 @@
 #include "platform/core/Paths.h"
 #include "platform/core/Streams.h"
 #include "platform/core/SysUtils.h"
+#include "tests/support/Fixtures.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -63,7 +64,7 @@ TEST(Bmp, ReadsWhatImageMagickWritesAsPillowDoes)
     };
     QStringList files;
     for (const auto& c : cases)
-        files << QStringLiteral(PIXVALE_FIXTURES "/graphics/%1.bmp").arg(QLatin1String(c.first));
+        files << FixtureFile(QStringLiteral("graphics/%1.bmp").arg(QLatin1String(c.first)));
     const std::vector<RgbImage> expected = PillowDecode(files);
     for (size_t i = 0; i < std::size(cases); ++i) {
         TBitmap bitmap;
@@ -174,7 +175,7 @@ TEST(Bmp, BitFieldsOfAnyLayout)
 {
     for (const char* name : {"bmp32_bitfields_rgba.bmp", "bmp32_bitfields_xbgr.bmp", "bmp16_bitfields_bgr565.bmp",
                              "bmp16_bitfields_4444.bmp"}) {
-        const QString path = QStringLiteral(PIXVALE_FIXTURES "/imaging/%1").arg(QLatin1String(name));
+        const QString path = FixtureFile(QStringLiteral("imaging/%1").arg(QLatin1String(name)));
         TBitmap bitmap;
         bitmap.LoadFromFile(ToDrivePath(path));
         QFile oracle(path + QStringLiteral(".rgba"));

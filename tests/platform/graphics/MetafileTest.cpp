@@ -9,6 +9,7 @@
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Picture.h"
 #include "tests/support/Files.h"
+#include "tests/support/Fixtures.h"
 #include "tests/support/Tools.h"
 
 #include <QImage>
@@ -425,7 +426,7 @@ TEST(Metafile, OutsideWritersDrawAsTheirRasters)
         = {{0.1, 0.5}, {0.25, 0.25}, {0.4, 0.75}, {0.55, 0.5}, {0.7, 0.25}, {0.9, 0.3}, {0.7, 0.75}, {0.9, 0.7}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.metafile);
-        const QString folder = QStringLiteral(PIXVALE_FIXTURES "/graphics/");
+        const QString folder = FixtureFile(QStringLiteral("graphics/"));
         const QImage raster(folder + QLatin1String(c.raster));
         ASSERT_FALSE(raster.isNull());
         TMetafile metafile;

@@ -4,6 +4,7 @@
 #include "platform/twain/SourceManager.h"
 #include "tests/support/Environment.h"
 #include "tests/support/Files.h"
+#include "tests/support/Fixtures.h"
 #include "tests/support/twain/ScriptedSource.h"
 
 #include <gtest/gtest.h>
@@ -205,7 +206,7 @@ TEST_F(TwainManager, ScriptedSourceLogsWhatItIsSentAndStaysInsideTheBuffer)
 // loads the module again and finds SANE's test device.
 TEST(TwainSaneModule, WithoutTheModuleNoSourceIsListedAndTheNextListingFindsTheScanner)
 {
-    ScopedEnv config("SANE_CONFIG_DIR", QByteArray(PIXVALE_FIXTURES "/sane"));
+    ScopedEnv config("SANE_CONFIG_DIR", FixtureFile(QStringLiteral("sane")).toLocal8Bit());
     TempFolder noModules;
     std::optional<ScopedEnv> modules(std::in_place, "PIXVALE_MODULES", noModules.native(QString()).toUtf8());
     const auto listed = [] {
