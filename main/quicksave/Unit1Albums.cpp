@@ -236,11 +236,6 @@ QString TForm1::AlbumItemCaption(const QAction* item) { return item->property("C
 
 int TForm1::AlbumItemImage(const QAction* item) { return item->property(ImageIndexProperty).toInt(); }
 
-QList<QAction*> TForm1::UserAlbumItems(int category) const
-{
-    return AlbumMenus[category - 1]->actions().mid(BuiltInAlbums);
-}
-
 void TForm1::SetCategoryButtonShown(int category, bool shown)
 {
     QToolButton* button = LMDSpeedButtons[category - 1];

@@ -296,8 +296,6 @@ void TViewForm::LoadBitmap()
     Label2->setVisible(CheckBox2->isChecked());
 }
 
-bool TViewForm::StretchShown() const { return Image1->Stretch; }
-
 void TViewForm::StretchByPreference()
 {
     Image1->Stretch = StretchSmallImages() || Image1->Picture.Width() > Image1->width()

@@ -94,8 +94,6 @@ public:
     // The menu item that runs a main-window handler (the first one, when a tool
     // button shares it); nullptr when the viewer has none.
     QAction* CommandItem(const QString& handler) const;
-    // The tool button that runs a main-window handler; nullptr when none.
-    QToolButton* CommandButton(const QString& handler) const;
     // Every command item is enabled exactly while its main-window command is
     // attached, the folder rule allows it and commands are not blocked.
     void UpdateCommandItems();
@@ -108,7 +106,6 @@ public:
 
     // The slideshow position: an index into the main list.
     int SlidePosition() const { return position_; }
-    bool StretchShown() const;
 
     // --- Controls (named as the window names them) ----------------------------------
     TImage* Image1;

@@ -254,15 +254,6 @@ QAction* TViewForm::CommandItem(const QString& handler) const
     return nullptr;
 }
 
-QToolButton* TViewForm::CommandButton(const QString& handler) const
-{
-    for (const CommandItemEntry& entry : items_) {
-        if (entry.handler == handler)
-            return entry.button;
-    }
-    return nullptr;
-}
-
 // --- Running the commands -------------------------------------------------------
 
 void TViewForm::RunViewCommand(const QString& handler)

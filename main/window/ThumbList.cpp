@@ -159,12 +159,6 @@ void TThumbList::SetGround(const QColor& colour)
     viewport()->update();
 }
 
-QImage TThumbList::Snapshot()
-{
-    doItemsLayout();
-    return viewport()->grab().toImage();
-}
-
 void TThumbList::resizeEvent(QResizeEvent* event)
 {
     QListWidget::resizeEvent(event);

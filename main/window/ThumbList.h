@@ -50,9 +50,6 @@ public:
     // The list's own ground colour.
     void SetGround(const QColor& colour);
 
-    // Renders the cells of the list into an image of the list's visible area.
-    QImage Snapshot();
-
     // Lays out the rows added since the last layout at once. While rows keep
     // coming, Qt's own layout, postponed by every new row, can leave them
     // unpainted until the last one is in.

@@ -237,15 +237,11 @@ public:
     QList<QObject*> CommandControls(const QString& handler) const;
     // The handler a button or menu item is bound to; empty when none.
     QString CommandHandlerName(const QObject* control) const;
-    // The command's shortcut: that of its first menu item that has one.
-    QKeySequence CommandShortcut(const QString& handler) const;
     // Runs an attached command as a click does (errors go to the application's
     // handler); false when nothing is attached under that name.
     bool RunCommand(const QString& handler);
     // Enables an attached command while rule holds; an unattached one stays off.
     void SetCommandRule(QObject* control, bool rule);
-    // A ribbon button's caption in one line.
-    static QString ButtonCaption(const QToolButton* button);
 
     // --- Ticks, comments, duplicates, find in list, calendar, find on disk ---------
     // (Unit1Marks.cpp)
@@ -437,8 +433,6 @@ public:
     // An album item's caption as stored (the album folder's name) and its picture.
     static QString AlbumItemCaption(const QAction* item);
     static int AlbumItemImage(const QAction* item);
-    // The album items of a category menu after the six built-in ones.
-    QList<QAction*> UserAlbumItems(int category) const;
 
     // The category's quick-save handler (City1Click ...), attached by the quick
     // save; album items stay disabled until it is.

@@ -140,7 +140,6 @@ QString TwoLineCaption(const char* caption)
     return text;
 }
 
-constexpr char CaptionProperty[] = "pixvaleCaption";
 constexpr char HandlerProperty[] = "pixvaleHandler";
 constexpr char RuleProperty[] = "pixvaleRule";
 
@@ -236,7 +235,6 @@ QWidget* TForm1::BuildRibbon()
             button->setAutoRaise(true);
             // Never narrower than its caption: a squeezed button would cut it short.
             button->setMinimumWidth(std::max(64, button->sizeHint().width()));
-            button->setProperty(CaptionProperty, QString::fromLatin1(command.caption));
             BindCommand(button, button->objectName() + QStringLiteral("Click"));
             buttons->addWidget(button);
         }
@@ -277,8 +275,6 @@ QWidget* TForm1::BuildRibbon()
     ToolButton23 = find("ToolButton23");
     return Panel100;
 }
-
-QString TForm1::ButtonCaption(const QToolButton* button) { return button->property(CaptionProperty).toString(); }
 
 void TForm1::BindCommand(QObject* control, const QString& handler)
 {
@@ -328,15 +324,6 @@ QList<QObject*> TForm1::CommandControls(const QString& handler) const
 {
     const auto found = commands_.find(handler);
     return found == commands_.end() ? QList<QObject*>() : found->second.controls;
-}
-
-QKeySequence TForm1::CommandShortcut(const QString& handler) const
-{
-    for (QObject* control : CommandControls(handler)) {
-        if (auto* action = qobject_cast<QAction*>(control); action && !action->shortcut().isEmpty())
-            return action->shortcut();
-    }
-    return QKeySequence();
 }
 
 bool TForm1::RunCommand(const QString& handler)

@@ -264,12 +264,6 @@ uint32_t GetLogicalDrives()
     return mask;
 }
 
-QString GetVolumeLabel(const QString& drivePath)
-{
-    const DriveInfo* d = hasDriveLetter(drivePath) ? Drives::Find(drivePath.at(0)) : nullptr;
-    return d ? d->label : QString();
-}
-
 QString ToNativePath(const QString& drivePath)
 {
     if (!hasDriveLetter(drivePath)) {

@@ -73,8 +73,6 @@ void SetLetterMemory(LetterMemory* memory);
 
 // The drives present as a bit mask: bit 0 is A:, bit 2 is C: ...
 uint32_t GetLogicalDrives();
-// The volume label of the drive whose root starts the path; empty when none.
-QString GetVolumeLabel(const QString& drivePath);
 
 // "C:\Photos\a.jpg" -> "/home/me/Photos/a.jpg". A path with no drive letter is
 // taken as relative and only has its backslashes turned; one that starts with

@@ -94,13 +94,6 @@ int MessageBox(const QString& text, const QString& caption, int flags)
     return CurrentModalHook().AskMessage(request);
 }
 
-QString InputBox(const QString& caption, const QString& prompt, const QString& defaultText)
-{
-    QString value = defaultText;
-    InputQuery(caption, prompt, value);
-    return value;
-}
-
 bool InputQuery(const QString& caption, const QString& prompt, QString& value)
 {
     const std::optional<QString> answer = CurrentModalHook().AskInput({caption, prompt, value});

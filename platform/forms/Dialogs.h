@@ -57,8 +57,6 @@ int MessageDlg(const QString& text, TMsgDlgType type, const TMsgDlgButtons& butt
 // The platform's MessageBox (also Application->MessageBox); returns IDOK .. IDNO.
 int MessageBox(const QString& text, const QString& caption, int flags = MB_OK);
 
-// Asks for a line of text; returns the text entered, or defaultText on Cancel.
-QString InputBox(const QString& caption, const QString& prompt, const QString& defaultText);
 // Asks for a line of text starting with value; on OK stores the answer in value
 // and returns true; on Cancel leaves value alone and returns false.
 bool InputQuery(const QString& caption, const QString& prompt, QString& value);

@@ -6,7 +6,6 @@
 namespace {
 
 RecordedPointerMoves* recorder = nullptr;
-int hidden = 0;
 
 }  // namespace
 
@@ -22,16 +21,6 @@ RecordedPointerMoves::RecordedPointerMoves() : previous_(recorder) { recorder = 
 
 RecordedPointerMoves::~RecordedPointerMoves() { recorder = previous_; }
 
-HiddenPointer::HiddenPointer()
-{
-    QApplication::setOverrideCursor(QCursor(Qt::BlankCursor));
-    ++hidden;
-}
+HiddenPointer::HiddenPointer() { QApplication::setOverrideCursor(QCursor(Qt::BlankCursor)); }
 
-HiddenPointer::~HiddenPointer()
-{
-    --hidden;
-    QApplication::restoreOverrideCursor();
-}
-
-bool PointerHidden() { return hidden > 0; }
+HiddenPointer::~HiddenPointer() { QApplication::restoreOverrideCursor(); }

@@ -35,6 +35,3 @@ public:
     HiddenPointer(const HiddenPointer&) = delete;
     HiddenPointer& operator=(const HiddenPointer&) = delete;
 };
-
-// Whether a HiddenPointer is in force.
-bool PointerHidden();

@@ -27,17 +27,6 @@ double VolumeToGain(int volume, VolumeLaw law)
     return std::pow(10.0, decibels / 20.0);
 }
 
-int GainToVolume(double gain, VolumeLaw law)
-{
-    if (!(gain > 0.0))
-        return 0;
-    gain = std::min(gain, 1.0);
-    if (law == VolumeLaw::Linear)
-        return int(std::nearbyint(gain * 10000.0));
-    const double decibels = 20.0 * std::log10(gain);
-    return std::clamp(int(std::nearbyint(10000.0 + decibels * 100.0)), 0, 10000);
-}
-
 TVideoWindow::TVideoWindow(QWidget* parent) : QWidget(parent)
 {
     auto* layout = new QVBoxLayout(this);
@@ -239,23 +228,6 @@ bool TFilterGraph::CurrentImage(TBitmap& image)
     } catch (const MediaError&) {
         return false;
     }
-}
-
-bool TFilterGraph::Loaded() const
-{
-    if (MediaClockScripted())
-        return player_ && !file_.isEmpty();
-    if (!player_)
-        return false;
-    const auto status = player_->mediaStatus();
-    return status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferedMedia
-        || status == QMediaPlayer::BufferingMedia || status == QMediaPlayer::EndOfMedia;
-}
-
-bool TFilterGraph::Failed() const
-{
-    return player_
-        && (player_->mediaStatus() == QMediaPlayer::InvalidMedia || player_->error() != QMediaPlayer::NoError);
 }
 
 bool TFilterGraph::AtEnd() const

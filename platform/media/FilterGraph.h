@@ -46,8 +46,6 @@ enum class VolumeLaw {
     Decibel,  // volume - 10000 is the level in hundredths of a decibel; 0 is silence
 };
 double VolumeToGain(int volume, VolumeLaw law);
-// The volume that gives a gain under a law (the inverse of VolumeToGain, rounded).
-int GainToVolume(double gain, VolumeLaw law);
 
 enum class GraphState { Stopped, Paused, Playing };
 
@@ -86,12 +84,8 @@ public:
     int64_t Position() const;
     int64_t Duration() const;
     void SetPosition(int64_t milliseconds);
-    // True once the rendered file has been opened and its streams are known.
-    bool Loaded() const;
     // True once playing has reached the end of the file.
     bool AtEnd() const;
-    // True when the rendered file could not be opened or decoded.
-    bool Failed() const;
 
     // The video window's current image: the rendered file's frame shown at the
     // position, as a 24-bit bitmap; false when there is none (no file, no

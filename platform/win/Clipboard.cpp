@@ -31,10 +31,6 @@ void EmptyClipboard() { clipboard().clear(); }
 
 void SetClipboardText(const QString& text) { clipboard().setText(text); }
 
-QString ClipboardText() { return clipboard().text(); }
-
-void SetClipboardPicture(const QImage& picture) { clipboard().setImage(picture); }
-
 namespace {
 
 // The formats the picture classes read besides Qt's own image: every MIME
@@ -177,14 +173,6 @@ void CopyFilesToClipboard(const QString& listText)
     data->setData(UriListFormat, uriList);
     data->setData(GnomeFilesFormat, gnomeFiles);
     clipboard().setMimeData(data);
-}
-
-void SetClipboardFiles(const QStringList& paths)
-{
-    QString listText;
-    for (const QString& path : paths)
-        listText += path + QChar(0);
-    CopyFilesToClipboard(listText);
 }
 
 QStringList ClipboardFiles()

@@ -19,9 +19,7 @@ namespace Win {
 void EmptyClipboard();
 
 void SetClipboardText(const QString& text);
-QString ClipboardText();
 
-void SetClipboardPicture(const QImage& picture);
 // Whether the clipboard offers a format a picture class reads: Qt's image, or
 // the bytes of any image type Qt's readers know ("image/png", "image/gif" ...).
 bool ClipboardHasPicture();
@@ -53,8 +51,6 @@ extern const QString FileListFormat;
 // "x-special/gnome-copied-files" ("copy" and the files) of native file URLs,
 // so that file managers paste the files. Nothing changes when it raises.
 void CopyFilesToClipboard(const QString& listText);
-// The same for a list of drive paths.
-void SetClipboardFiles(const QStringList& paths);
 bool ClipboardHasFiles();
 // The local files on the clipboard as drive paths, in order, from
 // "text/uri-list", else from "x-special/gnome-copied-files" (a "cut" there is

@@ -423,12 +423,6 @@ bool DeleteTree(const QString& path, QString* error, const FailureReport& report
     return fail(error, what + ". " + reason);
 }
 
-bool MoveToTrash(const QString& path, QString* error)
-{
-    Trashed done;
-    return moveToTrash(path, done, error);
-}
-
 bool ShellRecycle(const QStringList& paths)
 {
     if (paths.isEmpty())

@@ -29,13 +29,12 @@ bool DeleteFile(const QString& path, QString* error = nullptr);
 using FailureReport = std::function<void(const QString& drivePath)>;
 bool DeleteTree(const QString& path, QString* error = nullptr, const FailureReport& reportFailure = {});
 
-// Moves a file or folder to the desktop's Trash (the freedesktop trash: its
-// files/ and info/ folders with a .trashinfo record), so it can be restored.
-bool MoveToTrash(const QString& path, QString* error = nullptr);
 // The shell's delete to the recycle bin: asks "Delete File" / "Delete Multiple
-// Items" (Yes, No) through the modal seam, moves the files to the Trash and
-// reports a failure in a message box. True when everything went to the Trash;
-// false when the user said No or a file could not be moved (files already moved stay in the Trash).
+// Items" (Yes, No) through the modal seam, moves the files and folders to the
+// desktop's Trash (the freedesktop trash: its files/ and info/ folders with a
+// .trashinfo record, so they can be restored) and reports a failure in a
+// message box. True when everything went to the Trash; false when the user
+// said No or an item could not be moved (those already moved come back).
 bool ShellRecycle(const QStringList& paths);
 
 }  // namespace Win

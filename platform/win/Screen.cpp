@@ -6,7 +6,6 @@
 #include <QScreen>
 #include <QWidget>
 #include <algorithm>
-#include <cmath>
 
 namespace Win {
 
@@ -25,8 +24,6 @@ QSize ScreenSize()
 void SetScreenSize(std::optional<QSize> size) { screenSize = size; }
 
 void SetWindowOpacity(QWidget* window, int alpha) { window->setWindowOpacity(std::clamp(alpha, 0, 255) / 255.0); }
-
-int WindowOpacity(const QWidget* window) { return int(std::nearbyint(window->windowOpacity() * 255)); }
 
 QImage CaptureDesktop()
 {

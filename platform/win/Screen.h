@@ -12,7 +12,6 @@ namespace Win {
 
 // Opacity 0 (invisible) .. 255 (opaque), as the platform's layered windows take it.
 void SetWindowOpacity(QWidget* window, int alpha);
-int WindowOpacity(const QWidget* window);
 
 // The whole desktop (every screen at its place), 32-bit without alpha.
 QImage CaptureDesktop();

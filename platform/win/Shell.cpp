@@ -84,8 +84,6 @@ QString ProgramFolder()
         programPath(overridden.isEmpty() ? QCoreApplication::applicationDirPath() : overridden));
 }
 
-QString TempFolder() { return withTrailingBackslash(programPath(QDir::tempPath())); }
-
 namespace {
 
 constexpr int MimeQueryTimeoutMs = 10000;

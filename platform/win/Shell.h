@@ -27,8 +27,6 @@ QString AppDataFolder();
 // The folder of the running program ($PIXVALE_PROGRAM_FOLDER when set),
 // ending in a backslash.
 QString ProgramFolder();
-// The folder for temporary files, ending in a backslash.
-QString TempFolder();
 
 // Results of ShellOpen, numbered as the platform's shell numbers them: above 32
 // is success.

@@ -251,7 +251,7 @@ void BM_PasteInto2000(benchmark::State& state)
     for (auto _ : state) {
         target.Restore();
         window.Show(Target);
-        Win::SetClipboardFiles(photos);
+        Win::CopyFilesToClipboard(photos.join(QChar(0)) + QChar(0));
         Settle(target);
         QElapsedTimer clock;
         clock.start();

@@ -22,6 +22,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QMenu>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -71,7 +72,7 @@ void BM_StartUp(benchmark::State& state)
         form->show();
         form->FormActivate();
         form->Timer2Timer();
-        benchmark::DoNotOptimize(form->UserAlbumItems(1).size());
+        benchmark::DoNotOptimize(form->AlbumMenus[0]->actions().size());
         // Start-up ends here; taking the windows down is not part of it.
         state.PauseTiming();
         form.reset();

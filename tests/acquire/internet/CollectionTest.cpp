@@ -10,7 +10,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QBuffer>
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -140,7 +142,7 @@ TEST_F(SearchCollection, OnlyPicturesCopiedWhileTheWindowIsOpenAreCollected)
 {
     MakeFolder(QStringLiteral("C:\\photos"));
     ShowFolder(QStringLiteral("C:\\photos"));
-    Win::SetClipboardPicture(Pattern(30, 20));
+    QGuiApplication::clipboard()->setImage(Pattern(30, 20));
     RunCommand([&](TInternetSearchForm& f) {
         EXPECT_FALSE(Win::ClipboardHasPicture());
         Win::SetClipboardText(QStringLiteral("just text"));
@@ -149,7 +151,7 @@ TEST_F(SearchCollection, OnlyPicturesCopiedWhileTheWindowIsOpenAreCollected)
         QTest::qWait(200);
         EXPECT_EQ(Items(*f.ListBox1), QStringList{"Image 0"});
         // "Refresh Clipboard" empties the clipboard and goes on following it.
-        Win::SetClipboardPicture(Pattern(8, 8));
+        QGuiApplication::clipboard()->setImage(Pattern(8, 8));
         ASSERT_TRUE(WaitFor([&] { return f.ListBox1->count() == 2; }));
         f.ToolButton4Click();
         EXPECT_FALSE(Win::ClipboardHasPicture());

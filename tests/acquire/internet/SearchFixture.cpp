@@ -3,6 +3,8 @@
 #include "acquire/internet/InternetCommand.h"
 #include "platform/win/Clipboard.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
@@ -82,6 +84,6 @@ void SearchFixture::RunCommand(const std::function<void(TInternetSearchForm&)>& 
 void SearchFixture::Copy(const QImage& picture)
 {
     const int before = search->ListBox1->count();
-    Win::SetClipboardPicture(picture);
+    QGuiApplication::clipboard()->setImage(picture);
     ASSERT_TRUE(WaitFor([&] { return search->ListBox1->count() == before + 1; }));
 }

@@ -43,7 +43,7 @@ protected:
 TEST_F(PasteTest, APastedPictureIsWrittenAsTheDialogProposesAndEnteredIntoTheShownFolder)
 {
     ShowFolder(Shown);
-    Win::SetClipboardPicture(Pattern(50, 40));
+    QGuiApplication::clipboard()->setImage(Pattern(50, 40));
     Paste(Shown);
     EXPECT_EQ(
         seen,
@@ -65,7 +65,7 @@ TEST_F(PasteTest, APastedPictureIsWrittenAsTheDialogProposesAndEnteredIntoTheSho
 TEST_F(PasteTest, NamesCountUpAndAScreenshotIsProposedAsSuch)
 {
     ShowFolder(Shown);
-    Win::SetClipboardPicture(Pattern(8, 6));
+    QGuiApplication::clipboard()->setImage(Pattern(8, 6));
     struct Case {
         bool screenshot;
         QString caption, label, proposed, written;
@@ -104,7 +104,7 @@ TEST_F(PasteTest, TextOnTheClipboardIsNoPicture)
 
 TEST_F(PasteTest, WithoutAShownFolderNothingHappens)
 {
-    Win::SetClipboardPicture(Pattern(8, 6));
+    QGuiApplication::clipboard()->setImage(Pattern(8, 6));
     bool shown = false;
     dialogs->OnFormOf<TPasteClipboardForm>([&](TPasteClipboardForm&) { shown = true; });
     ASSERT_TRUE(form->RunCommand(QStringLiteral("ToolButton43Click")));
@@ -116,7 +116,7 @@ TEST_F(PasteTest, AnotherFolderGainsTheCacheEntryAndTheListNothing)
 {
     WritePicture(Shown + QStringLiteral("\\a.bmp"), 4, 4, Qt::red);
     ShowFolder(Shown);
-    Win::SetClipboardPicture(Pattern(50, 40));
+    QGuiApplication::clipboard()->setImage(Pattern(50, 40));
     Paste(Other);
     EXPECT_EQ(FilesIn(Other), QStringList{"Clipboard.bmp"});
     EXPECT_EQ(CacheLines(Other + QStringLiteral("\\"), CacheFiles::BitMap), QStringList{"Clipboard.bmp"});
@@ -127,7 +127,7 @@ TEST_F(PasteTest, AnotherFolderGainsTheCacheEntryAndTheListNothing)
 TEST_F(PasteTest, TheChosenFormatStaysWhileTheNameIsProposedAnew)
 {
     ShowFolder(Shown);
-    Win::SetClipboardPicture(Pattern(20, 10));
+    QGuiApplication::clipboard()->setImage(Pattern(20, 10));
     Paste(Shown, [](TPasteClipboardForm& f) { f.ComboBox1->setCurrentIndex(2); });
     EXPECT_EQ(RunTool(QStringLiteral("identify"),
                       {QStringLiteral("-format"), QStringLiteral("%m %w %h"),
@@ -146,7 +146,7 @@ TEST_F(PasteTest, TheChosenFormatStaysWhileTheNameIsProposedAnew)
 TEST_F(PasteTest, CancelWritesNothingAndEmptiesTheDialog)
 {
     ShowFolder(Shown);
-    Win::SetClipboardPicture(Pattern(20, 10));
+    QGuiApplication::clipboard()->setImage(Pattern(20, 10));
     Paste(QString());
     EXPECT_TRUE(FilesIn(Shown).isEmpty());
     EXPECT_TRUE(PasteClipboardForm->Image1->Picture.Graphic() == nullptr);
@@ -156,7 +156,7 @@ TEST_F(PasteTest, CancelWritesNothingAndEmptiesTheDialog)
 TEST_F(PasteTest, UntickingStretchShowsThePictureAtItsOwnSize)
 {
     ShowFolder(Shown);
-    Win::SetClipboardPicture(Pattern(900, 700));
+    QGuiApplication::clipboard()->setImage(Pattern(900, 700));
     QSize fitted, own;
     bool resizable = true;
     Paste(QString(), [&](TPasteClipboardForm& f) {
@@ -213,7 +213,7 @@ TEST_F(PasteTest, CopyPutsThePreviewedPictureOutAndAnEmptyListLeavesTheClipboard
     ShowFolder(Shown);
     Win::SetClipboardText(QStringLiteral("abc"));
     ASSERT_TRUE(form->RunCommand(QStringLiteral("ToolButton18Click")));
-    EXPECT_EQ(Win::ClipboardText(), QStringLiteral("abc"));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("abc"));
     EXPECT_FALSE(Win::ClipboardHasPicture());
 
     struct Case {

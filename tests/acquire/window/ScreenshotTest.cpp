@@ -14,6 +14,8 @@
 #include <QScreen>
 #include <QSpinBox>
 
+#include <cmath>
+
 namespace {
 
 struct HotKeyLog {
@@ -217,7 +219,7 @@ TEST_F(ScreenshotTest, OpacityAndColourFollowThePreferences)
     auto look = [this] {
         Seen seen{};
         Shoot([&](TGetDeskTopForm& f) {
-            seen = {Win::WindowOpacity(&f), f.palette().color(QPalette::Window)};
+            seen = {int(std::lround(f.windowOpacity() * 255)), f.palette().color(QPalette::Window)};
             f.FormDblClick();
         });
         return seen;

@@ -12,7 +12,9 @@
 #include "main/foldertree/ShellTree.h"
 #include "platform/win/Clipboard.h"
 
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -228,7 +230,7 @@ TEST_F(PaintTest, ACopyTakesTheBoxLessOnePixelAndAPasteAtZoomTwoLandsAtHalfSize)
 
         QImage red(20, 10, QImage::Format_RGB32);
         red.fill(Qt::red);
-        Win::SetClipboardPicture(red);
+        QGuiApplication::clipboard()->setImage(red);
         f.ZoomInButton->click();
         f.PasteButton->click();
         ASSERT_TRUE(f.PasteActive);
@@ -257,7 +259,7 @@ TEST_F(PaintTest, AnEmptySelectionPutsNothingOnTheClipboard)
         f.BitBtn1->click();
     });
     EXPECT_FALSE(Win::ClipboardHasPicture());
-    EXPECT_EQ(Win::ClipboardText(), QStringLiteral("kept"));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("kept"));
 }
 
 TEST_F(PaintTest, NewRefusesAnEmptySizeOrNameAndLeavesOverwriteOff)

@@ -15,6 +15,7 @@
 #include "platform/win/Clipboard.h"
 #include "tests/support/Fixtures.h"
 
+#include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
 #include <QTemporaryDir>
@@ -498,7 +499,7 @@ TEST(GifImage, ClipboardWithoutGifOrPicture)
     // A plain picture on the clipboard arrives as one frame.
     QImage image(5, 3, QImage::Format_RGB32);
     image.fill(qRgb(0, 0, 255));
-    Win::SetClipboardPicture(image);
+    QGuiApplication::clipboard()->setImage(image);
     picture.LoadFromClipboardFormat();
     ASSERT_EQ(picture.FrameList.Count(), 1);
     EXPECT_EQ(picture.Width(), 5);
@@ -528,7 +529,7 @@ TEST(GifImage, ClipboardRoundTripGivesTheSameStream)
     // An empty picture puts nothing there.
     Win::SetClipboardText(QStringLiteral("kept"));
     TGIFImage().SaveToClipboardFormat();
-    EXPECT_EQ(Win::ClipboardText(), "kept");
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "kept");
 }
 
 TEST(GifImage, ClipboardThroughTheGraphicClassKeepsStreamAndPicture)

@@ -75,6 +75,12 @@ protected:
         return captions;
     }
 
+    // The items of a category menu after its built-in albums.
+    QList<QAction*> UserAlbumItems(int category) const
+    {
+        return form->AlbumMenus[size_t(category - 1)]->actions().mid(BuiltInAlbums);
+    }
+
     std::unique_ptr<TButManager> manager;
 };
 
@@ -131,7 +137,7 @@ TEST_F(ButManagerTest, ThePicturesAppearOnTheFirstShowAsTheMenusShowThem)
         EXPECT_EQ(pictureOf(m.ListView1->item(m.ListView1->count() - 1)->icon()),
                   pictureOf(m.ListView2->item(199)->icon()));
     });
-    const QList<QAction*> added = form->UserAlbumItems(4);
+    const QList<QAction*> added = UserAlbumItems(4);
     ASSERT_EQ(added.size(), 2);
     EXPECT_EQ(pictureOf(added[0]->icon()), pictureOf(manager->ListView2->item(4)->icon()));
     EXPECT_EQ(pictureOf(added[1]->icon()), pictureOf(manager->ListView2->item(199)->icon()));
@@ -196,7 +202,7 @@ TEST_F(ButManagerTest, MyItemTwiceInOneCategoryIsRefusedButAcceptedInAnother)
     EXPECT_EQ(MessageTexts(), QStringList({"This caption already exist!"}));
     EXPECT_EQ(MenuCaptions(4).count(QStringLiteral("My Item")), 1);
     EXPECT_EQ(MenuCaptions(8).last(), QStringLiteral("My Item"));
-    EXPECT_EQ(TForm1::AlbumItemImage(form->UserAlbumItems(8)[0]), 110);
+    EXPECT_EQ(TForm1::AlbumItemImage(UserAlbumItems(8)[0]), 110);
 }
 
 TEST_F(ButManagerTest, AddedItemIsWrittenEndsTheMenuAndSavesIntoItsAlbum)
@@ -239,7 +245,7 @@ TEST_F(ButManagerTest, CaptionsDifferingInCaseShareOneKeyAfterARestart)
     form.reset();
 
     StartWithManager();
-    const QList<QAction*> items = form->UserAlbumItems(4);
+    const QList<QAction*> items = UserAlbumItems(4);
     ASSERT_EQ(items.size(), 1);
     EXPECT_EQ(TForm1::AlbumItemCaption(items[0]), QStringLiteral("kittens"));
     EXPECT_EQ(TForm1::AlbumItemImage(items[0]), 116);
@@ -389,7 +395,7 @@ TEST_F(ButManagerTest, RandomImagePicksAnOfferedPicture)
             EXPECT_EQ(chosen[0]->text(), QStringLiteral("Image ") + QString::number(picture - 107));
         }
     });
-    EXPECT_EQ(form->UserAlbumItems(4).size(), 30);
+    EXPECT_EQ(UserAlbumItems(4).size(), 30);
     EXPECT_TRUE(MessageTexts().isEmpty());
 }
 

@@ -220,7 +220,7 @@ TEST_F(FileCommandsTest, ReadOnlyFolderRefusesDeleteRenameMoveAndPaste)
     ShowPictures(QStringLiteral("E:\\cd\\"), {"a.bmp"});
     ASSERT_TRUE(form->ReadOnlyFolder);
     Select({"a.bmp"});
-    Win::SetClipboardFiles({Photos + "x.bmp"});
+    Win::CopyFilesToClipboard(Photos + "x.bmp" + QChar(0));
     form->DeleteButtonClick();
     form->RenameButtonClick();
     form->MoveFileButtonClick();
@@ -260,7 +260,7 @@ TEST_F(FileCommandsTest, AListOfTextFilesPastesNothing)
 {
     ShowPictures(Photos, {"a.bmp", "b.bmp"});
     WriteBytes(QStringLiteral("C:\\notes.txt"), "text");
-    Win::SetClipboardFiles({QStringLiteral("C:\\notes.txt")});
+    Win::CopyFilesToClipboard(QStringLiteral("C:\\notes.txt") + QChar(0));
     Select({"b.bmp"});
     form->ToolButton60Click();
     EXPECT_EQ(Files(Photos), QStringList({"a.bmp", "b.bmp"}));
@@ -335,7 +335,7 @@ TEST_F(FileCommandsTest, BreakStopsAPasteAfterTheFileUnderWay)
         files << QStringLiteral("C:\\inbox\\") + QLatin1String(name);
     }
     ShowPictures(Photos, {"a.bmp"});
-    Win::SetClipboardFiles(files);
+    Win::CopyFilesToClipboard(files.join(QChar(0)) + QChar(0));
     // Break is pressed while the first file is pasted: the messages run after it.
     QTimer::singleShot(0, form.get(), [this] {
         EXPECT_FALSE(form->Panel100->isEnabled());
@@ -364,7 +364,7 @@ TEST_F(FileCommandsTest, PastedFilesEnterInTheirOrderWithTheCellsTheWindowMakesO
     WriteBytes(QStringLiteral("C:\\inbox\\clip.avi"), MakeAvi(8, 6, {Qt::blue}));
     files << QStringLiteral("C:\\inbox\\bad.jpg") << QStringLiteral("C:\\inbox\\clip.avi");
     ShowPictures(Photos, {"a.bmp"});
-    Win::SetClipboardFiles(files);
+    Win::CopyFilesToClipboard(files.join(QChar(0)) + QChar(0));
     form->ToolButton60Click();
 
     QStringList names{"a.bmp"};

@@ -167,11 +167,11 @@ TEST_F(MarksWindowTest, CommandsLevelBoxAndShortcuts)
         const QString handler = QLatin1String(command.handler);
         SCOPED_TRACE(command.handler);
         EXPECT_TRUE(form->CommandAttached(handler));
-        EXPECT_EQ(form->CommandShortcut(handler), QKeySequence(QLatin1String(command.shortcut)));
+        EXPECT_EQ(WindowShortcut(handler), QKeySequence(QLatin1String(command.shortcut)));
         bool buttonFound = command.button == nullptr;
         for (QObject* control : form->CommandControls(handler)) {
             if (auto* button = qobject_cast<QToolButton*>(control)) {
-                EXPECT_EQ(TForm1::ButtonCaption(button), QLatin1String(command.button));
+                EXPECT_EQ(button->toolTip(), QLatin1String(command.button));
                 EXPECT_TRUE(button->isEnabled());
                 buttonFound = true;
             } else {
@@ -556,7 +556,7 @@ TEST_F(MarksWindowTest, RefreshKeepsTheMarksOfTheFilesStillThere)
     ASSERT_EQ(CacheByName(QStringLiteral("slFavorites.phr")), ticks);
 
     WritePicture(Folder + QStringLiteral("f.bmp"), 60, 40, Qt::magenta);
-    EXPECT_EQ(form->CommandShortcut(QStringLiteral("RefreshButtonClick")), QKeySequence(QStringLiteral("Ctrl+R")));
+    EXPECT_EQ(WindowShortcut(QStringLiteral("RefreshButtonClick")), QKeySequence(QStringLiteral("Ctrl+R")));
     ASSERT_TRUE(form->RunCommand(QStringLiteral("RefreshButtonClick")));
     FinishBuild();
     EXPECT_EQ(Rows(), QStringList({"a.bmp", "b.bmp", "c.bmp", "d.bmp", "e.bmp", "f.bmp"}));

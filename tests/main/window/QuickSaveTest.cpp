@@ -307,13 +307,13 @@ TEST_F(QuickSaveTest, PanelControlsAndTheManagerCommand)
     EXPECT_EQ(form->LMDSpeedButton19->toolTip(), QStringLiteral("Close Quick Save"));
 
     // "Edit Quick Save Manager..." and the "Common..." menu's item show the manager.
-    EXPECT_EQ(form->CommandShortcut(QStringLiteral("ToolButton31Click")), QKeySequence(QStringLiteral("Ctrl+B")));
+    EXPECT_EQ(WindowShortcut(QStringLiteral("ToolButton31Click")), QKeySequence(QStringLiteral("Ctrl+B")));
     QStringList captions;
     for (QObject* control : form->CommandControls(QStringLiteral("ToolButton31Click"))) {
         if (auto* item = qobject_cast<QAction*>(control))
             captions << item->text();
         else if (auto* button = qobject_cast<QToolButton*>(control))
-            captions << TForm1::ButtonCaption(button);
+            captions << button->toolTip();
     }
     EXPECT_EQ(captions, QStringList({"Edit Quick Save Manager...", "Quick Save Manager..."}));
     TButManager manager;

@@ -155,10 +155,10 @@ TEST_F(RibbonTest, EveryButtonHasItsNameCaptionPageOrderAndShortcut)
             SCOPED_TRACE(button.name);
             EXPECT_EQ(pageCaption, QLatin1String(button.page));
             EXPECT_EQ(shown->objectName(), QLatin1String(button.name));
-            EXPECT_EQ(TForm1::ButtonCaption(shown), QLatin1String(button.caption));
+            EXPECT_EQ(shown->toolTip(), QLatin1String(button.caption));
             const QString handler = QLatin1String(button.name) + QStringLiteral("Click");
             EXPECT_EQ(form->CommandHandlerName(shown), handler);
-            EXPECT_EQ(form->CommandShortcut(handler), QKeySequence(QLatin1String(button.shortcut)));
+            EXPECT_EQ(WindowShortcut(handler), QKeySequence(QLatin1String(button.shortcut)));
             EXPECT_EQ(shown->isEnabled(), Built.contains(QLatin1String(button.name)));
         }
     }
@@ -179,7 +179,7 @@ TEST_F(RibbonTest, EveryCaptionOfTheFilesPageReadsInFull)
         EXPECT_GE(button->width(), button->sizeHint().width());  // no caption cut short
         EXPECT_FALSE(button->geometry().intersects(
             buttons.front() == button ? QRect() : buttons[buttons.indexOf(button) - 1]->geometry()));
-        EXPECT_EQ(QString(button->text()).replace('\n', ' '), TForm1::ButtonCaption(button));
+        EXPECT_EQ(QString(button->text()).replace('\n', ' '), button->toolTip());
     }
 }
 

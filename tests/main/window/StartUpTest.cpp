@@ -12,12 +12,14 @@
 #include "tests/support/Fixtures.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QColorDialog>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QScrollArea>
@@ -172,14 +174,14 @@ TEST_F(StartUpTest, AlbumMenusPairCaptionsAndPicturesByPosition)
                                  "[PP5]\r\nRoses=Roses\r\nTulips=Tulips\r\n"
                                  "[PP5Image]\r\nRoses=200\r\n"));
     CreateWindow();
-    const QList<QAction*> architecture = form->UserAlbumItems(3);
+    const QList<QAction*> architecture = form->AlbumMenus[2]->actions().mid(BuiltInAlbums);
     ASSERT_EQ(architecture.size(), 2);
     EXPECT_EQ(architecture[0]->property("Caption").toString(), QStringLiteral("Beta"));
     EXPECT_EQ(architecture[0]->property("ImageIndex").toInt(), 120);
     EXPECT_EQ(architecture[1]->property("Caption").toString(), QStringLiteral("Alpha"));
     EXPECT_EQ(architecture[1]->property("ImageIndex").toInt(), 130);
     // A picture section with fewer keys gives the missing partner picture 0.
-    const QList<QAction*> plants = form->UserAlbumItems(5);
+    const QList<QAction*> plants = form->AlbumMenus[4]->actions().mid(BuiltInAlbums);
     ASSERT_EQ(plants.size(), 2);
     EXPECT_EQ(plants[0]->property("ImageIndex").toInt(), 200);
     EXPECT_EQ(plants[1]->property("Caption").toString(), QStringLiteral("Tulips"));
@@ -362,7 +364,7 @@ TEST_F(StartUpTest, PasteImageFollowsTheClipboard)
 
     QImage picture(8, 8, QImage::Format_RGB32);
     picture.fill(Qt::yellow);
-    Win::SetClipboardPicture(picture);
+    QGuiApplication::clipboard()->setImage(picture);
     QCoreApplication::processEvents();
     EXPECT_TRUE(form->PasteImage1->isEnabled());
     form->PasteImage1->trigger();

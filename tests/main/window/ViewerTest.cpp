@@ -7,6 +7,7 @@
 #include "platform/forms/Pointer.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QScreen>
@@ -15,6 +16,13 @@
 #include <QToolBar>
 
 namespace {
+
+// Whether the pointer shows blank over the program's windows.
+bool PointerBlank()
+{
+    const QCursor* cursor = QApplication::overrideCursor();
+    return cursor && cursor->shape() == Qt::BlankCursor;
+}
 
 class ViewerTest : public ViewerFixture {
 protected:
@@ -180,18 +188,18 @@ TEST_F(ViewerTest, SmallPictureAtItsOwnSizeUnlessStretchSmallImages)
     OpenViewer([&](TViewForm& v) {
         const int W = v.width(), H = v.height();
         QImage shown = v.Image1->grab().toImage();
-        EXPECT_FALSE(v.StretchShown());
+        EXPECT_FALSE(v.Image1->Stretch);
         EXPECT_EQ(PixelOf(shown, W / 2 - 45, H / 2), QColor(Qt::red));
         EXPECT_EQ(PixelOf(shown, W / 2 - 55, H / 2), QColor(Qt::black));
         // A key after "Stretch Small Images" fits the picture to the window.
         preferences->CheckBox1->setChecked(true);
         v.FormKeyDown(Qt::Key_Down);
-        EXPECT_TRUE(v.StretchShown());
+        EXPECT_TRUE(v.Image1->Stretch);
         shown = v.Image1->grab().toImage();
         EXPECT_EQ(PixelOf(shown, 5, H / 2), QColor(Qt::blue));
         // The menu's navigation stretches only a picture larger than the window.
         v.Next1Click();
-        EXPECT_FALSE(v.StretchShown());
+        EXPECT_FALSE(v.Image1->Stretch);
     });
 }
 
@@ -205,7 +213,7 @@ TEST_F(ViewerTest, SlideshowStepsOnItsIntervalWithThePointerHidden)
         EXPECT_TRUE(form->SlideshowMode);
         EXPECT_TRUE(v.Timer1.Enabled.get());
         EXPECT_EQ(v.Timer1.Interval.get(), 7000);
-        EXPECT_TRUE(PointerHidden());
+        EXPECT_TRUE(PointerBlank());
         EXPECT_EQ(v.SlidePosition(), 1);
         v.Timer1Timer();
         EXPECT_EQ(form->ItemIndex(), 0);  // from the last back to the first
@@ -218,7 +226,7 @@ TEST_F(ViewerTest, SlideshowStepsOnItsIntervalWithThePointerHidden)
     });
     form->ToolButton29Click();
     ASSERT_EQ(dialogs->Forms().size(), size_t(1));
-    EXPECT_FALSE(PointerHidden());
+    EXPECT_FALSE(PointerBlank());
     EXPECT_FALSE(form->SlideshowMode);
     EXPECT_FALSE(viewer->Timer1.Enabled.get());
 }
@@ -229,12 +237,12 @@ TEST_F(ViewerTest, PointerComesBackWhenTheShownPictureFailsToLoad)
     WriteBytes(QStringLiteral("C:\\photos\\a.bmp"), QByteArray("not a picture"));
     Focus(0);
     dialogs->OnFormOf<TViewForm>([&](TViewForm& v) {
-        EXPECT_TRUE(PointerHidden());
+        EXPECT_TRUE(PointerBlank());
         EXPECT_EQ(v.Image1->Picture.Graphic(), nullptr);
     });
     form->ToolButton29Click();
     ASSERT_EQ(dialogs->Messages().size(), size_t(1));  // the platform's error box
-    EXPECT_FALSE(PointerHidden());
+    EXPECT_FALSE(PointerBlank());
 }
 
 TEST_F(ViewerTest, SlideshowOfAnEmptyFolderDoesNotOpen)
@@ -423,7 +431,7 @@ TEST_F(ViewerTest, PressMagnifiesALargePictureAndPushesThePointerBackAtTheEdge)
     Focus(0);
     RecordedPointerMoves moves;
     OpenViewer([&](TViewForm& v) {
-        EXPECT_TRUE(v.StretchShown());
+        EXPECT_TRUE(v.Image1->Stretch);
         // Pressed left of the middle: the full-size picture around that spot, all red.
         v.Image1MouseDown(Qt::LeftButton, v.width() / 4, v.height() / 2);
         EXPECT_FALSE(v.Label1->isVisibleTo(&v));
@@ -435,7 +443,7 @@ TEST_F(ViewerTest, PressMagnifiesALargePictureAndPushesThePointerBackAtTheEdge)
         EXPECT_EQ(moves.Moves()[0], QPoint(-1, 0));
         v.Image1MouseUp(Qt::LeftButton, v.width() - 1, v.height() / 2);
         EXPECT_TRUE(v.Label1->isVisibleTo(&v));
-        EXPECT_TRUE(v.StretchShown());
+        EXPECT_TRUE(v.Image1->Stretch);
         shown = v.Image1->grab().toImage();
         EXPECT_EQ(PixelOf(shown, v.width() / 4, v.height() / 2), QColor(Qt::red));
         EXPECT_EQ(PixelOf(shown, v.width() * 3 / 4, v.height() / 2), QColor(Qt::blue));
@@ -454,10 +462,10 @@ TEST_F(ViewerTest, ItemsAreEnabledExactlyWhileTheirCommandIsAttached)
     EXPECT_TRUE(brightness->isEnabled());
     form->AttachCommand(QStringLiteral("ToolButton38Click"), nullptr);
     EXPECT_FALSE(brightness->isEnabled());
-    EXPECT_FALSE(viewer->CommandButton(QStringLiteral("ToolButton38Click"))->isEnabled());
+    EXPECT_FALSE(viewer->findChild<QToolButton*>(QStringLiteral("BrightnessButton"))->isEnabled());
     form->AttachCommand(QStringLiteral("ToolButton38Click"), [] {});
     EXPECT_TRUE(brightness->isEnabled());
-    EXPECT_TRUE(viewer->CommandButton(QStringLiteral("ToolButton38Click"))->isEnabled());
+    EXPECT_TRUE(viewer->findChild<QToolButton*>(QStringLiteral("BrightnessButton"))->isEnabled());
     // "View Exif/IPTC" is attached by the main window already.
     EXPECT_TRUE(viewer->CommandItem(QStringLiteral("ToolButton27Click"))->isEnabled());
     EXPECT_FALSE(viewer->CommandItem(QStringLiteral("ToolButton24Click"))->isEnabled());
@@ -626,8 +634,8 @@ TEST_F(ViewerTest, FullScreenAndDoubleClickOpenTheViewer)
     Focus(0);
     ASSERT_TRUE(form->CommandAttached(QStringLiteral("Image1DblClick")));
     ASSERT_TRUE(form->CommandAttached(QStringLiteral("ToolButton29Click")));
-    EXPECT_EQ(form->CommandShortcut(QStringLiteral("Image1DblClick")), QKeySequence(QStringLiteral("Ctrl+S")));
-    EXPECT_EQ(form->CommandShortcut(QStringLiteral("ToolButton29Click")), QKeySequence(QStringLiteral("Ctrl+F2")));
+    EXPECT_EQ(WindowShortcut(QStringLiteral("Image1DblClick")), QKeySequence(QStringLiteral("Ctrl+S")));
+    EXPECT_EQ(WindowShortcut(QStringLiteral("ToolButton29Click")), QKeySequence(QStringLiteral("Ctrl+F2")));
     form->RunCommand(QStringLiteral("Image1DblClick"));
     ASSERT_EQ(dialogs->Forms().size(), size_t(1));
     EXPECT_FALSE(form->SlideshowMode);

@@ -136,6 +136,15 @@ QStringList WindowFixture::MessageTexts() const
     return texts;
 }
 
+QKeySequence WindowFixture::WindowShortcut(const QString& handler) const
+{
+    for (const QAction* action : form->actions()) {
+        if (form->CommandHandlerName(action) == handler)
+            return action->shortcut();
+    }
+    return QKeySequence();
+}
+
 namespace {
 
 QByteArray Chunk(const char* id, const QByteArray& data)

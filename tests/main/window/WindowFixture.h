@@ -72,6 +72,9 @@ protected:
     // The tick and comment of each entry of the shown catalogue, as
     // "name|tick|comment", sorted by name.
     QStringList MarkTexts() const;
+    // The key that runs a command: that of the window's own action bound to it
+    // (empty when none).
+    QKeySequence WindowShortcut(const QString& handler) const;
 
     QTemporaryDir temp;
     std::unique_ptr<ScriptedDialogs> dialogs;

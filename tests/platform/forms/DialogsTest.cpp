@@ -80,7 +80,7 @@ TEST(MessageBoxes, ButtonSetsDefaultsAndCaptions)
     EXPECT_EQ(dialogs.Messages()[2].defaultResult, mrAbort);
 }
 
-TEST(InputBoxes, CancelGivesTheInitialTextOrFalse)
+TEST(InputBoxes, CancelKeepsTheInitialTextAndAnswersFalse)
 {
     ScriptedDialogs dialogs;
     dialogs.AnswerInput(std::nullopt);
@@ -88,8 +88,11 @@ TEST(InputBoxes, CancelGivesTheInitialTextOrFalse)
     dialogs.AnswerInput(std::nullopt);
     dialogs.AnswerInput(QString("Holiday"));
 
-    EXPECT_EQ(InputBox("Add Comment", "Enter a string: ", "old comment"), "old comment");
-    EXPECT_EQ(InputBox("Add Comment", "Enter a string: ", "old comment"), "typed");
+    QString comment = "old comment";
+    EXPECT_FALSE(InputQuery("Add Comment", "Enter a string: ", comment));
+    EXPECT_EQ(comment, "old comment");
+    EXPECT_TRUE(InputQuery("Add Comment", "Enter a string: ", comment));
+    EXPECT_EQ(comment, "typed");
     QString name = "Album";
     EXPECT_FALSE(InputQuery("Enter New Folder Name", "Enter a string: ", name));
     EXPECT_EQ(name, "Album");
@@ -165,7 +168,9 @@ TEST(OnScreen, InputQueryTakesTheTypedTextOnOkOnly)
         box.setTextValue("typed, then cancelled");
         box.reject();
     });
-    EXPECT_EQ(InputBox("Add Comment", "Enter a string: ", "old"), "old");
+    QString comment = "old";
+    EXPECT_FALSE(InputQuery("Add Comment", "Enter a string: ", comment));
+    EXPECT_EQ(comment, "old");
 }
 
 }  // namespace

@@ -12,6 +12,13 @@
 
 namespace {
 
+// The volume label the table gives a drive letter.
+QString LabelOf(char letter)
+{
+    const DriveInfo* drive = Drives::Find(QChar(letter));
+    return drive ? drive->label : QStringLiteral("<no drive>");
+}
+
 class DriveTable : public ::testing::Test {
 protected:
     QTemporaryDir dir;
@@ -75,9 +82,9 @@ TEST_F(DriveTable, TypesLabelsAndTheDriveMask)
     EXPECT_EQ(GetDriveType("F:\\d.jpg"), dtCDROM);  // a plain folder typed as CD
     EXPECT_EQ(GetDriveType("G:\\"), dtNoRootDir);
     EXPECT_EQ(GetDriveType("photos\\a.jpg"), dtNoRootDir);
-    EXPECT_EQ(GetVolumeLabel("F:\\"), "PHOTOS");
-    EXPECT_EQ(GetVolumeLabel("E:\\x"), "STICK");
-    EXPECT_EQ(GetVolumeLabel("C:\\"), "");
+    EXPECT_EQ(LabelOf('F'), "PHOTOS");
+    EXPECT_EQ(LabelOf('e'), "STICK");
+    EXPECT_EQ(LabelOf('C'), "");
     EXPECT_EQ(GetLogicalDrives(), (1u << 2) | (1u << 3) | (1u << 4) | (1u << 5));
 }
 
@@ -150,7 +157,7 @@ TEST_F(DefaultTable, HomeIsCRootIsDAndMediaFollowFromE)
     EXPECT_EQ(letterOf("disc"), 'F');
     EXPECT_EQ(GetDriveType("E:\\"), dtRemovable);
     EXPECT_EQ(GetDriveType("F:\\"), dtCDROM);
-    EXPECT_EQ(GetVolumeLabel("F:\\"), "disc");
+    EXPECT_EQ(LabelOf('F'), "disc");
     EXPECT_EQ(ToDrivePath(dir.path() + "/media/stick/a.jpg"), "E:\\a.jpg");
     EXPECT_FALSE(GetLogicalDrives() & 1u);  // never A:
 }

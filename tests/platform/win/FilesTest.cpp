@@ -101,8 +101,8 @@ TEST(Trash, FileLandsInTrashFilesWithAMatchingTrashinfo)
     writeFile(c.native("My Photos/beach 100%.jpg"), "sand");
     writeFile(c.native("other/beach 100%.jpg"), "sea");
 
-    ASSERT_TRUE(Win::MoveToTrash("C:\\My Photos\\beach 100%.jpg"));
-    ASSERT_TRUE(Win::MoveToTrash("C:\\other\\beach 100%.jpg"));  // the same name again
+    ASSERT_TRUE(RecycleAnsweringYes("C:\\My Photos\\beach 100%.jpg"));
+    ASSERT_TRUE(RecycleAnsweringYes("C:\\other\\beach 100%.jpg"));  // the same name again
     EXPECT_FALSE(QFileInfo::exists(c.native("My Photos/beach 100%.jpg")));
 
     const QString trash = c.native("data/Trash");
@@ -116,7 +116,7 @@ TEST(Trash, FileLandsInTrashFilesWithAMatchingTrashinfo)
     EXPECT_EQ(trashedPath(trash + "/info/beach 100%.2.jpg.trashinfo"), c.native("other/beach 100%.jpg"));
 
     QString error;
-    EXPECT_FALSE(Win::MoveToTrash("C:\\gone.jpg", &error));
+    EXPECT_FALSE(RecycleAnsweringYes("C:\\gone.jpg", &error));
     EXPECT_TRUE(error.startsWith("Cannot move \"C:\\gone.jpg\" to the Trash")) << error.toStdString();
 }
 
@@ -179,7 +179,7 @@ TEST(OtherFileSystem, MoveCopiesThenRemovesAndTrashUsesTheTopDirectory)
     EXPECT_EQ(readFile(c.native("b.jpg")), "b");
     EXPECT_EQ(readFile(stick.path() + "/a.jpg"), "a");
 
-    ASSERT_TRUE(Win::MoveToTrash(onStick + "\\a.jpg"));
+    ASSERT_TRUE(RecycleAnsweringYes(onStick + "\\a.jpg"));
     const QString name = QFileInfo(stick.path()).fileName();
     QDir trashFiles(trash + "/files");
     const QStringList trashed = trashFiles.entryList({"a*.jpg"}, QDir::Files);

@@ -203,7 +203,7 @@ TEST(LongNames, ANameNearTheLimitIsReplacedCopiedAndTrashed)
         EXPECT_TRUE(Win::CopyFile("C:\\other.jpg", path, false, &error)) << error.toStdString();
         EXPECT_EQ(readFile(drive.native(name)), "copied");
 
-        EXPECT_TRUE(Win::MoveToTrash(path, &error)) << error.toStdString();
+        EXPECT_TRUE(RecycleAnsweringYes(path, &error)) << error.toStdString();
         EXPECT_FALSE(QFileInfo::exists(drive.native(name)));
         const QString trash = drive.native("data/Trash");
         const QStringList records = QDir(trash + "/info").entryList(QDir::Files);
