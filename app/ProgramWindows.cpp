@@ -73,9 +73,6 @@ void PrepareProcess()
     // Without TZ, glibc reads the zone file again on every local-time conversion.
     if (!qEnvironmentVariableIsSet("TZ"))
         qputenv("TZ", ":/etc/localtime");
-    // The search window's browser engine shares its drawing contexts with the
-    // windows; this must be said before the application object exists.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 }
 
 void PrepareApplication()

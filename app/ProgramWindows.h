@@ -12,7 +12,8 @@ class TForm1;
 class TSplashForm;
 
 // What the program sets before its application object exists: the time zone
-// read once, and drawing contexts shared with the browser engine.
+// read once. (No OpenGL attribute: the browser control makes the context it
+// shares on its first start, so start-up maps no OpenGL driver.)
 void PrepareProcess();
 // What the program sets once its application object exists, before any
 // window: its name and title, the drive letters, the scanner's own dialog and

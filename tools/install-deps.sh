@@ -24,8 +24,8 @@ build_packages=(
   libsane-dev
   # the screenshot's system-wide hot key, grabbed on the X11 display
   libx11-dev
-  # the search window's browser
-  qt6-webengine-dev
+  # the search window's browser, and the drawing context it shares made on its first start
+  qt6-webengine-dev qt6-base-private-dev
 )
 test_packages=(
   libgtest-dev libbenchmark-dev clang clang-format

@@ -8,7 +8,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QHash>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
@@ -17,6 +16,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <map>
 
 namespace {
 
@@ -84,14 +84,14 @@ const BuiltInAlbum BuiltInAlbumItems[CategoryCount][BuiltInAlbums] = {
      {"Other", 107}},
 };
 
-}  // namespace
-
-QIcon TForm1::AlbumImage(int index)
+// The album item picture at an index, drawn on the first call: a small
+// landscape in a colour of its own. The pictures stay until the program ends:
+// they must not outlive the application object, as a destroyed static would.
+const QIcon& DrawnAlbumImage(int index)
 {
-    static QHash<int, QIcon> made;
-    if (made.contains(index))
-        return made[index];
-    // A small landscape picture in a colour of its own for each index.
+    static auto* const made = new std::map<int, QIcon>;
+    if (const auto found = made->find(index); found != made->end())
+        return found->second;
     QPixmap picture(28, 21);
     const QColor sky = QColor::fromHsv((index * 47) % 360, 110, 235);
     const QColor land = QColor::fromHsv((index * 47 + 120) % 360, 160, 150);
@@ -106,8 +106,16 @@ QIcon TForm1::AlbumImage(int index)
     painter.setPen(QColor(90, 90, 90));
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(0, 0, 27, 20);
-    made.insert(index, QIcon(picture));
-    return made[index];
+    painter.end();
+    return made->emplace(index, QIcon(picture)).first->second;
+}
+
+}  // namespace
+
+// Drawn when a menu or list first shows it, not when its item is made.
+QIcon TForm1::AlbumImage(int index)
+{
+    return DeferredIcon([index]() -> const QIcon& { return DrawnAlbumImage(index); });
 }
 
 QWidget* TForm1::BuildQuickSavePanel()

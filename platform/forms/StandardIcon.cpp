@@ -19,41 +19,46 @@ const QIcon& ReadIcon(QStyle::StandardPixmap which)
     return *found;
 }
 
-// Hands every request to the style's icon, read when first needed.
-class StandardIconEngine : public QIconEngine {
+// Hands every request to the icon read when first needed.
+class DeferredIconEngine : public QIconEngine {
 public:
-    explicit StandardIconEngine(QStyle::StandardPixmap which) : which_(which) {}
+    explicit DeferredIconEngine(std::function<const QIcon&()> read) : read_(std::move(read)) {}
 
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
     {
-        ReadIcon(which_).paint(painter, rect, Qt::AlignCenter, mode, state);
+        read_().paint(painter, rect, Qt::AlignCenter, mode, state);
     }
     QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
     {
-        return ReadIcon(which_).pixmap(size, mode, state);
+        return read_().pixmap(size, mode, state);
     }
     QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override
     {
-        return ReadIcon(which_).pixmap(size, scale, mode, state);
+        return read_().pixmap(size, scale, mode, state);
     }
     QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override
     {
-        return ReadIcon(which_).actualSize(size, mode, state);
+        return read_().actualSize(size, mode, state);
     }
     QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
     {
-        return ReadIcon(which_).availableSizes(mode, state);
+        return read_().availableSizes(mode, state);
     }
-    // The style has a picture for every standard icon; a button asks this while
-    // it is laid out, long before the icon is drawn.
+    // Every icon made this way has a picture; a button asks this while it is
+    // laid out, long before the icon is drawn.
     bool isNull() override { return false; }
-    QString key() const override { return QStringLiteral("StandardIconEngine"); }
-    QIconEngine* clone() const override { return new StandardIconEngine(which_); }
+    QString key() const override { return QStringLiteral("DeferredIconEngine"); }
+    QIconEngine* clone() const override { return new DeferredIconEngine(read_); }
 
 private:
-    QStyle::StandardPixmap which_;
+    std::function<const QIcon&()> read_;
 };
 
 }  // namespace
 
-QIcon StandardIcon(QStyle::StandardPixmap which) { return QIcon(new StandardIconEngine(which)); }
+QIcon DeferredIcon(std::function<const QIcon&()> read) { return QIcon(new DeferredIconEngine(std::move(read))); }
+
+QIcon StandardIcon(QStyle::StandardPixmap which)
+{
+    return DeferredIcon([which]() -> const QIcon& { return ReadIcon(which); });
+}

@@ -1,10 +1,17 @@
 #pragma once
-// The style's standard icons, shared by every window. Each icon reads its
-// pictures on its first paint, and only once in the program: a new icon from
-// the style reads all its pictures again, and the windows made at start-up
-// hold hundreds of buttons and tree items, most of them never shown.
+// Icons whose pictures are made on their first use (painted, sized or asked
+// for their sizes) instead of when a window sets them, so that the windows made
+// at start-up, with hundreds of buttons, menu items and tree items, most of
+// them never shown, make no picture they do not show.
 
 #include <QIcon>
 #include <QStyle>
+#include <functional>
 
+// The icon of read's result, called on the icon's first use and on every use
+// after: read keeps the icon it makes (the same for every call).
+QIcon DeferredIcon(std::function<const QIcon&()> read);
+
+// The style's standard icons, shared by every window: each reads its pictures
+// only once in the program (a new icon from the style reads them all again).
 QIcon StandardIcon(QStyle::StandardPixmap which);

@@ -3,12 +3,15 @@
 #include "platform/core/ProgramModule.h"
 #include "platform/core/SysUtils.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QOpenGLContext>
 #include <QPointer>
 #include <QVBoxLayout>
+#include <QtGui/private/qopenglcontext_p.h>
 #include <optional>
 
 namespace {
@@ -20,9 +23,36 @@ QString ScriptString(const QString& text)
     return QString::fromUtf8(array.mid(1, array.size() - 2));
 }
 
+// The drawing context the browser engine shares with the windows, made once
+// for the rest of the run before the engine's libraries load, as the
+// application object makes it under Qt::AA_ShareOpenGLContexts. Made here
+// rather than with the application, the OpenGL driver is mapped with the first
+// browser instead of at start-up (under X11, Mesa's software driver and LLVM).
+class SharedDrawingContext : public QObject {
+public:
+    SharedDrawingContext() : QObject(QCoreApplication::instance())
+    {
+        context_.setFormat(QSurfaceFormat::defaultFormat());
+        context_.create();
+        qt_gl_set_global_share_context(&context_);
+    }
+    ~SharedDrawingContext() override { qt_gl_set_global_share_context(nullptr); }
+
+    // Makes the context unless one is shared already.
+    static void Ensure()
+    {
+        if (!qt_gl_global_share_context())
+            new SharedDrawingContext;
+    }
+
+private:
+    QOpenGLContext context_;
+};
+
 // The engine module's entry, the module loaded on the first call.
 NewBrowserEngineFunction NewBrowserEngine()
 {
+    SharedDrawingContext::Ensure();
     static ProgramModule module(QStringLiteral("pixvale_web.so"), QStringLiteral("The browser engine"));
     return reinterpret_cast<NewBrowserEngineFunction>(module.Function(PIXVALE_NEW_BROWSER_ENGINE));
 }

@@ -21,20 +21,6 @@
 
 namespace {
 
-// Those of names that name a file this process has mapped.
-QStringList Mapped(const QStringList& names)
-{
-    QFile maps(QStringLiteral("/proc/self/maps"));
-    if (!maps.open(QIODevice::ReadOnly))
-        return {QStringLiteral("<unreadable maps>")};
-    const QByteArray text = maps.read(16 << 20);
-    QStringList found;
-    for (const QString& name : names)
-        if (text.contains(name.toUtf8()))
-            found << name;
-    return found;
-}
-
 // A 64 x 48 picture of one colour.
 TBitmap Plain(uint8_t blue, uint8_t green, uint8_t red)
 {

@@ -50,4 +50,17 @@ QString TempDrive::native(const QString& relative) const
 
 QString TempDrive::drive(const QString& relative) { return "C:\\" + QString(relative).replace('/', '\\'); }
 
+QStringList Mapped(const QStringList& names)
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly))
+        return {QStringLiteral("<unreadable maps>")};
+    const QByteArray text = maps.read(16 << 20);
+    QStringList found;
+    for (const QString& name : names)
+        if (text.contains(name.toUtf8()))
+            found << name;
+    return found;
+}
+
 QLocale SuiteLocale() { return QLocale(QLocale::English, QLocale::UnitedStates); }

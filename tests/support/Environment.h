@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QLocale>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <optional>
 
@@ -51,6 +52,9 @@ private:
     ScopedEnv dataHome_;
     DriveTable table_;
 };
+
+// Those of names that name a file this process has mapped.
+QStringList Mapped(const QStringList& names);
 
 // The locale every suite runs in (TestMain pins it).
 QLocale SuiteLocale();

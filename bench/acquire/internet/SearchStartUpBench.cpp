@@ -72,7 +72,6 @@ BENCHMARK(BM_StartUpWithSearchWindow)->Unit(benchmark::kMillisecond)->MinTime(3.
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -139,7 +139,9 @@ BENCHMARK(BM_ProgramStartUpBesideBareWindow)->UseManualTime()->Unit(benchmark::k
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Offscreen unless the run names a platform (QT_QPA_PLATFORM=xcb under xvfb-run).
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     if (argc > 1 && QByteArray(argv[1]) == "--first-paint")
         return ProgramToFirstPaint(argc, argv);
     QApplication app(argc, argv);

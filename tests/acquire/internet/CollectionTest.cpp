@@ -17,7 +17,6 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QProgressBar>
-#include <QScreen>
 #include <QTest>
 #include <cerrno>
 
@@ -33,14 +32,6 @@ QStringList Items(const QListWidget& list)
     for (int i = 0; i < list.count(); ++i)
         items << list.item(i)->text();
     return items;
-}
-
-// The colour the screen shows at the middle of a widget.
-QColor ScreenColourAt(const QWidget& widget)
-{
-    const QPoint middle = widget.mapToGlobal(QPoint(widget.width() / 2, widget.height() / 2));
-    const QImage shot = widget.screen()->grabWindow(0, middle.x(), middle.y(), 1, 1).toImage();
-    return shot.isNull() ? QColor() : QColor(shot.pixel(0, 0));
 }
 
 QColor Pixel(const RgbImage& image, int x, int y) { return QColor(image.At(x, y)); }

@@ -1,12 +1,33 @@
-// Without the browser engine's module the search window still opens: its
-// browser shows why in place of the page, asks the network for nothing, and
-// the window closes as usual.
+// The browser engine's module: the OpenGL driver it draws with comes with the
+// first browser, not with the start-up, and the page then shows on the screen.
+// Without the module the search window still opens: its browser shows why in
+// place of the page, asks the network for nothing, and the window closes as
+// usual.
 #include "SearchFixture.h"
 
+#include "tests/support/Environment.h"
 #include "tests/support/Files.h"
 
 #include <QLabel>
 #include <QTest>
+
+using SearchEngineStart = SearchFixture;
+
+// Run in a process of its own (each fixture is), after the main window's
+// start-up and the search window's creation.
+TEST_F(SearchEngineStart, TheOpenGLDriverComesWithTheFirstBrowserAndItsPageShowsOnTheScreen)
+{
+    const QStringList driver{"libGLX_mesa", "swrast_dri"};
+    EXPECT_EQ(Mapped(driver), QStringList());
+    const QColor green(0x33, 0x99, 0x66);
+    server.Serve(QStringLiteral("/green.html"), "text/html", ColourPage(QStringLiteral("Green"), green.name()));
+    Open();
+    Go(QStringLiteral("/green.html"));
+    EXPECT_TRUE(WaitFor([&] { return ScreenColourAt(*search->WebBrowser1) == green; }))
+        << ScreenColourAt(*search->WebBrowser1).name().toStdString();
+    EXPECT_EQ(Mapped(driver), driver);
+    Close();
+}
 
 class SearchWithoutEngine : public SearchFixture {
 protected:

@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScreen>
 #include <QTest>
 
 void SearchFixture::SetUp()
@@ -69,6 +70,13 @@ QByteArray SearchFixture::ColourPage(const QString& title, const QString& colour
     return "<html><head><link rel=\"icon\" href=\"data:,\"><title>" + title.toUtf8()
         + "</title></head><body style=\"margin:0;background:" + colour.toUtf8()
         + "\"><div style=\"height:3000px\"></div></body></html>";
+}
+
+QColor SearchFixture::ScreenColourAt(const QWidget& widget)
+{
+    const QPoint middle = widget.mapToGlobal(QPoint(widget.width() / 2, widget.height() / 2));
+    const QImage shot = widget.screen()->grabWindow(0, middle.x(), middle.y(), 1, 1).toImage();
+    return shot.isNull() ? QColor() : QColor(shot.pixel(0, 0));
 }
 
 void SearchFixture::RunCommand(const std::function<void(TInternetSearchForm&)>& script)

@@ -35,6 +35,8 @@ protected:
     void Copy(const QImage& picture);
     // A page whose body fills the view with one colour.
     static QByteArray ColourPage(const QString& title, const QString& colour);
+    // The colour the screen shows at the middle of a widget.
+    static QColor ScreenColourAt(const QWidget& widget);
 
     WebServer server;
     QTemporaryDir programFolder;

@@ -1,7 +1,9 @@
 // The main of the browser tests: a real display (the test runs under
-// xvfb-run), the browser engine's shared contexts set before the application
-// object, and every host name but 127.0.0.1 mapped to nothing, so that no page
-// of a test ever reaches another address.
+// xvfb-run), the process prepared as the program prepares it (the browser
+// control makes the drawing context it shares on its first start), and every
+// host name but 127.0.0.1 mapped to nothing, so that no page of a test ever
+// reaches another address.
+#include "app/ProgramWindows.h"
 #include "tests/Sanitizers.h"
 #include "tests/support/Environment.h"
 
@@ -33,7 +35,7 @@ int main(int argc, char** argv)
     arguments.push_back(resolverRules);
     int count = int(arguments.size());
     arguments.push_back(nullptr);
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    PrepareProcess();
     QApplication app(count, arguments.data());
     return RUN_ALL_TESTS();
 }

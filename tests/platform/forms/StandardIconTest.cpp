@@ -1,10 +1,13 @@
 // The shared standard icons: a button shows each exactly as it shows the
-// style's own icon, enabled and disabled, at the sizes the windows use.
+// style's own icon, enabled and disabled, at the sizes the windows use. And the
+// deferred icons under them: nothing is made before a menu shows the icon.
 
 #include "platform/forms/StandardIcon.h"
 
 #include <QApplication>
 #include <QImage>
+#include <QMenu>
+#include <QPainter>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -48,6 +51,38 @@ TEST(StandardIconTest, SizesAndPixmapsAreTheStyles)
     EXPECT_EQ(ours.availableSizes(), style.availableSizes());
     EXPECT_EQ(ours.actualSize(QSize(40, 40)), style.actualSize(QSize(40, 40)));
     EXPECT_EQ(ours.pixmap(32, QIcon::Selected).toImage(), style.pixmap(32, QIcon::Selected).toImage());
+}
+
+// Neither making a deferred icon nor setting it or its copies on menu items
+// reads it; the menu reads it when it shows, and shows the picture read.
+TEST(StandardIconTest, ADeferredIconIsReadWhenItsMenuShows)
+{
+    int reads = 0;
+    const auto read = [&reads]() -> const QIcon& {
+        static const QIcon picture = [] {
+            QPixmap pixmap(28, 21);
+            pixmap.fill(QColor(0x20, 0xA0, 0x60));
+            return QIcon(pixmap);
+        }();
+        ++reads;
+        return picture;
+    };
+    QMenu menu;
+    QAction* first = menu.addAction(DeferredIcon(read), QStringLiteral("First"));
+    menu.addAction(first->icon(), QStringLiteral("Copy"));
+    EXPECT_FALSE(first->icon().isNull());
+    EXPECT_EQ(reads, 0);
+
+    menu.popup(QPoint(0, 0));
+    const QImage shown = menu.grab().toImage();
+    EXPECT_GT(reads, 0);
+    const QRect item = menu.actionGeometry(first);
+    int green = 0;
+    for (int x = item.left(); x <= item.right(); ++x)
+        green += shown.pixelColor(x, item.center().y()) == QColor(0x20, 0xA0, 0x60);
+    EXPECT_GE(green, 16);
+    EXPECT_EQ(first->icon().pixmap(28, 21).toImage(), read().pixmap(28, 21).toImage());
+    menu.hide();
 }
 
 }  // namespace
