@@ -328,6 +328,13 @@ TFontDialog::TFontDialog(QWidget* parent)
 
 bool TFontDialog::Execute() { return ShowModal() == mrOk; }
 
+void TFontDialog::setVisible(bool visible)
+{
+    if (visible)
+        Picker();
+    TForm::setVisible(visible);
+}
+
 void TFontDialog::SetShownFont(const TFont& font)
 {
     Picker().setCurrentFont(ToQFont(font));

@@ -154,6 +154,8 @@ public:
     // The font chooser above the colour list, made when the dialog is first
     // shown or set, or when something reads it before.
     QFontDialog& Picker() { return picker_.Get(); }
+    // The chooser is made before the dialog takes its size on the screen.
+    void setVisible(bool visible) override;
 
 private:
     OnDemand<QFontDialog> picker_;

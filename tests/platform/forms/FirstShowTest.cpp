@@ -124,4 +124,16 @@ TEST(OnDemandControls, TheFontDialogsChooserHeadsItOnceShownOrRead)
     EXPECT_EQ(shown.findChildren<QFontDialog*>().size(), 1);
 }
 
+TEST(OnDemandControls, TheFontDialogOnTheScreenTakesTheSizeOfOneWhoseChooserWasMadeBefore)
+{
+    TFontDialog read;
+    read.Picker();
+    read.show();
+    TFontDialog unread;
+    unread.show();
+    EXPECT_EQ(unread.width(), read.width());
+    EXPECT_EQ(unread.height(), read.height());
+    EXPECT_GT(unread.height(), unread.Picker().sizeHint().height());
+}
+
 }  // namespace
