@@ -28,7 +28,15 @@ void TChooseDateForm::Entries::Clear()
         list->Clear();
 }
 
-TChooseDateForm::TChooseDateForm(QWidget* parent) : TForm(parent)
+TChooseDateForm::TChooseDateForm(QWidget* parent)
+    : TForm(parent), side_(new QVBoxLayout), monthCalendar_([this] {
+          auto* calendar = Named(new QCalendarWidget(this), "MonthCalendar1");
+          calendar->setEnabled(false);
+          calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+          side_->insertWidget(side_->indexOf(CheckBox1), calendar);
+          FocusBefore(calendar, CheckBox1);
+          return calendar;
+      })
 {
     ChooseDateForm = this;
     setObjectName(QStringLiteral("ChooseDateForm"));
@@ -53,9 +61,6 @@ TChooseDateForm::TChooseDateForm(QWidget* parent) : TForm(parent)
     Label3 = Named(new QLabel(QStringLiteral("Count Images"), this), "Label3");
     ListBox1 = Named(new QListWidget(this), "ListBox1");
     Label4 = Named(new QLabel(QStringLiteral("Date descending"), this), "Label4");
-    MonthCalendar1 = Named(new QCalendarWidget(this), "MonthCalendar1");
-    MonthCalendar1->setEnabled(false);
-    MonthCalendar1->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     CheckBox1 = Named(new QCheckBox(QStringLiteral("Tick on selected images"), this), "CheckBox1");
     BitBtn1 = Named(new TButton(QStringLiteral("Cancel"), this), "BitBtn1");
     BitBtn1->ModalResult = mrCancel;
@@ -63,24 +68,22 @@ TChooseDateForm::TChooseDateForm(QWidget* parent) : TForm(parent)
     BitBtn2->ModalResult = mrYes;
     BitBtn2->setDefault(true);
 
-    auto* side = new QVBoxLayout;
-    side->addWidget(Label1);
+    side_->addWidget(Label1);
     auto* headings = new QHBoxLayout;
     headings->addWidget(Label2);
     headings->addWidget(Label3);
-    side->addLayout(headings);
-    side->addWidget(ListBox1, 1);
-    side->addWidget(Label4);
-    side->addWidget(MonthCalendar1);
-    side->addWidget(CheckBox1);
+    side_->addLayout(headings);
+    side_->addWidget(ListBox1, 1);
+    side_->addWidget(Label4);
+    side_->addWidget(CheckBox1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(BitBtn2);
     buttons->addWidget(BitBtn1);
-    side->addLayout(buttons);
+    side_->addLayout(buttons);
     auto* layout = new QHBoxLayout(this);
     layout->addWidget(Panel1, 0, Qt::AlignTop);
-    layout->addLayout(side);
+    layout->addLayout(side_);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(ListBox1, &QListWidget::itemClicked, this,
@@ -102,6 +105,7 @@ void TChooseDateForm::FormCreate() { DayEntries.Clear(); }
 
 void TChooseDateForm::FormShow()
 {
+    MonthCalendar1();  // the calendar stands in the window from its first show on
     CheckBox1->setChecked(false);
     ListBox1->clear();
     rowDays_.clear();
@@ -124,7 +128,7 @@ void TChooseDateForm::ListBox1Click()
     const int row = ListBox1->currentRow();
     SelectedDay = row >= 0 && row < int(rowDays_.size()) ? rowDays_[size_t(row)] : QDate();
     if (SelectedDay.isValid())
-        MonthCalendar1->setSelectedDate(SelectedDay);
+        MonthCalendar1().setSelectedDate(SelectedDay);
     ChooseImages();
 }
 

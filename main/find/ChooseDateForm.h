@@ -5,12 +5,14 @@
 // when asked) and previews the last of them.
 
 #include "platform/classes/StringList.h"
+#include "platform/forms/FirstShow.h"
 #include "platform/forms/Forms.h"
 #include "platform/graphics/Canvas.h"
 
 #include <QDate>
 #include <vector>
 
+class QBoxLayout;
 class QCalendarWidget;
 class QCheckBox;
 class QLabel;
@@ -30,7 +32,8 @@ public:
     QLabel* Label3;
     QListWidget* ListBox1;  // the day list
     QLabel* Label4;
-    QCalendarWidget* MonthCalendar1;
+    // The month of the chosen day, below Label4; made on the first show.
+    QCalendarWidget& MonthCalendar1() { return monthCalendar_.Get(); }
     QCheckBox* CheckBox1;  // "Tick on selected images"
     TButton* BitBtn1;      // Cancel
     TButton* BitBtn2;      // Yes
@@ -54,6 +57,9 @@ public:
 
 private:
     void ReleaseDayEntries();
+    // The column of the day list, the calendar and the buttons.
+    QBoxLayout* side_;
+    OnDemand<QCalendarWidget> monthCalendar_;
     // The day of each row of the day list.
     std::vector<QDate> rowDays_;
 };

@@ -28,7 +28,13 @@ QIcon SortMarkIcon(int mark) { return StandardIcon(mark == 0 ? QStyle::SP_ArrowU
 
 }  // namespace
 
-TFindForm::TFindForm(QWidget* parent) : TForm(parent), Timer1(250, false)
+TFindForm::TFindForm(QWidget* parent)
+    : TForm(parent), Timer1(250, false), gridLines_([this] {
+          // A style sheet on the items has to give the selection its colours again.
+          ListView1->setStyleSheet(QStringLiteral(
+              "QTreeWidget::item { border-right: 1px solid #d0d0d0; border-bottom: 1px solid #d0d0d0; }"
+              "QTreeWidget::item:selected { background: palette(highlight); color: palette(highlighted-text); }"));
+      })
 {
     FindForm = this;
     setObjectName(QStringLiteral("FindForm"));
@@ -58,10 +64,6 @@ TFindForm::TFindForm(QWidget* parent) : TForm(parent), Timer1(250, false)
     ListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
     ListView1->setSelectionMode(QAbstractItemView::SingleSelection);
     ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    // Grid lines; a style sheet on the items has to give the selection its colours again.
-    ListView1->setStyleSheet(QStringLiteral(
-        "QTreeWidget::item { border-right: 1px solid #d0d0d0; border-bottom: 1px solid #d0d0d0; }"
-        "QTreeWidget::item:selected { background: palette(highlight); color: palette(highlighted-text); }"));
     ListView1->header()->setSectionsClickable(true);
     ListView1->setMinimumSize(640, 260);
 
@@ -309,6 +311,7 @@ void TFindForm::Timer1Timer()
 
 void TFindForm::FormShow()
 {
+    gridLines_.Ensure();
     ListDrives();
     Application->ProcessMessages();
 }

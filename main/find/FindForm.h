@@ -4,6 +4,7 @@
 // the chosen folder in the main window's folder tree.
 
 #include "main/catalogue/DiskSearch.h"
+#include "platform/forms/FirstShow.h"
 #include "platform/forms/Forms.h"
 #include "platform/forms/Timer.h"
 
@@ -80,6 +81,8 @@ private:
     std::array<int, 3> marks_ = {-1, -1, -1};
     // The direction of the result list's last sort: +1 ascending, -1 descending.
     int sortDirection_ = 1;
+    // The result list's grid lines, drawn from its first show on.
+    FirstShowContents gridLines_;
 };
 
 extern TFindForm* FindForm;

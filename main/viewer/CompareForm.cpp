@@ -33,12 +33,11 @@ QWidget* BlackPanel(QWidget* parent, const char* name)
     return panel;
 }
 
-QSplitter* LimeSplitter(Qt::Orientation orientation, QWidget* parent, const char* name)
+QSplitter* ThinSplitter(Qt::Orientation orientation, QWidget* parent, const char* name)
 {
     auto* splitter = Named(new QSplitter(orientation, parent), name);
     splitter->setChildrenCollapsible(false);
     splitter->setHandleWidth(4);
-    splitter->setStyleSheet(QStringLiteral("QSplitter::handle { background: lime; }"));
     return splitter;
 }
 
@@ -93,14 +92,18 @@ void TNavigatorShape::mouseReleaseEvent(QMouseEvent*)
 
 // --- The window -----------------------------------------------------------------------
 
-TCompareForm::TCompareForm(QWidget* parent) : TForm(parent)
+TCompareForm::TCompareForm(QWidget* parent)
+    : TForm(parent), limeHandles_([this] {
+          for (QSplitter* splitter : {Splitter3, Splitter1, Splitter2})
+              splitter->setStyleSheet(QStringLiteral("QSplitter::handle { background: lime; }"));
+      })
 {
     CompareForm = this;
     setObjectName(QStringLiteral("CompareForm"));
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     auto* whole = new QVBoxLayout(this);
     whole->setContentsMargins(0, 0, 0, 0);
-    Splitter3 = LimeSplitter(Qt::Horizontal, this, "Splitter3");
+    Splitter3 = ThinSplitter(Qt::Horizontal, this, "Splitter3");
     whole->addWidget(Splitter3);
 
     sides_[0].truncates = false;
@@ -186,7 +189,7 @@ QWidget* TCompareForm::BuildSide(Side& side, const char* panel, const char* over
     half->setMinimumWidth(SplitterBound);
     auto* column = new QVBoxLayout(half);
     column->setContentsMargins(0, 0, 0, 0);
-    QSplitter* splitter = LimeSplitter(Qt::Vertical, half, "");
+    QSplitter* splitter = ThinSplitter(Qt::Vertical, half, "");
     column->addWidget(splitter);
 
     side.overview = BlackPanel(splitter, overview);
@@ -221,6 +224,7 @@ QWidget* TCompareForm::BuildSide(Side& side, const char* panel, const char* over
 
 void TCompareForm::FormShow()
 {
+    limeHandles_.Ensure();
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     setGeometry(0, 0, screen.width(), screen.height());
     Panel5->move((width() - Panel5->width()) / 2, (height() - Panel5->height()) / 2);

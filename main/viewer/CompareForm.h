@@ -6,6 +6,7 @@
 // detail pane; scrolling the detail pane moves the navigator.
 
 #include "platform/forms/Controls.h"
+#include "platform/forms/FirstShow.h"
 #include "platform/forms/Forms.h"
 
 #include <QMetaObject>
@@ -146,6 +147,8 @@ private:
     void Progress(int percent);
 
     std::array<Side, 2> sides_;
+    // The splitters' lime handles, drawn from the first show on.
+    FirstShowContents limeHandles_;
 };
 
 extern TCompareForm* CompareForm;

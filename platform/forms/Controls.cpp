@@ -278,42 +278,43 @@ QIcon Swatch(TColor color)
 
 }  // namespace
 
-TColorDialog::TColorDialog(QWidget* parent) : TForm(parent)
+TColorDialog::TColorDialog(QWidget* parent)
+    : TForm(parent), picker_([this] {
+          auto* picker = new EmbeddedDialog<QColorDialog>(*this);
+          picker->setOptions(QColorDialog::NoButtons | QColorDialog::DontUseNativeDialog);
+          static_cast<QBoxLayout*>(layout())->insertWidget(0, picker);
+          return picker;
+      })
 {
     setWindowTitle(QStringLiteral("Color"));
     AddOkCancel(*this, new QVBoxLayout(this));
 }
 
-QColorDialog& TColorDialog::Picker()
-{
-    if (!picker_) {
-        picker_ = new EmbeddedDialog<QColorDialog>(*this);
-        picker_->setOptions(QColorDialog::NoButtons | QColorDialog::DontUseNativeDialog);
-        static_cast<QBoxLayout*>(layout())->insertWidget(0, picker_);
-    }
-    return *picker_;
-}
-
 bool TColorDialog::Execute() { return ShowModal() == mrOk; }
 
-void TColorDialog::SetShownColor(TColor color) { Picker().setCurrentColor(ToQColor(color)); }
+void TColorDialog::SetShownColor(TColor color) { picker_.Get().setCurrentColor(ToQColor(color)); }
 
 void TColorDialog::FormShow() { SetShownColor(Color); }
 
 void TColorDialog::FormCloseQuery(bool&)
 {
     if (ModalResult == mrOk)
-        Color = FromQColor(Picker().currentColor());
+        Color = FromQColor(picker_.Get().currentColor());
 }
 
-TFontDialog::TFontDialog(QWidget* parent) : TForm(parent)
+TFontDialog::TFontDialog(QWidget* parent)
+    : TForm(parent), picker_([this] {
+          // The chooser heads the dialog, in the layout and in the Tab order.
+          auto* picker = new EmbeddedDialog<QFontDialog>(*this);
+          picker->setOptions(QFontDialog::NoButtons | QFontDialog::DontUseNativeDialog);
+          static_cast<QBoxLayout*>(layout())->insertWidget(0, picker);
+          FocusBefore(picker, ColorCombo);
+          return picker;
+      })
 {
     setWindowTitle(QStringLiteral("Font"));
     Font.Style = fsBold;
     auto* layout = new QVBoxLayout(this);
-    picker_ = new EmbeddedDialog<QFontDialog>(*this);
-    picker_->setOptions(QFontDialog::NoButtons | QFontDialog::DontUseNativeDialog);
-    layout->addWidget(picker_);
     auto* colourRow = new QHBoxLayout;
     auto* colourLabel = new QLabel(QStringLiteral("Color:"), this);
     ColorCombo = Named(new QComboBox(this), "ColorCombo");
@@ -327,9 +328,16 @@ TFontDialog::TFontDialog(QWidget* parent) : TForm(parent)
 
 bool TFontDialog::Execute() { return ShowModal() == mrOk; }
 
+void TFontDialog::setVisible(bool visible)
+{
+    if (visible)
+        Picker();
+    TForm::setVisible(visible);
+}
+
 void TFontDialog::SetShownFont(const TFont& font)
 {
-    picker_->setCurrentFont(ToQFont(font));
+    Picker().setCurrentFont(ToQFont(font));
     SetShownColor(font.Color);
 }
 
@@ -350,7 +358,7 @@ void TFontDialog::FormShow()
 {
     SetShownFont(Font);
     // What the dialog shows of Font: the desktop may substitute another face.
-    shownFont_ = picker_->currentFont();
+    shownFont_ = Picker().currentFont();
 }
 
 void TFontDialog::FormCloseQuery(bool&)
@@ -361,7 +369,7 @@ void TFontDialog::FormCloseQuery(bool&)
     // stay as stored while the dialog shows them as it opened (a face this
     // desktop lacks shows as a substitute without its style).
     const TColor color = TColorOf(ColorCombo->currentData().toUInt());
-    const TFont chosen = FromQFont(picker_->currentFont(), color);
+    const TFont chosen = FromQFont(Picker().currentFont(), color);
     const TFont shown = FromQFont(shownFont_, color);
     if (chosen.Name != shown.Name)
         Font.Name = chosen.Name;

@@ -3,6 +3,7 @@
 // caption, a shape, the picture control with stretch and centring, and the
 // colour and font dialogs that run through the modal seam.
 
+#include "platform/forms/FirstShow.h"
 #include "platform/forms/Forms.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Picture.h"
@@ -130,8 +131,7 @@ public:
 
 private:
     // The picker, made when the dialog is first shown or set.
-    QColorDialog& Picker();
-    QColorDialog* picker_ = nullptr;
+    OnDemand<QColorDialog> picker_;
 };
 
 // The font dialog: Execute shows it modally; on OK Font is the chosen font and
@@ -151,8 +151,13 @@ public:
     void FormCloseQuery(bool& canClose) override;
 
     QComboBox* ColorCombo;
+    // The font chooser above the colour list, made when the dialog is first
+    // shown or set, or when something reads it before.
+    QFontDialog& Picker() { return picker_.Get(); }
+    // The chooser is made before the dialog takes its size on the screen.
+    void setVisible(bool visible) override;
 
 private:
-    QFontDialog* picker_;
+    OnDemand<QFontDialog> picker_;
     QFont shownFont_;
 };

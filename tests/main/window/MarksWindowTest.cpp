@@ -322,8 +322,8 @@ TEST_F(MarksWindowTest, CalendarListsTheDaysAndYesSelectsAndTicksTheChosenDay)
             days << dialog.ListBox1->item(i)->text();
         EXPECT_EQ(days, QStringList({"15.03.2008        2", "14.03.2008        1"}));
         EXPECT_EQ(dialog.ListBox1->currentRow(), 0);
-        EXPECT_EQ(dialog.MonthCalendar1->selectedDate(), QDate(2008, 3, 15));
-        EXPECT_FALSE(dialog.MonthCalendar1->isEnabled());
+        EXPECT_EQ(dialog.MonthCalendar1().selectedDate(), QDate(2008, 3, 15));
+        EXPECT_FALSE(dialog.MonthCalendar1().isEnabled());
         QStringList pane;
         for (int i = 0; i < dialog.ListBox2->count(); ++i)
             pane << dialog.ListBox2->item(i)->text();

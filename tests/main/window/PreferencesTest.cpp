@@ -200,8 +200,8 @@ TEST_F(PreferencesTest, FontDialogKeepsItsControlsAfterEnterAndItsFontOnOkWithou
 {
     // The stored font: the settings' defaults, a face this desktop does not have.
     ASSERT_EQ(preferences->FontDialog1->Font.Name, QStringLiteral("MS Sans Serif"));
-    QFontDialog* picker = preferences->FontDialog1->findChild<QFontDialog*>();
-    ASSERT_NE(picker, nullptr);
+    QFontDialog* picker = &preferences->FontDialog1->Picker();
+    ASSERT_EQ(preferences->FontDialog1->findChild<QFontDialog*>(), picker);
 
     // Enter in the face list presses OK and leaves the picker there for the next time.
     dialogs->OnFormOf<TFontDialog>([picker](TFontDialog& fonts) {
