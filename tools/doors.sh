@@ -3,45 +3,128 @@
 # the global window pointers, the other mutable globals, and the places where
 # code outside a window reaches through its global pointer into its widgets.
 # --list also prints those places, grouped by the window whose widgets they read.
+# --inner BUILD_FOLDER... [--list] counts instead TForm1's public members that
+# no code but TForm1's own member functions reaches, and lists them with
+# --list. It checks every source that includes Unit1.h, with the compile
+# commands of the build folders (the test build and the benchmark build, so
+# that tests and benchmarks count), against a copy of Unit1.h
+# whose members after the destructor are private: a member the compiler lets
+# no outside code touch could be private. JOBS compilers run at once (2).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-python3 - main/window/Unit1.h <<'PY'
+# The public members of TForm1, one a line: "function NAME" or "field NAME",
+# a signal "function NAME signal".
+public_members() {
+  python3 - main/window/Unit1.h <<'PY'
 import re, sys
 text = re.sub(r'//[^\n]*', '', open(sys.argv[1]).read())
 body = text[text.index('class TForm1'):]
 body = body[body.index('{') + 1:]
-depth, access, statement, functions, fields = 0, 'private', '', 0, 0
+def untemplated(s):
+    while True:
+        plain = re.sub(r'<[^<>]*>', '', s)
+        if plain == s:
+            return s
+        s = plain
+def report(kind, declaration):
+    head = declaration.split('(')[0] if kind == 'function' else re.split(r'[={]', declaration)[0]
+    print(kind, re.findall(r'~?\w+', head)[-1], *(['signal'] if signals else []))
+depth, access, statement, signals = 0, 'private', '', False
 for ch in body:
     if depth == 0 and ch == '}':
         break
     if ch == '{':
         depth += 1
-        if depth == 1 and '(' in statement and access == 'public':
-            functions += 1
+        # A body opens outside the parentheses; braces inside them are a default
+        # argument, and braces after a field's name its first value.
+        if depth == 1 and '(' in statement and statement.count('(') == statement.count(')'):
+            if access == 'public':
+                report('function', untemplated(statement.strip()))
+            statement = ''
         continue
     if ch == '}':
         depth -= 1
-        if depth == 0:
-            statement = ''
         continue
     if depth > 0:
         continue
     statement += ch
     label = re.search(r'\b(public|private|protected)\s*:$', statement.strip())
     if label:
-        access, statement = label.group(1), ''
+        access, statement, signals = label.group(1), '', False
+    elif re.search(r'\bsignals\s*:$', statement.strip()):
+        access, statement, signals = 'public', '', True
     elif ch == ';':
-        s = statement.strip()
+        s = untemplated(statement.strip().rstrip(';').strip())
         if access == 'public' and s and not s.startswith(('using', 'friend', 'struct', 'class', 'enum')):
             if '(' in s and not re.search(r'=\s*[^=(]*\(', s.split('(')[0] + '('):
-                functions += 1
+                report('function', s)
             else:
-                fields += 1
+                report('field', s)
         statement = ''
-print(f"TForm1 public functions: {functions}")
-print(f"TForm1 public fields: {fields}")
 PY
+}
+
+if [[ "${1:-}" == --inner ]]; then
+  shift
+  python3 - "$(public_members)" "$@" <<'PY'
+import json, os, re, subprocess, sys, tempfile
+from concurrent.futures import ThreadPoolExecutor
+members = [line.split() for line in sys.argv[1].splitlines()]
+listing = '--list' in sys.argv[2:]
+builds = [os.path.realpath(b) for b in sys.argv[2:] if b != '--list']
+if not builds:
+    sys.exit('the build folder is missing')
+header = 'main/window/Unit1.h'
+with tempfile.TemporaryDirectory() as shadow:
+    os.makedirs(f'{shadow}/main/window')
+    with open(f'{shadow}/{header}', 'w') as copy:
+        copy.write(re.sub(r'(~TForm1\(\) override;\n)', r'\1private:\n', open(header).read(), count=1))
+    # The sources that include the header, directly or through other headers.
+    files = subprocess.run(['git', 'ls-files', '*.h', '*.cpp'], capture_output=True, text=True).stdout.split()
+    includes = {}
+    for path in files:
+        named = re.findall(r'#include "([^"]+)"', open(path).read())
+        includes[path] = {os.path.normpath(os.path.join(os.path.dirname(path), n))
+                          if os.path.exists(os.path.join(os.path.dirname(path), n)) else n for n in named}
+    reaching = {header}
+    while more := {p for p, named in includes.items() if named & reaching} - reaching:
+        reaching |= more
+    commands = [c for build in builds for c in json.load(open(f'{build}/compile_commands.json'))
+                if os.path.relpath(c['file']) in reaching]
+    def reached(command):
+        words = command['command'].split()
+        words = words[next(i for i, w in enumerate(words) if not w.endswith('ccache')):]
+        args, skip = [], False
+        for word in words[1:]:
+            if skip or word in ('-o', '-MF', '-MT', '-MQ'):
+                skip = not skip
+                continue
+            if word not in ('-MD', '-MMD', '-Werror') and not word.startswith('-fsanitize'):
+                args.append(word)
+        run = subprocess.run([words[0], f'-iquote{shadow}', '-fsyntax-only', '-fmax-errors=0', '-w'] + args,
+                             cwd=command['directory'], capture_output=True, text=True,
+                             env=dict(os.environ, LC_ALL='C'))
+        return set(re.findall(r"TForm1::(~?\w+)[^\n]*? is private within this context", run.stderr))
+    names = set()
+    with ThreadPoolExecutor(int(os.environ.get('JOBS', '2'))) as pool:
+        for found in pool.map(reached, commands):
+            names |= found
+# Signals stay public for the connections; the constructor and destructor too.
+inner = [(m[0], m[1]) for m in members if len(m) == 2 and m[1] not in names | {'TForm1', '~TForm1'}]
+print(f"sources checked: {len(commands)}")
+print(f"TForm1 public functions only the window reaches: {sum(kind == 'function' for kind, _ in inner)}")
+print(f"TForm1 public fields only the window reaches: {sum(kind == 'field' for kind, _ in inner)}")
+if listing:
+    for kind, name in inner:
+        print(f'  {kind} {name}')
+PY
+  exit
+fi
+
+members=$(public_members)
+echo "TForm1 public functions: $(grep -c '^function ' <<<"$members")"
+echo "TForm1 public fields: $(grep -c '^field ' <<<"$members")"
 
 pointers=$(git grep -hoE "^extern T[A-Za-z0-9_]+\* [A-Za-z0-9_]+;" -- '*.h' | sed -E 's/.* ([A-Za-z0-9_]+);/\1/')
 echo "global window pointers: $(echo "$pointers" | wc -l)"

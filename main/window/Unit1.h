@@ -80,7 +80,6 @@ public:
     Catalogue Cat;  // FolderCatalogue, CurrentFolder, SortType, ThumbLoadIndex, ...
     QString AlbumFolder;
     QString ArchiveRoot;
-    QString AppDataFolder;
     QString ThumbCacheFolder;
     QString ChosenDriveRoot;
     bool SlideshowMode = false;
@@ -96,22 +95,33 @@ public:
     // The application's main form: closing it ends the program.
     bool IsMainForm = false;
 
+private:
+    QString AppDataFolder;
+
+public:
     // --- Life of the window --------------------------------------------------
-    void FormCreate(const QStringList& arguments);
-    void FormShow() override;
     void FormActivate() override;
     void Timer2Timer();
     bool Timer2Enabled() const { return Timer2.Enabled; }
+    void WatchClipboard();
+    // The settings file: AppDataFolder + "\VazivEvurude.ini".
+    QString SettingsFile() const;
+
+private:
+    void FormCreate(const QStringList& arguments);
+    void FormShow() override;
     void Initialize();
     void FormCloseQuery(bool& canClose) override;
     void FormClose() override;
     void Exit1Click();
-    void WatchClipboard();
     void MainWMDrawClipBoard();
-    // The settings file: AppDataFolder + "\VazivEvurude.ini".
-    QString SettingsFile() const;
 
+public:
     // --- Browsing ------------------------------------------------------------
+    void ComboBox2Click();
+    void ComboBox1Click();
+
+private:
     void Treeview1Change();
     void ExplorerTreeChange();
     void ScanArchiveDrives();
@@ -122,12 +132,11 @@ public:
     void TabSheet2Hide();
     void ToolButton1Click();   // archive Refresh
     void SpeedButton1Click();  // folder tree Refresh
-    void ComboBox2Click();
-    void ComboBox1Click();
     void CopyItems1Click();
     void SpeedButton5Click();  // Folder Properties... (Folders page)
     void ExpButtonPropertiesClick();
 
+public:
     // --- Folder and archive commands -------------------------------------------
     void SpeedButton3Click();  // Browse to Folder...
     void SpeedButton4Click();  // Delete Folder
@@ -137,8 +146,6 @@ public:
     // The folder dialog: path is the folder shown first and, on OK, the chosen
     // one; false (path unchanged) on Cancel.
     bool ChooseDirectory(QString& path);
-    // A medium came or went (the platform's device-change event code).
-    void WMDeviceChange(unsigned eventCode);
     // Watches the mounted media; reader tells the mounts (the system's by default).
     void StartDeviceWatch(std::function<QByteArray()> reader = {});
     DeviceWatcher* DeviceWatch = nullptr;
@@ -146,6 +153,11 @@ public:
     // Whether the Folders page is the one shown.
     bool FoldersPageShowing() const;
 
+private:
+    // A medium came or went (the platform's device-change event code).
+    void WMDeviceChange(unsigned eventCode);
+
+public:
     // --- File commands ------------------------------------------------------------
     void DeleteButtonClick();
     void RenameButtonClick();
@@ -158,10 +170,13 @@ public:
     // Files dropped on the list (drive paths); the effect reported back to the
     // source is always a copy.
     void DropFileTarget1Drop(const QStringList& files);
+
     // Copy (or move) every selected file of CurrentFolder into target under a
     // free name and enter it into target's cache. Failures are reported once at
     // the end; the rows whose files were written are returned.
     std::vector<int> CopySelectedToFolder(const QString& target);
+
+private:
     std::vector<int> MoveSelectedToFolder(const QString& target);
     // Puts the files of a list text (paths each ended by a zero character) on the clipboard.
     void CopyFilesToClipboard(const QString& listText);
@@ -174,36 +189,40 @@ public:
     int CopyOrMoveFiles(const QStringList& paths, const QString& target, bool move, bool renameOnCollision,
                         QString* error = nullptr, QStringList* written = nullptr);
 
+public:
     // --- Thumbnail list and preview --------------------------------------------
     void ThumbListViewClick() override;
     void ThumbListView1DrawItem(TCanvas& canvas, int index, const TRect& rect, bool selected, int columnWidth);
-    void SetColumns();
-    void FormResize();
-    void Panel2Resize();
-    void Panel19Resize();
     void AttributesBoxClick();
     void ToolButton11Click();  // Select All
     // sPanel3: " Selected N file(s)".
     void ShowSelectedCount();
-    void Image1Progress(int stage, int percent);
     void Image1MouseDown(Qt::MouseButton button, int x, int y);
     void Image1MouseMove(int x, int y);
     void Image1MouseUp(Qt::MouseButton button, int x, int y);
     bool Panning() const { return magnifier_.Panning(); }
     void btPlayClick();
     void btPauseClick();
-    void btStopClick();
     void SpeedButton2Click();  // Rewind
+private:
+    void SetColumns();
+    void FormResize();
+    void Panel2Resize();
+    void Panel19Resize();
+    void Image1Progress(int stage, int percent);
+    void btStopClick();
     void btFullScreenClick();
     void SoundLevelChange();
     void TrackBarTimer();
     void Panel25Resize();
 
+public:
     // --- Commands of this window ---------------------------------------------
     void ToolButton14Click();   // Preferences: "Program..."
-    void ToolButton152Click();  // Help
     void ToolButton153Click();  // About
-
+private:
+    void ToolButton152Click();  // Help
+public:
     // --- Saving and command locking ----------------------------------------------
     // Writes the picture by its file's extension with the preferences' JPEG
     // quality, PNG level and key colour flag as they stand, then lets messages
@@ -214,14 +233,17 @@ public:
     // every control back the state its command and rule give it.
     void BlockButtons();
     void UnBlockButtons();
+    void FormMouseWheel(int delta);
+
+private:
     // Break: asks the running batch to stop after its current file (a second
     // click takes the request back).
     void BreakButtonClick();
-    void FormMouseWheel(int delta);
     void PageControl21Change();
     // Applies the preference dialog's colours and font to the list and refreshes.
     void ApplyListLook();
 
+public:
     // Commands by their handler's name. Every ribbon button and menu item is
     // bound to the name of the handler it runs (ToolButton61 and "Open File(s)..."
     // to "ToolButton61Click"); it stays disabled until that handler attaches,
@@ -246,10 +268,11 @@ public:
     // --- Ticks, comments, duplicates, find in list, calendar, find on disk ---------
     // (Unit1Marks.cpp)
     QComboBox* ComboBox3 = nullptr;  // "Level Difference" of the "Sort && Find" page
+    void ickoff2Click();             // Tick on
+private:
     TFindDialog* FindDialog = nullptr;
     void ToolButton7Click();   // Find Duplicate
     void ToolButton66Click();  // Sort by Similarity
-    void ickoff2Click();       // Tick on
     void Erasetick2Click();    // Tick off
     void AddComment3Click();
     void DeleteComment3Click();
@@ -261,6 +284,8 @@ public:
     void ToolButton57Click();  // Find on Disk...
     // Adds the level combo box to the ribbon and attaches these commands.
     void AttachMarkCommands();
+
+public:
     // --- The viewer and the compare window ----------------------------------------
     void ThumbListViewDblClick();
     void Image1DblClick();      // "Full Screen"
@@ -305,14 +330,21 @@ public:
     // --- CatalogueView ---------------------------------------------------------
     int RowCount() const override;
     QString RowText(int row) const override;
-    void AddRow(const QString& text) override;
-    void InsertRow(int row, const QString& text) override;
-    void DeleteRow(int row) override;
     void ClearRows() override;
     bool RowSelected(int row) const override;
     void SetRowSelected(int row, bool selected) override;
     int ItemIndex() const override;
     void SetItemIndex(int row) override;
+    void DeactivateVideo() override;
+    void GetVideoPicture(TBitmap& picture) override;
+    bool Timer1Enabled() const override;
+    bool UseThumbnailsChecked() const override;
+    void ShowMessage(const QString& text) override;
+    void AddRow(const QString& text) override;
+
+private:
+    void InsertRow(int row, const QString& text) override;
+    void DeleteRow(int row) override;
     void BeginUpdate() override;
     void EndUpdate() override;
     void SetListVisible(bool visible) override;
@@ -323,15 +355,11 @@ public:
     void SetProgressPosition(int position) override;
     void SetSortLockedControlsEnabled(bool enabled, bool includePages) override;
     void ClearPreview() override;
-    void DeactivateVideo() override;
-    void GetVideoPicture(TBitmap& picture) override;
-    bool Timer1Enabled() const override;
     void SetTimer1Enabled(bool enabled) override;
     void Timer1TickSoon() override;
-    bool UseThumbnailsChecked() const override;
     void ProcessMessages() override;
-    void ShowMessage(const QString& text) override;
 
+public:
     // --- Controls (named as the window names them) --------------------------------
     // Top: the ribbon.
     QWidget* Panel100;
@@ -340,12 +368,9 @@ public:
     QMenu* CommonPopupMenu;
     QAction* PasteImage1;
     QAction* Refresh1;
-    QAction* Exit1;
-    QToolButton* ToolButton11;   // Select All
-    QToolButton* ToolButton14;   // Program...
-    QToolButton* ToolButton27;   // View Exif
-    QToolButton* ToolButton152;  // Help
-    QToolButton* ToolButton153;  // About
+    QToolButton* ToolButton11;  // Select All
+    QToolButton* ToolButton14;  // Program...
+    QToolButton* ToolButton27;  // View Exif
     QToolButton* MoveFileButton;
     QToolButton* ToolButton22;  // Sort Ascending, with PopupMenu21
     QToolButton* ToolButton23;  // Sort Descending, with PopupMenu22
@@ -357,15 +382,18 @@ public:
     QAction* MoveFiles2;
     QAction* Refresh2;
 
+private:
+    QAction* Exit1;
+    QToolButton* ToolButton152;  // Help
+    QToolButton* ToolButton153;  // About
+public:
     // Left column.
-    QWidget* Panel1;
     QLabel* LMDGlyphLabel1;
     QTabWidget* PageControl1;
     QWidget* TabSheet1;
     QWidget* TabSheet2;
     TShellTree* Treeview1;
     QComboBox* ComboBox2;
-    QToolButton* SpeedButton1;
     QToolButton* SpeedButton5;
     QToolButton* SpeedButton3;
     QToolButton* SpeedButton6;
@@ -374,27 +402,35 @@ public:
     TShellTree* ExplorerTree;
     QComboBox* ComboBox1;
     QLabel* Label5;
-    QToolButton* ToolButton1;
     QToolButton* ExpButtonProperties;
     QToolButton* ToolButton5;
     QToolButton* ToolButton10;
 
+private:
+    QWidget* Panel1;
+    QToolButton* SpeedButton1;
+    QToolButton* ToolButton1;
+
+public:
     // Preview pane.
-    QWidget* Panel3;
     TPanel* Panel24;
     QWidget* Panel18;
     TImage* Image1;
     QWidget* Panel25;
-    TVideoWindow* VideoWindow1;
     TFilterGraph FilterGraph1;
-    QToolButton* SpeedButton2;
     QSlider* SoundLevel;
+    QLabel* Label6;
+
+private:
+    QWidget* Panel3;
+    TVideoWindow* VideoWindow1;
+    QToolButton* SpeedButton2;
     QLabel* Label7;
     QSlider* TrackBar;
     TTimer TrackBarClock;
-    QLabel* Label6;
     QProgressBar* Gauge1;
 
+public:
     // Centre.
     TPanel* Panel2;
     QWidget* Panel23;
@@ -426,19 +462,16 @@ public:
 
     // Non-visual.
     TTimer Timer1;  // thumbnail building, 75 ms
+private:
     TTimer Timer2;  // deferred start-up, 10 ms, one shot
-
+public:
     // The album item picture of ImageList2 (28 x 21) at an index.
     static QIcon AlbumImage(int index);
     // An album item's caption as stored (the album folder's name) and its picture.
     static QString AlbumItemCaption(const QAction* item);
     static int AlbumItemImage(const QAction* item);
 
-    // The category's quick-save handler (City1Click ...), attached by the quick
-    // save; album items stay disabled until it is.
-    std::array<std::function<void(QAction*)>, CategoryCount> CategoryHandlers;
     void AttachCategoryHandler(int category, std::function<void(QAction*)> handler);
-    void SetQuickSaveOpen(bool open);
     bool QuickSaveOpen() const;
     // Appends an album item to category n's menu, with the category's handler.
     void AddAlbumItem(int category, const QString& caption, int imageIndex);
@@ -446,7 +479,16 @@ public:
     // caption, disabled.
     void SetCategoryButtonShown(int category, bool shown);
 
+private:
+    // The category's quick-save handler (City1Click ...), attached by the quick
+    // save; album items stay disabled until it is.
+    std::array<std::function<void(QAction*)>, CategoryCount> CategoryHandlers;
+    void SetQuickSaveOpen(bool open);
+
+public:
     // --- Quick save (Unit1QuickSave.cpp) ---------------------------------------
+    void LMDSpeedButton19Click();  // opens and closes the quick-save panel
+private:
     // The album items' handlers of categories 1..18; sender is the album item.
     void City1Click(QAction* sender);
     void Myfamily1Click(QAction* sender);
@@ -469,9 +511,8 @@ public:
     // Copies the selected files into the album's folder of the archive (moves
     // them while "Move Files" is ticked), making the folder on first use.
     void QuickSave(int category, QAction* albumItem);
-    void CheckBox1Click();         // "Move Files"
-    void LMDSpeedButton19Click();  // opens and closes the quick-save panel
-    void ToolButton31Click();      // "Edit Quick Save Manager..."
+    void CheckBox1Click();     // "Move Files"
+    void ToolButton31Click();  // "Edit Quick Save Manager..."
 
 signals:
     // A command was attached or a control's rule changed.
