@@ -8,7 +8,7 @@
 # --list. It checks every source that includes Unit1.h, with the compile
 # commands of the build folders (the test build and the benchmark build, so
 # that tests and benchmarks count), against a copy of Unit1.h
-# whose members after the destructor are private: a member the compiler lets
+# whose members after the destructor are all private: a member the compiler lets
 # no outside code touch could be private. JOBS compilers run at once (2).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -78,8 +78,10 @@ if not builds:
 header = 'main/window/Unit1.h'
 with tempfile.TemporaryDirectory() as shadow:
     os.makedirs(f'{shadow}/main/window')
+    # Every member after the destructor private, whatever section it stands in.
+    head, tail = open(header).read().split('~TForm1() override;\n', 1)
     with open(f'{shadow}/{header}', 'w') as copy:
-        copy.write(re.sub(r'(~TForm1\(\) override;\n)', r'\1private:\n', open(header).read(), count=1))
+        copy.write(head + '~TForm1() override;\nprivate:\n' + re.sub(r'^public:', 'private:', tail, flags=re.M))
     # The sources that include the header, directly or through other headers.
     files = subprocess.run(['git', 'ls-files', '*.h', '*.cpp'], capture_output=True, text=True).stdout.split()
     includes = {}
@@ -90,8 +92,13 @@ with tempfile.TemporaryDirectory() as shadow:
     reaching = {header}
     while more := {p for p, named in includes.items() if named & reaching} - reaching:
         reaching |= more
+    # A batch of a unity build names the sources it compiles by absolute path.
+    def sources(command):
+        if '/Unity/unity_' not in command['file']:
+            return {os.path.relpath(command['file'])}
+        return {os.path.relpath(n) for n in re.findall(r'#include "([^"]+)"', open(command['file']).read())}
     commands = [c for build in builds for c in json.load(open(f'{build}/compile_commands.json'))
-                if os.path.relpath(c['file']) in reaching]
+                if sources(c) & reaching]
     def reached(command):
         words = command['command'].split()
         words = words[next(i for i, w in enumerate(words) if not w.endswith('ccache')):]
