@@ -104,13 +104,6 @@ public:
     // Why the file that exists could not be read; empty when it was read.
     const QString& readError() const { return readError_; }
 
-    // Index of the section's header line, or -1.
-    int findSection(const QString& section) const
-    {
-        const Section* found = indexed(section);
-        return found ? found->header : -1;
-    }
-
     // The key lines of the section in file order.
     std::vector<const Line*> keys(const QString& section) const
     {
@@ -138,15 +131,6 @@ public:
         return lines_[size_t(i)].value;
     }
 
-    QStringList sections() const
-    {
-        index();
-        QStringList names;
-        for (const Section& section : sections_)
-            names.append(lines_[size_t(section.header)].name);
-        return names;
-    }
-
     void setValue(const QString& section, const QString& ident, const QString& value)
     {
         const int existing = findKey(section, ident);
@@ -172,19 +156,6 @@ public:
             lines_.insert(lines_.begin() + at, keyLine);
         }
         indexValid_ = false;
-    }
-
-    bool eraseSection(const QString& section)
-    {
-        const int header = findSection(section);
-        if (header < 0)
-            return false;
-        size_t end = size_t(header) + 1;
-        while (end < lines_.size() && lines_[end].kind != Line::Section)
-            ++end;
-        lines_.erase(lines_.begin() + header, lines_.begin() + qsizetype(end));
-        indexValid_ = false;
-        return true;
     }
 
     bool deleteKey(const QString& section, const QString& ident)
@@ -305,16 +276,6 @@ void TCustomIniFile::WriteInteger(const QString& section, const QString& ident, 
     WriteString(section, ident, IntToStr(value));
 }
 
-bool TCustomIniFile::ReadBool(const QString& section, const QString& ident, bool defaultValue) const
-{
-    return ReadInteger(section, ident, defaultValue ? 1 : 0) != 0;
-}
-
-void TCustomIniFile::WriteBool(const QString& section, const QString& ident, bool value)
-{
-    WriteString(section, ident, value ? QStringLiteral("1") : QStringLiteral("0"));
-}
-
 QStringList TCustomIniFile::ReadSection(const QString& section) const
 {
     QStringList names;
@@ -323,48 +284,11 @@ QStringList TCustomIniFile::ReadSection(const QString& section) const
     return names;
 }
 
-QStringList TCustomIniFile::ReadSections() const { return Document().sections(); }
-
-QStringList TCustomIniFile::ReadSectionValues(const QString& section) const
-{
-    QStringList entries;
-    for (const Line* line : Document().keys(section))
-        entries.append(line->name + '=' + line->value);
-    return entries;
-}
-
-void TCustomIniFile::EraseSection(const QString& section)
-{
-    if (Document().eraseSection(section))
-        Changed();
-}
-
 void TCustomIniFile::DeleteKey(const QString& section, const QString& ident)
 {
     if (Document().deleteKey(section, ident))
         Changed();
 }
-
-bool TCustomIniFile::SectionExists(const QString& section) const { return Document().findSection(section) >= 0; }
-
-bool TCustomIniFile::ValueExists(const QString& section, const QString& ident) const
-{
-    return Document().findKey(section, ident) >= 0;
-}
-
-// --- TIniFile ------------------------------------------------------------------
-
-TIniFile::TIniFile(const QString& fileName) : TCustomIniFile(fileName) {}
-
-TIniFile::~TIniFile() = default;
-
-IniDocument& TIniFile::Document() const
-{
-    document_ = std::make_unique<IniDocument>(FileName());
-    return *document_;
-}
-
-void TIniFile::Changed() { document_->save(); }
 
 // --- TMemIniFile ---------------------------------------------------------------
 

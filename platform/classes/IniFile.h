@@ -21,13 +21,11 @@
 // - Integers are signed decimal texts; reading also takes the "0x" hex form.
 //   A value that is missing or not a number gives the caller's default.
 //
-// TIniFile makes every call one complete operation on the file, as the profile
-// functions do: a read reads the file, a write reads it, changes it and writes
-// it back at once. TMemIniFile reads the file once when it is created, answers
-// every read from that, keeps its writes in memory and writes the file once in
-// UpdateFile; a routine that reads or writes several keys opens one TMemIniFile,
-// so that it reads the file once and writes it once. Lookups by name take the
-// same time however many keys the file holds.
+// TMemIniFile reads the file once when it is created, answers every read from
+// that, keeps its writes in memory and writes the file once in UpdateFile; a
+// routine that reads or writes several keys opens one TMemIniFile, so that it
+// reads the file once and writes it once. Lookups by name take the same time
+// however many keys the file holds.
 
 #include "platform/core/SysUtils.h"
 
@@ -56,9 +54,6 @@ public:
     void WriteString(const QString& section, const QString& ident, const QString& value);
     int ReadInteger(const QString& section, const QString& ident, int defaultValue) const;
     void WriteInteger(const QString& section, const QString& ident, int value);
-    // Any integer but 0 is true; a missing or non-numeric value gives the default.
-    bool ReadBool(const QString& section, const QString& ident, bool defaultValue) const;
-    void WriteBool(const QString& section, const QString& ident, bool value);  // "1" or "0"
 
     // Why an existing file could not be read (its reads give the defaults and
     // it is never written); empty when it was read or does not exist.
@@ -66,18 +61,9 @@ public:
 
     // Key names of the section in file order.
     QStringList ReadSection(const QString& section) const;
-    // Section names in file order.
-    QStringList ReadSections() const;
-    // "key=value" for each key of the section, in file order.
-    QStringList ReadSectionValues(const QString& section) const;
 
-    // Removes the section with its keys; nothing happens when it is missing.
-    void EraseSection(const QString& section);
     // Removes the key; nothing happens when it is missing.
     void DeleteKey(const QString& section, const QString& ident);
-
-    bool SectionExists(const QString& section) const;
-    bool ValueExists(const QString& section, const QString& ident) const;
 
     // Writes what has not reached the file yet.
     virtual void UpdateFile() = 0;
@@ -90,22 +76,6 @@ protected:
 
 private:
     QString fileName_;
-};
-
-class TIniFile : public TCustomIniFile {
-public:
-    explicit TIniFile(const QString& fileName);
-    ~TIniFile() override;
-
-    // Every write has already reached the file; there is nothing to flush.
-    void UpdateFile() override {}
-
-protected:
-    IniDocument& Document() const override;
-    void Changed() override;
-
-private:
-    mutable std::unique_ptr<IniDocument> document_;
 };
 
 class TMemIniFile : public TCustomIniFile {

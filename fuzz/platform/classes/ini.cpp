@@ -18,14 +18,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     f.write(reinterpret_cast<const char*>(data), qint64(size));
     f.close();
     TMemIniFile ini(path);
-    for (const QString& s : ini.ReadSections()) {
+    const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(std::min<size_t>(size, 64)));
+    for (const QString& s : {QStringLiteral("Preferences"), text}) {
         for (const QString& k : ini.ReadSection(s)) {
             ini.ReadString(s, k, "d");
             ini.ReadInteger(s, k, 1);
         }
-        ini.ReadSectionValues(s);
     }
-    const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(std::min<size_t>(size, 64)));
     int v = 0;
     TryStrToInt(text, v);
     double d = 0;
@@ -36,8 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         ini.WriteString("Preferences", "Time", text);
         ini.WriteString(text, "Key", "v");
         ini.DeleteKey("Preferences", "Time");
-        ini.EraseSection(text);
-        ini.ReadSections();
+        ini.DeleteKey(text, "Key");
+        ini.ReadSection(text);
         ini.UpdateFile();
     } catch (const EIniFileException&) {}
     TMemoryStream stream(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));

@@ -17,8 +17,17 @@ protected:
 
     void SetUp() override { QDir().mkpath(folder.native("Pixvale")); }
 
+    // One routine's use of the settings file, as the program's routines do:
+    // the file is read once when it opens and written once when it closes.
+    struct Routine {
+        explicit Routine(const QString& path) : file(path) {}
+        ~Routine() noexcept(false) { file.UpdateFile(); }
+        operator TCustomIniFile&() { return file; }
+        TMemIniFile file;
+    };
+    Routine ini() const { return Routine(iniPath()); }
+
     TempFolder folder;
-    TIniFile ini{iniPath()};
 };
 
 // The settings file after a first run closes, byte for byte.
@@ -28,7 +37,7 @@ const QByteArray FirstRunClosed = FirstRunSettings();
 
 TEST_F(SettingsTest, FirstRunReadsEveryDefaultAndWritesNothing)
 {
-    const MainWindowValues start = ReadStartUp(ini, 1);
+    const MainWindowValues start = ReadStartUp(ini(), 1);
     for (bool shown : start.buttons)
         EXPECT_TRUE(shown);
     EXPECT_TRUE(start.saveManager);  // a first start opens the quick-save panel
@@ -52,13 +61,13 @@ TEST_F(SettingsTest, FirstRunReadsEveryDefaultAndWritesNothing)
     EXPECT_EQ(start.directoryTwo, "");
     EXPECT_EQ(start.tabs, 1);
     for (int n = 1; n <= CategoryCount; ++n)
-        EXPECT_TRUE(ReadAlbumItems(ini, n).empty());
+        EXPECT_TRUE(ReadAlbumItems(ini(), n).empty());
     EXPECT_FALSE(QFile::exists(folder.native("Pixvale/VazivEvurude.ini")));
 }
 
 TEST_F(SettingsTest, ClosingWritesTheKeysInOrderAndTheyReadBack)
 {
-    WriteClosing(ini, MainWindowValues{});
+    WriteClosing(ini(), MainWindowValues{});
     EXPECT_EQ(fileBytes(), FirstRunClosed);
 
     MainWindowValues values;
@@ -73,10 +82,10 @@ TEST_F(SettingsTest, ClosingWritesTheKeysInOrderAndTheyReadBack)
     values.directoryOne = "C:\\Photos\\2008\\";
     values.directoryTwo = "E:\\My Daviv Archive Vorna\\Travel\\";
     values.tabs = 2;
-    WriteClosing(ini, values);
-    const MainWindowValues start = ReadStartUp(ini, 0);
+    WriteClosing(ini(), values);
+    const MainWindowValues start = ReadStartUp(ini(), 0);
     EXPECT_FALSE(start.saveManager);
-    const WindowPlacement window = ReadWindowPlacement(ini);
+    const WindowPlacement window = ReadWindowPlacement(ini());
     EXPECT_TRUE(window.maximized);
     EXPECT_EQ(window.width, 1300);
     EXPECT_EQ(window.height, 820);
@@ -94,7 +103,7 @@ TEST_F(SettingsTest, ClosingWritesTheKeysInOrderAndTheyReadBack)
 
 TEST_F(SettingsTest, PreferencesOkAddsItsKeysAfterTheClosingOnes)
 {
-    WriteClosing(ini, MainWindowValues{});
+    WriteClosing(ini(), MainWindowValues{});
     PreferenceValues values;
     values.scrBlend = 150;
     values.scrColor = clWindow;
@@ -102,7 +111,7 @@ TEST_F(SettingsTest, PreferencesOkAddsItsKeysAfterTheClosingOnes)
     values.shadow = true;
     values.thumbSelected = clHighlight;
     values.fontName = "DejaVu Sans";
-    WritePreferences(ini, values);
+    WritePreferences(ini(), values);
 
     const QByteArray bytes = fileBytes();
     EXPECT_TRUE(bytes.startsWith("[Preferences]\r\nSaveManager=1\r\nCreate Thumbnails=1\r\n"));
@@ -111,7 +120,7 @@ TEST_F(SettingsTest, PreferencesOkAddsItsKeysAfterTheClosingOnes)
         << bytes.toStdString();
     EXPECT_TRUE(bytes.contains("\r\nThumbSelected=-16777203\r\nFontName=DejaVu Sans\r\n"));
 
-    const PreferenceValues back = ReadPreferences(ini, ScrBlendOnCancel, 0);
+    const PreferenceValues back = ReadPreferences(ini(), ScrBlendOnCancel, 0);
     EXPECT_EQ(back.scrBlend, 150);
     EXPECT_EQ(back.scrColor, clWindow);
     EXPECT_FALSE(back.showVideo);
@@ -123,14 +132,14 @@ TEST_F(SettingsTest, PreferencesOkAddsItsKeysAfterTheClosingOnes)
 
 TEST_F(SettingsTest, ScrBlendHasTheDefaultOfItsReader)
 {
-    EXPECT_EQ(ReadStartUp(ini, 1).preferences.scrBlend, ScrBlendAtStartUp);
-    EXPECT_EQ(ReadPreferences(ini, ScrBlendOnCancel, 1).scrBlend, 110);
+    EXPECT_EQ(ReadStartUp(ini(), 1).preferences.scrBlend, ScrBlendAtStartUp);
+    EXPECT_EQ(ReadPreferences(ini(), ScrBlendOnCancel, 1).scrBlend, 110);
     setFile("[Preferences]\r\nScrBlend=abc\r\n");
-    EXPECT_EQ(ReadStartUp(ini, 1).preferences.scrBlend, 200);
-    EXPECT_EQ(ReadPreferences(ini, ScrBlendOnCancel, 1).scrBlend, 110);
+    EXPECT_EQ(ReadStartUp(ini(), 1).preferences.scrBlend, 200);
+    EXPECT_EQ(ReadPreferences(ini(), ScrBlendOnCancel, 1).scrBlend, 110);
     setFile("[preferences]\r\nscrblend=90\r\n");
-    EXPECT_EQ(ReadStartUp(ini, 1).preferences.scrBlend, 90);
-    EXPECT_EQ(ReadPreferences(ini, ScrBlendOnCancel, 1).scrBlend, 90);
+    EXPECT_EQ(ReadStartUp(ini(), 1).preferences.scrBlend, 90);
+    EXPECT_EQ(ReadPreferences(ini(), ScrBlendOnCancel, 1).scrBlend, 90);
 }
 
 TEST_F(SettingsTest, FlagsAreOnOnlyForOne)
@@ -148,7 +157,7 @@ TEST_F(SettingsTest, FlagsAreOnOnlyForOne)
             "Animal=0\r\n"
             "Travel=on\r\n"
             "Health=1\r\n");
-    const MainWindowValues start = ReadStartUp(ini, 1);
+    const MainWindowValues start = ReadStartUp(ini(), 1);
     EXPECT_FALSE(start.preferences.createThumbnails);  // default on, but 2 is not 1
     EXPECT_FALSE(start.preferences.showVideo);
     EXPECT_TRUE(start.preferences.stretch);
@@ -179,25 +188,25 @@ TEST_F(SettingsTest, ButtonsTableAndItsWrite)
     ButtonStates shown;
     shown.fill(true);
     shown[2] = false;
-    WriteButtons(ini, shown);
+    WriteButtons(ini(), shown);
     EXPECT_EQ(fileBytes(),
               "[Buttons]\r\nAnimal=1\r\nTravel=1\r\nTransport=0\r\nSport=1\r\nScience=1\r\nPlants=1\r\n"
               "Daviv=1\r\nPeople=1\r\nModern=1\r\nMachinery=1\r\nLandscapes=1\r\nIncidents=1\r\nHobby=1\r\n"
               "Architecture=1\r\nArt=1\r\nBasket=1\r\nFavorites=1\r\nHealth=1\r\n");
-    EXPECT_EQ(ReadButtons(ini), shown);
+    EXPECT_EQ(ReadButtons(ini()), shown);
 }
 
 TEST_F(SettingsTest, AlbumItemsPairByPosition)
 {
-    AddAlbumItem(ini, 3, "Castles", 120);
-    AddAlbumItem(ini, 3, "Bridges", 311);
-    AddAlbumItem(ini, 4, "Cats", 108);
+    AddAlbumItem(ini(), 3, "Castles", 120);
+    AddAlbumItem(ini(), 3, "Bridges", 311);
+    AddAlbumItem(ini(), 4, "Cats", 108);
     EXPECT_EQ(fileBytes(),
               "[PP3]\r\nCastles=Castles\r\nBridges=Bridges\r\n\r\n"
               "[PP3Image]\r\nCastles=120\r\nBridges=311\r\n\r\n"
               "[PP4]\r\nCats=Cats\r\n\r\n"
               "[PP4Image]\r\nCats=108\r\n");
-    std::vector<AlbumItem> items = ReadAlbumItems(ini, 3);
+    std::vector<AlbumItem> items = ReadAlbumItems(ini(), 3);
     ASSERT_EQ(items.size(), 2u);
     EXPECT_EQ(items[0].caption, "Castles");
     EXPECT_EQ(items[0].imageIndex, 120);
@@ -205,14 +214,14 @@ TEST_F(SettingsTest, AlbumItemsPairByPosition)
     EXPECT_EQ(items[1].imageIndex, 311);
 
     // A caption differing only in case shares the key: one item, the later caption and picture.
-    AddAlbumItem(ini, 4, "CATS", 200);
-    items = ReadAlbumItems(ini, 4);
+    AddAlbumItem(ini(), 4, "CATS", 200);
+    items = ReadAlbumItems(ini(), 4);
     ASSERT_EQ(items.size(), 1u);
     EXPECT_EQ(items[0].caption, "CATS");
     EXPECT_EQ(items[0].imageIndex, 200);
 
-    DeleteAlbumItem(ini, 3, "castles");
-    items = ReadAlbumItems(ini, 3);
+    DeleteAlbumItem(ini(), 3, "castles");
+    items = ReadAlbumItems(ini(), 3);
     ASSERT_EQ(items.size(), 1u);
     EXPECT_EQ(items[0].caption, "Bridges");
     EXPECT_EQ(items[0].imageIndex, 311);
@@ -222,7 +231,7 @@ TEST_F(SettingsTest, AlbumPairsByPositionNotByName)
 {
     setFile("[PP7]\r\nA=First\r\nB=Second\r\nC=Third\r\n"
             "[PP7Image]\r\nX=150\r\nY=junk\r\n");
-    const std::vector<AlbumItem> items = ReadAlbumItems(ini, 7);
+    const std::vector<AlbumItem> items = ReadAlbumItems(ini(), 7);
     ASSERT_EQ(items.size(), 3u);
     EXPECT_EQ(items[0].caption, "First");
     EXPECT_EQ(items[0].imageIndex, 150);  // the first key of the image section, whatever its name
@@ -270,13 +279,13 @@ TEST_F(SettingsTest, ValuesNoReaderCanUseFallBackToItsDefaultAndAreWrittenBackSa
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         setFile("[Preferences]\r\n" + QByteArray(c.line) + "\r\n");
-        const MainWindowValues start = ReadStartUp(ini, 3);
+        const MainWindowValues start = ReadStartUp(ini(), 3);
         EXPECT_EQ(c.value(start), c.expected);
         // Closing writes back what was read: the damaged value is gone.
         TMemIniFile closing(iniPath());
         WriteClosing(closing, start);
         closing.UpdateFile();
-        EXPECT_EQ(c.value(ReadStartUp(ini, 3)), c.expected);
+        EXPECT_EQ(c.value(ReadStartUp(ini(), 3)), c.expected);
         const QByteArray key = QByteArray(c.line).left(QByteArray(c.line).indexOf('='));
         if (key != "ScrBlend") {  // the only one of these keys that closing does not write
             EXPECT_TRUE(fileBytes().contains("\r\n" + key + "=" + QByteArray::number(c.expected) + "\r\n"))
@@ -285,7 +294,7 @@ TEST_F(SettingsTest, ValuesNoReaderCanUseFallBackToItsDefaultAndAreWrittenBackSa
     }
     // The preferences' Cancel reads the opacity with its own default.
     setFile("[Preferences]\r\nScrBlend=-20\r\n");
-    EXPECT_EQ(ReadPreferences(ini, ScrBlendOnCancel, 1).scrBlend, ScrBlendOnCancel);
+    EXPECT_EQ(ReadPreferences(ini(), ScrBlendOnCancel, 1).scrBlend, ScrBlendOnCancel);
 }
 
 TEST_F(SettingsTest, ThousandsOfAlbumItemsReadInOnePass)
