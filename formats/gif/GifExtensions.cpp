@@ -96,11 +96,6 @@ TGIFAppId AppIdOf(const char* text)
 
 const TGIFExtensionClass* FindExtension(uint8_t label) { return FindLast(ExtensionRegistry(), label); }
 
-void RegisterAppExtension(const TGIFAppId& id, const TGIFExtensionClass* extensionClass)
-{
-    AppExtensionRegistry().emplace_back(id, extensionClass);
-}
-
 const TGIFExtensionClass* FindAppExtension(const TGIFAppId& id) { return FindLast(AppExtensionRegistry(), id); }
 
 const TGIFExtensionClass* ResolveExtensionClass(TStream& stream)

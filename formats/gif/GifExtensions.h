@@ -24,7 +24,6 @@ using TGIFAppId = std::array<uint8_t, 11>;
 TGIFAppId AppIdOf(const char* text);  // 11 characters
 
 const TGIFExtensionClass* FindExtension(uint8_t label);
-void RegisterAppExtension(const TGIFAppId& id, const TGIFExtensionClass* extensionClass);
 const TGIFExtensionClass* FindAppExtension(const TGIFAppId& id);
 // The class that reads the extension whose introducer is at the stream's
 // position, or nullptr; the stream is left where it was.

@@ -107,14 +107,6 @@ void TGIFImage::Assign(const TGraphic& source)
     Add(std::move(frame));
 }
 
-void TGIFImage::Assign(const TPicture& source)
-{
-    if (source.Graphic())
-        Assign(*source.Graphic());
-    else
-        Clear();
-}
-
 // The source's progress event and warning handler serve while its frames are
 // copied; this picture keeps its own handlers afterwards.
 void TGIFImage::CopyFrom(const TGIFImage& source)
@@ -176,13 +168,6 @@ void TGIFImage::AssignTo(TGraphic& dest) const
     // The composed bitmap is a cache: making it changes nothing a caller sees.
     TBitmap* composed = const_cast<TGIFImage*>(this)->ComposedBitmap();
     bitmap->Assign(composed ? *composed : TBitmap());
-}
-
-int TGIFImage::Add(const TGraphic& graphic)
-{
-    auto frame = std::make_unique<TGIFSubImage>(this);
-    frame->Assign(graphic);
-    return Add(std::move(frame));
 }
 
 int TGIFImage::Add(std::unique_ptr<TGIFSubImage> frame)

@@ -12,7 +12,6 @@
 
 class TBitmap;
 class TGIFPainter;
-class TPicture;
 
 // DrawOptions bits.
 enum : uint16_t {
@@ -115,11 +114,8 @@ public:
     // From another GIF picture (its frames, header and drawing settings) or any
     // graphic (one frame imported from it).
     void Assign(const TGraphic& source) override;
-    void Assign(const TPicture& source);
     // A bitmap receives the composed first frame.
     void AssignTo(TGraphic& dest) const override;
-    // A graphic becomes a new frame imported from it; returns its index.
-    int Add(const TGraphic& graphic);
     // A frame is appended as it is (the picture takes it over).
     int Add(std::unique_ptr<TGIFSubImage> frame);
 

@@ -10,7 +10,6 @@
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Icon.h"
 #include "platform/graphics/Metafile.h"
-#include "platform/graphics/Picture.h"
 
 #include <array>
 #include <cstring>
@@ -198,25 +197,6 @@ void TGIFSubImage::Assign(const TGraphic& source)
         ApplyMask(IconMask(*icon));
     else if (metafile)
         ApplyMask(MetafileMask(*metafile));
-}
-
-void TGIFSubImage::Assign(const TPicture& source)
-{
-    if (source.Graphic())
-        Assign(*source.Graphic());
-    else
-        Clear();
-}
-
-void TGIFSubImage::AssignTo(TGraphic& dest)
-{
-    auto* bitmap = dynamic_cast<TBitmap*>(&dest);
-    if (!bitmap)
-        throw EConvertError(QStringLiteral("Cannot assign a TGIFSubImage to a %1").arg(dest.ClassName()));
-    if (TBitmap* rendered = FrameBitmap())
-        bitmap->Assign(*rendered);
-    else
-        bitmap->Assign(TBitmap());
 }
 
 void TGIFSubImage::ImportBitmap(const TBitmap& source)

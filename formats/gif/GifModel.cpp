@@ -17,12 +17,6 @@ void TGIFItem::Warn(int severity, const QString& message)
         Picture->ReportWarning(this, severity, message);
 }
 
-void TGIFItem::LoadFromFile(const QString& fileName)
-{
-    TFileStream stream(fileName, fmOpenRead | fmShareDenyWrite);
-    LoadFromStream(stream);
-}
-
 template <class T>
 void TGIFList<T>::Warn(int severity, const QString& message)
 {
@@ -320,12 +314,6 @@ void TGIFHeader::Assign(const TGIFHeader& source)
     AspectRatio = source.AspectRatio;
 }
 
-void TGIFHeader::Assign(const TGIFColorMap& colors)
-{
-    Clear();
-    GlobalColorMap.Assign(colors);
-}
-
 // ---- frames
 
 TGIFSubImage::TGIFSubImage(TGIFImage* picture) : TGIFItem(picture), LocalColorMap(this), Extensions(picture) {}
@@ -403,13 +391,6 @@ uint8_t* TGIFSubImage::RowPixels(int y)
         RaiseGifError(GifText::InvalidPixel);
     NeedPixels();
     return Pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(Width);
-}
-
-uint8_t TGIFSubImage::PixelAt(int x, int y)
-{
-    if (x < 0 || x >= Width)
-        RaiseGifError(GifText::InvalidPixel);
-    return RowPixels(y)[x];
 }
 
 void TGIFSubImage::Clear()

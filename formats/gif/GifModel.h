@@ -19,7 +19,6 @@
 class TBitmap;
 class TCanvas;
 class TGraphic;
-class TPicture;
 class TGIFImage;
 class TGIFSubImage;
 class TGIFExtension;
@@ -42,8 +41,6 @@ public:
     virtual void Warn(int severity, const QString& message);
     virtual void LoadFromStream(TStream& stream) = 0;
     virtual void SaveToStream(TStream& stream) = 0;
-    // Opens the file (a drive path) for reading and loads it.
-    void LoadFromFile(const QString& fileName);
 };
 
 // An owning list of items in order.
@@ -203,7 +200,6 @@ public:
 
     void Clear();
     void Assign(const TGIFHeader& source);
-    void Assign(const TGIFColorMap& colors);
     TColor BackgroundColor() { return GlobalColorMap.ColorAt(BackgroundColorIndex); }
     int IndexBits() const { return GlobalColorMap.IndexBits(); }
     int ColorResolution() const { return IndexBits() - 1; }
@@ -260,7 +256,6 @@ public:
     void AllocatePixels();
     void NeedPixels();
     uint8_t* RowPixels(int y);
-    uint8_t PixelAt(int x, int y);
     void Clear();
     void SetPalette(const HPALETTE& palette);
     void FreeBitmap();
@@ -275,13 +270,9 @@ public:
 
     // Import: from another frame (its descriptor, pixels, colours and copies of
     // its extensions), a bitmap (paletted ones copied, deeper ones reduced with
-    // the picture's settings), any other graphic, or a picture holder's graphic.
+    // the picture's settings) or any other graphic.
     void Assign(const TGIFSubImage& source);
     void Assign(const TGraphic& source);
-    void Assign(const TPicture& source);
-    // A bitmap receives the frame's rendered bitmap; any other graphic raises
-    // EConvertError.
-    void AssignTo(TGraphic& dest);
 
     // Rendering and drawing.
     TBitmap* FrameBitmap();

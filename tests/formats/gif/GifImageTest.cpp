@@ -347,7 +347,7 @@ TEST(GifImage, IconImportsWithItsClearPartsTransparent)
     TIcon icon;
     icon.LoadFromFile(ToDrivePath(path));
     TGIFImage picture;
-    picture.Add(icon);
+    picture.Assign(icon);
     ASSERT_EQ(picture.FrameList.Count(), 1);
     const TGIFSubImage& frame = *picture.Frame(0);
     ASSERT_TRUE(frame.Transparent);
@@ -365,7 +365,7 @@ TEST(GifImage, MetafileImportsWithItsUnpaintedPlacesTransparent)
     TMetafile metafile;
     metafile.LoadFromFile(ToDrivePath(FixtureFile(QStringLiteral("graphics/fig2dev.emf"))));
     TGIFImage picture;
-    picture.Add(metafile);
+    picture.Assign(metafile);
     ASSERT_EQ(picture.FrameList.Count(), 1);
     const TGIFSubImage& frame = *picture.Frame(0);
     ASSERT_EQ(frame.Width, metafile.Width());
@@ -414,14 +414,14 @@ private:
 TEST(GifImage, AGraphicThatCannotBeAssignedIsDrawn)
 {
     TGIFImage picture;
-    picture.Add(DrawnOnly(true));
+    picture.Assign(DrawnOnly(true));
     ASSERT_EQ(picture.FrameList.Count(), 1);
     EXPECT_EQ(picture.Frame(0)->Width, 3);
     const TColor drawn = ColorOf(*picture.Frame(0), 2, 1);
     EXPECT_TRUE(GetRValue(drawn) > 150 && GetGValue(drawn) < 60 && GetBValue(drawn) < 110) << std::hex << drawn;
     TGIFImage failing;
     try {
-        failing.Add(DrawnOnly(false));
+        failing.Assign(DrawnOnly(false));
         FAIL() << "a graphic that neither converts nor draws must raise";
     } catch (const EInvalidGraphicOperation& e) {
         EXPECT_EQ(e.Message(), "no drawing");
@@ -442,23 +442,20 @@ TEST(GifImage, AssignToABitmapGivesTheComposedFirstFrame)
         for (int x = 0; x < 2; ++x)
             EXPECT_EQ(bitmap.PixelColor(x + 1, y + 1), ColorOf(*loaded.picture->Frame(0), x, y));
 
-    TBitmap frameCopy;
-    loaded.picture->Frame(0)->AssignTo(frameCopy);
-    EXPECT_EQ(frameCopy.Width(), 2);
-    TIcon icon;
-    EXPECT_THROW(loaded.picture->Frame(0)->AssignTo(icon), EConvertError);
+    const TBitmap* frameBitmap = loaded.picture->Frame(0)->FrameBitmap();
+    ASSERT_NE(frameBitmap, nullptr);
+    EXPECT_EQ(frameBitmap->Width(), 2);
+    EXPECT_EQ(frameBitmap->PixelColor(1, 1), ColorOf(*loaded.picture->Frame(0), 1, 1));
 }
 
-TEST(GifImage, AssignFromAPictureHolderAndFromNothingUsable)
+TEST(GifImage, AssignFromAPictureHoldersGraphic)
 {
     TPicture holder;
     holder.SetGraphic(std::make_unique<TBitmap>(3, 3, pf24bit));
     TGIFImage picture;
-    picture.Assign(holder);
+    picture.Assign(*holder.Graphic());
     EXPECT_EQ(picture.FrameList.Count(), 1);
     EXPECT_EQ(picture.Width(), 3);
-    picture.Assign(TPicture());
-    EXPECT_TRUE(picture.Empty());
 }
 
 TEST(GifImage, RegisteredForGifFilesAndTheClipboardFormat)

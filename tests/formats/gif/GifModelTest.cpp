@@ -122,8 +122,7 @@ TEST(GifModel, FrameGeometryGrowsTheLogicalScreen)
     wide.SetWidth(21);
     EXPECT_EQ(wide.PixelBytes(), 105);
     EXPECT_EQ(wide.Pixels[0], 0) << "a new width gives fresh pixels";
-    EXPECT_EQ(wide.PixelAt(20, 4), 0);
-    EXPECT_THROW(wide.PixelAt(21, 0), GIFException);
+    EXPECT_EQ(wide.RowPixels(4)[20], 0);
     EXPECT_THROW(wide.RowPixels(5), GIFException);
     TGIFSubImage empty(&narrow);
     EXPECT_TRUE(empty.IsEmpty());
@@ -171,8 +170,4 @@ TEST(GifModel, Registries)
     EXPECT_EQ(FindExtension(0x02), nullptr);
     EXPECT_EQ(FindAppExtension(AppIdOf("ANIMEXTS1.0")), &TGIFAppExtNSLoop::Class);
     EXPECT_EQ(FindAppExtension(AppIdOf("NETSCAPE2.1")), nullptr) << "all 11 bytes must match";
-    const TGIFAppId custom = AppIdOf("PIXVALE1.00");
-    RegisterAppExtension(custom, &TGIFUnknownAppExtension::Class);
-    RegisterAppExtension(custom, &TGIFAppExtNSLoop::Class);
-    EXPECT_EQ(FindAppExtension(custom), &TGIFAppExtNSLoop::Class) << "the later registration wins";
 }

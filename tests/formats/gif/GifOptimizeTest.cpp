@@ -54,7 +54,7 @@ std::vector<std::vector<int>> Screens(TGIFImage& picture)
         TGIFSubImage* frame = picture.Frame(i);
         for (int y = 0; y < frame->Height; ++y)
             for (int x = 0; x < frame->Width; ++x) {
-                const int index = frame->PixelAt(x, y);
+                const int index = frame->RowPixels(y)[x];
                 if (!(frame->Transparent && index == frame->TransparentIndex()))
                     screen[static_cast<size_t>((frame->Top + y) * picture.Width() + frame->Left + x)]
                         = static_cast<int>(frame->EffectiveColorMap().ColorAt(index));
