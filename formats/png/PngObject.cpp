@@ -29,20 +29,11 @@ TChunkIHDR& TPNGObject::HeaderChunk() const
     return *header;
 }
 
-TCanvas& TPNGObject::Canvas()
-{
-    if (HasHeader() && HeaderChunk().Section)
-        return HeaderChunk().Section->Canvas();
-    return emptyCanvasBitmap_.Canvas();
-}
-
 int TPNGObject::Width() const { return HasHeader() ? int(HeaderChunk().Width) : 0; }
 
 int TPNGObject::Height() const { return HasHeader() ? int(HeaderChunk().Height) : 0; }
 
 bool TPNGObject::Transparent() const { return TransparencyKind() != TPNGTransparencyKind::None; }
-
-const std::vector<TRGBQuad>& TPNGObject::Palette() const { return HeaderChunk().PaletteEntries; }
 
 void TPNGObject::SetPalette(const std::vector<TRGBQuad>& palette)
 {

@@ -44,10 +44,6 @@ public:
 
     TPNGList ChunkList;
 
-    // The canvas on the decoded image: drawing on it and reading its pixels act
-    // on the picture. Without a header it paints on an empty bitmap.
-    TCanvas& Canvas();
-
     bool Empty() const override { return ChunkList.Count() == 0; }
     int Width() const override;
     int Height() const override;
@@ -58,7 +54,6 @@ public:
 
     // Raise EPNGHeaderNotPresent without a header.
     bool Transparent() const override;
-    const std::vector<TRGBQuad>& Palette() const;
     // Replaces the palette of a paletted image (entries copied into its colour
     // table); does nothing for an RGB image.
     void SetPalette(const std::vector<TRGBQuad>& palette);
@@ -99,7 +94,6 @@ private:
     uint32_t PaletteEntryCount() const;
 
     int32_t idatChunkLimit_ = 65535;
-    TBitmap emptyCanvasBitmap_;
 };
 
 // Registers TPNGObject with the picture holder for "PNG" ("Portable Network Graphics").

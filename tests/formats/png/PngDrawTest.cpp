@@ -57,7 +57,6 @@ TEST(PngPicture, EmptyPicture)
     EXPECT_TRUE(png.Empty());
     EXPECT_EQ(png.Width(), 0);
     EXPECT_EQ(png.Height(), 0);
-    EXPECT_THROW(png.Palette(), EPNGHeaderNotPresent);
     EXPECT_THROW(png.Transparent(), EPNGHeaderNotPresent);
     EXPECT_EQ(png.TransparentKeyColor(), 0);
     png.SetTransparentKeyColor(clRed);  // nothing to mark

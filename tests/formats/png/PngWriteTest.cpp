@@ -79,8 +79,10 @@ TEST(PngWrite, BitmapSavedWithDefaultsIsRgbWithSubFilteredRows)
     EXPECT_EQ(RowFilterTypes(file, 300), std::vector<int>(50, 1));
     EXPECT_TRUE(PngCheck(file));
     ExpectPixelsOf(bitmap, LibpngDecode(file));
-    // The picture's canvas reads the image's pixels.
-    EXPECT_EQ(png.Canvas().Pixel(7, 49), bitmap.PixelColor(7, 49));
+    // The picture draws the image's pixels.
+    TBitmap drawn(100, 50, pf24bit);
+    png.Draw(drawn.Canvas(), Rect(0, 0, 100, 50));
+    EXPECT_EQ(drawn.PixelColor(7, 49), bitmap.PixelColor(7, 49));
 }
 
 TEST(PngWrite, KeyColourWritesTrnsBetweenHeaderAndData)
