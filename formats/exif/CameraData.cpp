@@ -272,15 +272,3 @@ qsizetype CameraBlocksPlace(const char* jpeg, qsizetype size)
         return std::min<qsizetype>(size, 4 + (uint8_t(jpeg[4]) << 8 | uint8_t(jpeg[5])));
     return 2;
 }
-
-QByteArray WithCameraData(const QByteArray& jpeg, const CameraData& camera, int width, int height)
-{
-    const qsizetype at = CameraBlocksPlace(jpeg.constData(), jpeg.size());
-    if (camera.Empty() || at < 0)
-        return jpeg;
-    const QByteArray blocks = CameraBlocks(camera, width, height);
-    QByteArray written;
-    written.reserve(jpeg.size() + blocks.size());
-    written.append(jpeg.constData(), at).append(blocks).append(jpeg.constData() + at, jpeg.size() - at);
-    return written;
-}

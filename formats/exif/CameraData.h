@@ -29,8 +29,3 @@ QByteArray CameraBlocks(const CameraData& camera, int width, int height);
 // Where the blocks go in JPEG file bytes: after SOI and a leading JFIF block;
 // -1 when the bytes do not start as a JPEG file.
 qsizetype CameraBlocksPlace(const char* jpeg, qsizetype size);
-
-// The JPEG file bytes with the camera data's blocks put in their place. jpeg
-// is returned as it is when there is nothing to carry or it does not start as
-// a JPEG file.
-QByteArray WithCameraData(const QByteArray& jpeg, const CameraData& camera, int width, int height);

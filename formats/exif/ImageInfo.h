@@ -57,7 +57,6 @@ public:
 
     int TagIndex(const QString& name) const;
     QString TagValue(const QString& name) const;
-    TTagEntry TagByName(const QString& name) const;
     double TagNumber(const QString& name) const;
     int TagInteger(const QString& name) const;
 

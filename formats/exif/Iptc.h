@@ -19,19 +19,13 @@ public:
     int IptcTagCount() const { return int(IptcTags.size()); }
 
     int TagIndex(const QString& name) const;
-    void RemoveTag(const QString& name);
     int SetTagValue(const QString& name, const QString& value);
     int AppendTagValue(const QString& name, const QString& value);
-    int AddTagValue(const QString& name, const QString& value);
-    QString TagValueOrDefault(const QString& name, const QString& defaultValue) const;
-    // Reads a file through a reader of its own and parses its APP13 section.
-    bool ReadFromFile(const QString& fileName);
 
     const TTagEntry& GetTag(int index) const { return IptcTags.at(index); }
     int AddTag(const TTagEntry& entry);
     void Clear() { IptcTags.clear(); }
     bool HasData() const { return !IptcTags.empty(); }
-    int SetTagDescription(const QString& name, const QString& text);
     void ParseBlock(const QByteArray& block);
     void ParseOwnerSection();
     // One "Description = Value" line per named dataset of the block.

@@ -25,7 +25,8 @@ namespace {
 const QString Sample = QStringLiteral("/usr/share/gocode/src/github.com/rwcarlsen/goexif/exif/sample1.jpg");
 const QString Folder = QStringLiteral("/tmp/pixvale-bench-camera");
 
-// The camera photo's blocks grafted onto the 24 MP picture: the file an edit starts from.
+// The 24 MP picture saved with the camera photo's blocks, as an edit saves
+// it: the file an edit starts from.
 QString SourcePhoto()
 {
     QDir().mkpath(Folder);
@@ -36,12 +37,13 @@ QString SourcePhoto()
                       {QStringLiteral("-q"), QStringLiteral("-overwrite_original"),
                        QStringLiteral("-IPTC:Keywords=Harbour"), tagged});
     const CameraData camera = ReadCameraData(ToDrivePath(tagged));
-    QFile big(CameraJpeg());
-    big.open(QIODevice::ReadOnly);
+    TPicture picture;
+    picture.LoadFromFile(ToDrivePath(CameraJpeg()));
+    TBitmap big = dynamic_cast<TJPEGImage&>(*picture.Graphic()).Bitmap();
+    SaveOptions carrying;
+    carrying.Camera = &camera;
     const QString source = Folder + QStringLiteral("/source.jpg");
-    QFile out(source);
-    out.open(QIODevice::WriteOnly);
-    out.write(WithCameraData(big.readAll(), camera, 6000, 4000));
+    SaveBitmapByExtension(big, ToDrivePath(source), carrying);
     return source;
 }
 

@@ -11,6 +11,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     iptc.ParseToStrings(block);
     iptc.ParseBlock(block);
     for (int i = 0; i < iptc.IptcTagCount(); ++i)
-        iptc.AddTagValue(iptc.GetTag(i).Name, iptc.GetTag(i).Value);
+        iptc.AppendTagValue(iptc.GetTag(i).Name, iptc.GetTag(i).Value);
     return 0;
 }

@@ -37,6 +37,15 @@ QByteArray PlainJpeg()
     return bytes;
 }
 
+// The JPEG file bytes with the camera data's blocks in their place, as the
+// JPEG save puts them there.
+QByteArray WithCameraData(const QByteArray& jpeg, const CameraData& camera, int width, int height)
+{
+    const qsizetype at = CameraBlocksPlace(jpeg.constData(), jpeg.size());
+    EXPECT_GE(at, 0);
+    return jpeg.left(at) + CameraBlocks(camera, width, height) + jpeg.mid(at);
+}
+
 enum class Damage { None, ThumbnailLinksToFirst, ThumbnailPastTheEnd, FirstPastTheEnd, HeaderOnly };
 
 // A camera's block: Make, orientation 6, 640 x 480 as SHORTs, a thumbnail at
@@ -140,12 +149,17 @@ TEST(CameraData, TheBlocksAreTakenFromInFrontOfThePictureData)
     EXPECT_TRUE(ReadCameraData(QStringLiteral("C:\\no such folder\\f.jpg")).Empty());
 }
 
-TEST(CameraData, NothingToCarryLeavesTheFileAsCompressed)
+TEST(CameraData, TheBlocksGoAfterTheStartOfAJpegFileOnly)
 {
     const QByteArray plain = PlainJpeg();
-    EXPECT_EQ(WithCameraData(plain, CameraData{}, 24, 16), plain);
+    const auto byte = [&plain](int i) { return int(uint8_t(plain[i])); };
+    ASSERT_EQ(byte(0), 0xFF);
+    ASSERT_EQ(byte(1), 0xD8);
+    // After the start of image and a leading JFIF block, when there is one.
+    const qsizetype expected = byte(2) == 0xFF && byte(3) == 0xE0 ? 4 + (byte(4) << 8 | byte(5)) : 2;
+    EXPECT_EQ(CameraBlocksPlace(plain.constData(), plain.size()), expected);
     const QByteArray notJpeg("GIF89a", 6);
-    EXPECT_EQ(WithCameraData(notJpeg, CameraData{CameraBlock(false, Damage::None), {}}, 24, 16), notJpeg);
+    EXPECT_EQ(CameraBlocksPlace(notJpeg.constData(), notJpeg.size()), -1);
 }
 
 }  // namespace

@@ -257,14 +257,15 @@ TEST(ExifIptc, LinesAndMergedKeywordsMatchExiftool)
               }));
     EXPECT_EQ(lines.at(2), "Keywords = Sea, sun");
     reader->IptcInfo->ParseOwnerSection();
-    EXPECT_EQ(reader->IptcInfo->TagValueOrDefault("keywords", "-"), "sea,sun");
-    EXPECT_EQ(reader->IptcInfo->TagValueOrDefault("Urgency", "-"), "-");
+    EXPECT_EQ(IptcValue(*reader->IptcInfo, "keywords"), "sea,sun");
+    EXPECT_EQ(IptcValue(*reader->IptcInfo, "Urgency"), "-");
 
-    // Reading a file again through the owner's own IPTC reader leaves the owner alone.
-    EXPECT_TRUE(reader->IptcInfo->ReadFromFile(Drive(FixturePath("exif_mm.jpg"))));
-    EXPECT_EQ(reader->IptcInfo->TagValueOrDefault("City", "-"), "Praha");
-    EXPECT_EQ(reader->SourceFile, Drive(path));
-    EXPECT_FALSE(reader->IptcInfo->ReadFromFile(Drive(FixturePath("comment_only.jpg"))));
+    // Another file: its own datasets, or none.
+    const auto other = ReadFile(FixturePath("exif_mm.jpg"));
+    ASSERT_NE(other->IptcInfo, nullptr);
+    other->IptcInfo->ParseOwnerSection();
+    EXPECT_EQ(IptcValue(*other->IptcInfo, "City"), "Praha");
+    EXPECT_EQ(ReadFile(FixturePath("comment_only.jpg"))->IptcSection, 0);
 }
 
 TEST(ExifFile, CommentOnlyJpeg)

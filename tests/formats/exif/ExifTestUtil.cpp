@@ -44,3 +44,9 @@ std::unique_ptr<TimgData> ReadFile(const QString& nativePath)
     reader->ReadMetadata(Drive(nativePath));
     return reader;
 }
+
+QString IptcValue(const TIPTCdata& iptc, const QString& name)
+{
+    const int index = iptc.TagIndex(name);
+    return index < 0 ? QStringLiteral("-") : iptc.GetTag(index).Value;
+}

@@ -3,6 +3,7 @@
 // built in memory; exiftool comes from the shared test support.
 
 #include "formats/exif/ImgData.h"
+#include "formats/exif/Iptc.h"
 #include "tests/support/Tools.h"
 
 #include <QByteArray>
@@ -36,3 +37,5 @@ private:
 std::unique_ptr<TimgData> ReadJpegBytes(const QByteArray& jpeg);
 // Reads a file through ReadMetadata.
 std::unique_ptr<TimgData> ReadFile(const QString& nativePath);
+// The value of the IPTC table's dataset of that name (any case); "-" when there is none.
+QString IptcValue(const TIPTCdata& iptc, const QString& name);

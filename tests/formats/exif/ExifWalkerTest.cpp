@@ -73,7 +73,7 @@ TEST_P(ExifWalk, DisplayTextsFollowTheTableRules)
         EXPECT_NE(entry.Tag, 0xC000);
     EXPECT_TRUE(info.ExifText.contains("\r\n = 7"));  // the unknown tag still has its report line
     EXPECT_TRUE(info.ExifText.contains("\r\nExposure Time = 1/60 sec"));
-    const TTagEntry exposure = info.TagByName("exposuretime");
+    const TTagEntry& exposure = info.Tags.at(size_t(info.TagIndex("exposuretime")));
     EXPECT_EQ(exposure.Format, 5);
     EXPECT_EQ(exposure.Size, 8);
     EXPECT_DOUBLE_EQ(info.TagNumber("ExposureTime"), 1.0 / 60);
@@ -141,7 +141,9 @@ TEST_P(ExifWalk, HostileValuesGiveShortOrEmptyValues)
     const auto reader = ReadJpegBytes(Jpeg(block));
     const TImageInfo& info = *reader->ExifInfo;
     EXPECT_EQ(info.TagValue("ImageDescription"), "");
-    EXPECT_EQ(info.TagByName("ImageDescription").Size, 0);
+    // The description past the end is left out or kept without bytes.
+    const int description = info.TagIndex("ImageDescription");
+    EXPECT_TRUE(description < 0 || info.Tags[size_t(description)].Size == 0);
     EXPECT_FALSE(info.TagValue("Software").isEmpty());  // as much as the block holds
     EXPECT_EQ(info.TagValue("ShutterSpeedValue"), "0.0000 sec");
     EXPECT_EQ(info.TagValue("ApertureValue"), "F0.0");

@@ -1,6 +1,7 @@
 // IPTC datasets: the two parsers, merging of repeatable datasets, the table
 // operations and damaged blocks.
 #include "formats/exif/Iptc.h"
+#include "ExifTestUtil.h"
 
 #include <gtest/gtest.h>
 
@@ -68,32 +69,27 @@ TEST(Iptc, DamagedBlocks)
     QByteArray huge = Block(Dataset(2, 5, "a"));
     huge.append(QByteArray("\x1C\x02\x05\xFF\xFF", 5));
     iptc.ParseBlock(huge);
-    EXPECT_EQ(iptc.TagValueOrDefault("ObjectName", "-"), "a");
+    EXPECT_EQ(IptcValue(iptc, "ObjectName"), "a");
 }
 
 TEST(Iptc, TableOperations)
 {
     TIPTCdata iptc(nullptr);
     EXPECT_EQ(iptc.SetTagValue("Unknown", "x"), -1);
-    EXPECT_EQ(iptc.AddTagValue("Unknown", "x"), -1);
     EXPECT_EQ(iptc.AppendTagValue("Unknown", "x"), -1);
-    EXPECT_EQ(iptc.SetTagDescription("City", "Town"), -1);
-    EXPECT_EQ(iptc.AddTagValue("city", "Brno"), 0);
+    EXPECT_EQ(iptc.SetTagValue("city", "Brno"), 0);
     EXPECT_EQ(iptc.GetTag(0).Name, "City");
     EXPECT_EQ(iptc.GetTag(0).Description, "City");
-    EXPECT_EQ(iptc.AddTagValue("City", "Praha"), 0);  // not repeatable: replaced
+    EXPECT_EQ(iptc.SetTagValue("City", "Praha"), 0);  // replaced
     EXPECT_EQ(iptc.SetTagValue("City", ""), 0);       // an empty value changes nothing
-    EXPECT_EQ(iptc.TagValueOrDefault("CITY", "-"), "Praha");
-    EXPECT_EQ(iptc.AddTagValue("SuppCategory", "a b"), 1);
-    EXPECT_EQ(iptc.AddTagValue("SuppCategory", "B,c"), 1);
-    EXPECT_EQ(iptc.TagValueOrDefault("SuppCategory", "-"), "a,b,c");
+    EXPECT_EQ(IptcValue(iptc, "CITY"), "Praha");
+    EXPECT_EQ(iptc.AppendTagValue("SuppCategory", "a b"), 1);
+    EXPECT_EQ(iptc.AppendTagValue("SuppCategory", "B,c"), 1);
+    EXPECT_EQ(IptcValue(iptc, "SuppCategory"), "a,b,c");
     EXPECT_EQ(iptc.AppendTagValue("Keywords", "\"New York\""), 2);
-    EXPECT_EQ(iptc.TagValueOrDefault("Keywords", "-"), "\"New York\"");
-    EXPECT_EQ(iptc.SetTagDescription("City", "Town"), 0);
-    EXPECT_EQ(iptc.GetTag(0).Description, "Town");
-    iptc.RemoveTag("suppcategory");
-    EXPECT_EQ(iptc.TagIndex("Keywords"), 1);
-    EXPECT_EQ(iptc.TagIndex("SuppCategory"), -1);
+    EXPECT_EQ(IptcValue(iptc, "Keywords"), "\"New York\"");
+    EXPECT_EQ(iptc.TagIndex("keywords"), 2);
+    EXPECT_EQ(iptc.TagIndex("Urgency"), -1);
     iptc.Clear();
     EXPECT_FALSE(iptc.HasData());
 }
