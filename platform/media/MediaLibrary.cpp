@@ -20,6 +20,4 @@ bool CompressorUsable(const QString& code, int width, int height, int bitsPerPix
     return Media().CompressorUsable(code, width, height, bitsPerPixel);
 }
 
-WavSound ReadWav(QIODevice& device) { return Media().ReadWav(device); }
-
 WavSound ReadWavFile(const QString& nativePath) { return Media().ReadWavFile(nativePath); }

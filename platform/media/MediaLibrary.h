@@ -88,7 +88,6 @@ public:
     virtual bool CompressorUsable(const QString& code, int width, int height, int bitsPerPixel) = 0;
     virtual std::unique_ptr<AviFile> CreateAviFile(const QString& nativePath) = 0;
 
-    virtual WavSound ReadWav(QIODevice& device) = 0;
     virtual WavSound ReadWavFile(const QString& nativePath) = 0;
 
 protected:

@@ -41,12 +41,8 @@ private:
     int code_;
 };
 
-// Reads the chunks of an open device. Raises WavError: Open when it is not a
-// RIFF WAVE file, FindStream when it lacks a "fmt " or "data" chunk,
-// ReadFormat when the format block is short or names no channels, no sample
-// rate or no block size.
-WavSound ReadWav(QIODevice& device);
-
-// Opens the native file and reads it; a file that cannot be opened raises
-// WavError Open with the system's error.
+// Opens the native file and reads its chunks. Raises WavError: Open when the
+// file cannot be opened (with the system's error) or is not a RIFF WAVE file,
+// FindStream when it lacks a "fmt " or "data" chunk, ReadFormat when the
+// format block is short or names no channels, no sample rate or no block size.
 WavSound ReadWavFile(const QString& nativePath);

@@ -99,7 +99,6 @@ public:
 
     std::unique_ptr<AviFile> CreateAviFile(const QString& nativePath) override { return NewAviMuxer(nativePath); }
 
-    WavSound ReadWav(QIODevice& device) override { return ParseWav(device); }
     WavSound ReadWavFile(const QString& nativePath) override { return ParseWavFile(nativePath); }
 };
 

@@ -6,7 +6,6 @@
 #include "tests/support/Tools.h"
 #include "tests/support/WavFiles.h"
 
-#include <QBuffer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -75,13 +74,12 @@ TEST(WavFile, LyingHeadersAreReadOnlyAsFarAsTheDataGoes)
         {QByteArray("RIFF\0\0\0\0AVI ", 12), -1, WavError::Open},
         {QByteArray("RIFF"), -1, WavError::Open},
     };
+    TempFolder folder;
     int row = 0;
     for (const auto& c : cases) {
-        QByteArray bytes = c.file;
-        QBuffer device(&bytes);
-        device.open(QIODevice::ReadOnly);
+        folder.write(QStringLiteral("case.wav"), c.file);
         try {
-            const WavSound sound = ReadWav(device);
+            const WavSound sound = ReadWavFile(folder.native(QStringLiteral("case.wav")));
             EXPECT_EQ(sound.dataSize, c.dataSize) << "row " << row;
             EXPECT_EQ(sound.sampleFrames, c.dataSize / 4) << "row " << row;
             EXPECT_EQ(sound.LengthMs(), c.dataSize / 4 * 1000 / 8000) << "row " << row;
