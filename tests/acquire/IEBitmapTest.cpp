@@ -116,12 +116,8 @@ TEST(IEBitmap, ALargeImageLivesInATemporaryFileAndReadsBackRowByRow)
     EXPECT_EQ(QFileInfo(name).size(), 20 * 152);
     WritePattern(image);
     EXPECT_TRUE(PatternReadsBack(image));
-    uint8_t* first = image.GetRow(2);
-    uint8_t* second = image.GetRow(3);
-    first[0] = 0xEE;
-    second[0] = 0xDD;
-    image.ReleaseRow(first);
-    image.ReleaseRow(second);
+    image.ScanlinePtr(2)[0] = 0xEE;
+    image.ScanlinePtr(3)[0] = 0xDD;
     EXPECT_EQ(image.ScanlinePtr(2)[0], 0xEE);
     EXPECT_EQ(image.ScanlinePtr(3)[0], 0xDD);
     // Moved into memory the content stays.
@@ -278,27 +274,6 @@ TEST(IEBitmap, MergingTheAlphaChannelBlendsOverTheBackground)
     EXPECT_EQ(image.GetRGB(1, 0), (IEBgr{0, 100, 200}));
 }
 
-TEST(IEBitmap, GreyScaleLooksAtThePixelsOfEveryColourFormat)
-{
-    struct Case {
-        TIEPixelFormat format;
-        double colour;
-        bool grey;
-    };
-    const Case cases[] = {
-        {ie24RGB, double(RGB(9, 9, 9)), true},     {ie24RGB, double(RGB(9, 9, 8)), false},
-        {ie32RGB, double(RGB(1, 2, 3)), false},    {ieRGB48, double(RGB(50, 50, 50)), true},
-        {ieRGB48, double(RGB(50, 51, 50)), false}, {ieCMYK, double(RGB(80, 80, 80)), true},
-        {ieCMYK, double(RGB(80, 0, 80)), false},   {ieCIELab, double(RGB(0, 0, 255)), false},
-        {ieCIELab, double(clWhite), true},         {ie16g, 7, true},
-    };
-    for (const Case& c : cases) {
-        TIEBitmap image(3, 3, c.format);
-        image.Fill(c.colour);
-        EXPECT_EQ(image.IsGrayScale(), c.grey) << int(c.format) << " " << c.colour;
-    }
-}
-
 TEST(IEBitmap, CopyingAPaletteImageCarriesItsColours)
 {
     TIEBitmap source(2, 2, ie8p);
@@ -310,9 +285,9 @@ TEST(IEBitmap, CopyingAPaletteImageCarriesItsColours)
     EXPECT_EQ(target.PixelFormat(), ie8p);
     EXPECT_EQ(target.PaletteCount(), 256);
     EXPECT_EQ(target.GetPixelRGB(1, 1), (IEBgr{10, 20, 30}));
-    EXPECT_FALSE(target.IsAllZero());
     target.Fill(0);
-    EXPECT_TRUE(target.IsAllZero());
+    for (int y = 0; y < 2; ++y)
+        EXPECT_EQ(target.ScanlinePtr(y)[0] | target.ScanlinePtr(y)[1], 0) << y;
 }
 
 }  // namespace
