@@ -155,26 +155,6 @@ void RegistryFile::save()
     stamp_ = stampOf(ToNativePath(fileName_));
 }
 
-bool RegistryFile::KeyExists(const QString& key) const
-{
-    const_cast<RegistryFile*>(this)->load();
-    const QString wanted = normalKey(key);
-    for (const Key& k : keys_)
-        if (sameText(k.path, wanted) || isBelow(k.path, wanted))
-            return true;
-    return false;
-}
-
-bool RegistryFile::ValueExists(const QString& key, const QString& name) const
-{
-    const_cast<RegistryFile*>(this)->load();
-    if (const Key* k = find(key))
-        for (const auto& value : k->values)
-            if (sameText(value.first, name))
-                return true;
-    return false;
-}
-
 QString RegistryFile::ReadString(const QString& key, const QString& name, const QString& defaultValue) const
 {
     const_cast<RegistryFile*>(this)->load();
@@ -183,13 +163,6 @@ QString RegistryFile::ReadString(const QString& key, const QString& name, const 
             if (sameText(valueName, name))
                 return value;
     return defaultValue;
-}
-
-int RegistryFile::ReadInteger(const QString& key, const QString& name, int defaultValue) const
-{
-    bool ok = false;
-    const int value = ReadString(key, name).trimmed().toInt(&ok);
-    return ok ? value : defaultValue;
 }
 
 void RegistryFile::WriteString(const QString& key, const QString& name, const QString& value)
@@ -209,11 +182,6 @@ void RegistryFile::WriteString(const QString& key, const QString& name, const QS
     }
     k->values.emplace_back(name, value);
     save();
-}
-
-void RegistryFile::WriteInteger(const QString& key, const QString& name, int value)
-{
-    WriteString(key, name, QString::number(value));
 }
 
 void RegistryFile::CreateKey(const QString& key)
@@ -254,21 +222,6 @@ QStringList RegistryFile::GetValueNames(const QString& key) const
     if (const Key* k = find(key))
         for (const auto& entry : k->values)
             names.append(entry.first);
-    return names;
-}
-
-QStringList RegistryFile::GetKeyNames(const QString& key) const
-{
-    const_cast<RegistryFile*>(this)->load();
-    const QString parent = normalKey(key);
-    QStringList names;
-    for (const Key& k : keys_) {
-        if (!isBelow(k.path, parent))
-            continue;
-        const QString child = k.path.mid(parent.size() + 1).section('\\', 0, 0);
-        if (!names.contains(child, Qt::CaseInsensitive))
-            names.append(child);
-    }
     return names;
 }
 

@@ -18,21 +18,14 @@ public:
     // The store in the given file (a drive path); a missing or unreadable file is empty.
     explicit RegistryFile(const QString& fileName);
 
-    bool KeyExists(const QString& key) const;
-    bool ValueExists(const QString& key, const QString& name) const;
     QString ReadString(const QString& key, const QString& name, const QString& defaultValue = QString()) const;
-    // Signed decimal values; the default when missing or not a number.
-    int ReadInteger(const QString& key, const QString& name, int defaultValue) const;
-    // Creating the key when needed. Raise EWriteError/EFCreateError when the file cannot be written.
+    // Creating the key when needed. Raises EWriteError/EFCreateError when the file cannot be written.
     void WriteString(const QString& key, const QString& name, const QString& value);
-    void WriteInteger(const QString& key, const QString& name, int value);
     void CreateKey(const QString& key);
     void DeleteValue(const QString& key, const QString& name);
     // Removes the key with every key below it.
     void DeleteKey(const QString& key);
     QStringList GetValueNames(const QString& key) const;
-    // Names of the keys directly below key.
-    QStringList GetKeyNames(const QString& key) const;
 
     const QString& FileName() const { return fileName_; }
 

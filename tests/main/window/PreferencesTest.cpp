@@ -190,7 +190,9 @@ TEST_F(PreferencesTest, AssociateAndDeleteAllKeepTheExtensionKeys)
     EXPECT_EQ(config.read(QStringLiteral("mimeapps.list")),
               QByteArray("[Default Applications]\nimage/webp=other.desktop\ntext/plain=editor.desktop\n"));
     EXPECT_EQ(data.read(QStringLiteral("applications/pixvale.desktop")), QByteArray("<missing>"));
-    EXPECT_FALSE(registry.KeyExists(QStringLiteral("HKEY_CLASSES_ROOT\\jpgfile")));
+    EXPECT_EQ(registry.GetValueNames(QStringLiteral("HKEY_CLASSES_ROOT\\jpgfile\\shell\\open\\command")),
+              QStringList());
+    EXPECT_EQ(registry.GetValueNames(QStringLiteral("HKEY_CLASSES_ROOT\\jpgfile\\DefaultIcon")), QStringList());
     EXPECT_EQ(registry.ReadString(QStringLiteral("HKEY_CLASSES_ROOT\\.jpg"), QString()), QStringLiteral("jpgfile"));
 }
 

@@ -140,7 +140,7 @@ TEST(Registry, KeysAndValuesPersistWithoutRegardToCase)
         reg.WriteString("HKEY_CLASSES_ROOT\\.jpg", "", "jpgfile");
         reg.WriteString("HKEY_CLASSES_ROOT\\jpgfile\\shell\\open\\command", "", "\"C:\\Pixvale\\pixvale\" \"%1\"");
         reg.WriteString("HKEY_CURRENT_USER\\Control Panel\\Desktop", "Wallpaper", "line one\r\nline=\"two\"");
-        reg.WriteInteger("HKEY_CURRENT_USER\\Control Panel\\Desktop", "TileWallpaper", -1);
+        reg.WriteString("HKEY_CURRENT_USER\\Control Panel\\Desktop", "TileWallpaper", "-1");
         reg.WriteString("hkey_current_user\\control panel\\desktop", "tilewallpaper", "0");  // the same value
     }
     Win::RegistryFile reg(file);  // read back from the file
@@ -148,20 +148,17 @@ TEST(Registry, KeysAndValuesPersistWithoutRegardToCase)
     EXPECT_EQ(reg.ReadString("HKEY_CLASSES_ROOT\\jpgfile\\shell\\open\\command", ""),
               "\"C:\\Pixvale\\pixvale\" \"%1\"");
     EXPECT_EQ(reg.ReadString("HKEY_CURRENT_USER\\Control Panel\\Desktop\\", "Wallpaper"), "line one\r\nline=\"two\"");
-    EXPECT_EQ(reg.ReadInteger("HKEY_CURRENT_USER\\Control Panel\\Desktop", "TileWallpaper", 7), 0);
-    EXPECT_EQ(reg.ReadInteger("HKEY_CURRENT_USER\\Control Panel\\Desktop", "Wallpaper", 7), 7);
+    EXPECT_EQ(reg.ReadString("HKEY_CURRENT_USER\\Control Panel\\Desktop", "TileWallpaper"), "0");
     EXPECT_EQ(reg.ReadString("HKEY_CURRENT_USER\\Control Panel\\Desktop", "Missing", "dflt"), "dflt");
     EXPECT_EQ(reg.GetValueNames("HKEY_CURRENT_USER\\Control Panel\\Desktop"),
               QStringList({"Wallpaper", "TileWallpaper"}));
-    EXPECT_EQ(reg.GetKeyNames("HKEY_CLASSES_ROOT"), QStringList({".jpg", "jpgfile"}));
-    EXPECT_TRUE(reg.KeyExists("HKEY_CLASSES_ROOT\\jpgfile\\shell"));  // implied by a key below it
 
     reg.DeleteKey("HKEY_CLASSES_ROOT\\JPGFILE");  // with everything below it
-    EXPECT_FALSE(reg.KeyExists("HKEY_CLASSES_ROOT\\jpgfile"));
-    EXPECT_TRUE(reg.KeyExists("HKEY_CLASSES_ROOT\\.jpg"));
+    EXPECT_EQ(reg.ReadString("HKEY_CLASSES_ROOT\\jpgfile\\shell\\open\\command", "", "gone"), "gone");
+    EXPECT_EQ(reg.GetValueNames("HKEY_CLASSES_ROOT\\jpgfile\\shell\\open\\command"), QStringList());
+    EXPECT_EQ(reg.ReadString("HKEY_CLASSES_ROOT\\.jpg", ""), "jpgfile");
     reg.DeleteValue("HKEY_CURRENT_USER\\Control Panel\\Desktop", "WALLPAPER");
-    EXPECT_FALSE(reg.ValueExists("HKEY_CURRENT_USER\\Control Panel\\Desktop", "Wallpaper"));
-    EXPECT_TRUE(reg.ValueExists("HKEY_CURRENT_USER\\Control Panel\\Desktop", "TileWallpaper"));
+    EXPECT_EQ(reg.GetValueNames("HKEY_CURRENT_USER\\Control Panel\\Desktop"), QStringList({"TileWallpaper"}));
 
     const QByteArray text = readFile(c.native("appdata/Pixvale/Registry.ini"));
     EXPECT_TRUE(text.startsWith("[HKEY_CLASSES_ROOT\\.jpg]\r\n@=\"jpgfile\"\r\n")) << text.toStdString();
