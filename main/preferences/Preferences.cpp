@@ -96,7 +96,25 @@ bool SameColour(TColor a, TColor b) { return ColorToRGB(a) == ColorToRGB(b); }
 
 }  // namespace
 
-TPreferencesForm::TPreferencesForm(QWidget* parent) : TForm(parent)
+TPreferencesForm::TPreferencesForm(QWidget* parent)
+    : TForm(parent), samplePicture_([this] {
+          QImage sample(98, 78, QImage::Format_RGB32);
+          QPainter painter(&sample);
+          QLinearGradient sky(0, 0, 0, 78);
+          sky.setColorAt(0, QColor(120, 170, 230));
+          sky.setColorAt(1, QColor(220, 235, 250));
+          painter.fillRect(sample.rect(), sky);
+          painter.setBrush(QColor(70, 130, 70));
+          painter.setPen(Qt::NoPen);
+          painter.drawPolygon(
+              QPolygon({QPoint(0, 78), QPoint(30, 40), QPoint(55, 60), QPoint(75, 35), QPoint(98, 78)}));
+          painter.setBrush(QColor(255, 220, 90));
+          painter.drawEllipse(QPoint(78, 16), 8, 8);
+          painter.end();
+          auto bitmap = std::make_unique<TBitmap>();
+          bitmap->FromQImage(sample);
+          Image1->Picture.SetGraphic(std::move(bitmap));
+      })
 {
     PreferencesForm = this;
     setObjectName(QStringLiteral("PreferencesForm"));
@@ -273,23 +291,6 @@ QWidget* TPreferencesForm::BuildColorsPage()
     Image1 = Named(new TImage(Shape3), "Image1");
     Image1->setGeometry(1, 1, 98, 78);
     Image1->Stretch = true;
-    {
-        QImage sample(98, 78, QImage::Format_RGB32);
-        QPainter painter(&sample);
-        QLinearGradient sky(0, 0, 0, 78);
-        sky.setColorAt(0, QColor(120, 170, 230));
-        sky.setColorAt(1, QColor(220, 235, 250));
-        painter.fillRect(sample.rect(), sky);
-        painter.setBrush(QColor(70, 130, 70));
-        painter.setPen(Qt::NoPen);
-        painter.drawPolygon(QPolygon({QPoint(0, 78), QPoint(30, 40), QPoint(55, 60), QPoint(75, 35), QPoint(98, 78)}));
-        painter.setBrush(QColor(255, 220, 90));
-        painter.drawEllipse(QPoint(78, 16), 8, 8);
-        painter.end();
-        auto bitmap = std::make_unique<TBitmap>();
-        bitmap->FromQImage(sample);
-        Image1->Picture.SetGraphic(std::move(bitmap));
-    }
     Label5 = Named(new QLabel(QStringLiteral("My Image"), Shape1), "Label5");
     Label5->setAlignment(Qt::AlignCenter);
     Label5->setGeometry(0, 162, 200, 24);
@@ -415,6 +416,7 @@ void TPreferencesForm::PaintSamples()
 
 void TPreferencesForm::FormShow()
 {
+    samplePicture_.Ensure();
     // One read; a settings file that cannot be read gives the defaults.
     const TMemIniFile ini(Form1 ? Form1->SettingsFile() : QString());
     UseThumbCheckBox->setChecked(Settings::Read(ini, Settings::CreateThumbnails));

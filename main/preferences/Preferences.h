@@ -6,6 +6,7 @@
 #include "main/saving/SaveByExtension.h"
 #include "main/settings/Settings.h"
 #include "platform/forms/Controls.h"
+#include "platform/forms/FirstShow.h"
 #include "platform/forms/Forms.h"
 
 class QCheckBox;
@@ -99,6 +100,10 @@ private:
     QWidget* BuildConversionPage();
     // A colour button whose colour must differ from another one.
     void ChooseDistinctColour(TColorDialog* dialog, TColor& target, TColor other, const QString& refusal);
+
+    // The Colors page's sample picture (a landscape in the sample cell), drawn
+    // from the window's first show on.
+    FirstShowContents samplePicture_;
 };
 
 extern TPreferencesForm* PreferencesForm;

@@ -241,15 +241,15 @@ void TPrintImageForm::DrawImagePageFrame()
     PreviewScaleX = printer.PixelsPerInchX() * 5.0 / (DialogPixelsPerInch * 2540.0);
     PreviewScaleY = printer.PixelsPerInchY() * 5.0 / (DialogPixelsPerInch * 2540.0);
     paper_ = PaperInPreview(PreviewBitmap.Width(), PreviewBitmap.Height(),
-                            RoundInt(PageSetupDialog1->PageWidth * PreviewScaleX),
-                            RoundInt(PageSetupDialog1->PageHeight * PreviewScaleY));
+                            RoundInt(PageSetupDialog1().PageWidth * PreviewScaleX),
+                            RoundInt(PageSetupDialog1().PageHeight * PreviewScaleY));
     DrawPaper(PreviewBitmap, paper_);
     Image1->Picture.Assign(&PreviewBitmap);
 }
 
 void TPrintImageForm::DrawImagePagePreview()
 {
-    const TPageSetupDialog& setup = *PageSetupDialog1;
+    const TPageSetupDialog& setup = PageSetupDialog1();
     const TRect margin = Rect(paper_.Left + RoundInt(setup.MarginLeft * PreviewScaleX),
                               paper_.Top + RoundInt(setup.MarginTop * PreviewScaleY),
                               paper_.Right - RoundInt(setup.MarginRight * PreviewScaleX),
@@ -270,7 +270,7 @@ void TPrintImageForm::DrawImagePagePreview()
 TBitmap TPrintImageForm::DrawImagePage()
 {
     const double sx = PrinterScaleX, sy = PrinterScaleY;
-    const TPageSetupDialog& setup = *PageSetupDialog1;
+    const TPageSetupDialog& setup = PageSetupDialog1();
     TBitmap page(RoundInt(setup.PageWidth * sx), RoundInt(setup.PageHeight * sy));
     const int left = RoundInt(setup.MarginLeft * sx), top = RoundInt(setup.MarginTop * sy);
     const int width = page.Width() - left - RoundInt(setup.MarginRight * sx);

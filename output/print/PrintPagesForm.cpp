@@ -12,7 +12,8 @@
 
 TPrintPagesForm::TPrintPagesForm(const QString& caption, const char* name, QSize client, QSize preview,
                                  const char* previewLabel, QWidget* parent)
-    : TForm(parent)
+    : TForm(parent), printDialog_([this] { return Named(new TPrintDialog(this), "PrintDialog1"); }),
+      pageSetupDialog_([this] { return Named(new TPageSetupDialog(this), "PageSetupDialog1"); })
 {
     setObjectName(QString::fromLatin1(name));
     setWindowTitle(caption);
@@ -43,8 +44,6 @@ TPrintPagesForm::TPrintPagesForm(const QString& caption, const char* name, QSize
     BitBtn1 = Named(new TButton(QStringLiteral("Exit"), this), "BitBtn1");
     BitBtn1->ModalResult = mrOk;
     BitBtn1->setDefault(true);
-    PrintDialog1 = Named(new TPrintDialog(this), "PrintDialog1");
-    PageSetupDialog1 = Named(new TPageSetupDialog(this), "PageSetupDialog1");
 
     Handle(SpeedButton1, &QToolButton::clicked, [this] { SpeedButton1Click(); });
     Handle(SpeedButton2, &QToolButton::clicked, [this] { SpeedButton2Click(); });
@@ -98,17 +97,17 @@ void TPrintPagesForm::SpeedButton2Click()
 
 void TPrintPagesForm::BitBtn2Click()
 {
-    if (PageSetupDialog1->Execute())
+    if (PageSetupDialog1().Execute())
         Redraw();
 }
 
 void TPrintPagesForm::BitBtn3Click()
 {
-    SetPrintPageRange(*PrintDialog1, PageCount);
-    if (!PrintDialog1->Execute())
+    SetPrintPageRange(PrintDialog1(), PageCount);
+    if (!PrintDialog1().Execute())
         return;
-    PrintPageRun(ReadPrintPageRange(*PrintDialog1, PageCount), PageSetupDialog1->PageWidth,
-                 PageSetupDialog1->PageHeight, [this](int page, double sx, double sy) {
+    PrintPageRun(ReadPrintPageRange(PrintDialog1(), PageCount), PageSetupDialog1().PageWidth,
+                 PageSetupDialog1().PageHeight, [this](int page, double sx, double sy) {
                      CurrentPage = page - 1;
                      PrintingPage();
                      PrinterScaleX = sx;

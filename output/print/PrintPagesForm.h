@@ -3,6 +3,7 @@
 // "View margin" box, "Page Setup", "Print" and "Exit", the print and page-setup
 // dialogs, and the print run of a range of pages.
 
+#include "platform/forms/FirstShow.h"
 #include "platform/forms/Forms.h"
 #include "platform/graphics/Bitmap.h"
 
@@ -31,8 +32,10 @@ public:
     TButton* BitBtn2;           // "Page Setup"
     TButton* BitBtn3;           // "Print"
     TButton* BitBtn1;           // "Exit"
-    TPrintDialog* PrintDialog1;
-    TPageSetupDialog* PageSetupDialog1;
+    // The print and page-setup dialogs, made the first time they are asked
+    // for: by the window's first preview, "Page Setup" or "Print".
+    TPrintDialog& PrintDialog1() { return printDialog_.Get(); }
+    TPageSetupDialog& PageSetupDialog1() { return pageSetupDialog_.Get(); }
 
     int CurrentPage = 0;  // 0-based
     int PageCount = 0;
@@ -75,4 +78,8 @@ protected:
     virtual void Redraw() = 0;
     // Run before a page of the print run is drawn.
     virtual void PrintingPage() {}
+
+private:
+    OnDemand<TPrintDialog> printDialog_;
+    OnDemand<TPageSetupDialog> pageSetupDialog_;
 };

@@ -191,14 +191,14 @@ void TPrintForm::DrawPageFrame()
     TPrinter& printer = Printer();
     PreviewScaleX = std::max(1, 25 * RoundInt(printer.PixelsPerInchX() / double(DialogPixelsPerInch)) / 2);
     PreviewScaleY = std::max(1, 25 * RoundInt(printer.PixelsPerInchY() / double(DialogPixelsPerInch)) / 2);
-    paper_ = PaperInPreview(PreviewBitmap.Width(), PreviewBitmap.Height(), PageSetupDialog1->PageWidth / PreviewScaleX,
-                            PageSetupDialog1->PageHeight / PreviewScaleY);
+    paper_ = PaperInPreview(PreviewBitmap.Width(), PreviewBitmap.Height(), PageSetupDialog1().PageWidth / PreviewScaleX,
+                            PageSetupDialog1().PageHeight / PreviewScaleY);
     DrawPaper(PreviewBitmap, paper_);
 }
 
 void TPrintForm::DrawThumbSheetPreview()
 {
-    const TPageSetupDialog& setup = *PageSetupDialog1;
+    const TPageSetupDialog& setup = PageSetupDialog1();
     const TRect margin
         = Rect(paper_.Left + setup.MarginLeft / PreviewScaleX, paper_.Top + setup.MarginTop / PreviewScaleY,
                paper_.Right - setup.MarginRight / PreviewScaleX, paper_.Bottom - setup.MarginBottom / PreviewScaleY);
@@ -228,7 +228,7 @@ void TPrintForm::DrawThumbSheetPreview()
 TBitmap TPrintForm::DrawThumbSheetPage()
 {
     const double sx = PrinterScaleX, sy = PrinterScaleY;
-    const TPageSetupDialog& setup = *PageSetupDialog1;
+    const TPageSetupDialog& setup = PageSetupDialog1();
     const auto mmX = [sx](double mm) { return RoundInt(mm * 100 * sx); };
     const auto mmY = [sy](double mm) { return RoundInt(mm * 100 * sy); };
     TBitmap page(RoundInt(setup.PageWidth * sx), RoundInt(setup.PageHeight * sy));

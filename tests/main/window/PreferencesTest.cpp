@@ -17,6 +17,7 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QTest>
+#include <cstdlib>
 
 namespace {
 
@@ -153,6 +154,31 @@ TEST_F(PreferencesTest, DefaultColorsAndTheFontDialog)
     EXPECT_EQ(Key(QStringLiteral("FontStyle")), QStringLiteral("1"));
     EXPECT_EQ(Key(QStringLiteral("Shadow")), QStringLiteral("0"));
     EXPECT_EQ(Key(QStringLiteral("ThumbSelected")), QStringLiteral("-16777214"));
+}
+
+// The Colors page's sample cell holds its landscape (sky, hill, sun) once the
+// dialog is shown; a started program that has not shown it has drawn none.
+TEST_F(PreferencesTest, TheColorsSampleShowsItsLandscapeFromTheFirstShow)
+{
+    EXPECT_EQ(preferences->Image1->Picture.Graphic(), nullptr);
+    QImage shown;
+    dialogs->OnFormOf<TPreferencesForm>([&shown](TPreferencesForm& dialog) {
+        dialog.PageControl1->setCurrentIndex(1);
+        shown = dialog.Image1->grab().toImage();
+        dialog.BitBtn3->click();
+    });
+    form->ToolButton14Click();
+    ASSERT_EQ(shown.size(), QSize(98, 78));
+    // Within 3 of each channel: the sky is a gradient from top to bottom.
+    const auto near = [&shown](int x, int y, QColor colour) {
+        const QColor pixel = shown.pixelColor(x, y);
+        return std::abs(pixel.red() - colour.red()) <= 3 && std::abs(pixel.green() - colour.green()) <= 3
+            && std::abs(pixel.blue() - colour.blue()) <= 3;
+    };
+    EXPECT_TRUE(near(2, 0, QColor(120, 170, 230)));   // the sky's top
+    EXPECT_TRUE(near(2, 30, QColor(159, 195, 238)));  // the sky lower down
+    EXPECT_TRUE(near(78, 16, QColor(255, 220, 90)));  // the sun
+    EXPECT_TRUE(near(30, 70, QColor(70, 130, 70)));   // the hill
 }
 
 TEST_F(PreferencesTest, AssociateAndDeleteAllKeepTheExtensionKeys)

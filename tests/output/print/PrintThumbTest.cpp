@@ -167,6 +167,33 @@ TEST_F(PrintThumbTest, PreviewPaperFollowsThePrinterResolution)
     }
 }
 
+// A print window made at start-up holds no print or page-setup dialog until it
+// needs one; its first preview makes the page setup, whose landscape paper then
+// turns the preview's paper.
+TEST_F(PrintThumbTest, PageSetupIsMadeOnFirstUseAndItsLandscapeTurnsThePaper)
+{
+    ShowNumbered(1);
+    EXPECT_TRUE(printForm->findChildren<TPageSetupDialog*>().isEmpty());
+    EXPECT_TRUE(printForm->findChildren<TPrintDialog*>().isEmpty());
+    Printer().SetPdfDotsPerInch(1200);
+    InWindow<TPrintForm>("ToolButton30Click", [&](TPrintForm& f) {
+        dialogs->OnFormOf<TPageSetupDialog>([](TPageSetupDialog& d) {
+            d.LandscapeButton->setChecked(true);
+            d.ModalResult = mrOk;
+        });
+        f.BitBtn2->click();
+        const QImage preview = f.PreviewBitmap.ToQImage();
+        ASSERT_EQ(preview.size(), QSize(568, 492));
+        const int left = (568 - 198) / 2, top = (492 - 140) / 2;
+        EXPECT_EQ(PixelOf(preview, left - 1, top), QColor(0xC0, 0xC0, 0xC0));
+        EXPECT_EQ(PixelOf(preview, left, top), QColor(Qt::black));
+        EXPECT_EQ(PixelOf(preview, left + 197, top + 139), QColor(Qt::black));
+        EXPECT_EQ(PixelOf(preview, left + 2, top + 2), QColor(Qt::white));
+    });
+    EXPECT_EQ(printForm->findChildren<TPageSetupDialog*>().size(), 1);
+    EXPECT_TRUE(printForm->findChildren<TPrintDialog*>().isEmpty());
+}
+
 TEST_F(PrintThumbTest, LowResolutionPrinterStillGivesAPreview)
 {
     ShowNumbered(1);
