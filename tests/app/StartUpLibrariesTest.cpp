@@ -1,8 +1,9 @@
 // The program's start-up maps no library that only a later window needs: the
 // browser engine comes with the first shown browser, FFmpeg with the first
 // frame of a video, libavdevice with the first capture dialog that lists its
-// devices, libsane with the first listing of the scanners, and the metafile
-// libraries with the first metafile.
+// devices, libsane with the first listing of the scanners, the metafile
+// libraries with the first metafile and Qt's printing with the first use of the
+// printer.
 #include "app/ProgramWindows.h"
 #include "main/window/Unit1.h"
 #include "output/BMP2AVI.h"
@@ -11,6 +12,7 @@
 #include "platform/graphics/Metafile.h"
 #include "platform/media/CaptureDevices.h"
 #include "platform/media/FrameReader.h"
+#include "platform/print/Printer.h"
 #include "platform/twain/SaneSource.h"
 #include "tests/support/Environment.h"
 #include "tests/support/Files.h"
@@ -62,6 +64,8 @@ TEST(StartUpLibraries, TheBrowserEngineAndTheDeviceLibrariesComeOnlyWithTheirWin
     EXPECT_EQ(Mapped(late + ffmpeg), QStringList());
     const QStringList metafiles{"libwmf-", "libwmflite", "libemf2svg", "libuemf", "pixvale_metafile.so"};
     EXPECT_EQ(Mapped(metafiles), QStringList());
+    const QStringList printing{"libQt6PrintSupport", "pixvale_print.so"};
+    EXPECT_EQ(Mapped(printing), QStringList());
 
     // An uncompressed clip, written without FFmpeg: its first frame is read through it.
     TAVICreator clip;
@@ -94,4 +98,8 @@ TEST(StartUpLibraries, TheBrowserEngineAndTheDeviceLibrariesComeOnlyWithTheirWin
     ASSERT_EQ(drawn.Width(), 64);
     EXPECT_EQ(drawn.PixelColor(10, 10), RGB(220, 140, 30));
     EXPECT_EQ(Mapped(metafiles), metafiles);
+
+    EXPECT_EQ(Mapped(printing), QStringList());
+    Printer().SetPdfFile(folder.native(QStringLiteral("print.pdf")));
+    EXPECT_EQ(Mapped(printing), printing);
 }
