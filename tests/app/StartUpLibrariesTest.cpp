@@ -2,8 +2,8 @@
 // browser engine comes with the first shown browser, FFmpeg with the first
 // frame of a video, libavdevice with the first capture dialog that lists its
 // devices, libsane with the first listing of the scanners, the metafile
-// libraries with the first metafile and Qt's printing with the first use of the
-// printer.
+// libraries with the first metafile, Qt's printing with the first use of the
+// printer and Qt Multimedia with the first graph that plays.
 #include "app/ProgramWindows.h"
 #include "main/window/Unit1.h"
 #include "output/BMP2AVI.h"
@@ -11,6 +11,7 @@
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Metafile.h"
 #include "platform/media/CaptureDevices.h"
+#include "platform/media/FilterGraph.h"
 #include "platform/media/FrameReader.h"
 #include "platform/print/Printer.h"
 #include "platform/twain/SaneSource.h"
@@ -66,6 +67,8 @@ TEST(StartUpLibraries, TheBrowserEngineAndTheDeviceLibrariesComeOnlyWithTheirWin
     EXPECT_EQ(Mapped(metafiles), QStringList());
     const QStringList printing{"libQt6PrintSupport", "pixvale_print.so"};
     EXPECT_EQ(Mapped(printing), QStringList());
+    const QStringList playback{"libQt6Multimedia", "pixvale_playback.so"};
+    EXPECT_EQ(Mapped(playback), QStringList());
 
     // An uncompressed clip, written without FFmpeg: its first frame is read through it.
     TAVICreator clip;
@@ -102,4 +105,9 @@ TEST(StartUpLibraries, TheBrowserEngineAndTheDeviceLibrariesComeOnlyWithTheirWin
     EXPECT_EQ(Mapped(printing), QStringList());
     Printer().SetPdfFile(folder.native(QStringLiteral("print.pdf")));
     EXPECT_EQ(Mapped(printing), printing);
+
+    EXPECT_EQ(Mapped(playback), QStringList());
+    TFilterGraph graph;
+    graph.SetActive(true);
+    EXPECT_EQ(Mapped(playback), playback);
 }
