@@ -91,16 +91,24 @@ void TFilterGraph::SetActive(bool active)
     if (active == active_)
         return;
     if (active) {
-        player_ = Players().MakePlayback();
-        player_->SetVideoOutput(window_ ? window_->Surface() : nullptr);
-        player_->OnStateChanged([this](bool stopped) {
-            if (stopped)
-                state_ = GraphState::Stopped;
-        });
-        applyVolume();
+        try {
+            player_ = Players().MakePlayback();
+        } catch (const Exception&) {
+            // The video window shows why.
+        }
+        if (player_) {
+            player_->SetVideoOutput(window_ ? window_->Surface() : nullptr);
+            player_->OnStateChanged([this](bool stopped) {
+                if (stopped)
+                    state_ = GraphState::Stopped;
+            });
+            applyVolume();
+        }
     } else {
-        player_->Stop();
-        player_->SetVideoOutput(nullptr);
+        if (player_) {
+            player_->Stop();
+            player_->SetVideoOutput(nullptr);
+        }
         player_.reset();
         file_.clear();
         frames_.reset();
@@ -135,7 +143,8 @@ bool TFilterGraph::RenderFile(const QString& fileName)
             scriptedDuration_ = frames->Duration();
         return true;
     }
-    player_->SetSource(QUrl::fromLocalFile(ToNativePath(fileName)));
+    if (player_)
+        player_->SetSource(QUrl::fromLocalFile(ToNativePath(fileName)));
     return true;
 }
 

@@ -63,8 +63,9 @@ public:
     void SetVideoWindow(TVideoWindow* window);
 
     bool Active() const { return active_; }
-    // Making a graph inactive stops it and forgets its file. Making it active
-    // raises when Qt Multimedia's module cannot be loaded; it then stays inactive.
+    // Making a graph inactive stops it and forgets its file. When Qt
+    // Multimedia's module cannot be loaded an active graph plays nothing (its
+    // video window says why).
     void SetActive(bool active);
     // Stops and forgets the rendered file; the graph stays active.
     void ClearGraph();

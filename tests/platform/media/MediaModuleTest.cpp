@@ -64,8 +64,9 @@ TEST(MediaModule, EveryUseWithoutItSaysWhyAndTouchesNoFile)
 }
 
 // Without the module of Qt Multimedia a shown video window says why where the
-// video would be, and a graph that is made active says why and stays inactive;
-// with the module back, the next graph plays through it.
+// video would be, and a graph made active plays nothing without raising (a
+// click on a video never ends in an error escaping the window); with the module
+// back, the next graph plays through it.
 TEST(PlaybackModule, VideoWindowAndGraphSayWhyWithoutIt)
 {
     TempFolder noModules;
@@ -84,13 +85,12 @@ TEST(PlaybackModule, VideoWindowAndGraphSayWhyWithoutIt)
 
     TFilterGraph graph;
     graph.SetVideoWindow(&window);
-    try {
-        graph.SetActive(true);
-        ADD_FAILURE() << "the graph became active without the module";
-    } catch (const Exception& error) {
-        EXPECT_TRUE(error.Message().startsWith(why)) << error.Message().toStdString();
-    }
-    EXPECT_FALSE(graph.Active());
+    graph.SetActive(true);
+    EXPECT_TRUE(graph.Active());
+    graph.Play();
+    EXPECT_EQ(graph.State(), GraphState::Stopped);
+    EXPECT_EQ(graph.Position(), 0);
+    graph.SetActive(false);
 
     modules.reset();
     TVideoWindow shown;
@@ -100,4 +100,5 @@ TEST(PlaybackModule, VideoWindowAndGraphSayWhyWithoutIt)
     graph.SetVideoWindow(&shown);
     graph.SetActive(true);
     EXPECT_TRUE(graph.Active());
+    EXPECT_EQ(Mapped({"pixvale_playback.so"}), QStringList{"pixvale_playback.so"});
 }
