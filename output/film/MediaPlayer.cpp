@@ -3,11 +3,10 @@
 #include "platform/core/Paths.h"
 #include "platform/core/SysUtils.h"
 #include "platform/forms/StandardIcon.h"
+#include "platform/media/PlaybackLibrary.h"
 #include "platform/media/WavFile.h"
 
-#include <QAudioOutput>
 #include <QHBoxLayout>
-#include <QMediaPlayer>
 #include <QStyle>
 #include <QToolButton>
 #include <QUrl>
@@ -58,9 +57,8 @@ void TMediaPlayer::Open()
 void TMediaPlayer::Close()
 {
     if (player_)
-        player_->stop();
+        player_->Stop();
     player_.reset();
-    output_.reset();
     open_ = false;
     length_ = 0;
     ShowState();
@@ -71,36 +69,34 @@ void TMediaPlayer::Play()
     if (!open_)
         return;
     if (!player_) {
-        player_ = std::make_unique<QMediaPlayer>();
-        output_ = std::make_unique<QAudioOutput>();
-        player_->setAudioOutput(output_.get());
-        player_->setSource(QUrl::fromLocalFile(ToNativePath(FileName)));
-        connect(player_.get(), &QMediaPlayer::playbackStateChanged, this, [this] { ShowState(); });
+        player_ = Players().MakePlayback();
+        player_->SetSource(QUrl::fromLocalFile(ToNativePath(FileName)));
+        player_->OnStateChanged([this](bool) { ShowState(); });
     }
-    player_->play();
+    player_->Play();
     ShowState();
 }
 
 void TMediaPlayer::Pause()
 {
     if (player_)
-        player_->pause();
+        player_->Pause();
     ShowState();
 }
 
 void TMediaPlayer::Stop()
 {
     if (player_)
-        player_->stop();
+        player_->Stop();
     ShowState();
 }
 
-bool TMediaPlayer::IsPlaying() const { return player_ && player_->playbackState() == QMediaPlayer::PlayingState; }
+bool TMediaPlayer::IsPlaying() const { return player_ && player_->Playing(); }
 
 void TMediaPlayer::ShowState()
 {
     const bool playing = IsPlaying();
     PlayButton->setEnabled(open_ && !playing);
     PauseButton->setEnabled(open_ && playing);
-    StopButton->setEnabled(open_ && player_ && player_->playbackState() != QMediaPlayer::StoppedState);
+    StopButton->setEnabled(open_ && player_ && !player_->Stopped());
 }

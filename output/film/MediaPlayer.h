@@ -1,15 +1,14 @@
 #pragma once
 // TMediaPlayer: the play, pause and stop buttons of a sound file. Opening
 // reads the file's length from its WAV chunks; the sound itself is played by
-// Qt Multimedia, set up when play is first pressed.
+// Qt Multimedia (PlaybackLibrary.h), set up when play is first pressed.
 
 #include <QString>
 #include <QWidget>
 #include <cstdint>
 #include <memory>
 
-class QAudioOutput;
-class QMediaPlayer;
+class Playback;
 class QToolButton;
 
 class TMediaPlayer : public QWidget {
@@ -44,6 +43,5 @@ private:
 
     bool open_ = false;
     int64_t length_ = 0;
-    std::unique_ptr<QMediaPlayer> player_;
-    std::unique_ptr<QAudioOutput> output_;
+    std::unique_ptr<Playback> player_;
 };

@@ -2,7 +2,8 @@
 // TMetafile: Windows metafiles (.emf, and .wmf with or without the placeable
 // header). Loading checks the file's structure first (MetafileCheck.h), then
 // turns it into SVG with the system's metafile libraries (libemf2svg for EMF,
-// libwmf's SVG device for WMF) and draws that with Qt SVG. The size is in
+// libwmf's SVG device for WMF) and draws that with Qt SVG, all in the module
+// of MetafileLibrary.h, loaded with the first metafile. The size is in
 // pixels at 96 dpi: from the EMF frame, the placeable box or the window extent.
 // Assigning another graphic makes an EMF of one stretched bitmap of it.
 
@@ -11,7 +12,7 @@
 #include <QByteArray>
 #include <memory>
 
-class QSvgRenderer;
+class MetafileDrawing;
 
 class TMetafile : public TGraphic {
 public:
@@ -45,5 +46,5 @@ private:
     bool enhanced_ = false;
     int width_ = 0;
     int height_ = 0;
-    std::shared_ptr<QSvgRenderer> renderer_;
+    std::shared_ptr<MetafileDrawing> renderer_;
 };

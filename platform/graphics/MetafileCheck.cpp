@@ -3,9 +3,9 @@
 #include "platform/core/ByteReader.h"
 #include "platform/core/Limits.h"
 #include "platform/core/SysUtils.h"
+#include "platform/graphics/MetafileLibrary.h"
 
 #include <uemf.h>
-#include <uemf_safe.h>
 
 #include <cstdlib>
 
@@ -131,6 +131,7 @@ MetafileLayout CheckEnhanced(const uint8_t* data, const Reader& reader)
     layout.width = HundredthsOfMmToPixels(frameWidth);
     layout.height = HundredthsOfMmToPixels(frameHeight);
 
+    MetafileLibrary& library = Metafiles();
     int64_t at = 0;
     for (int64_t index = 0;; ++index) {
         if (at > size - 8)
@@ -149,7 +150,7 @@ MetafileLayout CheckEnhanced(const uint8_t* data, const Reader& reader)
             if (reader.LE32At(at + bitmap.field + 4) != 0)
                 CheckBitmap(reader, at, length, reader.LE32At(at + bitmap.field));
         }
-        if (!U_emf_record_safe(reinterpret_cast<const char*>(data + at)))
+        if (!library.EnhancedRecordSafe(reinterpret_cast<const char*>(data + at)))
             Refuse(QStringLiteral("record %1 at offset %2 (kind %3) does not hold what it says")
                        .arg(index)
                        .arg(at)

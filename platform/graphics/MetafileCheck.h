@@ -2,7 +2,9 @@
 // The bounded check every metafile passes before a metafile library sees it:
 // the header's fields, every record's length against the bytes there are, the
 // end record, the bitmaps the records carry and the picture's size against the
-// pixel cap. Whatever fails raises EInvalidGraphic with a text that says what.
+// pixel cap (an EMF's records also through libuemf's record check, in the
+// module of MetafileLibrary.h). Whatever fails raises EInvalidGraphic with a
+// text that says what.
 
 #include <cstdint>
 

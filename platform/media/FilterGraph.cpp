@@ -7,12 +7,11 @@
 #include "platform/media/FrameReader.h"
 #include "platform/media/MediaClock.h"
 #include "platform/media/MediaError.h"
+#include "platform/media/PlaybackLibrary.h"
 
-#include <QAudioOutput>
-#include <QMediaPlayer>
+#include <QLabel>
 #include <QUrl>
 #include <QVBoxLayout>
-#include <QVideoWidget>
 #include <algorithm>
 #include <cmath>
 
@@ -33,11 +32,18 @@ TVideoWindow::TVideoWindow(QWidget* parent) : QWidget(parent)
     layout->setContentsMargins(0, 0, 0, 0);
 }
 
-QVideoWidget* TVideoWindow::Surface()
+QWidget* TVideoWindow::Surface()
 {
-    if (!surface_) {
-        surface_ = new QVideoWidget(this);
-        layout()->addWidget(surface_);
+    if (!surface_ && !why_) {
+        try {
+            surface_ = Players().MakeVideoSurface(this);
+            layout()->addWidget(surface_);
+        } catch (const Exception& error) {
+            why_ = new QLabel(error.Message(), this);
+            why_->setObjectName(QStringLiteral("PlaybackMissing"));
+            why_->setWordWrap(true);
+            layout()->addWidget(why_);
+        }
     }
     return surface_;
 }
@@ -70,14 +76,14 @@ TFilterGraph::TFilterGraph(QObject* parent) : QObject(parent) {}
 TFilterGraph::~TFilterGraph()
 {
     if (player_)
-        player_->stop();
+        player_->Stop();
 }
 
 void TFilterGraph::SetVideoWindow(TVideoWindow* window)
 {
     window_ = window;
     if (player_)
-        player_->setVideoOutput(window_ ? window_->Surface() : nullptr);
+        player_->SetVideoOutput(window_ ? window_->Surface() : nullptr);
 }
 
 void TFilterGraph::SetActive(bool active)
@@ -85,20 +91,25 @@ void TFilterGraph::SetActive(bool active)
     if (active == active_)
         return;
     if (active) {
-        player_ = std::make_unique<QMediaPlayer>();
-        audio_ = std::make_unique<QAudioOutput>();
-        player_->setAudioOutput(audio_.get());
-        player_->setVideoOutput(window_ ? window_->Surface() : nullptr);
-        connect(player_.get(), &QMediaPlayer::playbackStateChanged, this, [this](QMediaPlayer::PlaybackState state) {
-            if (state == QMediaPlayer::StoppedState)
-                state_ = GraphState::Stopped;
-        });
-        applyVolume();
+        try {
+            player_ = Players().MakePlayback();
+        } catch (const Exception&) {
+            // The video window shows why.
+        }
+        if (player_) {
+            player_->SetVideoOutput(window_ ? window_->Surface() : nullptr);
+            player_->OnStateChanged([this](bool stopped) {
+                if (stopped)
+                    state_ = GraphState::Stopped;
+            });
+            applyVolume();
+        }
     } else {
-        player_->stop();
-        player_->setVideoOutput(static_cast<QObject*>(nullptr));
+        if (player_) {
+            player_->Stop();
+            player_->SetVideoOutput(nullptr);
+        }
         player_.reset();
-        audio_.reset();
         file_.clear();
         frames_.reset();
         framesTried_ = false;
@@ -111,8 +122,8 @@ void TFilterGraph::SetActive(bool active)
 void TFilterGraph::ClearGraph()
 {
     if (player_) {
-        player_->stop();
-        player_->setSource(QUrl());
+        player_->Stop();
+        player_->SetSource(QUrl());
     }
     file_.clear();
     frames_.reset();
@@ -132,7 +143,8 @@ bool TFilterGraph::RenderFile(const QString& fileName)
             scriptedDuration_ = frames->Duration();
         return true;
     }
-    player_->setSource(QUrl::fromLocalFile(ToNativePath(fileName)));
+    if (player_)
+        player_->SetSource(QUrl::fromLocalFile(ToNativePath(fileName)));
     return true;
 }
 
@@ -143,7 +155,7 @@ void TFilterGraph::Play()
     scriptedBase_ = Position();
     scriptedSince_ = MediaClockNow();
     if (!MediaClockScripted())
-        player_->play();
+        player_->Play();
     state_ = GraphState::Playing;
 }
 
@@ -153,14 +165,14 @@ void TFilterGraph::Pause()
         return;
     scriptedBase_ = Position();
     if (!MediaClockScripted())
-        player_->pause();
+        player_->Pause();
     state_ = GraphState::Paused;
 }
 
 void TFilterGraph::Stop()
 {
     if (player_)
-        player_->stop();
+        player_->Stop();
     scriptedBase_ = 0;
     state_ = GraphState::Stopped;
 }
@@ -175,14 +187,14 @@ double TFilterGraph::Gain() const { return VolumeToGain(volume_, Law); }
 
 void TFilterGraph::applyVolume()
 {
-    if (audio_)
-        audio_->setVolume(float(Gain()));
+    if (player_)
+        player_->SetVolume(float(Gain()));
 }
 
 int64_t TFilterGraph::Position() const
 {
     if (!MediaClockScripted())
-        return player_ ? player_->position() : 0;
+        return player_ ? player_->Position() : 0;
     if (state_ != GraphState::Playing)
         return scriptedBase_;
     return std::min(scriptedBase_ + MediaClockNow() - scriptedSince_, scriptedDuration_);
@@ -192,7 +204,7 @@ int64_t TFilterGraph::Duration() const
 {
     if (MediaClockScripted())
         return scriptedDuration_;
-    return player_ ? player_->duration() : 0;
+    return player_ ? player_->Duration() : 0;
 }
 
 void TFilterGraph::SetPosition(int64_t milliseconds)
@@ -200,7 +212,7 @@ void TFilterGraph::SetPosition(int64_t milliseconds)
     scriptedBase_ = std::clamp<int64_t>(milliseconds, 0, scriptedDuration_);
     scriptedSince_ = MediaClockNow();
     if (player_ && !MediaClockScripted())
-        player_->setPosition(milliseconds);
+        player_->SetPosition(milliseconds);
 }
 
 FrameReader* TFilterGraph::Frames()
@@ -234,5 +246,5 @@ bool TFilterGraph::AtEnd() const
 {
     if (MediaClockScripted())
         return player_ && !file_.isEmpty() && state_ == GraphState::Playing && Position() >= scriptedDuration_;
-    return player_ && player_->mediaStatus() == QMediaPlayer::EndOfMedia;
+    return player_ && player_->AtEnd();
 }

@@ -1,6 +1,8 @@
 #pragma once
 // The video graph the preview pane plays through: render a file, play, pause,
-// stop, clear, a volume of 0..10000 and the position, over Qt Multimedia. A graph
+// stop, clear, a volume of 0..10000 and the position, over Qt Multimedia (in the
+// module of PlaybackLibrary.h, loaded when a graph first becomes active or a
+// video window is first shown). A graph
 // is made active before it renders and inactive when playing is over; an
 // inactive graph renders and plays nothing. Under a scripted media clock
 // (MediaClock.h) the position moves with the script's time while playing, so
@@ -13,20 +15,21 @@
 #include <memory>
 
 class FrameReader;
-class QAudioOutput;
+class QLabel;
+class Playback;
 class TBitmap;
-class QMediaPlayer;
-class QVideoWidget;
 
 // The window a graph shows its video in. The video surface inside is made when
 // the window is first shown or a graph first plays into it, so that windows
-// never shown never start the media back end.
+// never shown never start the media back end. When Qt Multimedia's module
+// cannot be loaded the window has no surface and shows why instead.
 class TVideoWindow : public QWidget {
     Q_OBJECT
 public:
     explicit TVideoWindow(QWidget* parent = nullptr);
-    // The surface the video is drawn on, made on the first call.
-    QVideoWidget* Surface();
+    // The surface the video is drawn on, made on the first call; null when the
+    // module cannot be loaded.
+    QWidget* Surface();
     // Shows the window over the whole screen, or back in its place.
     void SetFullScreen(bool full);
 
@@ -34,7 +37,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    QVideoWidget* surface_ = nullptr;
+    QWidget* surface_ = nullptr;
+    QLabel* why_ = nullptr;
     // Where the window was before it went full screen.
     Qt::WindowFlags placedFlags_;
     QRect placedGeometry_;
@@ -59,7 +63,9 @@ public:
     void SetVideoWindow(TVideoWindow* window);
 
     bool Active() const { return active_; }
-    // Making a graph inactive stops it and forgets its file.
+    // Making a graph inactive stops it and forgets its file. When Qt
+    // Multimedia's module cannot be loaded an active graph plays nothing (its
+    // video window says why).
     void SetActive(bool active);
     // Stops and forgets the rendered file; the graph stays active.
     void ClearGraph();
@@ -106,8 +112,7 @@ private:
     int64_t scriptedSince_ = 0;
     int64_t scriptedDuration_ = 0;
 
-    std::unique_ptr<QMediaPlayer> player_;
-    std::unique_ptr<QAudioOutput> audio_;
+    std::unique_ptr<Playback> player_;
     TVideoWindow* window_ = nullptr;
     QString file_;
     bool active_ = false;

@@ -2,6 +2,7 @@
 
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/Embedded.h"
+#include "platform/print/PrintLibrary.h"
 #include "platform/print/Printer.h"
 
 #include <QComboBox>
@@ -12,7 +13,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPageSize>
-#include <QPrinterInfo>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -86,7 +86,7 @@ void TPrintDialog::FormShow()
 {
     TPrinter& printer = Printer();
     PrinterBox->clear();
-    PrinterBox->addItems(QPrinterInfo::availablePrinterNames());
+    PrinterBox->addItems(PrintService().PrinterNames());
     PrinterBox->addItem(PdfEntry());
     PrinterBox->setCurrentText(printer.PdfFile().isEmpty() && !printer.PrinterName().isEmpty() ? printer.PrinterName()
                                                                                                : PdfEntry());

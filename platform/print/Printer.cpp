@@ -1,14 +1,14 @@
 #include "platform/print/Printer.h"
 
+#include "platform/core/ProgramModule.h"
 #include "platform/core/TempFiles.h"
 #include "platform/graphics/Canvas.h"
+#include "platform/print/PrintLibrary.h"
 
 #include <QFileInfo>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
-#include <QPrinter>
-#include <QPrinterInfo>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -25,7 +25,7 @@ QString SystemError(int error) { return QString::fromLocal8Bit(std::strerror(err
 // for a PDF file the temporary file it goes to until it ends.
 class TPrinter::Document {
 public:
-    Document(QPrinter& printer, const QString& pdfFile) : printer_(printer), pdfFile_(pdfFile)
+    Document(PrintDevice& printer, const QString& pdfFile) : printer_(printer), pdfFile_(pdfFile)
     {
         if (!pdfFile_.isEmpty()) {
             const int descriptor = CreateTemporaryFile(QFileInfo(pdfFile_).absolutePath(), temporary_);
@@ -33,9 +33,9 @@ public:
                 throw EPrinter(QStringLiteral("Cannot create file \"%1\". %2").arg(pdfFile_, SystemError(errno)));
             ::fchmod(descriptor, NewFileMode());
             ::close(descriptor);
-            printer_.setOutputFileName(QString::fromLocal8Bit(temporary_));
+            printer_.SetOutputFile(QString::fromLocal8Bit(temporary_));
         }
-        if (!painter_.begin(&printer_)) {
+        if (!painter_.begin(&printer_.Device())) {
             Drop();
             throw EPrinter(QStringLiteral("The printer \"%1\" does not accept the document").arg(Target()));
         }
@@ -49,7 +49,7 @@ public:
 
     void NewPage()
     {
-        if (!printer_.newPage())
+        if (!printer_.NewPage())
             throw EPrinter(QStringLiteral("The printer \"%1\" refused a new page").arg(Target()));
     }
 
@@ -57,7 +57,7 @@ public:
     {
         canvas_.reset();
         const bool ended = painter_.end();
-        if (!ended || printer_.printerState() == QPrinter::Error)
+        if (!ended || printer_.Failed())
             throw EPrinter(QStringLiteral("The document could not be printed on \"%1\"").arg(Target()));
         if (!temporary_.isEmpty()) {
             if (std::rename(temporary_.constData(), QFile::encodeName(pdfFile_).constData()) != 0)
@@ -67,14 +67,14 @@ public:
     }
 
 private:
-    QString Target() const { return pdfFile_.isEmpty() ? printer_.printerName() : pdfFile_; }
+    QString Target() const { return pdfFile_.isEmpty() ? printer_.PrinterName() : pdfFile_; }
 
     // Ends the painting without keeping anything of the document.
     void Drop()
     {
         canvas_.reset();
         if (painter_.isActive()) {
-            printer_.abort();
+            printer_.Abort();
             painter_.end();
         }
         if (!temporary_.isEmpty()) {
@@ -83,22 +83,27 @@ private:
         }
     }
 
-    QPrinter& printer_;
+    PrintDevice& printer_;
     QString pdfFile_;
     QByteArray temporary_;
     QPainter painter_;
     std::unique_ptr<TCanvas> canvas_;
 };
 
-TPrinter::TPrinter() : printer_(std::make_unique<QPrinter>(QPrinter::HighResolution))
+PrintLibrary& PrintService()
 {
-    printer_->setFullPage(true);
+    static ProgramModule module(QStringLiteral("pixvale_print.so"), QStringLiteral("The printing library"));
+    return module.Entry<PrintLibrary>(PIXVALE_PRINT_LIBRARY);
+}
+
+TPrinter::TPrinter() : printer_(PrintService().MakePrinter())
+{
     SetPaperSize(21000, 29700);
-    const QPrinterInfo system = QPrinterInfo::defaultPrinter();
-    if (system.isNull())
-        SetPdfFile(QString());
+    const std::optional<QString> system = PrintService().DefaultPrinterName();
+    if (system)
+        SetPrinterName(*system);
     else
-        SetPrinterName(system.printerName());
+        SetPdfFile(QString());
 }
 
 TPrinter::~TPrinter() = default;
@@ -108,9 +113,7 @@ void TPrinter::SetPrinterName(const QString& name)
     if (Printing())
         throw EPrinter(QStringLiteral("Printing in progress"));
     pdfFile_.clear();
-    printer_->setOutputFormat(QPrinter::NativeFormat);
-    printer_->setPrinterName(name);
-    printer_->setFullPage(true);
+    printer_->UsePrinter(name);
 }
 
 void TPrinter::SetPdfFile(const QString& nativePath)
@@ -118,9 +121,7 @@ void TPrinter::SetPdfFile(const QString& nativePath)
     if (Printing())
         throw EPrinter(QStringLiteral("Printing in progress"));
     pdfFile_ = nativePath;
-    printer_->setOutputFormat(QPrinter::PdfFormat);
-    printer_->setResolution(pdfDotsPerInch_);
-    printer_->setFullPage(true);
+    printer_->UsePdf(pdfDotsPerInch_);
 }
 
 void TPrinter::SetPdfDotsPerInch(int dotsPerInch)
@@ -128,11 +129,11 @@ void TPrinter::SetPdfDotsPerInch(int dotsPerInch)
     if (dotsPerInch < 1)
         throw EPrinter(QStringLiteral("Invalid resolution %1").arg(dotsPerInch));
     pdfDotsPerInch_ = dotsPerInch;
-    if (printer_->outputFormat() == QPrinter::PdfFormat)
+    if (printer_->PrintsPdf())
         SetPdfFile(pdfFile_);
 }
 
-QString TPrinter::PrinterName() const { return pdfFile_.isEmpty() ? printer_->printerName() : QString(); }
+QString TPrinter::PrinterName() const { return pdfFile_.isEmpty() ? printer_->PrinterName() : QString(); }
 
 void TPrinter::SetPaperSize(int widthHundredthsMm, int heightHundredthsMm)
 {
@@ -140,18 +141,18 @@ void TPrinter::SetPaperSize(int widthHundredthsMm, int heightHundredthsMm)
         throw EPrinter(QStringLiteral("Invalid paper size %1 x %2").arg(widthHundredthsMm).arg(heightHundredthsMm));
     const QSizeF millimetres(widthHundredthsMm / 100.0, heightHundredthsMm / 100.0);
     const QPageSize size(millimetres, QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
-    printer_->setPageLayout(QPageLayout(size, QPageLayout::Portrait, QMarginsF(), QPageLayout::Millimeter));
+    printer_->SetPageLayout(QPageLayout(size, QPageLayout::Portrait, QMarginsF(), QPageLayout::Millimeter));
 }
 
-int TPrinter::PixelsPerInchX() const { return printer_->logicalDpiX(); }
+int TPrinter::PixelsPerInchX() const { return printer_->Device().logicalDpiX(); }
 
-int TPrinter::PixelsPerInchY() const { return printer_->logicalDpiY(); }
+int TPrinter::PixelsPerInchY() const { return printer_->Device().logicalDpiY(); }
 
 void TPrinter::BeginDoc()
 {
     if (Printing())
         throw EPrinter(QStringLiteral("Printing in progress"));
-    if (printer_->outputFormat() == QPrinter::PdfFormat && pdfFile_.isEmpty())
+    if (printer_->PrintsPdf() && pdfFile_.isEmpty())
         throw EPrinter(QStringLiteral("There is no default printer currently selected"));
     document_ = std::make_unique<Document>(*printer_, pdfFile_);
     canvas_ = &document_->Canvas();

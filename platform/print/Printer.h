@@ -4,14 +4,15 @@
 // system's print service, or into a PDF file at 600 dots per inch over the
 // whole page. A PDF document is written beside its file and takes the file's
 // name only when it ends, so an aborted or failed job leaves no half file and
-// an older file of that name untouched.
+// an older file of that name untouched. Qt's printing is in the module of
+// PrintLibrary.h, loaded when the printer is first used.
 
 #include "platform/core/SysUtils.h"
 
 #include <QString>
 #include <memory>
 
-class QPrinter;
+class PrintDevice;
 class TCanvas;
 
 // Errors of the printer object.
@@ -56,7 +57,7 @@ public:
 
 private:
     class Document;
-    std::unique_ptr<QPrinter> printer_;
+    std::unique_ptr<PrintDevice> printer_;
     QString pdfFile_;
     int pdfDotsPerInch_ = 600;
     std::unique_ptr<Document> document_;

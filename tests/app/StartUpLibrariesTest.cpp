@@ -1,14 +1,19 @@
 // The program's start-up maps no library that only a later window needs: the
 // browser engine comes with the first shown browser, FFmpeg with the first
 // frame of a video, libavdevice with the first capture dialog that lists its
-// devices, and libsane with the first listing of the scanners.
+// devices, libsane with the first listing of the scanners, the metafile
+// libraries with the first metafile, Qt's printing with the first use of the
+// printer and Qt Multimedia with the first graph that plays.
 #include "app/ProgramWindows.h"
 #include "main/window/Unit1.h"
 #include "output/BMP2AVI.h"
 #include "platform/core/Paths.h"
 #include "platform/graphics/Bitmap.h"
+#include "platform/graphics/Metafile.h"
 #include "platform/media/CaptureDevices.h"
+#include "platform/media/FilterGraph.h"
 #include "platform/media/FrameReader.h"
+#include "platform/print/Printer.h"
 #include "platform/twain/SaneSource.h"
 #include "tests/support/Environment.h"
 #include "tests/support/Files.h"
@@ -58,6 +63,12 @@ TEST(StartUpLibraries, TheBrowserEngineAndTheDeviceLibrariesComeOnlyWithTheirWin
                            "pixvale_capture.so"};
     const QStringList ffmpeg{"libavcodec", "libavformat", "libswscale", "libavutil", "pixvale_media.so"};
     EXPECT_EQ(Mapped(late + ffmpeg), QStringList());
+    const QStringList metafiles{"libwmf-", "libwmflite", "libemf2svg", "libuemf", "pixvale_metafile.so"};
+    EXPECT_EQ(Mapped(metafiles), QStringList());
+    const QStringList printing{"libQt6PrintSupport", "pixvale_print.so"};
+    EXPECT_EQ(Mapped(printing), QStringList());
+    const QStringList playback{"libQt6Multimedia", "pixvale_playback.so"};
+    EXPECT_EQ(Mapped(playback), QStringList());
 
     // An uncompressed clip, written without FFmpeg: its first frame is read through it.
     TAVICreator clip;
@@ -81,4 +92,22 @@ TEST(StartUpLibraries, TheBrowserEngineAndTheDeviceLibrariesComeOnlyWithTheirWin
     EXPECT_EQ(Mapped(scanning), QStringList());
     ASSERT_EQ(twain::SaneSources().size(), 1u);
     EXPECT_EQ(Mapped(scanning), scanning);
+
+    // A picture written as a metafile and read back.
+    TMetafile metafile;
+    metafile.Assign(Plain(30, 140, 220));
+    TBitmap drawn;
+    drawn.Assign(metafile);
+    ASSERT_EQ(drawn.Width(), 64);
+    EXPECT_EQ(drawn.PixelColor(10, 10), RGB(220, 140, 30));
+    EXPECT_EQ(Mapped(metafiles), metafiles);
+
+    EXPECT_EQ(Mapped(printing), QStringList());
+    Printer().SetPdfFile(folder.native(QStringLiteral("print.pdf")));
+    EXPECT_EQ(Mapped(printing), printing);
+
+    EXPECT_EQ(Mapped(playback), QStringList());
+    TFilterGraph graph;
+    graph.SetActive(true);
+    EXPECT_EQ(Mapped(playback), playback);
 }

@@ -8,6 +8,7 @@
 #include "platform/core/SysUtils.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Picture.h"
+#include "tests/support/Environment.h"
 #include "tests/support/Files.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/Tools.h"
@@ -615,4 +616,39 @@ TEST(Metafile, PictureHolderLoadsBothExtensions)
         bitmap.Assign(*picture.Graphic());
         EXPECT_EQ(bitmap.PixelColor(50, 40), colour);
     }
+}
+
+// Without the module of the metafile libraries every reading and writing of a
+// metafile says why in the module loader's words and leaves the picture as it
+// was; with the module back, the next use loads it.
+TEST(Metafile, WithoutItsModuleEveryUseSaysWhy)
+{
+    const QByteArray emf = EmfOf(kEmfCases[1].draw);
+    const QByteArray wmf = WmfOf(kWmfCases[1], true);
+    TBitmap bitmap(8, 6, pf24bit);
+    TempFolder noModules;
+    std::optional<ScopedEnv> modules(std::in_place, "PIXVALE_MODULES", QFile::encodeName(noModules.native(QString())));
+    const QString why
+        = "The metafile libraries cannot be loaded: Cannot load library " + noModules.native("pixvale_metafile.so");
+    TMetafile metafile;
+    const struct {
+        const char* use;
+        std::function<void()> run;
+    } cases[] = {
+        {"EMF", [&] { Rendered(emf, metafile); }},
+        {"WMF", [&] { Rendered(wmf, metafile); }},
+        {"bitmap as EMF", [&] { metafile.Assign(bitmap); }},
+    };
+    for (const auto& c : cases) {
+        try {
+            c.run();
+            ADD_FAILURE() << c.use << " ran without the module";
+        } catch (const Exception& error) {
+            EXPECT_TRUE(error.Message().startsWith(why)) << c.use << ": " << error.Message().toStdString();
+        }
+        EXPECT_TRUE(metafile.Empty()) << c.use;
+    }
+
+    modules.reset();
+    EXPECT_EQ(Rendered(emf, metafile).PixelColor(50, 40), clBlue);
 }

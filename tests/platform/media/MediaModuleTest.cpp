@@ -1,6 +1,6 @@
 // Without the module of FFmpeg every use of it says why, in the module
 // loader's words, instead of reading or writing anything; with the module
-// back, the next use loads it.
+// back, the next use loads it. The same for the module of Qt Multimedia.
 
 #include "platform/core/SysUtils.h"
 #include "platform/graphics/Bitmap.h"
@@ -8,12 +8,15 @@
 #include "platform/media/CaptureRecorder.h"
 #include "platform/media/CaptureSource.h"
 #include "platform/media/Compressors.h"
+#include "platform/media/FilterGraph.h"
 #include "platform/media/FrameReader.h"
 #include "platform/media/WavFile.h"
 #include "tests/support/Environment.h"
 #include "tests/support/Files.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <functional>
 #include <optional>
 
@@ -58,4 +61,44 @@ TEST(MediaModule, EveryUseWithoutItSaysWhyAndTouchesNoFile)
 
     modules.reset();
     EXPECT_FALSE(UsableCompressors(64, 48, 24).isEmpty());
+}
+
+// Without the module of Qt Multimedia a shown video window says why where the
+// video would be, and a graph made active plays nothing without raising (a
+// click on a video never ends in an error escaping the window); with the module
+// back, the next graph plays through it.
+TEST(PlaybackModule, VideoWindowAndGraphSayWhyWithoutIt)
+{
+    TempFolder noModules;
+    std::optional<ScopedEnv> modules(std::in_place, "PIXVALE_MODULES", QFile::encodeName(noModules.native(QString())));
+    const QString why
+        = "The playback library cannot be loaded: Cannot load library " + noModules.native("pixvale_playback.so");
+    TVideoWindow window;
+    window.resize(320, 240);
+    window.show();
+    QApplication::processEvents();
+    const auto* label = window.findChild<QLabel*>(QStringLiteral("PlaybackMissing"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_TRUE(label->text().startsWith(why)) << label->text().toStdString();
+    EXPECT_TRUE(label->isVisible());
+    EXPECT_EQ(window.Surface(), nullptr);
+
+    TFilterGraph graph;
+    graph.SetVideoWindow(&window);
+    graph.SetActive(true);
+    EXPECT_TRUE(graph.Active());
+    graph.Play();
+    EXPECT_EQ(graph.State(), GraphState::Stopped);
+    EXPECT_EQ(graph.Position(), 0);
+    graph.SetActive(false);
+
+    modules.reset();
+    TVideoWindow shown;
+    shown.show();
+    QApplication::processEvents();
+    EXPECT_NE(shown.Surface(), nullptr);
+    graph.SetVideoWindow(&shown);
+    graph.SetActive(true);
+    EXPECT_TRUE(graph.Active());
+    EXPECT_EQ(Mapped({"pixvale_playback.so"}), QStringList{"pixvale_playback.so"});
 }

@@ -1,6 +1,4 @@
-#include "platform/graphics/MetafileWmf.h"
-
-#include "platform/core/SysUtils.h"
+#include "platform/graphics/metafile/MetafileWmf.h"
 
 #include <QRegularExpression>
 #include <QString>
@@ -18,10 +16,10 @@ namespace {
 
 [[noreturn]] void Refused()
 {
-    throw EInvalidGraphic(QStringLiteral("The metafile could not be read: the WMF reader refused it"));
+    throw MetafileRefusal{QStringLiteral("The metafile could not be read: the WMF reader refused it")};
 }
 
-// libuemf exports a "wmf_free" of its own; libwmf works only while the process
+// libuemf exports a "wmf_free" of its own; libwmf works only while the module
 // resolves that name to libwmf's (the link order of pv_metafile_libraries).
 bool LibwmfOwnsItsNames()
 {
@@ -39,7 +37,7 @@ public:
     WmfSession()
     {
         if (!LibwmfOwnsItsNames())
-            throw EInvalidGraphic(QStringLiteral("WMF pictures cannot be read: libuemf was linked ahead of libwmf"));
+            throw MetafileRefusal{QStringLiteral("WMF pictures cannot be read: libuemf was linked ahead of libwmf")};
         wmfAPI_Options options{};
         options.function = wmf_svg_function;
         const unsigned long flags = WMF_OPT_FUNCTION | WMF_OPT_IGNORE_NONFATAL | WMF_OPT_NO_ERROR | WMF_OPT_NO_DEBUG;
