@@ -44,6 +44,10 @@ function(pixvale_add_test)
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE pv_testmain pv_testsupport ${T_LIBS} GTest::gtest)
   pixvale_test_code(${T_NAME})
+  # A position-dependent executable: the sanitizers' data (a source location
+  # per check, a record per global) holds a million pointers that a PIE has
+  # the loader relocate at every start, a third of the start of a test process.
+  target_link_options(${T_NAME} PRIVATE -no-pie)
   set(environment ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
   if(NOT T_BY_FIXTURE)
     gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES PROPERTIES ${environment})

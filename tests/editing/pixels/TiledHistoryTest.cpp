@@ -5,6 +5,7 @@
 
 #include "platform/graphics/Bitmap.h"
 
+#include <cstring>
 #include <gtest/gtest.h>
 #include <random>
 #include <vector>
@@ -25,23 +26,29 @@ TBitmap TilePattern(int width, int height, TPixelFormat format = pf24bit)
     return bitmap;
 }
 
-// The red, green and blue of every pixel, row by row.
-std::vector<uint8_t> Colours(const TBitmap& bitmap)
-{
-    const int step = bitmap.PixelFormat() == pf32bit ? 4 : 3;
-    std::vector<uint8_t> colours;
-    colours.reserve(size_t(bitmap.Width()) * size_t(bitmap.Height()) * 3);
-    for (int y = 0; y < bitmap.Height(); ++y) {
-        const uint8_t* p = bitmap.ScanLine(y);
-        for (int x = 0; x < bitmap.Width(); ++x, p += step)
-            colours.insert(colours.end(), p, p + 3);
-    }
-    return colours;
-}
-
+// Whether both pictures have the same size and the same red, green and blue
+// at every pixel (the fourth byte of a 32-bit pixel does not count). Rows of
+// three-byte pixels compare whole.
 bool SameColours(const TBitmap& a, const TBitmap& b)
 {
-    return a.Width() == b.Width() && a.Height() == b.Height() && Colours(a) == Colours(b);
+    if (a.Width() != b.Width() || a.Height() != b.Height())
+        return false;
+    const size_t stepA = a.PixelFormat() == pf32bit ? 4 : 3;
+    const size_t stepB = b.PixelFormat() == pf32bit ? 4 : 3;
+    const size_t width = size_t(a.Width());
+    for (int y = 0; y < a.Height(); ++y) {
+        const uint8_t* p = a.ScanLine(y);
+        const uint8_t* q = b.ScanLine(y);
+        if (stepA == 3 && stepB == 3) {
+            if (std::memcmp(p, q, width * 3) != 0)
+                return false;
+            continue;
+        }
+        for (size_t x = 0; x < width; ++x, p += stepA, q += stepB)
+            if (p[0] != q[0] || p[1] != q[1] || p[2] != q[2])
+                return false;
+    }
+    return true;
 }
 
 TBitmap Whole(const TiledPicture& picture)
