@@ -9,14 +9,14 @@
 
 namespace {
 
-std::vector<uint8_t> Row(const uint8_t* row, int length) { return {row, row + length}; }
+std::vector<uint8_t> RowCopy(const uint8_t* row, int length) { return {row, row + length}; }
 
 TEST(IEBitmapMask, AlphaComesFromMasksOfOneAndEightBitsOnly)
 {
     TIEBitmap image(3, 2, ie8g);
     image.Fill(7);
     image.AlphaFromMask(nullptr);
-    EXPECT_EQ(Row(image.ScanlinePtr(1), 3), (std::vector<uint8_t>{255, 255, 255}));
+    EXPECT_EQ(RowCopy(image.ScanlinePtr(1), 3), (std::vector<uint8_t>{255, 255, 255}));
 
     TIEMask mono;
     ASSERT_TRUE(mono.Allocate(10, 2, 1));
@@ -27,8 +27,8 @@ TEST(IEBitmapMask, AlphaComesFromMasksOfOneAndEightBitsOnly)
     image.AlphaFromMask(&mono);
     ASSERT_EQ(image.PixelFormat(), ie1g);
     EXPECT_EQ(image.Width(), 10);
-    EXPECT_EQ(Row(image.ScanlinePtr(0), 2), (std::vector<uint8_t>{0xA5, 0xC0}));
-    EXPECT_EQ(Row(image.ScanlinePtr(1), 2), (std::vector<uint8_t>{0x0F, 0x00}));
+    EXPECT_EQ(RowCopy(image.ScanlinePtr(0), 2), (std::vector<uint8_t>{0xA5, 0xC0}));
+    EXPECT_EQ(RowCopy(image.ScanlinePtr(1), 2), (std::vector<uint8_t>{0x0F, 0x00}));
     EXPECT_TRUE(image.Full());
 
     TIEMask grey;
@@ -36,14 +36,14 @@ TEST(IEBitmapMask, AlphaComesFromMasksOfOneAndEightBitsOnly)
     grey.ScanLine(0)[0] = 10, grey.ScanLine(0)[1] = 128, grey.ScanLine(0)[2] = 255;
     image.AlphaFromMask(&grey);
     ASSERT_EQ(image.PixelFormat(), ie8g);
-    EXPECT_EQ(Row(image.ScanlinePtr(0), 3), (std::vector<uint8_t>{10, 128, 255}));
+    EXPECT_EQ(RowCopy(image.ScanlinePtr(0), 3), (std::vector<uint8_t>{10, 128, 255}));
     EXPECT_FALSE(image.Full());
 
     TIEMask nibbles;
     ASSERT_TRUE(nibbles.Allocate(5, 5, 4));
     image.AlphaFromMask(&nibbles);
     EXPECT_EQ(image.Width(), 3);
-    EXPECT_EQ(Row(image.ScanlinePtr(0), 3), (std::vector<uint8_t>{10, 128, 255}));
+    EXPECT_EQ(RowCopy(image.ScanlinePtr(0), 3), (std::vector<uint8_t>{10, 128, 255}));
 }
 
 TEST(IEBitmapMask, AMaskTakesBlackAndWhiteAndGreyAsTheyAreAndColourAsAQuarterOfItsGrey)
@@ -56,7 +56,7 @@ TEST(IEBitmapMask, AMaskTakesBlackAndWhiteAndGreyAsTheyAreAndColourAsAQuarterOfI
     mono.MaskFromAlpha(mask);
     EXPECT_EQ(mask.BitsPerPixel(), 1);
     EXPECT_EQ(mask.Width(), 9);
-    EXPECT_EQ(Row(mask.ScanLine(0), 2), (std::vector<uint8_t>{0x81, 0x80}));
+    EXPECT_EQ(RowCopy(mask.ScanLine(0), 2), (std::vector<uint8_t>{0x81, 0x80}));
     EXPECT_TRUE(mask.Full());
 
     TIEBitmap colour(3, 2, ie24RGB);
@@ -66,8 +66,8 @@ TEST(IEBitmapMask, AMaskTakesBlackAndWhiteAndGreyAsTheyAreAndColourAsAQuarterOfI
     colour.MaskFromAlpha(mask);
     EXPECT_EQ(mask.BitsPerPixel(), 8);
     EXPECT_EQ(mask.Height(), 2);
-    EXPECT_EQ(Row(mask.ScanLine(1), 3), (std::vector<uint8_t>{13, 63, 45}));
-    EXPECT_EQ(Row(mask.ScanLine(0), 3), (std::vector<uint8_t>{0, 0, 0}));
+    EXPECT_EQ(RowCopy(mask.ScanLine(1), 3), (std::vector<uint8_t>{13, 63, 45}));
+    EXPECT_EQ(RowCopy(mask.ScanLine(0), 3), (std::vector<uint8_t>{0, 0, 0}));
     EXPECT_FALSE(mask.Full());
 
     TIEBitmap words(4, 4, ie16g);
@@ -89,7 +89,7 @@ TEST(IEBitmapMask, MaskAndAlphaRoundTripThroughAFileStore)
     copy.SetFileStoreThreshold(0);
     copy.AlphaFromMask(&mask);
     for (int y = 0; y < 3; ++y)
-        EXPECT_EQ(Row(copy.ScanlinePtr(y), 4), std::vector<uint8_t>(4, uint8_t(40 * y + 1))) << y;
+        EXPECT_EQ(RowCopy(copy.ScanlinePtr(y), 4), std::vector<uint8_t>(4, uint8_t(40 * y + 1))) << y;
 }
 
 // Blue, green, red of a 24-bit platform bitmap's pixel.
@@ -133,14 +133,14 @@ TEST(IEBitmapRender, RectanglesBeyondEitherImageDrawOnlyWhatLiesInBoth)
     std::memset(target.ScanlinePtr(0), 0xEE, 12);
     // Target x -1 cuts the first column; source x 1 .. 3 runs one past the image.
     image.RenderToTIEBitmap(target, -1, 0, 3, 1, 1, 0, 3, 1);
-    EXPECT_EQ(Row(target.ScanlinePtr(0), 12),
+    EXPECT_EQ(RowCopy(target.ScanlinePtr(0), 12),
               (std::vector<uint8_t>{7, 8, 9, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE}));
     // Empty rectangles and targets of other formats draw nothing.
     TIEBitmap grey(3, 1, ie8g);
     image.RenderToTIEBitmap(grey, 0, 0, 3, 1, 0, 0, 3, 1);
     image.RenderToTIEBitmap(target, 0, 0, 0, 1, 0, 0, 3, 1);
     image.RenderToTIEBitmap(target, 0, 0, 3, 1, 0, 0, 3, -1);
-    EXPECT_EQ(Row(grey.ScanlinePtr(0), 3), (std::vector<uint8_t>{0, 0, 0}));
+    EXPECT_EQ(RowCopy(grey.ScanlinePtr(0), 3), (std::vector<uint8_t>{0, 0, 0}));
     EXPECT_EQ(target.ScanlinePtr(0)[3], 0xEE);
 }
 
@@ -152,7 +152,7 @@ TEST(IEBitmapRender, BlackAndWhiteIsDrawnShrunkIntoAFileStore)
     target.SetFileStoreThreshold(0);
     ASSERT_TRUE(target.Allocate(2, 1, ie24RGB));
     mono.RenderToTIEBitmap(target, 0, 0, 2, 1, 0, 0, 8, 2);
-    EXPECT_EQ(Row(target.ScanlinePtr(0), 6), (std::vector<uint8_t>{255, 255, 255, 0, 0, 0}));
+    EXPECT_EQ(RowCopy(target.ScanlinePtr(0), 6), (std::vector<uint8_t>{255, 255, 255, 0, 0, 0}));
 }
 
 }  // namespace
