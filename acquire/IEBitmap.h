@@ -25,6 +25,8 @@ IEBgr IEColorToBgr(double value);
 // A fill value truncated to a whole number, limited to what 64 bits hold
 // (not a number reads as 0).
 int64_t IETruncate(double value);
+// Pixel x of a row of 1-bit pixels, the first pixel in the high bit of its byte.
+inline bool RowBit(const uint8_t* row, int x) { return (row[x >> 3] & (0x80 >> (x & 7))) != 0; }
 
 // The one allocator behind every memory image: 64-byte aligned, zero-filled.
 // Tests make it refuse blocks above a size to reach segments and the file.

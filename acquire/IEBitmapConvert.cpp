@@ -44,8 +44,6 @@ float Float(const uint8_t* p)
 
 void PutFloat(uint8_t* p, float f) { std::memcpy(p, &f, 4); }
 
-bool Bit(const uint8_t* row, int x) { return (row[x >> 3] & (0x80 >> (x & 7))) != 0; }
-
 // The grey weights, read once per row.
 struct Weights {
     const int r = TIEBitmapDefaults::RedToGray, g = TIEBitmapDefaults::GreenToGray, b = TIEBitmapDefaults::BlueToGray;
@@ -176,7 +174,7 @@ public:
         for (int x = 0; x < width_; ++x, out += 3) {
             IEBgr c;
             switch (format_) {
-            case ie1g: c.b = c.g = c.r = Bit(in, x) ? 255 : 0; break;
+            case ie1g: c.b = c.g = c.r = RowBit(in, x) ? 255 : 0; break;
             case ie8p: {
                 const uint8_t* e = palette_ + 3 * in[x];
                 c = {e[0], e[1], e[2]};
@@ -262,7 +260,7 @@ void ConvertRow(SourceRows& source, int y, TIEPixelFormat to, uint8_t* out, int 
     case ie8p: {
         if (from == ie1g) {
             for (int x = 0; x < width; ++x)
-                out[x] = Bit(in, x) ? 1 : 0;
+                out[x] = RowBit(in, x) ? 1 : 0;
         } else {
             std::memcpy(out, source.GreyRow(y), size_t(width));
         }
@@ -296,7 +294,7 @@ void ConvertRow(SourceRows& source, int y, TIEPixelFormat to, uint8_t* out, int 
                 else if (from == ie16g)
                     v = Word(in + 2 * x) / 65535.0;
                 else if (from == ie1g)
-                    v = Bit(in, x) ? 1.0 : 0.0;
+                    v = RowBit(in, x) ? 1.0 : 0.0;
                 else
                     v = (Word(in + 6 * x) * 0.2126 + Word(in + 6 * x + 2) * 0.7152 + Word(in + 6 * x + 4) * 0.0722)
                         / 65535.0;

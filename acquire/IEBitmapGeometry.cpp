@@ -47,8 +47,6 @@ int PixelBytes(TIEPixelFormat format)
     }
 }
 
-bool Bit(const uint8_t* row, int x) { return (row[x >> 3] & (0x80 >> (x & 7))) != 0; }
-
 void SetBit(uint8_t* row, int x, bool on)
 {
     const auto mask = uint8_t(0x80 >> (x & 7));
@@ -74,10 +72,10 @@ void TIEBitmap::CopyRectTo(TIEBitmap& target, int sx, int sy, int width, int hei
             std::memcpy(out + size_t(r.tx) * bytes, row.data() + size_t(r.sx) * bytes, size_t(r.width) * bytes);
         } else if (to == ie1g) {
             for (int x = 0; x < r.width; ++x)
-                SetBit(out, r.tx + x, Bit(row.data(), r.sx + x));
+                SetBit(out, r.tx + x, RowBit(row.data(), r.sx + x));
         } else {
             for (int x = 0; x < r.width; ++x)
-                std::memset(out + 3 * size_t(r.tx + x), Bit(row.data(), r.sx + x) ? 255 : 0, 3);
+                std::memset(out + 3 * size_t(r.tx + x), RowBit(row.data(), r.sx + x) ? 255 : 0, 3);
         }
     }
     ReleaseRows();

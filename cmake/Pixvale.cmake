@@ -12,25 +12,55 @@ function(pixvale_add_subdirs)
   endforeach()
 endfunction()
 
-# pixvale_test_code(target): how the code of a test executable is compiled.
-# Its sources build at -O0 while the code under test keeps the build's own
-# optimisation; the sanitizers and line tables stay. With PIXVALE_UNITY, up to
-# PIXVALE_UNITY_BATCH sources of the target are compiled as one translation unit:
-# a test source spends most of its compile time reading Qt's and GoogleTest's
-# headers, which a batch reads once. File-local names of the sources of one
-# target must therefore differ (shared helpers belong in the fixture).
-function(pixvale_test_code target)
-  target_compile_options(${target} PRIVATE -O0)
+# pixvale_batches(target): with PIXVALE_UNITY, up to PIXVALE_UNITY_BATCH sources
+# of the target are compiled as one translation unit: a source spends most of
+# its compile time reading Qt's (and GoogleTest's) headers, which a batch reads
+# once. File-local names of the sources of one target must therefore differ, and
+# a source must leave no "using namespace" or macro behind for the next one:
+# tools/unity-clashes.sh lists what does not. Shared helpers belong in a header.
+function(pixvale_batches target)
   if(PIXVALE_UNITY)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${PIXVALE_UNITY_BATCH})
     # GCC reports a class with external linkage built on a type of an anonymous
     # namespace when that type comes from an included file, the case of a header
     # seen by several translation units. In a batch every source is such an
-    # included file, and every test fixture kept file-local would be reported.
+    # included file, and every class kept file-local would be reported.
     if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
       target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
     endif()
   endif()
+endfunction()
+
+# pixvale_batch_libraries(): compiles in batches (pixvale_batches) every static
+# library and module of the program, those defined in the folders under the
+# current one but for the test, benchmark and fuzz support. Called once, after
+# every folder of the program is added.
+function(pixvale_batch_libraries)
+  set(folders ${CMAKE_CURRENT_SOURCE_DIR})
+  while(folders)
+    list(POP_FRONT folders folder)
+    if(folder MATCHES "^${PROJECT_SOURCE_DIR}/(tests|bench|fuzz)(/|$)")
+      continue()
+    endif()
+    get_property(children DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
+    list(APPEND folders ${children})
+    get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target IN LISTS targets)
+      get_target_property(type ${target} TYPE)
+      if(type STREQUAL "STATIC_LIBRARY" OR type STREQUAL "MODULE_LIBRARY")
+        pixvale_batches(${target})
+      endif()
+    endforeach()
+  endwhile()
+endfunction()
+
+# pixvale_test_code(target): how the code of a test executable is compiled.
+# Its sources build at -O0 while the code under test keeps the build's own
+# optimisation; the sanitizers and line tables stay. Its sources build in
+# batches (pixvale_batches).
+function(pixvale_test_code target)
+  target_compile_options(${target} PRIVATE -O0)
+  pixvale_batches(${target})
 endfunction()
 
 # pixvale_add_test(NAME name SOURCES ... LIBS ... [BY_FIXTURE [ISOLATED suite ...]]):

@@ -27,11 +27,9 @@ const QString VideoFileRefusal
 const QString VideoFileRefusalShort
     = QStringLiteral("The selected item contain video file.\rDeselect item with video file and try again, please!");
 
-namespace {
-
-constexpr int BatchStopped = 10;
-
 bool IsVideo(const QString& name) { return ExtractFileExt(name).toLower() == QLatin1String(".avi"); }
+
+namespace {
 
 QString BaseOf(const QString& name) { return name.left(name.size() - ExtractFileExt(name).size()); }
 

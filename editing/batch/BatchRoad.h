@@ -43,6 +43,9 @@ struct BatchCommand {
     std::function<QString(const QString& name, const QString& folder, int& counter)> CopyName;
 };
 
+// Whether the file is a video clip (an .avi file, in any case).
+bool IsVideo(const QString& name);
+
 // A 24-bit bitmap copy of a picture at its full size.
 TBitmap Bitmap24Of(const TGraphic& picture);
 

@@ -50,8 +50,6 @@ private:
     bool TPreparationForm::*mode_;
 };
 
-bool IsVideo(const QString& name) { return ExtractFileExt(name).toLower() == QLatin1String(".avi"); }
-
 }  // namespace
 
 void ColourCommands::RunAdjustment(const Adjustment& adjustment)

@@ -19,7 +19,7 @@ TGistogrammForm* GistogrammForm = nullptr;
 
 namespace {
 
-constexpr int ItemHeight = 134;
+constexpr int GraphItemHeight = 134;
 constexpr int ColumnWidth = 280;
 const QString ChartText = QStringLiteral("Gistogramm");
 
@@ -30,7 +30,10 @@ public:
     {
         form_.ListBox1DrawItem(*painter, index.row(), option.rect);
     }
-    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return {ColumnWidth, ItemHeight}; }
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override
+    {
+        return {ColumnWidth, GraphItemHeight};
+    }
 
 private:
     TGistogrammForm& form_;
@@ -65,7 +68,7 @@ TGistogrammForm::TGistogrammForm(QWidget* parent) : TForm(parent)
     ListBox1->setWrapping(true);
     ListBox1->setMovement(QListView::Static);
     ListBox1->setUniformItemSizes(true);
-    ListBox1->setGridSize(QSize(ColumnWidth, ItemHeight));
+    ListBox1->setGridSize(QSize(ColumnWidth, GraphItemHeight));
     ListBox1->setSpacing(0);
     ListBox1->setFrameShape(QFrame::NoFrame);
     ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -242,8 +245,8 @@ void TGistogrammForm::ListBox1DrawItem(QPainter& painter, int index, const QRect
         painter.drawImage(rect.topLeft(), bitmap->RowImage());
     if (QListWidgetItem* item = ListBox1->item(index)) {
         painter.setPen(Qt::white);
-        const int x = rect.left() + ItemHeight + 6;
-        painter.drawText(QRect(x, rect.top() + 14, std::max(0, rect.right() - x), ItemHeight),
+        const int x = rect.left() + GraphItemHeight + 6;
+        painter.drawText(QRect(x, rect.top() + 14, std::max(0, rect.right() - x), GraphItemHeight),
                          Qt::AlignLeft | Qt::AlignTop, item->text());
     }
 }

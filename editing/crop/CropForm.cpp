@@ -63,10 +63,10 @@ namespace {
 
 constexpr int PaneWidth = 430;
 constexpr int PaneHeight = 400;
-constexpr int Grip = 7;
+constexpr int CropGrip = 7;
 constexpr int FirstPaperPreset = 7;
 
-int Trunc(double value) { return int(value); }
+int TruncInt(double value) { return int(value); }
 
 // Keeps an up-down's number read-only: it changes through the arrow buttons
 // only, not by typing nor by the arrow keys.
@@ -97,14 +97,14 @@ protected:
 
 Qt::CursorShape CropCursorAt(int x, int y, int width, int height)
 {
-    if (x >= Grip && x <= width - Grip && y >= Grip && y <= height - Grip)
+    if (x >= CropGrip && x <= width - CropGrip && y >= CropGrip && y <= height - CropGrip)
         return Qt::SizeAllCursor;
-    if (x > Grip && x < width - Grip)
+    if (x > CropGrip && x < width - CropGrip)
         return Qt::SizeVerCursor;
-    if (y > Grip && y < height - Grip)
+    if (y > CropGrip && y < height - CropGrip)
         return Qt::SizeHorCursor;
-    const bool left = x < Grip;
-    const bool top = y < Grip;
+    const bool left = x < CropGrip;
+    const bool top = y < CropGrip;
     return left == top ? Qt::SizeFDiagCursor : Qt::SizeBDiagCursor;
 }
 
@@ -231,12 +231,12 @@ TCropForm::TCropForm(QWidget* parent) : TForm(parent)
     connect(WUpDown, &QSpinBox::valueChanged, this, [this](int value) {
         if (!settingUpDowns_)
             Application->HandleExceptions(
-                [this, value] { WUpDownClick(value > Trunc(CropFrameRect.Width() * CropScale)); });
+                [this, value] { WUpDownClick(value > TruncInt(CropFrameRect.Width() * CropScale)); });
     });
     connect(HUpDown, &QSpinBox::valueChanged, this, [this](int value) {
         if (!settingUpDowns_)
             Application->HandleExceptions(
-                [this, value] { HUpDownClick(value > Trunc(CropFrameRect.Height() * CropScale)); });
+                [this, value] { HUpDownClick(value > TruncInt(CropFrameRect.Height() * CropScale)); });
     });
 }
 
@@ -263,10 +263,10 @@ void TCropForm::SetUpDown(QSpinBox* upDown, int value)
 void TCropForm::SetUpDowns()
 {
     settingUpDowns_ = true;
-    WUpDown->setMaximum(Trunc(previewWidth_ * CropScale));
-    HUpDown->setMaximum(Trunc(previewHeight_ * CropScale));
-    WUpDown->setValue(Trunc(CropFrameRect.Width() * CropScale));
-    HUpDown->setValue(Trunc(CropFrameRect.Height() * CropScale));
+    WUpDown->setMaximum(TruncInt(previewWidth_ * CropScale));
+    HUpDown->setMaximum(TruncInt(previewHeight_ * CropScale));
+    WUpDown->setValue(TruncInt(CropFrameRect.Width() * CropScale));
+    HUpDown->setValue(TruncInt(CropFrameRect.Height() * CropScale));
     settingUpDowns_ = false;
 }
 
@@ -278,8 +278,9 @@ void TCropForm::ShowPosition()
 
 void TCropForm::ShowSize()
 {
-    Label3->setText(QStringLiteral("Crop Image Size - W: ") + QString::number(Trunc(CropFrameRect.Width() * CropScale))
-                    + QStringLiteral(", H: ") + QString::number(Trunc(CropFrameRect.Height() * CropScale)));
+    Label3->setText(QStringLiteral("Crop Image Size - W: ")
+                    + QString::number(TruncInt(CropFrameRect.Width() * CropScale)) + QStringLiteral(", H: ")
+                    + QString::number(TruncInt(CropFrameRect.Height() * CropScale)));
 }
 
 void TCropForm::ApplyPreset()
@@ -310,10 +311,10 @@ void TCropForm::FormShow()
     int width, height;
     if (previewWidth_ <= previewHeight_) {
         width = previewWidth_ / 2;
-        height = Trunc(width * FrameRatio);
+        height = TruncInt(width * FrameRatio);
     } else {
         height = previewHeight_ / 2;
-        width = Trunc(height / FrameRatio);
+        width = TruncInt(height / FrameRatio);
     }
     SetFrame((previewWidth_ - width) / 2, (previewHeight_ - height) / 2, width, height);
     SetUpDowns();
@@ -325,13 +326,13 @@ void TCropForm::RefitFrame()
 {
     TRect f = CropFrameRect;
     int width = f.Width();
-    int height = Trunc(width * FrameRatio);
+    int height = TruncInt(width * FrameRatio);
     if (f.Top + height > previewHeight_)
         f.Top = previewHeight_ - height;
     if (f.Top < 0) {
         f.Top = 0;
-        width = Trunc(previewHeight_ / FrameRatio);
-        height = Trunc(width * FrameRatio);
+        width = TruncInt(previewHeight_ / FrameRatio);
+        height = TruncInt(width * FrameRatio);
     }
     SetFrame(f.Left, f.Top, width, height);
     SetUpDowns();
@@ -385,8 +386,8 @@ void TCropForm::CropImage()
     // its cut-out at the picture's edge, never beyond it.
     const int width = std::min(WUpDown->value(), CropSource->Width());
     const int height = std::min(HUpDown->value(), CropSource->Height());
-    const int left = std::min(Trunc(CropFrameRect.Left * s), CropSource->Width() - width);
-    const int top = std::min(Trunc(CropFrameRect.Top * s), CropSource->Height() - height);
+    const int left = std::min(TruncInt(CropFrameRect.Left * s), CropSource->Width() - width);
+    const int top = std::min(TruncInt(CropFrameRect.Top * s), CropSource->Height() - height);
     cutOut_ = CopyArea(*CropSource, Bounds(left, top, width, height));
     Image2->Picture.Bitmap() = cutOut_;
     Label4->setText(QStringLiteral("Image Size - W: ") + QString::number(cutOut_.Width()) + QStringLiteral(", H: ")
@@ -395,7 +396,7 @@ void TCropForm::CropImage()
     const int index = ComboBox1->currentIndex();
     const int dpi = index < FirstPaperPreset
         ? logicalDpiX()
-        : Trunc((CheckBox3->isChecked() ? cutOut_.Height() : cutOut_.Width()) / PaperLongSide);
+        : TruncInt((CheckBox3->isChecked() ? cutOut_.Height() : cutOut_.Width()) / PaperLongSide);
     Label9->setText(QStringLiteral("DPI: ") + QString::number(dpi));
     ApplyStretch();
 }
@@ -436,36 +437,36 @@ void TCropForm::UpDownClick(bool widthBox, bool up)
     };
     int left = f.Left, top = f.Top, width = f.Width(), height = f.Height();
     if (widthBox) {
-        grow(left, width, Trunc(value / CropScale), previewWidth_);
+        grow(left, width, TruncInt(value / CropScale), previewWidth_);
         if (!Free()) {
-            grow(top, height, Trunc(value * FrameRatio / CropScale), previewHeight_);
-            SetUpDown(other, Trunc(value * FrameRatio));
+            grow(top, height, TruncInt(value * FrameRatio / CropScale), previewHeight_);
+            SetUpDown(other, TruncInt(value * FrameRatio));
         }
     } else {
-        grow(top, height, Trunc(value / CropScale), previewHeight_);
+        grow(top, height, TruncInt(value / CropScale), previewHeight_);
         if (!Free()) {
-            grow(left, width, Trunc(value / FrameRatio / CropScale), previewWidth_);
-            SetUpDown(other, Trunc(value / FrameRatio));
+            grow(left, width, TruncInt(value / FrameRatio / CropScale), previewWidth_);
+            SetUpDown(other, TruncInt(value / FrameRatio));
         }
     }
     SetFrame(left, top, width, height);
     // A value past the picture's edge from the frame's new start is cut back
     // to the picture, so the cut-out never reaches beyond it.
-    SetUpDown(WUpDown, std::min(WUpDown->value(), CropSource->Width() - Trunc(left * CropScale)));
-    SetUpDown(HUpDown, std::min(HUpDown->value(), CropSource->Height() - Trunc(top * CropScale)));
+    SetUpDown(WUpDown, std::min(WUpDown->value(), CropSource->Width() - TruncInt(left * CropScale)));
+    SetUpDown(HUpDown, std::min(HUpDown->value(), CropSource->Height() - TruncInt(top * CropScale)));
     ShowCropShade();
     CropImage();
 }
 
 void TCropForm::WUpDownClick(bool up)
 {
-    WUpDown->setMaximum(Trunc(previewWidth_ * CropScale));
+    WUpDown->setMaximum(TruncInt(previewWidth_ * CropScale));
     UpDownClick(true, up);
 }
 
 void TCropForm::HUpDownClick(bool up)
 {
-    HUpDown->setMaximum(Trunc(previewHeight_ * CropScale));
+    HUpDown->setMaximum(TruncInt(previewHeight_ * CropScale));
     UpDownClick(false, up);
 }
 
@@ -480,8 +481,8 @@ void TCropForm::Shape1MouseDown(Qt::MouseButton button, int x, int y)
     LastMouseY = y;
     const int w = CropFrameRect.Width(), h = CropFrameRect.Height();
     const bool free = Free();
-    const bool nearLeft = x<Grip, nearRight = x> w - Grip, nearTop = y<Grip, nearBottom = y> h - Grip;
-    const bool middleX = x > Grip && x<w - Grip, middleY = y> Grip && y < h - Grip;
+    const bool nearLeft = x<CropGrip, nearRight = x> w - CropGrip, nearTop = y<CropGrip, nearBottom = y> h - CropGrip;
+    const bool middleX = x > CropGrip && x<w - CropGrip, middleY = y> CropGrip && y < h - CropGrip;
     Shape1->setCursor(CropCursorAt(x, y, w, h));
     if (middleX && nearTop) {
         DragTop = true;
@@ -560,10 +561,10 @@ void TCropForm::Shape1MouseMove(int x, int y)
         bool edge = top + h >= previewHeight_;
         if (edge)
             h = previewHeight_ - top;
-        int w = fixed ? Trunc(h / FrameRatio) : width;
+        int w = fixed ? TruncInt(h / FrameRatio) : width;
         if (fixed && w >= left + width) {
             w = left + width;
-            h = Trunc(w * FrameRatio);
+            h = TruncInt(w * FrameRatio);
             edge = true;
         }
         if (edge)
@@ -577,10 +578,10 @@ void TCropForm::Shape1MouseMove(int x, int y)
         bool edge = t <= 0;
         if (edge)
             t = 0, h = top + height;
-        int w = fixed ? Trunc(h / FrameRatio) : width;
+        int w = fixed ? TruncInt(h / FrameRatio) : width;
         if (fixed && left + w >= previewWidth_) {
             w = previewWidth_ - left;
-            h = Trunc(w * FrameRatio);
+            h = TruncInt(w * FrameRatio);
             t = top + height - h;
             edge = true;
         }
@@ -594,10 +595,10 @@ void TCropForm::Shape1MouseMove(int x, int y)
         bool edge = left + w >= previewWidth_;
         if (edge)
             w = previewWidth_ - left;
-        int h = fixed ? Trunc(w * FrameRatio) : height;
+        int h = fixed ? TruncInt(w * FrameRatio) : height;
         if (fixed && top + h >= previewHeight_) {
             h = previewHeight_ - top;
-            w = Trunc(h / FrameRatio);
+            w = TruncInt(h / FrameRatio);
             edge = true;
         }
         if (edge)
@@ -611,10 +612,10 @@ void TCropForm::Shape1MouseMove(int x, int y)
         bool edge = l <= 0;
         if (edge)
             l = 0, w = left + width;
-        int h = fixed ? Trunc(w * FrameRatio) : height;
+        int h = fixed ? TruncInt(w * FrameRatio) : height;
         if (fixed && top + height - h <= 0) {
             h = top + height;
-            w = Trunc(h / FrameRatio);
+            w = TruncInt(h / FrameRatio);
             l = left + width - w;
             edge = true;
         }

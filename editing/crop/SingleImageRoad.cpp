@@ -17,8 +17,6 @@ const QString NoPictureRefusal = QStringLiteral("There is no picture in the prev
 
 namespace {
 
-bool IsVideo(const QString& name) { return ExtractFileExt(name).toLower() == QLatin1String(".avi"); }
-
 QString FocusedName(const TForm1& form) { return form.RowText(form.ItemIndex()); }
 
 // Writes the preview's picture to path, with the camera data of the file it
@@ -48,7 +46,7 @@ void KeepViewerInStep()
         ViewForm->ShowCommandProgress(QStringLiteral("Processing..."));
 }
 
-void Overwrite(TForm1& form, const SingleImageCommand& command)
+void OverwriteImage(TForm1& form, const SingleImageCommand& command)
 {
     const QString name = FocusedName(form);
     const QString path = form.Cat.CurrentFolder + name;
@@ -67,7 +65,7 @@ void Overwrite(TForm1& form, const SingleImageCommand& command)
     form.ThumbListViewClick();
 }
 
-void SaveTo(TForm1& form, const SingleImageCommand& command)
+void SaveImageTo(TForm1& form, const SingleImageCommand& command)
 {
     QString folder;
     if (!ChooseTargetFolder(form, folder))
@@ -177,7 +175,7 @@ void RunSingleImageCommand(TForm1& form, const SingleImageCommand& command)
     form.Image2->ClearPicture();
     form.Cat.CurrentFolder = IncludeTrailingBackslash(form.Cat.CurrentFolder);
     if (result == mrOk && form.RowCount() > 0)
-        Overwrite(form, command);
+        OverwriteImage(form, command);
     else if (result == mrSaveTo)
-        SaveTo(form, command);
+        SaveImageTo(form, command);
 }

@@ -50,16 +50,16 @@ private:
 
 namespace {
 
-constexpr int PreviewSide = 150;
+constexpr int MaskPreviewSide = 150;
 constexpr TColor TintGrey = RGB(150, 150, 150);
 const char* const MaskNames[]
     = {"Circle", "Square", "Left", "Right", "Vertical", "Ellipse", "Rectangle", "Top", "Bottom", "Horizontal"};
 
-TImage* PictureBox(const char* name, QWidget* parent)
+TImage* PreviewPicture(const char* name, QWidget* parent)
 {
     auto* image = Named(new TImage(parent), name);
     image->Stretch = true;
-    image->setMinimumSize(PreviewSide, PreviewSide);
+    image->setMinimumSize(MaskPreviewSide, MaskPreviewSide);
     return image;
 }
 
@@ -70,7 +70,7 @@ QWidget* PicturePage(QTabWidget* pages, const char* name, const QString& caption
     auto* page = Named(new QWidget, name);
     pages->addTab(page, caption);
     auto* row = new QHBoxLayout(page);
-    image = PictureBox(imageName, page);
+    image = PreviewPicture(imageName, page);
     button = Named(new TButton(QStringLiteral("Load..."), page), buttonName);
     row->addWidget(image, 1);
     row->addWidget(button);
@@ -87,7 +87,7 @@ QSlider* Bar(const char* name, int low, int high, int position, int ticks, QWidg
     return bar;
 }
 
-QGroupBox* BarBox(const QString& title, QSlider* bar, QLabel* value, QWidget* parent)
+QGroupBox* MaskBarBox(const QString& title, QSlider* bar, QLabel* value, QWidget* parent)
 {
     auto* box = new QGroupBox(title, parent);
     auto* row = new QHBoxLayout(box);
@@ -136,8 +136,8 @@ TMaskForm::TMaskForm(QWidget* parent) : TForm(parent)
     layout->addLayout(top);
 
     auto* pictures = new QGridLayout;
-    Image1 = PictureBox("Image1", this);
-    Image3 = PictureBox("Image3", this);
+    Image1 = PreviewPicture("Image1", this);
+    Image3 = PreviewPicture("Image3", this);
     pictures->addWidget(new QLabel(QStringLiteral("Foreground Image"), this), 0, 0);
     pictures->addWidget(Image1, 1, 0);
     pictures->addWidget(new QLabel(QStringLiteral("Resulting Image"), this), 2, 0);
@@ -163,11 +163,11 @@ TMaskForm::TMaskForm(QWidget* parent) : TForm(parent)
     frame->addWidget(MaskRadio, 0, 0, 2, 1);
     MaskSizeBar = Bar("MaskSizeBar", 5, 100, 50, 5, TabSheet1);
     Label2 = Named(new QLabel(TabSheet1), "Label2");
-    frame->addWidget(BarBox(QStringLiteral("Mask Size"), MaskSizeBar, Label2, TabSheet1), 0, 1);
+    frame->addWidget(MaskBarBox(QStringLiteral("Mask Size"), MaskSizeBar, Label2, TabSheet1), 0, 1);
     MaskWidthBar = Bar("MaskWidthBar", 1, 10, 5, 1, TabSheet1);
     Label4 = Named(new QLabel(TabSheet1), "Label4");
-    frame->addWidget(BarBox(QStringLiteral("Mask Border Width"), MaskWidthBar, Label4, TabSheet1), 1, 1);
-    Image4 = PictureBox("Image4", TabSheet1);
+    frame->addWidget(MaskBarBox(QStringLiteral("Mask Border Width"), MaskWidthBar, Label4, TabSheet1), 1, 1);
+    Image4 = PreviewPicture("Image4", TabSheet1);
     frame->addWidget(Image4, 2, 0);
     PageControl2 = Named(new QTabWidget(TabSheet1), "PageControl2");
     frame->addWidget(PageControl2, 2, 1);
@@ -187,11 +187,11 @@ TMaskForm::TMaskForm(QWidget* parent) : TForm(parent)
     TabSheet3 = Named(new QWidget, "TabSheet3");
     PageControl1->addTab(TabSheet3, QStringLiteral("Image As Mask"));
     auto* imageMask = new QGridLayout(TabSheet3);
-    Image7 = PictureBox("Image7", TabSheet3);
+    Image7 = PreviewPicture("Image7", TabSheet3);
     imageMask->addWidget(Image7, 0, 0);
     ThresholdBar = Bar("ThresholdBar", 128, 255, 225, 8, TabSheet3);
     Label10 = Named(new QLabel(TabSheet3), "Label10");
-    imageMask->addWidget(BarBox(QStringLiteral("Threshold"), ThresholdBar, Label10, TabSheet3), 0, 1);
+    imageMask->addWidget(MaskBarBox(QStringLiteral("Threshold"), ThresholdBar, Label10, TabSheet3), 0, 1);
     PageControl3 = Named(new QTabWidget(TabSheet3), "PageControl3");
     imageMask->addWidget(PageControl3, 1, 0, 1, 2);
     TabSheet2 = PicturePage(PageControl3, "TabSheet2", QStringLiteral("Mask"), Image6, "Image6", BitBtn1, "BitBtn1");

@@ -25,8 +25,8 @@ TextStampValues TextStamp;
 
 namespace {
 
-constexpr int PreviewWidth = 560;
-constexpr int PreviewHeight = 400;
+constexpr int TextPreviewWidth = 560;
+constexpr int TextPreviewHeight = 400;
 constexpr int SettingsWidth = 442;
 constexpr int Grip = 5;
 constexpr TColor DefaultFill = 0xFFFFFF;
@@ -46,7 +46,7 @@ TButton* ClickButton(TForm* form, const char* caption, const char* name, std::fu
     return button;
 }
 
-QLabel* Swatch(QWidget* parent, const char* name)
+QLabel* TextSwatch(QWidget* parent, const char* name)
 {
     auto* swatch = Named(new QLabel(parent), name);
     swatch->setFixedSize(40, 20);
@@ -87,12 +87,12 @@ TTextForm::TTextForm(QWidget* parent) : TForm(parent)
     TextForm = this;
     setObjectName(QStringLiteral("TextForm"));
     setWindowTitle(QStringLiteral("Add Text to Image"));
-    setFixedSize(PreviewWidth + SettingsWidth + 10, 400);
+    setFixedSize(TextPreviewWidth + SettingsWidth + 10, 400);
 
     Panel1 = Named(new TPanel(QString(), this), "Panel1");
-    Panel1->setGeometry(0, 0, PreviewWidth, PreviewHeight);
+    Panel1->setGeometry(0, 0, TextPreviewWidth, TextPreviewHeight);
     Image1 = Named(new TImage(Panel1), "Image1");
-    Image1->setGeometry(0, 0, PreviewWidth, PreviewHeight);
+    Image1->setGeometry(0, 0, TextPreviewWidth, TextPreviewHeight);
     DateLabel = Named(new QLabel(Panel1), "DateLabel");
     Panel2 = Named(new QWidget(Panel1), "Panel2");
     Panel2->setGeometry(4, 4, 200, 60);
@@ -106,7 +106,7 @@ TTextForm::TTextForm(QWidget* parent) : TForm(parent)
         filler->setGeometry(0, 0, Panel2->width(), Panel2->height());
 
     Panel4 = Named(new QWidget(this), "Panel4");
-    Panel4->setGeometry(PreviewWidth + 5, 0, SettingsWidth, 400);
+    Panel4->setGeometry(TextPreviewWidth + 5, 0, SettingsWidth, 400);
     auto* column = new QVBoxLayout(Panel4);
     column->setContentsMargins(4, 4, 4, 4);
     column->setSpacing(2);
@@ -163,7 +163,7 @@ TTextForm::TTextForm(QWidget* parent) : TForm(parent)
     border->addWidget(Edit2);
     border->addWidget(UpDown1);
     SpeedButton2 = ClickButton(this, "Border Color", "SpeedButton2", [this] { SpeedButton2Click(); });
-    Label4 = Swatch(Panel3, "Label4");
+    Label4 = TextSwatch(Panel3, "Label4");
     border->addWidget(SpeedButton2);
     border->addWidget(Label4);
     border->addStretch();
@@ -171,7 +171,7 @@ TTextForm::TTextForm(QWidget* parent) : TForm(parent)
     auto* fill = new QHBoxLayout;
     fill->setSpacing(2);
     SpeedButton3 = ClickButton(this, "Fill Color", "SpeedButton3", [this] { SpeedButton3Click(); });
-    Label3 = Swatch(Panel3, "Label3");
+    Label3 = TextSwatch(Panel3, "Label3");
     fill->addWidget(SpeedButton3);
     fill->addWidget(Label3);
     text->addLayout(fill, 5, 3);
@@ -190,7 +190,7 @@ TTextForm::TTextForm(QWidget* parent) : TForm(parent)
         "RadioGroup1");
     date->addWidget(new QLabel(QStringLiteral("Date Preferences"), Panel5), 0, 0);
     BitBtn2 = ClickButton(this, "Date Color", "BitBtn2", [this] { BitBtn2Click(); });
-    Label1 = Swatch(Panel5, "Label1");
+    Label1 = TextSwatch(Panel5, "Label1");
     auto* dateColour = new QHBoxLayout;
     dateColour->addStretch();
     dateColour->addWidget(BitBtn2);
@@ -265,7 +265,7 @@ QString FocusedEntryDate()
 void TTextForm::FitPreviewBitmap(TBitmap& bitmap)
 {
     TextStamp.StampDate = FocusedEntryDate();
-    const QSize fitted = FittedPreviewSize(bitmap.Width(), bitmap.Height(), PreviewWidth, PreviewHeight);
+    const QSize fitted = FittedPreviewSize(bitmap.Width(), bitmap.Height(), TextPreviewWidth, TextPreviewHeight);
     if (fitted != QSize(bitmap.Width(), bitmap.Height()))
         StretchGraphic(bitmap, fitted.width(), fitted.height());
 }
@@ -273,7 +273,7 @@ void TTextForm::FitPreviewBitmap(TBitmap& bitmap)
 void TTextForm::FormShow()
 {
     TextPreviewBitmap = std::make_unique<TBitmap>();
-    Panel1->setGeometry(0, 0, PreviewWidth, PreviewHeight);
+    Panel1->setGeometry(0, 0, TextPreviewWidth, TextPreviewHeight);
     if (const TGraphic* preview = Form1 ? Form1->PreviewGraphic() : nullptr)
         TextPreviewBitmap->Assign(*preview);
     TextPreviewBitmap->SetPixelFormat(pf24bit);
@@ -610,14 +610,14 @@ bool TTextForm::eventFilter(QObject* watched, QEvent* event)
 // --- The stamp -----------------------------------------------------------------
 
 void TTextForm::AddTextToImage(const QString& Date, const QString& Text, TBitmap& Bitmap, int DateLeft, int DateTop,
-                               int DateFontHeight, int PreviewWidth, int FontHeight, int PenWidth, int BoxLeft,
+                               int DateFontHeight, int TextPreviewWidth, int FontHeight, int PenWidth, int BoxLeft,
                                int BoxTop, int BoxWidth, int BoxHeight, int Layout, int Alignment, TColor DateColor,
                                TColor FillColor, TColor FrameColor, TColor FontColor, uint8_t Shape, uint8_t BrushStyle,
                                const QString& FontName, uint8_t FontCharset, TFontStyles FontStyle, uint8_t PenStyle)
 {
     (void)Date;  // the date drawn is always the focused entry's
     Bitmap.SetPixelFormat(pf24bit);
-    const double s = double(Bitmap.Width()) / std::max(1, PreviewWidth);
+    const double s = double(Bitmap.Width()) / std::max(1, TextPreviewWidth);
     TextStamp.StampScale = s;
     const auto scaled = [s](int value) { return int(Round((long double)value * s)); };
     // The font the canvas holds: its default, or the text's once drawn.

@@ -7,12 +7,6 @@
 #include <cstring>
 #include <utility>
 
-namespace {
-
-constexpr int PixelBytes = 3;
-
-}  // namespace
-
 TBitmap CopyArea(const TBitmap& source, TRect area)
 {
     area.Right = std::max(area.Right, area.Left + 1);

@@ -1,6 +1,7 @@
 #include "editing/pixels/ChannelTables.h"
 
 #include "editing/pixels/PixelProgress.h"
+#include "editing/pixels/Pixels.h"
 #include "platform/graphics/Bitmap.h"
 
 #if defined(__x86_64__)
@@ -8,8 +9,6 @@
 #endif
 
 namespace {
-
-constexpr int PixelBytes = 3;
 
 #if defined(__x86_64__)
 // A 64-byte step through 256-entry tables: the low 128 entries of a table are

@@ -23,8 +23,6 @@ int FilterBias = 0;
 
 namespace {
 
-constexpr int PixelBytes = 3;
-
 // A level truncated from a value limited to 0..255.
 uint8_t ClampTrunc(long double value)
 {

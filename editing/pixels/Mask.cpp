@@ -16,10 +16,6 @@ const std::array<FrameMaskBuilder, 10> FrameMaskBuilders
 
 namespace {
 
-constexpr int PixelBytes = 3;
-
-uint8_t ClampRound(long double value) { return ClampByte(int(std::clamp<int64_t>(Round(value), -1, 256))); }
-
 // Round(share percent of extent).
 int Share(int extent, int size) { return int(Round((long double)extent * size / 100)); }
 

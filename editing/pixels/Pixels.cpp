@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr int PixelBytes = 3;
 // The side of the square blocks a quarter turn copies at a time: a block's
 // source and target rows stay in the cache while it is copied.
 constexpr int Tile = 64;
@@ -69,6 +68,8 @@ void ReverseRow(const uint8_t* in, int width, uint8_t* out)
 }
 
 }  // namespace
+
+uint8_t ClampRound(long double value) { return ClampByte(int(std::clamp<int64_t>(Round(value), -1, 256))); }
 
 void FlipBitmap(TBitmap& bitmap, bool horizontal, PixelProgress& progress)
 {

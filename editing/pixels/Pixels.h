@@ -10,8 +10,14 @@
 
 class TBitmap;
 
+// The bytes of a pixel of the 24-bit bitmaps the routines work on.
+constexpr int PixelBytes = 3;
+
 // An integer limited to 0..255.
 constexpr uint8_t ClampByte(int value) { return value < 0 ? 0 : value > 255 ? 255 : uint8_t(value); }
+// A value rounded as Round does (halves to even), limited to 0..255; not a
+// number gives 0.
+uint8_t ClampRound(long double value);
 
 // Mirrors the bitmap in place: left-right when horizontal, else top-bottom.
 void FlipBitmap(TBitmap& bitmap, bool horizontal, PixelProgress& progress);

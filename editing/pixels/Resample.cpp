@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr int PixelBytes = 3;
 constexpr int64_t One = 65536;  // 1.0 in 16.16 fixed point
 
 // a x b / c rounded to the nearest integer, halves away from zero, for

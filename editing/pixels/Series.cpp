@@ -8,14 +8,6 @@
 
 namespace {
 
-constexpr int PixelBytes = 3;
-
-uint8_t ClampRound(long double value) { return ClampByte(int(std::clamp<int64_t>(Round(value), -1, 256))); }
-
-}  // namespace
-
-namespace {
-
 // One row of Round(h * base + (1 - h) * over), h = alpha / 255, into out (which
 // may be an input). With n = alpha * base + (255 - alpha) * over that is
 // n / 255 rounded; n / 255 is never half way, so it is (n + 127) div 255, the

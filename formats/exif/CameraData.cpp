@@ -68,8 +68,8 @@ private:
 constexpr uint32_t TypeShort = 3;
 constexpr uint32_t TypeLong = 4;
 
-constexpr uint16_t TagImageWidth = 0x0100;
-constexpr uint16_t TagImageLength = 0x0101;
+constexpr uint16_t TagWidth = 0x0100;
+constexpr uint16_t TagLength = 0x0101;
 constexpr uint16_t TagOrientation = 0x0112;
 constexpr uint16_t TagExifDirectory = 0x8769;
 constexpr uint16_t TagPixelXDimension = 0xA002;
@@ -241,8 +241,8 @@ QByteArray ExifForWrittenPicture(const QByteArray& exif, int width, int height)
         tiff.Put16(orientation + 8, 1);
         tiff.Put16(orientation + 10, 0);
     }
-    SetPixelSize(tiff, first, TagImageWidth, width);
-    SetPixelSize(tiff, first, TagImageLength, height);
+    SetPixelSize(tiff, first, TagWidth, width);
+    SetPixelSize(tiff, first, TagLength, height);
     const int64_t pointer = FindEntry(tiff, first, TagExifDirectory);
     const Directory camera = pointer >= 0 ? DirectoryAt(tiff, tiff.Get32(pointer + 8)) : Directory();
     if (camera.valid) {

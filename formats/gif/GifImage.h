@@ -36,6 +36,8 @@ constexpr uint8_t GIFDefaultDitherMethod = 0;  // nearest colour
 constexpr uint8_t GIFDefaultEncoder = 0;       // LZW
 constexpr int GIFDefaultPainterPriority = 3;   // normal
 constexpr int GIFDefaultSpeedPercent = 100;
+// A frame's import and rendering report their progress every this many rows.
+constexpr int ProgressRows = 32;
 
 // OptimizeFrames options.
 enum : uint8_t {

@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr int ProgressRows = 32;
-
 // A copy of an extension that belongs to the given frame.
 std::unique_ptr<TGIFExtension> CopyExtension(const TGIFExtension& source, TGIFSubImage* frame)
 {

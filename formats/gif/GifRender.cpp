@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr int ProgressRows = 32;
-
 // Mask rows are whole 16-bit words, most significant bit first.
 int MaskRowBytes(int width) { return (width + 15) / 16 * 2; }
 

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int32_t kHeaderSize = 128;
+constexpr int32_t kDdsHeaderSize = 128;
 
 // Surface description flags.
 constexpr uint32_t kFlagCaps = 0x1, kFlagHeight = 0x2, kFlagWidth = 0x4, kFlagPitch = 0x8, kFlagPixelFormat = 0x1000,
@@ -54,7 +54,7 @@ struct DdsHeader {
 
     static DdsHeader Parse(const uint8_t* p)
     {
-        const DdsBytes b(p, kHeaderSize, QStringLiteral("DDS header"));
+        const DdsBytes b(p, kDdsHeaderSize, QStringLiteral("DDS header"));
         return {b.LE32At(8),  b.LE32At(12),  b.LE32At(16),  b.LE32At(20),  b.LE32At(24),
                 b.LE32At(28), b.LE32At(80),  b.LE32At(84),  b.LE32At(88),  b.LE32At(92),
                 b.LE32At(96), b.LE32At(100), b.LE32At(104), b.LE32At(108), b.LE32At(112)};
@@ -69,7 +69,7 @@ bool MasksMatch(const DdsHeader& h, DataFormat format, bool withAlpha)
 
 // The data format of the file's pixel format; swap tells that red and blue
 // come exchanged.
-DataFormat FormatOf(const DdsHeader& h, bool& swap)
+DataFormat DdsFormatOf(const DdsHeader& h, bool& swap)
 {
     swap = false;
     if (h.pfFlags & kPfFourCC) {
@@ -175,8 +175,8 @@ TDDSFileFormat::TDDSFileFormat()
 
 bool TDDSFileFormat::IsOwnContent(IOHandle handle)
 {
-    uint8_t raw[kHeaderSize];
-    if (!handle || !PeekBytes(handle, raw, kHeaderSize))
+    uint8_t raw[kDdsHeaderSize];
+    if (!handle || !PeekBytes(handle, raw, kDdsHeaderSize))
         return false;
     return std::memcmp(raw, "DDS ", 4) == 0 && (DdsHeader::Parse(raw).caps & kCapsTexture) != 0;
 }
@@ -198,11 +198,11 @@ bool TDDSFileFormat::ReadImages(IOHandle handle, TDynImageDataArray& images, boo
 {
     FLoadedMipMapCount = FLoadedDepth = 1;
     FLoadedCubeMap = FLoadedVolume = 0;
-    uint8_t raw[kHeaderSize] = {};
-    IORead(handle, raw, kHeaderSize);
+    uint8_t raw[kDdsHeaderSize] = {};
+    IORead(handle, raw, kDdsHeaderSize);
     const DdsHeader h = DdsHeader::Parse(raw);
     bool swap = false;
-    const DataFormat format = FormatOf(h, swap);
+    const DataFormat format = DdsFormatOf(h, swap);
     if (format == ifUnknown)
         throw EImagingError(QStringLiteral("The DDS pixel format (flags 0x%1, code 0x%2, %3 bits) is not supported.")
                                 .arg(h.pfFlags, 0, 16)
@@ -304,7 +304,7 @@ bool TDDSFileFormat::WriteImages(IOHandle handle, TImageSpan images, int32_t)
     const TImageData& first = saveable.Image;
     const FormatInfo& info = FormatInfoOf(first.Format);
 
-    uint8_t raw[kHeaderSize] = {};
+    uint8_t raw[kDdsHeaderSize] = {};
     std::memcpy(raw, "DDS ", 4);
     uint32_t flags = kFlagCaps | kFlagHeight | kFlagWidth | kFlagPixelFormat | kFlagLinearSize;
     uint32_t caps = kCapsTexture, caps2 = 0;
@@ -369,7 +369,7 @@ bool TDDSFileFormat::WriteImages(IOHandle handle, TImageSpan images, int32_t)
     PutLE32(raw + 104, aMask);
     PutLE32(raw + 108, caps);
     PutLE32(raw + 112, caps2);
-    IOWrite(handle, raw, kHeaderSize);
+    IOWrite(handle, raw, kDdsHeaderSize);
     IOWrite(handle, first.Bits, first.Size);
 
     // Further images at the size and in the format of their place.

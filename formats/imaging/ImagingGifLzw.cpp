@@ -144,7 +144,7 @@ void DecodeGifLzw(const uint8_t* data, int64_t size, int32_t minCodeSize, bool i
 
 namespace {
 
-constexpr int32_t kHashSize = 17777;
+constexpr int32_t kLzwHashSize = 17777;
 
 class CodeWriter {
 public:
@@ -201,7 +201,7 @@ QByteArray EncodeGifLzw(const uint8_t* pixels, int64_t count)
     QByteArray out;
     out.append(char(kCodeSize));
     CodeWriter writer(out);
-    std::vector<HashSlot> table(kHashSize);
+    std::vector<HashSlot> table(kLzwHashSize);
     int32_t width = kCodeSize + 1, next = kEnd + 1;
     auto reset = [&] {
         std::fill(table.begin(), table.end(), HashSlot{});
@@ -211,14 +211,14 @@ QByteArray EncodeGifLzw(const uint8_t* pixels, int64_t count)
     if (count > 0) {
         int32_t string = pixels[0];
         int64_t length = 1;
-        int64_t hash = (int64_t(pixels[0]) * 301 + 903) % kHashSize;
+        int64_t hash = (int64_t(pixels[0]) * 301 + 903) % kLzwHashSize;
         for (int64_t i = 1; i < count; ++i) {
             const int32_t c = pixels[i];
-            const int64_t extended = ((c + length + 4) * hash) % kHashSize;
+            const int64_t extended = ((c + length + 4) * hash) % kLzwHashSize;
             int64_t slot = extended;
             while (table[size_t(slot)].prefix >= 0
                    && !(table[size_t(slot)].prefix == string && table[size_t(slot)].character == c))
-                slot = (slot + 1) % kHashSize;
+                slot = (slot + 1) % kLzwHashSize;
             if (table[size_t(slot)].prefix >= 0) {
                 string = table[size_t(slot)].code;
                 hash = extended;
@@ -236,7 +236,7 @@ QByteArray EncodeGifLzw(const uint8_t* pixels, int64_t count)
                 reset();
             }
             string = c, length = 1;
-            hash = (int64_t(c) * 301 + 903) % kHashSize;
+            hash = (int64_t(c) * 301 + 903) % kLzwHashSize;
         }
         writer.Put(string, width);
         // The decoder adds an entry for this last code before it reads the end code.

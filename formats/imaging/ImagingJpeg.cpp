@@ -77,7 +77,7 @@ boolean FillInput(j_decompress_ptr info)
     return TRUE;
 }
 
-void SkipInput(j_decompress_ptr info, long count)
+void SkipJpegInput(j_decompress_ptr info, long count)
 {
     if (count <= 0)
         return;
@@ -136,7 +136,7 @@ struct Decoder {
         source.handle = handle;
         source.pub.init_source = InitSource;
         source.pub.fill_input_buffer = FillInput;
-        source.pub.skip_input_data = SkipInput;
+        source.pub.skip_input_data = SkipJpegInput;
         source.pub.resync_to_restart = jpeg_resync_to_restart;
         source.pub.term_source = TermSource;
     }

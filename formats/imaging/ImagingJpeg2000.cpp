@@ -49,18 +49,18 @@ constexpr uint32_t BoxType(const char (&name)[5])
         | uint32_t(uint8_t(name[3]));
 }
 
-struct Box {
+struct Jp2Box {
     uint32_t type = 0;
     int64_t contentStart = 0, contentEnd = 0;
 };
 
 // The next box of a box sequence. A box that claims more than there is ends
 // with the data (a cut file keeps what it has).
-Box NextBox(Jp2Bytes& bytes)
+Jp2Box NextBox(Jp2Bytes& bytes)
 {
     const int64_t start = bytes.Position();
     uint64_t length = bytes.BE32();
-    Box box;
+    Jp2Box box;
     box.type = bytes.BE32();
     if (length == 1)
         length = uint64_t(bytes.BE32()) << 32 | bytes.BE32();
@@ -86,13 +86,13 @@ struct Jp2Layout {
     std::vector<Channel> channels;
 };
 
-void ReadHeaderBox(const uint8_t* data, const Box& header, Jp2Layout& layout)
+void ReadHeaderBox(const uint8_t* data, const Jp2Box& header, Jp2Layout& layout)
 {
     Jp2Bytes bytes(data + header.contentStart, header.contentEnd - header.contentStart,
                    QStringLiteral("JPEG 2000 header box"));
     bool colourSeen = false;
     while (bytes.Remaining() >= 8) {
-        const Box box = NextBox(bytes);
+        const Jp2Box box = NextBox(bytes);
         Jp2Bytes content(data + header.contentStart + box.contentStart, box.contentEnd - box.contentStart,
                          QStringLiteral("JPEG 2000 header box"));
         if (box.type == BoxType("colr") && !colourSeen) {
@@ -127,7 +127,7 @@ Jp2Layout ReadJp2Layout(const uint8_t* data, int64_t size)
     Jp2Bytes bytes(data, size, QStringLiteral("JPEG 2000 file"));
     Jp2Layout layout;
     while (bytes.Remaining() >= 8) {
-        const Box box = NextBox(bytes);
+        const Jp2Box box = NextBox(bytes);
         if (box.type == BoxType("jp2h")) {
             ReadHeaderBox(data, box, layout);
         } else if (box.type == BoxType("jp2c")) {
@@ -319,7 +319,7 @@ ImagePtr DecodeCodeStream(const uint8_t* data, int64_t size, int64_t& consumed)
     return image;
 }
 
-DataFormat FormatFor(uint32_t components, uint32_t precision)
+DataFormat Jp2FormatFor(uint32_t components, uint32_t precision)
 {
     const int32_t depth = precision <= 8 ? 0 : precision <= 16 ? 1 : 2;
     switch (components) {
@@ -449,7 +449,7 @@ bool TJpeg2000FileFormat::ReadImages(IOHandle handle, TDynImageDataArray& images
                                               layout.codeStreamEnd - layout.codeStreamStart, consumed);
     const opj_image_t& j2k = *decoded;
 
-    const DataFormat format = FormatFor(j2k.numcomps, j2k.comps[0].prec);
+    const DataFormat format = Jp2FormatFor(j2k.numcomps, j2k.comps[0].prec);
     if (format == ifUnknown)
         throw EImagingError(QStringLiteral("JPEG 2000 images of %1 components with %2-bit samples are not supported.")
                                 .arg(j2k.numcomps)

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr int32_t kHashSize = 32768;
+constexpr int32_t kColourHashSize = 32768;
 constexpr int32_t kMaxBoxes = 4096;
 
 struct ColorEntry {
@@ -37,7 +37,7 @@ int32_t ChannelOf(Color32 c, int ch)
 
 // The working state of the reduction, kept between its steps.
 struct MedianCutState {
-    std::vector<int32_t> heads = std::vector<int32_t>(kHashSize, -1);
+    std::vector<int32_t> heads = std::vector<int32_t>(kColourHashSize, -1);
     std::vector<ColorEntry> entries;
     std::vector<Box> boxes;
 };
@@ -60,16 +60,16 @@ void Recompute(Box& box)
 
 constexpr std::array<int64_t, 4> kWeights = {1024, 612, 1202, 234};
 
-int64_t Extent(const Box& box, int ch)
+int64_t ChannelSpan(const Box& box, int ch)
 {
     return int64_t(box.max[size_t(ch)] - box.min[size_t(ch)]) * kWeights[size_t(ch)];
 }
 
 int64_t MaxExtent(const Box& box)
 {
-    int64_t m = Extent(box, 0);
+    int64_t m = ChannelSpan(box, 0);
     for (int ch = 1; ch < 4; ++ch)
-        m = std::max(m, Extent(box, ch));
+        m = std::max(m, ChannelSpan(box, ch));
     return m;
 }
 
@@ -110,7 +110,7 @@ void BuildPalette(int32_t maxColors, uint8_t mask, Color32* palette)
             break;
         Box& box = state.boxes[best];
         int ch = 0;
-        while (Extent(box, ch) != bestExtent)
+        while (ChannelSpan(box, ch) != bestExtent)
             ++ch;
         const int32_t split = (box.max[size_t(ch)] + box.min[size_t(ch)]) >> 1;
         Box other;

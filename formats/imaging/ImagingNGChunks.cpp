@@ -14,10 +14,6 @@
 
 namespace {
 
-constexpr uint8_t kPngSignature[8] = {137, 80, 78, 71, 13, 10, 26, 10};
-constexpr uint8_t kMngSignature[8] = {138, 77, 78, 71, 13, 10, 26, 10};
-constexpr uint8_t kJngSignature[8] = {139, 74, 78, 71, 13, 10, 26, 10};
-
 using ChunkBytes = ByteReader<EImagingError>;
 
 // A fixed-size header chunk: bytes the chunk lacks read as 0, bytes beyond
@@ -195,11 +191,11 @@ bool TNGFileHandler::ReadChunks(IOHandle handle)
     uint8_t signature[8];
     if (IORead(handle, signature, 8) < 8)
         return false;
-    if (std::memcmp(signature, kPngSignature, 8) == 0)
+    if (std::memcmp(signature, kPngSignature.data(), 8) == 0)
         FileKind = ngPNG;
-    else if (std::memcmp(signature, kMngSignature, 8) == 0)
+    else if (std::memcmp(signature, kMngSignature.data(), 8) == 0)
         FileKind = ngMNG;
-    else if (std::memcmp(signature, kJngSignature, 8) == 0)
+    else if (std::memcmp(signature, kJngSignature.data(), 8) == 0)
         FileKind = ngJNG;
     else
         return false;
@@ -289,7 +285,10 @@ bool TNGFileHandler::ReadChunks(IOHandle handle)
 
 void TNGFileHandler::WriteChunks(IOHandle handle) const
 {
-    const uint8_t* signature = FileKind == ngMNG ? kMngSignature : FileKind == ngJNG ? kJngSignature : kPngSignature;
+    const uint8_t* signature = (FileKind == ngMNG       ? kMngSignature
+                                    : FileKind == ngJNG ? kJngSignature
+                                                        : kPngSignature)
+                                   .data();
     IOWrite(handle, signature, 8);
     if (FileKind == ngMNG) {
         QByteArray d;

@@ -13,6 +13,11 @@
 
 enum TNGFileKind : int32_t { ngPNG = 0, ngAPNG = 1, ngMNG = 2, ngJNG = 3 };
 
+// The eight bytes a file of each kind starts with.
+inline constexpr std::array<uint8_t, 8> kPngSignature = {137, 80, 78, 71, 13, 10, 26, 10};
+inline constexpr std::array<uint8_t, 8> kMngSignature = {138, 77, 78, 71, 13, 10, 26, 10};
+inline constexpr std::array<uint8_t, 8> kJngSignature = {139, 74, 78, 71, 13, 10, 26, 10};
+
 // The 13 IHDR bytes.
 struct TPngHeader {
     uint32_t Width = 0, Height = 0;

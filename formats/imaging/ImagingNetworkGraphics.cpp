@@ -13,10 +13,6 @@
 
 namespace {
 
-constexpr std::array<uint8_t, 8> kPngSignature = {137, 80, 78, 71, 13, 10, 26, 10};
-constexpr std::array<uint8_t, 8> kMngSignature = {138, 77, 78, 71, 13, 10, 26, 10};
-constexpr std::array<uint8_t, 8> kJngSignature = {139, 74, 78, 71, 13, 10, 26, 10};
-
 TDataFormatSet FormatSet(std::initializer_list<DataFormat> formats)
 {
     TDataFormatSet set;

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int32_t kHeaderSize = 128;
+constexpr int32_t kPcxHeaderSize = 128;
 constexpr int kPaletteMarker = 12;
 
 using PcxBytes = ByteReader<EImagingError>;
@@ -27,7 +27,7 @@ struct PcxHeader {
 
     static PcxHeader Parse(const uint8_t* p)
     {
-        const PcxBytes b(p, kHeaderSize, QStringLiteral("PCX header"));
+        const PcxBytes b(p, kPcxHeaderSize, QStringLiteral("PCX header"));
         return {b.U8At(0),   b.U8At(1),    b.U8At(2), b.U8At(3),  b.LE16At(4),  b.LE16At(6),
                 b.LE16At(8), b.LE16At(10), p + 16,    b.U8At(65), b.LE16At(66), b.LE16At(68)};
     }
@@ -92,8 +92,8 @@ TPCXFileFormat::TPCXFileFormat()
 
 bool TPCXFileFormat::IsOwnContent(IOHandle handle)
 {
-    uint8_t raw[kHeaderSize];
-    if (!handle || !PeekBytes(handle, raw, kHeaderSize))
+    uint8_t raw[kPcxHeaderSize];
+    if (!handle || !PeekBytes(handle, raw, kPcxHeaderSize))
         return false;
     const PcxHeader h = PcxHeader::Parse(raw);
     return h.manufacturer == 10 && (h.version == 0 || (h.version >= 2 && h.version <= 5)) && h.encoding <= 1
@@ -103,8 +103,8 @@ bool TPCXFileFormat::IsOwnContent(IOHandle handle)
 
 bool TPCXFileFormat::ReadImages(IOHandle handle, TDynImageDataArray& images, bool)
 {
-    uint8_t raw[kHeaderSize] = {};
-    IORead(handle, raw, kHeaderSize);
+    uint8_t raw[kPcxHeaderSize] = {};
+    IORead(handle, raw, kPcxHeaderSize);
     const PcxHeader h = PcxHeader::Parse(raw);
     const int bits = h.bitsPerPixel, planes = h.planes;
     if (!KnownVariant(bits, planes))

@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr int32_t kHeaderSize = 26;
+constexpr int32_t kPsdHeaderSize = 26;
 // Photoshop's own bounds for version 1 documents.
 constexpr int32_t kMaxChannels = 56;
 constexpr uint32_t kMaxSide = 30000;
@@ -44,7 +44,7 @@ struct PsdHeader {
 
     static PsdHeader Parse(const uint8_t* p)
     {
-        PsdBytes b(p, kHeaderSize, QStringLiteral("PSD header"));
+        PsdBytes b(p, kPsdHeaderSize, QStringLiteral("PSD header"));
         PsdHeader h{};
         b.Read(h.signature, 4);
         h.version = b.BE16();
@@ -59,7 +59,7 @@ struct PsdHeader {
     bool IsPsd() const { return std::memcmp(signature, "8BPS", 4) == 0 && version == 1; }
 };
 
-DataFormat FormatFor(const PsdHeader& h)
+DataFormat PsdFormatFor(const PsdHeader& h)
 {
     const int32_t c = h.channels;
     auto pick = [c](DataFormat one, DataFormat more) { return c == 1 ? one : more; };
@@ -93,7 +93,7 @@ DataFormat FormatFor(const PsdHeader& h)
 // The slot of the pixel that file channel i fills, or -1 when the channel is
 // not kept: red, green, blue land in the blue-green-red memory order; with an
 // alpha slot (or the index of Index8) the channel after the colours fills it.
-int32_t SlotOf(int32_t i, const FormatInfo& info, bool cmyk)
+int32_t PsdSlotOf(int32_t i, const FormatInfo& info, bool cmyk)
 {
     const int32_t channels = info.ChannelCount;
     int32_t slot;
@@ -235,14 +235,14 @@ TPSDFileFormat::TPSDFileFormat()
 
 bool TPSDFileFormat::IsOwnContent(IOHandle handle)
 {
-    uint8_t raw[kHeaderSize];
-    return handle && PeekBytes(handle, raw, kHeaderSize) && PsdHeader::Parse(raw).IsPsd();
+    uint8_t raw[kPsdHeaderSize];
+    return handle && PeekBytes(handle, raw, kPsdHeaderSize) && PsdHeader::Parse(raw).IsPsd();
 }
 
 bool TPSDFileFormat::ReadImages(IOHandle handle, TDynImageDataArray& images, bool)
 {
-    uint8_t raw[kHeaderSize] = {};
-    if (IORead(handle, raw, kHeaderSize) < kHeaderSize)
+    uint8_t raw[kPsdHeaderSize] = {};
+    if (IORead(handle, raw, kPsdHeaderSize) < kPsdHeaderSize)
         throw EImagingError(QStringLiteral("The PSD header is cut short."));
     const PsdHeader h = PsdHeader::Parse(raw);
     if (h.channels < 1 || h.channels > kMaxChannels)
@@ -253,7 +253,7 @@ bool TPSDFileFormat::ReadImages(IOHandle handle, TDynImageDataArray& images, boo
                                 .arg(h.width)
                                 .arg(h.height)
                                 .arg(kMaxSide));
-    const DataFormat format = FormatFor(h);
+    const DataFormat format = PsdFormatFor(h);
     if (format == ifUnknown)
         throw EImagingError(QStringLiteral("PSD colour mode %1 with %2 bits and %3 channels is not supported.")
                                 .arg(h.mode)
@@ -318,7 +318,7 @@ bool TPSDFileFormat::ReadImages(IOHandle handle, TDynImageDataArray& images, boo
     std::vector<uint8_t> packed(static_cast<size_t>(largestRow)), row(static_cast<size_t>(rowBytes));
     bool complete = true;
     for (int32_t i = 0; i < h.channels && complete; ++i) {
-        const int32_t slot = SlotOf(i, info, cmyk);
+        const int32_t slot = PsdSlotOf(i, info, cmyk);
         const uint16_t* lengths = packBits ? rowLengths.data() + int64_t(i) * h.height : nullptr;
         if (slot < 0) {
             int64_t skip = int64_t(h.height) * rowBytes;
@@ -422,7 +422,7 @@ std::vector<uint8_t> LayerSection(const TImageData& image, const FormatInfo& inf
         AppendBE16(layers, 1);
         const size_t table = layers.size();
         layers.resize(layers.size() + size_t(image.Height) * 2);
-        AppendChannel(image, info, SlotOf(i, info, false), true, table, layers);
+        AppendChannel(image, info, PsdSlotOf(i, info, false), true, table, layers);
         PutBE32(layers.data() + channelTable + size_t(i) * 6 + 2, uint32_t(layers.size() - start));
     }
     // Photoshop keeps the layer information at an even length.
@@ -480,7 +480,8 @@ bool TPSDFileFormat::WriteImages(IOHandle handle, TImageSpan images, int32_t ind
     if (packBits)
         out.resize(out.size() + size_t(channels) * size_t(image.Height) * 2);
     for (int32_t i = 0; i < channels; ++i)
-        AppendChannel(image, info, SlotOf(i, info, false), packBits, table + size_t(i) * size_t(image.Height) * 2, out);
+        AppendChannel(image, info, PsdSlotOf(i, info, false), packBits, table + size_t(i) * size_t(image.Height) * 2,
+                      out);
     if (out.size() > size_t(INT32_MAX))
         throw EImagingError(QStringLiteral("The PSD document would pass 2 GiB."));
     IOWrite(handle, out.data(), int32_t(out.size()));

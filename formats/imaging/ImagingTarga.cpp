@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int32_t kHeaderSize = 18;
+constexpr int32_t kTargaHeaderSize = 18;
 constexpr int32_t kExtensionSize = 495;
 constexpr int32_t kFooterSize = 26;
 
@@ -28,7 +28,7 @@ struct TargaHeader {
 
     static TargaHeader Parse(const uint8_t* p)
     {
-        const TargaBytes b(p, kHeaderSize, QStringLiteral("TGA header"));
+        const TargaBytes b(p, kTargaHeaderSize, QStringLiteral("TGA header"));
         return {b.U8At(0), b.U8At(1),    b.U8At(2),    b.LE16At(3), b.LE16At(5),
                 b.U8At(7), b.LE16At(12), b.LE16At(14), b.U8At(16),  b.U8At(17)};
     }
@@ -89,7 +89,7 @@ void ReadColorMap(IOHandle handle, const TargaHeader& h, TImageData& image)
 }
 
 // Decodes run-length packets of storedBpp-byte pixels into count pixels; returns the bytes used.
-int64_t DecodeRLE(const std::vector<uint8_t>& data, uint8_t* pixels, int64_t count, int32_t storedBpp)
+int64_t DecodeTargaRLE(const std::vector<uint8_t>& data, uint8_t* pixels, int64_t count, int32_t storedBpp)
 {
     const auto n = int64_t(data.size());
     int64_t i = 0, done = 0;
@@ -164,8 +164,8 @@ TTargaFileFormat::TTargaFileFormat()
 
 bool TTargaFileFormat::IsOwnContent(IOHandle handle)
 {
-    uint8_t raw[kHeaderSize];
-    if (!handle || !PeekBytes(handle, raw, kHeaderSize))
+    uint8_t raw[kTargaHeaderSize];
+    if (!handle || !PeekBytes(handle, raw, kTargaHeaderSize))
         return false;
     const TargaHeader h = TargaHeader::Parse(raw);
     const bool typeOk = h.imageType <= 3 || (h.imageType >= 9 && h.imageType <= 11);
@@ -178,8 +178,8 @@ bool TTargaFileFormat::IsOwnContent(IOHandle handle)
 
 bool TTargaFileFormat::ReadImages(IOHandle handle, TDynImageDataArray& images, bool)
 {
-    uint8_t raw[kHeaderSize] = {};
-    IORead(handle, raw, kHeaderSize);
+    uint8_t raw[kTargaHeaderSize] = {};
+    IORead(handle, raw, kTargaHeaderSize);
     const TargaHeader h = TargaHeader::Parse(raw);
     CurrentIO.Seek(handle, h.idLength, 1);
     const DataFormat format = FormatFor(h);
@@ -235,7 +235,7 @@ bool TTargaFileFormat::ReadImages(IOHandle handle, TDynImageDataArray& images, b
         const int64_t limit = count * storedBpp * 3 / 2 + 1;
         std::vector<uint8_t> data(size_t(std::min<int64_t>(limit, IOBytesLeft(handle))));
         data.resize(size_t(IORead(handle, data.data(), int32_t(data.size()))));
-        const int64_t used = DecodeRLE(data, target, count, storedBpp);
+        const int64_t used = DecodeTargaRLE(data, target, count, storedBpp);
         CurrentIO.Seek(handle, -int32_t(int64_t(data.size()) - used), 1);
     }
     if (storedBpp != bpp)
@@ -293,7 +293,7 @@ bool TTargaFileFormat::WriteImages(IOHandle handle, TImageSpan images, int32_t i
     const TImageData& image = saveable.Image;
     const FormatInfo& info = FormatInfoOf(image.Format);
     const bool rle = FUseRLE != 0;
-    uint8_t raw[kHeaderSize] = {};
+    uint8_t raw[kTargaHeaderSize] = {};
     raw[1] = info.PaletteEntries > 0 ? 1 : 0;
     raw[2] = uint8_t(info.IsIndexed ? 1 : info.HasGrayChannel ? 3 : 2) + (rle ? 8 : 0);
     PutLE16(raw + 5, uint16_t(info.PaletteEntries));
@@ -304,7 +304,7 @@ bool TTargaFileFormat::WriteImages(IOHandle handle, TImageSpan images, int32_t i
     raw[17] = image.Format == ifA8R8G8B8 ? 0x28 : image.Format == ifA1R5G5B5 ? 0x21 : 0x20;
     if (image.Width > 65535 || image.Height > 65535)
         throw EImagingError(QStringLiteral("TGA files hold at most 65535 x 65535 pixels."));
-    IOWrite(handle, raw, kHeaderSize);
+    IOWrite(handle, raw, kTargaHeaderSize);
     if (info.PaletteEntries > 0) {
         std::vector<uint8_t> map;
         for (int32_t i = 0; i < info.PaletteEntries; ++i)

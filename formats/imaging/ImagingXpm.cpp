@@ -43,17 +43,17 @@ constexpr NamedColor kColorNames[] = {
     {"lime", 0xFF00FF00},        {"aqua", 0xFF00FFFF},
 };
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool IsXpmBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 QList<QByteArray> Words(const QByteArray& text)
 {
     QList<QByteArray> words;
     qsizetype i = 0;
     while (i < text.size()) {
-        while (i < text.size() && IsBlank(text[i]))
+        while (i < text.size() && IsXpmBlank(text[i]))
             ++i;
         const qsizetype start = i;
-        while (i < text.size() && !IsBlank(text[i]))
+        while (i < text.size() && !IsXpmBlank(text[i]))
             ++i;
         if (i > start)
             words.append(text.mid(start, i - start));

@@ -68,6 +68,9 @@ class TThumbList;
 constexpr int CategoryCount = 18;
 // The first six items of every album menu come with the window; the user's follow.
 constexpr int BuiltInAlbums = 6;
+// The tags of BreakButton while a batch runs and once a stop has been asked for.
+constexpr int BatchRunning = 11;
+constexpr int BatchStopped = 10;
 
 class TForm1 : public TForm, public CatalogueView {
     Q_OBJECT

@@ -31,9 +31,6 @@
 
 namespace {
 
-// BreakButton's tag once a stop has been asked for.
-constexpr int BatchStopped = 10;
-
 // The pictures and videos among a list of files, in order.
 QStringList AcceptedFiles(const QStringList& files)
 {

@@ -13,13 +13,6 @@
 #include <QTabWidget>
 #include <QToolButton>
 
-namespace {
-
-constexpr int BatchRunning = 11;
-constexpr int BatchStopped = 10;
-
-}  // namespace
-
 void TForm1::SaveBitmapByExtension(TGraphic& graphic, const QString& fileName, const CameraData* camera)
 {
     SaveOptions options = PreferencesForm ? PreferencesForm->PictureSaveOptions() : SaveOptions{};

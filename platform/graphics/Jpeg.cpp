@@ -19,7 +19,7 @@ using Decompressor = JpegCodec<jpeg_decompress_struct, jpeg_destroy_decompress>;
 using Compressor = JpegCodec<jpeg_compress_struct, jpeg_destroy_compress>;
 
 template <class Codec>
-[[noreturn]] void Fail(const Codec& jpeg)
+[[noreturn]] void FailJpeg(const Codec& jpeg)
 {
     throw EInvalidGraphic(QStringLiteral("JPEG error: %1").arg(QString::fromLocal8Bit(jpeg.errors.message)));
 }
@@ -35,7 +35,7 @@ void ReadHeaderFrom(Decompressor& jpeg, const Attach& attach)
         jpeg_read_header(&jpeg.info, TRUE);
     });
     if (!read)
-        Fail(jpeg);
+        FailJpeg(jpeg);
     const JDIMENSION width = jpeg.info.image_width, height = jpeg.info.image_height;
     if (height > MaxPixelCount / std::max<JDIMENSION>(1, width))
         throw EInvalidGraphic(QStringLiteral("JPEG picture of %1 x %2 pixels is too large").arg(width).arg(height));
@@ -152,7 +152,7 @@ void Decode(Decompressor& jpeg, int denominator, TBitmap& target, const std::fun
         jpeg_start_decompress(&info);
     });
     if (!started)
-        Fail(jpeg);
+        FailJpeg(jpeg);
     // Everything that allocates or may raise happens here, between the protected steps.
     target.SetSize(int(info.output_width), int(info.output_height));
     std::vector<uint8_t*> rows(info.output_height);
@@ -176,7 +176,7 @@ void Decode(Decompressor& jpeg, int denominator, TBitmap& target, const std::fun
         jpeg_finish_decompress(&info);
     });
     if (!decoded)
-        Fail(jpeg);
+        FailJpeg(jpeg);
     if (progress)
         progress(100);
 }
@@ -216,7 +216,7 @@ QByteArray Compress(const TBitmap& source, int quality)
         jpeg_finish_compress(&info);
     });
     if (!done)
-        Fail(jpeg);
+        FailJpeg(jpeg);
     return QByteArray(reinterpret_cast<const char*>(buffer.bytes), qsizetype(buffer.size));
 }
 

@@ -46,7 +46,7 @@ PixelArena& Arena()
 }
 #endif
 
-uint8_t* Allocate(size_t size, bool zeroed)
+uint8_t* AllocatePixels(size_t size, bool zeroed)
 {
     if (size == 0)
         return nullptr;
@@ -229,7 +229,7 @@ size_t PixelArena::ReadySlabCount() const
     return ready_.size();
 }
 
-PixelMemory::PixelMemory(size_t size, bool zeroed) : data_(Allocate(size, zeroed)), size_(size) {}
+PixelMemory::PixelMemory(size_t size, bool zeroed) : data_(AllocatePixels(size, zeroed)), size_(size) {}
 
 PixelMemory::PixelMemory(const PixelMemory& other) : PixelMemory(other.size_, false)
 {
@@ -249,3 +249,5 @@ PixelMemory& PixelMemory::operator=(const PixelMemory& other)
 }
 
 PixelMemory::~PixelMemory() { Free(data_, size_); }
+
+#undef PIXVALE_PLAIN_PIXEL_MEMORY

@@ -21,7 +21,7 @@ uint32_t U32(const QByteArray& file, int offset) { return qFromLittleEndian<uint
 QByteArray Id(const QByteArray& file, int offset) { return file.mid(offset, 4); }
 
 // Writes frames of the size at the frame time and closes the clip.
-QByteArray WriteClip(const TempFolder& folder, int width, int height, int frameTime, int frames)
+QByteArray WriteRawClip(const TempFolder& folder, int width, int height, int frameTime, int frames)
 {
     TAVICreator writer;
     EXPECT_TRUE(writer.Open(folder.path("clip.avi"), frameTime, 100, PatternFrame(width, height, 0)));
@@ -34,7 +34,7 @@ QByteArray WriteClip(const TempFolder& folder, int width, int height, int frameT
 TEST(RawAvi, ThreeFramesAreLaidOutByteForByte)
 {
     TempFolder folder;
-    const QByteArray file = WriteClip(folder, 160, 120, 40, 3);
+    const QByteArray file = WriteRawClip(folder, 160, 120, 40, 3);
     ASSERT_EQ(file.size(), 173142);
     const struct {
         int offset;
@@ -74,7 +74,7 @@ TEST(RawAvi, ThreeFramesAreLaidOutByteForByte)
 TEST(RawAvi, SmallAndEmptyClips)
 {
     TempFolder folder;
-    const QByteArray tiny = WriteClip(folder, 2, 2, 100, 1);
+    const QByteArray tiny = WriteRawClip(folder, 2, 2, 100, 1);
     ASSERT_EQ(tiny.size(), 280);
     EXPECT_EQ(U32(tiny, 36), 240u);
     EXPECT_EQ(Id(tiny, 256), "idx1");  // no JUNK after a frame this small
@@ -83,7 +83,7 @@ TEST(RawAvi, SmallAndEmptyClips)
         + QByteArray(reinterpret_cast<const char*>(frame.ScanLine(0)), 6) + QByteArray(2, '\0');
     EXPECT_EQ(tiny.mid(240, 16), rows);
 
-    const QByteArray empty = WriteClip(folder, 2, 2, 100, 0);
+    const QByteArray empty = WriteRawClip(folder, 2, 2, 100, 0);
     ASSERT_EQ(empty.size(), 232);
     EXPECT_EQ(U32(empty, 224), 4u);
     for (int offset : {4, 36, 48, 140})
@@ -170,7 +170,7 @@ TEST(RawAvi, FFmpegAndTheCatalogueReadTheClip)
         const char* rate;
     } cases[] = {{160, 120, 40, 3, "25/1"}, {6, 4, 100, 5, "10/1"}, {2, 2, 1000, 2, "1/1"}};
     for (const auto& c : cases) {
-        WriteClip(folder, c.width, c.height, c.frameTime, c.frames);
+        WriteRawClip(folder, c.width, c.height, c.frameTime, c.frames);
         const QString path = folder.native("clip.avi");
         const QJsonObject video = ProbeStream(path, "video");
         EXPECT_EQ(video["codec_name"].toString(), "rawvideo");

@@ -52,7 +52,7 @@ std::vector<TPaletteEntry> Entries(const TBitmap& bitmap, int count)
     return entries;
 }
 
-QString ErrorOf(const std::function<void()>& action)
+QString ThrownError(const std::function<void()>& action)
 {
     try {
         action();
@@ -269,7 +269,7 @@ TEST(GifDither, EnginesWalkRowsInAlternatingDirections)
             EXPECT_EQ(visited, expected);
         }
     }
-    EXPECT_EQ(ErrorOf([&] { MakeDitherer(7, 4, lookup); }), QStringLiteral("Unsupported dithering method"));
+    EXPECT_EQ(ThrownError([&] { MakeDitherer(7, 4, lookup); }), QStringLiteral("Unsupported dithering method"));
 }
 
 TEST(GifReduce, FloydSteinbergAtSaveSettingsKeepsTheAverageColors)
@@ -316,13 +316,15 @@ TEST(GifReduce, SizesMethodsAndFormats)
     EXPECT_EQ(wide.PixelFormat(), pf24bit) << "the caller's bitmap ends with 24 bits";
 
     TBitmap empty(0, 3, pf24bit);
-    EXPECT_EQ(ErrorOf([&] { ReduceToPalette(empty, 6, 0, 8, nullptr); }), QStringLiteral("Invalid image dimensions"));
-    EXPECT_EQ(ErrorOf([&] { ReduceToPalette(one, 10, 0, 8, nullptr); }),
+    EXPECT_EQ(ThrownError([&] { ReduceToPalette(empty, 6, 0, 8, nullptr); }),
+              QStringLiteral("Invalid image dimensions"));
+    EXPECT_EQ(ThrownError([&] { ReduceToPalette(one, 10, 0, 8, nullptr); }),
               QStringLiteral("Unsupported color reduction method"));
-    EXPECT_EQ(ErrorOf([&] { ReduceToPalette(one, 6, 7, 8, nullptr); }), QStringLiteral("Unsupported dithering method"));
-    EXPECT_EQ(ErrorOf([&] { ReduceToPalette(one, 7, 0, 9, nullptr); }),
+    EXPECT_EQ(ThrownError([&] { ReduceToPalette(one, 6, 7, 8, nullptr); }),
+              QStringLiteral("Unsupported dithering method"));
+    EXPECT_EQ(ThrownError([&] { ReduceToPalette(one, 7, 0, 9, nullptr); }),
               QStringLiteral("Unsupported number of palette colors"));
-    EXPECT_EQ(ErrorOf([&] { ReduceToPalette(one, 9, 0, 8, MakePalette({})); }),
+    EXPECT_EQ(ThrownError([&] { ReduceToPalette(one, 9, 0, 8, MakePalette({})); }),
               QStringLiteral("Palette has no entries"));
     const std::unique_ptr<TBitmap> custom = ReduceToPalette(one, 9, 0, 8, MakePalette({{1, 2, 4, 0}, {200, 0, 0, 0}}));
     EXPECT_EQ(custom->PixelColor(0, 0), RGB(1, 2, 4));
@@ -354,7 +356,7 @@ TEST(GifDib, WriterLayoutAndColorTable)
     EXPECT_EQ(info[40 + 4 * 15 + 0], 7);    // blue
     EXPECT_EQ(info[40 + 4 * 15 + 2], 240);  // red
     EXPECT_EQ(info[40 + 4 * 16 + 2], 0);    // beyond the palette
-    EXPECT_EQ(ErrorOf([&] { writer.RowAddress(2); }), QStringLiteral("Scan line index out of range"));
+    EXPECT_EQ(ThrownError([&] { writer.RowAddress(2); }), QStringLiteral("Scan line index out of range"));
     writer.Store();
     EXPECT_EQ(target.PixelFormat(), pf8bit);
     EXPECT_EQ(target.PixelColor(0, 0), RGB(80, 250, 7));
@@ -364,8 +366,10 @@ TEST(GifDib, WriterLayoutAndColorTable)
     EXPECT_EQ(wide.RowBytes(), 12);
     wide.RowAddress(0);
     EXPECT_EQ(wide.InfoBlock().size(), 40);
-    EXPECT_EQ(ErrorOf([&] { TDIBWriter(target, pf4bit, 3, 2, nullptr); }), QStringLiteral("Unsupported PixelFormat"));
-    EXPECT_EQ(ErrorOf([&] { TDIBWriter(target, pf8bit, 3, 0, nullptr); }), QStringLiteral("Invalid image dimensions"));
+    EXPECT_EQ(ThrownError([&] { TDIBWriter(target, pf4bit, 3, 2, nullptr); }),
+              QStringLiteral("Unsupported PixelFormat"));
+    EXPECT_EQ(ThrownError([&] { TDIBWriter(target, pf8bit, 3, 0, nullptr); }),
+              QStringLiteral("Invalid image dimensions"));
     EXPECT_EQ(AlignedRowBytes(9, 1, 16), 2);
     EXPECT_EQ(AlignedRowBytes(17, 1, 16), 4);
     EXPECT_EQ(BitsForColors(257), 9);

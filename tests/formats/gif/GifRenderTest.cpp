@@ -11,7 +11,7 @@
 
 namespace {
 
-TColor ColorOf(const Rgb& c) { return RGB(c[0], c[1], c[2]); }
+TColor RgbColor(const Rgb& c) { return RGB(c[0], c[1], c[2]); }
 
 // A picture of the given screen with one frame.
 Loaded OneFrame(int screenWidth, int screenHeight, FrameSpec frame)
@@ -38,7 +38,7 @@ TEST(GifRender, FrameBitmapHoldsTheTableColors)
     for (int y = 0; y < 5; ++y)
         for (int x = 0; x < 7; ++x) {
             const int index = frame.pixels[size_t(y * 7 + x)];
-            EXPECT_EQ(bitmap->PixelColor(x, y), index < 4 ? ColorOf(Four[size_t(index)]) : clBlack) << x << "," << y;
+            EXPECT_EQ(bitmap->PixelColor(x, y), index < 4 ? RgbColor(Four[size_t(index)]) : clBlack) << x << "," << y;
         }
     EXPECT_EQ(f.FrameBitmap(), bitmap) << "rendered once";
     EXPECT_EQ(progress,
@@ -99,7 +99,7 @@ TEST(GifRender, TilesRepeatEveryPictureWidth)
     int wrong = 0;
     for (int y = 0; y < 100; ++y)
         for (int x = 0; x < 100; ++x)
-            wrong += target.PixelColor(x, y) != ColorOf(Four[frame.pixels[size_t((y % 40) * 40 + x % 40)]]);
+            wrong += target.PixelColor(x, y) != RgbColor(Four[frame.pixels[size_t((y % 40) * 40 + x % 40)]]);
     EXPECT_EQ(wrong, 0);
 }
 
@@ -117,7 +117,7 @@ TEST(GifRender, TransparentPixelsKeepTheTarget)
         for (int y = 0; y < 6; ++y)
             for (int x = 0; x < 6; ++x) {
                 const int index = frame.pixels[size_t(y * 6 + x)];
-                const TColor expected = transparent && index == 1 ? RGB(1, 2, 3) : ColorOf(Four[size_t(index)]);
+                const TColor expected = transparent && index == 1 ? RGB(1, 2, 3) : RgbColor(Four[size_t(index)]);
                 EXPECT_EQ(target.PixelColor(x, y), expected) << transparent << " " << x << "," << y;
             }
     }
@@ -129,7 +129,7 @@ TEST(GifRender, ComposedBitmapOfTheFirstFrame)
     Loaded covering = OneFrame(5, 4, full);
     TBitmap* copy = covering.picture->ComposedBitmap();
     ASSERT_NE(copy, nullptr);
-    EXPECT_EQ(copy->PixelColor(4, 3), ColorOf(Four[full.pixels.back()]));
+    EXPECT_EQ(copy->PixelColor(4, 3), RgbColor(Four[full.pixels.back()]));
     EXPECT_EQ(covering.picture->ComposedBitmap(), copy);
 
     Loaded smaller = OneFrame(8, 6, Solid(2, 1, 3, 2, 2));
@@ -171,7 +171,7 @@ TEST(GifRender, PaletteDisplaysGetDitheredWebColors)
             const int index = frame.pixels[size_t(y * 8 + x)];
             EXPECT_EQ(f.Mask->PixelColor(x, y), index == 0 ? clWhite : clBlack);
             if (index != 0) {  // the four table colours are web colours: no error to spread
-                EXPECT_EQ(bitmap->PixelColor(x, y), ColorOf(Four[size_t(index)])) << x << "," << y;
+                EXPECT_EQ(bitmap->PixelColor(x, y), RgbColor(Four[size_t(index)])) << x << "," << y;
             }
         }
 }
@@ -228,7 +228,7 @@ TEST(GifRender, PlayingALongAnimationKeepsOnlyAFewFullColourFrames)
         for (int n = 0; n < Frames; ++n) {
             loaded.picture->Frame(n)->DrawFrame(target.Canvas(), whole, false, false);
             const Rgb& want = spec.globalColors[size_t(n * 5)];
-            ASSERT_EQ(target.PixelColor(Width / 2, Height / 2), ColorOf(want)) << round << " " << n;
+            ASSERT_EQ(target.PixelColor(Width / 2, Height / 2), RgbColor(want)) << round << " " << n;
         }
     // Each frame keeps its 8-bit bitmap; full-colour images only for a few.
     const int64_t eightBit = int64_t(Frames) * Width * Height;

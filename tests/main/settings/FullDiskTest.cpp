@@ -91,7 +91,7 @@ void WriteOld(const QString& native)
     file.write(OldBytes);
 }
 
-QByteArray Read(const QString& native)
+QByteArray ReadBytes(const QString& native)
 {
     QFile file(native);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
@@ -110,7 +110,7 @@ TEST(FullDisk, EveryWriterKeepsTheOldFileAndSaysWhy)
         const QString native = disk.Native(writer.file);
         EXPECT_EQ(FailedWrite(writer, native),
                   QStringLiteral("Cannot write file \"%1\". No space left on device").arg(ToDrivePath(native)));
-        EXPECT_EQ(Read(native), OldBytes);
+        EXPECT_EQ(ReadBytes(native), OldBytes);
     }
     QStringList names{"filler"};
     for (const Writer& writer : Writers)
@@ -131,11 +131,11 @@ TEST(FullDisk, AnInjectedFailureGivesTheSameForEveryWriter)
             EXPECT_EQ(FailedWrite(writer, native),
                       QStringLiteral("Cannot write file \"%1\". No space left on device").arg(ToDrivePath(native)));
             EXPECT_EQ(full.Failures(), 1);
-            EXPECT_EQ(Read(native), OldBytes);
+            EXPECT_EQ(ReadBytes(native), OldBytes);
         }
         // Without the failure the same writer replaces the file.
         EXPECT_EQ(FailedWrite(writer, native), "<no error>");
-        EXPECT_NE(Read(native), OldBytes);
+        EXPECT_NE(ReadBytes(native), OldBytes);
     }
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(),
               qsizetype(std::size(Writers)));

@@ -13,7 +13,7 @@
 
 namespace {
 
-struct Expected {
+struct ExpectedMenus {
     QStringList order;
     const char* status;
     const char* sortType;  // empty: SortType stays as it was
@@ -23,10 +23,10 @@ struct Expected {
 // middle date), Beta.bmp 100 x 300 (greenish, the newest, ticked), gamma.jpg
 // 250 x 200 (bluish, the oldest, the smallest file, a JPEG). Ties of the extension
 // sorts keep the name order each case starts from.
-const std::map<QString, Expected>& Cases()
+const std::map<QString, ExpectedMenus>& Cases()
 {
     const QString a = QStringLiteral("alpha.bmp"), b = QStringLiteral("Beta.bmp"), g = QStringLiteral("gamma.jpg");
-    static const std::map<QString, Expected> cases = {
+    static const std::map<QString, ExpectedMenus> cases = {
         {"byName1Click", {{a, b, g}, "Sorted by Name ascending", "byName"}},
         {"byName2Click", {{g, b, a}, "Sorted by Name descending", "byNameDesc"}},
         {"bySize1Click", {{g, b, a}, "Sorted by Size ascending", "bySize"}},
@@ -115,7 +115,7 @@ TEST_F(SortMenusTest, EveryItemOfTheFourMenusReordersTheList)
             SCOPED_TRACE(handler.toStdString() + " from " + menu->objectName().toStdString());
             const auto found = Cases().find(handler);
             ASSERT_NE(found, Cases().end());
-            const Expected& expected = found->second;
+            const ExpectedMenus& expected = found->second;
             ASSERT_TRUE(form->RunCommand(QStringLiteral("byName1Click")));  // each case starts in name order
             form->SetRowSelected(1, true);
             form->SetItemIndex(1);
