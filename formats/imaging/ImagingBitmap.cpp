@@ -83,7 +83,7 @@ void ReadUncompressedRows(IOHandle handle, const InfoHeader& h, TImageData& imag
     for (int32_t r = 0; r < height; ++r) {
         std::fill(stored.begin(), stored.end(), 0);
         const int32_t got = IORead(handle, stored.data(), int32_t(storedRow));
-        uint8_t* row = image.Bits + int64_t(topDown ? r : height - 1 - r) * rowBytes;
+        uint8_t* row = image.Bits.get() + int64_t(topDown ? r : height - 1 - r) * rowBytes;
         if (!masked) {
             std::memcpy(row, stored.data(), size_t(rowBytes));
         } else {
@@ -109,7 +109,7 @@ void ReadPackedRows(IOHandle handle, const InfoHeader& h, TImageData& image, boo
         if (IORead(handle, row, int32_t(storedRow)) < storedRow)
             break;
     }
-    ExpandBitsToBytes(packed.data(), image.Bits, image.Width, height, int32_t(storedRow), h.bitCount);
+    ExpandBitsToBytes(packed.data(), image.Bits.get(), image.Width, height, int32_t(storedRow), h.bitCount);
 }
 
 // Missing header bytes read as zero, as a short file leaves them.
@@ -236,7 +236,7 @@ void ReadPalette(IOHandle handle, const InfoHeader& h, TImageData& image)
         }
     } else {
         const int64_t count = std::min<int64_t>(h.colorsUsed == 0 ? maxEntries : h.colorsUsed, 256);
-        IORead(handle, image.Palette, int32_t(count * 4));
+        IORead(handle, image.Palette.get(), int32_t(count * 4));
     }
     for (int32_t k = 0; k < 256; ++k)
         image.Palette[k].A = 255;
@@ -311,9 +311,9 @@ bool TBitmapFileFormat::ReadImages(IOHandle handle, TDynImageDataArray& images, 
 
     const int64_t pixels = int64_t(image.Width) * image.Height;
     if (h.alphaMask == 0) {
-        if (image.Format == ifA1R5G5B5 && !WordsHaveTopBit(pixels, image.Bits))
+        if (image.Format == ifA1R5G5B5 && !WordsHaveTopBit(pixels, image.Bits.get()))
             image.Format = ifX1R5G5B5;
-        else if (image.Format == ifA8R8G8B8 && !DwordsHaveAlpha(pixels, image.Bits))
+        else if (image.Format == ifA8R8G8B8 && !DwordsHaveAlpha(pixels, image.Bits.get()))
             image.Format = ifX8R8G8B8;
     }
     return true;
@@ -348,7 +348,7 @@ void WriteRle8(IOHandle handle, const TImageData& image)
     TRle8Writer out(handle);
     const int32_t w = image.Width;
     for (int32_t y = image.Height - 1; y >= 0; --y) {
-        const uint8_t* p = image.Bits + int64_t(y) * w;
+        const uint8_t* p = image.Bits.get() + int64_t(y) * w;
         int32_t x = 0;
         while (x < w) {
             int32_t same = 1;
@@ -387,7 +387,7 @@ bool TBitmapFileFormat::WriteImages(IOHandle handle, TImageSpan images, int32_t 
     TSaveableImage saveable;
     if (!MakeSaveable(images[size_t(index)], saveable))
         return false;
-    const TImageData& image = saveable.Image;
+    const TImageData& image = saveable.Image();
     const FormatInfo& info = FormatInfoOf(image.Format);
     const int32_t bpp = info.BytesPerPixel;
     const int32_t start = CurrentIO.Tell(handle);
@@ -422,7 +422,7 @@ bool TBitmapFileFormat::WriteImages(IOHandle handle, TImageSpan images, int32_t 
     if (compression == BI_BITFIELDS && headerSize == 40)
         IOWrite(handle, masks, 12);
     if (info.PaletteEntries > 0)
-        IOWrite(handle, image.Palette, info.PaletteEntries * 4);
+        IOWrite(handle, image.Palette.get(), info.PaletteEntries * 4);
 
     const int32_t dataOffset = CurrentIO.Tell(handle) - start;
     if (compression == BI_RLE8) {
@@ -432,7 +432,7 @@ bool TBitmapFileFormat::WriteImages(IOHandle handle, TImageSpan images, int32_t 
         const int32_t storedRow = (image.Width * bpp * 8 + 31) / 32 * 4;
         const std::vector<uint8_t> padding(size_t(storedRow - rowBytes), 0);
         for (int32_t y = image.Height - 1; y >= 0; --y) {
-            IOWrite(handle, image.Bits + int64_t(y) * rowBytes, rowBytes);
+            IOWrite(handle, image.Bits.get() + int64_t(y) * rowBytes, rowBytes);
             IOWrite(handle, padding.data(), int32_t(padding.size()));
         }
     }

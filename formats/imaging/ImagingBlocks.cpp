@@ -285,7 +285,7 @@ void BlockDecode(const TImageData& blocks, uint8_t* pixels)
     const DataFormat format = blocks.Format;
     const bool gray = DecompressesToGray(format);
     const int32_t bpp = gray ? 1 : 4, blockBytes = BlockBytes(format);
-    const uint8_t* b = blocks.Bits;
+    const uint8_t* b = blocks.Bits.get();
     Block16 block{};
     for (int32_t by = 0; by < blocks.Height; by += 4)
         for (int32_t bx = 0; bx < blocks.Width; bx += 4, b += blockBytes) {
@@ -310,7 +310,7 @@ void BlockEncode(const uint8_t* pixels, TImageData& blocks)
     const DataFormat format = blocks.Format;
     const bool gray = DecompressesToGray(format);
     const int32_t bpp = gray ? 1 : 4, blockBytes = BlockBytes(format);
-    uint8_t* b = blocks.Bits;
+    uint8_t* b = blocks.Bits.get();
     for (int32_t by = 0; by < blocks.Height; by += 4)
         for (int32_t bx = 0; bx < blocks.Width; bx += 4, b += blockBytes) {
             Block16 block{};
@@ -327,29 +327,28 @@ void BlockEncode(const uint8_t* pixels, TImageData& blocks)
 
 void BlockConvert(TImageData& image, const FormatInfo& source, const FormatInfo& target)
 {
-    ImageHolder work;
+    TImageData work;
     if (source.IsSpecial) {
-        ImageAllocate(image.Width, image.Height, source.SpecialNearestFormat, work.data);
-        BlockDecode(image, work.data.Bits);
+        ImageAllocate(image.Width, image.Height, source.SpecialNearestFormat, work);
+        BlockDecode(image, work.Bits.get());
         ImageRelease(image);
         if (!target.IsSpecial) {
-            ImageConvert(work.data, target.Format);
-            image = work.Take();
+            ImageConvert(work, target.Format);
+            image = std::move(work);
             return;
         }
     } else {
-        work.data = image;  // takes the record's data over
-        ImageClear(image);
+        work = std::move(image);
     }
-    ImageConvert(work.data, target.SpecialNearestFormat);
-    int32_t width = work.data.Width, height = work.data.Height;
+    ImageConvert(work, target.SpecialNearestFormat);
+    int32_t width = work.Width, height = work.Height;
     target.CheckDimensions(target.Format, width, height);
-    if (width != work.data.Width || height != work.data.Height) {
-        ImageHolder resized;
-        ImageAllocate(width, height, work.data.Format, resized.data);
-        StretchByNearest(work.data, 0, 0, work.data.Width, work.data.Height, resized.data, 0, 0, width, height);
-        std::swap(work.data, resized.data);
+    if (width != work.Width || height != work.Height) {
+        TImageData resized;
+        ImageAllocate(width, height, work.Format, resized);
+        StretchByNearest(work, 0, 0, work.Width, work.Height, resized, 0, 0, width, height);
+        std::swap(work, resized);
     }
     ImageAllocate(width, height, target.Format, image);
-    BlockEncode(work.data.Bits, image);
+    BlockEncode(work.Bits.get(), image);
 }

@@ -68,7 +68,7 @@ void TFastARGB32Canvas::UpdateCanvasState()
     TImageData& image = *ImageData();
     rows_.resize(size_t(image.Height));
     for (int32_t y = 0; y < image.Height; ++y)
-        rows_[size_t(y)] = reinterpret_cast<Color32*>(image.Bits + int64_t(y) * image.Width * 4);
+        rows_[size_t(y)] = reinterpret_cast<Color32*>(image.Bits.get() + int64_t(y) * image.Width * 4);
 }
 
 Color32 TFastARGB32Canvas::GetPixel32(int32_t x, int32_t y) const { return rows_[size_t(y)][x]; }

@@ -114,7 +114,7 @@ void TImagingCanvas::SetPixelFP(int32_t x, int32_t y, const ColorFP& color)
 std::array<uint8_t, 16> TImagingCanvas::ColorInImageFormat(Color32 color) const
 {
     std::array<uint8_t, 16> pixel{};
-    formatInfo_.SetPixel32(pixel.data(), &formatInfo_, image_->Palette, color);
+    formatInfo_.SetPixel32(pixel.data(), &formatInfo_, image_->Palette.get(), color);
     return pixel;
 }
 
@@ -193,7 +193,7 @@ void TImagingCanvas::OnePixelLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2
     const int32_t bpp = formatInfo_.BytesPerPixel;
     auto plot = [&](int32_t x, int32_t y) {
         if (InsideClip(x, y))
-            PixelCopy(color, image_->Bits + (int64_t(y) * image_->Width + x) * bpp, bpp);
+            PixelCopy(color, image_->Bits.get() + (int64_t(y) * image_->Width + x) * bpp, bpp);
     };
     const bool xMajor = std::abs(x2 - x1) >= std::abs(y2 - y1);
     // Start from the end with the smaller major coordinate.
@@ -303,8 +303,8 @@ void TImagingCanvas::ApplyConvolution(const int32_t* kernel, int32_t kernelSize,
 {
     if (!kernel || kernelSize <= 0)
         return;
-    ImageHolder copy;
-    ImageClone(*image_, copy.data);
+    TImageData copy;
+    ImageClone(*image_, copy);
     const float factor = divisor > 1 ? 1.0f / float(divisor) : 1.0f;
     const int32_t half = kernelSize / 2;
     const TRect& clip = clipRect_;
@@ -315,14 +315,14 @@ void TImagingCanvas::ApplyConvolution(const int32_t* kernel, int32_t kernelSize,
                 const int32_t py = std::clamp(y - half + ky, clip.Top, clip.Bottom - 1);
                 for (int32_t kx = 0; kx < kernelSize; ++kx) {
                     const int32_t px = std::clamp(x - half + kx, clip.Left, clip.Right - 1);
-                    const ColorFP p = ImageGetPixelFP(copy.data, px, py);
+                    const ColorFP p = ImageGetPixelFP(copy, px, py);
                     const auto w = float(kernel[ky * kernelSize + kx]);
                     r += w * p.R;
                     g += w * p.G;
                     b += w * p.B;
                 }
             }
-            ColorFP out{b * factor + bias, g * factor + bias, r * factor + bias, ImageGetPixelFP(copy.data, x, y).A};
+            ColorFP out{b * factor + bias, g * factor + bias, r * factor + bias, ImageGetPixelFP(copy, x, y).A};
             if (clampChannels)
                 out = ColorFPClamp(out);
             SetPixelFP(x, y, out);

@@ -69,8 +69,6 @@ TSingleImage::TSingleImage(const TImageData& data)
     }
 }
 
-TSingleImage::~TSingleImage() { ImageRelease(FImageData); }
-
 void TSingleImage::ResetToDefault() { RecreateImageData(16, 16, ifDefault); }
 
 void TSingleImage::Assign(const TSingleImage* source)

@@ -48,7 +48,6 @@ public:
     TSingleImage();
     // A copy of a valid record, else the 16 x 16 default image.
     explicit TSingleImage(const TImageData& data);
-    ~TSingleImage() override;
     TSingleImage(const TSingleImage&) = delete;
     TSingleImage& operator=(const TSingleImage&) = delete;
 

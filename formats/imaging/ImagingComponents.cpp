@@ -37,7 +37,7 @@ DataFormat CompatibleFormat(const FormatInfo& info)
 
 void ConvertImageToBitmap(const TImageData& image, TBitmap& bitmap)
 {
-    ImageHolder copy;
+    TImageData copy;
     const TImageData* work = &image;
     TPixelFormat format = PixelFormatOf(image.Format);
     const FormatInfo& source = *FindFormatInfo(image.Format);
@@ -49,14 +49,14 @@ void ConvertImageToBitmap(const TImageData& image, TBitmap& bitmap)
         bitmap.SetSize(image.Width, image.Height);
         const int64_t rowBytes = int64_t(image.Width) * source.BytesPerPixel;
         for (int32_t y = 0; y < image.Height; ++y)
-            ConvertPixels(image.Bits + y * rowBytes, bitmap.ScanLine(y), image.Width, source, direct, image.Palette,
-                          nullptr);
+            ConvertPixels(image.Bits.get() + y * rowBytes, bitmap.ScanLine(y), image.Width, source, direct,
+                          image.Palette.get(), nullptr);
         return;
     }
     if (format == pfCustom) {
-        ImageClone(image, copy.data);
-        ImageConvert(copy.data, CompatibleFormat(*FindFormatInfo(image.Format)));
-        work = &copy.data;
+        ImageClone(image, copy);
+        ImageConvert(copy, CompatibleFormat(*FindFormatInfo(image.Format)));
+        work = &copy;
         format = PixelFormatOf(work->Format);
     }
     if (format == pfCustom)
@@ -74,7 +74,7 @@ void ConvertImageToBitmap(const TImageData& image, TBitmap& bitmap)
     }
     const size_t rowBytes = size_t(work->Width) * size_t(info.BytesPerPixel);
     for (int32_t y = 0; y < work->Height; ++y)
-        std::memcpy(bitmap.ScanLine(y), work->Bits + rowBytes * size_t(y), rowBytes);
+        std::memcpy(bitmap.ScanLine(y), work->Bits.get() + rowBytes * size_t(y), rowBytes);
 }
 
 void ConvertBitmapToImage(const TBitmap& bitmap, TImageData& image)
@@ -105,7 +105,7 @@ void ConvertBitmapToImage(const TBitmap& bitmap, TImageData& image)
     }
     const size_t rowBytes = size_t(image.Size / image.Height);
     for (int32_t y = 0; y < image.Height; ++y)
-        std::memcpy(image.Bits + rowBytes * size_t(y), bitmap.ScanLine(y), rowBytes);
+        std::memcpy(image.Bits.get() + rowBytes * size_t(y), bitmap.ScanLine(y), rowBytes);
 }
 
 // --- TImagingGraphic ---

@@ -265,14 +265,12 @@ bool ImageConvert(TImageData& image, DataFormat format)
         if (di.PaletteEntries > 0)
             palette = ZeroBlock<Color32>(int64_t(di.PaletteEntries) * 4);
         if (di.IsIndexed && !si.IsIndexed && !si.HasGrayChannel)
-            MedianCutReduce(count, image.Bits, bits.get(), si, di, di.PaletteEntries, uint8_t(ColorReductionMask),
+            MedianCutReduce(count, image.Bits.get(), bits.get(), si, di, di.PaletteEntries, uint8_t(ColorReductionMask),
                             palette.get());
         else
-            ConvertPixels(image.Bits, bits.get(), count, si, di, image.Palette, palette.get());
-        std::free(image.Bits);
-        std::free(image.Palette);
-        image.Bits = bits.release();
-        image.Palette = palette.release();
+            ConvertPixels(image.Bits.get(), bits.get(), count, si, di, image.Palette.get(), palette.get());
+        image.Bits = std::move(bits);
+        image.Palette = std::move(palette);
         image.Format = format;
         image.Size = int32_t(size);
         return true;

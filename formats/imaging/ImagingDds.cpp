@@ -257,7 +257,7 @@ bool TDDSFileFormat::ReadImages(IOHandle handle, TDynImageDataArray& images, boo
         const bool headerAmount = i == 0 && h.pitchOrLinearSize != 0;
         if (linear) {
             const int64_t amount = headerAmount ? int64_t(h.pitchOrLinearSize) : int64_t(image.Size);
-            const int32_t got = IORead(handle, image.Bits, int32_t(std::min<int64_t>(amount, image.Size)));
+            const int32_t got = IORead(handle, image.Bits.get(), int32_t(std::min<int64_t>(amount, image.Size)));
             SkipBytes(handle, amount - got);
             continue;
         }
@@ -268,11 +268,11 @@ bool TDDSFileFormat::ReadImages(IOHandle handle, TDynImageDataArray& images, boo
                                     .arg(pitch)
                                     .arg(rowBytes));
         if (pitch == rowBytes) {
-            IORead(handle, image.Bits, image.Size);
+            IORead(handle, image.Bits.get(), image.Size);
             continue;
         }
         for (int32_t y = 0; y < e.height; ++y) {
-            if (IORead(handle, image.Bits + y * rowBytes, int32_t(rowBytes)) < rowBytes)
+            if (IORead(handle, image.Bits.get() + y * rowBytes, int32_t(rowBytes)) < rowBytes)
                 break;
             SkipBytes(handle, pitch - rowBytes);
         }
@@ -301,7 +301,7 @@ bool TDDSFileFormat::WriteImages(IOHandle handle, TImageSpan images, int32_t)
     TSaveableImage saveable;
     if (!MakeSaveable(firstImage, saveable))
         return false;
-    const TImageData& first = saveable.Image;
+    const TImageData& first = saveable.Image();
     const FormatInfo& info = FormatInfoOf(first.Format);
 
     uint8_t raw[kDdsHeaderSize] = {};
@@ -370,7 +370,7 @@ bool TDDSFileFormat::WriteImages(IOHandle handle, TImageSpan images, int32_t)
     PutLE32(raw + 108, caps);
     PutLE32(raw + 112, caps2);
     IOWrite(handle, raw, kDdsHeaderSize);
-    IOWrite(handle, first.Bits, first.Size);
+    IOWrite(handle, first.Bits.get(), first.Size);
 
     // Further images at the size and in the format of their place.
     const Extent size{first.Width, first.Height};
@@ -379,15 +379,15 @@ bool TDDSFileFormat::WriteImages(IOHandle handle, TImageSpan images, int32_t)
         Extent e = SubImageSize(i, size, mipMapCount, depth, volume, cubeMap);
         info.CheckDimensions(first.Format, e.width, e.height);
         if (image.Width == e.width && image.Height == e.height && image.Format == first.Format) {
-            IOWrite(handle, image.Bits, image.Size);
+            IOWrite(handle, image.Bits.get(), image.Size);
             continue;
         }
-        ImageHolder copy;
-        ImageClone(image, copy.data);
-        ImageConvert(copy.data, first.Format);
-        if (copy.data.Width != e.width || copy.data.Height != e.height)
-            ImageResize(copy.data, e.width, e.height, rfBilinear);
-        IOWrite(handle, copy.data.Bits, copy.data.Size);
+        TImageData copy;
+        ImageClone(image, copy);
+        ImageConvert(copy, first.Format);
+        if (copy.Width != e.width || copy.Height != e.height)
+            ImageResize(copy, e.width, e.height, rfBilinear);
+        IOWrite(handle, copy.Bits.get(), copy.Size);
     }
     return true;
 }

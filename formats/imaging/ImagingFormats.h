@@ -14,25 +14,19 @@ constexpr float GrayConvR = 0.299f, GrayConvG = 0.587f, GrayConvB = 0.114f;
 constexpr DataFormat DefaultDataFormat = ifA8R8G8B8;
 
 // Image lifecycle.
-void ImageClear(TImageData& image);
 bool ImageAllocate(int32_t width, int32_t height, DataFormat format, TImageData& image);
 bool ImageIsValid(const TImageData& image);
+// Frees the image's bits and palette and leaves the record empty.
 void ImageRelease(TImageData& image);
 bool ImageArrayIsValid(TImageSpan images);
 bool ImageClone(const TImageData& source, TImageData& dest);
 bool ImageConvert(TImageData& image, DataFormat format);
 
-// A zeroed block of image data (bits or palette) while a record is being
-// built: freed when it goes, unless released into the record.
-struct FreeImageBlock {
-    void operator()(void* block) const { std::free(block); }
-};
-template <class T>
-using ImageBlock = std::unique_ptr<T, FreeImageBlock>;
 // Asks the system to back a large fresh block with large pages, so that the
 // first write to a big picture does not fault in every 4 KiB page on its own.
 void AdviseLargePages(void* block, int64_t size);
-// Raises EOutOfResources when the memory is not there.
+// A zeroed block of size bytes; raises EOutOfResources when the memory is
+// not there.
 template <class T>
 ImageBlock<T> ZeroBlock(int64_t size)
 {
@@ -42,23 +36,6 @@ ImageBlock<T> ZeroBlock(int64_t size)
     AdviseLargePages(block.get(), size);
     return block;
 }
-
-// Owns an image record for the length of a routine: releases it however the
-// routine ends, unless Take() handed the record on.
-class ImageHolder {
-public:
-    ImageHolder() = default;
-    ~ImageHolder() { ImageRelease(data); }
-    ImageHolder(const ImageHolder&) = delete;
-    ImageHolder& operator=(const ImageHolder&) = delete;
-    TImageData Take()
-    {
-        const TImageData taken = data;
-        ImageClear(data);
-        return taken;
-    }
-    TImageData data;
-};
 
 // Information.
 bool DataFormatIsValid(int32_t format);

@@ -26,15 +26,7 @@ struct GifFrame {
     uint8_t transparentIndex = 0;
 };
 
-// The frames read so far, released however the read ends.
-struct GifFrames {
-    std::vector<GifFrame> list;
-    ~GifFrames()
-    {
-        for (GifFrame& f : list)
-            ImageRelease(f.image);
-    }
-};
+using GifFrames = std::vector<GifFrame>;
 
 class GifReader {
 public:
@@ -155,14 +147,13 @@ void ReadFrame(GifReader& reader, ScreenState& screen, GifFrames& frames, bool d
         return;
     try {
         ImageAllocate(frame.width, frame.height, ifIndex8, frame.image);
-        std::memcpy(frame.image.Palette, palette.data(), 256 * sizeof(Color32));
+        std::memcpy(frame.image.Palette.get(), palette.data(), 256 * sizeof(Color32));
         DecodeGifLzw(reinterpret_cast<const uint8_t*>(data.constData()), data.size(), codeSize, (packed & 0x40) != 0,
-                     frame.width, frame.height, frame.image.Bits);
+                     frame.width, frame.height, frame.image.Bits.get());
     } catch (const Exception&) {
-        ImageRelease(frame.image);
         return;
     }
-    frames.list.push_back(frame);
+    frames.push_back(std::move(frame));
 }
 
 void DrawFrame(const GifFrame& frame, TImageData& canvas)
@@ -171,7 +162,8 @@ void DrawFrame(const GifFrame& frame, TImageData& canvas)
         for (int32_t x = 0; x < frame.width && frame.left + x < canvas.Width; ++x) {
             const Color32 c = frame.image.Palette[frame.image.Bits[int64_t(y) * frame.width + x]];
             if (c.A != 0)
-                reinterpret_cast<Color32*>(canvas.Bits)[int64_t(frame.top + y) * canvas.Width + frame.left + x] = c;
+                reinterpret_cast<Color32*>(canvas.Bits.get())[int64_t(frame.top + y) * canvas.Width + frame.left + x]
+                    = c;
         }
 }
 
@@ -193,7 +185,7 @@ void ComposeFrame(const std::vector<GifFrame>& frames, size_t n, uint8_t backgro
     const Color32 background = frame.image.Palette[backgroundIndex];
     const bool reuse = last && lastIndex >= 0 && n == size_t(lastIndex) + 1 && frames[n - 1].disposal != 3;
     if (reuse) {
-        std::memcpy(canvas.Bits, last->Bits, size_t(canvas.Size));
+        std::memcpy(canvas.Bits.get(), last->Bits.get(), size_t(canvas.Size));
         const GifFrame& previous = frames[n - 1];
         if (previous.disposal == 2)
             FillFrameRect(previous, canvas,
@@ -274,28 +266,26 @@ bool TGIFFileFormat::ReadImages(IOHandle handle, TDynImageDataArray& images, boo
                 b = kTrailer;
         }
         if (b == kDescriptor)
-            ReadFrame(reader, screen, frames, !onlyFirstLevel || frames.list.empty());
+            ReadFrame(reader, screen, frames, !onlyFirstLevel || frames.empty());
         if (b == kTrailer || !reader.Byte(b) || (b != kExtension && b != kTrailer && b != kDescriptor))
             break;
     }
-    if (frames.list.empty())
+    if (frames.empty())
         throw EImagingError(QStringLiteral("The GIF data holds no image that could be decoded."));
     CheckDataCanFill(QStringLiteral("GIF"), screen.width, screen.height, int64_t(screen.width) * screen.height,
                      fileBytes, limits::LzwExpansion);
     if (FLoadAnimated == 0) {
-        for (GifFrame& f : frames.list) {
-            images.push_back(f.image);
-            ImageClear(f.image);
-        }
+        for (GifFrame& f : frames)
+            images.push_back(std::move(f.image));
         return true;
     }
-    if (int64_t(screen.width) * screen.height * int64_t(frames.list.size()) > limits::MaxPixelCount)
+    if (int64_t(screen.width) * screen.height * int64_t(frames.size()) > limits::MaxPixelCount)
         throw EImagingError(
             QStringLiteral("The GIF animation composes to more than %1 pixels.").arg(limits::MaxPixelCount));
-    images.resize(frames.list.size());
-    for (size_t n = 0; n < frames.list.size(); ++n) {
+    images.resize(frames.size());
+    for (size_t n = 0; n < frames.size(); ++n) {
         ImageAllocate(screen.width, screen.height, ifA8R8G8B8, images[n]);
-        ComposeFrame(frames.list, n, screen.background, int32_t(n) - 1, n > 0 ? &images[n - 1] : nullptr, images[n]);
+        ComposeFrame(frames, n, screen.background, int32_t(n) - 1, n > 0 ? &images[n - 1] : nullptr, images[n]);
     }
     return true;
 }
@@ -314,7 +304,7 @@ bool TGIFFileFormat::WriteImages(IOHandle handle, TImageSpan images, int32_t)
         TSaveableImage saveable;
         if (!MakeSaveable(images[size_t(i)], saveable))
             continue;
-        const TImageData& image = saveable.Image;
+        const TImageData& image = saveable.Image();
         static constexpr char kControl[] = {char(kExtension), char(kGraphicControl), 4, 0, 65, 0, 0, 0};
         out.append(kControl, sizeof kControl);
         out.append(char(kDescriptor)).append(4, '\0');
@@ -323,7 +313,7 @@ bool TGIFFileFormat::WriteImages(IOHandle handle, TImageSpan images, int32_t)
         out.append(char(0x87));
         for (int32_t k = 0; k < 256; ++k)
             out.append(char(image.Palette[k].R)).append(char(image.Palette[k].G)).append(char(image.Palette[k].B));
-        out.append(EncodeGifLzw(image.Bits, int64_t(image.Width) * image.Height));
+        out.append(EncodeGifLzw(image.Bits.get(), int64_t(image.Width) * image.Height));
     }
     out.append(char(kTrailer));
     IOWrite(handle, out.constData(), int32_t(out.size()));

@@ -22,7 +22,7 @@ uint8_t* PixelAddress(const TImageData& image, const FormatInfo& info, int32_t x
 {
     ImagingCheck(x >= 0 && y >= 0 && x < image.Width && y < image.Height && !info.IsSpecial,
                  "pixel outside the image or block-compressed image");
-    return image.Bits + (int64_t(y) * image.Width + x) * info.BytesPerPixel;
+    return image.Bits.get() + (int64_t(y) * image.Width + x) * info.BytesPerPixel;
 }
 }  // namespace
 
@@ -36,8 +36,6 @@ void AdviseLargePages(void* block, int64_t size)
     if (end > start)
         madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);  // advice only: a refusal changes nothing
 }
-
-void ImageClear(TImageData& image) { image = TImageData(); }
 
 bool ImageAllocate(int32_t width, int32_t height, DataFormat format, TImageData& image)
 {
@@ -65,9 +63,9 @@ bool ImageAllocate(int32_t width, int32_t height, DataFormat format, TImageData&
         ImageBlock<Color32> palette;
         if (info->PaletteEntries > 0)
             palette = ZeroBlock<Color32>(int64_t(info->PaletteEntries) * 4);
-        result.Bits = bits.release();
-        result.Palette = palette.release();
-        image = result;
+        result.Bits = std::move(bits);
+        result.Palette = std::move(palette);
+        image = std::move(result);
         return ImageIsValid(image);
     } catch (const Exception&) {
         RaiseImagingError(QStringLiteral("Error while creating image data with params: Width=%1 Height=%2 Format=%3.")
@@ -87,39 +85,14 @@ bool ImageIsValid(const TImageData& image)
     return info->GetPixelsSize(image.Format, image.Width, image.Height) == image.Size;
 }
 
-void ImageRelease(TImageData& image)
-{
-    if (ImageIsValid(image)) {
-        std::free(image.Bits);
-        std::free(image.Palette);
-    }
-    ImageClear(image);
-}
-
-TDynImageDataArray& TDynImageDataArray::operator=(TDynImageDataArray&& other) noexcept
-{
-    if (this != &other) {
-        clear();
-        items_ = std::exchange(other.items_, {});
-    }
-    return *this;
-}
-
-void TDynImageDataArray::resize(size_t count)
-{
-    for (size_t i = count; i < items_.size(); ++i)
-        ImageRelease(items_[i]);
-    items_.resize(count);
-}
+void ImageRelease(TImageData& image) { image = TImageData(); }
 
 TImageData TDynImageDataArray::Take(size_t index)
 {
-    const TImageData taken = items_.at(index);
+    TImageData taken = std::move(items_.at(index));
     items_.erase(items_.begin() + std::ptrdiff_t(index));
     return taken;
 }
-
-void TDynImageDataArray::clear() { resize(0); }
 
 bool ImageArrayIsValid(TImageSpan images)
 {
@@ -138,21 +111,21 @@ bool ImageClone(const TImageData& source, TImageData& dest)
     if (&source == &dest)
         return true;
     try {
-        if (ImageIsValid(dest) && dest.Bits != source.Bits)
-            ImageRelease(dest);
-        else
-            ImageClear(dest);
+        ImageRelease(dest);
         const FormatInfo& info = InfoOf(source);
         ImageBlock<uint8_t> bits = ZeroBlock<uint8_t>(source.Size);
-        std::memcpy(bits.get(), source.Bits, size_t(source.Size));
+        std::memcpy(bits.get(), source.Bits.get(), size_t(source.Size));
         ImageBlock<Color32> palette;
         if (info.PaletteEntries > 0) {
             palette = ZeroBlock<Color32>(int64_t(info.PaletteEntries) * 4);
-            std::memcpy(palette.get(), source.Palette, size_t(info.PaletteEntries) * 4);
+            std::memcpy(palette.get(), source.Palette.get(), size_t(info.PaletteEntries) * 4);
         }
-        dest = source;
-        dest.Bits = bits.release();
-        dest.Palette = palette.release();
+        dest.Width = source.Width;
+        dest.Height = source.Height;
+        dest.Format = source.Format;
+        dest.Size = source.Size;
+        dest.Bits = std::move(bits);
+        dest.Palette = std::move(palette);
         return true;
     } catch (const Exception&) {
         RaiseImagingError(QStringLiteral("Error while cloning image. %1").arg(ImageDescribe(source)));
@@ -193,32 +166,32 @@ QString ImageDescribe(const TImageData& image)
         .arg(DataFormatName(image.Format))
         .arg(QLocale().toString(qlonglong(kib ? image.Size >> 10 : image.Size)))
         .arg(kib ? QStringLiteral("KiB") : QStringLiteral("B"))
-        .arg(PointerText(image.Bits))
-        .arg(PointerText(image.Palette));
+        .arg(PointerText(image.Bits.get()))
+        .arg(PointerText(image.Palette.get()));
 }
 
 Color32 ImageGetPixel32(const TImageData& image, int32_t x, int32_t y)
 {
     const FormatInfo& info = InfoOf(image);
-    return info.GetPixel32(PixelAddress(image, info, x, y), &info, image.Palette);
+    return info.GetPixel32(PixelAddress(image, info, x, y), &info, image.Palette.get());
 }
 
 void ImageSetPixel32(TImageData& image, int32_t x, int32_t y, Color32 color)
 {
     const FormatInfo& info = InfoOf(image);
-    info.SetPixel32(PixelAddress(image, info, x, y), &info, image.Palette, color);
+    info.SetPixel32(PixelAddress(image, info, x, y), &info, image.Palette.get(), color);
 }
 
 ColorFP ImageGetPixelFP(const TImageData& image, int32_t x, int32_t y)
 {
     const FormatInfo& info = InfoOf(image);
-    return info.GetPixelFP(PixelAddress(image, info, x, y), &info, image.Palette);
+    return info.GetPixelFP(PixelAddress(image, info, x, y), &info, image.Palette.get());
 }
 
 void ImageSetPixelFP(TImageData& image, int32_t x, int32_t y, const ColorFP& color)
 {
     const FormatInfo& info = InfoOf(image);
-    info.SetPixelFP(PixelAddress(image, info, x, y), &info, image.Palette, color);
+    info.SetPixelFP(PixelAddress(image, info, x, y), &info, image.Palette.get(), color);
 }
 
 void PixelCopy(const void* source, void* dest, int32_t bytesPerPixel)

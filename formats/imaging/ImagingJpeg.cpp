@@ -162,7 +162,7 @@ std::vector<JSAMPROW> RowPointers(const TImageData& image, int32_t bytesPerPixel
     const int64_t rowBytes = int64_t(image.Width) * bytesPerPixel;
     std::vector<JSAMPROW> rows(size_t(image.Height));
     for (int32_t y = 0; y < image.Height; ++y)
-        rows[size_t(y)] = image.Bits + y * rowBytes;
+        rows[size_t(y)] = image.Bits.get() + y * rowBytes;
     return rows;
 }
 
@@ -176,7 +176,7 @@ std::vector<JSAMPROW> RowPointers(const TImageData& image, int32_t bytesPerPixel
 void CmykRowsToBgra(TImageData& image)
 {
     const int64_t count = int64_t(image.Width) * image.Height;
-    uint8_t* p = image.Bits;
+    uint8_t* p = image.Bits.get();
     for (int64_t i = 0; i < count; ++i, p += 4) {
         uint8_t r, g, b;
         CmykToRgb8(uint8_t(255 - p[0]), uint8_t(255 - p[1]), uint8_t(255 - p[2]), uint8_t(255 - p[3]), r, g, b);
@@ -267,7 +267,7 @@ bool TJpegFileFormat::WriteImages(IOHandle handle, TImageSpan images, int32_t in
     TSaveableImage saveable;
     if (!MakeSaveable(images[size_t(index)], saveable))
         return false;
-    const TImageData& image = saveable.Image;
+    const TImageData& image = saveable.Image();
     const bool grey = image.Format == ifGray8;
     std::vector<JSAMPROW> rows = RowPointers(image, grey ? 1 : 3);
     const auto encoder = std::make_unique<Encoder>(handle);

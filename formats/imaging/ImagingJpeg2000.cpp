@@ -369,7 +369,7 @@ void StoreComponent(const opj_image_comp_t& comp, uint32_t index, int32_t slot, 
         if (r >= comp.h)
             break;
         const OPJ_INT32* row = comp.data + size_t(r) * comp.w;
-        uint8_t* out = image.Bits + (int64_t(y) * image.Width) * bpp + slot * channelSize;
+        uint8_t* out = image.Bits.get() + (int64_t(y) * image.Width) * bpp + slot * channelSize;
         for (int32_t x = 0; x < image.Width; ++x, out += bpp) {
             const uint32_t c = uint32_t(x) / comp.dx;
             if (c >= comp.w)
@@ -398,7 +398,7 @@ void SyccToRgb(TImageData& image, int32_t channelSize)
     const int32_t bpp = FindFormatInfo(image.Format)->BytesPerPixel;
     const int64_t count = int64_t(image.Width) * image.Height;
     for (int64_t i = 0; i < count; ++i) {
-        uint8_t* p = image.Bits + i * bpp;
+        uint8_t* p = image.Bits.get() + i * bpp;
         if (channelSize == 1) {
             YCbCrToRgb8(p[2], p[1], p[0], p[2], p[1], p[0]);
         } else {
@@ -563,7 +563,7 @@ std::vector<uint8_t> EncodeCodeStream(const TImageData& image, const FormatInfo&
     j2k->y1 = OPJ_UINT32(image.Height);
     const int64_t count = int64_t(image.Width) * image.Height;
     for (int32_t i = 0; i < channels; ++i) {
-        const uint8_t* p = image.Bits + WrittenSlot(WrittenRole(i, info), info) * channelSize;
+        const uint8_t* p = image.Bits.get() + WrittenSlot(WrittenRole(i, info), info) * channelSize;
         OPJ_INT32* out = j2k->comps[i].data;
         for (int64_t k = 0; k < count; ++k, p += info.BytesPerPixel) {
             uint16_t w = *p;
@@ -653,7 +653,7 @@ bool TJpeg2000FileFormat::WriteImages(IOHandle handle, TImageSpan images, int32_
     TSaveableImage saveable;
     if (!MakeSaveable(images[size_t(index)], saveable))
         return false;
-    const TImageData& image = saveable.Image;
+    const TImageData& image = saveable.Image();
     const FormatInfo& info = FormatInfoOf(image.Format);
     const float rate = Jpeg2000Rate(FQuality, FLosslessCompression != 0, int64_t(image.Size), info.ChannelCount);
     const std::vector<uint8_t> codeStream = EncodeCodeStream(image, info, rate);

@@ -185,13 +185,13 @@ void DecodePngFrame(uint32_t width, uint32_t height, const QByteArray& data, con
     const int64_t inflatedSize = InflatedSize(width, height, bits, interlaced);
     CheckDataCanFill(QStringLiteral("PNG"), width, height, inflatedSize, data.size(), limits::DeflateExpansion);
     const std::vector<uint8_t> inflated = InflateBytes(data, inflatedSize);
-    ImageHolder result;
-    ImageAllocate(int32_t(width), int32_t(height), layout.format, result.data);
+    TImageData result;
+    ImageAllocate(int32_t(width), int32_t(height), layout.format, result);
     const int32_t stride = std::max(1, bits / 8);
     const int64_t rowBytes = RowBytes(width, bits);
     const bool subByte = bits < 8;
     std::vector<uint8_t> packedBuffer;
-    uint8_t* packed = result.data.Bits;
+    uint8_t* packed = result.Bits.get();
     if (subByte) {
         packedBuffer.assign(size_t(rowBytes * height), 0);
         packed = packedBuffer.data();
@@ -208,7 +208,7 @@ void DecodePngFrame(uint32_t width, uint32_t height, const QByteArray& data, con
                 std::memset(row, 0, size_t(rowBytes));
         }
     }
-    TImageData& img = result.data;
+    TImageData& img = result;
     const int64_t pixels = int64_t(width) * height;
     if (subByte) {
         const int32_t scale = header.ColorType == 0 ? (bits == 1 ? 255 : bits == 2 ? 85 : 17) : 1;
@@ -218,31 +218,30 @@ void DecodePngFrame(uint32_t width, uint32_t height, const QByteArray& data, con
     }
     const bool wide = header.BitDepth == 16;
     if (wide)
-        SwapWordBytesArray(reinterpret_cast<uint16_t*>(img.Bits), int32_t(img.Size / 2));
+        SwapWordBytesArray(reinterpret_cast<uint16_t*>(img.Bits.get()), int32_t(img.Size / 2));
     if (header.ColorType == 2 || header.ColorType == 6) {
         const int32_t channels = header.ColorType == 2 ? 3 : 4;
         for (int64_t i = 0; i < pixels; ++i) {
             if (wide) {
-                auto* p = reinterpret_cast<uint16_t*>(img.Bits) + i * channels;
+                auto* p = reinterpret_cast<uint16_t*>(img.Bits.get()) + i * channels;
                 std::swap(p[0], p[2]);
                 if (header.Filter == 64)
                     p[0] = uint16_t(p[0] + p[1]), p[2] = uint16_t(p[2] + p[1]);
             } else {
-                uint8_t* p = img.Bits + i * channels;
+                uint8_t* p = img.Bits.get() + i * channels;
                 std::swap(p[0], p[2]);
                 if (header.Filter == 64)
                     p[0] = uint8_t(p[0] + p[1]), p[2] = uint8_t(p[2] + p[1]);
             }
         }
     }
-    ImageRelease(image);
-    image = result.Take();
+    image = std::move(result);
 }
 
 void DecodeJngFrame(const TFrameInfo& frame, TImageData& image)
 {
     const TJngHeader& h = frame.JngHeader;
-    ImageHolder color;
+    TImageData color;
     if (h.SampleDepth == 12) {
         if (frame.FrameWidth == 0 || frame.FrameHeight == 0)
             throw EImagingError(QStringLiteral("A JNG image of %1 x %2 pixels cannot be read.")
@@ -252,48 +251,47 @@ void DecodeJngFrame(const TFrameInfo& frame, TImageData& image)
         CheckDataCanFill(QStringLiteral("JNG"), frame.FrameWidth, frame.FrameHeight,
                          int64_t(frame.FrameWidth) * frame.FrameHeight * 3, frame.JpegData.size(),
                          limits::UnboundedExpansion);
-        ImageAllocate(int32_t(frame.FrameWidth), int32_t(frame.FrameHeight), ifR8G8B8, color.data);
+        ImageAllocate(int32_t(frame.FrameWidth), int32_t(frame.FrameHeight), ifR8G8B8, color);
     } else {
         TCustomIOJpegFileFormat jpeg;
         TMemoryStream stream(frame.JpegData);
         TDynImageDataArray images;
         if (!jpeg.ReadFromStream(stream, images) || images.empty())
             throw EImagingError(QStringLiteral("The JNG image holds no readable JPEG data."));
-        color.data = images.Take(0);
+        color = images.Take(0);
     }
     const bool withAlpha = h.ColorType == 12 || h.ColorType == 14;
-    if (withAlpha && (color.data.Format == ifGray8 || color.data.Format == ifR8G8B8)) {
-        ImageHolder alpha;
+    if (withAlpha && (color.Format == ifGray8 || color.Format == ifR8G8B8)) {
+        TImageData alpha;
         if (h.AlphaCompression == 0) {
             TPngHeader alphaHeader;
             alphaHeader.Width = frame.FrameWidth, alphaHeader.Height = frame.FrameHeight;
             alphaHeader.BitDepth = h.AlphaSampleDepth;
             alphaHeader.Filter = h.AlphaFilter;
             alphaHeader.Interlace = h.AlphaInterlace;
-            DecodePngFrame(frame.FrameWidth, frame.FrameHeight, frame.ImageData, alphaHeader, alpha.data);
+            DecodePngFrame(frame.FrameWidth, frame.FrameHeight, frame.ImageData, alphaHeader, alpha);
         } else {
             TCustomIOJpegFileFormat jpeg;
             TMemoryStream stream(frame.JpegAlpha);
             TDynImageDataArray images;
             if (!jpeg.ReadFromStream(stream, images) || images.empty())
                 throw EImagingError(QStringLiteral("The JNG alpha channel holds no readable JPEG data."));
-            alpha.data = images.Take(0);
+            alpha = images.Take(0);
         }
-        if ((alpha.data.Width != color.data.Width || alpha.data.Height != color.data.Height)
-            && !ImageResize(alpha.data, color.data.Width, color.data.Height, rfNearest))
+        if ((alpha.Width != color.Width || alpha.Height != color.Height)
+            && !ImageResize(alpha, color.Width, color.Height, rfNearest))
             throw EImagingError(QStringLiteral("The JNG alpha channel could not be fitted to the image."));
-        const FormatInfo& alphaInfo = *FindFormatInfo(alpha.data.Format);
+        const FormatInfo& alphaInfo = *FindFormatInfo(alpha.Format);
         if (alphaInfo.BytesPerPixel > 1 || !alphaInfo.HasGrayChannel)
-            ImageConvert(alpha.data, ifGray8);
-        const bool grey = color.data.Format == ifGray8;
-        ImageConvert(color.data, grey ? ifA8Gray8 : ifA8R8G8B8);
+            ImageConvert(alpha, ifGray8);
+        const bool grey = color.Format == ifGray8;
+        ImageConvert(color, grey ? ifA8Gray8 : ifA8R8G8B8);
         const int32_t bpp = grey ? 2 : 4;
-        const int64_t pixels = int64_t(color.data.Width) * color.data.Height;
+        const int64_t pixels = int64_t(color.Width) * color.Height;
         for (int64_t i = 0; i < pixels; ++i)
-            color.data.Bits[i * bpp + bpp - 1] = alpha.data.Bits[i];
+            color.Bits[i * bpp + bpp - 1] = alpha.Bits[i];
     }
-    ImageRelease(image);
-    image = color.Take();
+    image = std::move(color);
 }
 
 namespace {
@@ -429,14 +427,14 @@ void ComposeAnimation(const TNGFileHandler& handler, TDynImageDataArray& images)
                                 .arg(height)
                                 .arg(limits::MaxPixelCount));
     TDynImageDataArray outputs;
-    ImageHolder saved;
-    ImageAllocate(width, height, images[0].Format, saved.data);
+    TImageData saved;
+    ImageAllocate(width, height, images[0].Format, saved);
     for (size_t i = first; i < images.size(); ++i) {
         const TFrameControl& control = handler.Frames[i].FrameControl;
         TImageData& output = outputs.emplace_back();
         ImageAllocate(width, height, images[i].Format, output);
         if (output.Format == ifIndex8)
-            std::memcpy(output.Palette, images[i].Palette, 256 * sizeof(Color32));
+            std::memcpy(output.Palette.get(), images[i].Palette.get(), 256 * sizeof(Color32));
         if (i > first) {
             const TFrameControl& previous = handler.Frames[i - 1].FrameControl;
             const TImageData& previousOutput = outputs[outputs.size() - 2];
@@ -451,14 +449,14 @@ void ComposeAnimation(const TNGFileHandler& handler, TDynImageDataArray& images)
                               int32_t(std::min<uint32_t>(previous.Height, uint32_t(height))), clear);
                 break;
             }
-            case 2: ImageCopyRect(saved.data, 0, 0, width, height, output, 0, 0); break;
+            case 2: ImageCopyRect(saved, 0, 0, width, height, output, 0, 0); break;
             default: break;
             }
             // A frame disposed to the previous state gives back the
             // picture as it found it: after the preceding frame's own
             // disposal, so a hole that frame left stays a hole.
             if (control.DisposeOp == 2 && previous.DisposeOp != 2)
-                ImageCopyRect(output, 0, 0, width, height, saved.data, 0, 0);
+                ImageCopyRect(output, 0, 0, width, height, saved, 0, 0);
         }
         const auto x = int32_t(std::min<uint32_t>(control.XOffset, uint32_t(width)));
         const auto y = int32_t(std::min<uint32_t>(control.YOffset, uint32_t(height)));

@@ -56,7 +56,7 @@ QByteArray EncodePngData(const TPngHeader& header, const TImageData& image, cons
     const std::vector<uint8_t> zero(size_t(rowLength), 0);
     std::vector<uint8_t> trial(static_cast<size_t>(rowLength));
     for (int32_t y = 0; y < image.Height; ++y) {
-        const uint8_t* row = image.Bits + y * rowLength;
+        const uint8_t* row = image.Bits.get() + y * rowLength;
         const uint8_t* prior = y > 0 ? row - rowLength : zero.data();
         auto* out = reinterpret_cast<uint8_t*>(raw.data()) + y * (rowLength + 1);
         uint8_t type = uint8_t(filter);
@@ -105,16 +105,16 @@ void EncodeJngData(TFrameInfo& frame, const TImageData& image, const TNGSaveSett
         frame.JpegData = WriteJpeg(image, settings, settings.Progressive);
         return;
     }
-    ImageHolder colorCopy, alpha;
-    ImageClone(image, colorCopy.data);
-    ImageConvert(colorCopy.data, info.HasGrayChannel ? ifGray8 : ifR8G8B8);
-    ImageAllocate(image.Width, image.Height, ifGray8, alpha.data);
+    TImageData colorCopy, alpha;
+    ImageClone(image, colorCopy);
+    ImageConvert(colorCopy, info.HasGrayChannel ? ifGray8 : ifR8G8B8);
+    ImageAllocate(image.Width, image.Height, ifGray8, alpha);
     const int64_t pixels = int64_t(image.Width) * image.Height;
     for (int64_t i = 0; i < pixels; ++i)
-        alpha.data.Bits[i] = image.Bits[i * info.BytesPerPixel + info.BytesPerPixel - 1];
-    frame.JpegData = WriteJpeg(colorCopy.data, settings, settings.Progressive);
+        alpha.Bits[i] = image.Bits[i * info.BytesPerPixel + info.BytesPerPixel - 1];
+    frame.JpegData = WriteJpeg(colorCopy, settings, settings.Progressive);
     if (settings.LossyAlpha) {
-        frame.JpegAlpha = WriteJpeg(alpha.data, settings, false);
+        frame.JpegAlpha = WriteJpeg(alpha, settings, false);
         return;
     }
     TPngHeader header;
@@ -122,7 +122,7 @@ void EncodeJngData(TFrameInfo& frame, const TImageData& image, const TNGSaveSett
     header.BitDepth = 8;
     header.Filter = frame.JngHeader.AlphaFilter;
     header.Interlace = frame.JngHeader.AlphaInterlace;
-    frame.ImageData.append(EncodePngData(header, alpha.data, settings));
+    frame.ImageData.append(EncodePngData(header, alpha, settings));
 }
 
 }  // namespace

@@ -139,22 +139,22 @@ bool TPNGFileFormat::WriteImages(IOHandle handle, TImageSpan images, int32_t)
         TSaveableImage saveable;
         if (!MakeSaveable(images[size_t(i)], saveable))
             return false;
-        const TImageData* image = &saveable.Image;
-        ImageHolder adjusted;
+        const TImageData* image = &saveable.Image();
+        TImageData adjusted;
         if (saver.FileKind == ngAPNG && i == FFirstIndex) {
             firstFormat = image->Format;
             if (image->Width != width || image->Height != height) {
-                ImageAllocate(width, height, firstFormat, adjusted.data);
-                if (image->Palette && adjusted.data.Palette)
-                    std::memcpy(adjusted.data.Palette, image->Palette,
+                ImageAllocate(width, height, firstFormat, adjusted);
+                if (image->Palette && adjusted.Palette)
+                    std::memcpy(adjusted.Palette.get(), image->Palette.get(),
                                 size_t(FindFormatInfo(firstFormat)->PaletteEntries) * sizeof(Color32));
-                ImageCopyRect(*image, 0, 0, image->Width, image->Height, adjusted.data, 0, 0);
-                image = &adjusted.data;
+                ImageCopyRect(*image, 0, 0, image->Width, image->Height, adjusted, 0, 0);
+                image = &adjusted;
             }
         } else if (saver.FileKind == ngAPNG && image->Format != firstFormat) {
-            ImageClone(*image, adjusted.data);
-            ImageConvert(adjusted.data, firstFormat);
-            image = &adjusted.data;
+            ImageClone(*image, adjusted);
+            ImageConvert(adjusted, firstFormat);
+            image = &adjusted;
         }
         EncodeFrame(saver, *image, false, settings);
     }
@@ -213,9 +213,9 @@ bool TMNGFileFormat::WriteImages(IOHandle handle, TImageSpan images, int32_t)
         TSaveableImage saveable;
         if (!MakeSaveable(images[size_t(i)], saveable))
             return false;
-        EncodeFrame(saver, saveable.Image, FLossyCompression != 0, settings);
-        width = std::max(width, uint32_t(saveable.Image.Width));
-        height = std::max(height, uint32_t(saveable.Image.Height));
+        EncodeFrame(saver, saveable.Image(), FLossyCompression != 0, settings);
+        width = std::max(width, uint32_t(saveable.Image().Width));
+        height = std::max(height, uint32_t(saveable.Image().Height));
     }
     saver.MngHeader = {width, height, 0, 0, uint32_t(saver.Frames.size()), 0, 473};
     saver.WriteChunks(handle);
@@ -257,7 +257,7 @@ bool TJNGFileFormat::WriteImages(IOHandle handle, TImageSpan images, int32_t ind
         return false;
     TNGFileHandler saver;
     saver.FileKind = ngJNG;
-    EncodeFrame(saver, saveable.Image, true, SettingsOf(*this));
+    EncodeFrame(saver, saveable.Image(), true, SettingsOf(*this));
     saver.WriteChunks(handle);
     return true;
 }

@@ -33,8 +33,8 @@ bool ImageFlipVertical(TImageData& image)
             const size_t rowBytes = size_t(img.Size / img.Height);
             std::vector<uint8_t> row(rowBytes);
             for (int32_t y = 0; y < img.Height / 2; ++y) {
-                uint8_t* top = img.Bits + rowBytes * size_t(y);
-                uint8_t* bottom = img.Bits + rowBytes * size_t(img.Height - 1 - y);
+                uint8_t* top = img.Bits.get() + rowBytes * size_t(y);
+                uint8_t* bottom = img.Bits.get() + rowBytes * size_t(img.Height - 1 - y);
                 std::memcpy(row.data(), top, rowBytes);
                 std::memcpy(top, bottom, rowBytes);
                 std::memcpy(bottom, row.data(), rowBytes);
@@ -62,12 +62,12 @@ bool ImageSwapChannels(TImageData& image, int32_t channelA, int32_t channelB)
             const FormatInfo& fi = *FindFormatInfo(img.Format);
             const int64_t count = int64_t(img.Width) * img.Height;
             const int32_t bpp = fi.BytesPerPixel;
-            uint8_t* p = img.Bits;
+            uint8_t* p = img.Bits.get();
             if (img.Format == ifR8G8B8 || (img.Format == ifA8R8G8B8 && channelA != 3 && channelB != 3)) {
                 for (int64_t i = 0; i < count; ++i, p += bpp)
                     std::swap(p[channelA], p[channelB]);
             } else if (fi.IsIndexed) {
-                PaletteSwapChannels(img.Palette, fi.PaletteEntries, channelA, channelB);
+                PaletteSwapChannels(img.Palette.get(), fi.PaletteEntries, channelA, channelB);
             } else if (fi.HasGrayChannel) {
                 // Only gray and alpha can be exchanged.
                 for (int64_t i = 0; i < count; ++i, p += bpp) {
@@ -107,17 +107,17 @@ bool ImageCopyRect(const TImageData& source, int32_t x, int32_t y, int32_t width
         if (width <= 0 || height <= 0)
             return false;
         return WithOrdinaryFormat(dest, [&](TImageData& dst) {
-            ImageHolder converted;
+            TImageData converted;
             const TImageData* src = &source;
             if (source.Format != dst.Format) {
-                ImageClone(source, converted.data);
-                ImageConvert(converted.data, dst.Format);
-                src = &converted.data;
+                ImageClone(source, converted);
+                ImageConvert(converted, dst.Format);
+                src = &converted;
             }
             const int32_t bpp = FindFormatInfo(dst.Format)->BytesPerPixel;
             for (int32_t row = 0; row < height; ++row)
-                std::memcpy(dst.Bits + (int64_t(destY + row) * dst.Width + destX) * bpp,
-                            src->Bits + (int64_t(y + row) * src->Width + x) * bpp, size_t(width) * size_t(bpp));
+                std::memcpy(dst.Bits.get() + (int64_t(destY + row) * dst.Width + destX) * bpp,
+                            src->Bits.get() + (int64_t(y + row) * src->Width + x) * bpp, size_t(width) * size_t(bpp));
             return true;
         });
     } catch (const Exception&) {
@@ -139,7 +139,7 @@ bool ImageFillRect(TImageData& image, int32_t x, int32_t y, int32_t width, int32
         return WithOrdinaryFormat(image, [&](TImageData& img) {
             const int32_t bpp = FindFormatInfo(img.Format)->BytesPerPixel;
             for (int32_t row = 0; row < height; ++row) {
-                uint8_t* p = img.Bits + (int64_t(y + row) * img.Width + x) * bpp;
+                uint8_t* p = img.Bits.get() + (int64_t(y + row) * img.Width + x) * bpp;
                 const size_t bytes = size_t(width) * size_t(bpp);
                 switch (bpp) {
                 case 1: FillBytes(p, bytes, *static_cast<const uint8_t*>(fillColor)); break;
@@ -176,7 +176,7 @@ bool ImageReplaceColor(TImageData& image, int32_t x, int32_t y, int32_t width, i
         return WithOrdinaryFormat(image, [&](TImageData& img) {
             const int32_t bpp = FindFormatInfo(img.Format)->BytesPerPixel;
             for (int32_t row = 0; row < height; ++row) {
-                uint8_t* p = img.Bits + (int64_t(y + row) * img.Width + x) * bpp;
+                uint8_t* p = img.Bits.get() + (int64_t(y + row) * img.Width + x) * bpp;
                 for (int32_t i = 0; i < width; ++i, p += bpp)
                     if (PixelEquals(p, oldColor, bpp))
                         PixelCopy(newColor, p, bpp);
@@ -210,12 +210,12 @@ bool ImageStretchRect(const TImageData& source, int32_t srcX, int32_t srcY, int3
         if (srcWidth == dstWidth && srcHeight == dstHeight)
             return ImageCopyRect(source, srcX, srcY, srcWidth, srcHeight, dest, dstX, dstY);
         return WithOrdinaryFormat(dest, [&](TImageData& dst) {
-            ImageHolder converted;
+            TImageData converted;
             const TImageData* src = &source;
             if (source.Format != dst.Format) {
-                ImageClone(source, converted.data);
-                ImageConvert(converted.data, dst.Format);
-                src = &converted.data;
+                ImageClone(source, converted);
+                ImageConvert(converted, dst.Format);
+                src = &converted;
             }
             if (filter == rfNearest || FindFormatInfo(dst.Format)->IsIndexed)
                 StretchByNearest(*src, srcX, srcY, srcWidth, srcHeight, dst, dstX, dstY, dstWidth, dstHeight);
@@ -238,15 +238,13 @@ bool ImageResize(TImageData& image, int32_t newWidth, int32_t newHeight, TResize
         ImagingCheck(newWidth > 0 && newHeight > 0, "new width and height must be positive");
         if (newWidth == image.Width && newHeight == image.Height)
             return true;
-        ImageHolder resized;
-        ImageAllocate(newWidth, newHeight, image.Format, resized.data);
-        ImageStretchRect(image, 0, 0, image.Width, image.Height, resized.data, 0, 0, resized.data.Width,
-                         resized.data.Height, filter);
-        // The resized image keeps the old palette; the old record frees the new one.
+        TImageData resized;
+        ImageAllocate(newWidth, newHeight, image.Format, resized);
+        ImageStretchRect(image, 0, 0, image.Width, image.Height, resized, 0, 0, resized.Width, resized.Height, filter);
+        // The resized image keeps the old palette.
         if (image.Palette)
-            std::swap(resized.data.Palette, image.Palette);
-        ImageRelease(image);
-        image = resized.Take();
+            resized.Palette = std::move(image.Palette);
+        image = std::move(resized);
         return true;
     } catch (const Exception&) {
         RaiseImagingError(QStringLiteral("Error while resizing image.  %1").arg(ImageDescribe(image)));
@@ -261,8 +259,8 @@ void StretchByNearest(const TImageData& source, int32_t srcX, int32_t srcY, int3
     const int64_t yStep = int64_t(srcHeight) * 65536 / dstHeight;
     int64_t yAcc = 0;
     for (int32_t i = 0; i < dstHeight; ++i, yAcc += yStep) {
-        const uint8_t* srcRow = source.Bits + (int64_t(srcY + (yAcc >> 16)) * source.Width + srcX) * bpp;
-        uint8_t* dstRow = dest.Bits + (int64_t(dstY + i) * dest.Width + dstX) * bpp;
+        const uint8_t* srcRow = source.Bits.get() + (int64_t(srcY + (yAcc >> 16)) * source.Width + srcX) * bpp;
+        uint8_t* dstRow = dest.Bits.get() + (int64_t(dstY + i) * dest.Width + dstX) * bpp;
         int64_t xAcc = 0;
         for (int32_t j = 0; j < dstWidth; ++j, xAcc += xStep)
             std::memcpy(dstRow + int64_t(j) * bpp, srcRow + (xAcc >> 16) * bpp, size_t(bpp));

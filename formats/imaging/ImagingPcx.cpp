@@ -147,7 +147,7 @@ bool TPCXFileFormat::ReadImages(IOHandle handle, TDynImageDataArray& images, boo
     for (int32_t y = 0; y < image.Height; ++y) {
         std::fill(line.begin(), line.end(), uint8_t(0));
         const bool more = decoder.Fill(line.data(), int64_t(line.size()));
-        uint8_t* row = image.Bits + int64_t(y) * image.Width * bpp;
+        uint8_t* row = image.Bits.get() + int64_t(y) * image.Width * bpp;
         if (bits == 8 && planes >= 3) {
             // Planes red, green, blue, and alpha as the fourth (as ImageMagick writes them).
             for (int32_t x = 0; x < image.Width; ++x) {

@@ -249,7 +249,7 @@ void ReadPlainSamples(TReadBuffer& input, const TPortableMapInfo& info, TImageDa
         return;
     }
     TokenReader tokens(input);
-    auto* words = reinterpret_cast<uint16_t*>(image.Bits);
+    auto* words = reinterpret_cast<uint16_t*>(image.Bits.get());
     for (int64_t i = 0; i < samples; ++i) {
         const QByteArray token = tokens.Token();
         if (token.isEmpty())
@@ -268,7 +268,7 @@ void ReadPlainSamples(TReadBuffer& input, const TPortableMapInfo& info, TImageDa
 void ReadFloatSamples(TReadBuffer& input, const TPortableMapInfo& info, TImageData& image)
 {
     const int64_t pixels = int64_t(image.Width) * image.Height;
-    auto* floats = reinterpret_cast<float*>(image.Bits);
+    auto* floats = reinterpret_cast<float*>(image.Bits.get());
     const int32_t stride = info.Depth == 3 ? 4 : 1;
     std::vector<uint8_t> row(size_t(image.Width) * size_t(info.Depth) * 4);
     for (int64_t p = 0; p < pixels;) {
@@ -296,19 +296,19 @@ void ReadRawSamples(TReadBuffer& input, const TPortableMapInfo& info, TImageData
         const int64_t rowBytes = (int64_t(image.Width) + 7) / 8;
         std::vector<uint8_t> packed(size_t(rowBytes * image.Height));
         input.Read(packed.data(), int64_t(packed.size()));
-        ExpandBitsToBytes(packed.data(), image.Bits, image.Width, image.Height, int32_t(rowBytes), 1);
+        ExpandBitsToBytes(packed.data(), image.Bits.get(), image.Width, image.Height, int32_t(rowBytes), 1);
         for (int32_t i = 0; i < image.Size; ++i)
             image.Bits[i] = uint8_t(image.Bits[i] - 1);
         return;
     }
-    input.Read(image.Bits, image.Size);
+    input.Read(image.Bits.get(), image.Size);
     if (info.TupleType == TTupleType::BlackAndWhite || info.TupleType == TTupleType::BlackAndWhiteAlpha)
         for (int32_t i = 0; i < image.Size; ++i)
             image.Bits[i] = uint8_t(-image.Bits[i]);
     if (info.TupleType == TTupleType::RGB || info.TupleType == TTupleType::RGBAlpha)
         ImageSwapChannels(image, 0, 2);
     if (info.BitCount == 16 && info.IsBigEndian)
-        SwapWordBytesArray(reinterpret_cast<uint16_t*>(image.Bits), image.Size / 2);
+        SwapWordBytesArray(reinterpret_cast<uint16_t*>(image.Bits.get()), image.Size / 2);
 }
 
 // Samples of a smaller maximum are stretched to the full range of their size;
@@ -321,7 +321,7 @@ void ScaleSamples(const TPortableMapInfo& info, TImageData& image)
     if (!scaled || info.MaxVal == full)
         return;
     if (info.BitCount == 16) {
-        auto* words = reinterpret_cast<uint16_t*>(image.Bits);
+        auto* words = reinterpret_cast<uint16_t*>(image.Bits.get());
         for (int32_t i = 0; i < image.Size / 2; ++i)
             words[i] = uint16_t(std::min<int64_t>(words[i], info.MaxVal) * full / info.MaxVal);
     } else {
@@ -379,13 +379,13 @@ void WriteRawSamples(TextOut& out, const TPortableMapInfo& info, const TImageDat
     if (info.TupleType == TTupleType::RGBFP) {
         QByteArray data(qsizetype(pixels * 12), Qt::Uninitialized);
         for (int64_t p = 0; p < pixels; ++p)
-            std::memcpy(data.data() + p * 12, image.Bits + p * 16, 12);
+            std::memcpy(data.data() + p * 12, image.Bits.get() + p * 16, 12);
         out.Add(data);
         return;
     }
     const bool colour = info.TupleType == TTupleType::RGB || info.TupleType == TTupleType::RGBAlpha;
     if (!colour && info.BitCount != 16) {
-        out.Add(QByteArray(reinterpret_cast<const char*>(image.Bits), image.Size));
+        out.Add(QByteArray(reinterpret_cast<const char*>(image.Bits.get()), image.Size));
         return;
     }
     // Colour samples in red, green, blue (alpha) order; 16-bit samples big-endian.
@@ -393,7 +393,7 @@ void WriteRawSamples(TextOut& out, const TPortableMapInfo& info, const TImageDat
     const int32_t sampleBytes = info.BitCount / 8;
     const int32_t pixelBytes = info.Depth * sampleBytes;
     for (int64_t p = 0; p < pixels; ++p) {
-        const uint8_t* source = image.Bits + p * pixelBytes;
+        const uint8_t* source = image.Bits.get() + p * pixelBytes;
         uint8_t* target = reinterpret_cast<uint8_t*>(data.data()) + p * pixelBytes;
         for (int32_t c = 0; c < info.Depth; ++c) {
             const int32_t from = colour && c < 3 ? 2 - c : c;
@@ -411,7 +411,7 @@ void WriteRawSamples(TextOut& out, const TPortableMapInfo& info, const TImageDat
 void WritePlainSamples(TextOut& out, const TPortableMapInfo& info, const TImageData& image)
 {
     const int64_t pixels = int64_t(image.Width) * image.Height;
-    const auto* words = reinterpret_cast<const uint16_t*>(image.Bits);
+    const auto* words = reinterpret_cast<const uint16_t*>(image.Bits.get());
     auto sample = [&](int64_t i) { return info.BitCount == 16 ? int32_t(words[i]) : int32_t(image.Bits[i]); };
     QByteArray line;
     for (int64_t p = 0; p < pixels; ++p) {
@@ -486,7 +486,7 @@ bool TPortableMapFileFormat::WriteImages(IOHandle handle, TImageSpan images, int
     TSaveableImage saveable;
     if (!MakeSaveable(images[size_t(index)], saveable))
         return false;
-    const TImageData& image = saveable.Image;
+    const TImageData& image = saveable.Image();
     const FormatInfo& format = FormatInfoOf(image.Format);
     TPortableMapInfo info;
     info.Width = image.Width;

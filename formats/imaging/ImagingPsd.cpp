@@ -155,7 +155,7 @@ void ScatterRow(const uint8_t* row, uint8_t* pixels, int32_t width, int32_t bpp,
 template <class T, void (*Convert)(T, T, T, T, T&, T&, T&)>
 void CmykPixelsToRgb(TImageData& image, T full)
 {
-    auto* p = reinterpret_cast<T*>(image.Bits);
+    auto* p = reinterpret_cast<T*>(image.Bits.get());
     const int64_t count = int64_t(image.Width) * image.Height;
     for (int64_t i = 0; i < count; ++i, p += 4) {
         T pixel[4];
@@ -172,7 +172,7 @@ void FillFloatAlpha(TImageData& image)
     const float one = 1.0f;
     const int64_t count = int64_t(image.Width) * image.Height;
     for (int64_t i = 0; i < count; ++i)
-        std::memcpy(image.Bits + i * 16 + 12, &one, 4);
+        std::memcpy(image.Bits.get() + i * 16 + 12, &one, 4);
 }
 
 }  // namespace
@@ -344,7 +344,7 @@ bool TPSDFileFormat::ReadImages(IOHandle handle, TDynImageDataArray& images, boo
             if (!complete)
                 break;
             SwapRow(row.data(), image.Width, channelSize);
-            ScatterRow(row.data(), image.Bits + y * imageRowBytes, image.Width, bpp, slot, channelSize);
+            ScatterRow(row.data(), image.Bits.get() + y * imageRowBytes, image.Width, bpp, slot, channelSize);
         }
     }
 
@@ -363,7 +363,7 @@ namespace {
 void GatherRow(const TImageData& image, const FormatInfo& info, int32_t slot, int32_t y, std::vector<uint8_t>& row)
 {
     const int32_t bpp = info.BytesPerPixel, channelSize = bpp / info.ChannelCount;
-    const uint8_t* p = image.Bits + int64_t(y) * image.Width * bpp + slot * channelSize;
+    const uint8_t* p = image.Bits.get() + int64_t(y) * image.Width * bpp + slot * channelSize;
     uint8_t* d = row.data();
     for (int32_t x = 0; x < image.Width; ++x, p += bpp, d += channelSize) {
         if (channelSize == 1)
@@ -442,7 +442,7 @@ bool TPSDFileFormat::WriteImages(IOHandle handle, TImageSpan images, int32_t ind
     TSaveableImage saveable;
     if (!MakeSaveable(images[size_t(index)], saveable))
         return false;
-    const TImageData& image = saveable.Image;
+    const TImageData& image = saveable.Image();
     const FormatInfo& info = FormatInfoOf(image.Format);
     const int32_t channels = info.ChannelCount, channelSize = info.BytesPerPixel / channels;
 

@@ -212,37 +212,24 @@ const FormatInfo& TImageFileFormat::FormatInfoOf(DataFormat format)
     return *info;
 }
 
-TImageFileFormat::TSaveableImage::~TSaveableImage()
-{
-    if (MustFree)
-        ImageRelease(Image);
-}
-
 bool TImageFileFormat::MakeSaveable(const TImageData& image, TSaveableImage& compatible)
 {
-    ImageClear(compatible.Image);
-    compatible.MustFree = false;
-    bool result;
-    if (SaveOverrideFormat != 0) {
-        compatible.MustFree = true;
-        ImageClone(image, compatible.Image);
-        ImageConvert(compatible.Image, DataFormat(SaveOverrideFormat));
-        result = IsFormatSupported(compatible.Image);
-        if (!result) {
-            MakeSupported(compatible.Image, FormatInfoOf(compatible.Image.Format));
-            result = IsFormatSupported(compatible.Image);
-        }
-    } else if (IsFormatSupported(image)) {
-        compatible.Image = image;
-        result = true;
-    } else {
-        compatible.MustFree = true;
-        ImageClone(image, compatible.Image);
-        MakeSupported(compatible.Image, FormatInfoOf(compatible.Image.Format));
-        result = IsFormatSupported(compatible.Image);
+    compatible.shared_ = nullptr;
+    ImageRelease(compatible.converted_);
+    if (SaveOverrideFormat == 0 && IsFormatSupported(image)) {
+        compatible.shared_ = &image;
+        return ImageIsValid(image);
     }
-    compatible.MustFree = compatible.Image.Bits != image.Bits;
-    return result && ImageIsValid(compatible.Image);
+    TImageData& converted = compatible.converted_;
+    ImageClone(image, converted);
+    if (SaveOverrideFormat != 0)
+        ImageConvert(converted, DataFormat(SaveOverrideFormat));
+    if (!IsFormatSupported(converted)) {
+        MakeSupported(converted, FormatInfoOf(converted.Format));
+        if (!IsFormatSupported(converted))
+            return false;
+    }
+    return ImageIsValid(converted);
 }
 
 bool TImageFileFormat::LoadImagesFromFile(const QString& fileName, TDynImageDataArray& images, bool onlyFirstLevel)

@@ -56,16 +56,17 @@ protected:
     bool BeginSave(IOHandle handle, TImageSpan images, int32_t& index);
     static const FormatInfo& FormatInfoOf(DataFormat format);
 
-    // The image a writer writes: the image itself when its format is supported,
-    // else a converted copy that is released with this object.
+    // The image a writer writes: the caller's image itself when its format is
+    // supported, which the writer only reads and never frees; else a converted
+    // copy that this object owns.
     class TSaveableImage {
     public:
-        TSaveableImage() = default;
-        ~TSaveableImage();
-        TSaveableImage(const TSaveableImage&) = delete;
-        TSaveableImage& operator=(const TSaveableImage&) = delete;
-        TImageData Image;
-        bool MustFree = false;
+        const TImageData& Image() const { return shared_ ? *shared_ : converted_; }
+
+    private:
+        friend class TImageFileFormat;
+        const TImageData* shared_ = nullptr;
+        TImageData converted_;
     };
     bool MakeSaveable(const TImageData& image, TSaveableImage& compatible);
 

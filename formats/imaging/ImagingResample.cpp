@@ -200,13 +200,13 @@ void StretchBytes(const TImageData& source, TImageData& dest, int32_t dstX, int3
     for (size_t i = 0; i < rows.size(); ++i) {
         std::fill(sums.begin(), sums.end(), 0);
         for (const IntContributor& row : rows[i]) {
-            const uint8_t* src = source.Bits + (int64_t(row.pixel) * source.Width + low) * Bpp;
+            const uint8_t* src = source.Bits.get() + (int64_t(row.pixel) * source.Width + low) * Bpp;
             const int32_t w = row.weight;
             int32_t* sum = sums.data();
             for (size_t k = 0; k < span; ++k)
                 sum[k] += w * src[k];
         }
-        uint8_t* out = dest.Bits + (int64_t(dstY + int32_t(i)) * dest.Width + dstX) * Bpp;
+        uint8_t* out = dest.Bits.get() + (int64_t(dstY + int32_t(i)) * dest.Width + dstX) * Bpp;
         for (const std::vector<IntContributor>& cluster : columns) {
             int32_t acc[Bpp] = {};
             for (const IntContributor& c : cluster) {
@@ -230,9 +230,9 @@ void StretchFloats(const TImageData& source, TImageData& dest, int32_t dstX, int
     for (size_t i = 0; i < rows.size(); ++i) {
         std::fill(sums.begin(), sums.end(), ColorFP{0, 0, 0, 0});
         for (const TContributor& row : rows[i]) {
-            const uint8_t* src = source.Bits + (int64_t(row.Pixel) * source.Width + low) * bpp;
+            const uint8_t* src = source.Bits.get() + (int64_t(row.Pixel) * source.Width + low) * bpp;
             for (ColorFP& sum : sums) {
-                const ColorFP p = info.GetPixelFP(src, &info, source.Palette);
+                const ColorFP p = info.GetPixelFP(src, &info, source.Palette.get());
                 sum.B += row.Weight * p.B;
                 sum.G += row.Weight * p.G;
                 sum.R += row.Weight * p.R;
@@ -240,7 +240,7 @@ void StretchFloats(const TImageData& source, TImageData& dest, int32_t dstX, int
                 src += bpp;
             }
         }
-        uint8_t* out = dest.Bits + (int64_t(dstY + int32_t(i)) * dest.Width + dstX) * bpp;
+        uint8_t* out = dest.Bits.get() + (int64_t(dstY + int32_t(i)) * dest.Width + dstX) * bpp;
         for (const TCluster& cluster : columns) {
             ColorFP acc{0, 0, 0, 0};
             for (const TContributor& c : cluster) {
@@ -250,7 +250,7 @@ void StretchFloats(const TImageData& source, TImageData& dest, int32_t dstX, int
                 acc.R += c.Weight * column.R;
                 acc.A += c.Weight * column.A;
             }
-            info.SetPixelFP(out, &info, dest.Palette, acc);
+            info.SetPixelFP(out, &info, dest.Palette.get(), acc);
             out += bpp;
         }
     }

@@ -121,7 +121,7 @@ void MirrorRows(TImageData& image, int32_t bpp)
     const int64_t rowBytes = int64_t(image.Width) * bpp;
     std::vector<uint8_t> pixel(static_cast<size_t>(bpp));
     for (int32_t y = 0; y < image.Height; ++y) {
-        uint8_t* row = image.Bits + y * rowBytes;
+        uint8_t* row = image.Bits.get() + y * rowBytes;
         for (int32_t l = 0, r = image.Width - 1; l < r; ++l, --r) {
             std::memcpy(pixel.data(), row + int64_t(l) * bpp, size_t(bpp));
             std::memcpy(row + int64_t(l) * bpp, row + int64_t(r) * bpp, size_t(bpp));
@@ -214,7 +214,7 @@ bool TTargaFileFormat::ReadImages(IOHandle handle, TDynImageDataArray& images, b
     const int32_t storedBpp = std::max(bpp, (h.pixelSize + 7) / 8);
     const int64_t count = int64_t(image.Width) * image.Height;
     std::vector<uint8_t> stored;
-    uint8_t* target = image.Bits;
+    uint8_t* target = image.Bits.get();
     if (storedBpp != bpp) {
         stored.resize(size_t(count * storedBpp));
         target = stored.data();
@@ -225,7 +225,7 @@ bool TTargaFileFormat::ReadImages(IOHandle handle, TDynImageDataArray& images, b
         // Bottom-up rows go straight to their place: no flip afterwards.
         const int64_t rowBytes = int64_t(image.Width) * bpp;
         for (int32_t r = image.Height - 1; r >= 0; --r)
-            if (IORead(handle, image.Bits + r * rowBytes, int32_t(rowBytes)) < rowBytes)
+            if (IORead(handle, image.Bits.get() + r * rowBytes, int32_t(rowBytes)) < rowBytes)
                 break;
         flipped = true;
     } else if (h.imageType <= 3) {
@@ -240,9 +240,9 @@ bool TTargaFileFormat::ReadImages(IOHandle handle, TDynImageDataArray& images, b
     }
     if (storedBpp != bpp)
         for (int64_t i = 0; i < count; ++i)
-            std::memcpy(image.Bits + i * bpp, stored.data() + i * storedBpp, size_t(bpp));
+            std::memcpy(image.Bits.get() + i * bpp, stored.data() + i * storedBpp, size_t(bpp));
 
-    if (image.Format == ifA1R5G5B5 && !WordsHaveTopBit(count, image.Bits))
+    if (image.Format == ifA1R5G5B5 && !WordsHaveTopBit(count, image.Bits.get()))
         image.Format = ifX1R5G5B5;
     SkipTrailer(handle);
     if (!flipped)
@@ -290,7 +290,7 @@ bool TTargaFileFormat::WriteImages(IOHandle handle, TImageSpan images, int32_t i
     TSaveableImage saveable;
     if (!MakeSaveable(images[size_t(index)], saveable))
         return false;
-    const TImageData& image = saveable.Image;
+    const TImageData& image = saveable.Image();
     const FormatInfo& info = FormatInfoOf(image.Format);
     const bool rle = FUseRLE != 0;
     uint8_t raw[kTargaHeaderSize] = {};
@@ -312,14 +312,14 @@ bool TTargaFileFormat::WriteImages(IOHandle handle, TImageSpan images, int32_t i
         IOWrite(handle, map.data(), int32_t(map.size()));
     }
     if (!rle) {
-        IOWrite(handle, image.Bits, image.Size);
+        IOWrite(handle, image.Bits.get(), image.Size);
         return true;
     }
     std::vector<uint8_t> out;
     out.reserve(size_t(image.Size) * 3 / 2 + 1);
     const int32_t rowBytes = image.Width * info.BytesPerPixel;
     for (int32_t y = 0; y < image.Height; ++y)
-        EncodeRow(image.Bits + int64_t(y) * rowBytes, image.Width, info.BytesPerPixel, out);
+        EncodeRow(image.Bits.get() + int64_t(y) * rowBytes, image.Width, info.BytesPerPixel, out);
     IOWrite(handle, out.data(), int32_t(out.size()));
     return true;
 }

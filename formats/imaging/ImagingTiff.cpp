@@ -285,7 +285,7 @@ void ReadDirect(TIFF* tif, TiffClient& client, TImageData& image)
                 throw EImagingError(QStringLiteral("No row of the TIFF image can be read: %1").arg(ErrorText(client)));
             break;
         }
-        uint8_t* row = image.Bits + y * rowBytes;
+        uint8_t* row = image.Bits.get() + y * rowBytes;
         std::memcpy(row, scratch.data(), copied);
         if (rgb)
             SwapRedBlue(row, image.Width, info.BytesPerPixel, info.BytesPerPixel / info.ChannelCount);
@@ -319,7 +319,7 @@ void ReadTiles(TIFF* tif, TiffClient& client, TImageData& image)
             const uint32_t columns = std::min(tileWidth, uint32_t(image.Width) - left);
             const uint32_t rows = std::min(tileHeight, uint32_t(image.Height) - top);
             for (uint32_t y = 0; y < rows; ++y) {
-                uint8_t* row = image.Bits + int64_t(top + y) * rowBytes + int64_t(left) * 4;
+                uint8_t* row = image.Bits.get() + int64_t(top + y) * rowBytes + int64_t(left) * 4;
                 std::memcpy(row, tile.data() + size_t(y) * tileWidth * 4, size_t(columns) * 4);
                 SwapRedBlue(row, columns, 4, 1);
             }
@@ -329,10 +329,11 @@ void ReadTiles(TIFF* tif, TiffClient& client, TImageData& image)
 void ReadRGBA(TIFF* tif, TiffClient& client, const Directory& d, TImageData& image)
 {
     client.lastError.clear();
-    if (!TIFFReadRGBAImageOriented(tif, d.width, d.height, reinterpret_cast<uint32_t*>(image.Bits), d.orientation, 0))
+    if (!TIFFReadRGBAImageOriented(tif, d.width, d.height, reinterpret_cast<uint32_t*>(image.Bits.get()), d.orientation,
+                                   0))
         throw EImagingError(QStringLiteral("The TIFF image cannot be decoded: %1").arg(ErrorText(client)));
     // libtiff delivers red, green, blue, alpha bytes.
-    SwapRedBlue(image.Bits, int64_t(image.Width) * image.Height, 4, 1);
+    SwapRedBlue(image.Bits.get(), int64_t(image.Width) * image.Height, 4, 1);
 }
 
 }  // namespace
@@ -441,7 +442,7 @@ void WriteDirectory(TIFF* tif, TiffClient& client, const TImageData& image, int3
     const int64_t rowBytes = int64_t(image.Width) * info.BytesPerPixel;
     std::vector<uint8_t> row(static_cast<size_t>(rowBytes));
     for (int32_t y = 0; y < image.Height; ++y) {
-        std::memcpy(row.data(), image.Bits + y * rowBytes, size_t(rowBytes));
+        std::memcpy(row.data(), image.Bits.get() + y * rowBytes, size_t(rowBytes));
         if (photometric == PHOTOMETRIC_RGB)
             SwapRedBlue(row.data(), image.Width, info.BytesPerPixel, channelSize);
         if (TIFFWriteScanline(tif, row.data(), uint32_t(y), 0) != 1)
@@ -463,7 +464,7 @@ bool TTiffFileFormat::WriteImages(IOHandle handle, TImageSpan images, int32_t)
     for (int32_t i = FFirstIndex; i <= FLastIndex; ++i) {
         TSaveableImage saveable;
         if (MakeSaveable(images[size_t(i)], saveable))
-            WriteDirectory(tif.get(), client, saveable.Image, FCompression);
+            WriteDirectory(tif.get(), client, saveable.Image(), FCompression);
     }
     // Closing writes what libtiff still holds.
     TIFFFlush(tif.get());
@@ -473,7 +474,9 @@ bool TTiffFileFormat::WriteImages(IOHandle handle, TImageSpan images, int32_t)
 void TTiffFileFormat::MakeSupported(TImageData& image, const FormatInfo& info)
 {
     DataFormat target;
-    if (info.RBSwapFormat != ifUnknown && IsFormatSupported(TImageData{.Format = info.RBSwapFormat}))
+    TImageData swapped;
+    swapped.Format = info.RBSwapFormat;
+    if (info.RBSwapFormat != ifUnknown && IsFormatSupported(swapped))
         target = info.RBSwapFormat;
     else if (info.IsFloatingPoint)
         target = info.ChannelCount == 1 ? ifR32F : ifA32R32G32B32F;

@@ -5,6 +5,8 @@
 #include "platform/core/SysUtils.h"
 
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <span>
 #include <utility>
 #include <vector>
@@ -70,14 +72,37 @@ struct ColorFP {
 
 using Palette32 = Color32*;
 
-// The image: rows from the top, no padding between rows.
+// A block of image data (bits or palette), taken with calloc and freed when
+// its owner goes.
+struct FreeImageBlock {
+    void operator()(void* block) const { std::free(block); }
+};
+template <class T>
+using ImageBlock = std::unique_ptr<T[], FreeImageBlock>;
+
+// The image: rows from the top, no padding between rows. The record owns its
+// bits and palette: they are freed when it goes, and moving it hands them on
+// and leaves the record moved from empty.
 struct TImageData {
+    TImageData() = default;
+    TImageData(TImageData&& other) noexcept { *this = std::move(other); }
+    TImageData& operator=(TImageData&& other) noexcept
+    {
+        Width = std::exchange(other.Width, 0);
+        Height = std::exchange(other.Height, 0);
+        Format = std::exchange(other.Format, ifUnknown);
+        Size = std::exchange(other.Size, 0);
+        Bits = std::move(other.Bits);
+        Palette = std::move(other.Palette);
+        return *this;
+    }
+
     int32_t Width = 0;
     int32_t Height = 0;
     DataFormat Format = ifUnknown;
     int32_t Size = 0;
-    uint8_t* Bits = nullptr;
-    Color32* Palette = nullptr;
+    ImageBlock<uint8_t> Bits;
+    ImageBlock<Color32> Palette;
 };
 
 // A list of images that owns them: each image is released when the list is
@@ -87,11 +112,6 @@ class TDynImageDataArray {
 public:
     TDynImageDataArray() = default;
     explicit TDynImageDataArray(size_t count) : items_(count) {}
-    ~TDynImageDataArray() { clear(); }
-    TDynImageDataArray(const TDynImageDataArray&) = delete;
-    TDynImageDataArray& operator=(const TDynImageDataArray&) = delete;
-    TDynImageDataArray(TDynImageDataArray&& other) noexcept : items_(std::exchange(other.items_, {})) {}
-    TDynImageDataArray& operator=(TDynImageDataArray&& other) noexcept;
 
     size_t size() const { return items_.size(); }
     bool empty() const { return items_.empty(); }
@@ -106,13 +126,13 @@ public:
 
     // A new empty image at the end, or the images up to count (new ones empty).
     TImageData& emplace_back() { return items_.emplace_back(); }
-    void resize(size_t count);
+    void resize(size_t count) { items_.resize(count); }
     // Takes over image: the list releases it from now on.
-    void push_back(const TImageData& image) { items_.push_back(image); }
+    void push_back(TImageData&& image) { items_.push_back(std::move(image)); }
     // Hands one image over to the caller and drops it from the list.
     TImageData Take(size_t index);
     // Releases every image.
-    void clear();
+    void clear() { items_.clear(); }
 
 private:
     std::vector<TImageData> items_;

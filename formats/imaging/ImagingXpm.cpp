@@ -244,7 +244,7 @@ bool TXPMFileFormat::ReadImages(IOHandle handle, TDynImageDataArray& images, boo
         const QList<QByteArray> words = Words(line.mid(cpp));
         colors.emplace(SymbolKey(line.constData(), cpp), words.size() >= 2 ? ParseColor(words[1]) : 0u);
     }
-    auto* pixels = reinterpret_cast<uint32_t*>(image.Bits);
+    auto* pixels = reinterpret_cast<uint32_t*>(image.Bits.get());
     for (int32_t y = 0; y < height && 1 + colorLines + y < lines.size(); ++y) {
         const QByteArray& row = lines[1 + colorLines + y];
         const int32_t count = std::min<int32_t>(width, int32_t(row.size() / cpp));
@@ -261,8 +261,8 @@ bool TXPMFileFormat::WriteImages(IOHandle handle, TImageSpan images, int32_t ind
     TSaveableImage saveable;
     if (!MakeSaveable(images[size_t(index)], saveable))
         return false;
-    const TImageData& image = saveable.Image;
-    const auto* pixels = reinterpret_cast<const uint32_t*>(image.Bits);
+    const TImageData& image = saveable.Image();
+    const auto* pixels = reinterpret_cast<const uint32_t*>(image.Bits.get());
     const int64_t count = int64_t(image.Width) * image.Height;
     TSimpleBucketList table;
     for (int64_t i = 0; i < count; ++i)

@@ -24,7 +24,7 @@ void FillPhotoLike(TImageData& image)
 {
     const int32_t bpp = FindFormatInfo(image.Format)->BytesPerPixel;
     for (int32_t y = 0; y < image.Height; ++y) {
-        uint8_t* p = image.Bits + int64_t(y) * image.Width * bpp;
+        uint8_t* p = image.Bits.get() + int64_t(y) * image.Width * bpp;
         for (int32_t x = 0; x < image.Width; ++x)
             for (int32_t c = 0; c < bpp; ++c)
                 *p++ = uint8_t(x * (c + 1) / 24 + y / 16 + ((x ^ y) & 3));
@@ -37,11 +37,11 @@ void FillPhotoLike(TImageData& image)
 std::string SaveOnce(DataFormat format, const char* extension)
 {
     RegisterImagingUnits();
-    ImageHolder image;
-    ImageAllocate(kWidth, kHeight, format, image.data);
-    FillPhotoLike(image.data);
+    TImageData image;
+    ImageAllocate(kWidth, kHeight, format, image);
+    FillPhotoLike(image);
     TMemoryStream stream;
-    ImageSaveToStream(QString::fromLatin1(extension), stream, image.data);
+    ImageSaveToStream(QString::fromLatin1(extension), stream, image);
     const std::string path = std::string("/tmp/pixvale_bench_ng.") + extension;
     TFileStream out(ToDrivePath(QString::fromStdString(path)), fmCreate);
     out.WriteBuffer(stream.Bytes().constData(), stream.Bytes().size());

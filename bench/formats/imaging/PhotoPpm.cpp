@@ -45,7 +45,6 @@ void LoadThroughImaging(benchmark::State& state, const QString& file)
         TImageData image;
         if (!ImageLoadFromFile(path, image))
             state.SkipWithError("not loaded");
-        benchmark::DoNotOptimize(image.Bits);
-        ImageRelease(image);
+        benchmark::DoNotOptimize(image.Bits.get());
     }
 }

@@ -28,7 +28,7 @@ void FillPhotoLike(TImageData& image)
     const FormatInfo& info = *FindFormatInfo(image.Format);
     const int32_t channelSize = info.BytesPerPixel / info.ChannelCount;
     for (int32_t y = 0; y < image.Height; ++y) {
-        uint8_t* p = image.Bits + int64_t(y) * image.Width * info.BytesPerPixel;
+        uint8_t* p = image.Bits.get() + int64_t(y) * image.Width * info.BytesPerPixel;
         for (int32_t x = 0; x < image.Width; ++x)
             for (int32_t c = 0; c < info.ChannelCount; ++c, p += channelSize) {
                 const uint32_t v = uint32_t(x * (c + 1) / 24 + y / 16 + ((x ^ y) & 3)) & 0xFF;
@@ -53,11 +53,11 @@ const std::string& Tiff16()
 {
     static const std::string path = [] {
         RegisterImagingUnits();
-        ImageHolder image;
-        ImageAllocate(kWidth, kHeight, ifR16G16B16, image.data);
-        FillPhotoLike(image.data);
+        TImageData image;
+        ImageAllocate(kWidth, kHeight, ifR16G16B16, image);
+        FillPhotoLike(image);
         OptionSet(TTiffFileFormat::CompressionOption, TTiffFileFormat::CompressionNone);
-        SaveFile(image.data, QStringLiteral("tif"), "/tmp/pixvale_bench_16_raw.tif");
+        SaveFile(image, QStringLiteral("tif"), "/tmp/pixvale_bench_16_raw.tif");
         OptionSet(TTiffFileFormat::CompressionOption, TTiffFileFormat::CompressionLZW);
         const std::string out = "/tmp/pixvale_bench_16_lzw.tif";
         if (std::system(("tiffcp -c lzw -r 64 /tmp/pixvale_bench_16_raw.tif " + out).c_str()) != 0)
@@ -72,12 +72,12 @@ const std::string& Psd8()
 {
     static const std::string path = [] {
         RegisterImagingUnits();
-        ImageHolder image;
-        ImageAllocate(kWidth, kHeight, ifR8G8B8, image.data);
-        FillPhotoLike(image.data);
+        TImageData image;
+        ImageAllocate(kWidth, kHeight, ifR8G8B8, image);
+        FillPhotoLike(image);
         OptionSet(TPSDFileFormat::SaveAsLayerOption, 0);
         const std::string out = "/tmp/pixvale_bench_8.psd";
-        SaveFile(image.data, QStringLiteral("psd"), out);
+        SaveFile(image, QStringLiteral("psd"), out);
         OptionSet(TPSDFileFormat::SaveAsLayerOption, 1);
         return out;
     }();

@@ -40,7 +40,7 @@ const std::string& SourcePpm()
         std::ofstream out(name, std::ios::binary);
         out << "P6 " << kWidth << ' ' << kHeight << " 255\n";
         const TImageData& image = Source();
-        out.write(reinterpret_cast<const char*>(image.Bits), image.Size);
+        out.write(reinterpret_cast<const char*>(image.Bits.get()), image.Size);
         return name;
     }();
     return path;
@@ -70,7 +70,7 @@ void BM_ImageResize_Cubic(benchmark::State& state)
         ImageClone(source, image);
         state.ResumeTiming();
         ImageResize(image, kNewWidth, kNewHeight, rfBicubic);
-        benchmark::DoNotOptimize(image.Bits);
+        benchmark::DoNotOptimize(image.Bits.get());
         state.PauseTiming();
         ImageRelease(image);
         state.ResumeTiming();
@@ -91,7 +91,7 @@ void BM_MemoryPass(benchmark::State& state)
     const TImageData& source = Source();
     std::vector<uint8_t> copy(size_t(source.Size));
     for (auto _ : state) {
-        std::memcpy(copy.data(), source.Bits, copy.size());
+        std::memcpy(copy.data(), source.Bits.get(), copy.size());
         benchmark::DoNotOptimize(copy.data());
     }
 }

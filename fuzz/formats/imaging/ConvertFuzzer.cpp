@@ -32,13 +32,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     TImageData image;
     try {
         ImageAllocate(width, height, from, image);
-        std::memcpy(image.Bits, data, std::min<size_t>(size, size_t(image.Size)));
+        std::memcpy(image.Bits.get(), data, std::min<size_t>(size, size_t(image.Size)));
         if (image.Palette && size > size_t(image.Size))
-            std::memcpy(image.Palette, data + image.Size, std::min<size_t>(size - size_t(image.Size), 1024));
+            std::memcpy(image.Palette.get(), data + image.Size, std::min<size_t>(size - size_t(image.Size), 1024));
         ImageConvert(image, to);
         ImageConvert(image, from);
     } catch (const Exception&) {}
-    ImageRelease(image);
     OptionSet(128, 255);
     return 0;
 }

@@ -89,7 +89,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (int i = 0; i < 4; ++i)
             Operate(in, source, dest);
     } catch (const Exception&) {}
-    ImageRelease(source);
-    ImageRelease(dest);
     return 0;
 }

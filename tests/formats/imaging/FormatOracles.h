@@ -78,7 +78,7 @@ inline std::vector<int> ImageSamples(const TImageData& image)
     std::vector<int> values;
     const int64_t pixels = int64_t(image.Width) * image.Height;
     for (int64_t p = 0; p < pixels; ++p) {
-        const uint8_t* pixel = image.Bits + p * info.BytesPerPixel;
+        const uint8_t* pixel = image.Bits.get() + p * info.BytesPerPixel;
         for (int c = 0; c < info.ChannelCount; ++c) {
             const int at = colour && c < 3 ? 2 - c : c;
             const uint8_t* s = pixel + at * sampleBytes;

@@ -126,7 +126,7 @@ TEST(ImagingBitmap, RunLengthDeltaAndHeaderSizeZero)
         ASSERT_TRUE(LoadBytes(MakeBmp(6, 4, 8, 1, rle, GrayPalette(256), sizeImage), image.d));
         QByteArray expected(24, 0);
         expected[18] = 7, expected[19] = 7, expected[6 + 5] = 9;
-        EXPECT_EQ(QByteArray(reinterpret_cast<char*>(image.d.Bits), 24), expected) << sizeImage;
+        EXPECT_EQ(QByteArray(reinterpret_cast<char*>(image.d.Bits.get()), 24), expected) << sizeImage;
     }
     // Runs and absolute runs past the row's end and rows past the image are not written.
     const QByteArray wild("\xFF\x01"                                          // a run longer than the row
@@ -136,7 +136,7 @@ TEST(ImagingBitmap, RunLengthDeltaAndHeaderSizeZero)
                           26);
     Image clipped;
     ASSERT_TRUE(LoadBytes(MakeBmp(3, 2, 8, 1, wild, GrayPalette(256)), clipped.d));
-    EXPECT_EQ(QByteArray(reinterpret_cast<char*>(clipped.d.Bits), 6), QByteArray("\x04\x04\x04\x01\x01\x01", 6));
+    EXPECT_EQ(QByteArray(reinterpret_cast<char*>(clipped.d.Bits.get()), 6), QByteArray("\x04\x04\x04\x01\x01\x01", 6));
 }
 
 TEST(ImagingBitmap, RefusesWhatItCannotShow)
@@ -180,7 +180,7 @@ TEST(ImagingBitmap, WritesRle8AndHeadersAsSpecified)
 {
     RegisterImaging();
     Image index(6, 1, ifIndex8);
-    std::memcpy(index.d.Bits, "\x05\x05\x05\x07\x08\x09", 6);
+    std::memcpy(index.d.Bits.get(), "\x05\x05\x05\x07\x08\x09", 6);
     const QByteArray rle = SaveBytes(QStringLiteral("bmp"), index.d);
     const uint32_t offset = GetLE32(reinterpret_cast<const uint8_t*>(rle.constData()) + 10);
     EXPECT_EQ(offset, 14u + 40 + 1024);
@@ -221,8 +221,8 @@ TEST(ImagingBitmap, RoundTripsEverySupportedFormat)
             Image loaded;
             ASSERT_TRUE(LoadBytes(SaveBytes(QStringLiteral("bmp"), image.d), loaded.d));
             EXPECT_EQ(loaded.d.Format, format);
-            EXPECT_EQ(QByteArray(reinterpret_cast<char*>(loaded.d.Bits), loaded.d.Size),
-                      QByteArray(reinterpret_cast<char*>(image.d.Bits), image.d.Size))
+            EXPECT_EQ(QByteArray(reinterpret_cast<char*>(loaded.d.Bits.get()), loaded.d.Size),
+                      QByteArray(reinterpret_cast<char*>(image.d.Bits.get()), image.d.Size))
                 << int(format) << " rle " << useRle;
         }
     }

@@ -226,9 +226,9 @@ TEST(ImagingCanvas, DrawWithAlpha)
     };
     for (const Case& c : cases) {
         Image src(1, 1, ifA8R8G8B8), dstFloat(1, 1, ifA8R8G8B8), dstByte(1, 1, ifA8R8G8B8);
-        std::memcpy(src.d.Bits, &c.source, 4);
-        std::memcpy(dstFloat.d.Bits, &c.dest, 4);
-        std::memcpy(dstByte.d.Bits, &c.dest, 4);
+        std::memcpy(src.d.Bits.get(), &c.source, 4);
+        std::memcpy(dstFloat.d.Bits.get(), &c.dest, 4);
+        std::memcpy(dstByte.d.Bits.get(), &c.dest, 4);
         TImagingCanvas general(&src.d), generalDest(&dstFloat.d);
         general.DrawAlpha(Rect(0, 0, 1, 1), generalDest, 0, 0);
         EXPECT_EQ(ImageGetPixel32(dstFloat.d, 0, 0).Color, c.floatRule) << std::hex << c.source << " over " << c.dest;
@@ -288,7 +288,7 @@ TEST(ImagingCanvas, StretchDrawWithAlpha)
             Image src(2, 1, ifA8R8G8B8), dst(6, 2, ifA8R8G8B8);
             ImageSetPixel32(src.d, 0, 0, Argb(0xFF000000));
             ImageSetPixel32(src.d, 1, 0, Argb(0xFFFFFFFF));
-            std::memset(dst.d.Bits, 0x11, size_t(dst.d.Size));
+            std::memset(dst.d.Bits.get(), 0x11, size_t(dst.d.Size));
             std::unique_ptr<TImagingCanvas> source
                 = fastSource ? std::make_unique<TFastARGB32Canvas>(&src.d) : std::make_unique<TImagingCanvas>(&src.d);
             TFastARGB32Canvas dest(&dst.d);
@@ -314,7 +314,7 @@ TEST(ImagingCanvas, Convolution)
     TImagingCanvas blur(&gray.d);
     const int32_t box[9] = {1, 1, 1, 1, 1, 1, 1, 1, 1};
     blur.ApplyConvolution(box, 3, 9, 0.0f, true);
-    EXPECT_EQ(QByteArray(reinterpret_cast<char*>(gray.d.Bits), 9), QByteArray(9, char(10)));
+    EXPECT_EQ(QByteArray(reinterpret_cast<char*>(gray.d.Bits.get()), 9), QByteArray(9, char(10)));
 
     // Sharpening one pixel of 200 among 100s: 600 at the centre, 0 beside it,
     // limited to 0..1 with clamping; alpha kept.
@@ -336,20 +336,20 @@ TEST(ImagingCanvas, Convolution)
 
     // Only the clipping rectangle changes, and its edges are clamped to it.
     Image row(5, 1, ifGray8);
-    std::memcpy(row.d.Bits, "\x0a\x14\x1e\x28\x32", 5);
+    std::memcpy(row.d.Bits.get(), "\x0a\x14\x1e\x28\x32", 5);
     TImagingCanvas clipped(&row.d);
     clipped.SetClipRect(Rect(1, 0, 4, 1));
     const int32_t shiftLeft[9] = {0, 0, 0, 0, 0, 1, 0, 0, 0};
     clipped.ApplyConvolution(shiftLeft, 3, 1, 0.0f, true);
-    EXPECT_EQ(QByteArray(reinterpret_cast<char*>(row.d.Bits), 5), QByteArray("\x0a\x1e\x28\x28\x32", 5));
+    EXPECT_EQ(QByteArray(reinterpret_cast<char*>(row.d.Bits.get()), 5), QByteArray("\x0a\x1e\x28\x28\x32", 5));
 }
 
 TEST(ImagingCanvas, InvertAndPointTransform)
 {
     Image argb(2, 1, ifA8R8G8B8), rgb(2, 1, ifR8G8B8);
     const uint32_t argbPixels[2] = {0x40102030, 0x40102030};
-    std::memcpy(argb.d.Bits, argbPixels, 8);
-    std::memcpy(rgb.d.Bits, "\x30\x20\x10\x30\x20\x10", 6);
+    std::memcpy(argb.d.Bits.get(), argbPixels, 8);
+    std::memcpy(rgb.d.Bits.get(), "\x30\x20\x10\x30\x20\x10", 6);
     TFastARGB32Canvas fast(&argb.d);
     fast.SetClipRect(Rect(1, 0, 2, 1));
     fast.InvertColors();

@@ -88,7 +88,7 @@ TEST(ImagingComponents, WideAndFloatImagesBecomeBitmaps)
 {
     Image wide(1, 1, ifR16G16B16);
     const uint16_t words[3] = {65535, 32768, 100};  // B, G, R
-    std::memcpy(wide.d.Bits, words, 6);
+    std::memcpy(wide.d.Bits.get(), words, 6);
     TImagingGraphic graphic;
     graphic.CopyFromImageData(wide.d);
     ASSERT_EQ(graphic.PixelFormat(), pf24bit);
@@ -96,7 +96,7 @@ TEST(ImagingComponents, WideAndFloatImagesBecomeBitmaps)
 
     Image fp(1, 1, ifA32R32G32B32F);
     const float channels[4] = {2.0f, 0.0f, 1.5f, 1.0f};
-    std::memcpy(fp.d.Bits, channels, 16);
+    std::memcpy(fp.d.Bits.get(), channels, 16);
     graphic.CopyFromImageData(fp.d);
     ASSERT_EQ(graphic.PixelFormat(), pf32bit);
     EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(graphic.ScanLine(0)), 4), QByteArray("\xFF\x00\xFF\xFF", 4));
@@ -150,7 +150,7 @@ TEST(ImagingComponents, SavesInTheFormatOfTheClass)
     Image image;
     ConvertBitmapToImage(fifteen, image.d);
     EXPECT_EQ(image.d.Format, ifA1R5G5B5);
-    EXPECT_FALSE(WordsHaveTopBit(2, image.d.Bits));
+    EXPECT_FALSE(WordsHaveTopBit(2, image.d.Bits.get()));
 
     TSingleImage single;
     single.Assign(bitmap);

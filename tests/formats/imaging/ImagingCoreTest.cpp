@@ -89,13 +89,29 @@ TEST(ImagingImage, AllocateCloneAndDescribe)
     Image image(16, 16, ifDefault);
     EXPECT_EQ(image.d.Format, ifA8R8G8B8);
     EXPECT_EQ(image.d.Size, 1024);
-    EXPECT_EQ(std::count(image.d.Bits, image.d.Bits + 1024, 0), 1024);
+    EXPECT_EQ(std::count(image.d.Bits.get(), image.d.Bits.get() + 1024, 0), 1024);
 
-    TImageData copy = image.d;  // a plain copy of the record shares its Bits
-    EXPECT_TRUE(ImageClone(image.d, copy));
-    EXPECT_NE(copy.Bits, image.d.Bits);
+    // A clone replaces what the target held and has bytes of its own.
+    image.d.Bits[5] = 0x5A;
+    Image copy(3, 3, ifIndex8);
+    EXPECT_TRUE(ImageClone(image.d, copy.d));
+    EXPECT_EQ(copy.d.Width, 16);
+    EXPECT_EQ(copy.d.Format, ifA8R8G8B8);
+    EXPECT_EQ(copy.d.Palette, nullptr);
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(copy.Bits()), copy.d.Size),
+              QByteArray(reinterpret_cast<const char*>(image.Bits()), image.d.Size));
+    copy.d.Bits[5] = 0;
+    EXPECT_EQ(image.d.Bits[5], 0x5A);
     EXPECT_TRUE(ImageIsValid(image.d));
-    ImageRelease(copy);
+
+    // Moving a record hands its bytes on and leaves it empty.
+    const uint8_t* bits = copy.Bits();
+    const TImageData moved = std::move(copy.d);
+    EXPECT_EQ(moved.Bits.get(), bits);
+    EXPECT_EQ(moved.Size, 1024);
+    EXPECT_EQ(copy.d.Bits, nullptr);
+    EXPECT_EQ(copy.d.Size, 0);
+    EXPECT_FALSE(ImageIsValid(copy.d));
 
     EXPECT_TRUE(ImageDescribe(image.d).contains(
         QStringLiteral("Width = 16px, Height = 16px, Format = A8R8G8B8, Size = 1,024 B")));
@@ -151,22 +167,22 @@ TEST(ImagingPixels, ExamplesOfTheFormatRules)
 
     for (auto [target, fourth] : {std::pair{ifX8R8G8B8, 0}, std::pair{ifA8R8G8B8, 255}}) {
         Image rgb(2, 1, ifR8G8B8);
-        std::memcpy(rgb.d.Bits, "\x01\x02\x03\x04\x05\x06", 6);
+        std::memcpy(rgb.d.Bits.get(), "\x01\x02\x03\x04\x05\x06", 6);
         ASSERT_TRUE(ImageConvert(rgb.d, target));
-        EXPECT_EQ(QByteArray(reinterpret_cast<char*>(rgb.d.Bits), 8),
+        EXPECT_EQ(QByteArray(reinterpret_cast<char*>(rgb.d.Bits.get()), 8),
                   QByteArray("\x01\x02\x03", 3) + char(fourth) + QByteArray("\x04\x05\x06", 3) + char(fourth));
     }
 
     Image fp(1, 1, ifA32R32G32B32F);
     const float values[4] = {1.5f, -0.25f, 0.5f, NAN};  // B, G, R, A
-    std::memcpy(fp.d.Bits, values, 16);
+    std::memcpy(fp.d.Bits.get(), values, 16);
     ASSERT_TRUE(ImageConvert(fp.d, ifA8R8G8B8));
     // Red 0.5 becomes 32768 (halves to even) and then byte 127.
     EXPECT_EQ(ImageGetPixel32(fp.d, 0, 0).Color, 0x007F00FFu);
 
     Image g16(1, 1, ifGray16);
     const uint16_t v = 0x1234;
-    std::memcpy(g16.d.Bits, &v, 2);
+    std::memcpy(g16.d.Bits.get(), &v, 2);
     ASSERT_TRUE(ImageConvert(g16.d, ifGray8));
     EXPECT_EQ(g16.d.Bits[0], 0x12);
     g16.d.Bits[0] = 0xFF;
@@ -175,12 +191,12 @@ TEST(ImagingPixels, ExamplesOfTheFormatRules)
 
     Image wide(1, 1, ifR16G16B16);
     const uint16_t bgr[3] = {1, 2, 3};
-    std::memcpy(wide.d.Bits, bgr, 6);
-    uint8_t* before = wide.d.Bits;
+    std::memcpy(wide.d.Bits.get(), bgr, 6);
+    uint8_t* before = wide.d.Bits.get();
     ASSERT_TRUE(ImageConvert(wide.d, ifB16G16R16));
-    EXPECT_EQ(wide.d.Bits, before);
+    EXPECT_EQ(wide.d.Bits.get(), before);
     uint16_t swapped[3];
-    std::memcpy(swapped, wide.d.Bits, 6);
+    std::memcpy(swapped, wide.d.Bits.get(), 6);
     EXPECT_EQ(swapped[0], 3);
     EXPECT_EQ(swapped[2], 1);
 
@@ -188,7 +204,7 @@ TEST(ImagingPixels, ExamplesOfTheFormatRules)
     Image packed(1, 1, ifX1R5G5B5);
     packed.d.Bits[0] = 0xFF, packed.d.Bits[1] = 0x7F;
     ASSERT_TRUE(ImageConvert(packed.d, ifR8G8B8));
-    EXPECT_EQ(QByteArray(reinterpret_cast<char*>(packed.d.Bits), 3), QByteArray("\xFE\xFE\xFE", 3));
+    EXPECT_EQ(QByteArray(reinterpret_cast<char*>(packed.d.Bits.get()), 3), QByteArray("\xFE\xFE\xFE", 3));
 }
 
 TEST(ImagingPixels, PalettesAndHalfFloats)
@@ -257,7 +273,7 @@ TEST(ImagingPixels, EveryFormatRoundTripsThroughA8R8G8B8)
         for (int32_t i = 0; i < 32; ++i) {
             Color32 c;
             c.Color = i % 2 == 0 ? 0xFFFFFFFFu : 0xFF000000u;
-            std::memcpy(image.d.Bits + i * 4, &c, 4);
+            std::memcpy(image.d.Bits.get() + i * 4, &c, 4);
         }
         ASSERT_TRUE(ImageConvert(image.d, DataFormat(id))) << info->Name;
         ASSERT_TRUE(ImageIsValid(image.d)) << info->Name;
@@ -292,18 +308,18 @@ TEST(ImagingPixels, EveryPairOfFormatsConverts)
 TEST(ImagingOperations, FlipFillAndCopy)
 {
     Image image(2, 3, ifGray8);
-    std::memcpy(image.d.Bits, "\x01\x02\x03\x04\x05\x06", 6);
+    std::memcpy(image.d.Bits.get(), "\x01\x02\x03\x04\x05\x06", 6);
     ASSERT_TRUE(ImageFlipVertical(image.d));
-    EXPECT_EQ(QByteArray(reinterpret_cast<char*>(image.d.Bits), 6), QByteArray("\x05\x06\x03\x04\x01\x02", 6));
+    EXPECT_EQ(QByteArray(reinterpret_cast<char*>(image.d.Bits.get()), 6), QByteArray("\x05\x06\x03\x04\x01\x02", 6));
 
     const uint8_t value = 9;
     EXPECT_TRUE(ImageFillRect(image.d, 5, 5, 3, 3, &value));
-    EXPECT_EQ(QByteArray(reinterpret_cast<char*>(image.d.Bits), 6), QByteArray("\x05\x06\x03\x04\x01\x02", 6));
+    EXPECT_EQ(QByteArray(reinterpret_cast<char*>(image.d.Bits.get()), 6), QByteArray("\x05\x06\x03\x04\x01\x02", 6));
     EXPECT_TRUE(ImageFillRect(image.d, -1, 1, 2, 9, &value));
-    EXPECT_EQ(QByteArray(reinterpret_cast<char*>(image.d.Bits), 6), QByteArray("\x05\x06\x09\x04\x09\x02", 6));
+    EXPECT_EQ(QByteArray(reinterpret_cast<char*>(image.d.Bits.get()), 6), QByteArray("\x05\x06\x09\x04\x09\x02", 6));
 
     Image rgb(1, 1, ifR8G8B8);
-    std::memcpy(rgb.d.Bits, "\x10\x20\x30", 3);
+    std::memcpy(rgb.d.Bits.get(), "\x10\x20\x30", 3);
     Image argb(2, 2, ifA8R8G8B8);
     EXPECT_TRUE(ImageCopyRect(rgb.d, 0, 0, 1, 1, argb.d, 1, 1));
     EXPECT_EQ(ImageGetPixel32(argb.d, 1, 1).Color, 0xFF302010u);
@@ -312,10 +328,10 @@ TEST(ImagingOperations, FlipFillAndCopy)
 
     Image swap(1, 1, ifB16G16R16);
     const uint16_t words[3] = {10, 20, 30};
-    std::memcpy(swap.d.Bits, words, 6);
+    std::memcpy(swap.d.Bits.get(), words, 6);
     EXPECT_TRUE(ImageSwapChannels(swap.d, 2, 0));
     uint16_t after[3];
-    std::memcpy(after, swap.d.Bits, 6);
+    std::memcpy(after, swap.d.Bits.get(), 6);
     EXPECT_EQ(after[0], 30);
     EXPECT_EQ(after[2], 10);
 }

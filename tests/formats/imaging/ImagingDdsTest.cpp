@@ -73,7 +73,7 @@ void ExpectNear(const TImageData& source, const QByteArray& rgba, int tolerance)
     EXPECT_LE(worst, tolerance);
 }
 
-QByteArray Bytes(const TImageData& image) { return QByteArray(reinterpret_cast<char*>(image.Bits), image.Size); }
+QByteArray Bytes(const TImageData& image) { return QByteArray(reinterpret_cast<char*>(image.Bits.get()), image.Size); }
 
 }  // namespace
 
@@ -171,7 +171,7 @@ TEST(ImagingDds, MipMapLevelsAreWrittenAtTheirSizes)
     for (int i = 0; i < 5; ++i)
         ImageAllocate(64 >> i, 64 >> i, ifA8R8G8B8, levels[size_t(i)]);
     for (int i = 0; i < 5; ++i)
-        std::memset(levels[size_t(i)].Bits, 10 * i + 1, size_t(levels[size_t(i)].Size));
+        std::memset(levels[size_t(i)].Bits.get(), 10 * i + 1, size_t(levels[size_t(i)].Size));
     TDDSFileFormat* dds = FormatRegistryFindByClass<TDDSFileFormat>();
     TMemoryStream stream;
     ASSERT_TRUE(dds->SaveImagesToStream(stream, levels, false));
@@ -197,7 +197,7 @@ TEST(ImagingDds, MipMapLevelsAreWrittenAtTheirSizes)
 
     // A level of another size is resized to its place: a uniform 5 x 5 level becomes 16 x 16 of its colour.
     ImageAllocate(5, 5, ifA8R8G8B8, levels[2]);
-    std::memset(levels[2].Bits, 0x55, size_t(levels[2].Size));
+    std::memset(levels[2].Bits.get(), 0x55, size_t(levels[2].Size));
     TMemoryStream resized;
     ASSERT_TRUE(dds->SaveImagesToStream(resized, levels, false));
     TDynImageDataArray chainBack;

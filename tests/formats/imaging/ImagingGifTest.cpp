@@ -168,7 +168,7 @@ TEST_F(ImagingGif, WrittenFramesPlayInPillowAndDecodeInGiftopnm)
     for (int32_t i = 0; i < noise.d.Size; ++i)
         noise.d.Bits[i] = uint8_t(random.bounded(256));
 
-    const QByteArray two = SaveAll(QStringLiteral("gif"), {first.d, second.d});
+    const QByteArray two = SaveAll(QStringLiteral("gif"), {&first.d, &second.d});
     Write("two.gif", two);
     const QByteArray info
         = RunTool(QStringLiteral("/usr/bin/python3"),
@@ -179,7 +179,7 @@ TEST_F(ImagingGif, WrittenFramesPlayInPillowAndDecodeInGiftopnm)
                    Native("two.gif")});
     EXPECT_EQ(info.trimmed(), "(30, 20) [650, 650]");
 
-    const QByteArray single = SaveAll(QStringLiteral("gif"), {noise.d});
+    const QByteArray single = SaveAll(QStringLiteral("gif"), {&noise.d});
     Write("noise.gif", single);
     Image expected(256, 256, ifA8R8G8B8);
     for (int32_t y = 0; y < 256; ++y)

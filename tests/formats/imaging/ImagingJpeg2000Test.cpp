@@ -142,7 +142,7 @@ int ChannelValue(const TImageData& image, int x, int y, int colour)
         slot = colour == 3 ? 1 : 0;
     else
         slot = colour == 3 ? 3 : 2 - colour;
-    const uint8_t* p = image.Bits + (int64_t(y) * image.Width + x) * info.BytesPerPixel + slot * size;
+    const uint8_t* p = image.Bits.get() + (int64_t(y) * image.Width + x) * info.BytesPerPixel + slot * size;
     return size == 1 ? *p : p[0] | p[1] << 8;
 }
 
@@ -363,8 +363,8 @@ TEST_F(ImagingJpeg2000, WrittenFilesReadBack)
             Image back;
             ASSERT_TRUE(LoadBytes(file, back.d));
             ASSERT_EQ(back.d.Format, f);
-            EXPECT_EQ(QByteArray(reinterpret_cast<char*>(back.d.Bits), back.d.Size),
-                      QByteArray(reinterpret_cast<char*>(source.d.Bits), source.d.Size));
+            EXPECT_EQ(QByteArray(reinterpret_cast<char*>(back.d.Bits.get()), back.d.Size),
+                      QByteArray(reinterpret_cast<char*>(source.d.Bits.get()), source.d.Size));
             const Pnm oracle = OpjDecompress(QStringLiteral("ours.jp2"));
             const FormatInfo& info = *FindFormatInfo(f);
             std::vector<int> colours = info.HasGrayChannel ? std::vector<int>{0} : std::vector<int>{0, 1, 2};

@@ -79,7 +79,7 @@ TEST(ImagingPcx, RunsCrossLinesAndPlanes)
     QByteArray data = PcxHeader(8, 1, 3, 2, 4) + QByteArray("\x01\x02\xC3\x07\x05\x06\xC9\x08", 8);
     Image image;
     ASSERT_TRUE(LoadBytes(data, image.d));
-    EXPECT_EQ(QByteArray(reinterpret_cast<char*>(image.d.Bits), 6), QByteArray("\x01\x02\x07\x07\x05\x06", 6));
+    EXPECT_EQ(QByteArray(reinterpret_cast<char*>(image.d.Bits.get()), 6), QByteArray("\x01\x02\x07\x07\x05\x06", 6));
     // No palette marker after the data: the palette stays zero and the stream stands after the data.
     for (int i = 0; i < 256; ++i)
         ASSERT_EQ(image.d.Palette[i].Color, 0u);
@@ -99,7 +99,8 @@ TEST(ImagingPcx, RunsCrossLinesAndPlanes)
     QByteArray ega = PcxHeader(1, 4, 8, 1, 2, 0) + QByteArray("\x80\x00\x40\x00\x20\x00\xF0\x00", 8);
     Image planes;
     ASSERT_TRUE(LoadBytes(ega, planes.d));
-    EXPECT_EQ(QByteArray(reinterpret_cast<char*>(planes.d.Bits), 8), QByteArray("\x09\x0A\x0C\x08\x00\x00\x00\x00", 8));
+    EXPECT_EQ(QByteArray(reinterpret_cast<char*>(planes.d.Bits.get()), 8),
+              QByteArray("\x09\x0A\x0C\x08\x00\x00\x00\x00", 8));
     EXPECT_EQ(planes.d.Palette[1].Color, 0xFF0F1419u);  // the header's second triple
 }
 

@@ -94,7 +94,7 @@ TEST_F(ImagingPngRead, SubByteGreyAndPalettesWiden)
     RunPython(dir_.path(), QString::fromLatin1(kWriters));
     Image grey;
     ASSERT_TRUE(ImageLoadFromFile(ToDrivePath(Native("grey2.png")), grey.d));
-    std::set<int> values(grey.d.Bits, grey.d.Bits + grey.d.Size);
+    std::set<int> values(grey.d.Bits.get(), grey.d.Bits.get() + grey.d.Size);
     EXPECT_EQ(values, (std::set<int>{0, 85, 170, 255}));
 
     Image palette;
@@ -304,6 +304,6 @@ open('four.mng', 'wb').write(mng)
     ASSERT_EQ(images[3].Format, ifIndex8);
     for (int i = 0; i < 256; ++i)
         EXPECT_EQ(images[3].Palette[i].Color, 0xFFFFFFFFu) << i;
-    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(images[3].Bits), images[3].Size),
-              QByteArray(reinterpret_cast<const char*>(images[0].Bits), images[0].Size));
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(images[3].Bits.get()), images[3].Size),
+              QByteArray(reinterpret_cast<const char*>(images[0].Bits.get()), images[0].Size));
 }

@@ -143,7 +143,7 @@ TEST_F(ImagingNgWrite, TwoImagesMakeAnAnimationPillowPlays)
     Image small(10, 10, ifR8G8B8), wide(20, 5, ifR8G8B8);
     FillColors(small.d);
     FillColors(wide.d);
-    const QByteArray bytes = SaveAll(QStringLiteral("png"), {small.d, wide.d});
+    const QByteArray bytes = SaveAll(QStringLiteral("png"), {&small.d, &wide.d});
     Check(QStringLiteral("anim.png"), bytes);
     const std::vector<Chunk> chunks = ChunksOf(bytes);
     EXPECT_EQ(ChunkTypes(bytes), QStringList({"IHDR", "acTL", "fcTL", "IDAT", "fcTL", "fdAT", "IEND"}));
@@ -182,7 +182,7 @@ TEST_F(ImagingNgWrite, ThreeImagesMakeAnMngReadBackAsTheyWere)
     Image rgb(5, 4, ifR8G8B8), grey(7, 3, ifGray8), indexed(6, 6, ifIndex8);
     for (Image* image : {&rgb, &grey, &indexed})
         FillColors(image->d);
-    const QByteArray bytes = SaveAll(QStringLiteral("mng"), {rgb.d, grey.d, indexed.d});
+    const QByteArray bytes = SaveAll(QStringLiteral("mng"), {&rgb.d, &grey.d, &indexed.d});
     Check(QStringLiteral("three.mng"), bytes);
     EXPECT_EQ(
         ChunkTypes(bytes),

@@ -143,7 +143,7 @@ TEST(ImagingPortableMaps, FloatMapsInBothByteOrdersWhateverTheLocale)
         Image image;
         ASSERT_TRUE(LoadFile(folder, QString::fromLatin1(name), image.d));
         ASSERT_EQ(image.d.Format, ifA32B32G32R32F);
-        const auto* f = reinterpret_cast<const float*>(image.d.Bits);
+        const auto* f = reinterpret_cast<const float*>(image.d.Bits.get());
         for (int y = 0; y < 7; ++y)
             for (int x = 0; x < 13; ++x)
                 for (int c = 0; c < 4; ++c) {
@@ -167,13 +167,13 @@ TEST(ImagingPortableMaps, FloatMapsInBothByteOrdersWhateverTheLocale)
     }
     Image image;
     ASSERT_TRUE(LoadBytes(half, image.d));
-    const auto* f = reinterpret_cast<const float*>(image.d.Bits);
+    const auto* f = reinterpret_cast<const float*>(image.d.Bits.get());
     EXPECT_EQ(f[0], 0.25f);
     EXPECT_EQ(f[2], 0.75f);
     QLocale::setDefault(saved);
 
     Image grey(2, 1, ifR32F);
-    reinterpret_cast<float*>(grey.d.Bits)[1] = 0.5f;
+    reinterpret_cast<float*>(grey.d.Bits.get())[1] = 0.5f;
     const QByteArray written = SaveBytes(QStringLiteral("pfm"), grey.d);
     EXPECT_EQ(written, QByteArray("Pf\n2\n1\n-1.0\n\0\0\0\0\0\0\0\x3F", 20));
 }
@@ -239,7 +239,7 @@ TEST(ImagingPortableMaps, HeaderAndSampleRules)
         Image image;
         ASSERT_TRUE(LoadBytes(c.file, image.d));
         EXPECT_EQ(image.d.Format, c.format);
-        EXPECT_EQ(QByteArray(reinterpret_cast<char*>(image.d.Bits), image.d.Size), c.bits);
+        EXPECT_EQ(QByteArray(reinterpret_cast<char*>(image.d.Bits.get()), image.d.Size), c.bits);
     }
     // The stream stands after the pixels.
     TMemoryStream stream(QByteArray("P5 2 1 255\n\x01\x02tail"));

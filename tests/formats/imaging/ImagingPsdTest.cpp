@@ -89,7 +89,7 @@ TEST(ImagingPsd, SamplesLandInTheirSlots)
     ASSERT_TRUE(LoadBytes(Psd(3, 16, 3, 1, 1, Raw(QByteArray::fromHex("010203040506"))), rgb16.d));
     ASSERT_EQ(rgb16.d.Format, ifR16G16B16);
     uint16_t words[3];
-    std::memcpy(words, rgb16.d.Bits, 6);
+    std::memcpy(words, rgb16.d.Bits.get(), 6);
     EXPECT_EQ(words[0], 0x0506);  // blue first in memory
     EXPECT_EQ(words[1], 0x0304);
     EXPECT_EQ(words[2], 0x0102);

@@ -214,7 +214,7 @@ TEST(ImagingClasses, SingleImageLifecycle)
     EXPECT_EQ(pixelChanges, 1);
 
     TSingleImage copy(*image.ImageDataPointer());
-    EXPECT_NE(copy.ImageDataPointer()->Bits, image.ImageDataPointer()->Bits);
+    EXPECT_NE(copy.ImageDataPointer()->Bits.get(), image.ImageDataPointer()->Bits.get());
     EXPECT_EQ(copy.Width(), 13);
     copy.Assign(static_cast<const TSingleImage*>(nullptr));
     EXPECT_EQ(copy.Width(), 16);

@@ -22,7 +22,7 @@ void FillRow(Image& image, const std::vector<uint8_t>& values)
 {
     const int32_t bpp = FindFormatInfo(image.d.Format)->BytesPerPixel;
     for (size_t i = 0; i < values.size(); ++i)
-        std::memset(image.d.Bits + i * size_t(bpp), values[i], size_t(bpp));
+        std::memset(image.d.Bits.get() + i * size_t(bpp), values[i], size_t(bpp));
 }
 
 std::vector<uint8_t> Channel(const TImageData& image, int channel)
@@ -37,7 +37,7 @@ std::vector<uint8_t> Channel(const TImageData& image, int channel)
 std::vector<float> Floats(const TImageData& image)
 {
     std::vector<float> out(size_t(image.Width) * image.Height);
-    std::memcpy(out.data(), image.Bits, out.size() * 4);
+    std::memcpy(out.data(), image.Bits.get(), out.size() * 4);
     return out;
 }
 
@@ -68,7 +68,7 @@ TEST(ImagingResample, EachFilterWeighsTheImpulseByItsFormula)
     for (const Case& c : cases) {
         Image source(8, 1, ifR32F), dest(16, 1, ifR32F);
         const float one = 1.0f;
-        std::memcpy(source.d.Bits + 16, &one, 4);
+        std::memcpy(source.d.Bits.get() + 16, &one, 4);
         StretchFiltered(source.d, 0, 0, 8, 1, dest.d, 0, 0, 16, 1, c.filter);
         const std::vector<float> out = Floats(dest.d);
         // The impulse reaches the pixels whose window, the source pixels from
@@ -97,7 +97,7 @@ TEST(ImagingResample, WeightsSumToOneForEveryFilterAndScale)
             Image source(9, 1, ifR32F), dest(size, 1, ifR32F);
             for (int32_t i = 0; i < 9; ++i) {
                 const float v = 0.5f;
-                std::memcpy(source.d.Bits + i * 4, &v, 4);
+                std::memcpy(source.d.Bits.get() + i * 4, &v, 4);
             }
             StretchFiltered(source.d, 0, 0, 9, 1, dest.d, 0, 0, size, 1, TSamplingFilter(f));
             for (const float v : Floats(dest.d))
@@ -141,7 +141,7 @@ TEST(ImagingResample, StrongReductionKeepsFlatPicturesFlat)
     for (const DataFormat format : {ifGray8, ifR8G8B8, ifA8R8G8B8})
         for (const TResizeFilter filter : {rfBilinear, rfBicubic}) {
             Image image(2000, 3, format);
-            std::memset(image.d.Bits, 200, size_t(image.d.Size));
+            std::memset(image.d.Bits.get(), 200, size_t(image.d.Size));
             ASSERT_TRUE(ImageResize(image.d, 3, 1, filter));
             EXPECT_EQ(Channel(image.d, 0), (std::vector<uint8_t>(3, 200)))
                 << DataFormatName(format).toStdString() << " filter " << filter;
@@ -151,17 +151,17 @@ TEST(ImagingResample, StrongReductionKeepsFlatPicturesFlat)
 TEST(ImagingResample, SinglePixelAndSameSize)
 {
     Image one(1, 1, ifA8R8G8B8);
-    std::memcpy(one.d.Bits, "\x11\x22\x33\x44", 4);
+    std::memcpy(one.d.Bits.get(), "\x11\x22\x33\x44", 4);
     ASSERT_TRUE(ImageResize(one.d, 4, 4, rfBicubic));
     for (int32_t y = 0; y < 4; ++y)
         for (int32_t x = 0; x < 4; ++x)
             EXPECT_EQ(ImageGetPixel32(one.d, x, y).Color, 0x44332211u);
 
     Image same(3, 2, ifR8G8B8);
-    uint8_t* bits = same.d.Bits;
+    uint8_t* bits = same.d.Bits.get();
     same.d.Bits[5] = 7;
     EXPECT_TRUE(ImageResize(same.d, 3, 2, rfBicubic));
-    EXPECT_EQ(same.d.Bits, bits);
+    EXPECT_EQ(same.d.Bits.get(), bits);
     EXPECT_EQ(same.d.Bits[5], 7);
 }
 
@@ -171,10 +171,10 @@ TEST(ImagingResample, SixteenBitChannelsUseTheFloatPath)
 {
     Image image(2, 1, ifR16G16B16);
     const uint16_t words[6] = {0, 0, 0, 65535, 65535, 65535};
-    std::memcpy(image.d.Bits, words, 12);
+    std::memcpy(image.d.Bits.get(), words, 12);
     ASSERT_TRUE(ImageResize(image.d, 4, 1, rfBilinear));
     std::vector<uint16_t> out(12);
-    std::memcpy(out.data(), image.d.Bits, 24);
+    std::memcpy(out.data(), image.d.Bits.get(), 24);
     // 0.25 and 0.75 of 65535, rounded.
     EXPECT_EQ(out, (std::vector<uint16_t>{0, 0, 0, 16384, 16384, 16384, 49151, 49151, 49151, 65535, 65535, 65535}));
 }
@@ -275,10 +275,10 @@ TEST(ImagingStretchRect, BlockCompressedDestination)
 TEST(ImagingOperations, ReplaceColorInsideTheRectangleOnly)
 {
     Image image(3, 2, ifR8G8B8);
-    std::memcpy(image.d.Bits, "\x01\x02\x03\x01\x02\x03\x09\x09\x09\x01\x02\x03\x01\x02\x03\x01\x02\x03", 18);
+    std::memcpy(image.d.Bits.get(), "\x01\x02\x03\x01\x02\x03\x09\x09\x09\x01\x02\x03\x01\x02\x03\x01\x02\x03", 18);
     const uint8_t from[3] = {1, 2, 3}, to[3] = {7, 7, 7};
     EXPECT_TRUE(ImageReplaceColor(image.d, 1, -5, 9, 6, from, to));
-    EXPECT_EQ(QByteArray(reinterpret_cast<char*>(image.d.Bits), 18),
+    EXPECT_EQ(QByteArray(reinterpret_cast<char*>(image.d.Bits.get()), 18),
               QByteArray("\x01\x02\x03\x07\x07\x07\x09\x09\x09\x01\x02\x03\x01\x02\x03\x01\x02\x03", 18));
     EXPECT_TRUE(ImageReplaceColor(image.d, 10, 10, 2, 2, from, to));
     try {
@@ -364,7 +364,7 @@ TEST(ImagingStretchRect, FloatBilinearEnlargingMatchesPillow)
     std::vector<float> values;
     for (int32_t i = 0; i < sw * sh; ++i)
         values.push_back(float((i * 37) % 101) / 100.0f);
-    std::memcpy(source.d.Bits, values.data(), values.size() * 4);
+    std::memcpy(source.d.Bits.get(), values.data(), values.size() * 4);
     const QString script = QStringLiteral("import sys\n"
                                           "from PIL import Image\n"
                                           "data = sys.stdin.buffer.read()\n"

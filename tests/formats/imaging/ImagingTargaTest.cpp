@@ -106,7 +106,7 @@ TEST(ImagingTarga, ColourMaps)
     Image skipped;
     ASSERT_TRUE(
         LoadBytes(MakeTga(3, 2, 1, 8, 0x20, QByteArray("\x10\x20", 2), 1, 2, 24, QByteArray(6, '\x7F')), skipped.d));
-    EXPECT_EQ(QByteArray(reinterpret_cast<char*>(skipped.d.Bits), 2), QByteArray("\x10\x20", 2));
+    EXPECT_EQ(QByteArray(reinterpret_cast<char*>(skipped.d.Bits.get()), 2), QByteArray("\x10\x20", 2));
     EXPECT_THROW(LoadBytes(MakeTga(1, 2, 1, 8, 0x20, QByteArray(2, 0), 1, 40, 0), image.d), EImagingError);
 }
 
@@ -117,12 +117,13 @@ TEST(ImagingTarga, RunLengthPacketsCrossRowsAndStopAtTheImage)
     const QByteArray data("\x01\x0A\x0B\x82\x0C\x88\x0D", 7);
     Image image;
     ASSERT_TRUE(LoadBytes(MakeTga(11, 3, 2, 8, 0x20, data), image.d));
-    EXPECT_EQ(QByteArray(reinterpret_cast<char*>(image.d.Bits), 6), QByteArray("\x0A\x0B\x0C\x0C\x0C\x0D", 6));
+    EXPECT_EQ(QByteArray(reinterpret_cast<char*>(image.d.Bits.get()), 6), QByteArray("\x0A\x0B\x0C\x0C\x0C\x0D", 6));
 
     // Data that ends in the middle of a raw packet leaves the rest zero.
     Image truncated;
     ASSERT_TRUE(LoadBytes(MakeTga(10, 4, 1, 24, 0x20, QByteArray("\x03\x01\x02\x03\x04", 5)), truncated.d));
-    EXPECT_EQ(QByteArray(reinterpret_cast<char*>(truncated.d.Bits), 6), QByteArray("\x01\x02\x03\x00\x00\x00", 6));
+    EXPECT_EQ(QByteArray(reinterpret_cast<char*>(truncated.d.Bits.get()), 6),
+              QByteArray("\x01\x02\x03\x00\x00\x00", 6));
 }
 
 TEST(ImagingTarga, ExtensionAreaAndFooterAreSkipped)
@@ -137,7 +138,7 @@ TEST(ImagingTarga, ExtensionAreaAndFooterAreSkipped)
     Image image;
     ASSERT_TRUE(ImageLoadFromStream(stream, image.d));
     EXPECT_EQ(stream.Position(), stream.Size());
-    EXPECT_EQ(QByteArray(reinterpret_cast<char*>(image.d.Bits), 4), QByteArray("\x03\x04\x01\x02", 4));
+    EXPECT_EQ(QByteArray(reinterpret_cast<char*>(image.d.Bits.get()), 4), QByteArray("\x03\x04\x01\x02", 4));
 }
 
 TEST(ImagingTarga, GreyWithAlphaKeepsItsGrey)
@@ -146,7 +147,7 @@ TEST(ImagingTarga, GreyWithAlphaKeepsItsGrey)
     Image image;
     ASSERT_TRUE(LoadBytes(MakeTga(3, 2, 1, 16, 0x28, QByteArray("\x40\xFF\x80\x00", 4)), image.d));
     EXPECT_EQ(image.d.Format, ifGray8);
-    EXPECT_EQ(QByteArray(reinterpret_cast<char*>(image.d.Bits), 2), QByteArray("\x40\x80", 2));
+    EXPECT_EQ(QByteArray(reinterpret_cast<char*>(image.d.Bits.get()), 2), QByteArray("\x40\x80", 2));
 }
 
 TEST(ImagingTarga, WritesHeadersAndRoundTrips)
@@ -182,10 +183,10 @@ TEST(ImagingTarga, WritesHeadersAndRoundTrips)
             Image loaded;
             ASSERT_TRUE(LoadBytes(bytes, loaded.d));
             EXPECT_EQ(loaded.d.Format, c.format);
-            EXPECT_EQ(QByteArray(reinterpret_cast<char*>(loaded.d.Bits), loaded.d.Size),
-                      QByteArray(reinterpret_cast<char*>(image.d.Bits), image.d.Size));
+            EXPECT_EQ(QByteArray(reinterpret_cast<char*>(loaded.d.Bits.get()), loaded.d.Size),
+                      QByteArray(reinterpret_cast<char*>(image.d.Bits.get()), image.d.Size));
             if (c.mapType) {
-                EXPECT_EQ(std::memcmp(loaded.d.Palette, image.d.Palette, 1024), 0);
+                EXPECT_EQ(std::memcmp(loaded.d.Palette.get(), image.d.Palette.get(), 1024), 0);
             }
         }
     OptionSet(TTargaFileFormat::UseRLEOption, 0);
@@ -195,7 +196,7 @@ TEST(ImagingTarga, RunLengthRowsAsSpecified)
 {
     RegisterImaging();
     Image image(6, 2, ifGray8);
-    std::memcpy(image.d.Bits, "\x01\x02\x02\x02\x03\x04\x05\x05\x05\x05\x05\x05", 12);
+    std::memcpy(image.d.Bits.get(), "\x01\x02\x02\x02\x03\x04\x05\x05\x05\x05\x05\x05", 12);
     OptionSet(TTargaFileFormat::UseRLEOption, 1);
     const QByteArray bytes = SaveBytes(QStringLiteral("tga"), image.d);
     OptionSet(TTargaFileFormat::UseRLEOption, 0);
@@ -208,7 +209,7 @@ TEST(ImagingTarga, RightToLeftRunLengthRowsAreMirrored)
     // 3 x 1 grey stored right to left, top first: a run of two 7s, then 9.
     Image image;
     ASSERT_TRUE(LoadBytes(MakeTga(11, 3, 1, 8, 0x30, QByteArray("\x81\x07\x00\x09", 4)), image.d));
-    EXPECT_EQ(QByteArray(reinterpret_cast<char*>(image.d.Bits), 3), QByteArray("\x09\x07\x07", 3));
+    EXPECT_EQ(QByteArray(reinterpret_cast<char*>(image.d.Bits.get()), 3), QByteArray("\x09\x07\x07", 3));
 }
 
 TEST(ImagingTarga, AFileWithoutPixelsIsRefused)
@@ -227,5 +228,5 @@ TEST(ImagingTarga, AFileWithoutPixelsIsRefused)
     // Cut partway, the rest stays zero.
     Image cut;
     ASSERT_TRUE(LoadBytes(MakeTga(3, 2, 2, 8, 0x20, QByteArray("\x05\x06\x07", 3)), cut.d));
-    EXPECT_EQ(QByteArray(reinterpret_cast<char*>(cut.d.Bits), 4), QByteArray("\x05\x06\x07\x00", 4));
+    EXPECT_EQ(QByteArray(reinterpret_cast<char*>(cut.d.Bits.get()), 4), QByteArray("\x05\x06\x07\x00", 4));
 }

@@ -39,15 +39,12 @@ inline QString WriteTemp(const QString& folder, const QString& name, const QByte
     return ToDrivePath(native);
 }
 
-// An image record released at the end of the scope.
+// An image record, allocated zeroed when given a size and a format.
 struct Image {
     TImageData d;
     Image() = default;
     Image(int32_t w, int32_t h, DataFormat f) { EXPECT_TRUE(ImageAllocate(w, h, f, d)); }
-    ~Image() { ImageRelease(d); }
-    Image(const Image&) = delete;
-    Image& operator=(const Image&) = delete;
-    uint8_t* Bits() { return d.Bits; }
+    uint8_t* Bits() { return d.Bits.get(); }
 };
 
 // Loads bytes by content through the registry; false when no format reads them.
@@ -91,7 +88,7 @@ inline void ExpectMatchesOracle(const TImageData& image, const QByteArray& rgba,
             int expect[4], got[4];
             if (info.UsePixelFormat) {
                 const BitFieldLayout& pf = *info.PixelFormat;
-                const uint8_t* p = image.Bits + (int64_t(y) * image.Width + x) * info.BytesPerPixel;
+                const uint8_t* p = image.Bits.get() + (int64_t(y) * image.Width + x) * info.BytesPerPixel;
                 const uint32_t v = info.BytesPerPixel == 1 ? p[0] : uint32_t(p[0] | (p[1] << 8));
                 got[0] = int((v & pf.RMask) >> pf.RShift), expect[0] = o[0] >> (8 - pf.RBitCount);
                 got[1] = int((v & pf.GMask) >> pf.GShift), expect[1] = o[1] >> (8 - pf.GBitCount);

@@ -106,7 +106,7 @@ TEST(ImagingTiff, SixteenBitGreyKeepsItsSamples)
     Image image;
     ASSERT_TRUE(LoadBytes(FixtureBytes(QStringLiteral("tif_gray16.tif")), image.d));
     ASSERT_EQ(image.d.Format, ifGray16);
-    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(image.d.Bits), image.d.Size),
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(image.d.Bits.get()), image.d.Size),
               FixtureBytes(QStringLiteral("tif_gray16.tif.raw16")));
 }
 
@@ -221,11 +221,11 @@ TEST(ImagingTiff, EveryWrittenFormatReadsBack)
     // A swapped format is written as its twin; the caller's image is left as it was.
     Image bgr(4, 3, ifB16G16R16);
     FillPattern(bgr.d);
-    const QByteArray before(reinterpret_cast<const char*>(bgr.d.Bits), bgr.d.Size);
+    const QByteArray before(reinterpret_cast<const char*>(bgr.d.Bits.get()), bgr.d.Size);
     Image back;
     ASSERT_TRUE(LoadBytes(SaveBytes(QStringLiteral("tif"), bgr.d), back.d));
     EXPECT_EQ(back.d.Format, ifR16G16B16);
-    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(bgr.d.Bits), bgr.d.Size), before);
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(bgr.d.Bits.get()), bgr.d.Size), before);
     ImageConvert(bgr.d, ifR16G16B16);
     ExpectSameImage(back.d, bgr.d);
 }
@@ -264,12 +264,12 @@ TEST(ImagingTiff, TwentyFourBitBitmapSavesAsTiffAndPsd)
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 6; ++x)
             bitmap.SetPixelColor(x, y, RGB(uint8_t(x * 40), uint8_t(y * 60), uint8_t(200 - x * 30)));
-    ImageHolder image;
-    ConvertBitmapToImage(bitmap, image.data);
+    TImageData image;
+    ConvertBitmapToImage(bitmap, image);
     QTemporaryDir dir;
     for (const QString& extension : {QStringLiteral("tif"), QStringLiteral("psd")}) {
         const QString name = QStringLiteral("a.") + extension;
-        WriteTemp(dir.path(), name, SaveBytes(extension, image.data));
+        WriteTemp(dir.path(), name, SaveBytes(extension, image));
         const QByteArray rgba = PillowRgba(dir.filePath(name));
         ASSERT_EQ(rgba.size(), 6 * 4 * 4) << name.toStdString();
         for (int y = 0; y < 4; ++y)

@@ -17,7 +17,7 @@ QByteArray Xpm(const QByteArray& values, const QList<QByteArray>& lines)
 
 uint32_t PixelAt(const TImageData& image, int x, int y)
 {
-    return reinterpret_cast<const uint32_t*>(image.Bits)[y * image.Width + x];
+    return reinterpret_cast<const uint32_t*>(image.Bits.get())[y * image.Width + x];
 }
 
 }  // namespace
@@ -49,7 +49,7 @@ TEST(ImagingXpm, WrittenFilesReadBackInImageMagick)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.colours);
         Image image(c.colours, 2, ifA8R8G8B8);
-        auto* pixels = reinterpret_cast<uint32_t*>(image.d.Bits);
+        auto* pixels = reinterpret_cast<uint32_t*>(image.d.Bits.get());
         for (int i = 0; i < c.colours; ++i) {
             // Alpha 127 is written as None, 128 with its colour.
             const uint32_t alpha = i == 1 ? 127u : i == 2 ? 128u : 255u;
@@ -64,14 +64,14 @@ TEST(ImagingXpm, WrittenFilesReadBackInImageMagick)
         folder.write(QStringLiteral("ours.xpm"), bytes);
         const QByteArray oracle = Shell(folder, QStringLiteral("convert ours.xpm -depth 8 rgba:-"));
         Image expected(c.colours, 2, ifA8R8G8B8);
-        auto* e = reinterpret_cast<uint32_t*>(expected.d.Bits);
+        auto* e = reinterpret_cast<uint32_t*>(expected.d.Bits.get());
         for (int i = 0; i < 2 * c.colours; ++i)
             e[i] = pixels[i] >> 24 >= 128 ? pixels[i] | 0xFF000000u : 0u;
         ExpectMatchesOracle(expected.d, oracle, /*compareAlpha=*/true);
         Image reread;
         ASSERT_TRUE(LoadBytes(bytes, reread.d));
-        EXPECT_EQ(QByteArray(reinterpret_cast<char*>(reread.d.Bits), reread.d.Size),
-                  QByteArray(reinterpret_cast<char*>(expected.d.Bits), expected.d.Size));
+        EXPECT_EQ(QByteArray(reinterpret_cast<char*>(reread.d.Bits.get()), reread.d.Size),
+                  QByteArray(reinterpret_cast<char*>(expected.d.Bits.get()), expected.d.Size));
     }
 }
 

@@ -71,11 +71,15 @@ void LoadAll(const QString& nativePath, TDynImageDataArray& images)
     ASSERT_TRUE(format->LoadImagesFromFile(ToDrivePath(nativePath), images, false));
 }
 
-// Saves images, which stay with their owners, through the format registered for the extension.
-inline QByteArray SaveAll(const QString& extension, std::initializer_list<TImageData> images)
+// Saves copies of images, which stay with their owners, through the format
+// registered for the extension.
+inline QByteArray SaveAll(const QString& extension, std::initializer_list<const TImageData*> images)
 {
+    TDynImageDataArray copies;
+    for (const TImageData* image : images)
+        EXPECT_TRUE(ImageClone(*image, copies.emplace_back()));
     TMemoryStream stream;
-    EXPECT_TRUE(FormatRegistryFindByExt(extension)->SaveImagesToStream(stream, images, false));
+    EXPECT_TRUE(FormatRegistryFindByExt(extension)->SaveImagesToStream(stream, copies, false));
     return stream.Bytes();
 }
 

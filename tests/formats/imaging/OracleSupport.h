@@ -61,10 +61,10 @@ inline void ExpectSameImage(const TImageData& a, const TImageData& b)
     ASSERT_EQ(a.Format, b.Format);
     ASSERT_EQ(a.Width, b.Width);
     ASSERT_EQ(a.Height, b.Height);
-    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(a.Bits), a.Size),
-              QByteArray(reinterpret_cast<const char*>(b.Bits), b.Size));
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(a.Bits.get()), a.Size),
+              QByteArray(reinterpret_cast<const char*>(b.Bits.get()), b.Size));
     if (a.Palette) {
-        EXPECT_EQ(std::memcmp(a.Palette, b.Palette, 256 * 4), 0);
+        EXPECT_EQ(std::memcmp(a.Palette.get(), b.Palette.get(), 256 * 4), 0);
     }
 }
 
