@@ -620,8 +620,9 @@ TEST(Metafile, PictureHolderLoadsBothExtensions)
 
 // Without the module of the metafile libraries every reading and writing of a
 // metafile says why in the module loader's words and leaves the picture as it
-// was; with the module back, the next use loads it.
-TEST(Metafile, WithoutItsModuleEveryUseSaysWhy)
+// was; with the module back, the next use loads it. A fixture of its own, so
+// that its process has not loaded the module for another test first.
+TEST(MetafileModule, WithoutItEveryUseSaysWhy)
 {
     const QByteArray emf = EmfOf(kEmfCases[1].draw);
     const QByteArray wmf = WmfOf(kWmfCases[1], true);
