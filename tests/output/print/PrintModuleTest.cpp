@@ -6,42 +6,26 @@
 #include "platform/graphics/Canvas.h"
 #include "platform/print/PrintDialogs.h"
 #include "platform/print/Printer.h"
-#include "tests/support/Environment.h"
 #include "tests/support/Files.h"
+#include "tests/support/ModuleAbsence.h"
 
 #include <QDir>
-#include <QFile>
-#include <functional>
-#include <optional>
 
 #include <gtest/gtest.h>
 
 TEST(PrintModule, PrinterAndPrinterListSayWhyWithoutIt)
 {
     TempFolder folder;
-    TempFolder noModules;
-    std::optional<ScopedEnv> modules(std::in_place, "PIXVALE_MODULES", QFile::encodeName(noModules.native(QString())));
-    const QString why
-        = "The printing library cannot be loaded: Cannot load library " + noModules.native("pixvale_print.so");
+    WithoutModules modules;
     TPrintDialog dialog;
-    const struct {
-        const char* use;
-        std::function<void()> run;
-    } cases[] = {
-        {"printer", [&] { Printer().SetPdfFile(folder.native("page.pdf")); }},
-        {"print dialog", [&] { dialog.FormShow(); }},
-    };
-    for (const auto& c : cases) {
-        try {
-            c.run();
-            ADD_FAILURE() << c.use << " ran without the module";
-        } catch (const Exception& error) {
-            EXPECT_TRUE(error.Message().startsWith(why)) << c.use << ": " << error.Message().toStdString();
-        }
-    }
+    ExpectEachUseSaysWhy(modules.Why("The printing library cannot be loaded", "pixvale_print.so"),
+                         {
+                             {"printer", [&] { Printer().SetPdfFile(folder.native("page.pdf")); }},
+                             {"print dialog", [&] { dialog.FormShow(); }},
+                         });
     EXPECT_EQ(QDir(folder.native(QString())).entryList(QDir::Files), QStringList());
 
-    modules.reset();
+    modules.Restore();
     TPrinter& printer = Printer();
     printer.SetPdfDotsPerInch(72);
     printer.SetPdfFile(folder.native("page.pdf"));

@@ -11,6 +11,7 @@
 #include "tests/support/Environment.h"
 #include "tests/support/Files.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/ModuleAbsence.h"
 #include "tests/support/Tools.h"
 
 #include <QImage>
@@ -627,29 +628,16 @@ TEST(MetafileModule, WithoutItEveryUseSaysWhy)
     const QByteArray emf = EmfOf(kEmfCases[1].draw);
     const QByteArray wmf = WmfOf(kWmfCases[1], true);
     TBitmap bitmap(8, 6, pf24bit);
-    TempFolder noModules;
-    std::optional<ScopedEnv> modules(std::in_place, "PIXVALE_MODULES", QFile::encodeName(noModules.native(QString())));
-    const QString why
-        = "The metafile libraries cannot be loaded: Cannot load library " + noModules.native("pixvale_metafile.so");
+    WithoutModules modules;
     TMetafile metafile;
-    const struct {
-        const char* use;
-        std::function<void()> run;
-    } cases[] = {
-        {"EMF", [&] { Rendered(emf, metafile); }},
-        {"WMF", [&] { Rendered(wmf, metafile); }},
-        {"bitmap as EMF", [&] { metafile.Assign(bitmap); }},
-    };
-    for (const auto& c : cases) {
-        try {
-            c.run();
-            ADD_FAILURE() << c.use << " ran without the module";
-        } catch (const Exception& error) {
-            EXPECT_TRUE(error.Message().startsWith(why)) << c.use << ": " << error.Message().toStdString();
-        }
-        EXPECT_TRUE(metafile.Empty()) << c.use;
-    }
+    ExpectEachUseSaysWhy(modules.Why("The metafile libraries cannot be loaded", "pixvale_metafile.so"),
+                         {
+                             {"EMF", [&] { Rendered(emf, metafile); }},
+                             {"WMF", [&] { Rendered(wmf, metafile); }},
+                             {"bitmap as EMF", [&] { metafile.Assign(bitmap); }},
+                         },
+                         [&metafile](const char* use) { EXPECT_TRUE(metafile.Empty()) << use; });
 
-    modules.reset();
+    modules.Restore();
     EXPECT_EQ(Rendered(emf, metafile).PixelColor(50, 40), clBlue);
 }

@@ -13,6 +13,7 @@
 #include "platform/media/WavFile.h"
 #include "tests/support/Environment.h"
 #include "tests/support/Files.h"
+#include "tests/support/ModuleAbsence.h"
 
 #include <QApplication>
 #include <QDir>
@@ -25,41 +26,29 @@
 TEST(MediaModule, EveryUseWithoutItSaysWhyAndTouchesNoFile)
 {
     TempFolder folder;
-    TempFolder noModules;
-    std::optional<ScopedEnv> modules(std::in_place, "PIXVALE_MODULES", QFile::encodeName(noModules.native(QString())));
-    const QString why
-        = "The media libraries cannot be loaded: Cannot load library " + noModules.native("pixvale_media.so");
+    WithoutModules modules;
     folder.write(QStringLiteral("tone.wav"), QByteArray("RIFF"));
-    const struct {
-        const char* use;
-        std::function<void()> run;
-    } cases[] = {
-        {"video frames", [&] { FrameReader(folder.native("clip.avi")); }},
-        {"WAV sound", [&] { ReadWavFile(folder.native("tone.wav")); }},
-        {"compressor list", [] { UsableCompressors(64, 48, 24); }},
-        {"AVI clip", [&] { CreateAviFile(folder.native("made.avi")); }},
-        {"capture source",
-         [&] {
-             CaptureSource({QStringLiteral("Clip"), QString(), folder.native("clip.avi")});
-         }},
-        {"recorder",
-         [&] {
-             CaptureRecorder(folder.native("take.avi"),
-                             RecorderInput{{QStringLiteral("Clip"), QString(), folder.native("clip.avi")}, {}},
-                             std::nullopt);
-         }},
-    };
-    for (const auto& c : cases) {
-        try {
-            c.run();
-            ADD_FAILURE() << c.use << " ran without the module";
-        } catch (const Exception& error) {
-            EXPECT_TRUE(error.Message().startsWith(why)) << c.use << ": " << error.Message().toStdString();
-        }
-    }
+    ExpectEachUseSaysWhy(modules.Why("The media libraries cannot be loaded", "pixvale_media.so"),
+                         {
+                             {"video frames", [&] { FrameReader(folder.native("clip.avi")); }},
+                             {"WAV sound", [&] { ReadWavFile(folder.native("tone.wav")); }},
+                             {"compressor list", [] { UsableCompressors(64, 48, 24); }},
+                             {"AVI clip", [&] { CreateAviFile(folder.native("made.avi")); }},
+                             {"capture source",
+                              [&] {
+                                  CaptureSource({QStringLiteral("Clip"), QString(), folder.native("clip.avi")});
+                              }},
+                             {"recorder",
+                              [&] {
+                                  CaptureRecorder(
+                                      folder.native("take.avi"),
+                                      RecorderInput{{QStringLiteral("Clip"), QString(), folder.native("clip.avi")}, {}},
+                                      std::nullopt);
+                              }},
+                         });
     EXPECT_EQ(QDir(folder.native(QString())).entryList(QDir::Files), QStringList{"tone.wav"});
 
-    modules.reset();
+    modules.Restore();
     EXPECT_FALSE(UsableCompressors(64, 48, 24).isEmpty());
 }
 
@@ -69,10 +58,8 @@ TEST(MediaModule, EveryUseWithoutItSaysWhyAndTouchesNoFile)
 // back, the next graph plays through it.
 TEST(PlaybackModule, VideoWindowAndGraphSayWhyWithoutIt)
 {
-    TempFolder noModules;
-    std::optional<ScopedEnv> modules(std::in_place, "PIXVALE_MODULES", QFile::encodeName(noModules.native(QString())));
-    const QString why
-        = "The playback library cannot be loaded: Cannot load library " + noModules.native("pixvale_playback.so");
+    WithoutModules modules;
+    const QString why = modules.Why("The playback library cannot be loaded", "pixvale_playback.so");
     TVideoWindow window;
     window.resize(320, 240);
     window.show();
@@ -92,7 +79,7 @@ TEST(PlaybackModule, VideoWindowAndGraphSayWhyWithoutIt)
     EXPECT_EQ(graph.Position(), 0);
     graph.SetActive(false);
 
-    modules.reset();
+    modules.Restore();
     TVideoWindow shown;
     shown.show();
     QApplication::processEvents();
