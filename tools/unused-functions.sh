@@ -19,7 +19,9 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 sources=(platform formats main editing acquire output app)
 ctags -R --languages=C++ --langmap=C++:+.h --kinds-C++=f -f - "${sources[@]}" | cut -f1 | sort -u >"$work/names"
-find "$build" -name '*.o' | sort >"$work/objects"
+# The objects the build's current configuration makes: objects left behind by
+# an earlier one (another batch size, sources since removed) would count too.
+ninja -C "$build" -t targets all | sed -n 's|^\([^:]*\.o\): .*|'"$build"'/\1|p' | sort -u >"$work/objects"
 grep -E "^$build/(tests|bench|fuzz)/|/replay_" "$work/objects" >"$work/test-objects" || true
 grep -vxF -f "$work/test-objects" "$work/objects" >"$work/program-objects"
 symbols() { xargs -r -n 50 nm --defined-only <"$1" | awk 'NF == 3 && ($2 == "T" || $2 == "W") { print $3 }' | sort -u; }
