@@ -2,6 +2,7 @@
 
 #include "platform/core/Paths.h"
 #include "platform/core/SysUtils.h"
+#include "platform/forms/Forms.h"
 #include "platform/forms/StandardIcon.h"
 #include "platform/media/PlaybackLibrary.h"
 #include "platform/media/WavFile.h"
@@ -35,7 +36,8 @@ TMediaPlayer::TMediaPlayer(QWidget* parent) : QWidget(parent)
         layout->addWidget(button);
         button->setEnabled(false);
     }
-    connect(PlayButton, &QToolButton::clicked, this, &TMediaPlayer::Play);
+    // Without its module the player cannot play: the click says why instead.
+    connect(PlayButton, &QToolButton::clicked, this, [this] { Application->HandleExceptions([this] { Play(); }); });
     connect(PauseButton, &QToolButton::clicked, this, &TMediaPlayer::Pause);
     connect(StopButton, &QToolButton::clicked, this, &TMediaPlayer::Stop);
 }

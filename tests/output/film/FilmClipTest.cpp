@@ -9,6 +9,7 @@
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Picture.h"
 #include "tests/support/ClipOracle.h"
+#include "tests/support/ModuleAbsence.h"
 #include "tests/support/WavFiles.h"
 
 #include <QCheckBox>
@@ -43,6 +44,31 @@ protected:
         WriteBytes(drivePath, MakeWav(layout));
     }
 };
+
+// Without the module of Qt Multimedia the sound's Play button says why in a
+// message instead of ending the program. The fixture's first test, so that its
+// process has not loaded the module for another test.
+TEST_F(FilmClipTest, WithoutThePlaybackModuleThePlayButtonSaysWhy)
+{
+    WritePicture(Path("a.bmp"), 64, 48, Qt::green);
+    WriteWav(Path("short.wav"), 2500);
+    ShowPics();
+    std::optional<WithoutModules> modules;
+    bool windowGoesOn = false;
+    ASSERT_TRUE(RunOn({"a.bmp"}, [&](TFilmClipForm& f) {
+        PickFile(Path("short.wav"));
+        f.Button2->click();
+        ASSERT_TRUE(f.MediaPlayer1->PlayButton->isEnabled());
+        modules.emplace();
+        f.MediaPlayer1->PlayButton->click();
+        windowGoesOn = true;
+        EXPECT_FALSE(f.MediaPlayer1->IsPlaying());
+    }));
+    EXPECT_TRUE(windowGoesOn);
+    ASSERT_TRUE(modules && !MessageTexts().isEmpty());
+    const QString why = modules->Why("The playback library cannot be loaded", "pixvale_playback.so");
+    EXPECT_TRUE(MessageTexts().last().startsWith(why)) << MessageTexts().last().toStdString();
+}
 
 TEST_F(FilmClipTest, TwoPicturesWithoutTransitionAreTwoStretchedFramesOfASecond)
 {
