@@ -10,6 +10,7 @@
 #include "platform/twain/window/SourceForm.h"
 #include "tests/support/Files.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/ModuleAbsence.h"
 #include "tests/support/Tools.h"
 
 #include <QComboBox>
@@ -115,8 +116,7 @@ TEST_F(SaneAcquireTest, CancelInTheSourcesDialogLeavesTheViewBlankWithoutAMessag
 // found, and nothing can be scanned or saved.
 class SaneAcquireWithoutModule : public SaneAcquireTest {
 protected:
-    TempFolder noModules;
-    ScopedEnv modules{"PIXVALE_MODULES", noModules.native(QString()).toUtf8()};
+    WithoutModules noModules;
 };
 
 TEST_F(SaneAcquireWithoutModule, TheScanDialogSaysNoScannerIsThereAndListsNone)

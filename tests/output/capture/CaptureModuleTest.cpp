@@ -6,20 +6,19 @@
 #include "output/capture/VideoCapAsFilm.h"
 #include "output/capture/VideoCapAsImages.h"
 #include "tests/support/Files.h"
+#include "tests/support/ModuleAbsence.h"
 
 #include <QListWidget>
 #include <QPushButton>
 
 class CaptureWithoutModule : public CaptureFixture {
 protected:
-    TempFolder noModules;
-    ScopedEnv modules{"PIXVALE_MODULES", noModules.native(QString()).toUtf8()};
+    WithoutModules noModules;
 };
 
 TEST_F(CaptureWithoutModule, BothDialogsSayWhyAndStayUsable)
 {
-    const QString why
-        = "The capture devices cannot be loaded: Cannot load library " + noModules.native("pixvale_capture.so");
+    const QString why = noModules.Why("The capture devices cannot be loaded", "pixvale_capture.so");
     ShowDevices("Cam=lavfi:testsrc2=size=64x48;Tone=lavfi:sine");
     TVideoCapAsImagesForm images(*form);
     dialogs->OnFormOf<TVideoCapAsImagesForm>([&](TVideoCapAsImagesForm& f) {

@@ -5,13 +5,13 @@
 #include "tests/support/Environment.h"
 #include "tests/support/Files.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/ModuleAbsence.h"
 #include "tests/support/twain/ScriptedSource.h"
 
 #include <gtest/gtest.h>
 
 #include <cstddef>
 #include <cstring>
-#include <optional>
 
 using namespace twain;
 
@@ -207,8 +207,7 @@ TEST_F(TwainManager, ScriptedSourceLogsWhatItIsSentAndStaysInsideTheBuffer)
 TEST(TwainSaneModule, WithoutTheModuleNoSourceIsListedAndTheNextListingFindsTheScanner)
 {
     ScopedEnv config("SANE_CONFIG_DIR", FixtureFile(QStringLiteral("sane")).toLocal8Bit());
-    TempFolder noModules;
-    std::optional<ScopedEnv> modules(std::in_place, "PIXVALE_MODULES", noModules.native(QString()).toUtf8());
+    WithoutModules noModules;
     const auto listed = [] {
         TW_IDENTITY app{};
         void* parent = nullptr;
@@ -222,7 +221,7 @@ TEST(TwainSaneModule, WithoutTheModuleNoSourceIsListedAndTheNextListingFindsTheS
         return names;
     };
     EXPECT_EQ(listed(), std::vector<std::string>());
-    modules.reset();
+    noModules.Restore();
     EXPECT_EQ(listed(), std::vector<std::string>{"Noname frontend-tester (test:0)"});
 }
 
