@@ -9,33 +9,6 @@
 
 namespace {
 
-// A 2 x 2 picture with a global table of four colours, up to the image data.
-QByteArray TinyHead()
-{
-    return QByteArray::fromHex("474946383961"
-                               "0200"
-                               "0200"
-                               "81"
-                               "00"
-                               "00"
-                               "ff0000"
-                               "00ff00"
-                               "0000ff"
-                               "ffffff"
-                               "2c"
-                               "0000"
-                               "0000"
-                               "0200"
-                               "0200"
-                               "00");
-}
-
-// Image data of pixels 0 1 2 3 with an end code.
-const char* const TinyData = "02"
-                             "03"
-                             "443405"
-                             "00";
-
 QString ErrorOf(const QByteArray& bytes)
 {
     TGIFImage picture;

@@ -99,29 +99,7 @@ TEST(GifRead, SingleFramePicturesRenderLikeGif2rgb)
 
 TEST(GifRead, TinyHandMadePicture)
 {
-    // 2 x 2, four colours, pixels 0 1 / 2 3: codes clear, 0, 1, 2 at 3 bits and
-    // 3 at 4 bits (the table reached 8 entries), packed least significant bit first.
-    const QByteArray bytes = QByteArray::fromHex("474946383961"
-                                                 "0200"
-                                                 "0200"
-                                                 "81"
-                                                 "00"
-                                                 "00"
-                                                 "ff0000"
-                                                 "00ff00"
-                                                 "0000ff"
-                                                 "ffffff"
-                                                 "2c"
-                                                 "0000"
-                                                 "0000"
-                                                 "0200"
-                                                 "0200"
-                                                 "00"
-                                                 "02"
-                                                 "03"
-                                                 "443405"
-                                                 "00"
-                                                 "3b");
+    const QByteArray bytes = TinyHead() + QByteArray::fromHex(TinyData) + ";";
     ASSERT_EQ(DecodeWithGiflib(bytes).frames.at(0).pixels, (std::vector<uint8_t>{0, 1, 2, 3}));
     const Loaded loaded = LoadGif(bytes);
     EXPECT_TRUE(loaded.warnings.isEmpty());

@@ -83,3 +83,28 @@ FrameSpec Solid(int left, int top, int width, int height, uint8_t index)
     frame.pixels.assign(size_t(width * height), index);
     return frame;
 }
+
+QByteArray TinyHead()
+{
+    return QByteArray::fromHex("474946383961"
+                               "0200"
+                               "0200"
+                               "81"
+                               "00"
+                               "00"
+                               "ff0000"
+                               "00ff00"
+                               "0000ff"
+                               "ffffff"
+                               "2c"
+                               "0000"
+                               "0000"
+                               "0200"
+                               "0200"
+                               "00");
+}
+
+const char* const TinyData = "02"
+                             "03"
+                             "443405"
+                             "00";

@@ -35,3 +35,10 @@ std::vector<Rgb> GreyRamp(int colors);
 extern const std::vector<Rgb> Four;
 // The entries of a colour table.
 std::vector<Rgb> Colors(const TGIFColorMap& map);
+
+// A 2 x 2 picture with a global table of four colours, up to the image data.
+QByteArray TinyHead();
+// Image data of pixels 0 1 / 2 3 with an end code: codes clear, 0, 1, 2 at 3
+// bits and 3 at 4 bits (the table reached 8 entries), packed least significant
+// bit first.
+extern const char* const TinyData;
