@@ -8,6 +8,7 @@
 // independent tools report the time of the operation alone (manual time).
 #include "CopyFloor.h"
 
+#include "bench/Magick.h"
 #include "editing/pixels/Filters.h"
 #include "editing/pixels/Invert.h"
 #include "editing/pixels/Resample.h"
@@ -200,17 +201,7 @@ void PillowKernelBlur(benchmark::State& state)
 // ImageMagick's read and interpolative resize, less its read alone.
 void Magick(benchmark::State& state, const QStringList& operation)
 {
-    const QString input = QString::fromStdString(SourcePpm());
-    for (auto _ : state) {
-        QProcess convert;
-        convert.start(QStringLiteral("convert"),
-                      QStringList{QStringLiteral("-limit"), QStringLiteral("thread"), QStringLiteral("1"), input}
-                          + operation + QStringList{QStringLiteral("null:")});
-        if (!convert.waitForFinished(600000) || convert.exitCode() != 0) {
-            state.SkipWithError("ImageMagick's convert did not run");
-            return;
-        }
-    }
+    RunMagick(state, QString::fromStdString(SourcePpm()), operation);
 }
 
 void MagickReadOnly(benchmark::State& state) { Magick(state, {}); }

@@ -2,10 +2,10 @@
 // filter, against ImageMagick's single-threaded Catmull-Rom resize of the same
 // picture (its time less the time it takes to read the picture alone), and
 // against one memory pass over the source bytes.
+#include "bench/Magick.h"
 #include "formats/imaging/ImagingFormats.h"
 #include "formats/imaging/ImagingOperations.h"
 
-#include <QProcess>
 #include <QStringList>
 #include <benchmark/benchmark.h>
 #include <cstring>
@@ -48,17 +48,7 @@ const std::string& SourcePpm()
 
 void RunConvert(benchmark::State& state, const QStringList& operation)
 {
-    const QString input = QString::fromStdString(SourcePpm());
-    for (auto _ : state) {
-        QProcess convert;
-        convert.start(QStringLiteral("convert"),
-                      QStringList{QStringLiteral("-limit"), QStringLiteral("thread"), QStringLiteral("1"), input}
-                          + operation + QStringList{QStringLiteral("null:")});
-        if (!convert.waitForFinished(600000) || convert.exitCode() != 0) {
-            state.SkipWithError("ImageMagick's convert did not run");
-            return;
-        }
-    }
+    RunMagick(state, QString::fromStdString(SourcePpm()), operation);
 }
 
 void BM_ImageResize_Cubic(benchmark::State& state)
