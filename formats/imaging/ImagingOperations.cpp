@@ -22,6 +22,17 @@ bool WithOrdinaryFormat(TImageData& image, Op op)
     ImageConvert(image, original);
     return result;
 }
+
+// The source itself when it has the format, else a copy of it converted into
+// the given record.
+const TImageData& InFormat(const TImageData& source, DataFormat format, TImageData& converted)
+{
+    if (source.Format == format)
+        return source;
+    ImageClone(source, converted);
+    ImageConvert(converted, format);
+    return converted;
+}
 }  // namespace
 
 bool ImageFlipVertical(TImageData& image)
@@ -108,12 +119,7 @@ bool ImageCopyRect(const TImageData& source, int32_t x, int32_t y, int32_t width
             return false;
         return WithOrdinaryFormat(dest, [&](TImageData& dst) {
             TImageData converted;
-            const TImageData* src = &source;
-            if (source.Format != dst.Format) {
-                ImageClone(source, converted);
-                ImageConvert(converted, dst.Format);
-                src = &converted;
-            }
+            const TImageData* src = &InFormat(source, dst.Format, converted);
             const int32_t bpp = FindFormatInfo(dst.Format)->BytesPerPixel;
             for (int32_t row = 0; row < height; ++row)
                 std::memcpy(dst.Bits.get() + (int64_t(destY + row) * dst.Width + destX) * bpp,
@@ -211,12 +217,7 @@ bool ImageStretchRect(const TImageData& source, int32_t srcX, int32_t srcY, int3
             return ImageCopyRect(source, srcX, srcY, srcWidth, srcHeight, dest, dstX, dstY);
         return WithOrdinaryFormat(dest, [&](TImageData& dst) {
             TImageData converted;
-            const TImageData* src = &source;
-            if (source.Format != dst.Format) {
-                ImageClone(source, converted);
-                ImageConvert(converted, dst.Format);
-                src = &converted;
-            }
+            const TImageData* src = &InFormat(source, dst.Format, converted);
             if (filter == rfNearest || FindFormatInfo(dst.Format)->IsIndexed)
                 StretchByNearest(*src, srcX, srcY, srcWidth, srcHeight, dst, dstX, dstY, dstWidth, dstHeight);
             else
