@@ -80,12 +80,13 @@ TEST(AviSound, TheWholeWavGoesIntoTheClip)
     folder.write("ten.wav", MakeWav({.data = samples}));
     EXPECT_EQ(WriteClip(folder, {"MJPG", folder.path("ten.wav")}), "");
     const QString clip = folder.native("clip.avi");
-    const QJsonObject audio = ProbeStream(clip, "audio");
+    const QJsonArray streams = ProbeStreams(clip);
+    const QJsonObject audio = StreamOf(streams, "audio");
     EXPECT_EQ(audio["codec_name"].toString(), "pcm_s16le");
     EXPECT_EQ(audio["sample_rate"].toString(), "8000");
     EXPECT_EQ(audio["channels"].toInt(), 2);
     EXPECT_EQ(audio["nb_frames"].toString(), "80000");
-    EXPECT_EQ(ProbeStream(clip, "video")["nb_read_frames"].toString(), "20");
+    EXPECT_EQ(StreamOf(streams, "video")["nb_read_frames"].toString(), "20");
     EXPECT_EQ(RunTool("ffmpeg", {"-v", "error", "-i", clip, "-map", "0:a", "-c", "copy", "-f", "s16le", "-"}), samples);
 }
 
@@ -118,8 +119,9 @@ TEST(AviSound, ClipsWithoutSound)
 
     // No compressor: the raw writer, which carries no sound.
     EXPECT_EQ(WriteClip(folder, {"", folder.path("ten.wav")}), "");
-    EXPECT_TRUE(ProbeStream(folder.native("clip.avi"), "audio").isEmpty());
-    EXPECT_EQ(ProbeStream(folder.native("clip.avi"), "video")["nb_read_frames"].toString(), "20");
+    const QJsonArray raw = ProbeStreams(folder.native("clip.avi"));
+    EXPECT_TRUE(StreamOf(raw, "audio").isEmpty());
+    EXPECT_EQ(StreamOf(raw, "video")["nb_read_frames"].toString(), "20");
 
     // Aborted at the 20th frame: the 20 frames written so far and no sound.
     Clip aborted{"MJPG", folder.path("ten.wav"), 40, 20};
@@ -145,8 +147,9 @@ TEST(AviSound, AFailingWavLeavesAVideoClipAndItsText)
     };
     for (const auto& c : cases) {
         EXPECT_EQ(WriteClip(folder, {"MJPG", folder.path(c.file)}), c.text) << c.file;
-        EXPECT_EQ(ProbeStream(folder.native("clip.avi"), "video")["nb_read_frames"].toString(), "20") << c.file;
-        EXPECT_TRUE(ProbeStream(folder.native("clip.avi"), "audio").isEmpty()) << c.file;
+        const QJsonArray streams = ProbeStreams(folder.native("clip.avi"));
+        EXPECT_EQ(StreamOf(streams, "video")["nb_read_frames"].toString(), "20") << c.file;
+        EXPECT_TRUE(StreamOf(streams, "audio").isEmpty()) << c.file;
     }
 }
 

@@ -214,14 +214,15 @@ TEST_P(CompressorClip, FFmpegSeesTheClip)
     const Row row = GetParam();
     TempFolder folder;
     const QString path = WriteRowClip(folder, row.code, 10000, "high.avi");
-    const QJsonObject video = ProbeStream(path, "video");
+    const QJsonArray streams = ProbeStreams(path);
+    const QJsonObject video = StreamOf(streams, "video");
     EXPECT_EQ(video["codec_name"].toString(), row.codec);
     EXPECT_EQ(video["codec_tag_string"].toString(), row.tag);
     EXPECT_EQ(video["width"].toInt(), 160);
     EXPECT_EQ(video["height"].toInt(), 128);
     EXPECT_EQ(video["r_frame_rate"].toString(), "5/1");
     EXPECT_EQ(video["nb_read_frames"].toString(), "12");
-    EXPECT_TRUE(ProbeStream(path, "audio").isEmpty());
+    EXPECT_TRUE(StreamOf(streams, "audio").isEmpty());
     const std::vector<int> keys
         = row.intraOnly ? std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11} : std::vector<int>{0, 5, 10};
     EXPECT_EQ(KeyFrames(path), keys);

@@ -24,12 +24,17 @@ QJsonArray ProbeStreams(const QString& nativePath)
     return ProbeJson(nativePath, {"-count_frames", "-count_packets", "-show_streams"})["streams"].toArray();
 }
 
-QJsonObject ProbeStream(const QString& nativePath, const QString& type)
+QJsonObject StreamOf(const QJsonArray& streams, const QString& type)
 {
-    for (const QJsonValue& stream : ProbeStreams(nativePath))
+    for (const QJsonValue& stream : streams)
         if (stream["codec_type"].toString() == type)
             return stream.toObject();
     return {};
+}
+
+QJsonObject ProbeStream(const QString& nativePath, const QString& type)
+{
+    return StreamOf(ProbeStreams(nativePath), type);
 }
 
 std::vector<int> KeyFrames(const QString& nativePath)

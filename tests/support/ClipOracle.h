@@ -14,7 +14,10 @@
 
 // ffprobe's streams (with counted frames) of a native file.
 QJsonArray ProbeStreams(const QString& nativePath);
-// The stream of a type ("video", "audio"); an empty object when there is none.
+// The stream of a type ("video", "audio") among streams; an empty object when
+// there is none. One ffprobe run serves every type looked at.
+QJsonObject StreamOf(const QJsonArray& streams, const QString& type);
+// The same of a native file's streams.
 QJsonObject ProbeStream(const QString& nativePath, const QString& type);
 // The indexes of the video frames ffprobe marks as key frames.
 std::vector<int> KeyFrames(const QString& nativePath);

@@ -6,9 +6,11 @@
 #include "editing/batch/MessageForm.h"
 #include "editing/crop/CropForm.h"
 #include "editing/filters/ResizeForm.h"
+#include "tests/support/Files.h"
 #include "tests/support/Tools.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -39,20 +41,28 @@ protected:
         delete ResizeForm;
         EditingFixture::TearDown();
     }
-    // The camera photo as name in the folder, with IPTC data added; focused.
-    void Photo(const QString& sample, const QString& name)
+    // The camera photo with IPTC data added, outside the drives: each edit
+    // starts from a copy of it.
+    void Tag(const QString& sample, const QString& tagged)
+    {
+        ASSERT_TRUE(QFile::copy(Samples + sample, tagged)) << sample.toStdString();
+        QFile(tagged).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        RunTool(QStringLiteral("exiftool"),
+                {QStringLiteral("-q"), QStringLiteral("-overwrite_original"), QStringLiteral("-IPTC:Keywords=Harbour"),
+                 QStringLiteral("-IPTC:City=K\u00f6ln"), tagged});
+    }
+    // The tagged photo as name in the folder; focused.
+    void Photo(const QString& tagged, const QString& name)
     {
         const QString path = Native(In(name));
         QFile::remove(path);
-        ASSERT_TRUE(QFile::copy(Samples + sample, path)) << sample.toStdString();
+        ASSERT_TRUE(QFile::copy(tagged, path));
         QFile(path).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        RunTool(QStringLiteral("exiftool"),
-                {QStringLiteral("-q"), QStringLiteral("-overwrite_original"), QStringLiteral("-IPTC:Keywords=Harbour"),
-                 QStringLiteral("-IPTC:City=K\u00f6ln"), path});
         ShowFolder(Folder);
         Select({name});
         form->ThumbListViewClick();
     }
+    TempFolder sources;
 };
 
 struct Edit {
@@ -92,11 +102,13 @@ TEST_F(CameraDataTest, RotateResizeAndCropKeepTheCameraDataWithTheSizesWritten)
          }},
     };
     for (const QString& sample : {QStringLiteral("sample1.jpg"), QStringLiteral("samples/has-lens-info.jpg")}) {
+        const QString tagged = sources.native(QFileInfo(sample).fileName());
+        Tag(sample, tagged);
+        const QJsonObject before = Exiftool(tagged, {QStringLiteral("-n"), QStringLiteral("-G1")});
+        ASSERT_TRUE(before.contains(QStringLiteral("IFD1:ThumbnailLength"))) << sample.toStdString();
         for (const Edit& edit : edits) {
             const std::string what = sample.toStdString() + ", " + edit.what;
-            Photo(sample, QStringLiteral("photo.jpg"));
-            const QJsonObject before = Exiftool(Native(In("photo.jpg")), {QStringLiteral("-n"), QStringLiteral("-G1")});
-            ASSERT_TRUE(before.contains(QStringLiteral("IFD1:ThumbnailLength"))) << what;
+            Photo(tagged, QStringLiteral("photo.jpg"));
             edit.script();
             ASSERT_TRUE(form->RunCommand(QString::fromLatin1(edit.command))) << what;
             EXPECT_EQ(dialogs->Unused(), 0u) << what;

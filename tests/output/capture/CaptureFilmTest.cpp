@@ -88,8 +88,9 @@ TEST_F(CaptureFilmTest, ARecordingHoldsConsecutiveFramesAndSoundAndJoinsTheShown
         f.OKButton->click();
     });
     const QString clip = Native("C:\\photos\\" + ClipName);
-    const QJsonObject video = ProbeStream(clip, "video");
-    const QJsonObject sound = ProbeStream(clip, "audio");
+    const QJsonArray streams = ProbeStreams(clip);
+    const QJsonObject video = StreamOf(streams, "video");
+    const QJsonObject sound = StreamOf(streams, "audio");
     EXPECT_EQ(video["width"].toInt(), 160);
     EXPECT_EQ(sound["codec_name"].toString(), "pcm_s16le");
     // The sound starts with the pictures and ends at the stop: the pictures
@@ -120,8 +121,9 @@ TEST_F(CaptureFilmTest, VideoAloneOrSoundAloneMakeAClipOfThatStream)
         QFile::remove(Native("C:\\photos\\" + ClipName));
         RunFilm([&](TVideoCapAsFilmForm& f) { Record(f, 500); });
         const QString clip = Native("C:\\photos\\" + ClipName);
-        EXPECT_EQ(ProbeStream(clip, "video").isEmpty(), !c.video) << c.devices;
-        EXPECT_EQ(ProbeStream(clip, "audio").isEmpty(), !c.sound) << c.devices;
+        const QJsonArray streams = ProbeStreams(clip);
+        EXPECT_EQ(StreamOf(streams, "video").isEmpty(), !c.video) << c.devices;
+        EXPECT_EQ(StreamOf(streams, "audio").isEmpty(), !c.sound) << c.devices;
     }
 }
 

@@ -257,12 +257,13 @@ TEST_F(FilmClipTest, CompressedClipCarriesTheWholeSound)
         f.BitBtn10->click();
     }));
     const QString clip = Native(Clip);
-    const QJsonObject video = ProbeStream(clip, "video");
+    const QJsonArray streams = ProbeStreams(clip);
+    const QJsonObject video = StreamOf(streams, "video");
     EXPECT_EQ(video["codec_name"].toString(), "mjpeg");
     EXPECT_EQ(video["width"].toInt(), 720);
     EXPECT_EQ(video["height"].toInt(), 576);
     EXPECT_EQ(video["nb_read_frames"].toString(), "52");
-    const QJsonObject audio = ProbeStream(clip, "audio");
+    const QJsonObject audio = StreamOf(streams, "audio");
     EXPECT_EQ(audio["codec_name"].toString(), "pcm_s16le");
     EXPECT_EQ(audio["nb_frames"].toString(), "80000");
 }
