@@ -13,5 +13,7 @@
 QIcon DeferredIcon(std::function<const QIcon&()> read);
 
 // The style's standard icons, shared by every window: each reads its pictures
-// only once in the program (a new icon from the style reads them all again).
+// only once in the program (a new icon from the style reads them all again),
+// and only the sizes painted, from the style's own files, without asking the
+// image-format plugins.
 QIcon StandardIcon(QStyle::StandardPixmap which);
