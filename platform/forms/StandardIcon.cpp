@@ -2,12 +2,17 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QGuiApplication>
 #include <QHash>
 #include <QIconEngine>
 #include <QImageReader>
 #include <QPainter>
 #include <QPixmap>
+#include <QProxyStyle>
 #include <QSize>
+#include <QStyleFactory>
+#include <QStyleOption>
+#include <QWidget>
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -214,6 +219,24 @@ std::shared_ptr<IconPictures> FromStyleFiles(QStyle::StandardPixmap which)
     return std::make_shared<StylePictures>(std::move(found));
 }
 
+// The application's style, which hands out the shared icons, over the style
+// it was made with.
+class SharedIconsStyle : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+
+    QIcon standardIcon(StandardPixmap which, const QStyleOption* option, const QWidget* widget) const override
+    {
+        // The style's files are drawn for text that runs from left to right.
+        const Qt::LayoutDirection direction = option ? option->direction
+            : widget                                 ? widget->layoutDirection()
+                                                     : QGuiApplication::layoutDirection();
+        if (direction == Qt::LeftToRight && FilesOf(which))
+            return StandardIcon(which);
+        return QProxyStyle::standardIcon(which, option, widget);
+    }
+};
+
 // The style's icon, read on the first call. The icons stay until the program
 // ends: pictures must not outlive the application object, as a destroyed
 // static would.
@@ -221,8 +244,12 @@ const QIcon& ReadIcon(QStyle::StandardPixmap which)
 {
     static auto* const icons = new QHash<int, QIcon>;
     auto found = icons->find(int(which));
-    if (found == icons->end())
-        found = icons->insert(int(which), QApplication::style()->standardIcon(which));
+    if (found == icons->end()) {
+        QStyle* style = QApplication::style();
+        if (auto* shared = dynamic_cast<SharedIconsStyle*>(style))
+            style = shared->baseStyle();
+        found = icons->insert(int(which), style->standardIcon(which));
+    }
     return *found;
 }
 
@@ -284,3 +311,8 @@ QIcon DeferredIcon(std::function<const QIcon&()> read)
 }
 
 QIcon StandardIcon(QStyle::StandardPixmap which) { return QIcon(new DeferredIconEngine(StandardPictures(which))); }
+
+void ShareStandardIcons()
+{
+    QApplication::setStyle(new SharedIconsStyle(QStyleFactory::create(QApplication::style()->name())));
+}

@@ -17,3 +17,9 @@ QIcon DeferredIcon(std::function<const QIcon&()> read);
 // and only the sizes painted, from the style's own files, without asking the
 // image-format plugins.
 QIcon StandardIcon(QStyle::StandardPixmap which);
+
+// Makes the application's style hand out the same shared icons, so that the
+// icons Qt's own controls ask the style for (a tool bar's extension button, a
+// file dialog's buttons) are read the same way. Called once, before any window
+// is made.
+void ShareStandardIcons();
