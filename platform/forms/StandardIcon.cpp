@@ -8,6 +8,7 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QPixmap>
+#include <QPointer>
 #include <QProxyStyle>
 #include <QSize>
 #include <QStyleFactory>
@@ -237,6 +238,15 @@ public:
     }
 };
 
+// The style under the one that hands out the shared icons: the icons it does
+// not read from files come from there, whatever style (a style sheet's) the
+// application puts over it.
+QPointer<QStyle>& SharedIconsBase()
+{
+    static QPointer<QStyle> base;
+    return base;
+}
+
 // The style's icon, read on the first call. The icons stay until the program
 // ends: pictures must not outlive the application object, as a destroyed
 // static would.
@@ -245,9 +255,7 @@ const QIcon& ReadIcon(QStyle::StandardPixmap which)
     static auto* const icons = new QHash<int, QIcon>;
     auto found = icons->find(int(which));
     if (found == icons->end()) {
-        QStyle* style = QApplication::style();
-        if (auto* shared = dynamic_cast<SharedIconsStyle*>(style))
-            style = shared->baseStyle();
+        QStyle* style = SharedIconsBase() ? SharedIconsBase().data() : QApplication::style();
         found = icons->insert(int(which), style->standardIcon(which));
     }
     return *found;
@@ -314,5 +322,7 @@ QIcon StandardIcon(QStyle::StandardPixmap which) { return QIcon(new DeferredIcon
 
 void ShareStandardIcons()
 {
-    QApplication::setStyle(new SharedIconsStyle(QStyleFactory::create(QApplication::style()->name())));
+    auto* style = new SharedIconsStyle(QStyleFactory::create(QApplication::style()->name()));
+    SharedIconsBase() = style->baseStyle();
+    QApplication::setStyle(style);
 }

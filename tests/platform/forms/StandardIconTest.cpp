@@ -3,13 +3,17 @@
 // deferred icons under them: nothing is made before a menu shows the icon.
 
 #include "platform/forms/StandardIcon.h"
+#include "tests/support/Environment.h"
 
 #include <QApplication>
 #include <QImage>
 #include <QMenu>
 #include <QPainter>
+#include <QStyleFactory>
+#include <QToolBar>
 #include <QToolButton>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -162,6 +166,36 @@ TEST(StandardIconTest, ADeferredIconIsReadWhenItsMenuShows)
     EXPECT_GE(green, 16);
     EXPECT_EQ(first->icon().pixmap(28, 21).toImage(), read().pixmap(28, 21).toImage());
     menu.hide();
+}
+
+// Once the application's style shares them, the icons Qt's own controls take
+// from the style (a tool bar's extension button) are the shared ones: drawn
+// without loading an image-format plugin, and the same pictures as the
+// style's own.
+TEST(SharedStandardIconsTest, QtsOwnControlsShowTheSameIconsWithoutTheImageFormatPlugins)
+{
+    const QStringList plugins{"imageformats/", "iconengines/", "libQt6Svg"};
+    ASSERT_EQ(Mapped(plugins), QStringList());
+    const std::unique_ptr<QStyle> plain(QStyleFactory::create(QApplication::style()->name()));
+    ShareStandardIcons();
+    QToolBar bar;
+    for (int i = 0; i < 12; ++i)
+        bar.addAction(QStringLiteral("Action %1").arg(i));
+    bar.resize(120, 40);
+    bar.show();
+    QApplication::processEvents();
+    const auto* extension = bar.findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
+    ASSERT_NE(extension, nullptr);
+    ASSERT_TRUE(extension->isVisible());
+    bar.grab();  // paints the extension button's icon
+    const QImage trash = ButtonPicture(QApplication::style()->standardIcon(QStyle::SP_TrashIcon), 24, true);
+    EXPECT_EQ(Mapped(plugins), QStringList());
+
+    const QSize size = extension->iconSize();
+    EXPECT_EQ(extension->icon().pixmap(size).toImage(),
+              plain->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton).pixmap(size).toImage());
+    EXPECT_EQ(trash, ButtonPicture(plain->standardIcon(QStyle::SP_TrashIcon), 24, true));
+    bar.hide();
 }
 
 }  // namespace
