@@ -30,6 +30,8 @@ public:
     virtual const QIcon& For(QSize pixels, QIcon::State state) = 0;
     virtual QSize ActualSize(QSize size, QIcon::Mode mode, QIcon::State state) = 0;
     virtual QList<QSize> Sizes(QIcon::Mode mode, QIcon::State state) = 0;
+    // Draws into the place the icon's actual size gave.
+    virtual void Paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) = 0;
 };
 
 // An icon made whole by one call on its first use.
@@ -37,6 +39,10 @@ class ReadOnUse : public IconPictures {
 public:
     explicit ReadOnUse(std::function<const QIcon&()> read) : read_(std::move(read)) {}
     const QIcon& For(QSize, QIcon::State) override { return read_(); }
+    void Paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        read_().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
     QSize ActualSize(QSize size, QIcon::Mode mode, QIcon::State state) override
     {
         return read_().actualSize(size, mode, state);
@@ -74,6 +80,14 @@ public:
             read_[best].addPixmap(QPixmap::fromImage(reader.read()), QIcon::Normal, files_[best].state);
         }
         return read_[best];
+    }
+
+    // The picture of the size, stretched over the place as an icon of
+    // pictures draws it: the place has the size the style gives the file.
+    void Paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        const QSize pixels = rect.size() * painter->device()->devicePixelRatio();
+        painter->drawPixmap(rect, For(pixels, state).pixmap(pixels, mode, state));
     }
 
     QSize ActualSize(QSize size, QIcon::Mode, QIcon::State state) override
@@ -281,12 +295,9 @@ class DeferredIconEngine : public QIconEngine {
 public:
     explicit DeferredIconEngine(std::shared_ptr<IconPictures> pictures) : pictures_(std::move(pictures)) {}
 
-    // Draws the picture of the size into the place the icon's actual size
-    // gave, as an icon of pictures does.
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
     {
-        const QSize pixels = rect.size() * painter->device()->devicePixelRatio();
-        painter->drawPixmap(rect, pictures_->For(pixels, state).pixmap(pixels, mode, state));
+        pictures_->Paint(painter, rect, mode, state);
     }
     QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
     {

@@ -29,6 +29,18 @@ QImage ButtonPicture(const QIcon& icon, int size, bool enabled)
     return button.grab().toImage();
 }
 
+// The icon painted into a place of the size, in the middle of it.
+QImage Painted(const QIcon& icon, QSize size, QIcon::Mode mode, QIcon::State state)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        icon.paint(&painter, image.rect(), Qt::AlignCenter, mode, state);
+    }
+    return image;
+}
+
 // Every standard icon the windows use, those read from the style's files and
 // those the style draws itself.
 TEST(StandardIconTest, ButtonsShowTheStylesIconEnabledAndDisabled)
@@ -130,6 +142,9 @@ TEST(StandardIconTest, EveryPictureOfAnIconIsTheStyles)
                     const QIcon style = QApplication::style()->standardIcon(which);
                     EXPECT_EQ(ours.actualSize(size, mode, state), style.actualSize(size, mode, state));
                     EXPECT_EQ(ours.pixmap(size, mode, state).toImage(), style.pixmap(size, mode, state).toImage());
+                    // As a tree's item draws it (a style icon as made: the one above has read its picture).
+                    EXPECT_EQ(Painted(ours, size, mode, state),
+                              Painted(QApplication::style()->standardIcon(which), size, mode, state));
                 }
             }
         }
