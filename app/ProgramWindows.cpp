@@ -50,6 +50,7 @@
 #include "output/print/PrintThumbForm.h"
 #include "output/wallpaper/WPForm.h"
 #include "output/wallpaper/WallpaperCommand.h"
+#include "platform/forms/StandardIcon.h"
 #include "platform/twain/window/SourceForm.h"
 #include "platform/win/Registry.h"
 #include "platform/win/Screen.h"
@@ -79,6 +80,7 @@ void PrepareApplication()
 {
     QApplication::setApplicationName(QStringLiteral("Pixvale"));
     Application->SetTitle(QStringLiteral("Pixvale"));
+    ShareStandardIcons();
     Win::InstallDriveLetterMemory();
     InstallSourceDialog();
     // Picture classes by extension, in the order that decides which class

@@ -16,7 +16,8 @@ class TSplashForm;
 // shares on its first start, so start-up maps no OpenGL driver.)
 void PrepareProcess();
 // What the program sets once its application object exists, before any
-// window: its name and title, the drive letters, the scanner's own dialog and
+// window: its name and title, the style handing out the shared standard
+// icons, the drive letters, the scanner's own dialog and
 // the picture classes by extension.
 void PrepareApplication();
 

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
+#include <algorithm>
 
 TSplashForm* SplashForm = nullptr;
 
@@ -32,12 +33,25 @@ QImage TSplashForm::Picture()
     // Drawn once: the splash and the about box show the same picture.
     static const QImage drawn = [] {
         QImage picture(325, 400, QImage::Format_RGB32);
+        // The ground runs from top to bottom, one colour along each row: one
+        // column of it is drawn and its colours carried along the rows, the
+        // same pixels as the gradient drawn over the whole picture, for a
+        // fraction of the work.
+        QImage column(1, picture.height(), QImage::Format_RGB32);
+        {
+            QPainter painter(&column);
+            painter.setRenderHint(QPainter::Antialiasing);
+            QLinearGradient ground(0, 0, 0, 400);
+            ground.setColorAt(0, QColor(0x2d, 0x5a, 0x94));
+            ground.setColorAt(1, QColor(0x10, 0x22, 0x3d));
+            painter.fillRect(column.rect(), ground);
+        }
+        for (int y = 0; y < picture.height(); ++y) {
+            auto* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
+            std::fill(row, row + picture.width(), reinterpret_cast<const QRgb*>(column.constScanLine(y))[0]);
+        }
         QPainter painter(&picture);
         painter.setRenderHint(QPainter::Antialiasing);
-        QLinearGradient ground(0, 0, 0, 400);
-        ground.setColorAt(0, QColor(0x2d, 0x5a, 0x94));
-        ground.setColorAt(1, QColor(0x10, 0x22, 0x3d));
-        painter.fillRect(picture.rect(), ground);
 
         // Three photographs fanned out.
         const QColor tones[] = {QColor(0xe8, 0xb0, 0x4a), QColor(0x6c, 0xb0, 0x5a), QColor(0x5a, 0x9c, 0xd8)};

@@ -13,5 +13,13 @@
 QIcon DeferredIcon(std::function<const QIcon&()> read);
 
 // The style's standard icons, shared by every window: each reads its pictures
-// only once in the program (a new icon from the style reads them all again).
+// only once in the program (a new icon from the style reads them all again),
+// and only the sizes painted, from the style's own files, without asking the
+// image-format plugins.
 QIcon StandardIcon(QStyle::StandardPixmap which);
+
+// Makes the application's style hand out the same shared icons, so that the
+// icons Qt's own controls ask the style for (a tool bar's extension button, a
+// file dialog's buttons) are read the same way. Called once, before any window
+// is made.
+void ShareStandardIcons();

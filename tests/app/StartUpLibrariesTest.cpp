@@ -3,7 +3,8 @@
 // frame of a video, libavdevice with the first capture dialog that lists its
 // devices, libsane with the first listing of the scanners, the metafile
 // libraries with the first metafile, Qt's printing with the first use of the
-// printer and Qt Multimedia with the first graph that plays.
+// printer and Qt Multimedia with the first graph that plays; no image-format
+// plugin is loaded to read the windows' icons.
 #include "app/ProgramWindows.h"
 #include "main/window/Unit1.h"
 #include "output/BMP2AVI.h"
@@ -69,6 +70,11 @@ TEST(StartUpLibraries, TheBrowserEngineAndTheDeviceLibrariesComeOnlyWithTheirWin
     EXPECT_EQ(Mapped(printing), QStringList());
     const QStringList playback{"libQt6Multimedia", "pixvale_playback.so"};
     EXPECT_EQ(Mapped(playback), QStringList());
+    // The windows' icons, Qt's own controls' among them, are read without
+    // asking the image-format plugins; Qt SVG would come with its plugin.
+    const QStringList imageFormats{"imageformats/libqsvg",  "imageformats/libqgif", "imageformats/libqico",
+                                   "imageformats/libqjpeg", "iconengines/",         "libQt6Svg"};
+    EXPECT_EQ(Mapped(imageFormats), QStringList());
 
     // An uncompressed clip, written without FFmpeg: its first frame is read through it.
     TAVICreator clip;

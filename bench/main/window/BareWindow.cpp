@@ -1,5 +1,6 @@
 // The start-up figure's reference: a bare Qt program, one window with one
-// list widget, that ends once the window has painted.
+// list widget, that ends right after the window's first paint, without taking
+// the window and the application down.
 #include "bench/main/window/FirstPaint.h"
 
 #include <QListWidget>
@@ -20,5 +21,5 @@ int main(int argc, char** argv)
     window.show();
     window.activateWindow();
     painted.Wait();
-    return 0;
+    FirstPaint::EndProcess();
 }

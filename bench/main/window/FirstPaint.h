@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QEvent>
 #include <QWidget>
+#include <cstdio>
+#include <cstdlib>
 
 // Notes the first paint of any widget of one window.
 class FirstPaint : public QObject {
@@ -24,6 +26,16 @@ protected:
             && static_cast<QWidget*>(watched)->window() == window_)
             painted_ = true;
         return false;
+    }
+
+public:
+    // Ends the process at once, as both start-up figures do after the first
+    // paint: what a user waits for ends there, so neither side's figure holds
+    // the taking down of its windows and application.
+    [[noreturn]] static void EndProcess()
+    {
+        std::fflush(nullptr);
+        std::_Exit(0);
     }
 
 private:

@@ -7,7 +7,9 @@
 // start to the main window's first paint (the splash and every window in its
 // order), beside a bare Qt program with one list widget from its start to its
 // first paint, each a process of its own, taking turns; "ratio" is the median
-// of ours over the median of the bare program's.
+// of ours over the median of the bare program's. Both processes end right after
+// their first paint without taking their windows down (the same call in both),
+// so each figure runs from the process's start to its first paint.
 
 #include "app/ProgramWindows.h"
 #include "bench/main/window/FirstPaint.h"
@@ -98,10 +100,10 @@ int ProgramToFirstPaint(int argc, char** argv)
     mainWindow->show();
     mainWindow->activateWindow();
     painted.Wait();
-    return 0;
+    FirstPaint::EndProcess();
 }
 
-// Seconds from a process's start to its end.
+// Seconds from a process's start to its end (its first paint).
 double RunToEnd(const QString& program, const QStringList& arguments)
 {
     QElapsedTimer clock;
