@@ -44,13 +44,16 @@ QString CanvasSizeText(int width, int height)
     return QStringLiteral("Size: W= ") + QString::number(width) + QStringLiteral(", H= ") + QString::number(height);
 }
 
-TAddCanvasForm::TAddCanvasForm(QWidget* parent) : TForm(parent)
+TAddCanvasForm::TAddCanvasForm(QWidget* parent) : TFirstShowForm(parent, [this] { BuildContents(); })
 {
     AddCanvasForm = this;
     setObjectName(QStringLiteral("AddCanvasForm"));
     setWindowTitle(QStringLiteral("Add Canvas"));
     setFixedSize(575, 480);
+}
 
+void TAddCanvasForm::BuildContents()
+{
     auto* layout = new QVBoxLayout(this);
     auto* pictures = new QGridLayout;
     pictures->addWidget(new QLabel(QStringLiteral("Original Image."), this), 0, 0);
@@ -167,6 +170,7 @@ void TAddCanvasForm::EditKeyUp(QLineEdit* edit)
 
 void TAddCanvasForm::FormShow()
 {
+    TFirstShowForm::FormShow();
     CanvasPreviewBase = std::make_unique<TBitmap>();
     TBitmap& picture = Image1->Picture.Bitmap();
     if (const TGraphic* preview = Form1 ? Form1->PreviewGraphic() : nullptr)
@@ -238,4 +242,8 @@ void TAddCanvasForm::CanColorBtnClick()
 
 void TAddCanvasForm::FormClose() { CanvasPreviewBase.reset(); }
 
-void TAddCanvasForm::AllowOverwrite(bool allowed) { BitBtn7->setEnabled(allowed); }
+void TAddCanvasForm::AllowOverwrite(bool allowed)
+{
+    EnsureContents();
+    BitBtn7->setEnabled(allowed);
+}

@@ -2,7 +2,7 @@
 // TAddCanvasForm, "Add Canvas": the four border widths and the colour of Add
 // Canvas, with the focused picture and a preview of it with its borders.
 
-#include "platform/forms/Forms.h"
+#include "platform/forms/FirstShowForm.h"
 #include "platform/graphics/Types.h"
 
 #include <QObject>
@@ -17,12 +17,13 @@ class TImage;
 class TPanel;
 class TShape;
 
-class TAddCanvasForm : public TForm {
+class TAddCanvasForm : public TFirstShowForm {
     Q_OBJECT
 public:
     explicit TAddCanvasForm(QWidget* parent = nullptr);
     ~TAddCanvasForm() override;
 
+    // The controls are made with the window's first show.
     TImage* Image1;  // the picture
     TImage* Image2;  // the picture with its borders
     QLabel* Label3;  // "Size: W= .., H= .." of the picture
@@ -66,6 +67,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The controls, made with the first show.
+    void BuildContents();
     QSpinBox* UpDownOf(const QLineEdit* edit) const;
     void AddWidth(const char* caption, const char* editName, const char* upDownName, QLineEdit*& edit,
                   QSpinBox*& upDown, QWidget* parent, class QGridLayout* grid, int row, int column);

@@ -29,6 +29,7 @@ public:
     AdjustModeScope(TPreparationForm& dialog, bool TPreparationForm::*mode, PixelProgress& gauge)
         : dialog_(dialog), mode_(mode)
     {
+        dialog_.EnsureContents();  // its list is set before it shows
         dialog_.*mode_ = true;
         dialog_.Gauge = &gauge;
         if (Balance())

@@ -51,13 +51,16 @@ int FirstNotBlack(int length, PixelAt pixelAt)
 
 }  // namespace
 
-TGistogrammForm::TGistogrammForm(QWidget* parent) : TForm(parent)
+TGistogrammForm::TGistogrammForm(QWidget* parent) : TFirstShowForm(parent, [this] { BuildContents(); })
 {
     GistogrammForm = this;
     setObjectName(QStringLiteral("GistogrammForm"));
     setWindowTitle(QStringLiteral("Gistogramm"));
     setFixedSize(681, 375);
+}
 
+void TGistogrammForm::BuildContents()
+{
     Panel1 = Named(new TPanel(QString(), this), "Panel1");
     Panel1->SetColors(QColor(Qt::black), QColor());
     Panel1->setGeometry(0, 0, 681, 305);
@@ -205,6 +208,7 @@ void TGistogrammForm::ClearItems()
 
 void TGistogrammForm::FormShow()
 {
+    TFirstShowForm::FormShow();
     ClearItems();
     ListBox1->setUpdatesEnabled(false);
     BuildItems();

@@ -5,7 +5,7 @@
 // counts come from the thumbnail cells; no file is read.
 
 #include "editing/pixels/Histogram.h"
-#include "platform/forms/Forms.h"
+#include "platform/forms/FirstShowForm.h"
 #include "platform/graphics/Bitmap.h"
 
 #include <memory>
@@ -18,12 +18,13 @@ class QPainter;
 class QRect;
 class TPanel;
 
-class TGistogrammForm : public TForm {
+class TGistogrammForm : public TFirstShowForm {
     Q_OBJECT
 public:
     explicit TGistogrammForm(QWidget* parent = nullptr);
     ~TGistogrammForm() override;
 
+    // The controls are made with the window's first show.
     TPanel* Panel1;
     QListWidget* ListBox1;   // two items per picture: its name and thumbnail, "Gistogramm" and the chart
     QGroupBox* RadioGroup1;  // "Foreground Gistogramm Color": "Gray", "Red", "Green", "Blue"
@@ -54,6 +55,8 @@ public:
     void ListBox1DrawItem(QPainter& painter, int index, const QRect& rect);
 
 private:
+    // The controls, made with the first show.
+    void BuildContents();
     // Counts the source's pixels inside the margins into the four histograms and scales them.
     void CountHistogram(const TBitmap& source, int topMargin, int leftMargin);
     Histograms Counted() const;

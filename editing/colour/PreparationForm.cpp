@@ -119,12 +119,15 @@ TColor OutlineOn(TColor ground) { return ColorToRGB(ground) == clWhite ? RGB(254
 
 }  // namespace
 
-TPreparationForm::TPreparationForm(QWidget* parent) : TForm(parent)
+TPreparationForm::TPreparationForm(QWidget* parent) : TFirstShowForm(parent, [this] { BuildContents(); })
 {
     PreparationForm = this;
     setObjectName(QStringLiteral("PreparationForm"));
     setFixedSize(695, 558);
+}
 
+void TPreparationForm::BuildContents()
+{
     auto* layout = new QVBoxLayout(this);
     Label1 = Named(new QLabel(this), "Label1");
     layout->addWidget(Label1);
@@ -449,6 +452,7 @@ void TPreparationForm::SetNavigation(bool backward, bool forward)
 
 void TPreparationForm::FormShow()
 {
+    TFirstShowForm::FormShow();
     PreviewSelection.clear();
     for (int row = 0; row < Form1->RowCount(); ++row)
         if (Form1->RowSelected(row))
@@ -541,4 +545,8 @@ void TPreparationForm::FormCloseQuery(bool&)
     Application->ProcessMessages();
 }
 
-void TPreparationForm::AllowOverwrite(bool allowed) { BitBtn7->setEnabled(allowed); }
+void TPreparationForm::AllowOverwrite(bool allowed)
+{
+    EnsureContents();
+    BitBtn7->setEnabled(allowed);
+}

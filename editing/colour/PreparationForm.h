@@ -6,7 +6,7 @@
 // are the ones the commands apply to every selected picture.
 
 #include "editing/pixels/PixelProgress.h"
-#include "platform/forms/Forms.h"
+#include "platform/forms/FirstShowForm.h"
 #include "platform/graphics/Types.h"
 
 #include <QStringList>
@@ -20,12 +20,13 @@ class QRect;
 class TBitmap;
 class TImage;
 
-class TPreparationForm : public TForm {
+class TPreparationForm : public TFirstShowForm {
     Q_OBJECT
 public:
     explicit TPreparationForm(QWidget* parent = nullptr);
     ~TPreparationForm() override;
 
+    // The controls are made with the window's first show.
     QListWidget* ListBox1;  // the previews, owner-drawn, three columns
     TImage* Image1;         // the thumbnail without adjustment
     QLabel* Label3;         // "Resulting Image"
@@ -99,6 +100,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The controls, made with the first show.
+    void BuildContents();
     // The previewed entry's cell in target with its frame erased and black
     // round the picture; focuses the entry and shows its name. Returns the
     // picture's rectangle.

@@ -140,13 +140,16 @@ void TCropFrame::mouseReleaseEvent(QMouseEvent* event)
 
 // --- The form -------------------------------------------------------------------
 
-TCropForm::TCropForm(QWidget* parent) : TForm(parent)
+TCropForm::TCropForm(QWidget* parent) : TFirstShowForm(parent, [this] { BuildContents(); })
 {
     CropForm = this;
     setObjectName(QStringLiteral("CropForm"));
     setWindowTitle(QStringLiteral("Crop Board (only one image)"));
     setFixedSize(870, 582);
+}
 
+void TCropForm::BuildContents()
+{
     auto* layout = new QVBoxLayout(this);
     auto* panes = new QGridLayout;
     panes->addWidget(new QLabel(QStringLiteral("Original image:"), this), 0, 0);
@@ -296,6 +299,7 @@ void TCropForm::ApplyPreset()
 
 void TCropForm::FormShow()
 {
+    TFirstShowForm::FormShow();
     ScrollBox1->horizontalScrollBar()->setValue(0);
     ScrollBox1->verticalScrollBar()->setValue(0);
     CropSource = std::make_unique<TBitmap>(PreviewSource(*Form1));
@@ -674,4 +678,8 @@ void TCropForm::FormClose()
     cutOut_ = TBitmap();
 }
 
-void TCropForm::AllowOverwrite(bool allowed) { BitBtn2->setEnabled(allowed); }
+void TCropForm::AllowOverwrite(bool allowed)
+{
+    EnsureContents();
+    BitBtn2->setEnabled(allowed);
+}

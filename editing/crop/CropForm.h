@@ -3,7 +3,7 @@
 // left pane with a movable, resizable lime frame, the cut-out at full size in
 // the right pane, the paper ratio presets and the print resolution they give.
 
-#include "platform/forms/Forms.h"
+#include "platform/forms/FirstShowForm.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Types.h"
 
@@ -46,12 +46,13 @@ private:
 // The cursor over the frame at (x, y) of a width x height frame (7-pixel grips).
 Qt::CursorShape CropCursorAt(int x, int y, int width, int height);
 
-class TCropForm : public TForm {
+class TCropForm : public TFirstShowForm {
     Q_OBJECT
 public:
     explicit TCropForm(QWidget* parent = nullptr);
     ~TCropForm() override;
 
+    // The controls are made with the window's first show.
     TPanel* Panel1;      // left pane
     TImage* Image1;      // the fitted preview
     TCropFrame* Shape1;  // the frame
@@ -103,6 +104,8 @@ public:
     void AllowOverwrite(bool allowed);
 
 private:
+    // The controls, made with the first show.
+    void BuildContents();
     bool Free() const { return FrameRatio == 1.0; }
     void ApplyPreset();
     void RefitFrame();

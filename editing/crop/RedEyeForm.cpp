@@ -139,13 +139,16 @@ void TRedEyeShape::mouseReleaseEvent(QMouseEvent*)
         Application->HandleExceptions([&] { OnMouseUp(); });
 }
 
-TRedEyeForm::TRedEyeForm(QWidget* parent) : TForm(parent)
+TRedEyeForm::TRedEyeForm(QWidget* parent) : TFirstShowForm(parent, [this] { BuildContents(); })
 {
     RedEyeForm = this;
     setObjectName(QStringLiteral("RedEyeForm"));
     setWindowTitle(QStringLiteral("Red Eye Reduction"));
     resize(900, 620);
+}
 
+void TRedEyeForm::BuildContents()
+{
     auto* layout = new QHBoxLayout(this);
     ScrollBox1 = Named(new QScrollArea(this), "ScrollBox1");
     ScrollBox1->setMinimumSize(600, 560);
@@ -290,6 +293,7 @@ void TRedEyeForm::SetMaskSize(int width, int height)
 
 void TRedEyeForm::FormShow()
 {
+    TFirstShowForm::FormShow();
     ColorPalette->setCurrentIndex(0);
     ScrollBox1->horizontalScrollBar()->setValue(0);
     ScrollBox1->verticalScrollBar()->setValue(0);
@@ -558,4 +562,8 @@ void TRedEyeForm::FormClose()
     FreeUndoList();
 }
 
-void TRedEyeForm::AllowOverwrite(bool allowed) { BitBtn7->setEnabled(allowed); }
+void TRedEyeForm::AllowOverwrite(bool allowed)
+{
+    EnsureContents();
+    BitBtn7->setEnabled(allowed);
+}

@@ -4,7 +4,7 @@
 // with an undo history of the picture.
 
 #include "editing/pixels/TiledHistory.h"
-#include "platform/forms/Forms.h"
+#include "platform/forms/FirstShowForm.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Types.h"
 
@@ -53,12 +53,13 @@ private:
 // The ten tint colours in the palette's order.
 extern const TColor RedEyeColors[10];
 
-class TRedEyeForm : public TForm {
+class TRedEyeForm : public TFirstShowForm {
     Q_OBJECT
 public:
     explicit TRedEyeForm(QWidget* parent = nullptr);
     ~TRedEyeForm() override;
 
+    // The controls are made with the window's first show.
     QScrollArea* ScrollBox1;
     TRedEyeImage* Image1;  // the working picture
     TRedEyeShape* Shape1;  // the mask
@@ -126,6 +127,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The controls, made with the first show.
+    void BuildContents();
     // The navigator's picture taken again over the part of the picture that changed.
     void ShowNavigator(const TRect& changed);
     void KeepMaskInView();

@@ -51,12 +51,15 @@ QSize FittedSize(int width, int height, int boxWidth, int boxHeight)
     return QSize(std::max(1, w), std::max(1, h));
 }
 
-TSectionForm::TSectionForm(QWidget* parent) : TForm(parent)
+TSectionForm::TSectionForm(QWidget* parent) : TFirstShowForm(parent, [this] { BuildContents(); })
 {
     SectionForm = this;
     setObjectName(QStringLiteral("SectionForm"));
     setWindowTitle(QStringLiteral("Section Image (only one Image)"));
+}
 
+void TSectionForm::BuildContents()
+{
     auto* layout = new QHBoxLayout(this);
     PaintBox1 = Named(new TPaintBox(this), "PaintBox1");
     PaintBox1->setFixedSize(BoxWidth, BoxHeight);
@@ -123,6 +126,7 @@ TSectionForm::~TSectionForm()
 
 void TSectionForm::FormShow()
 {
+    TFirstShowForm::FormShow();
     Edit1->setText(QStringLiteral("Image_Frame"));
     source_ = std::make_unique<TBitmap>(PreviewSource(*Form1));
     const int width = source_->Width();

@@ -4,7 +4,7 @@
 // and format of the pieces; on "Save To..." it cuts the picture column by
 // column into the list the command gave it.
 
-#include "platform/forms/Forms.h"
+#include "platform/forms/FirstShowForm.h"
 #include "platform/forms/PaintBox.h"
 #include "platform/graphics/Bitmap.h"
 
@@ -25,12 +25,13 @@ struct SectionPiece {
     TBitmap Picture;
 };
 
-class TSectionForm : public TForm {
+class TSectionForm : public TFirstShowForm {
     Q_OBJECT
 public:
     explicit TSectionForm(QWidget* parent = nullptr);
     ~TSectionForm() override;
 
+    // The controls are made with the window's first show.
     TPaintBox* PaintBox1;
     QSpinBox* WidthEdit;   // "Column:"
     QSpinBox* HeightEdit;  // "Row:"
@@ -62,6 +63,8 @@ public:
     int ExtensionIndex() const;
 
 private:
+    // The controls, made with the first show.
+    void BuildContents();
     std::unique_ptr<TBitmap> source_;   // the picture at full size
     std::unique_ptr<TBitmap> preview_;  // fitted into the paint box, clean
     TBitmap working_;                   // the preview with the grid

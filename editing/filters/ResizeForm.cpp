@@ -64,12 +64,15 @@ bool IsAsciiDigit(const QString& text)
 
 }  // namespace
 
-TResizeForm::TResizeForm(QWidget* parent) : TForm(parent)
+TResizeForm::TResizeForm(QWidget* parent) : TFirstShowForm(parent, [this] { BuildContents(); })
 {
     ResizeForm = this;
     setObjectName(QStringLiteral("ResizeForm"));
     setWindowTitle(QStringLiteral("Resize/Resample Image(s)"));
+}
 
+void TResizeForm::BuildContents()
+{
     auto* layout = new QVBoxLayout(this);
     auto* sizes = new QGridLayout;
     Label6 = Named(new QLabel(this), "Label6");
@@ -247,6 +250,7 @@ int TResizeForm::ScreenDpi() const { return logicalDpiX(); }
 
 void TResizeForm::FormShow()
 {
+    TFirstShowForm::FormShow();
     const TGraphic* picture = Form1 ? Form1->PreviewGraphic() : nullptr;
     const int width = picture ? picture->Width() : 0;
     const int height = picture ? picture->Height() : 0;
@@ -488,6 +492,10 @@ bool TResizeForm::eventFilter(QObject* watched, QEvent* event)
     return TForm::eventFilter(watched, event);
 }
 
-void TResizeForm::AllowOverwrite(bool allowed) { BitBtn7->setEnabled(allowed); }
+void TResizeForm::AllowOverwrite(bool allowed)
+{
+    EnsureContents();
+    BitBtn7->setEnabled(allowed);
+}
 
 bool TResizeForm::Sharpens() const { return CheckBox2->isChecked(); }

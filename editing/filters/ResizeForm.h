@@ -3,7 +3,7 @@
 // from the focused picture, by a size in pixels, centimetres or inches, a
 // percentage, a standard screen size, or halving and doubling.
 
-#include "platform/forms/Forms.h"
+#include "platform/forms/FirstShowForm.h"
 
 #include <QObject>
 #include <QSize>
@@ -17,12 +17,13 @@ class QLineEdit;
 class QListWidget;
 class QRadioButton;
 
-class TResizeForm : public TForm {
+class TResizeForm : public TFirstShowForm {
     Q_OBJECT
 public:
     explicit TResizeForm(QWidget* parent = nullptr);
     ~TResizeForm() override;
 
+    // The controls are made with the window's first show.
     QLabel* Label6;              // the focused picture's width
     QLabel* Label7;              // and height
     QLabel* Label9;              // the new width in pixels
@@ -91,6 +92,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The controls, made with the first show.
+    void BuildContents();
     int PictureWidth() const;
     int PictureHeight() const;
     // The window's pixels per inch.

@@ -53,11 +53,15 @@ void Stretch(TBitmap& bitmap, int width, int height)
 
 }  // namespace
 
-TImgListForm::TImgListForm(QWidget* parent) : TForm(parent)
+TImgListForm::TImgListForm(QWidget* parent) : TFirstShowForm(parent, [this] { BuildContents(); })
 {
     ImgListForm = this;
     setObjectName(QStringLiteral("ImgListForm"));
     setWindowTitle(QStringLiteral("Create Image List "));
+}
+
+void TImgListForm::BuildContents()
+{
     auto* layout = new QHBoxLayout(this);
     auto* lists = new QVBoxLayout;
     layout->addLayout(lists);
@@ -224,6 +228,7 @@ void TImgListForm::UpdateHeight()
 
 void TImgListForm::FormShow()
 {
+    TFirstShowForm::FormShow();
     Edit3->setText(QStringLiteral("My_Image_List"));
     ColorDialog1->Color = clWhite;
     ColorDialog2->Color = clBlack;

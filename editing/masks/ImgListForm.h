@@ -4,7 +4,7 @@
 // captions, and a small preview of the sheet made from the thumbnails.
 
 #include "platform/classes/StringList.h"
-#include "platform/forms/Forms.h"
+#include "platform/forms/FirstShowForm.h"
 #include "platform/forms/PaintBox.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Types.h"
@@ -34,7 +34,7 @@ struct ImageListEntry {
     QString Height;
 };
 
-class TImgListForm : public TForm {
+class TImgListForm : public TFirstShowForm {
     Q_OBJECT
 public:
     explicit TImgListForm(QWidget* parent = nullptr);
@@ -42,6 +42,7 @@ public:
 
     static constexpr int ItemSide = 160;
 
+    // The controls are made with the window's first show.
     QListWidget* ListBox1;  // "Images for Image List:"
     QListWidget* ListBox2;  // "Position Line. Images:"
     TButton* BitBtn1;       // "Add/Insert..."
@@ -125,6 +126,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The controls, made with the first show.
+    void BuildContents();
     void SetGrid(int count);
     void SetColumnsAndRows(int columns, int rows);
     void UpdateHeight();

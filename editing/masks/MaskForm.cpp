@@ -126,11 +126,15 @@ private:
 
 }  // namespace
 
-TMaskForm::TMaskForm(QWidget* parent) : TForm(parent)
+TMaskForm::TMaskForm(QWidget* parent) : TFirstShowForm(parent, [this] { BuildContents(); })
 {
     MaskForm = this;
     setObjectName(QStringLiteral("MaskForm"));
     setWindowTitle(QStringLiteral("Mask Effects"));
+}
+
+void TMaskForm::BuildContents()
+{
     auto* layout = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
     layout->addLayout(top);
@@ -251,6 +255,7 @@ void TMaskForm::SetControlsEnabled(bool enabled)
 
 void TMaskForm::FormShow()
 {
+    TFirstShowForm::FormShow();
     MaskForeground = std::make_unique<TBitmap>();
     MaskBackground = std::make_unique<TBitmap>();
     MaskPicture = std::make_unique<TBitmap>();
@@ -426,6 +431,10 @@ void TMaskForm::ThresholdBarChange() { Label10->setText(QString::number(Threshol
 
 QString TMaskForm::ResultName() const { return Edit1->text(); }
 
-void TMaskForm::SetResultName(const QString& name) { Edit1->setText(name); }
+void TMaskForm::SetResultName(const QString& name)
+{
+    EnsureContents();
+    Edit1->setText(name);
+}
 
 int TMaskForm::ExtensionIndex() const { return ComboBox1->currentIndex(); }

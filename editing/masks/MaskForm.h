@@ -3,7 +3,7 @@
 // over a colour or a picture ("Frame"), or shown through a picture used as a
 // mask ("Image As Mask"). The dialog makes the result; the command saves it.
 
-#include "platform/forms/Forms.h"
+#include "platform/forms/FirstShowForm.h"
 #include "platform/forms/Timer.h"
 #include "platform/graphics/Types.h"
 
@@ -21,12 +21,13 @@ class TBitmap;
 class TColorDialog;
 class TImage;
 
-class TMaskForm : public TForm {
+class TMaskForm : public TFirstShowForm {
     Q_OBJECT
 public:
     explicit TMaskForm(QWidget* parent = nullptr);
     ~TMaskForm() override;
 
+    // The controls are made with the window's first show.
     QTabWidget* PageControl1;  // "Frame", "Image As Mask"
     QWidget* TabSheet1;
     QWidget* TabSheet3;
@@ -104,6 +105,8 @@ public:
     int ExtensionIndex() const;
 
 private:
+    // The controls, made with the first show.
+    void BuildContents();
     class Gauge;
     std::unique_ptr<Gauge> gauge_;
     void SetControlsEnabled(bool enabled);

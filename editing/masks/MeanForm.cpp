@@ -91,12 +91,16 @@ void TPieGauge::paintEvent(QPaintEvent*)
     }
 }
 
-TMeanForm::TMeanForm(QWidget* parent) : TForm(parent)
+TMeanForm::TMeanForm(QWidget* parent) : TFirstShowForm(parent, [this] { BuildContents(); })
 {
     MeanForm = this;
     setObjectName(QStringLiteral("MeanForm"));
     setWindowTitle(QStringLiteral("Create Series in One"));
     resize(560, 560);
+}
+
+void TMeanForm::BuildContents()
+{
     auto* layout = new QVBoxLayout(this);
 
     Panel1 = Named(new TPanel(QString(), this), "Panel1");
@@ -152,6 +156,7 @@ TMeanForm::~TMeanForm()
 
 void TMeanForm::FormShow()
 {
+    TFirstShowForm::FormShow();
     SeriesNames.clear();
     if (Form1)
         for (int row = 0; row < Form1->RowCount(); ++row)
@@ -278,6 +283,10 @@ void TMeanForm::AlphaBlendBitmaps(const TBitmap& base, const TBitmap& over)
 
 QString TMeanForm::ResultName() const { return Edit1->text(); }
 
-void TMeanForm::SetResultName(const QString& name) { Edit1->setText(name); }
+void TMeanForm::SetResultName(const QString& name)
+{
+    EnsureContents();
+    Edit1->setText(name);
+}
 
 int TMeanForm::ExtensionIndex() const { return ComboBox1->currentIndex(); }

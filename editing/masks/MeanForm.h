@@ -3,7 +3,7 @@
 // them one after the other into one picture and shows it; the blend value and
 // the "Shadow Effect" blend can be changed and the series is made again.
 
-#include "platform/forms/Forms.h"
+#include "platform/forms/FirstShowForm.h"
 #include "platform/forms/Timer.h"
 
 #include <QStringList>
@@ -33,12 +33,13 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 };
 
-class TMeanForm : public TForm {
+class TMeanForm : public TFirstShowForm {
     Q_OBJECT
 public:
     explicit TMeanForm(QWidget* parent = nullptr);
     ~TMeanForm() override;
 
+    // The controls are made with the window's first show.
     TPanel* Panel1;     // status caption, holding Image1
     TImage* Image1;     // the picture loading, then the result
     QLabel* Label1;     // "<n> images loaded"
@@ -74,6 +75,10 @@ public:
     QString ResultName() const;
     void SetResultName(const QString& name);
     int ExtensionIndex() const;
+
+private:
+    // The controls, made with the first show.
+    void BuildContents();
 };
 
 extern TMeanForm* MeanForm;

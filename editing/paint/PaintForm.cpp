@@ -76,7 +76,7 @@ TPoint Divided(TPoint p, int zoom) { return TPoint{p.X / zoom, p.Y / zoom}; }
 
 }  // namespace
 
-TPaintForm::TPaintForm(QWidget* parent) : TForm(parent)
+TPaintForm::TPaintForm(QWidget* parent) : TFirstShowForm(parent, [this] { BuildContents(); })
 {
     PaintForm = this;
     setObjectName(QStringLiteral("PaintForm"));
@@ -84,6 +84,10 @@ TPaintForm::TPaintForm(QWidget* parent) : TForm(parent)
     setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint);
     setMinimumSize(750, 606);
     resize(992, 628);
+}
+
+void TPaintForm::BuildContents()
+{
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
     layout->setSpacing(2);
@@ -332,6 +336,7 @@ TPaintForm::~TPaintForm()
 
 void TPaintForm::FormShow()
 {
+    TFirstShowForm::FormShow();
     setWindowState(Qt::WindowNoState);
     Image1->move(0, 0);
     Image1->resize(1, 1);
@@ -1029,6 +1034,10 @@ void TPaintForm::CommitPaste()
 
 void TPaintForm::WMDrawClipBoard() { PasteButton->setEnabled(Win::ClipboardHasPicture()); }
 
-void TPaintForm::AllowOverwrite(bool allowed) { BitBtn2->setEnabled(allowed); }
+void TPaintForm::AllowOverwrite(bool allowed)
+{
+    EnsureContents();
+    BitBtn2->setEnabled(allowed);
+}
 
 QString TPaintForm::FileName() const { return FileLabel->text(); }

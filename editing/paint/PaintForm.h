@@ -5,7 +5,7 @@
 // cut to the clipboard, pasting, and a history of 21 pictures.
 
 #include "editing/pixels/TiledHistory.h"
-#include "platform/forms/Forms.h"
+#include "platform/forms/FirstShowForm.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Types.h"
@@ -29,12 +29,13 @@ class TPaintView;
 class TPanel;
 class TRadioGroup;
 
-class TPaintForm : public TForm {
+class TPaintForm : public TFirstShowForm {
     Q_OBJECT
 public:
     explicit TPaintForm(QWidget* parent = nullptr);
     ~TPaintForm() override;
 
+    // The controls are made with the window's first show.
     QLabel* FileLabel;
     // The picture came from "Open File", "New..." or the blank canvas, not
     // from the focused file.
@@ -182,6 +183,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The controls, made with the first show.
+    void BuildContents();
     // Puts a new picture in the view (size, zoom 1, colours, history).
     void TakePicture(const TBitmap& picture);
     void ShowPictureSize();

@@ -82,13 +82,16 @@ void TTextBoxShape::paintEvent(QPaintEvent*)
 
 // --- TTextForm -----------------------------------------------------------------
 
-TTextForm::TTextForm(QWidget* parent) : TForm(parent)
+TTextForm::TTextForm(QWidget* parent) : TFirstShowForm(parent, [this] { BuildContents(); })
 {
     TextForm = this;
     setObjectName(QStringLiteral("TextForm"));
     setWindowTitle(QStringLiteral("Add Text to Image"));
     setFixedSize(TextPreviewWidth + SettingsWidth + 10, 400);
+}
 
+void TTextForm::BuildContents()
+{
     Panel1 = Named(new TPanel(QString(), this), "Panel1");
     Panel1->setGeometry(0, 0, TextPreviewWidth, TextPreviewHeight);
     Image1 = Named(new TImage(Panel1), "Image1");
@@ -272,6 +275,7 @@ void TTextForm::FitPreviewBitmap(TBitmap& bitmap)
 
 void TTextForm::FormShow()
 {
+    TFirstShowForm::FormShow();
     TextPreviewBitmap = std::make_unique<TBitmap>();
     Panel1->setGeometry(0, 0, TextPreviewWidth, TextPreviewHeight);
     if (const TGraphic* preview = Form1 ? Form1->PreviewGraphic() : nullptr)
@@ -616,6 +620,7 @@ void TTextForm::AddTextToImage(const QString& Date, const QString& Text, TBitmap
                                const QString& FontName, uint8_t FontCharset, TFontStyles FontStyle, uint8_t PenStyle)
 {
     (void)Date;  // the date drawn is always the focused entry's
+    EnsureContents();
     Bitmap.SetPixelFormat(pf24bit);
     const double s = double(Bitmap.Width()) / std::max(1, TextPreviewWidth);
     TextStamp.StampScale = s;
@@ -657,4 +662,8 @@ void TTextForm::AddTextToImage(const QString& Date, const QString& Text, TBitmap
     }
 }
 
-void TTextForm::AllowOverwrite(bool allowed) { BitBtn7->setEnabled(allowed); }
+void TTextForm::AllowOverwrite(bool allowed)
+{
+    EnsureContents();
+    BitBtn7->setEnabled(allowed);
+}

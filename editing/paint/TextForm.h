@@ -5,7 +5,7 @@
 // selected picture at its own scale (AddTextToImage).
 
 #include "editing/pixels/TextStamp.h"
-#include "platform/forms/Forms.h"
+#include "platform/forms/FirstShowForm.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Types.h"
 
@@ -70,12 +70,13 @@ struct TextStampValues {
 };
 extern TextStampValues TextStamp;
 
-class TTextForm : public TForm {
+class TTextForm : public TFirstShowForm {
     Q_OBJECT
 public:
     explicit TTextForm(QWidget* parent = nullptr);
     ~TTextForm() override;
 
+    // The controls are made with the window's first show.
     TPanel* Panel1;         // the preview's panel
     TImage* Image1;         // the preview
     QLabel* DateLabel;      // the date as it will be placed
@@ -175,6 +176,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The controls, made with the first show.
+    void BuildContents();
     void ApplyTextFont();
     void SetSwatch(QLabel* swatch, TColor colour);
     // The cursor of a point of the box: its grips or the move cursor.

@@ -40,13 +40,16 @@ QSize ShownSize(int width, int height)
 
 }  // namespace
 
-TOpenUserForm::TOpenUserForm(QWidget* parent) : TForm(parent)
+TOpenUserForm::TOpenUserForm(QWidget* parent) : TFirstShowForm(parent, [this] { BuildContents(); })
 {
     OpenUserForm = this;
     setObjectName(QStringLiteral("OpenUserForm"));
     setWindowTitle(QStringLiteral("Open File"));
     resize(760, 520);
+}
 
+void TOpenUserForm::BuildContents()
+{
     Label1 = NamedLabel("Label1", QStringLiteral("Disks & Folders:"), this);
     ExplorerTree1 = new TShellTree(this);
     ExplorerTree1->setObjectName(QStringLiteral("ExplorerTree1"));
@@ -120,6 +123,7 @@ TOpenUserForm::~TOpenUserForm()
 
 void TOpenUserForm::FormShow()
 {
+    TFirstShowForm::FormShow();
     ExplorerTree1->setFocus();
     if (ExplorerTree1->BrowseTo(OpenUserFileName))
         return;

@@ -2,7 +2,7 @@
 // The open dialog "Open File": a folder tree, the folder's openable files with
 // their type icons, and a preview of the selected one.
 
-#include "platform/forms/Forms.h"
+#include "platform/forms/FirstShowForm.h"
 #include "platform/graphics/Graphic.h"
 
 #include <QImage>
@@ -19,7 +19,7 @@ extern QString OpenUserFileName;
 // The number of files listed.
 extern int OpenableFileCount;
 
-class TOpenUserForm : public TForm {
+class TOpenUserForm : public TFirstShowForm {
     Q_OBJECT
 public:
     explicit TOpenUserForm(QWidget* parent = nullptr);
@@ -57,6 +57,8 @@ public:
     QImage PreviewPicture() const { return preview_; }
 
 private:
+    // The controls, made with the first show.
+    void BuildContents();
     void ClearPreview();
     void ShowPicture(const QImage& picture, int width, int height);
     void LoadPreview(const QString& path);

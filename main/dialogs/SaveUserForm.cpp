@@ -15,13 +15,16 @@ QString SaveUserName;
 QString SaveUserExt;
 TSaveUserForm* SaveUserForm = nullptr;
 
-TSaveUserForm::TSaveUserForm(QWidget* parent) : TForm(parent)
+TSaveUserForm::TSaveUserForm(QWidget* parent) : TFirstShowForm(parent, [this] { BuildContents(); })
 {
     SaveUserForm = this;
     setObjectName(QStringLiteral("SaveUserForm"));
     setWindowTitle(QStringLiteral("Save File(s) As..."));
     resize(440, 600);
+}
 
+void TSaveUserForm::BuildContents()
+{
     DirectTree2 = new TShellTree(this);
     DirectTree2->setObjectName(QStringLiteral("DirectTree2"));
     Label2 = NamedLabel("Label2", QStringLiteral("Select File Name from Templates:"), this);
@@ -66,6 +69,7 @@ TSaveUserForm::~TSaveUserForm()
 
 void TSaveUserForm::FormShow()
 {
+    TFirstShowForm::FormShow();
     ShowTreeAt(*DirectTree2, SaveUserFolder);
     Edit1->setText(QStringLiteral("My New Folder"));
     ComboBox1->setCurrentIndex(0);

@@ -2,7 +2,7 @@
 // The save dialog "Save File(s) As...": a folder, a base name and a picture
 // format. Its results are read by the caller after OK.
 
-#include "platform/forms/Forms.h"
+#include "platform/forms/FirstShowForm.h"
 
 #include <QString>
 
@@ -19,12 +19,13 @@ extern QString SaveUserName;
 // Out: the extension chosen, with its dot.
 extern QString SaveUserExt;
 
-class TSaveUserForm : public TForm {
+class TSaveUserForm : public TFirstShowForm {
     Q_OBJECT
 public:
     explicit TSaveUserForm(QWidget* parent = nullptr);
     ~TSaveUserForm() override;
 
+    // The controls are made with the window's first show.
     TShellTree* DirectTree2;
     QLabel* Label1;
     QLineEdit* Edit1;           // name of a new folder
@@ -45,6 +46,10 @@ public:
     void ComboBox1Click();
     void Edit1KeyPress(QChar& key);
     void Edit2KeyPress(QChar& key);
+
+private:
+    // The controls, made with the first show.
+    void BuildContents();
 };
 
 extern TSaveUserForm* SaveUserForm;

@@ -29,7 +29,7 @@ QIcon SortMarkIcon(int mark) { return StandardIcon(mark == 0 ? QStyle::SP_ArrowU
 }  // namespace
 
 TFindForm::TFindForm(QWidget* parent)
-    : TForm(parent), Timer1(250, false), gridLines_([this] {
+    : TFirstShowForm(parent, [this] { BuildContents(); }), Timer1(250, false), gridLines_([this] {
           // A style sheet on the items has to give the selection its colours again.
           ListView1->setStyleSheet(QStringLiteral(
               "QTreeWidget::item { border-right: 1px solid #d0d0d0; border-bottom: 1px solid #d0d0d0; }"
@@ -40,7 +40,10 @@ TFindForm::TFindForm(QWidget* parent)
     setObjectName(QStringLiteral("FindForm"));
     setWindowTitle(QStringLiteral("Find Image Files"));
     setWindowFlag(Qt::WindowStaysOnTopHint);
+}
 
+void TFindForm::BuildContents()
+{
     Label2 = Named(new QLabel(QStringLiteral("Select Disk, Choose image Format and press Find"), this), "Label2");
     ShellComboBox1 = Named(new QComboBox(this), "ShellComboBox1");
     ComboBox1 = Named(new QComboBox(this), "ComboBox1");
@@ -311,6 +314,7 @@ void TFindForm::Timer1Timer()
 
 void TFindForm::FormShow()
 {
+    TFirstShowForm::FormShow();
     gridLines_.Ensure();
     ListDrives();
     Application->ProcessMessages();

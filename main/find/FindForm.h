@@ -5,7 +5,7 @@
 
 #include "main/catalogue/DiskSearch.h"
 #include "platform/forms/FirstShow.h"
-#include "platform/forms/Forms.h"
+#include "platform/forms/FirstShowForm.h"
 #include "platform/forms/Timer.h"
 
 #include <array>
@@ -18,12 +18,13 @@ class QProgressBar;
 class QTreeWidget;
 class QTreeWidgetItem;
 
-class TFindForm : public TForm {
+class TFindForm : public TFirstShowForm {
     Q_OBJECT
 public:
     explicit TFindForm(QWidget* parent = nullptr);
     ~TFindForm() override;
 
+    // The controls are made with the window's first show.
     QLabel* Label2;
     QComboBox* ShellComboBox1;  // "Disk:", the drives of the drive table
     QComboBox* ComboBox1;       // "Format Image Files:"
@@ -70,6 +71,8 @@ public:
     void ListDrives();
 
 private:
+    // The controls, made with the first show.
+    void BuildContents();
     void ClearResults();
     void AddResultRow(const QString& folder, int count, double bytes);
     void SetSortMarks(int column, int mark);

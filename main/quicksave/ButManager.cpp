@@ -32,12 +32,16 @@ QString Drawn(QString caption) { return caption.replace(QStringLiteral("&&"), QS
 
 }  // namespace
 
-TButManager::TButManager(QWidget* parent) : TForm(parent), images_([this] { PaintImages(); })
+TButManager::TButManager(QWidget* parent)
+    : TFirstShowForm(parent, [this] { BuildContents(); }), images_([this] { PaintImages(); })
 {
     ButManager = this;
     setObjectName(QStringLiteral("ButManager"));
     setWindowTitle(QStringLiteral("Edit Quick Save Manager Preferences"));
+}
 
+void TButManager::BuildContents()
+{
     Label1 = NamedLabel("Label1", QStringLiteral("  1. Choose Button                      (check button for visible)"),
                         this);
     QFont bold = Label1->font();
@@ -72,7 +76,7 @@ TButManager::TButManager(QWidget* parent) : TForm(parent), images_([this] { Pain
     for (size_t i = 0; i < Settings::CategoryButtons.size(); ++i) {
         auto* box = new QCheckBox(this);
         box->setObjectName(QString::fromLatin1(Settings::CategoryButtons[i].managerBox));
-        box->setChecked(true);
+        box->setChecked(boxStates_[i]);
         const Handler handler = BoxHandlers[i];
         connect(box, &QCheckBox::clicked, this, [this, handler] { (this->*handler)(); });
         Boxes[i] = box;
@@ -177,7 +181,8 @@ void TButManager::PaintImages()
 
 void TButManager::SetBoxes(const Settings::ButtonStates& shown)
 {
-    for (size_t i = 0; i < Boxes.size(); ++i)
+    boxStates_ = shown;
+    for (size_t i = 0; i < Boxes.size() && Boxes[i]; ++i)
         Boxes[i]->setChecked(shown[i]);
 }
 
@@ -193,6 +198,7 @@ void TButManager::FillAlbumList()
 
 void TButManager::FormShow()
 {
+    TFirstShowForm::FormShow();
     images_.Ensure();
     Edit1->setText(QStringLiteral("My Item"));
     LMDSpeedButton1Click(LMDSpeedButtons[3]);

@@ -9,7 +9,7 @@
 #include "main/settings/Settings.h"
 #include "main/window/Unit1.h"
 #include "platform/forms/FirstShow.h"
-#include "platform/forms/Forms.h"
+#include "platform/forms/FirstShowForm.h"
 
 #include <array>
 
@@ -20,12 +20,13 @@ class QLineEdit;
 class QListWidget;
 class QToolButton;
 
-class TButManager : public TForm {
+class TButManager : public TFirstShowForm {
     Q_OBJECT
 public:
     explicit TButManager(QWidget* parent = nullptr);
     ~TButManager() override;
 
+    // The controls are made with the window's first show.
     QLabel* Label1;  // "  1. Choose Button ..."
     // LMDSpeedButton1 .. 18: one pressed at a time; Tag = category number.
     std::array<QToolButton*, CategoryCount> LMDSpeedButtons{};
@@ -48,7 +49,8 @@ public:
     // The pressed category, 1..18.
     int CurrentCategory = 4;
 
-    // The boxes from the stored "Buttons" states (indexed as Settings::CategoryButtons).
+    // The boxes from the stored "Buttons" states (indexed as Settings::CategoryButtons),
+    // kept for the boxes' making when they are not made yet.
     void SetBoxes(const Settings::ButtonStates& shown);
 
     void FormCreate();
@@ -79,6 +81,8 @@ public:
     void HealthBoxClick();
 
 private:
+    // The controls, made with the first show.
+    void BuildContents();
     // Shows or hides the main window's button of the box at index i.
     void BoxClick(size_t i);
     // ListView1 from the current category's album menu.
@@ -87,6 +91,8 @@ private:
     void PaintImages();
 
     FirstShowContents images_;
+    // The boxes' states, for the boxes made after the start-up set them.
+    Settings::ButtonStates boxStates_ = Settings::AllButtonsShown;
 };
 
 extern TButManager* ButManager;

@@ -44,7 +44,11 @@ bool StretchSmallImages() { return PreferencesForm && PreferencesForm->Values().
 
 TViewForm::TViewForm(QWidget* parent)
     : TForm(parent), TrackBarClock(40, false), Timer1(1000, false), Timer2(50, false), Timer3(50, false),
-      Timer4(50, false), Timer5(50, false)
+      Timer4(50, false), Timer5(50, false), commandBars_([this] {
+          BuildMenus();
+          BuildToolBars();
+          UpdateCommandItems();
+      })
 {
     ViewForm = this;
     setObjectName(QStringLiteral("ViewForm"));
@@ -56,8 +60,6 @@ TViewForm::TViewForm(QWidget* parent)
     FilterGraph1.Law = VolumeLaw::Linear;
     BuildControls();
     BuildVideoBox();
-    BuildMenus();
-    BuildToolBars();
     Timer1.OnTimer = [this] { Timer1Timer(); };
     Timer2.OnTimer = [this] { Timer2Timer(); };
     Timer3.OnTimer = [this] { Timer3Timer(); };
@@ -66,7 +68,6 @@ TViewForm::TViewForm(QWidget* parent)
     TrackBarClock.OnTimer = [this] { TrackBarTimer(); };
     if (Form1)
         connect(Form1, &TForm1::CommandsChanged, this, [this] { UpdateCommandItems(); });
-    UpdateCommandItems();
 }
 
 TViewForm::~TViewForm()
@@ -167,6 +168,7 @@ void TViewForm::Guarded(const std::function<void()>& handler) { Application->Han
 
 void TViewForm::FormShow()
 {
+    commandBars_.Ensure();
     shown_ = true;
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     setGeometry(0, 0, screen.width(), screen.height());
@@ -239,6 +241,7 @@ void TViewForm::CloseWindow1Click() { Close(); }
 
 void TViewForm::LoadBitmap()
 {
+    commandBars_.Ensure();
     const int focused = Form1 ? Form1->ItemIndex() : -1;
     if (focused < 0 || focused >= Form1->RowCount()) {
         Image1->ClearPicture();
@@ -371,7 +374,11 @@ void TViewForm::keyReleaseEvent(QKeyEvent* event)
         FormKeyUp(event->key());
 }
 
-void TViewForm::contextMenuEvent(QContextMenuEvent* event) { PopupMenu1->popup(event->globalPos()); }
+void TViewForm::contextMenuEvent(QContextMenuEvent* event)
+{
+    commandBars_.Ensure();
+    PopupMenu1->popup(event->globalPos());
+}
 
 void TViewForm::Timer1Timer()
 {

@@ -14,6 +14,7 @@
 
 #include "main/viewer/Magnifier.h"
 #include "platform/forms/Controls.h"
+#include "platform/forms/FirstShow.h"
 #include "platform/forms/Forms.h"
 #include "platform/forms/Timer.h"
 #include "platform/media/FilterGraph.h"
@@ -92,8 +93,9 @@ public:
     // the table in ViewFormCommands.cpp), then brings the viewer up to date.
     void RunViewCommand(const QString& handler);
     // The menu item that runs a main-window handler (the first one, when a tool
-    // button shares it); nullptr when the viewer has none.
-    QAction* CommandItem(const QString& handler) const;
+    // button shares it); nullptr when the viewer has none. Makes the menus and
+    // tool bars when they are not made yet.
+    QAction* CommandItem(const QString& handler);
     // Every command item is enabled exactly while its main-window command is
     // attached, the folder rule allows it and commands are not blocked.
     void UpdateCommandItems();
@@ -117,12 +119,14 @@ public:
     QWidget* Panel2;  // the strip
     TThumbList* ListBox1;
     QWidget* Panel3;  // the tool bars
-    QToolBar* ToolBar1;
-    QToolBar* ToolBar2;
-    QWidget* Panel4;
-    QCheckBox* CheckBox1;  // "View File Name"
-    QCheckBox* CheckBox2;  // "View Comment"
-    QWidget* Panel5;       // the video box
+    // The menus and the tool bars with their check boxes are made with the
+    // first show, or by the first CommandItem() before it.
+    QToolBar* ToolBar1 = nullptr;
+    QToolBar* ToolBar2 = nullptr;
+    QWidget* Panel4 = nullptr;
+    QCheckBox* CheckBox1 = nullptr;  // "View File Name"
+    QCheckBox* CheckBox2 = nullptr;  // "View Comment"
+    QWidget* Panel5;                 // the video box
     TVideoWindow* VideoWindow1;
     QWidget* Panel6;
     QSlider* TrackBar;
@@ -139,11 +143,11 @@ public:
     TTimer Timer3;  // strip down
     TTimer Timer4;  // tool bars down
     TTimer Timer5;  // tool bars up
-    QMenu* PopupMenu1;
-    QMenu* PopupMenu2;  // "Tick on", "Tick off"
-    QMenu* PopupMenu3;  // "Add Comment...", "Delete Comment"
-    QMenu* FlipImages1;
-    QMenu* EditImages1;
+    QMenu* PopupMenu1 = nullptr;
+    QMenu* PopupMenu2 = nullptr;  // "Tick on", "Tick off"
+    QMenu* PopupMenu3 = nullptr;  // "Add Comment...", "Delete Comment"
+    QMenu* FlipImages1 = nullptr;
+    QMenu* EditImages1 = nullptr;
 
     static constexpr int StripHeight = 160;
     static constexpr int BarsHeight = 60;
@@ -187,6 +191,8 @@ private:
     bool shown_ = false;
     TMagnifier magnifier_;
     std::unique_ptr<HiddenPointer> hiddenPointer_;
+    // The menus, the tool bars and the command items.
+    FirstShowContents commandBars_;
 };
 
 extern TViewForm* ViewForm;

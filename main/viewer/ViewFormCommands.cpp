@@ -245,8 +245,9 @@ void TViewForm::BuildToolBars()
     ToolBar1->addWidget(Panel4);
 }
 
-QAction* TViewForm::CommandItem(const QString& handler) const
+QAction* TViewForm::CommandItem(const QString& handler)
 {
+    commandBars_.Ensure();
     for (const CommandItemEntry& entry : items_) {
         if (entry.handler == handler)
             return entry.item;
@@ -321,6 +322,8 @@ void TViewForm::RefreshAfterCommand()
 
 void TViewForm::UpdateCommandItems()
 {
+    if (!PopupMenu1)
+        return;  // made with the first show
     const bool readOnly = Form1 && Form1->ReadOnlyFolder;
     for (QMenu* menu : {FlipImages1, EditImages1})
         menu->menuAction()->setEnabled(!readOnly && !blocked_);
@@ -348,6 +351,8 @@ void TViewForm::SetCommandsBlocked(bool blocked)
 void TViewForm::ClearCommandsBlock()
 {
     blocked_ = false;
+    if (!ToolBar1)
+        return;
     ToolBar2->setEnabled(true);
     ToolBar1->setEnabled(true);
     UpdateCommandItems();

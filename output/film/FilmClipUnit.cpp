@@ -79,7 +79,7 @@ QGroupBox* Section(QVBoxLayout* layout, QWidget* parent, const QString& caption)
 
 }  // namespace
 
-TFilmClipForm::TFilmClipForm(QWidget* parent) : TForm(parent)
+TFilmClipForm::TFilmClipForm(QWidget* parent) : TFirstShowForm(parent, [this] { BuildContents(); })
 {
     FilmClipForm = this;
     setObjectName(QStringLiteral("FilmClipForm"));
@@ -91,6 +91,10 @@ TFilmClipForm::TFilmClipForm(QWidget* parent) : TForm(parent)
     AviWriter.SetPixelFormat(pf24bit);
     AviWriter.OnProgress
         = [this](TAviWriter_2* sender, int frames, bool& abort) { AviWriterProgress(sender, frames, abort); };
+}
+
+void TFilmClipForm::BuildContents()
+{
     auto* layout = new QVBoxLayout(this);
 
     // 1. The pictures and the time line.
@@ -235,6 +239,7 @@ TFilmClipForm::~TFilmClipForm()
 
 void TFilmClipForm::FormShow()
 {
+    TFirstShowForm::FormShow();
     FilmClipCreated = false;
     RefreshCodecList();
     ComboBox3Change();

@@ -5,7 +5,7 @@
 // the AVI writer component placed on the form.
 
 #include "output/AviWriter_2.h"
-#include "platform/forms/Forms.h"
+#include "platform/forms/FirstShowForm.h"
 #include "platform/graphics/Bitmap.h"
 
 #include <QString>
@@ -31,7 +31,7 @@ struct ClipImage {
     std::unique_ptr<TBitmap> Thumbnail;
 };
 
-class TFilmClipForm : public TForm {
+class TFilmClipForm : public TFirstShowForm {
     Q_OBJECT
 public:
     explicit TFilmClipForm(QWidget* parent = nullptr);
@@ -41,6 +41,7 @@ public:
     static constexpr int ItemHeight = 88;
     static constexpr int ThumbnailSide = 66;
 
+    // The controls are made with the window's first show.
     QListWidget* ListBox1;  // images offered
     QListWidget* ListBox2;  // time line
     QLabel* Label3;         // images offered, counted
@@ -115,6 +116,8 @@ public:
     bool Writing() const { return writing_; }
 
 private:
+    // The controls, made with the first show.
+    void BuildContents();
     void InsertIntoTimeLine(int offered);
     void ShowTimeLineCounters();
     void DrawEntry(QPainter& painter, const ClipImage& entry, const QRect& rect, bool selected);

@@ -33,13 +33,16 @@ void ScrollToTop(QPlainTextEdit* memo)
 
 TExifForm* ExifForm = nullptr;
 
-TExifForm::TExifForm(QWidget* parent) : TForm(parent)
+TExifForm::TExifForm(QWidget* parent) : TFirstShowForm(parent, [this] { BuildContents(); })
 {
     ExifForm = this;
     setObjectName(QStringLiteral("ExifForm"));
     setWindowTitle(QStringLiteral("View Exif/IPTC"));
     setFixedSize(530, 333);
+}
 
+void TExifForm::BuildContents()
+{
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
 
@@ -110,6 +113,7 @@ int TExifForm::ShowExif(const QString& fileName)
 
 void TExifForm::FormShow()
 {
+    TFirstShowForm::FormShow();
     Memo2->clear();
     Memo3->clear();
     Memo4->clear();
@@ -130,6 +134,7 @@ void TExifForm::FormCloseQuery(bool& canClose)
 
 void TExifForm::GetExif(const QString& fileName)
 {
+    EnsureContents();
     ImgData->BuildFlags = 255;
     ImgData->ReadMetadata(fileName);
     if (!ImgData->HasMetadata())

@@ -4,7 +4,7 @@
 // reads the file through TimgData and never writes anything.
 
 #include "formats/exif/ImgData.h"
-#include "platform/forms/Forms.h"
+#include "platform/forms/FirstShowForm.h"
 
 #include <memory>
 
@@ -13,12 +13,13 @@ class QLabel;
 class QPlainTextEdit;
 class QTabWidget;
 
-class TExifForm : public TForm {
+class TExifForm : public TFirstShowForm {
     Q_OBJECT
 public:
     explicit TExifForm(QWidget* parent = nullptr);
     ~TExifForm() override;
 
+    // The controls are made with the window's first show.
     TBitBtn* BitBtn1;
     QTabWidget* PageControl1;
     QWidget* TabSheet1;     // "Exif"
@@ -41,6 +42,8 @@ public:
     void GetExif(const QString& fileName);
 
 private:
+    // The controls, made with the first show.
+    void BuildContents();
     void AddExifLine(const QString& line);
     void AddThumbLine(const QString& line);
     void AddIptcLine(const QString& line);

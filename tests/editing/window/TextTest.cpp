@@ -143,6 +143,7 @@ TEST_F(TextTest, TheBoxIsDrawnAtThePicturesScale)
         // s = 1.5: the left edge 3 x 1.5 = 4.5 rounds to 4, halves to even.
         {150, 3, {{4, 10}, {20, 10}}, {{3, 10}, {20, 6}}},
     };
+    TextForm->EnsureContents();  // the check boxes are made on the first show
     for (const Case& test : cases) {
         TBitmap bitmap = Black(test.width, 100);
         TextForm->CheckBox1->setChecked(true);

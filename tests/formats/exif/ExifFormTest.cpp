@@ -43,6 +43,7 @@ TEST(ExifForm, ShowsSummaryThumbnailAndIptcOfAPhoto)
     TExifForm form;
     EXPECT_EQ(form.windowTitle(), "View Exif/IPTC");
     EXPECT_EQ(form.size(), QSize(530, 333));
+    form.EnsureContents();  // the tabs are made on the first show
     EXPECT_EQ(form.PageControl1->tabText(0), "Exif");
     EXPECT_EQ(form.PageControl1->tabText(1), "IPTC");
 

@@ -201,6 +201,7 @@ TEST_F(OpenDialogTest, FolderWithoutOpenableFilesSaysSo)
 
 TEST_F(OpenDialogTest, ListItemsAreDrawnWithTheirTypeIcons)
 {
+    form.EnsureContents();  // the list is made on the dialog's first show
     form.ListOpenableFiles("C:\\pics\\", *form.ListBox1);
     QImage row(200, 18, QImage::Format_RGB32);
     row.fill(Qt::black);

@@ -36,6 +36,9 @@ protected:
         form->show();
         form->FormActivate();
         form->Timer2Timer();
+        // The manager makes its controls on its first show; the tests read them
+        // before, with what the start-up kept for them.
+        manager->EnsureContents();
     }
 
     // Opens the manager from the main window with the user's actions; the

@@ -1,12 +1,17 @@
 // Controls made on demand: made once, on the first show or the first read, in
 // their place in the layout and in the Tab order, as if made with the window.
+// Windows that make all their controls on their first show: made once, before
+// the window takes its size, on the screen and on the seam's scripted road.
 
 #include "platform/forms/FirstShow.h"
 #include "platform/forms/Controls.h"
+#include "platform/forms/FirstShowForm.h"
 #include "platform/forms/ModalSeam.h"
 
 #include <QComboBox>
 #include <QFontDialog>
+#include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -134,6 +139,76 @@ TEST(OnDemandControls, TheFontDialogOnTheScreenTakesTheSizeOfOneWhoseChooserWasM
     EXPECT_EQ(unread.width(), read.width());
     EXPECT_EQ(unread.height(), read.height());
     EXPECT_GT(unread.height(), unread.Picker().sizeHint().height());
+}
+
+// A window whose label, note field and OK button wait for its first show; its
+// FormShow puts the kept note in the field.
+class NoteWindow : public TFirstShowForm {
+public:
+    NoteWindow()
+        : TFirstShowForm(nullptr, [this] {
+              auto* column = new QVBoxLayout(this);
+              column->addWidget(new QLabel(QStringLiteral("A note for the picture:"), this));
+              note = Edit(this, "note");
+              column->addWidget(note);
+              auto* ok = new TButton(QStringLiteral("OK"), this);
+              ok->ModalResult = mrOk;
+              column->addWidget(ok);
+              ++made;
+          })
+    {
+        setWindowTitle(QStringLiteral("Note"));
+    }
+
+    void FormShow() override
+    {
+        TFirstShowForm::FormShow();
+        note->setText(kept);
+    }
+
+    QString kept = QStringLiteral("sunset");
+    QLineEdit* note = nullptr;
+    int made = 0;
+};
+
+TEST(FirstShowWindows, MakeTheirControlsOnceAndLookAsIfMadeWithTheWindow)
+{
+    NoteWindow early;
+    early.EnsureContents();
+    early.show();
+    NoteWindow late;
+    EXPECT_EQ(late.made, 0);
+    EXPECT_TRUE(late.findChildren<QWidget*>().isEmpty());
+    EXPECT_EQ(late.windowTitle(), QStringLiteral("Note"));
+
+    late.show();
+    EXPECT_EQ(late.made, 1);
+    EXPECT_EQ(late.size(), early.size());
+    EXPECT_EQ(late.note->text(), QStringLiteral("sunset"));
+    EXPECT_TRUE(late.note->isVisible());
+    EXPECT_EQ(late.grab().toImage(), early.grab().toImage());
+    late.hide();
+    late.show();
+    late.EnsureContents();
+    EXPECT_EQ(late.made, 1);
+    EXPECT_EQ(late.findChildren<QLineEdit*>().size(), 1);
+}
+
+TEST(FirstShowWindows, TheScriptedRoadMakesTheControlsBeforeTheWindowsFormShow)
+{
+    ScriptedDialogs dialogs;
+    NoteWindow window;
+    QStringList seen;
+    dialogs.OnFormOf<NoteWindow>([&](NoteWindow& shown) {
+        seen << shown.note->text();
+        shown.findChild<TButton*>()->click();
+    });
+    EXPECT_EQ(window.ShowModal(), mrOk);
+    window.kept = QStringLiteral("harbour");
+    dialogs.OnFormOf<NoteWindow>([&](NoteWindow& shown) { seen << shown.note->text(); });
+    EXPECT_EQ(window.ShowModal(), mrCancel);
+    EXPECT_EQ(seen, QStringList({"sunset", "harbour"}));
+    EXPECT_EQ(window.made, 1);
 }
 
 }  // namespace
