@@ -5,6 +5,8 @@ set -euo pipefail
 
 build_packages=(
   cmake ninja-build pkg-config g++
+  # the linker: the test executables link in half the time
+  lld
   qt6-base-dev libgl-dev fonts-dejavu-core
   qt6-multimedia-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   # the video formats people's clips have (MPEG-4, H.264 and others), played through FFmpeg
