@@ -88,12 +88,6 @@ void TMemoryStream::SetSize(int64_t size)
     position_ = std::min<int64_t>(position_, data_.size());
 }
 
-void TMemoryStream::Clear()
-{
-    data_.clear();
-    position_ = 0;
-}
-
 void TMemoryStream::LoadFromStream(TStream& source)
 {
     source.SetPosition(0);
@@ -105,17 +99,6 @@ void TMemoryStream::LoadFromStream(TStream& source)
 }
 
 void TMemoryStream::SaveToStream(TStream& dest) const { dest.WriteBuffer(data_.constData(), data_.size()); }
-
-void TMemoryStream::LoadFromFile(const QString& fileName)
-{
-    TFileStream file(fileName, fmOpenRead | fmShareDenyWrite);
-    LoadFromStream(file);
-}
-
-void TMemoryStream::SaveToFile(const QString& fileName) const
-{
-    ReplaceFile(fileName, [this](TStream& out) { SaveToStream(out); });
-}
 
 // --- TFileStream ------------------------------------------------------------
 

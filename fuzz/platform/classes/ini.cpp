@@ -42,9 +42,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     TMemoryStream stream(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
     TStringList list;
     list.LoadFromStream(stream);
-    list.SetSorted(true);
-    int index = 0;
-    list.Find(text, index);
-    list.Values(text);
+    list.Sort();
+    const int index = list.IndexOfName(text);
+    if (index >= 0)
+        list.ValueFromIndex(index);
     return 0;
 }
