@@ -60,11 +60,6 @@ int TStringList::AddObject(const QString& text, TObjectRef object)
     return Count() - 1;
 }
 
-void TStringList::InsertObject(int index, const QString& text, TObjectRef object)
-{
-    insertItem(index, text, std::move(object));
-}
-
 void TStringList::Move(int currentIndex, int newIndex)
 {
     checkIndex(currentIndex);
@@ -106,23 +101,6 @@ void TStringList::setLines(const QList<QByteArray>& lines)
     items_.reserve(size_t(lines.size()));
     for (const QByteArray& line : lines)
         Add(QString::fromUtf8(line));
-}
-
-QString TStringList::ValueFromIndex(int index) const
-{
-    const QString& text = Strings(index);
-    const int eq = text.indexOf('=');
-    return eq < 0 ? QString() : text.mid(eq + 1);
-}
-
-int TStringList::IndexOfName(const QString& name) const
-{
-    for (int i = 0; i < Count(); ++i) {
-        const int eq = items_[size_t(i)].text.indexOf('=');
-        if (eq >= 0 && QString::compare(items_[size_t(i)].text.left(eq), name, Qt::CaseInsensitive) == 0)
-            return i;
-    }
-    return -1;
 }
 
 void TStringList::LoadFromFile(const QString& fileName)

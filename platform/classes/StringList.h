@@ -18,7 +18,7 @@
 //
 // Order. Texts compare without regard to case and ties are broken by the exact
 // text (ordinal), so two names that differ only in case always sort the same
-// way. A name lookup (IndexOfName) ignores case.
+// way.
 
 #include "platform/core/SafeWrite.h"
 
@@ -58,7 +58,6 @@ public:
     // Add and AddObject append and return the new entry's index.
     int Add(const QString& text);
     int AddObject(const QString& text, TObjectRef object);
-    void InsertObject(int index, const QString& text, TObjectRef object);
     void Move(int currentIndex, int newIndex);
 
     void Delete(int index);
@@ -72,12 +71,6 @@ public:
 
     // Every entry followed by CR LF.
     QString Text() const;
-
-    // "name=value" entries. ValueFromIndex(i) is the text after the first "="
-    // (empty when there is none); IndexOfName the first entry with that name
-    // before its "=", or -1.
-    QString ValueFromIndex(int index) const;
-    int IndexOfName(const QString& name) const;
 
     // Replace the entries with the lines of the file or of the stream from its
     // position to its end; the objects are dropped. LoadFromFile raises

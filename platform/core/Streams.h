@@ -57,8 +57,6 @@ public:
     void SetSize(int64_t size) override;
 
     const QByteArray& Bytes() const { return data_; }
-    void LoadFromStream(TStream& source);
-    void SaveToStream(TStream& dest) const;
 
 private:
     QByteArray data_;

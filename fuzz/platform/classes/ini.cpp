@@ -43,8 +43,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     TStringList list;
     list.LoadFromStream(stream);
     list.Sort();
-    const int index = list.IndexOfName(text);
-    if (index >= 0)
-        list.ValueFromIndex(index);
+    list.Text();
     return 0;
 }

@@ -18,6 +18,7 @@
 #include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
+#include <QMimeData>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -502,7 +503,7 @@ TEST(GifImage, ClipboardThroughTheGraphicClassKeepsStreamAndPicture)
     TGraphic& graphic = *loaded.picture;
     Win::SetClipboardGraphic(graphic);
 
-    EXPECT_EQ(Win::ClipboardData(QStringLiteral("image/gif")), saved.Bytes());
+    EXPECT_EQ(QGuiApplication::clipboard()->mimeData()->data(QStringLiteral("image/gif")), saved.Bytes());
     const QImage plain = Win::ClipboardPicture().convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(plain.size(), QSize(6, 4));
     EXPECT_EQ(plain.pixel(1, 0), QColor(Qt::green).rgb());

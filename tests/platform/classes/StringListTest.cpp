@@ -130,14 +130,10 @@ TEST(StringList, ObjectsTravelWithTheirEntriesAndDieWithTheLastOne)
     EXPECT_EQ(outside, 1);
 }
 
-TEST(StringList, TextAndNameValueEntries)
+TEST(StringList, TextEndsEveryEntryWithCrLf)
 {
     TMemoryStream stream(QByteArray("Width=640\r\nHeight=480\nplain"));
     TStringList list;
     list.LoadFromStream(stream);
     EXPECT_EQ(list.Text(), "Width=640\r\nHeight=480\r\nplain\r\n");
-    EXPECT_EQ(list.IndexOfName("height"), 1);
-    EXPECT_EQ(list.IndexOfName("plain"), -1);  // no "=": not a name
-    EXPECT_EQ(list.ValueFromIndex(0), "640");
-    EXPECT_EQ(list.ValueFromIndex(2), "");
 }
