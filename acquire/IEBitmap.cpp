@@ -667,61 +667,6 @@ void TIEBitmap::RemoveAlphaChannel(bool merge, TColor background)
     alpha_.reset();
 }
 
-uint8_t TIEBitmap::GetAlpha(int x, int y) { return AlphaChannel().GetByte(x, y); }
-
-void TIEBitmap::SetAlpha(int x, int y, uint8_t value)
-{
-    TIEBitmap& alpha = AlphaChannel();
-    alpha.ScanlinePtr(y)[x] = value;
-    alpha.ReleaseRows();
-    if (value != 255) {
-        alpha.full_ = false;
-        full_ = false;
-    }
-}
-
-void TIEBitmap::SetByte(int x, int y, uint8_t value)
-{
-    ScanlinePtr(y)[x] = value;
-    if (value != 255)
-        full_ = false;
-}
-
-void TIEBitmap::SetWord(int x, int y, uint16_t value)
-{
-    std::memcpy(ScanlinePtr(y) + 2 * x, &value, 2);
-    if (value != 65535)
-        full_ = false;
-}
-
-float TIEBitmap::GetFloat(int x, int y)
-{
-    float f;
-    std::memcpy(&f, ScanlinePtr(y) + 4 * x, 4);
-    return f;
-}
-
-int32_t TIEBitmap::GetInt32(int x, int y)
-{
-    int32_t v;
-    std::memcpy(&v, ScanlinePtr(y) + 4 * x, 4);
-    return v;
-}
-
-void TIEBitmap::SetInt32(int x, int y, int32_t value) { std::memcpy(ScanlinePtr(y) + 4 * x, &value, 4); }
-
-IEBgr TIEBitmap::GetRGB(int x, int y)
-{
-    const uint8_t* p = ScanlinePtr(y) + 3 * x;
-    return {p[0], p[1], p[2]};
-}
-
-void TIEBitmap::SetRGB(int x, int y, IEBgr value)
-{
-    uint8_t* p = ScanlinePtr(y) + 3 * x;
-    p[0] = value.b, p[1] = value.g, p[2] = value.r;
-}
-
 IEBgr TIEBitmap::GetPixelRGB(int x, int y)
 {
     const TIEPixelFormat format = PixelFormat();

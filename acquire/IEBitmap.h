@@ -109,17 +109,8 @@ public:
     TIEBitmap& AlphaChannel();
     bool HasAlphaChannel() const { return alpha_ != nullptr; }
     void RemoveAlphaChannel(bool merge, TColor background);
-    uint8_t GetAlpha(int x, int y);
-    void SetAlpha(int x, int y, uint8_t value);
 
     uint8_t GetByte(int x, int y) { return ScanlinePtr(y)[x]; }
-    void SetByte(int x, int y, uint8_t value);
-    void SetWord(int x, int y, uint16_t value);
-    float GetFloat(int x, int y);
-    int32_t GetInt32(int x, int y);
-    void SetInt32(int x, int y, int32_t value);
-    IEBgr GetRGB(int x, int y);
-    void SetRGB(int x, int y, IEBgr value);
     uint8_t* PixelPtr(int x, int y) { return ScanlinePtr(y) + 3 * x; }
     IEBgr GetPixelRGB(int x, int y);
 

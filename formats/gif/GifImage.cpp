@@ -20,11 +20,6 @@ namespace {
 inline const char* const FailedClipboard = "Failed to store GIF on clipboard";
 inline const char* const UnsupportedClipboard = "Unsupported clipboard format";
 
-unsigned GifClipboardFormat()
-{
-    return TPicture::RegisterClipboardFormatName(QString::fromLatin1(GIFClipboardFormatName));
-}
-
 bool OnUserInterfaceThread()
 {
     const QCoreApplication* application = QCoreApplication::instance();
@@ -251,33 +246,11 @@ void TGIFImage::SaveToClipboardFormat(unsigned& format, QByteArray& data, std::v
 
 void TGIFImage::LoadFromClipboardFormat(unsigned format, const QByteArray& data, const std::vector<TRGBQuad>& palette)
 {
-    if (format == GifClipboardFormat()) {
-        TMemoryStream stream(data);
-        LoadFromStream(stream);
-        return;
-    }
     if (format != CF_BITMAP && format != CF_DIB)
         RaiseGifError(UnsupportedClipboard);
     TBitmap bitmap;
     bitmap.LoadFromClipboardFormat(format, data, palette);
     Assign(bitmap);
-}
-
-void TGIFImage::SaveToClipboardFormat()
-{
-    unsigned format = 0;
-    QByteArray data;
-    std::vector<TRGBQuad> palette;
-    SaveToClipboardFormat(format, data, palette);
-}
-
-void TGIFImage::LoadFromClipboardFormat()
-{
-    const QByteArray data = Win::ClipboardData(QString::fromLatin1(GIFMimeType));
-    if (!data.isEmpty())
-        LoadFromClipboardFormat(GifClipboardFormat(), data, {});
-    else if (!Win::LoadClipboardGraphic(*this))
-        RaiseGifError(UnsupportedClipboard);
 }
 
 // ---- composed bitmap
@@ -321,7 +294,6 @@ void RegisterGIFUnit()
 {
     const TGraphicClass gifClass = GraphicClassOf<TGIFImage>(QStringLiteral("TGIFImage"));
     TPicture::RegisterFileFormat(QStringLiteral("GIF"), QStringLiteral("GIF Image"), gifClass);
-    TPicture::RegisterClipboardFormat(GifClipboardFormat(), gifClass);
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         if (const QScreen* screen = QGuiApplication::primaryScreen())
             PaletteDisplay = screen->depth() < 9;

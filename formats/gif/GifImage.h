@@ -55,8 +55,7 @@ extern bool PaletteDisplay;
 // painter), the severity (always 1) and the message.
 using TGIFWarning = std::function<void(const void* sender, int severity, const QString& message)>;
 
-// The clipboard format name of GIF pictures and its MIME type.
-inline const char* const GIFClipboardFormatName = "GIF Image";
+// The MIME type under which GIF pictures go on the clipboard.
 inline const char* const GIFMimeType = "image/gif";
 
 class TGIFImage : public TGraphic {
@@ -132,17 +131,13 @@ public:
     bool DitherWanted() const;
 
     // The clipboard: the composed first frame fills the three outputs as a
-    // platform bitmap does, and "GIF Image" (MIME "image/gif") with the whole
-    // stream goes on the clipboard beside it. Nothing for an empty picture.
+    // platform bitmap does, and the whole stream goes on the clipboard beside it
+    // as "image/gif". Nothing for an empty picture.
     void SaveToClipboardFormat(unsigned& format, QByteArray& data, std::vector<TRGBQuad>& palette) override;
-    // "GIF Image" data loads as a stream, bitmap data (CF_BITMAP, CF_DIB) as one
-    // frame; any other format raises GIFException "Unsupported clipboard format".
+    // Bitmap data (CF_BITMAP, CF_DIB) loads as one frame; any other format
+    // raises GIFException "Unsupported clipboard format".
     void LoadFromClipboardFormat(unsigned format, const QByteArray& data,
                                  const std::vector<TRGBQuad>& palette) override;
-    // The same with the clipboard itself: puts the picture there, or loads the
-    // clipboard's GIF stream, else its picture, raising as above when it holds neither.
-    void SaveToClipboardFormat();
-    void LoadFromClipboardFormat();
 
     // Frame 0 on the logical screen; nullptr for an empty picture.
     TBitmap* ComposedBitmap();

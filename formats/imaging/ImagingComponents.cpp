@@ -125,8 +125,6 @@ void TImagingGraphic::ReadImageStream(TStream& stream)
     CopyFromImage(image);
 }
 
-void TImagingGraphic::Assign(const TBaseImage& image) { CopyFromImage(image); }
-
 void TImagingGraphic::CopyFromImage(const TBaseImage& image)
 {
     if (image.Valid())

@@ -29,9 +29,6 @@ public:
     void LoadFromStream(TStream& stream) override;
     virtual void ReadImageStream(TStream& stream);
 
-    using TBitmap::Assign;
-    void Assign(const TBaseImage& image);
-
     void CopyFromImage(const TBaseImage& image);
     void CopyFromImageData(const TImageData& data);
     void CopyToImage(TBaseImage& image) const;

@@ -88,35 +88,6 @@ void TMemoryStream::SetSize(int64_t size)
     position_ = std::min<int64_t>(position_, data_.size());
 }
 
-void TMemoryStream::Clear()
-{
-    data_.clear();
-    position_ = 0;
-}
-
-void TMemoryStream::LoadFromStream(TStream& source)
-{
-    source.SetPosition(0);
-    const int64_t size = source.Size();
-    QByteArray bytes(qsizetype(size), Qt::Uninitialized);
-    source.ReadBuffer(bytes.data(), size);
-    data_ = std::move(bytes);
-    position_ = 0;
-}
-
-void TMemoryStream::SaveToStream(TStream& dest) const { dest.WriteBuffer(data_.constData(), data_.size()); }
-
-void TMemoryStream::LoadFromFile(const QString& fileName)
-{
-    TFileStream file(fileName, fmOpenRead | fmShareDenyWrite);
-    LoadFromStream(file);
-}
-
-void TMemoryStream::SaveToFile(const QString& fileName) const
-{
-    ReplaceFile(fileName, [this](TStream& out) { SaveToStream(out); });
-}
-
 // --- TFileStream ------------------------------------------------------------
 
 namespace {

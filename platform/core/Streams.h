@@ -56,12 +56,7 @@ public:
     int64_t Size() override { return data_.size(); }
     void SetSize(int64_t size) override;
 
-    void Clear();
     const QByteArray& Bytes() const { return data_; }
-    void LoadFromStream(TStream& source);
-    void SaveToStream(TStream& dest) const;
-    void LoadFromFile(const QString& fileName);
-    void SaveToFile(const QString& fileName) const;
 
 private:
     QByteArray data_;

@@ -54,7 +54,8 @@ void ShowMessage(const QString& text);
 // Cancel, Abort, Retry, Ignore); returns the modal result of the button pressed.
 // The default button is OK, else Yes, else Retry, else the first.
 int MessageDlg(const QString& text, TMsgDlgType type, const TMsgDlgButtons& buttons, int helpContext = 0);
-// The platform's MessageBox (also Application->MessageBox); returns IDOK .. IDNO.
+// The platform's message box: flags combine one MB_ button set, one MB_ICON
+// and one MB_DEFBUTTON; returns IDOK .. IDNO.
 int MessageBox(const QString& text, const QString& caption, int flags = MB_OK);
 
 // Asks for a line of text starting with value; on OK stores the answer in value

@@ -163,11 +163,6 @@ void TApplication::SetTitle(const QString& title) { title_ = title; }
 
 void TApplication::ProcessMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 
-int TApplication::MessageBox(const QString& text, const QString& caption, int flags)
-{
-    return ::MessageBox(text, caption, flags);
-}
-
 void TApplication::ShowException(const std::exception& error)
 {
     const auto* platformError = dynamic_cast<const Exception*>(&error);

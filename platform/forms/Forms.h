@@ -113,10 +113,6 @@ public:
     // Lets waiting events run once (repaints, timers, clicks) and returns.
     void ProcessMessages();
 
-    // The platform's message box: flags combine one MB_ button set, one MB_ICON
-    // and one MB_DEFBUTTON; returns IDOK .. IDNO. See platform/forms/Dialogs.h.
-    int MessageBox(const QString& text, const QString& caption, int flags = 0);
-
     // The platform's default error handler: a message box with the error's text.
     void ShowException(const std::exception& error);
     // Runs a handler; an error escaping it is shown by ShowException, so that the

@@ -237,15 +237,6 @@ void TCanvas::LineTo(int x, int y)
     penPos_ = {x, y};
 }
 
-void TCanvas::Polygon(const std::vector<TPoint>& points)
-{
-    QPolygon polygon;
-    for (const TPoint& point : points)
-        polygon << QPoint(point.X, point.Y);
-    Paint([&](QPainter& p) { p.drawPolygon(polygon, Qt::OddEvenFill); }, IsRasterPenMode(Pen.Mode),
-          Around(polygon.boundingRect(), Pen.Width));
-}
-
 void TCanvas::Rectangle(int x1, int y1, int x2, int y2)
 {
     if (x1 == x2 || y1 == y2)
@@ -296,21 +287,6 @@ void TCanvas::FillRect(const TRect& r)
             p.fillRect(area, MakeBrush(Brush));
         },
         false, area);
-}
-
-void TCanvas::FrameRect(const TRect& r)
-{
-    if (r.Left == r.Right || r.Top == r.Bottom)
-        return;
-    const QRect outline = OutlineRect(r.Left, r.Top, r.Right, r.Bottom);
-    Paint(
-        [&](QPainter& p) {
-            p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-            p.setPen(QPen(ToQColor(Brush.Color), 1, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
-            p.setBrush(Qt::NoBrush);
-            p.drawRect(outline);
-        },
-        false, Around(outline, 1));
 }
 
 TColor TCanvas::Pixel(int x, int y) const
@@ -372,8 +348,6 @@ void TCanvas::TextRect(const TRect& r, int x, int y, const QString& text)
 }
 
 int TCanvas::TextWidth(const QString& text) { return QFontMetrics(MakeFont()).horizontalAdvance(text); }
-
-int TCanvas::TextHeight(const QString& text) { return QFontMetrics(MakeFont()).height(); }
 
 void TCanvas::Draw(int x, int y, TGraphic& graphic)
 {

@@ -92,14 +92,12 @@ public:
     TPoint PenPos() const { return penPos_; }
     void MoveTo(int x, int y);
     void LineTo(int x, int y);
-    void Polygon(const std::vector<TPoint>& points);
     void Rectangle(int x1, int y1, int x2, int y2);
     void Rectangle(const TRect& r) { Rectangle(r.Left, r.Top, r.Right, r.Bottom); }
     void RoundRect(int x1, int y1, int x2, int y2, int cornerWidth, int cornerHeight);
     void Ellipse(int x1, int y1, int x2, int y2);
     void Ellipse(const TRect& r) { Ellipse(r.Left, r.Top, r.Right, r.Bottom); }
-    void FillRect(const TRect& r);   // brush only
-    void FrameRect(const TRect& r);  // one-pixel frame in the brush colour
+    void FillRect(const TRect& r);  // brush only
 
     // fsSurface: fills the area of the colour at (x, y) that equals color;
     // fsBorder: fills up to a border of color. Filling with the area's own colour
@@ -114,7 +112,6 @@ public:
     void TextOut(int x, int y, const QString& text);
     void TextRect(const TRect& r, int x, int y, const QString& text);
     int TextWidth(const QString& text);
-    int TextHeight(const QString& text);
 
     void Draw(int x, int y, TGraphic& graphic);
     void StretchDraw(const TRect& r, TGraphic& graphic);

@@ -19,11 +19,6 @@ struct TFileFormatEntry {
     TGraphicClass graphicClass;
 };
 
-struct TClipboardFormatEntry {
-    unsigned format = 0;
-    TGraphicClass graphicClass;
-};
-
 class TPicture {
 public:
     TPicture();
@@ -43,8 +38,6 @@ public:
     // Raises EInvalidGraphic "Unknown picture file extension (.%s)" when no class
     // carries the extension; errors of the class's loading pass through.
     void LoadFromFile(const QString& fileName);
-    // Writes with the class of the graphic held, whatever the extension.
-    void SaveToFile(const QString& fileName);
     void Assign(const TGraphic* graphic);
 
     // Passed to the graphic while it loads.
@@ -52,14 +45,11 @@ public:
 
     static void RegisterFileFormat(const QString& extension, const QString& description,
                                    const TGraphicClass& graphicClass);
-    static void RegisterClipboardFormat(unsigned format, const TGraphicClass& graphicClass);
+    // Takes the class's registrations back (tests undo theirs).
     static void UnregisterGraphicClass(const QString& className);
     static const std::vector<TFileFormatEntry>& FileFormats();
-    static const std::vector<TClipboardFormatEntry>& ClipboardFormats();
     // The class that loads an extension (with or without the dot), or nullptr.
     static const TGraphicClass* FindFileFormat(const QString& extension);
-    // Registers a named clipboard format with the system ("GIF Image") and returns its number.
-    static unsigned RegisterClipboardFormatName(const QString& name);
 
 private:
     std::unique_ptr<TGraphic> graphic_;

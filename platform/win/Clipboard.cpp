@@ -84,12 +84,6 @@ bool SetClipboardPictureData(const QImage& picture, const QString& mimeType, con
     return true;
 }
 
-QByteArray ClipboardData(const QString& mimeType)
-{
-    const QMimeData* data = QGuiApplication::instance() ? clipboard().mimeData() : nullptr;
-    return data && data->hasFormat(mimeType) ? data->data(mimeType) : QByteArray();
-}
-
 void SetClipboardGraphic(TGraphic& graphic)
 {
     unsigned format = 0;

@@ -29,8 +29,6 @@ QImage ClipboardPicture();
 // Puts a picture together with the same picture as bytes of a MIME type (for
 // programs that read that format); false when there is no clipboard.
 bool SetClipboardPictureData(const QImage& picture, const QString& mimeType, const QByteArray& data);
-// The clipboard's bytes of a MIME type; empty when it holds none.
-QByteArray ClipboardData(const QString& mimeType);
 // Pictures as a graphic class hands them over (TGraphic::SaveToClipboardFormat)
 // and takes them back (LoadFromClipboardFormat, with the clipboard's picture as
 // a CF_DIB block). Loading gives false when the clipboard holds no picture.

@@ -1,6 +1,7 @@
 // The image container's conversions, copies from platform bitmaps, rectangles,
 // canvas changes and its raw stream.
 #include "acquire/IEBitmap.h"
+#include "tests/acquire/IEPixels.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,13 @@
 namespace {
 
 using Bytes = std::vector<uint8_t>;
+
+float FloatAt(TIEBitmap& image, int x, int y)
+{
+    float f = 0;
+    std::memcpy(&f, image.ScanlinePtr(y) + 4 * x, 4);
+    return f;
+}
 
 Bytes FloatBytes(float f)
 {
@@ -83,7 +91,7 @@ TEST(IEBitmapConvert, EachPairComputesThePixelsOfTheNewFormat)
 TEST(IEBitmapConvert, PalettesBuiltForGreyAndBlackAndWhiteShowTheSameColours)
 {
     TIEBitmap grey(2, 1, ie8g);
-    grey.SetByte(0, 0, 77);
+    grey.ScanlinePtr(0)[0] = 77;
     grey.SetPixelFormat(ie8p);
     EXPECT_EQ(grey.GetPixelRGB(0, 0), (IEBgr{77, 77, 77}));
     TIEBitmap mono(2, 1, ie1g);
@@ -107,11 +115,11 @@ TEST(IEBitmapConvert, TheGreyWindowStretchesSixteenBitGreyBetweenBlackAndWhite)
     };
     for (const Case& c : cases) {
         TIEBitmap image(1, 1, ie16g);
-        image.SetWord(0, 0, c.value);
+        std::memcpy(image.ScanlinePtr(0), &c.value, 2);
         image.SetBlackValue(c.black);
         image.SetWhiteValue(c.white);
         image.SetPixelFormat(ie24RGB);
-        EXPECT_EQ(image.GetRGB(0, 0), (IEBgr{c.shown, c.shown, c.shown}))
+        EXPECT_EQ(PixelAt(image, 0, 0), (IEBgr{c.shown, c.shown, c.shown}))
             << c.value << " " << c.black << " " << c.white;
     }
 }
@@ -129,7 +137,7 @@ TEST(IEBitmapConvert, OrderedDitherAndThresholdChooseBlackAndWhite)
     // The threshold is the grey of the mean colour: 10 and 200 average 105.
     TIEBitmap colour(10, 1, ie24RGB);
     for (int x = 0; x < 10; ++x)
-        colour.SetRGB(x, 0, x % 2 ? IEBgr{200, 200, 200} : IEBgr{10, 10, 10});
+        PutPixel(colour, x, 0, x % 2 ? IEBgr{200, 200, 200} : IEBgr{10, 10, 10});
     colour.SetPixelFormat(ie1g);
     EXPECT_EQ(Row(colour, 0, 2), (Bytes{0x55, 0x40}));
 }
@@ -167,7 +175,7 @@ TEST(IEBitmapConvert, BlackAndWhiteOfEveryRowAndColumnFollowsTheRules)
             ASSERT_EQ(source.Location(), inFile ? ieFile : ieMemory);
             for (int y = 0; y < height; ++y)
                 for (int x = 0; x < width; ++x)
-                    source.SetRGB(x, y, colour(x, y));
+                    PutPixel(source, x, y, colour(x, y));
             source.ScanlinePtr(0);  // the last row written goes back to a file
             target.SetMonoConversion(mode);
             target.ConvertFrom(source);
@@ -191,7 +199,7 @@ TEST(IEBitmapConvert, TheQuantiserGivesEachPixelItsNearestPaletteEntry)
     const IEBgr colours[3] = {{0, 0, 255}, {0, 255, 0}, {255, 0, 0}};
     for (int y = 0; y < 2; ++y)
         for (int x = 0; x < 3; ++x)
-            image.SetRGB(x, y, colours[(x + y) % 3]);
+            PutPixel(image, x, y, colours[(x + y) % 3]);
     image.SetPixelFormat(ie8p);
     ASSERT_EQ(image.PixelFormat(), ie8p);
     for (int y = 0; y < 2; ++y)
@@ -208,8 +216,8 @@ TEST(IEBitmapConvert, AnImageInATemporaryFileConvertsRowByRowLikeOneInMemory)
     for (int y = 0; y < 30; ++y)
         for (int x = 0; x < 40; ++x) {
             const IEBgr c{uint8_t(x * 6), uint8_t(y * 8), uint8_t(x + y)};
-            memory.SetRGB(x, y, c);
-            file.SetRGB(x, y, c);
+            PutPixel(memory, x, y, c);
+            PutPixel(file, x, y, c);
         }
     file.ScanlinePtr(0);  // the last row written goes back to the file
     for (TIEPixelFormat to : {ie8g, ieCMYK, ie1g}) {
@@ -262,14 +270,17 @@ TEST(IEBitmapGeometry, RectanglesAreClippedAndCopiedByFormat)
 {
     TIEBitmap source(5, 1, ie8g), target(4, 1, ie8g);
     for (int x = 0; x < 5; ++x)
-        source.SetByte(x, 0, uint8_t(10 + x));
+        source.ScanlinePtr(0)[x] = uint8_t(10 + x);
     source.CopyRectTo(target, 0, 0, 5, 1, -2, 0);  // from source column 2 into target column 0
     EXPECT_EQ(Row(target, 0, 4), (Bytes{12, 13, 14, 0}));
 
     TIEBitmap rgba(2, 1, ie32RGB), rgbaTarget(2, 1, ie32RGB);
-    rgba.SetInt32(1, 0, 0x11223344);
+    const int32_t value = 0x11223344;
+    std::memcpy(rgba.ScanlinePtr(0) + 4, &value, 4);
     rgba.CopyRectTo(rgbaTarget, 1, 0, 1, 1, 0, 0);
-    EXPECT_EQ(rgbaTarget.GetInt32(0, 0), 0x11223344);
+    int32_t copied = 0;
+    std::memcpy(&copied, rgbaTarget.ScanlinePtr(0), 4);
+    EXPECT_EQ(copied, 0x11223344);
 
     TIEBitmap bits(16, 1, ie1g), bitsTarget(16, 1, ie1g), expanded(3, 1, ie24RGB);
     bits.ScanlinePtr(0)[0] = 0xA0;
@@ -278,8 +289,8 @@ TEST(IEBitmapGeometry, RectanglesAreClippedAndCopiedByFormat)
     EXPECT_EQ(bitsTarget.ScanlinePtr(0)[0], 0xFD);
     EXPECT_EQ(bitsTarget.ScanlinePtr(0)[1], 0xFF);
     bits.CopyRectTo(expanded, 0, 0, 3, 1, 0, 0);
-    EXPECT_EQ(expanded.GetRGB(1, 0), (IEBgr{0, 0, 0}));
-    EXPECT_EQ(expanded.GetRGB(2, 0), (IEBgr{255, 255, 255}));
+    EXPECT_EQ(PixelAt(expanded, 1, 0), (IEBgr{0, 0, 0}));
+    EXPECT_EQ(PixelAt(expanded, 2, 0), (IEBgr{255, 255, 255}));
 }
 
 TEST(IEBitmapGeometry, ANewSizeKeepsTheTopLeftContent)
@@ -287,7 +298,7 @@ TEST(IEBitmapGeometry, ANewSizeKeepsTheTopLeftContent)
     TIEBitmap image(3, 3, ie8g);
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 3; ++x)
-            image.SetByte(x, y, uint8_t(10 * y + x));
+            image.ScanlinePtr(y)[x] = uint8_t(10 * y + x);
     image.SetSize(-1, 2);  // the width kept
     EXPECT_EQ(image.Width(), 3);
     EXPECT_EQ(image.Height(), 2);
@@ -302,10 +313,10 @@ TEST(IEBitmapGeometry, FillRectWritesTheValueInsideTheImageOnly)
 {
     TIEBitmap grey(3, 3, ie32f);
     grey.FillRect(-5, 1, 1, 9, 0.5);
-    EXPECT_EQ(grey.GetFloat(0, 2), 0.5f);
-    EXPECT_EQ(grey.GetFloat(1, 1), 0.5f);
-    EXPECT_EQ(grey.GetFloat(2, 1), 0.0f);
-    EXPECT_EQ(grey.GetFloat(0, 0), 0.0f);
+    EXPECT_EQ(FloatAt(grey, 0, 2), 0.5f);
+    EXPECT_EQ(FloatAt(grey, 1, 1), 0.5f);
+    EXPECT_EQ(FloatAt(grey, 2, 1), 0.0f);
+    EXPECT_EQ(FloatAt(grey, 0, 0), 0.0f);
 }
 
 }  // namespace

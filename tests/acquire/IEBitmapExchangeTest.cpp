@@ -1,5 +1,6 @@
 // The image container's exchange with selection masks.
 #include "acquire/IEBitmap.h"
+#include "tests/acquire/IEPixels.h"
 
 #include <gtest/gtest.h>
 
@@ -59,9 +60,9 @@ TEST(IEBitmapMask, AMaskTakesBlackAndWhiteAndGreyAsTheyAreAndColourAsAQuarterOfI
     EXPECT_TRUE(mask.Full());
 
     TIEBitmap colour(3, 2, ie24RGB);
-    colour.SetRGB(0, 1, {0, 0, 255});      // red: grey 53
-    colour.SetRGB(1, 1, {255, 255, 255});  // white: grey 255
-    colour.SetRGB(2, 1, {0, 255, 0});      // green: grey 181
+    PutPixel(colour, 0, 1, {0, 0, 255});      // red: grey 53
+    PutPixel(colour, 1, 1, {255, 255, 255});  // white: grey 255
+    PutPixel(colour, 2, 1, {0, 255, 0});      // green: grey 181
     colour.MaskFromAlpha(mask);
     EXPECT_EQ(mask.BitsPerPixel(), 8);
     EXPECT_EQ(mask.Height(), 2);

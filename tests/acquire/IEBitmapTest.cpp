@@ -2,6 +2,7 @@
 // the wrapped platform bitmap, fills, alpha merging and the per-pixel reads.
 #include "acquire/IEBitmap.h"
 #include "platform/core/SysUtils.h"
+#include "tests/acquire/IEPixels.h"
 #include "tests/platform/win/SmallDisk.h"
 
 #include <gtest/gtest.h>
@@ -58,15 +59,15 @@ TEST(IEBitmap, RowLengthsFollowWidthAndFormat)
 TEST(IEBitmap, AllocatingTheSameImageAgainKeepsItUntilItIsReplaced)
 {
     TIEBitmap image(4, 3, ie24RGB);
-    image.SetRGB(1, 1, {1, 2, 3});
+    PutPixel(image, 1, 1, {1, 2, 3});
     ASSERT_TRUE(image.Allocate(4, 3, ie24RGB));
-    EXPECT_EQ(image.GetRGB(1, 1), (IEBgr{1, 2, 3}));
+    EXPECT_EQ(PixelAt(image, 1, 1), (IEBgr{1, 2, 3}));
     TIEBitmap other(4, 3, ie24RGB);
-    other.SetRGB(1, 1, {9, 9, 9});
+    PutPixel(other, 1, 1, {9, 9, 9});
     image.AssignImage(other);
-    EXPECT_EQ(image.GetRGB(1, 1), (IEBgr{9, 9, 9}));
+    EXPECT_EQ(PixelAt(image, 1, 1), (IEBgr{9, 9, 9}));
     ASSERT_TRUE(image.Allocate(4, 3, ie24RGB));
-    EXPECT_EQ(image.GetRGB(1, 1), (IEBgr{0, 0, 0}));
+    EXPECT_EQ(PixelAt(image, 1, 1), (IEBgr{0, 0, 0}));
     EXPECT_FALSE(image.Allocate(0, 3, ie24RGB));
     EXPECT_EQ(image.Width(), 0);
     EXPECT_TRUE(image.IsEmpty());
@@ -173,7 +174,7 @@ TEST(IEBitmap, AWrappedPlatformBitmapIsWrittenInPlace)
     image.WrapVclBitmap(&bitmap, true);
     EXPECT_EQ(image.Location(), ieTBitmap);
     EXPECT_EQ(image.ScanlinePtr(0), bitmap.ScanLine(0));
-    image.SetRGB(2, 1, {10, 20, 30});
+    PutPixel(image, 2, 1, {10, 20, 30});
     EXPECT_EQ(bitmap.PixelColor(2, 1), RGB(30, 20, 10));
 
     ASSERT_TRUE(image.Allocate(4, 5, ie16g));
@@ -263,22 +264,22 @@ TEST(IEBitmap, FillWritesEveryRowAndSaysWhenItIsFull)
 TEST(IEBitmap, MergingTheAlphaChannelBlendsOverTheBackground)
 {
     TIEBitmap image(2, 1, ie24RGB);
-    image.SetRGB(0, 0, {0, 100, 200});
-    image.SetRGB(1, 0, {0, 100, 200});
-    image.SetAlpha(0, 0, 128);
+    PutPixel(image, 0, 0, {0, 100, 200});
+    PutPixel(image, 1, 0, {0, 100, 200});
+    image.AlphaChannel().ScanlinePtr(0)[0] = 128;
     EXPECT_TRUE(image.HasAlphaChannel());
-    EXPECT_EQ(image.GetAlpha(1, 0), 255);
+    EXPECT_EQ(image.AlphaChannel().GetByte(1, 0), 255);
     image.RemoveAlphaChannel(true, clWhite);
     EXPECT_FALSE(image.HasAlphaChannel());
-    EXPECT_EQ(image.GetRGB(0, 0), (IEBgr{127, 177, 227}));
-    EXPECT_EQ(image.GetRGB(1, 0), (IEBgr{0, 100, 200}));
+    EXPECT_EQ(PixelAt(image, 0, 0), (IEBgr{127, 177, 227}));
+    EXPECT_EQ(PixelAt(image, 1, 0), (IEBgr{0, 100, 200}));
 }
 
 TEST(IEBitmap, CopyingAPaletteImageCarriesItsColours)
 {
     TIEBitmap source(2, 2, ie8p);
     source.SetPaletteColor(3, {10, 20, 30});
-    source.SetByte(1, 1, 3);
+    source.ScanlinePtr(1)[1] = 3;
     source.SetPaletteColor(300, {1, 1, 1});  // outside the palette: ignored
     TIEBitmap target;
     target.AssignImage(source);

@@ -42,9 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     TMemoryStream stream(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
     TStringList list;
     list.LoadFromStream(stream);
-    list.SetSorted(true);
-    int index = 0;
-    list.Find(text, index);
-    list.Values(text);
+    list.Sort();
+    list.Text();
     return 0;
 }

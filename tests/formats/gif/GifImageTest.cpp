@@ -18,6 +18,7 @@
 #include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
+#include <QMimeData>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -458,17 +459,12 @@ TEST(GifImage, AssignFromAPictureHoldersGraphic)
     EXPECT_EQ(picture.Width(), 3);
 }
 
-TEST(GifImage, RegisteredForGifFilesAndTheClipboardFormat)
+TEST(GifImage, RegisteredForGifFiles)
 {
     RegisterGIFUnit();
     const TGraphicClass* found = TPicture::FindFileFormat(QStringLiteral(".GIF"));
     ASSERT_NE(found, nullptr);
     EXPECT_EQ(found->name, "TGIFImage");
-    const unsigned format = TPicture::RegisterClipboardFormatName(QStringLiteral("GIF Image"));
-    bool clipboard = false;
-    for (const TClipboardFormatEntry& entry : TPicture::ClipboardFormats())
-        clipboard = clipboard || (entry.format == format && entry.graphicClass.name == "TGIFImage");
-    EXPECT_TRUE(clipboard);
 
     QTemporaryDir dir;
     const QString path = ToDrivePath(dir.filePath("two.gif"));
@@ -487,46 +483,16 @@ TEST(GifImage, ClipboardWithoutGifOrPicture)
 {
     Win::SetClipboardText(QStringLiteral("words"));
     TGIFImage picture;
-    try {
-        picture.LoadFromClipboardFormat();
-        FAIL();
-    } catch (const GIFException& e) {
-        EXPECT_EQ(e.Message(), "Unsupported clipboard format");
-    }
+    EXPECT_FALSE(Win::LoadClipboardGraphic(picture));
+    EXPECT_TRUE(picture.Empty());
     // A plain picture on the clipboard arrives as one frame.
     QImage image(5, 3, QImage::Format_RGB32);
     image.fill(qRgb(0, 0, 255));
     QGuiApplication::clipboard()->setImage(image);
-    picture.LoadFromClipboardFormat();
+    ASSERT_TRUE(Win::LoadClipboardGraphic(picture));
     ASSERT_EQ(picture.FrameList.Count(), 1);
     EXPECT_EQ(picture.Width(), 5);
     EXPECT_EQ(ColorOf(*picture.Frame(0), 4, 2), clBlue);
-}
-
-TEST(GifImage, ClipboardRoundTripGivesTheSameStream)
-{
-    Loaded loaded = LoadGif(EncodeWithGiflib(TwoFrames()));
-    TMemoryStream saved;
-    loaded.picture->SaveToStream(saved);
-    loaded.picture->SaveToClipboardFormat();
-
-    // Both the GIF stream and a plain picture of frame 0 are on the clipboard.
-    EXPECT_EQ(Win::ClipboardData(QStringLiteral("image/gif")), saved.Bytes());
-    const QImage plain = Win::ClipboardPicture().convertToFormat(QImage::Format_RGB32);
-    ASSERT_EQ(plain.size(), QSize(6, 4));
-    EXPECT_EQ(plain.pixel(1, 0), QColor(Qt::green).rgb());
-
-    TGIFImage pasted;
-    pasted.LoadFromClipboardFormat();
-    TMemoryStream again;
-    pasted.SaveToStream(again);
-    EXPECT_EQ(again.Bytes(), saved.Bytes());
-    EXPECT_EQ(pasted.FrameList.Count(), 2);
-
-    // An empty picture puts nothing there.
-    Win::SetClipboardText(QStringLiteral("kept"));
-    TGIFImage().SaveToClipboardFormat();
-    EXPECT_EQ(QGuiApplication::clipboard()->text(), "kept");
 }
 
 TEST(GifImage, ClipboardThroughTheGraphicClassKeepsStreamAndPicture)
@@ -537,7 +503,7 @@ TEST(GifImage, ClipboardThroughTheGraphicClassKeepsStreamAndPicture)
     TGraphic& graphic = *loaded.picture;
     Win::SetClipboardGraphic(graphic);
 
-    EXPECT_EQ(Win::ClipboardData(QStringLiteral("image/gif")), saved.Bytes());
+    EXPECT_EQ(QGuiApplication::clipboard()->mimeData()->data(QStringLiteral("image/gif")), saved.Bytes());
     const QImage plain = Win::ClipboardPicture().convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(plain.size(), QSize(6, 4));
     EXPECT_EQ(plain.pixel(1, 0), QColor(Qt::green).rgb());
@@ -556,4 +522,9 @@ TEST(GifImage, ClipboardThroughTheGraphicClassKeepsStreamAndPicture)
     } catch (const GIFException& e) {
         EXPECT_EQ(e.Message(), "Unsupported clipboard format");
     }
+    // An empty picture puts nothing there.
+    Win::SetClipboardText(QStringLiteral("kept"));
+    TGIFImage empty;
+    EXPECT_THROW(Win::SetClipboardGraphic(empty), EInvalidGraphic);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "kept");
 }

@@ -6,6 +6,7 @@
 #include "CatalogueFixture.h"
 #include "main/catalogue/CacheFiles.h"
 #include "platform/core/SysUtils.h"
+#include "tests/support/StringLists.h"
 
 #include <QDir>
 #include <QFile>
@@ -42,7 +43,7 @@ protected:
     void SetMark(const QString& name, const QString& tick, const QString& comment)
     {
         FolderCatalogue& lists = catalogue.Lists();
-        const int index = lists.slBitMap.IndexOf(name);
+        const int index = Entries(lists.slBitMap).indexOf(name);
         ASSERT_GE(index, 0) << name.toStdString();
         lists.slFavorites.SetString(index, tick);
         lists.slComment.SetString(index, comment);

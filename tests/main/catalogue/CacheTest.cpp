@@ -5,6 +5,7 @@
 #include "main/catalogue/FolderDelete.h"
 #include "platform/core/SysUtils.h"
 #include "platform/graphics/Bitmap.h"
+#include "tests/support/StringLists.h"
 
 #include <QDir>
 #include <QFile>
@@ -122,7 +123,7 @@ TEST_F(CatalogueFixture, KnownFolderIsShownFromItsCacheInNewColours)
     EXPECT_EQ(view.rowTexts(), (QStringList{"a.bmp", "b.bmp", "c.bmp"}));
     EXPECT_EQ(view.caption(CatalogueCaption::sPanel2), QStringLiteral("  3 image file(s)"));
 
-    const int a = catalogue.Lists().slBitMap.IndexOf(QStringLiteral("a.bmp"));
+    const int a = Entries(catalogue.Lists().slBitMap).indexOf(QStringLiteral("a.bmp"));
     const TBitmap& cell = *catalogue.Lists().Cell(a);
     EXPECT_EQ(CellPixel(cell, 0, 0), QColor(Qt::white));
     EXPECT_EQ(CellPixel(cell, 133, 133), QColor(Qt::white));
@@ -133,7 +134,8 @@ TEST_F(CatalogueFixture, KnownFolderIsShownFromItsCacheInNewColours)
     EXPECT_EQ(CellPixel(cell, 18, 43), PictureRed());  // the picture itself
 
     // A blank cell gets no picture frame, wherever it stands in the cache.
-    const TBitmap& blank = *catalogue.Lists().Cell(catalogue.Lists().slBitMap.IndexOf(QStringLiteral("c.bmp")));
+    const TBitmap& blank
+        = *catalogue.Lists().Cell(Entries(catalogue.Lists().slBitMap).indexOf(QStringLiteral("c.bmp")));
     for (int y = 2; y < 132; ++y)
         for (int x = 2; x < 132; ++x)
             ASSERT_EQ(CellPixel(blank, x, y), QColor(255, 255, 0)) << x << "," << y;
@@ -257,8 +259,8 @@ TEST_F(CatalogueFixture, RebuildAndRefreshKeepTicksAndCommentsOfTheNamesStillThe
     WritePicture(QStringLiteral("b.bmp"), 30, 30, PictureGreen());
     ShowFolder();
     FolderCatalogue& lists = catalogue.Lists();
-    const int a = lists.slBitMap.IndexOf(QStringLiteral("a.bmp"));
-    const int b = lists.slBitMap.IndexOf(QStringLiteral("b.bmp"));
+    const int a = Entries(lists.slBitMap).indexOf(QStringLiteral("a.bmp"));
+    const int b = Entries(lists.slBitMap).indexOf(QStringLiteral("b.bmp"));
     lists.slFavorites.SetString(a, QStringLiteral("1"));
     lists.slComment.SetString(b, QStringLiteral("beach, 2008"));
     catalogue.SaveCatalogue(Cache());
@@ -266,17 +268,19 @@ TEST_F(CatalogueFixture, RebuildAndRefreshKeepTicksAndCommentsOfTheNamesStillThe
     WritePicture(QStringLiteral("c.bmp"), 30, 30, PictureBlue());  // a new file: validation fails
     EXPECT_EQ(ShowFolder(), FolderShow::Building);
     ASSERT_EQ(view.rowTexts(), (QStringList{"a.bmp", "b.bmp", "c.bmp"}));
-    const auto commentOf
-        = [&](const char* name) { return catalogue.Lists().slComment[catalogue.Lists().slBitMap.IndexOf(name)]; };
+    const auto commentOf = [&](const char* name) {
+        return catalogue.Lists().slComment[Entries(catalogue.Lists().slBitMap).indexOf(name)];
+    };
     FolderCatalogue& rebuilt = catalogue.Lists();
-    EXPECT_EQ(rebuilt.slFavorites[rebuilt.slBitMap.IndexOf("a.bmp")], QStringLiteral("1"));
+    EXPECT_EQ(rebuilt.slFavorites[Entries(rebuilt.slBitMap).indexOf("a.bmp")], QStringLiteral("1"));
     EXPECT_EQ(commentOf("b.bmp"), QStringLiteral("beach, 2008"));
-    EXPECT_EQ(rebuilt.slFavorites[rebuilt.slBitMap.IndexOf("c.bmp")], QStringLiteral("0"));
+    EXPECT_EQ(rebuilt.slFavorites[Entries(rebuilt.slBitMap).indexOf("c.bmp")], QStringLiteral("0"));
     EXPECT_EQ(commentOf("c.bmp"), QString());
     EXPECT_TRUE(CacheLines(CacheFiles::Favorites).contains(QStringLiteral("1")));
 
     // Refresh: b.bmp gone takes its comment along; a new d.bmp starts unmarked.
-    catalogue.Lists().slComment.SetString(catalogue.Lists().slBitMap.IndexOf("c.bmp"), QStringLiteral("harbour"));
+    catalogue.Lists().slComment.SetString(Entries(catalogue.Lists().slBitMap).indexOf("c.bmp"),
+                                          QStringLiteral("harbour"));
     ASSERT_TRUE(QFile::remove(Native(Folder + QStringLiteral("b.bmp"))));
     WritePicture(QStringLiteral("d.bmp"), 30, 30, PictureRed());
     const auto refresh = [&] {

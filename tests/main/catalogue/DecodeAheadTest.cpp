@@ -7,6 +7,7 @@
 #include "formats/registration/Registration.h"
 #include "platform/core/SafeWrite.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/StringLists.h"
 
 #include <QDir>
 #include <QFile>
@@ -244,7 +245,7 @@ TEST_F(DecodeAheadTest, RefreshMidBuildShowsTheFilesAsTheyNowAre)
     saved.sort();
     EXPECT_EQ(saved, Rows());
     ExpectCellsAsMadeAlone(Folder);
-    const int renewed = catalogue.Lists().slBitMap.IndexOf(QStringLiteral("pic_06.jpg"));
+    const int renewed = Entries(catalogue.Lists().slBitMap).indexOf(QStringLiteral("pic_06.jpg"));
     ASSERT_GE(renewed, 0);
     EXPECT_EQ(catalogue.Lists().slImageWidth[renewed], QStringLiteral("300"));
 }
@@ -260,7 +261,7 @@ TEST_F(DecodeAheadTest, FileGoneAfterTheListingGetsTheFailureCell)
     catalogue.StartThumbnailBuild();
     FinishBuild();
 
-    const int gone = catalogue.Lists().slBitMap.IndexOf(QStringLiteral("img_07.jpg"));
+    const int gone = Entries(catalogue.Lists().slBitMap).indexOf(QStringLiteral("img_07.jpg"));
     ASSERT_GE(gone, 0);
     EXPECT_EQ(catalogue.Lists().slImageWidth[gone], QStringLiteral("134"));
     EXPECT_EQ(catalogue.Lists().slImageHeight[gone], QStringLiteral("134"));

@@ -9,6 +9,7 @@
 #include "platform/win/Clipboard.h"
 #include "tests/support/CaseNames.h"
 #include "tests/support/FakeView.h"
+#include "tests/support/StringLists.h"
 
 #include <QClipboard>
 #include <QComboBox>
@@ -394,9 +395,10 @@ TEST_F(FileCommandsTest, PastedFilesEnterInTheirOrderWithTheCellsTheWindowMakesO
         EXPECT_EQ(lists.slImageWidth[i], alone.Lists().slImageWidth[alone.Lists().slImageWidth.Count() - 1]);
         EXPECT_EQ(lists.slImageHeight[i], alone.Lists().slImageHeight[alone.Lists().slImageHeight.Count() - 1]);
     }
-    EXPECT_EQ(lists.slImageWidth[lists.slBitMap.IndexOf(QStringLiteral("shot_15.jpg"))], QStringLiteral("450"));
-    EXPECT_EQ(lists.slImageWidth[lists.slBitMap.IndexOf(QStringLiteral("bad.jpg"))], QStringLiteral("134"));
-    EXPECT_EQ(lists.slImageWidth[lists.slBitMap.IndexOf(QStringLiteral("clip.avi"))], QStringLiteral("8"));
+    EXPECT_EQ(lists.slImageWidth[Entries(lists.slBitMap).indexOf(QStringLiteral("shot_15.jpg"))],
+              QStringLiteral("450"));
+    EXPECT_EQ(lists.slImageWidth[Entries(lists.slBitMap).indexOf(QStringLiteral("bad.jpg"))], QStringLiteral("134"));
+    EXPECT_EQ(lists.slImageWidth[Entries(lists.slBitMap).indexOf(QStringLiteral("clip.avi"))], QStringLiteral("8"));
     EXPECT_TRUE(MessageTexts().isEmpty());
 }
 

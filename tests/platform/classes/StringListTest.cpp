@@ -2,18 +2,11 @@
 #include "platform/core/Streams.h"
 #include "platform/core/SysUtils.h"
 #include "tests/support/Files.h"
+#include "tests/support/StringLists.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-QStringList entries(const TStringList& list)
-{
-    QStringList result;
-    for (int i = 0; i < list.Count(); ++i)
-        result.append(list[i]);
-    return result;
-}
 
 TStringList listOf(const QStringList& texts)
 {
@@ -58,7 +51,7 @@ TEST(StringList, LoadSplitsLinesByTheFileRules)
         folder.write("list.phr", c.bytes);
         TStringList list;
         list.LoadFromFile(folder.path("list.phr"));
-        EXPECT_EQ(entries(list), c.expected) << c.bytes.toStdString();
+        EXPECT_EQ(Entries(list), c.expected) << c.bytes.toStdString();
     }
 }
 
@@ -71,13 +64,13 @@ TEST(StringList, SaveWritesUtf8LinesEndedByCrLf)
 
     TStringList back;
     back.LoadFromFile(folder.path("out.phr"));
-    EXPECT_EQ(entries(back), entries(list));
+    EXPECT_EQ(Entries(back), Entries(list));
 
     // A stream load starts at the stream's position.
     TMemoryStream stream(QByteArray("skip\r\nx\r\ny"));
     stream.SetPosition(6);
     back.LoadFromStream(stream);
-    EXPECT_EQ(entries(back), QStringList({"x", "y"}));
+    EXPECT_EQ(Entries(back), QStringList({"x", "y"}));
 }
 
 TEST(StringList, FileErrorsRaise)
@@ -101,53 +94,8 @@ TEST(StringList, SortIgnoresCaseAndBreaksTiesByExactText)
                                      QStringList{"B2.jpg", "A.jpg", "b10.jpg", "c.jpg", "a.jpg", "b2.jpg"}}) {
         TStringList list = listOf(input);
         list.Sort();
-        EXPECT_EQ(entries(list), sorted);
+        EXPECT_EQ(Entries(list), sorted);
     }
-
-    TStringList exact = listOf({"b", "B", "a"});
-    exact.SetCaseSensitive(true);
-    exact.Sort();
-    EXPECT_EQ(entries(exact), QStringList({"B", "a", "b"}));
-}
-
-TEST(StringList, FindAndIndexOfPreferTheExactText)
-{
-    TStringList list = listOf({"x.jpg", "IMG.jpg", "img.jpg", "Pic.png"});
-    EXPECT_EQ(list.IndexOf("img.jpg"), 2);
-    EXPECT_EQ(list.IndexOf("IMG.JPG"), 1);  // first entry equal without regard to case
-    EXPECT_EQ(list.IndexOf("none"), -1);
-
-    list.SetSorted(true);
-    EXPECT_EQ(entries(list), QStringList({"IMG.jpg", "img.jpg", "Pic.png", "x.jpg"}));
-    int index = -1;
-    EXPECT_TRUE(list.Find("img.jpg", index));
-    EXPECT_EQ(index, 1);
-    EXPECT_TRUE(list.Find("Img.JPG", index));
-    EXPECT_EQ(index, 0);
-    EXPECT_FALSE(list.Find("m.jpg", index));
-    EXPECT_EQ(index, 2);  // where it would go
-    EXPECT_EQ(list.IndexOf("PIC.PNG"), 2);
-}
-
-TEST(StringList, SortedListPlacesEntriesAndHandlesDuplicates)
-{
-    TStringList list;
-    list.SetSorted(true);
-    EXPECT_EQ(list.Add("b"), 0);
-    EXPECT_EQ(list.Add("a"), 0);
-    EXPECT_EQ(list.Add("B"), 1);  // dupIgnore: the existing entry's index
-    EXPECT_EQ(entries(list), QStringList({"a", "b"}));
-
-    list.Duplicates = dupError;
-    EXPECT_THROW(list.Add("A"), EListError);
-    list.Duplicates = dupAccept;
-    list.Add("A");
-    list.Add("c");
-    EXPECT_EQ(entries(list), QStringList({"A", "a", "b", "c"}));
-
-    EXPECT_THROW(list.Insert(0, "z"), EListError);
-    EXPECT_THROW(list.SetString(0, "z"), EListError);
-    EXPECT_THROW(list.Move(0, 1), EListError);
 }
 
 TEST(StringList, ObjectsTravelWithTheirEntriesAndDieWithTheLastOne)
@@ -164,7 +112,7 @@ TEST(StringList, ObjectsTravelWithTheirEntriesAndDieWithTheLastOne)
         list.Sort();
         EXPECT_EQ(list.ObjectAs<Tracked>(0), a);
         EXPECT_EQ(list.ObjectAs<Tracked>(1), &kept);
-        list.Exchange(0, 2);
+        list.Move(0, 2);
         EXPECT_EQ(list.ObjectAs<Tracked>(2), a);
         list.Move(2, 0);
         EXPECT_EQ(list[0], "a");
@@ -182,25 +130,10 @@ TEST(StringList, ObjectsTravelWithTheirEntriesAndDieWithTheLastOne)
     EXPECT_EQ(outside, 1);
 }
 
-TEST(StringList, CustomSortIsStableAndReadsTheListByIndex)
+TEST(StringList, TextEndsEveryEntryWithCrLf)
 {
-    TStringList list = listOf({"bb", "a", "ccc", "dd", "e"});
-    list.CustomSort([](const TStringList& l, int i, int j) { return int(l[j].size() - l[i].size()); });
-    EXPECT_EQ(entries(list), QStringList({"ccc", "bb", "dd", "a", "e"}));
-}
-
-TEST(StringList, TextAndNameValueEntries)
-{
+    TMemoryStream stream(QByteArray("Width=640\r\nHeight=480\nplain"));
     TStringList list;
-    list.SetText("Width=640\r\nHeight=480\nplain");
+    list.LoadFromStream(stream);
     EXPECT_EQ(list.Text(), "Width=640\r\nHeight=480\r\nplain\r\n");
-    EXPECT_EQ(list.Names(1), "Height");
-    EXPECT_EQ(list.Names(2), "plain");
-    EXPECT_EQ(list.ValueFromIndex(0), "640");
-    EXPECT_EQ(list.Values("height"), "480");
-    EXPECT_EQ(list.Values("plain"), "");
-    list.SetValue("WIDTH", "800");
-    list.SetValue("Depth", "24");
-    list.SetValue("Height", "");
-    EXPECT_EQ(entries(list), QStringList({"WIDTH=800", "plain", "Depth=24"}));
 }

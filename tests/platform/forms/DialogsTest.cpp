@@ -25,7 +25,7 @@ TEST(MessageBoxes, RecordTextsAndReturnScriptedAnswers)
 
     ShowMessage("     Directory Exists!     ");
     const int asked = MessageDlg("Are you shure you want to delete this Album?", mtWarning, {mbYes, mbCancel});
-    const int box = Application->MessageBox("Sorry, but there is no reader.", "Warning", MB_OK | MB_ICONWARNING);
+    const int box = MessageBox("Sorry, but there is no reader.", "Warning", MB_OK | MB_ICONWARNING);
 
     EXPECT_EQ(asked, mrCancel);
     EXPECT_EQ(box, IDOK);  // unscripted: the default button

@@ -44,9 +44,8 @@ TEST(Canvas, ShapesAndLinesFollowTheSameConvention)
     canvas.LineTo(7, 0);  // the end point stays white
     canvas.Brush.Style = bsClear;
     canvas.Ellipse(0, 2, 8, 5);
-    canvas.Brush.Style = bsSolid;
-    canvas.Brush.Color = clBlack;
-    canvas.FrameRect(Rect(6, 3, 8, 5));
+    canvas.Pen.Color = clBlack;
+    canvas.Rectangle(6, 3, 8, 5);  // a one-pixel frame: the brush is clear
     const std::string picture = Picture(bitmap, clBlack);
     EXPECT_EQ(picture.substr(0, 18), "##.####.\n##......\n");
     // The ellipse stays inside columns 0..7 and rows 2..4 and leaves its middle empty.
@@ -176,21 +175,23 @@ TEST(Canvas, TextIsDrawnInTheFontColourOnTheBrush)
         canvas.Font.Color = clBlack;
         canvas.Brush.Color = clYellow;
         const int width = canvas.TextWidth(QStringLiteral("Hi"));
-        const int height = canvas.TextHeight(QStringLiteral("Hi"));
         ASSERT_GT(width, 5);
-        ASSERT_GT(height, 8);
         canvas.TextOut(2, 1, QStringLiteral("Hi"));
+        // The cell, painted in the brush colour, starts at (2, 1), is as wide
+        // as TextWidth says and a line of text high.
         int ink = 0;
+        int rows = 0;
         for (int y = 0; y < bitmap.Height(); ++y)
             for (int x = 0; x < bitmap.Width(); ++x) {
-                const bool inCell = x >= 2 && x < 2 + width && y >= 1 && y < 1 + height;
                 const TColor c = bitmap.PixelColor(x, y);
-                if (!inCell) {
-                    ASSERT_EQ(c, clWhite) << x << "," << y;
-                } else {
-                    ink += c != clYellow;
-                }
+                if (c == clWhite)
+                    continue;
+                ASSERT_TRUE(x >= 2 && x < 2 + width && y >= 1) << x << "," << y;
+                ink += c != clYellow;
+                rows = std::max(rows, y);
             }
+        EXPECT_GT(rows, 8) << "format " << format;
+        EXPECT_EQ(bitmap.PixelColor(1 + width, rows), clYellow) << "format " << format;
         EXPECT_GT(ink, 10) << "format " << format;
         EXPECT_EQ(bitmap.PixelColor(2, 1), clYellow);
     }

@@ -67,13 +67,6 @@ TEST(Picture, RegistryStartsWithThePlatformClasses)
         EXPECT_EQ(formats[size_t(i)].graphicClass.create()->ClassName(), QLatin1String(expected[i][1]));
         EXPECT_EQ(formats[size_t(i)].descriptionId, 0);
     }
-    const auto& clipboard = TPicture::ClipboardFormats();
-    ASSERT_GE(clipboard.size(), 3u);
-    EXPECT_EQ(clipboard[0].format, unsigned(CF_METAFILEPICT));
-    EXPECT_EQ(clipboard[1].format, unsigned(CF_ENHMETAFILE));
-    EXPECT_EQ(clipboard[2].format, unsigned(CF_BITMAP));
-    EXPECT_EQ(clipboard[1].graphicClass.name, QStringLiteral("TMetafile"));
-    EXPECT_EQ(clipboard[2].graphicClass.name, QStringLiteral("TBitmap"));
 }
 
 TEST(Picture, LastRegistrationWinsWhateverTheCase)
@@ -165,14 +158,6 @@ TEST(Picture, FilesWithoutExtensionLoadByContent)
 
     TPicture::UnregisterGraphicClass(QStringLiteral("TFakeGraphic"));
     TPicture::UnregisterGraphicClass(QStringLiteral("TOleGraphic"));
-}
-
-TEST(Picture, ClipboardNames)
-{
-    const unsigned gif = TPicture::RegisterClipboardFormatName(QStringLiteral("GIF Image"));
-    EXPECT_GE(gif, 0xC000u);
-    EXPECT_EQ(TPicture::RegisterClipboardFormatName(QStringLiteral("gif image")), gif);
-    EXPECT_NE(TPicture::RegisterClipboardFormatName(QStringLiteral("PNG")), gif);
 }
 
 // Icons are read with their largest image; a damaged icon gives an error.

@@ -118,9 +118,7 @@ TEST(RowPaths, FiguresOnConvertedFormatsMatchDirectPainting)
         c.Brush.Style = bsSolid;
         c.Brush.Color = clYellow;
         c.Pen.Width = 3;
-        c.Polygon({{1, 1}, {12, 3}, {4, 16}});
         c.RoundRect(14, 20, 38, 35, 9, 7);
-        c.FrameRect(Rect(0, 0, 44, 36));
         c.FillRect(Rect(41, 30, 60, 40));
     };
     TBitmap direct(44, 36, pf32bit);
