@@ -4,14 +4,11 @@
 #include "platform/win/Clipboard.h"
 
 #include <QClipboard>
-#include <QEventLoop>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QScreen>
 #include <QTest>
-#include <QTimer>
-#include <QWindow>
 
 void SearchFixture::SetUp()
 {
@@ -36,30 +33,12 @@ void SearchFixture::TearDown()
     EditingFixture::TearDown();
 }
 
-bool SearchFixture::WaitFor(const std::function<bool()>& condition)
-{
-    // The engine runs its own work on this thread, between the window's
-    // events: the wait turns the event loop without the pauses that
-    // QTest::qWaitFor sleeps between its looks, so that a page loads at the
-    // engine's pace rather than at ten milliseconds a step.
-    if (condition())
-        return true;
-    QEventLoop loop;
-    QTimer look;
-    QObject::connect(&look, &QTimer::timeout, &loop, [&] {
-        if (condition())
-            loop.quit();
-    });
-    look.start(10);
-    QTimer::singleShot(20000, &loop, &QEventLoop::quit);
-    loop.exec();
-    return condition();
-}
+bool SearchFixture::WaitFor(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, 20000); }
 
 void SearchFixture::Open()
 {
     search->show();
-    ASSERT_TRUE(WaitFor([this] { return search->windowHandle() && search->windowHandle()->isExposed(); }));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(search.get()));
     search->raise();
     search->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(search.get()));
