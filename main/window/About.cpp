@@ -12,11 +12,16 @@
 
 TAboutBox* AboutBox = nullptr;
 
-TAboutBox::TAboutBox(QWidget* parent) : TForm(parent)
+TAboutBox::TAboutBox(QWidget* parent) : TFirstShowForm(parent, [this] { BuildContents(); })
 {
     AboutBox = this;
     setObjectName(QStringLiteral("AboutBox"));
     setWindowTitle(QStringLiteral("About"));
+    setFixedSize(320, 190);
+}
+
+void TAboutBox::BuildContents()
+{
     auto* layout = new QVBoxLayout(this);
     auto* row = new QHBoxLayout;
     ProgramIcon = Named(new QLabel(this), "ProgramIcon");
@@ -46,7 +51,6 @@ TAboutBox::TAboutBox(QWidget* parent) : TForm(parent)
     buttons->addWidget(OKButton);
     buttons->addStretch();
     layout->addLayout(buttons);
-    setFixedSize(320, 190);
 }
 
 TAboutBox::~TAboutBox()
@@ -57,6 +61,7 @@ TAboutBox::~TAboutBox()
 
 void TAboutBox::FormShow()
 {
+    TFirstShowForm::FormShow();
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->geometry().center() - rect().center());
     Application->ProcessMessages();

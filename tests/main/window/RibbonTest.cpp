@@ -354,6 +354,7 @@ TEST_F(RibbonTest, WindowCaptionsAreTheirOwnAndTheAboutBoxHoldsItsLines)
     EXPECT_EQ(Application->Title(), QStringLiteral("Pixvale"));
 
     TAboutBox about;
+    about.EnsureContents();
     QStringList texts;
     for (const QLabel* label : about.findChildren<QLabel*>())
         if (!label->text().isEmpty())

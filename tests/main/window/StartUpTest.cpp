@@ -392,6 +392,26 @@ TEST_F(StartUpTest, AboutBoxShowsTheNameAndVersion)
     EXPECT_TRUE(about.ProductName->font().bold());
 }
 
+// The About box scales its part of the splash picture when it first shows, not
+// when the program starts; it keeps its size either way.
+TEST_F(StartUpTest, TheAboutBoxMakesItsPictureOnItsFirstShow)
+{
+    StartUp();
+    TAboutBox about;
+    EXPECT_TRUE(about.findChildren<QLabel*>().isEmpty());
+    EXPECT_EQ(about.size(), QSize(320, 190));
+    QSize shownSize;
+    QSize picture;
+    dialogs->OnFormOf<TAboutBox>([&](TAboutBox& box) {
+        shownSize = box.size();
+        picture = box.ProgramIcon->pixmap().size();
+        box.OKButton->click();
+    });
+    form->ToolButton153Click();
+    EXPECT_EQ(shownSize, QSize(320, 190));
+    EXPECT_EQ(picture, QSize(95, 87));
+}
+
 // The heavy parts of windows not shown yet wait for their first show: a
 // started main window beside the viewer and the preferences holds no file
 // chooser, colour picker or video surface; a colour dialog shows its picker
