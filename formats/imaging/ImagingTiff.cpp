@@ -2,10 +2,9 @@
 
 #include "formats/imaging/ImagingFormats.h"
 #include "formats/imaging/ImagingStreamUtils.h"
+#include "formats/imaging/TiffLibrary.h"
 
 #include "platform/core/Limits.h"
-
-#include <tiffio.h>
 
 #include <algorithm>
 #include <cstdarg>
@@ -123,20 +122,21 @@ int ErrorProc(TIFF*, void* user, const char* module, const char* format, va_list
 int WarningProc(TIFF*, void*, const char*, const char*, va_list) { return 1; }
 
 struct TiffCloser {
-    void operator()(TIFF* tif) const { TIFFClose(tif); }
+    void operator()(TIFF* tif) const { Tiff().Close(tif); }
 };
 using TiffPtr = std::unique_ptr<TIFF, TiffCloser>;
 
 TiffPtr OpenClient(TiffClient& client, const char* mode)
 {
-    std::unique_ptr<TIFFOpenOptions, void (*)(TIFFOpenOptions*)> options(TIFFOpenOptionsAlloc(), TIFFOpenOptionsFree);
+    std::unique_ptr<TIFFOpenOptions, void (*)(TIFFOpenOptions*)> options(Tiff().OpenOptionsAlloc(),
+                                                                         Tiff().OpenOptionsFree);
     if (!options)
         throw EOutOfResources(QStringLiteral("Out of memory for the TIFF options."));
-    TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), kMaxLibtiffAllocation);
-    TIFFOpenOptionsSetErrorHandlerExtR(options.get(), ErrorProc, &client);
-    TIFFOpenOptionsSetWarningHandlerExtR(options.get(), WarningProc, &client);
-    return TiffPtr(TIFFClientOpenExt("LibTIFF", mode, &client, ReadProc, WriteProc, SeekProc, CloseProc, SizeProc,
-                                     MapProc, UnmapProc, options.get()));
+    Tiff().OpenOptionsSetMaxSingleMemAlloc(options.get(), kMaxLibtiffAllocation);
+    Tiff().OpenOptionsSetErrorHandlerExtR(options.get(), ErrorProc, &client);
+    Tiff().OpenOptionsSetWarningHandlerExtR(options.get(), WarningProc, &client);
+    return TiffPtr(Tiff().ClientOpenExt("LibTIFF", mode, &client, ReadProc, WriteProc, SeekProc, CloseProc, SizeProc,
+                                        MapProc, UnmapProc, options.get()));
 }
 
 QString ErrorText(const TiffClient& client)
@@ -177,7 +177,7 @@ struct Directory {
 Directory ReadDirectory(TIFF* tif, int32_t number)
 {
     Directory d;
-    if (!TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &d.width) || !TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &d.height)
+    if (!Tiff().GetField(tif, TIFFTAG_IMAGEWIDTH, &d.width) || !Tiff().GetField(tif, TIFFTAG_IMAGELENGTH, &d.height)
         || d.width == 0 || d.height == 0 || d.width > uint32_t(std::numeric_limits<int32_t>::max())
         || d.height > uint32_t(std::numeric_limits<int32_t>::max()))
         throw EImagingError(QStringLiteral("TIFF directory %1 has no valid width and height (%2 x %3).")
@@ -185,12 +185,12 @@ Directory ReadDirectory(TIFF* tif, int32_t number)
                                 .arg(d.width)
                                 .arg(d.height));
     CheckPixelCount(d.width, d.height);
-    TIFFGetFieldDefaulted(tif, TIFFTAG_ORIENTATION, &d.orientation);
-    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &d.bitsPerSample);
-    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &d.samplesPerPixel);
-    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &d.sampleFormat);
-    d.hasPhotometric = TIFFGetFieldDefaulted(tif, TIFFTAG_PHOTOMETRIC, &d.photometric) == 1;
-    TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &d.planar);
+    Tiff().GetFieldDefaulted(tif, TIFFTAG_ORIENTATION, &d.orientation);
+    Tiff().GetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &d.bitsPerSample);
+    Tiff().GetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &d.samplesPerPixel);
+    Tiff().GetFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &d.sampleFormat);
+    d.hasPhotometric = Tiff().GetFieldDefaulted(tif, TIFFTAG_PHOTOMETRIC, &d.photometric) == 1;
+    Tiff().GetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &d.planar);
     return d;
 }
 
@@ -199,7 +199,7 @@ Directory ReadDirectory(TIFF* tif, int32_t number)
 void CheckDataFills(TIFF* tif, const Directory& d, DataFormat format, int64_t fileBytes)
 {
     uint16_t compression = COMPRESSION_NONE;
-    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+    Tiff().GetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
     int64_t expansion = limits::UnboundedExpansion;
     if (compression == COMPRESSION_LZW)
         expansion = limits::LzwExpansion;
@@ -217,7 +217,7 @@ void CheckDataFills(TIFF* tif, const Directory& d, DataFormat format, int64_t fi
 DataFormat DirectFormat(TIFF* tif, const Directory& d)
 {
     // Tiled data has no scanlines, and separate planes are not pixels.
-    if (TIFFIsTiled(tif) || !d.hasPhotometric || (d.planar != PLANARCONFIG_CONTIG && d.samplesPerPixel != 1))
+    if (Tiff().IsTiled(tif) || !d.hasPhotometric || (d.planar != PLANARCONFIG_CONTIG && d.samplesPerPixel != 1))
         return ifUnknown;
     const uint16_t bits = d.bitsPerSample, samples = d.samplesPerPixel;
     const bool uint = d.sampleFormat == SAMPLEFORMAT_UINT, ieee = d.sampleFormat == SAMPLEFORMAT_IEEEFP;
@@ -261,12 +261,12 @@ bool IsRGB(DataFormat format)
 void ReadDirect(TIFF* tif, TiffClient& client, TImageData& image)
 {
     const FormatInfo& info = *FindFormatInfo(image.Format);
-    const tmsize_t scanline = TIFFScanlineSize(tif);
+    const tmsize_t scanline = Tiff().ScanlineSize(tif);
     if (scanline <= 0)
         throw EImagingError(QStringLiteral("The TIFF rows have no size: %1").arg(ErrorText(client)));
     if (image.Format == ifIndex8) {
         uint16_t *red = nullptr, *green = nullptr, *blue = nullptr;
-        if (!TIFFGetField(tif, TIFFTAG_COLORMAP, &red, &green, &blue))
+        if (!Tiff().GetField(tif, TIFFTAG_COLORMAP, &red, &green, &blue))
             throw EImagingError(QStringLiteral("The palette TIFF has no colour map."));
         for (int32_t i = 0; i < 256; ++i) {
             Color32& c = image.Palette[i];
@@ -280,7 +280,7 @@ void ReadDirect(TIFF* tif, TiffClient& client, TImageData& image)
     for (int32_t y = 0; y < image.Height; ++y) {
         // The rows after the first one libtiff cannot read stay zero; a file of
         // which no row can be read is no picture.
-        if (TIFFReadScanline(tif, scratch.data(), uint32_t(y), 0) != 1) {
+        if (Tiff().ReadScanline(tif, scratch.data(), uint32_t(y), 0) != 1) {
             if (y == 0)
                 throw EImagingError(QStringLiteral("No row of the TIFF image can be read: %1").arg(ErrorText(client)));
             break;
@@ -297,16 +297,17 @@ void ReadDirect(TIFF* tif, TiffClient& client, TImageData& image)
 // pixel that is not opaque.
 bool IsTiledRGBA8(TIFF* tif, const Directory& d)
 {
-    return TIFFIsTiled(tif) && d.hasPhotometric && d.photometric == PHOTOMETRIC_RGB && d.planar == PLANARCONFIG_CONTIG
-        && d.sampleFormat == SAMPLEFORMAT_UINT && d.bitsPerSample == 8 && d.samplesPerPixel == 4;
+    return Tiff().IsTiled(tif) && d.hasPhotometric && d.photometric == PHOTOMETRIC_RGB
+        && d.planar == PLANARCONFIG_CONTIG && d.sampleFormat == SAMPLEFORMAT_UINT && d.bitsPerSample == 8
+        && d.samplesPerPixel == 4;
 }
 
 void ReadTiles(TIFF* tif, TiffClient& client, TImageData& image)
 {
     uint32_t tileWidth = 0, tileHeight = 0;
-    TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tileWidth);
-    TIFFGetField(tif, TIFFTAG_TILELENGTH, &tileHeight);
-    const tmsize_t tileSize = TIFFTileSize(tif);
+    Tiff().GetField(tif, TIFFTAG_TILEWIDTH, &tileWidth);
+    Tiff().GetField(tif, TIFFTAG_TILELENGTH, &tileHeight);
+    const tmsize_t tileSize = Tiff().TileSize(tif);
     if (tileWidth == 0 || tileHeight == 0 || tileSize < tmsize_t(uint64_t(tileWidth) * tileHeight * 4))
         throw EImagingError(QStringLiteral("The TIFF tiles have no valid size: %1").arg(ErrorText(client)));
     std::vector<uint8_t> tile(static_cast<size_t>(tileSize));
@@ -314,7 +315,7 @@ void ReadTiles(TIFF* tif, TiffClient& client, TImageData& image)
     for (uint32_t top = 0; top < uint32_t(image.Height); top += tileHeight)
         for (uint32_t left = 0; left < uint32_t(image.Width); left += tileWidth) {
             // A tile libtiff cannot read stays zero.
-            if (TIFFReadTile(tif, tile.data(), left, top, 0, 0) < 0)
+            if (Tiff().ReadTile(tif, tile.data(), left, top, 0, 0) < 0)
                 continue;
             const uint32_t columns = std::min(tileWidth, uint32_t(image.Width) - left);
             const uint32_t rows = std::min(tileHeight, uint32_t(image.Height) - top);
@@ -329,8 +330,8 @@ void ReadTiles(TIFF* tif, TiffClient& client, TImageData& image)
 void ReadRGBA(TIFF* tif, TiffClient& client, const Directory& d, TImageData& image)
 {
     client.lastError.clear();
-    if (!TIFFReadRGBAImageOriented(tif, d.width, d.height, reinterpret_cast<uint32_t*>(image.Bits.get()), d.orientation,
-                                   0))
+    if (!Tiff().ReadRGBAImageOriented(tif, d.width, d.height, reinterpret_cast<uint32_t*>(image.Bits.get()),
+                                      d.orientation, 0))
         throw EImagingError(QStringLiteral("The TIFF image cannot be decoded: %1").arg(ErrorText(client)));
     // libtiff delivers red, green, blue, alpha bytes.
     SwapRedBlue(image.Bits.get(), int64_t(image.Width) * image.Height, 4, 1);
@@ -373,10 +374,10 @@ bool TTiffFileFormat::ReadImages(IOHandle handle, TDynImageDataArray& images, bo
     if (!tif)
         throw EImagingError(QStringLiteral("The TIFF file cannot be opened: %1").arg(ErrorText(client)));
     // Only the first directory is walked when only the first image is wanted.
-    const int32_t count = onlyFirstLevel ? 1 : uint16_t(TIFFNumberOfDirectories(tif.get()));
+    const int32_t count = onlyFirstLevel ? 1 : uint16_t(Tiff().NumberOfDirectories(tif.get()));
     images.resize(size_t(count));
     for (int32_t i = 0; i < count; ++i) {
-        if (!TIFFSetDirectory(tif.get(), tdir_t(i)))
+        if (!Tiff().SetDirectory(tif.get(), tdir_t(i)))
             throw EImagingError(QStringLiteral("TIFF directory %1 cannot be read: %2").arg(i).arg(ErrorText(client)));
         const Directory d = ReadDirectory(tif.get(), i);
         const DataFormat format = DirectFormat(tif.get(), d);
@@ -413,21 +414,21 @@ void WriteDirectory(TIFF* tif, TiffClient& client, const TImageData& image, int3
     const uint16_t photometric = info.IsIndexed  ? PHOTOMETRIC_PALETTE
         : (info.HasGrayChannel || channels == 1) ? PHOTOMETRIC_MINISBLACK
                                                  : PHOTOMETRIC_RGB;
-    const uint32_t rowsPerStrip = TIFFDefaultStripSize(tif, uint32_t(image.Height));
-    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(image.Width));
-    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(image.Height));
-    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, photometric);
-    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(tif, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
-    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, uint16_t(channelSize * 8));
-    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, uint16_t(channels));
-    TIFFSetField(tif, TIFFTAG_SAMPLEFORMAT, info.IsFloatingPoint ? SAMPLEFORMAT_IEEEFP : SAMPLEFORMAT_UINT);
-    TIFFSetField(tif, TIFFTAG_COMPRESSION, CompressionCode(compressionOption, info));
-    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, rowsPerStrip);
+    const uint32_t rowsPerStrip = Tiff().DefaultStripSize(tif, uint32_t(image.Height));
+    Tiff().SetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(image.Width));
+    Tiff().SetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(image.Height));
+    Tiff().SetField(tif, TIFFTAG_PHOTOMETRIC, photometric);
+    Tiff().SetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    Tiff().SetField(tif, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
+    Tiff().SetField(tif, TIFFTAG_BITSPERSAMPLE, uint16_t(channelSize * 8));
+    Tiff().SetField(tif, TIFFTAG_SAMPLESPERPIXEL, uint16_t(channels));
+    Tiff().SetField(tif, TIFFTAG_SAMPLEFORMAT, info.IsFloatingPoint ? SAMPLEFORMAT_IEEEFP : SAMPLEFORMAT_UINT);
+    Tiff().SetField(tif, TIFFTAG_COMPRESSION, CompressionCode(compressionOption, info));
+    Tiff().SetField(tif, TIFFTAG_ROWSPERSTRIP, rowsPerStrip);
     if (info.HasAlphaChannel && !info.IsIndexed) {
         // Other readers take the extra sample as alpha only when told so.
         const uint16_t extra = EXTRASAMPLE_UNASSALPHA;
-        TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, uint16_t(1), &extra);
+        Tiff().SetField(tif, TIFFTAG_EXTRASAMPLES, uint16_t(1), &extra);
     }
     if (info.IsIndexed) {
         std::vector<uint16_t> map(3 * 256);
@@ -436,7 +437,7 @@ void WriteDirectory(TIFF* tif, TiffClient& client, const TImageData& image, int3
             map[size_t(256 + i)] = uint16_t(image.Palette[i].G << 8);
             map[size_t(512 + i)] = uint16_t(image.Palette[i].B << 8);
         }
-        TIFFSetField(tif, TIFFTAG_COLORMAP, map.data(), map.data() + 256, map.data() + 512);
+        Tiff().SetField(tif, TIFFTAG_COLORMAP, map.data(), map.data() + 256, map.data() + 512);
     }
     // libtiff may change the row it is given, and the caller's image stays as it was.
     const int64_t rowBytes = int64_t(image.Width) * info.BytesPerPixel;
@@ -445,10 +446,10 @@ void WriteDirectory(TIFF* tif, TiffClient& client, const TImageData& image, int3
         std::memcpy(row.data(), image.Bits.get() + y * rowBytes, size_t(rowBytes));
         if (photometric == PHOTOMETRIC_RGB)
             SwapRedBlue(row.data(), image.Width, info.BytesPerPixel, channelSize);
-        if (TIFFWriteScanline(tif, row.data(), uint32_t(y), 0) != 1)
+        if (Tiff().WriteScanline(tif, row.data(), uint32_t(y), 0) != 1)
             throw EImagingError(QStringLiteral("TIFF row %1 cannot be written: %2").arg(y).arg(ErrorText(client)));
     }
-    if (!TIFFWriteDirectory(tif))
+    if (!Tiff().WriteDirectory(tif))
         throw EImagingError(QStringLiteral("The TIFF directory cannot be written: %1").arg(ErrorText(client)));
 }
 
@@ -467,7 +468,7 @@ bool TTiffFileFormat::WriteImages(IOHandle handle, TImageSpan images, int32_t)
             WriteDirectory(tif.get(), client, saveable.Image(), FCompression);
     }
     // Closing writes what libtiff still holds.
-    TIFFFlush(tif.get());
+    Tiff().Flush(tif.get());
     return true;
 }
 

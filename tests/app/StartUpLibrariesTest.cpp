@@ -3,14 +3,15 @@
 // frame of a video, libavdevice with the first capture dialog that lists its
 // devices, libsane with the first listing of the scanners, the metafile
 // libraries with the first metafile, Qt's printing with the first use of the
-// printer and Qt Multimedia with the first graph that plays; no image-format
-// plugin is loaded to read the windows' icons.
+// printer, Qt Multimedia with the first graph that plays and libtiff with the
+// first TIFF picture; no image-format plugin is loaded to read the windows' icons.
 #include "app/ProgramWindows.h"
 #include "main/window/Unit1.h"
 #include "output/BMP2AVI.h"
 #include "platform/core/Paths.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Metafile.h"
+#include "platform/graphics/Picture.h"
 #include "platform/media/CaptureDevices.h"
 #include "platform/media/FilterGraph.h"
 #include "platform/media/FrameReader.h"
@@ -70,6 +71,8 @@ TEST(StartUpLibraries, TheBrowserEngineAndTheDeviceLibrariesComeOnlyWithTheirWin
     EXPECT_EQ(Mapped(printing), QStringList());
     const QStringList playback{"libQt6Multimedia", "pixvale_playback.so"};
     EXPECT_EQ(Mapped(playback), QStringList());
+    const QStringList tiff{"libtiff", "libwebp", "libLerc", "libjbig", "libdeflate", "pixvale_tiff.so"};
+    EXPECT_EQ(Mapped(tiff), QStringList());
     // The windows' icons, Qt's own controls' among them, are read without
     // asking the image-format plugins; Qt SVG would come with its plugin.
     const QStringList imageFormats{"imageformats/libqsvg",  "imageformats/libqgif", "imageformats/libqico",
@@ -116,4 +119,11 @@ TEST(StartUpLibraries, TheBrowserEngineAndTheDeviceLibrariesComeOnlyWithTheirWin
     TFilterGraph graph;
     graph.SetActive(true);
     EXPECT_EQ(Mapped(playback), playback);
+
+    folder.write(QStringLiteral("photo.tif"), ReadFixtureFile(QStringLiteral("imaging/tif_rgb_lzw.tif")));
+    TPicture photo;
+    photo.LoadFromFile(folder.path(QStringLiteral("photo.tif")));
+    EXPECT_EQ(photo.Width(), 37);
+    EXPECT_EQ(photo.Height(), 29);
+    EXPECT_EQ(Mapped(tiff), tiff);
 }
