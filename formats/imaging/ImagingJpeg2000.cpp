@@ -3,12 +3,11 @@
 #include "formats/imaging/ImagingColors.h"
 #include "formats/imaging/ImagingFormats.h"
 #include "formats/imaging/ImagingStreamUtils.h"
+#include "formats/imaging/OpenJpegLibrary.h"
 #include "platform/core/ByteReader.h"
 #include "platform/core/ByteWriter.h"
 #include "platform/core/Cores.h"
 #include "platform/core/Limits.h"
-
-#include <openjpeg.h>
 
 #include <algorithm>
 #include <array>
@@ -166,13 +165,13 @@ std::vector<Role> RolesOf(const Jp2Layout& layout, size_t components)
 // --- OpenJPEG ---
 
 struct CodecDeleter {
-    void operator()(opj_codec_t* codec) const { opj_destroy_codec(codec); }
+    void operator()(opj_codec_t* codec) const { OpenJpeg().destroy_codec(codec); }
 };
 struct StreamDeleter {
-    void operator()(opj_stream_t* stream) const { opj_stream_destroy(stream); }
+    void operator()(opj_stream_t* stream) const { OpenJpeg().stream_destroy(stream); }
 };
 struct ImageDeleter {
-    void operator()(opj_image_t* image) const { opj_image_destroy(image); }
+    void operator()(opj_image_t* image) const { OpenJpeg().image_destroy(image); }
 };
 using CodecPtr = std::unique_ptr<opj_codec_t, CodecDeleter>;
 using StreamPtr = std::unique_ptr<opj_stream_t, StreamDeleter>;
@@ -201,12 +200,12 @@ void KeepError(const char* message, void* user)
 
 CodecPtr MakeCodec(bool decoder, Messages& messages)
 {
-    CodecPtr codec(decoder ? opj_create_decompress(OPJ_CODEC_J2K) : opj_create_compress(OPJ_CODEC_J2K));
+    CodecPtr codec(decoder ? OpenJpeg().create_decompress(OPJ_CODEC_J2K) : OpenJpeg().create_compress(OPJ_CODEC_J2K));
     if (!codec)
         throw EImagingError(QStringLiteral("OpenJPEG could not create its codec."));
-    opj_set_info_handler(codec.get(), IgnoreMessage, nullptr);
-    opj_set_warning_handler(codec.get(), IgnoreMessage, nullptr);
-    opj_set_error_handler(codec.get(), KeepError, &messages);
+    OpenJpeg().set_info_handler(codec.get(), IgnoreMessage, nullptr);
+    OpenJpeg().set_warning_handler(codec.get(), IgnoreMessage, nullptr);
+    OpenJpeg().set_error_handler(codec.get(), KeepError, &messages);
     return codec;
 }
 
@@ -219,7 +218,7 @@ CodecPtr MakeCodec(bool decoder, Messages& messages)
 
 StreamPtr MakeStream(bool input)
 {
-    StreamPtr stream(opj_stream_create(kStreamChunk, input ? OPJ_TRUE : OPJ_FALSE));
+    StreamPtr stream(OpenJpeg().stream_create(kStreamChunk, input ? OPJ_TRUE : OPJ_FALSE));
     if (!stream)
         throw EImagingError(QStringLiteral("OpenJPEG could not create its stream."));
     return stream;
@@ -295,25 +294,26 @@ ImagePtr DecodeCodeStream(const uint8_t* data, int64_t size, int64_t& consumed)
     Messages messages;
     const CodecPtr codec = MakeCodec(true, messages);
     opj_dparameters_t parameters;
-    opj_set_default_decoder_parameters(&parameters);
-    if (!opj_setup_decoder(codec.get(), &parameters))
+    OpenJpeg().set_default_decoder_parameters(&parameters);
+    if (!OpenJpeg().setup_decoder(codec.get(), &parameters))
         Fail(QStringLiteral("OpenJPEG refused the decoder's settings"), messages);
-    if (size >= kThreadedDecodeBytes && opj_has_thread_support())
-        opj_codec_set_threads(codec.get(), UsableCores());
+    if (size >= kThreadedDecodeBytes && OpenJpeg().has_thread_support())
+        OpenJpeg().codec_set_threads(codec.get(), UsableCores());
     MemoryInput input{data, size, 0};
     const StreamPtr stream = MakeStream(true);
-    opj_stream_set_read_function(stream.get(), ReadInput);
-    opj_stream_set_skip_function(stream.get(), SkipInput);
-    opj_stream_set_seek_function(stream.get(), SeekInput);
-    opj_stream_set_user_data(stream.get(), &input, nullptr);
-    opj_stream_set_user_data_length(stream.get(), OPJ_UINT64(size));
+    OpenJpeg().stream_set_read_function(stream.get(), ReadInput);
+    OpenJpeg().stream_set_skip_function(stream.get(), SkipInput);
+    OpenJpeg().stream_set_seek_function(stream.get(), SeekInput);
+    OpenJpeg().stream_set_user_data(stream.get(), &input, nullptr);
+    OpenJpeg().stream_set_user_data_length(stream.get(), OPJ_UINT64(size));
     opj_image_t* raw = nullptr;
-    const bool headerRead = opj_read_header(stream.get(), codec.get(), &raw);
+    const bool headerRead = OpenJpeg().read_header(stream.get(), codec.get(), &raw);
     ImagePtr image(raw);
     if (!headerRead || !image)
         Fail(QStringLiteral("The JPEG 2000 code stream has a damaged header"), messages);
     CheckDecodedSize(*image);
-    if (!opj_decode(codec.get(), stream.get(), image.get()) || !opj_end_decompress(codec.get(), stream.get()))
+    if (!OpenJpeg().decode(codec.get(), stream.get(), image.get())
+        || !OpenJpeg().end_decompress(codec.get(), stream.get()))
         Fail(QStringLiteral("The JPEG 2000 code stream could not be decoded"), messages);
     consumed = input.position;
     return image;
@@ -553,8 +553,8 @@ std::vector<uint8_t> EncodeCodeStream(const TImageData& image, const FormatInfo&
         p.h = OPJ_UINT32(image.Height);
         p.prec = OPJ_UINT32(channelSize * 8);
     }
-    const ImagePtr j2k(opj_image_create(OPJ_UINT32(channels), parameters.data(),
-                                        info.HasGrayChannel ? OPJ_CLRSPC_GRAY : OPJ_CLRSPC_SRGB));
+    const ImagePtr j2k(OpenJpeg().image_create(OPJ_UINT32(channels), parameters.data(),
+                                               info.HasGrayChannel ? OPJ_CLRSPC_GRAY : OPJ_CLRSPC_SRGB));
     if (!j2k)
         throw EImagingError(
             QStringLiteral("OpenJPEG could not create an image of %1 x %2 pixels.").arg(image.Width).arg(image.Height));
@@ -576,23 +576,23 @@ std::vector<uint8_t> EncodeCodeStream(const TImageData& image, const FormatInfo&
     Messages messages;
     const CodecPtr codec = MakeCodec(false, messages);
     opj_cparameters_t settings;
-    opj_set_default_encoder_parameters(&settings);
+    OpenJpeg().set_default_encoder_parameters(&settings);
     // Six resolutions, fewer for pictures too small to halve that often.
     const int32_t shortSide = std::min(image.Width, image.Height);
     settings.numresolution = std::min(6, int32_t(std::floor(std::log2(double(shortSide)))) + 1);
     settings.tcp_numlayers = 1;
     settings.cp_disto_alloc = 1;
     settings.tcp_rates[0] = rate;
-    if (!opj_setup_encoder(codec.get(), &settings, j2k.get()))
+    if (!OpenJpeg().setup_encoder(codec.get(), &settings, j2k.get()))
         Fail(QStringLiteral("OpenJPEG refused the encoder's settings"), messages);
     MemoryOutput output;
     const StreamPtr stream = MakeStream(false);
-    opj_stream_set_write_function(stream.get(), WriteOutput);
-    opj_stream_set_skip_function(stream.get(), SkipOutput);
-    opj_stream_set_seek_function(stream.get(), SeekOutput);
-    opj_stream_set_user_data(stream.get(), &output, nullptr);
-    if (!opj_start_compress(codec.get(), j2k.get(), stream.get()) || !opj_encode(codec.get(), stream.get())
-        || !opj_end_compress(codec.get(), stream.get()))
+    OpenJpeg().stream_set_write_function(stream.get(), WriteOutput);
+    OpenJpeg().stream_set_skip_function(stream.get(), SkipOutput);
+    OpenJpeg().stream_set_seek_function(stream.get(), SeekOutput);
+    OpenJpeg().stream_set_user_data(stream.get(), &output, nullptr);
+    if (!OpenJpeg().start_compress(codec.get(), j2k.get(), stream.get())
+        || !OpenJpeg().encode(codec.get(), stream.get()) || !OpenJpeg().end_compress(codec.get(), stream.get()))
         Fail(QStringLiteral("The picture could not be encoded as JPEG 2000"), messages);
     return std::move(output.bytes);
 }

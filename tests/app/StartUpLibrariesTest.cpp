@@ -3,12 +3,16 @@
 // frame of a video, libavdevice with the first capture dialog that lists its
 // devices, libsane with the first listing of the scanners, the metafile
 // libraries with the first metafile, Qt's printing with the first use of the
-// printer, Qt Multimedia with the first graph that plays and libtiff with the
-// first TIFF picture; no image-format plugin is loaded to read the windows' icons.
+// printer, Qt Multimedia with the first graph that plays, libtiff with the first
+// TIFF picture and OpenJPEG with the first JPEG 2000 picture; no image-format
+// plugin is loaded to read the windows' icons.
 #include "app/ProgramWindows.h"
+#include "formats/imaging/ImagingComponents.h"
+#include "formats/imaging/ImagingRegistry.h"
 #include "main/window/Unit1.h"
 #include "output/BMP2AVI.h"
 #include "platform/core/Paths.h"
+#include "platform/core/Streams.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Metafile.h"
 #include "platform/graphics/Picture.h"
@@ -73,6 +77,8 @@ TEST(StartUpLibraries, TheBrowserEngineAndTheDeviceLibrariesComeOnlyWithTheirWin
     EXPECT_EQ(Mapped(playback), QStringList());
     const QStringList tiff{"libtiff", "libwebp", "libLerc", "libjbig", "libdeflate", "pixvale_tiff.so"};
     EXPECT_EQ(Mapped(tiff), QStringList());
+    const QStringList openJpeg{"libopenjp2", "pixvale_openjpeg.so"};
+    EXPECT_EQ(Mapped(openJpeg), QStringList());
     // The windows' icons, Qt's own controls' among them, are read without
     // asking the image-format plugins; Qt SVG would come with its plugin.
     const QStringList imageFormats{"imageformats/libqsvg",  "imageformats/libqgif", "imageformats/libqico",
@@ -126,4 +132,15 @@ TEST(StartUpLibraries, TheBrowserEngineAndTheDeviceLibrariesComeOnlyWithTheirWin
     EXPECT_EQ(photo.Width(), 37);
     EXPECT_EQ(photo.Height(), 29);
     EXPECT_EQ(Mapped(tiff), tiff);
+
+    TImageData written;
+    ConvertBitmapToImage(Plain(30, 140, 220), written);
+    TMemoryStream saved;
+    ASSERT_TRUE(ImageSaveToStream(QStringLiteral("jp2"), saved, written));
+    TMemoryStream again(saved.Bytes());
+    TImageData read;
+    ASSERT_TRUE(ImageLoadFromStream(again, read));
+    EXPECT_EQ(read.Width, 64);
+    EXPECT_EQ(read.Height, 48);
+    EXPECT_EQ(Mapped(openJpeg), openJpeg);
 }
