@@ -6,11 +6,11 @@
 
 #include "acquire/window/PasteClipboardForm.h"
 #include "acquire/window/ScanForm.h"
+#include "tests/support/FirstShow.h"
 #include "tests/support/twain/ScriptedSource.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QLineEdit>
 
 using AcquireFirstShow = AcquireFixture;
 
@@ -21,29 +21,11 @@ TEST_F(AcquireFirstShow, TheDialogsMakeTheirControlsWhenTheirCommandsFirstNeedTh
     QImage picture(30, 20, QImage::Format_RGB32);
     picture.fill(Qt::darkCyan);
     QGuiApplication::clipboard()->setImage(picture);
-    const struct {
-        TForm* window;
-        const char* command;
-        QString name;  // what the file name box offers
-    } windows[] = {
-        {ScanForm, "ToolButton50Click", "Image"},
-        {PasteClipboardForm, "ToolButton43Click", "Clipboard"},
-    };
     EXPECT_EQ(ScanForm->windowTitle(), QStringLiteral("Acquire..."));
-    for (const auto& w : windows) {
-        SCOPED_TRACE(w.command);
-        EXPECT_TRUE(w.window->findChildren<QWidget*>().isEmpty());
-        QList<QLineEdit*> shown;
-        for (int opening = 0; opening < 2; ++opening) {
-            dialogs->OnForm([&shown](TForm& f) { shown << f.findChild<QLineEdit*>(QStringLiteral("Edit1")); });
-            ASSERT_TRUE(form->RunCommand(QString::fromLatin1(w.command)));
-        }
-        ASSERT_EQ(shown.size(), 2);
-        ASSERT_NE(shown[0], nullptr);
-        EXPECT_EQ(shown[1], shown[0]);
-        EXPECT_EQ(shown[0]->text(), w.name);
-        EXPECT_EQ(w.window->findChildren<QLineEdit*>(QStringLiteral("Edit1")).size(), 1);
-    }
+    ExpectControlsMadeByCommand(*form, *dialogs, *ScanForm, QStringLiteral("ToolButton50Click"),
+                                QStringLiteral("Image"));
+    ExpectControlsMadeByCommand(*form, *dialogs, *PasteClipboardForm, QStringLiteral("ToolButton43Click"),
+                                QStringLiteral("Clipboard"));
     EXPECT_TRUE(FilesIn(Shown).isEmpty());
     EXPECT_TRUE(MessageTexts().isEmpty());
 }

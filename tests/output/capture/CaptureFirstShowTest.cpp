@@ -7,8 +7,7 @@
 
 #include "output/capture/VideoCapAsFilm.h"
 #include "output/capture/VideoCapAsImages.h"
-
-#include <QLineEdit>
+#include "tests/support/FirstShow.h"
 
 using CaptureFirstShow = CaptureFixture;
 
@@ -19,7 +18,7 @@ TEST_F(CaptureFirstShow, TheWindowsMakeTheirControlsWhenTheirCommandsFirstShowTh
     TVideoCapAsFilmForm film(*form);
     const struct {
         TForm* window;
-        const char* command;
+        QString command;
         QString title;
         QString name;  // what the file name box offers
     } windows[] = {
@@ -28,19 +27,8 @@ TEST_F(CaptureFirstShow, TheWindowsMakeTheirControlsWhenTheirCommandsFirstShowTh
         {&film, "ToolButton135Click", "Video Capture As Film Clip", "My Video Capture Clip"},
     };
     for (const auto& w : windows) {
-        SCOPED_TRACE(w.command);
         EXPECT_EQ(w.window->windowTitle(), w.title);
-        EXPECT_TRUE(w.window->findChildren<QWidget*>().isEmpty());
-        QList<QLineEdit*> shown;
-        for (int opening = 0; opening < 2; ++opening) {
-            dialogs->OnForm([&shown](TForm& f) { shown << f.findChild<QLineEdit*>(QStringLiteral("Edit1")); });
-            ASSERT_TRUE(form->RunCommand(QString::fromLatin1(w.command)));
-        }
-        ASSERT_EQ(shown.size(), 2);
-        ASSERT_NE(shown[0], nullptr);
-        EXPECT_EQ(shown[1], shown[0]);
-        EXPECT_EQ(shown[0]->text(), w.name);
-        EXPECT_EQ(w.window->findChildren<QLineEdit*>(QStringLiteral("Edit1")).size(), 1);
+        ExpectControlsMadeByCommand(*form, *dialogs, *w.window, w.command, w.name);
     }
     EXPECT_TRUE(MessageTexts().isEmpty());
 }
