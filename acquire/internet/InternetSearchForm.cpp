@@ -50,14 +50,17 @@ QToolButton* ToolButton(const char* name, const QString& hint, QWidget* parent)
 
 }  // namespace
 
-TInternetSearchForm::TInternetSearchForm(QWidget* parent) : TForm(parent)
+TInternetSearchForm::TInternetSearchForm(QWidget* parent) : TFirstShowForm(parent, [this] { BuildContents(); })
 {
     setObjectName(QStringLiteral("InternetSearchForm"));
     setWindowTitle(WindowCaption);
     setSizeGripEnabled(true);
     setMinimumSize(720, 600);
     resize(723, 677);
+}
 
+void TInternetSearchForm::BuildContents()
+{
     auto* layout = new QVBoxLayout(this);
     buildTopBar(layout);
     auto* middle = new QHBoxLayout;
@@ -287,6 +290,7 @@ void TInternetSearchForm::buildBottom(QVBoxLayout* layout)
 
 void TInternetSearchForm::FormShow()
 {
+    TFirstShowForm::FormShow();
     move(screen()->availableGeometry().center() - rect().center());
     // Drawn at the first show: the window is made at program start.
     if (ImageList1.empty()) {
@@ -443,6 +447,10 @@ void TInternetSearchForm::SpeedButtonScrollBottomClick()
         browser->ScrollToBottom();
 }
 
-void TInternetSearchForm::ProposeName(const QString& name) { Edit2->setText(name); }
+void TInternetSearchForm::ProposeName(const QString& name)
+{
+    EnsureContents();
+    Edit2->setText(name);
+}
 
 ChosenFileName TInternetSearchForm::ChosenName() const { return ChosenFileNameOf(Edit2, ComboBox3); }

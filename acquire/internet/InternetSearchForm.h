@@ -10,7 +10,7 @@
 // InternetSearchTabs.cpp (tabs, browser events, keys), InternetCollection.cpp
 // (the collected pictures and their list), StartPage.cpp (the start page).
 
-#include "platform/forms/Forms.h"
+#include "platform/forms/FirstShowForm.h"
 #include "platform/graphics/Bitmap.h"
 
 #include <QImage>
@@ -49,7 +49,7 @@ using CollectedImageList = std::vector<CollectedImage>;
 // 100 x 12.
 QSize PreviewSize(int width, int height);
 
-class TInternetSearchForm : public TForm {
+class TInternetSearchForm : public TFirstShowForm {
     Q_OBJECT
 public:
     explicit TInternetSearchForm(QWidget* parent = nullptr);
@@ -60,6 +60,7 @@ public:
     void ProposeName(const QString& name);
     ChosenFileName ChosenName() const;
 
+    // The controls are made with the window's first show.
     // Top bar.
     TButton* ButtonBack;
     TButton* ButtonForward;
@@ -152,6 +153,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void BuildContents();
     void buildTopBar(QVBoxLayout* layout);
     void buildCentre(QHBoxLayout* layout);
     void buildCollection(QHBoxLayout* layout);

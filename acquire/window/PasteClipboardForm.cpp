@@ -32,10 +32,14 @@ const QStringList& PasteExtensionCaptions()
     return captions;
 }
 
-TPasteClipboardForm::TPasteClipboardForm(QWidget* parent) : TForm(parent)
+TPasteClipboardForm::TPasteClipboardForm(QWidget* parent) : TFirstShowForm(parent, [this] { BuildContents(); })
 {
     PasteClipboardForm = this;
     setObjectName(QStringLiteral("PasteClipboardForm"));
+}
+
+void TPasteClipboardForm::BuildContents()
+{
     auto* layout = new QVBoxLayout(this);
 
     Label1 = AddSaveReminder(layout, this);
@@ -94,6 +98,7 @@ TPasteClipboardForm::~TPasteClipboardForm()
 
 void TPasteClipboardForm::FormShow()
 {
+    TFirstShowForm::FormShow();
     CheckBox1Click();
     Application->ProcessMessages();
 }
@@ -120,6 +125,7 @@ bool TPasteClipboardForm::TakeClipboardPicture()
 
 void TPasteClipboardForm::Offer(bool screenshot, const QString& proposed)
 {
+    EnsureContents();
     Label5->setText(ImageSizeText(Picture().Width(), Picture().Height()));
     Edit1->setText(proposed);
     if (screenshot) {
@@ -132,8 +138,16 @@ void TPasteClipboardForm::Offer(bool screenshot, const QString& proposed)
     CheckBox1Click();
 }
 
-TBitmap& TPasteClipboardForm::Picture() { return Image1->Picture.Bitmap(); }
+TBitmap& TPasteClipboardForm::Picture()
+{
+    EnsureContents();
+    return Image1->Picture.Bitmap();
+}
 
-void TPasteClipboardForm::ReleasePicture() { Image1->ClearPicture(); }
+void TPasteClipboardForm::ReleasePicture()
+{
+    EnsureContents();
+    Image1->ClearPicture();
+}
 
 ChosenFileName TPasteClipboardForm::ChosenName() const { return ChosenFileNameOf(Edit1, ComboBox1); }

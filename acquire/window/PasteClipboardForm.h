@@ -3,7 +3,7 @@
 // clipboard (fitted to its box or at its own size) and asks for the new file's
 // name and format before "Save To...".
 
-#include "platform/forms/Forms.h"
+#include "platform/forms/FirstShowForm.h"
 
 struct ChosenFileName;
 class QCheckBox;
@@ -15,12 +15,14 @@ class TBitmap;
 class TImage;
 class TPanel;
 
-class TPasteClipboardForm : public TForm {
+class TPasteClipboardForm : public TFirstShowForm {
     Q_OBJECT
 public:
     explicit TPasteClipboardForm(QWidget* parent = nullptr);
     ~TPasteClipboardForm() override;
 
+    // The controls are made with the window's first show, or with the
+    // first picture taken.
     QLabel* Label1;           // "You must Save Image to File"
     QLabel* Label2;           // "Image in Clipboard:" or "ScreenShot in Clipboard:"
     QLabel* Label5;           // "Image Size: W= ..., H= ..."
@@ -47,6 +49,9 @@ public:
 
     void FormShow() override;
     void CheckBox1Click();
+
+private:
+    void BuildContents();
 };
 
 // The nine captions of the paste dialog's "File Extensions:" list.

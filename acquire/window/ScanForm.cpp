@@ -19,11 +19,15 @@
 
 TScanForm* ScanForm = nullptr;
 
-TScanForm::TScanForm(QWidget* parent) : TForm(parent)
+TScanForm::TScanForm(QWidget* parent) : TFirstShowForm(parent, [this] { BuildContents(); })
 {
     ScanForm = this;
     setObjectName(QStringLiteral("ScanForm"));
     setWindowTitle(QStringLiteral("Acquire..."));
+}
+
+void TScanForm::BuildContents()
+{
     auto* layout = new QVBoxLayout(this);
 
     Label1 = AddSaveReminder(layout, this);
@@ -92,6 +96,7 @@ TScanForm::~TScanForm()
 
 void TScanForm::FormShow()
 {
+    TFirstShowForm::FormShow();
     missingReported_ = false;
     ImageView1->Clear();
 }
@@ -145,7 +150,11 @@ void TScanForm::ImageView1Progress(QObject*, int)
     Application->ProcessMessages();
 }
 
-void TScanForm::ProposeName(const QString& name) { Edit1->setText(name); }
+void TScanForm::ProposeName(const QString& name)
+{
+    EnsureContents();
+    Edit1->setText(name);
+}
 
 TBitmap& TScanForm::ScannedPicture() { return ImageView1->ViewPicture(); }
 

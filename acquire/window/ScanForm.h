@@ -3,7 +3,7 @@
 // the view as often as the user likes and asks for the new file's name and
 // format before "Save To...".
 
-#include "platform/forms/Forms.h"
+#include "platform/forms/FirstShowForm.h"
 
 struct ChosenFileName;
 class QCheckBox;
@@ -15,12 +15,13 @@ class TImageView;
 class TBitmap;
 class TPanel;
 
-class TScanForm : public TForm {
+class TScanForm : public TFirstShowForm {
     Q_OBJECT
 public:
     explicit TScanForm(QWidget* parent = nullptr);
     ~TScanForm() override;
 
+    // The controls are made with the window's first show.
     QLabel* Label1;  // "You must Save Image to File"
     TPanel* Panel1;  // holds ImageView1
     TImageView* ImageView1;
@@ -51,6 +52,8 @@ public:
     void ImageView1Progress(QObject* sender, int percent);
 
 private:
+    void BuildContents();
+
     // The missing source was reported in this opening of the dialog.
     bool missingReported_ = false;
 };

@@ -53,13 +53,17 @@ QSize CatalogueSize(TForm1& main)
 
 }  // namespace
 
-TSimpleGrabberForm::TSimpleGrabberForm(TForm1& main, QWidget* parent) : TForm(parent), main_(main)
+TSimpleGrabberForm::TSimpleGrabberForm(TForm1& main, QWidget* parent)
+    : TFirstShowForm(parent, [this] { BuildContents(); }), main_(main)
 {
     SimpleGrabberForm = this;
     setObjectName(QStringLiteral("SimpleGrabberForm"));
     setWindowTitle(QStringLiteral("Simple Frames Grabber"));
     FilterGraph1.Law = VolumeLaw::Linear;
+}
 
+void TSimpleGrabberForm::BuildContents()
+{
     auto* layout = new QVBoxLayout(this);
     Label3 = Named(new QLabel(QStringLiteral("File: "), this), "Label3");
     layout->addWidget(Label3);
@@ -185,6 +189,7 @@ void TSimpleGrabberForm::SetGrabMode(Mode mode) { GrabMode[size_t(mode)]->setChe
 
 void TSimpleGrabberForm::FormShow()
 {
+    TFirstShowForm::FormShow();
     VideoWindow1->resize(320, 240);
     AutoRunning = false;
     const auto centre = [this] {
@@ -443,7 +448,11 @@ void TSimpleGrabberForm::BitBtn2Click()
 
 void TSimpleGrabberForm::Edit1KeyPress(QChar& key) { NameKeyPress(key); }
 
-void TSimpleGrabberForm::ProposeName(const QString& name) { Edit1->setText(name); }
+void TSimpleGrabberForm::ProposeName(const QString& name)
+{
+    EnsureContents();
+    Edit1->setText(name);
+}
 
 SnapshotNaming TSimpleGrabberForm::Naming() const { return NamingOf(Edit1, ComboBox1, CheckBox2); }
 

@@ -5,7 +5,7 @@
 // an episode marked on the seek bar. The command saves what it collected.
 
 #include "output/capture/SnapshotControls.h"
-#include "platform/forms/Forms.h"
+#include "platform/forms/FirstShowForm.h"
 #include "platform/media/FilterGraph.h"
 
 #include <QString>
@@ -26,7 +26,7 @@ class TForm1;
 class TImage;
 class TPanel;
 
-class TSimpleGrabberForm : public TForm {
+class TSimpleGrabberForm : public TFirstShowForm {
     Q_OBJECT
 public:
     explicit TSimpleGrabberForm(TForm1& main, QWidget* parent = nullptr);
@@ -72,6 +72,7 @@ public:
     int64_t EpisodeEnd = 0;
 
     TFilterGraph FilterGraph1;
+    // The controls are made with the window's first show.
     QLabel* Label3;  // "File: " + path
     TPanel* Panel1;
     TVideoWindow* VideoWindow1;
@@ -104,6 +105,7 @@ public:
     TBitBtn* BitBtn3;      // Cancel
 
 private:
+    void BuildContents();
     // Takes a snapshot captioned with a position (milliseconds).
     void TakeSnapshot(int64_t position);
     // Drops every frame collected and what shows them.

@@ -55,12 +55,17 @@ void SelectFirst(QListWidget& list)
 
 }  // namespace
 
-TVideoCapAsFilmForm::TVideoCapAsFilmForm(TForm1& main, QWidget* parent) : TForm(parent), Timer(1, false), main_(main)
+TVideoCapAsFilmForm::TVideoCapAsFilmForm(TForm1& main, QWidget* parent)
+    : TFirstShowForm(parent, [this] { BuildContents(); }), Timer(1, false), main_(main)
 {
     VideoCapAsFilmForm = this;
     setObjectName(QStringLiteral("VideoCapAsFilmForm"));
     setWindowTitle(QStringLiteral("Video Capture As Film Clip"));
     setWindowFlags((windowFlags() | Qt::CustomizeWindowHint) & ~Qt::WindowCloseButtonHint);
+}
+
+void TVideoCapAsFilmForm::BuildContents()
+{
     auto* layout = new QGridLayout(this);
 
     auto* video = new QGroupBox(QStringLiteral("1. Select Video Source and Video Format"), this);
@@ -150,6 +155,7 @@ void TVideoCapAsFilmForm::ShowFileName()
 
 void TVideoCapAsFilmForm::FormShow()
 {
+    TFirstShowForm::FormShow();
     try {
         videoDevices_ = CaptureDevices(CaptureKind::Video);
         audioDevices_ = CaptureDevices(CaptureKind::Audio);

@@ -4,7 +4,7 @@
 // and folder, with a live preview while it records. The command enters the
 // finished clip in the catalogue.
 
-#include "platform/forms/Forms.h"
+#include "platform/forms/FirstShowForm.h"
 #include "platform/forms/Timer.h"
 #include "platform/media/CaptureDevices.h"
 #include "platform/media/MediaTypes.h"
@@ -21,7 +21,7 @@ class QListWidget;
 class TForm1;
 class TImage;
 
-class TVideoCapAsFilmForm : public TForm {
+class TVideoCapAsFilmForm : public TFirstShowForm {
     Q_OBJECT
 public:
     explicit TVideoCapAsFilmForm(TForm1& main, QWidget* parent = nullptr);
@@ -43,6 +43,7 @@ public:
     // A position in milliseconds as the time label shows it ("1:2:3:45").
     static QString PositionText(int64_t milliseconds);
 
+    // The controls are made with the window's first show.
     QListWidget* VideoCapFilters;
     QListWidget* VideoFormats;
     QListWidget* AudioCapFilters;
@@ -65,6 +66,7 @@ public:
     QString CaptureFileName;
 
 private:
+    void BuildContents();
     void ShowFileName();
     // Ends the recording; a failure to complete the file is shown.
     void StopRecording();

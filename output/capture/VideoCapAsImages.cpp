@@ -38,11 +38,16 @@ QStringList ExtensionCaptions()
 }  // namespace
 
 TVideoCapAsImagesForm::TVideoCapAsImagesForm(TForm1& main, QWidget* parent)
-    : TForm(parent), Timer1(1000, false), Timer2(1000, false), PreviewClock(40, false), main_(main)
+    : TFirstShowForm(parent, [this] { BuildContents(); }), Timer1(1000, false), Timer2(1000, false),
+      PreviewClock(40, false), main_(main)
 {
     VideoCapAsImagesForm = this;
     setObjectName(QStringLiteral("VideoCapAsImagesForm"));
     setWindowTitle(QStringLiteral("Video Capture as Image(s)"));
+}
+
+void TVideoCapAsImagesForm::BuildContents()
+{
     auto* layout = new QVBoxLayout(this);
 
     auto* devices = new QGroupBox(QStringLiteral("1. Select Devices"), this);
@@ -126,6 +131,7 @@ void TVideoCapAsImagesForm::PaintImage1Black()
 
 void TVideoCapAsImagesForm::FormShow()
 {
+    TFirstShowForm::FormShow();
     try {
         devices_ = CaptureDevices(CaptureKind::Video);
     } catch (const Exception& error) {
@@ -256,7 +262,11 @@ void TVideoCapAsImagesForm::FormCloseQuery(bool& canClose)
 
 void TVideoCapAsImagesForm::Edit1KeyPress(QChar& key) { NameKeyPress(key); }
 
-void TVideoCapAsImagesForm::ProposeName(const QString& name) { Edit1->setText(name); }
+void TVideoCapAsImagesForm::ProposeName(const QString& name)
+{
+    EnsureContents();
+    Edit1->setText(name);
+}
 
 SnapshotNaming TVideoCapAsImagesForm::Naming() const { return NamingOf(Edit1, ComboBox1, CheckBox2); }
 

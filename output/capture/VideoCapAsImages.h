@@ -4,7 +4,7 @@
 // at the device's full frame size. The command saves what it collected.
 
 #include "output/capture/SnapshotControls.h"
-#include "platform/forms/Forms.h"
+#include "platform/forms/FirstShowForm.h"
 #include "platform/forms/Timer.h"
 #include "platform/media/CaptureDevices.h"
 
@@ -24,7 +24,7 @@ class TForm1;
 class TImage;
 class TPanel;
 
-class TVideoCapAsImagesForm : public TForm {
+class TVideoCapAsImagesForm : public TFirstShowForm {
     Q_OBJECT
 public:
     explicit TVideoCapAsImagesForm(TForm1& main, QWidget* parent = nullptr);
@@ -57,6 +57,7 @@ public:
     // The device chosen, open while it previews (null: the graph is inactive).
     std::unique_ptr<CaptureSource> Filter;
 
+    // The controls are made with the window's first show.
     QListWidget* ListBox1;
     TPanel* Panel1;
     TImage* VideoWindow;                      // the preview, 320 x 240
@@ -80,6 +81,8 @@ public:
     TTimer PreviewClock;
 
 private:
+    void BuildContents();
+
     TForm1& main_;
     std::vector<CaptureDevice> devices_;
 };

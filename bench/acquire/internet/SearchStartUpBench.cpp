@@ -2,8 +2,8 @@
 // internet search window created after it, as the program creates it, beside
 // the same start-up without it, in turns within each iteration. The counter
 // "with_vs_without" is the start-up with the search window over the one
-// without: the browser engine starts at the window's first show, so the
-// window adds only its own controls.
+// without: the window's controls and the browser engine come with its first
+// show, so the window adds only its title and size.
 
 #include "acquire/internet/InternetSearchForm.h"
 #include "main/preferences/Preferences.h"

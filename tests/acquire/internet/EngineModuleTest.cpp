@@ -1,5 +1,7 @@
 // The browser engine's module: the OpenGL driver it draws with comes with the
 // first browser, not with the start-up, and the page then shows on the screen.
+// The search window made with the program holds no browser and no controls
+// until its command first shows it.
 // Without the module the search window still opens: its browser shows why in
 // place of the page, asks the network for nothing, and the window closes as
 // usual.
@@ -9,6 +11,7 @@
 #include "tests/support/Files.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QTest>
 
 using SearchEngineStart = SearchFixture;
@@ -27,6 +30,24 @@ TEST_F(SearchEngineStart, TheOpenGLDriverComesWithTheFirstBrowserAndItsPageShows
         << ScreenColourAt(*search->WebBrowser1).name().toStdString();
     EXPECT_EQ(Mapped(driver), driver);
     Close();
+}
+
+using SearchFirstShow = SearchFixture;
+
+TEST_F(SearchFirstShow, TheWindowMakesItsControlsAndItsBrowserWhenTheCommandFirstShowsIt)
+{
+    EXPECT_EQ(search->windowTitle(), QStringLiteral("Search Image in Internet"));
+    EXPECT_EQ(search->size(), QSize(723, 677));
+    EXPECT_TRUE(search->findChildren<TWebbrowser*>().isEmpty());
+    EXPECT_TRUE(search->findChildren<QLineEdit*>().isEmpty());
+    QString proposed;
+    RunCommand([&](TInternetSearchForm& f) {
+        proposed = f.Edit2->text();
+        EXPECT_EQ(f.size(), QSize(723, 677));
+        EXPECT_TRUE(WaitFor([&f] { return f.PageControl->tabText(0) == "Pixvale Browser..."; }));
+    });
+    EXPECT_EQ(proposed, QStringLiteral("Image"));
+    EXPECT_EQ(search->findChildren<TWebbrowser*>().size(), 1);
 }
 
 class SearchWithoutEngine : public SearchFixture {
