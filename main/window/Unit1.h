@@ -200,8 +200,6 @@ public:
     void ThumbListView1DrawItem(TCanvas& canvas, int index, const TRect& rect, bool selected, int columnWidth);
     void AttributesBoxClick();
     void ToolButton11Click();  // Select All
-    // sPanel3: " Selected N file(s)".
-    void ShowSelectedCount() override;
     void Image1MouseDown(Qt::MouseButton button, int x, int y);
     void Image1MouseMove(int x, int y);
     void Image1MouseUp(Qt::MouseButton button, int x, int y);
@@ -229,11 +227,6 @@ private:
     void ToolButton152Click();  // Help
 public:
     // --- Saving and command locking ----------------------------------------------
-    // Writes the picture by its file's extension with the preferences' JPEG
-    // quality, PNG level and key colour flag as they stand, then lets messages
-    // run once (a Break click is handled before the batch reads the flag).
-    // camera: the camera data a JPEG target carries (none: the picture alone).
-    void SaveBitmapByExtension(TGraphic& graphic, const QString& fileName, const CameraData* camera = nullptr) override;
     // Locks the commands around a batch and shows the Break button, and gives
     // every control back the state its command and rule give it.
     void BlockButtons() override;
@@ -296,11 +289,6 @@ public:
     void Image1DblClick();      // "Full Screen"
     void ToolButton29Click();   // "View Slideshow"
     void CompareButtonClick();  // "Compare Images"
-    // --- Pictures written by the commands ------------------------------------------
-    // Enters a picture just written into folder: into the shown catalogue when
-    // folder is CurrentFolder, else into that folder's cache (picture, the
-    // written content, is then shrunk to the thumbnail in place).
-    void EnterWrittenPicture(const QString& folder, const QString& fileName, TBitmap& picture) override;
     // The frames of the snapshot commands: made by the command before its
     // dialog opens, filled by the dialog, freed by the command after saving;
     // SnapshotCount is the number taken so far.
@@ -340,14 +328,36 @@ public:
     void SetRowSelected(int row, bool selected) override;
     int ItemIndex() const override;
     void SetItemIndex(int row) override;
-    void DeactivateVideo() override;
-    void GetVideoPicture(TBitmap& picture) override;
     bool Timer1Enabled() const override;
     bool UseThumbnailsChecked() const override;
-    void ShowMessage(const QString& text) override;
     void AddRow(const QString& text) override;
 
-    // --- MainWindowDoor ----------------------------------------------------------
+private:
+    void InsertRow(int row, const QString& text) override;
+    void DeleteRow(int row) override;
+    void BeginUpdate() override;
+    void EndUpdate() override;
+    void SetListVisible(bool visible) override;
+    void SetCaption(CatalogueCaption which, const QString& text) override;
+    void SetInfoPanelVisible(bool visible) override;
+    void SetSortLockedControlsEnabled(bool enabled, bool includePages) override;
+    void ClearPreview() override;
+    void SetTimer1Enabled(bool enabled) override;
+    void Timer1TickSoon() override;
+    void ProcessMessages() override;
+
+    // The catalogue's and the door's, reached only through them.
+    void DeactivateVideo() override;
+    void GetVideoPicture(TBitmap& picture) override;
+    void ShowMessage(const QString& text) override;
+
+    // --- MainWindowDoor: reached only through the door ---------------------------
+    void ShowSelectedCount() override;
+    // Writes by the file's extension with the preferences' JPEG quality, PNG
+    // level and key colour flag as they stand, then lets messages run once (a
+    // Break click is handled before the batch reads the flag).
+    void SaveBitmapByExtension(TGraphic& graphic, const QString& fileName, const CameraData* camera = nullptr) override;
+    void EnterWrittenPicture(const QString& folder, const QString& fileName, TBitmap& picture) override;
     Catalogue& ShownCatalogue() override { return Cat; }
     bool ShownFolderReadOnly() const override { return ReadOnlyFolder; }
     void UpdateList() override;
@@ -382,20 +392,6 @@ public:
     void StepAsideForScreenshot() override;
     void ComeBackFromScreenshot() override;
     void ResetTitle() override;
-
-private:
-    void InsertRow(int row, const QString& text) override;
-    void DeleteRow(int row) override;
-    void BeginUpdate() override;
-    void EndUpdate() override;
-    void SetListVisible(bool visible) override;
-    void SetCaption(CatalogueCaption which, const QString& text) override;
-    void SetInfoPanelVisible(bool visible) override;
-    void SetSortLockedControlsEnabled(bool enabled, bool includePages) override;
-    void ClearPreview() override;
-    void SetTimer1Enabled(bool enabled) override;
-    void Timer1TickSoon() override;
-    void ProcessMessages() override;
 
 public:
     // --- Controls (named as the window names them) --------------------------------
