@@ -509,6 +509,14 @@ public:
     bool QuickSaveOpen() const;
     // Appends an album item to category n's menu, with the category's handler.
     void AddAlbumItem(int category, const QString& caption, int imageIndex);
+    // The items of category n's album menu in their order: caption as stored and picture.
+    struct AlbumItem {
+        QString caption;
+        int imageIndex = 0;
+    };
+    std::vector<AlbumItem> AlbumItems(int category) const;
+    // Takes the item at a position out of category n's menu (none past its end).
+    void RemoveAlbumItem(int category, int position);
     // Shown: height 28, its caption, enabled; hidden: a 1-pixel sliver without
     // caption, disabled.
     void SetCategoryButtonShown(int category, bool shown);
