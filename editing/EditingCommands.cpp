@@ -7,11 +7,11 @@
 #include "editing/filters/FilterCommands.h"
 #include "editing/masks/MaskCommands.h"
 #include "editing/paint/PaintCommands.h"
-#include "main/window/Unit1.h"
+#include "main/window/MainWindowDoor.h"
 
 #include <memory>
 
-PictureGauge& AttachEditingCommands(TForm1& form)
+PictureGauge& AttachEditingCommands(MainWindowDoor& form)
 {
     const auto gauge = std::make_shared<PictureGauge>(form);
     AttachBatchCommands(form, gauge);

@@ -3,8 +3,8 @@
 // tabs, attached to the window by their handlers' names.
 
 class PictureGauge;
-class TForm1;
+class MainWindowDoor;
 
 // Attaches every editing command; returns the gauge their pixel routines
 // report to, which lives as long as the window.
-PictureGauge& AttachEditingCommands(TForm1& form);
+PictureGauge& AttachEditingCommands(MainWindowDoor& form);

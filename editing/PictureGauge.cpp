@@ -1,15 +1,14 @@
 #include "editing/PictureGauge.h"
 
-#include "main/window/Unit1.h"
-
-#include <QProgressBar>
+#include "main/window/MainWindowDoor.h"
+#include "platform/forms/Forms.h"
 
 void PictureGauge::SetMaximum(int maximum)
 {
     if (replacement_)
         replacement_->SetMaximum(maximum);
     else
-        form_.ProgressBar1->setMaximum(maximum);
+        form_.SetPictureGaugeMax(maximum);
 }
 
 void PictureGauge::SetPosition(int position)
@@ -17,7 +16,7 @@ void PictureGauge::SetPosition(int position)
     if (replacement_)
         replacement_->SetPosition(position);
     else
-        form_.ProgressBar1->setValue(position);
+        form_.SetPictureGaugePosition(position);
 }
 
 void PictureGauge::Pump()
@@ -26,6 +25,6 @@ void PictureGauge::Pump()
         replacement_->Pump();
         return;
     }
-    form_.ProgressBar1->repaint();
+    form_.PaintPictureGauge();
     Application->ProcessMessages();
 }

@@ -7,11 +7,11 @@
 
 #include <memory>
 
-class TForm1;
+class MainWindowDoor;
 
 class PictureGauge : public PixelProgress {
 public:
-    explicit PictureGauge(TForm1& form) : form_(form) {}
+    explicit PictureGauge(MainWindowDoor& form) : form_(form) {}
     void SetMaximum(int maximum) override;
     void SetPosition(int position) override;
     void Pump() override;
@@ -19,6 +19,6 @@ public:
     void Replace(std::unique_ptr<PixelProgress> progress) { replacement_ = std::move(progress); }
 
 private:
-    TForm1& form_;
+    MainWindowDoor& form_;
     std::unique_ptr<PixelProgress> replacement_;
 };

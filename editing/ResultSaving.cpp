@@ -6,7 +6,7 @@
 #include "main/dialogs/NameKeyFilter.h"
 #include "main/folders/FolderGuards.h"
 #include "main/viewer/ViewForm.h"
-#include "main/window/Unit1.h"
+#include "main/window/MainWindowDoor.h"
 #include "platform/classes/FileSearch.h"
 #include "platform/forms/Controls.h"
 #include "platform/graphics/Bitmap.h"
@@ -33,7 +33,7 @@ TBitmap FilledBitmap(int width, int height, TColor colour)
     return bitmap;
 }
 
-void SaveDialogResult(TForm1& form, int modalResult, TImage& result, TImage* source, const QString& text,
+void SaveDialogResult(MainWindowDoor& form, int modalResult, TImage& result, TImage* source, const QString& text,
                       int extensionIndex)
 {
     if (modalResult != mrSaveTo || result.Picture.Graphic() == nullptr || FileNameRefused(text)) {

@@ -12,7 +12,7 @@
 #include <functional>
 
 class TBitmap;
-class TForm1;
+class MainWindowDoor;
 
 class QBoxLayout;
 class QComboBox;
@@ -30,7 +30,7 @@ TBitmap FilledBitmap(int width, int height, TColor colour);
 // a folder is chosen and the result saved under the free name of text and the
 // extension of the list's index. The result control is emptied in any case,
 // and source too when the folder dialog is cancelled.
-void SaveDialogResult(TForm1& form, int modalResult, TImage& result, TImage* source, const QString& text,
+void SaveDialogResult(MainWindowDoor& form, int modalResult, TImage& result, TImage* source, const QString& text,
                       int extensionIndex);
 
 class QLabel;

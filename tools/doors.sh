@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Counts the doors between the windows: TForm1's public functions and fields,
-# the global window pointers, the other mutable globals, and the places where
-# code outside a window reaches through its global pointer into its widgets.
+# the global window pointers, the other mutable globals, the places where
+# code outside a window reaches through its global pointer into its widgets,
+# and the places outside main/window that read the main window's controls
+# through any name of it (the global pointer, a TForm1 reference or pointer).
 # --list also prints those places, grouped by the window whose widgets they read.
 # --inner BUILD_FOLDER... [--list] counts instead TForm1's public members that
 # no code but TForm1's own member functions reaches, and lists them with
@@ -27,9 +29,12 @@ def untemplated(s):
         if plain == s:
             return s
         s = plain
-def report(kind, declaration):
+def report(kind, declaration, raw=''):
     head = declaration.split('(')[0] if kind == 'function' else re.split(r'[={]', declaration)[0]
-    print(kind, re.findall(r'~?\w+', head)[-1], *(['signal'] if signals else []))
+    # A control: a pointer (or an array of pointers) to a widget, menu or
+    # action class, or a timer or filter graph the window owns.
+    control = kind == 'field' and re.match(r'(std::array\s*<\s*)?(Q|T)\w+\s*\*|T(Timer|FilterGraph)\s', raw.strip())
+    print(kind, re.findall(r'~?\w+', head)[-1], *(['signal'] if signals else []), *(['control'] if control else []))
 depth, access, statement, signals = 0, 'private', '', False
 for ch in body:
     if depth == 0 and ch == '}':
@@ -60,7 +65,7 @@ for ch in body:
             if '(' in s and not re.search(r'=\s*[^=(]*\(', s.split('(')[0] + '('):
                 report('function', s)
             else:
-                report('field', s)
+                report('field', s, statement)
         statement = ''
 PY
 }
@@ -139,6 +144,26 @@ echo "mutable globals: $(git grep -nE '^extern ' -- '*.h' \
   | grep -vcE 'extern const |\* const |"C"|extern T[A-Za-z0-9_]+\* [A-Za-z0-9_]+;$')"
 reads=$(git grep -nE "\b($(echo "$pointers" | paste -sd'|'))->[A-Za-z_0-9]+->" -- '*.cpp' '*.h' ':!tests' || true)
 echo "widget reads through a window pointer: $(echo -n "$reads" | grep -c '^' || true)"
+# TForm1's controls read outside main/window through any name of the main
+# window: the global pointer, or a reference or pointer declared as TForm1.
+window_reads=$(python3 - "$(grep ' control$' <<<"$members" | cut -d' ' -f2)" <<'PY'
+import re, subprocess, sys
+controls = sys.argv[1].split()
+files = subprocess.run(['git', 'ls-files', '*.cpp', '*.h', ':!main/window', ':!tests'],
+                       capture_output=True, text=True).stdout.split()
+for path in files:
+    text = open(path).read()
+    # Members of a class are declared in the header of the same name.
+    header = re.sub(r'\.cpp$', '.h', path)
+    declared = text + (open(header).read() if header != path and header in files else '')
+    names = {'Form1'} | set(re.findall(r'\bTForm1\s*(?:const\s*)?[&*]\s*(?:const\s+)?(\w+)', declared))
+    read = re.compile(r'\b(?:%s)\s*(?:\.|->)\s*(?:%s)\b' % ('|'.join(sorted(names)), '|'.join(controls)))
+    for number, line in enumerate(text.splitlines(), 1):
+        if read.search(line):
+            print(f'{path}:{number}:{line.strip()}')
+PY
+)
+echo "main window control reads through any reference: $(echo -n "$window_reads" | grep -c '^' || true)"
 if [[ "${1:-}" == --list && -n "$reads" ]]; then
   for window in $pointers; do
     hits=$(echo "$reads" | grep -E "\b$window->[A-Za-z_0-9]+->" || true)
@@ -147,4 +172,9 @@ if [[ "${1:-}" == --list && -n "$reads" ]]; then
     echo "$window:"
     echo "$hits" | sed 's/^/  /'
   done
+fi
+if [[ "${1:-}" == --list && -n "$window_reads" ]]; then
+  echo
+  echo "TForm1 controls:"
+  echo "$window_reads" | sed 's/^/  /'
 fi

@@ -1,13 +1,13 @@
 #include "acquire/internet/InternetCommand.h"
 
 #include "acquire/internet/InternetSearchForm.h"
+#include "main/catalogue/Catalogue.h"
 #include "main/dialogs/DialogShared.h"
 #include "main/newpicture/NewPicture.h"
 #include "main/newpicture/ResultRoad.h"
-#include "main/window/Unit1.h"
+#include "main/window/MainWindowDoor.h"
 #include "platform/classes/FileSearch.h"
 
-#include <QProgressBar>
 #include <QScopeGuard>
 
 namespace {
@@ -42,18 +42,18 @@ void InternetCommand::InternetButtonClick()
     const ChosenFileName chosen = search_.ChosenName();
     const QString text = chosen.Text;
     const QString extension = FileExtensionOf(chosen.Extension);
-    form_.ProgressBar->setMaximum(int(collected.size()));
-    form_.ProgressBar->show();
+    form_.SetProgressMax(int(collected.size()));
+    form_.SetProgressVisible(true);
     // Before the road's end shows the focused entry, also when a picture
     // that cannot be written ends the batch with its error.
     const auto gaugeOff = qScopeGuard([this] {
-        form_.ProgressBar->setValue(0);
-        form_.ProgressBar->hide();
+        form_.SetProgressPosition(0);
+        form_.SetProgressVisible(false);
     });
     int collisions = 0;
-    form_.Cat.WithDeferredSaves([&] {
+    form_.ShownCatalogue().WithDeferredSaves([&] {
         for (int i = 0; i < int(collected.size()); ++i) {
-            form_.ProgressBar->setValue(i + 1);
+            form_.SetProgressPosition(i + 1);
             road.Write(*collected[size_t(i)].picture,
                        FreePictureName(road.Folder(), text, i + 1, extension, collisions));
             Application->ProcessMessages();
@@ -61,7 +61,7 @@ void InternetCommand::InternetButtonClick()
     });
 }
 
-void AttachInternetCommands(TForm1& form, TInternetSearchForm& search)
+void AttachInternetCommands(MainWindowDoor& form, TInternetSearchForm& search)
 {
     auto command = std::make_shared<InternetCommand>(form, search);
     form.AttachCommand(QStringLiteral("InternetButtonClick"), [command] { command->InternetButtonClick(); });

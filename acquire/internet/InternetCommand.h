@@ -4,18 +4,18 @@
 // picture into a chosen folder as the file-name box's text and a three-digit
 // number (Image001.png ...), entering each into the catalogue.
 
-class TForm1;
+class MainWindowDoor;
 class TInternetSearchForm;
 
 class InternetCommand {
 public:
-    InternetCommand(TForm1& form, TInternetSearchForm& search) : form_(form), search_(search) {}
+    InternetCommand(MainWindowDoor& form, TInternetSearchForm& search) : form_(form), search_(search) {}
     void InternetButtonClick();
 
 private:
-    TForm1& form_;
+    MainWindowDoor& form_;
     TInternetSearchForm& search_;
 };
 
 // Attaches the command to the main window's "Find in Internet..." button.
-void AttachInternetCommands(TForm1& form, TInternetSearchForm& search);
+void AttachInternetCommands(MainWindowDoor& form, TInternetSearchForm& search);

@@ -5,9 +5,10 @@
 #include "acquire/window/PasteClipboardForm.h"
 #include "acquire/window/ScanForm.h"
 #include "editing/batch/BatchRoad.h"
+#include "main/catalogue/Catalogue.h"
 #include "main/newpicture/NewPicture.h"
 #include "main/preferences/Preferences.h"
-#include "main/window/Unit1.h"
+#include "main/window/MainWindowDoor.h"
 #include "platform/core/SysUtils.h"
 #include "platform/forms/Controls.h"
 #include "platform/forms/Dialogs.h"
@@ -40,7 +41,7 @@ void AcquireCommands::ToolButton18Click()
 
 void AcquireCommands::ToolButton43Click()
 {
-    if (form_.Cat.CurrentFolder.isEmpty())
+    if (form_.ShownCatalogue().CurrentFolder.isEmpty())
         return;
     TPasteClipboardForm& dialog = *PasteClipboardForm;
     if (!dialog.TakeClipboardPicture()) {
@@ -49,8 +50,8 @@ void AcquireCommands::ToolButton43Click()
     }
     // However the command ends, the dialog lets the picture go.
     const auto emptied = qScopeGuard([&dialog] { dialog.ReleasePicture(); });
-    const QString proposed = form_.ScreenshotMode ? QStringLiteral("Screenshot") : QStringLiteral("Clipboard");
-    dialog.Offer(form_.ScreenshotMode, proposed);
+    const QString proposed = form_.TakingScreenshot() ? QStringLiteral("Screenshot") : QStringLiteral("Clipboard");
+    dialog.Offer(form_.TakingScreenshot(), proposed);
     const int result = dialog.ShowModal();
     const TBitmap pasted = dialog.Picture();
     const ChosenFileName chosen = dialog.ChosenName();
@@ -59,12 +60,12 @@ void AcquireCommands::ToolButton43Click()
 
 void AcquireCommands::ToolButton50Click()
 {
-    if (form_.Cat.CurrentFolder.isEmpty())
+    if (form_.ShownCatalogue().CurrentFolder.isEmpty())
         return;
     TScanForm& dialog = *ScanForm;
     dialog.ProposeName(QStringLiteral("Image"));
     const int result = dialog.ShowModal();
-    form_.setWindowTitle(QStringLiteral("Pixvale"));
+    form_.ResetTitle();
     Application->ProcessMessages();
     const ChosenFileName chosen = dialog.ChosenName();
     SaveNewPicture(form_, result, dialog.ScannedPicture(), chosen.Text, QStringLiteral("Image"), chosen.Extension);
@@ -77,20 +78,18 @@ void AcquireCommands::ToolButton25Click()
     // window shown and the mode cleared.
     const auto end = qScopeGuard([this, &frame] {
         frame.ReleaseHotKey();
-        form_.show();
-        form_.ScreenshotMode = false;
+        form_.ComeBackFromScreenshot();
     });
-    form_.ScreenshotMode = true;
     if (PreferencesForm) {
         const Settings::PreferenceValues look = PreferencesForm->Values();
         frame.ApplyLook(look.scrBlend, look.scrColor);
     }
-    form_.hide();
+    form_.StepAsideForScreenshot();
     if (frame.ShowModal() == mrOk)
         ToolButton43Click();
 }
 
-void AttachAcquireCommands(TForm1& form)
+void AttachAcquireCommands(MainWindowDoor& form)
 {
     auto commands = std::make_shared<AcquireCommands>(form);
     form.AttachCommand(QStringLiteral("ToolButton18Click"), [commands] { commands->ToolButton18Click(); });

@@ -4,11 +4,11 @@
 // clipboard. AttachAcquireCommands attaches them to the window by their
 // handlers' names.
 
-class TForm1;
+class MainWindowDoor;
 
 class AcquireCommands {
 public:
-    explicit AcquireCommands(TForm1& form) : form_(form) {}
+    explicit AcquireCommands(MainWindowDoor& form) : form_(form) {}
 
     void ToolButton18Click();  // Copy Image to Clipboard
     void ToolButton43Click();  // Paste Image from Clipboard
@@ -16,7 +16,7 @@ public:
     void ToolButton25Click();  // ScreenShot...
 
 private:
-    TForm1& form_;
+    MainWindowDoor& form_;
 };
 
-void AttachAcquireCommands(TForm1& form);
+void AttachAcquireCommands(MainWindowDoor& form);

@@ -9,7 +9,7 @@
 #include "editing/batch/ConvertForm.h"
 #include "editing/batch/MessageForm.h"
 #include "editing/pixels/Pixels.h"
-#include "main/window/Unit1.h"
+#include "main/window/MainWindowDoor.h"
 #include "platform/classes/FileSearch.h"
 
 #include <QLabel>
@@ -28,7 +28,7 @@ void BatchCommands::RunFlip(const Flip& flip)
     command.Code = QString::fromLatin1(flip.code);
     command.ShowDialog = [this, &command, &flip] {
         TMessageForm& dialog = *MessageForm;
-        dialog.AllowOverwrite(!form_.ReadOnlyFolder);
+        dialog.AllowOverwrite(!form_.ShownFolderReadOnly());
         dialog.setWindowTitle(QString::fromLatin1(flip.caption));
         dialog.Label1->setText(SaveToHint(command.Code));
         return dialog.ShowModal();
@@ -53,7 +53,7 @@ void BatchCommands::ToolButton49Click()
     BatchCommand command;
     command.Code = QStringLiteral("_Cn");
     command.ShowDialog = [this] {
-        AddCanvasForm->AllowOverwrite(!form_.ReadOnlyFolder);
+        AddCanvasForm->AllowOverwrite(!form_.ShownFolderReadOnly());
         return AddCanvasForm->ShowModal();
     };
     command.Process = [](TBitmap& bitmap) {
@@ -84,7 +84,7 @@ void BatchCommands::ToolButton35Click()
     RunBatchCommand(form_, command);
 }
 
-void AttachBatchCommands(TForm1& form, std::shared_ptr<PictureGauge> gauge)
+void AttachBatchCommands(MainWindowDoor& form, std::shared_ptr<PictureGauge> gauge)
 {
     const auto commands = std::make_shared<BatchCommands>(form, std::move(gauge));
     form.AttachCommand(QStringLiteral("ToolButton2Click"), [commands] { commands->ToolButton2Click(); });

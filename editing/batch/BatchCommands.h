@@ -5,11 +5,11 @@
 #include <memory>
 
 class PictureGauge;
-class TForm1;
+class MainWindowDoor;
 
 class BatchCommands {
 public:
-    BatchCommands(TForm1& form, std::shared_ptr<PictureGauge> gauge) : form_(form), gauge_(std::move(gauge)) {}
+    BatchCommands(MainWindowDoor& form, std::shared_ptr<PictureGauge> gauge) : form_(form), gauge_(std::move(gauge)) {}
     void ToolButton2Click();   // Flip Vertically
     void ToolButton9Click();   // Flip Horizontally
     void ToolButton12Click();  // Flip Left
@@ -21,8 +21,8 @@ private:
     struct Flip;
     void RunFlip(const Flip& flip);
 
-    TForm1& form_;
+    MainWindowDoor& form_;
     std::shared_ptr<PictureGauge> gauge_;
 };
 
-void AttachBatchCommands(TForm1& form, std::shared_ptr<PictureGauge> gauge);
+void AttachBatchCommands(MainWindowDoor& form, std::shared_ptr<PictureGauge> gauge);

@@ -2,9 +2,10 @@
 
 #include "editing/crop/SingleImageRoad.h"
 #include "formats/exif/CameraData.h"
+#include "main/catalogue/Catalogue.h"
 #include "main/saving/SaveByExtension.h"
 #include "main/viewer/ViewForm.h"
-#include "main/window/Unit1.h"
+#include "main/window/MainWindowDoor.h"
 #include "platform/classes/FileSearch.h"
 #include "platform/core/SysUtils.h"
 #include "platform/forms/Dialogs.h"
@@ -12,9 +13,7 @@
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Jpeg.h"
 #include "platform/graphics/Picture.h"
-#include "platform/graphics/Shrink.h"
 
-#include <QProgressBar>
 #include <QStringList>
 #include <algorithm>
 #include <exception>
@@ -52,12 +51,10 @@ QString NumberedCopyName(const QString& name, const QString& code, const QString
 // the focused entry previewed, the folder trees unlocked, the commands on.
 class Batch {
 public:
-    Batch(TForm1& form, const BatchCommand& command) : form_(form), command_(command)
+    Batch(MainWindowDoor& form, const BatchCommand& command) : form_(form), command_(command)
     {
         form_.BlockButtons();
-        form_.Panel19->show();
-        form_.Panel19->raise();
-        form_.Panel19->repaint();
+        form_.ShowWorkPanel();
         // From the last row to the first, so the first work element is the highest index.
         for (int row = form_.RowCount() - 1; row >= 0; --row) {
             if (!form_.RowSelected(row))
@@ -68,11 +65,11 @@ public:
             if (command_.ReselectVideos || !IsVideo(name))
                 reselect_.append(name);
         }
-        form_.TreeChangeLocked = false;
-        form_.ProgressBar->setMaximum(int(work_.size()));
-        form_.ProgressBar->show();
+        form_.LockFolderTrees(false);
+        form_.SetProgressMax(int(work_.size()));
+        form_.SetProgressVisible(true);
         if (command_.ShowsPictureGauge)
-            form_.ProgressBar1->show();
+            form_.SetPictureGaugeVisible(true);
     }
 
     ~Batch()
@@ -98,19 +95,19 @@ public:
     TBitmap Load(const QString& name)
     {
         TBitmap working;
-        camera_ = ReadCameraData(form_.Cat.CurrentFolder + name);
+        camera_ = ReadCameraData(form_.ShownCatalogue().CurrentFolder + name);
         {
             TPicture picture;
-            picture.LoadFromFile(form_.Cat.CurrentFolder + name);
+            picture.LoadFromFile(form_.ShownCatalogue().CurrentFolder + name);
             if (auto* jpeg = dynamic_cast<TJPEGImage*>(picture.Graphic()))
                 working = jpeg->TakeBitmap();
             else
                 working = Bitmap24Of(*picture.Graphic());
         }
-        form_.Image1->Stretch = working.Width() > form_.Image1->width() || working.Height() > form_.Image1->height();
-        ShowInPreview(working);
-        form_.Panel24->SetCaption(name);
-        form_.Image2->Picture.Bitmap() = form_.Image1->Picture.Bitmap();
+        form_.FitPreviewTo(working.Width(), working.Height());
+        const TBitmap& shown = form_.ShowInPreviewAtDrawnSize(working);
+        form_.SetPreviewCaption(name);
+        form_.ShowWorkPicture(shown);
         if (ViewForm)
             ViewForm->ShowCommandProgress(QStringLiteral("Processing..."));
         return working;
@@ -123,51 +120,37 @@ public:
         if (!command_.Process)
             return working;
         command_.Process(working);
-        ShowInPreview(working);
-        form_.Image2->Picture.Bitmap() = std::move(working);
-        form_.Image2->repaint();
-        return form_.Image2->Picture.Bitmap();
+        form_.ShowInPreviewAtDrawnSize(working);
+        TBitmap& kept = form_.ShowWorkPicture(std::move(working));
+        form_.PaintWorkPicture();
+        return kept;
     }
 
-    bool Stopped() const { return form_.BreakButton->Tag == BatchStopped; }
+    bool Stopped() const { return form_.BreakAsked(); }
 
     // The camera data of the file loaded last.
     const CameraData* Camera() const { return &camera_; }
 
 private:
-    // The preview holds the picture at the size it is drawn at.
-    void ShowInPreview(const TBitmap& picture)
-    {
-        TImage& preview = *form_.Image1;
-        const TRect place = preview.DestRectFor(picture.Width(), picture.Height());
-        const int width = std::clamp(place.Width(), 1, std::max(1, picture.Width()));
-        const int height = std::clamp(place.Height(), 1, std::max(1, picture.Height()));
-        if (!picture.Empty() && (width < picture.Width() || height < picture.Height()))
-            preview.Picture.Bitmap() = ShrinkBitmap(picture, width, height);
-        else
-            preview.Picture.Bitmap() = picture;
-        preview.repaint();
-    }
-
     void End()
     {
-        form_.ProgressBar1->hide();
-        form_.Panel19->hide();
-        form_.TreeChangeLocked = false;
-        form_.Cat.SortCatalogue(form_.Cat.SortType);
+        form_.SetPictureGaugeVisible(false);
+        form_.HideWorkPanel();
+        form_.LockFolderTrees(false);
+        form_.ShownCatalogue().SortCatalogue(form_.ShownCatalogue().SortType);
         for (auto name = reselect_.crbegin(); name != reselect_.crend(); ++name) {
             FocusEntryNamed(form_, *name);
         }
         form_.ThumbListViewClick();
-        form_.ProgressBar->setValue(0);
-        form_.ProgressBar->hide();
+        form_.SetProgressPosition(0);
+        form_.SetProgressVisible(false);
         form_.UnBlockButtons();
         if (!notWritten_.isEmpty() && std::uncaught_exceptions() == 0)
             ShowMessage(QStringLiteral("These files could not be written in the format of their extension:\r")
                         + notWritten_.join(QStringLiteral("\r")));
     }
 
-    TForm1& form_;
+    MainWindowDoor& form_;
     const BatchCommand& command_;
     std::vector<int> work_;
     QStringList reselect_;
@@ -175,20 +158,20 @@ private:
     CameraData camera_;
 };
 
-void Overwrite(TForm1& form, const BatchCommand& command)
+void Overwrite(MainWindowDoor& form, const BatchCommand& command)
 {
     Batch batch(form, command);
     int position = 0;
     for (int index : batch.Work()) {
-        form.ProgressBar->setValue(++position);
+        form.SetProgressPosition(++position);
         form.SetItemIndex(index);
         const QString name = form.RowText(index);
-        const QString path = form.Cat.CurrentFolder + name;
+        const QString path = form.ShownCatalogue().CurrentFolder + name;
         TBitmap loaded = batch.Load(name);
         TBitmap& written = batch.Process(loaded);
         if (SavesByExtension(path)) {
             form.SaveBitmapByExtension(written, path, batch.Camera());
-            form.Cat.RenewCurrentEntry(path);
+            form.ShownCatalogue().RenewCurrentEntry(path);
         } else {
             batch.NotWritten(name);
         }
@@ -199,12 +182,12 @@ void Overwrite(TForm1& form, const BatchCommand& command)
     }
 }
 
-void SaveTo(TForm1& form, const BatchCommand& command)
+void SaveTo(MainWindowDoor& form, const BatchCommand& command)
 {
-    QString target = form.Cat.CurrentFolder;
-    form.TreeChangeLocked = true;
+    QString target = form.ShownCatalogue().CurrentFolder;
+    form.LockFolderTrees(true);
     if (!form.ChooseDirectory(target)) {
-        form.TreeChangeLocked = false;
+        form.LockFolderTrees(false);
         return;
     }
     target = IncludeTrailingBackslash(target);
@@ -215,7 +198,7 @@ void SaveTo(TForm1& form, const BatchCommand& command)
         std::reverse(work.begin(), work.end());
     int position = 0;
     for (int index : work) {
-        form.ProgressBar->setValue(++position);
+        form.SetProgressPosition(++position);
         form.SetItemIndex(index);
         const QString name = form.RowText(index);
         const QString copyName = command.CopyName ? command.CopyName(name, target, counter)
@@ -225,7 +208,7 @@ void SaveTo(TForm1& form, const BatchCommand& command)
         TBitmap& written = batch.Process(loaded);
         if (SavesByExtension(copyPath)) {
             form.SaveBitmapByExtension(written, copyPath, batch.Camera());
-            if (target == form.Cat.CurrentFolder) {
+            if (target == form.ShownCatalogue().CurrentFolder) {
                 form.EnterWrittenPicture(target, copyName, written);
             } else {
                 // Another folder's cache shrinks what it is given: the
@@ -259,7 +242,7 @@ TBitmap Bitmap24Of(const TGraphic& picture)
     return working;
 }
 
-void RunBatchCommand(TForm1& form, const BatchCommand& command)
+void RunBatchCommand(MainWindowDoor& form, const BatchCommand& command)
 {
     if (form.RowCount() == 0)
         return;
@@ -267,13 +250,13 @@ void RunBatchCommand(TForm1& form, const BatchCommand& command)
         ShowMessage(VideoFilesRefusal);
         return;
     }
-    if (form.Cat.RefusedWhileBuilding())
+    if (form.ShownCatalogue().RefusedWhileBuilding())
         return;
     const int result = command.ShowDialog();
-    form.Cat.CurrentFolder = IncludeTrailingBackslash(form.Cat.CurrentFolder);
-    form.Image2->ClearPicture();
+    form.ShownCatalogue().CurrentFolder = IncludeTrailingBackslash(form.ShownCatalogue().CurrentFolder);
+    form.ClearWorkPicture();
     // Every cache the batch changes is written once, when it ends.
-    form.Cat.WithDeferredSaves([&] {
+    form.ShownCatalogue().WithDeferredSaves([&] {
         if (result == mrOk)
             Overwrite(form, command);
         else if (result == mrSaveTo)

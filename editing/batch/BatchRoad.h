@@ -12,7 +12,7 @@
 
 class TBitmap;
 class TGraphic;
-class TForm1;
+class MainWindowDoor;
 
 // The three wordings of the video refusal.
 extern const QString VideoFilesRefusal;      // the batch commands and most others
@@ -50,4 +50,4 @@ bool IsVideo(const QString& name);
 TBitmap Bitmap24Of(const TGraphic& picture);
 
 // Runs a command on the selected entries of the main window's catalogue.
-void RunBatchCommand(TForm1& form, const BatchCommand& command);
+void RunBatchCommand(MainWindowDoor& form, const BatchCommand& command);

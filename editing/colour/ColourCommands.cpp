@@ -6,7 +6,7 @@
 #include "editing/batch/BatchRoad.h"
 #include "editing/colour/GistogrammForm.h"
 #include "editing/colour/PreparationForm.h"
-#include "main/window/Unit1.h"
+#include "main/window/MainWindowDoor.h"
 #include "platform/classes/FileSearch.h"
 
 #include <QLabel>
@@ -60,7 +60,7 @@ void ColourCommands::RunAdjustment(const Adjustment& adjustment)
     BatchCommand command;
     command.Code = QString::fromLatin1(adjustment.code);
     command.ShowDialog = [&] {
-        dialog.AllowOverwrite(!form_.ReadOnlyFolder);
+        dialog.AllowOverwrite(!form_.ShownFolderReadOnly());
         dialog.setWindowTitle(QString::fromLatin1(adjustment.caption));
         dialog.Label1->setText(QString::fromLatin1(adjustment.instruction));
         dialog.Label20->setText(QStringLiteral("Press 'Save To...' for save file with file name 'File Name")
@@ -115,7 +115,7 @@ void ColourCommands::ToolButton45Click()
     GistogrammForm->ShowModal();
 }
 
-void AttachColourCommands(TForm1& form, std::shared_ptr<PictureGauge> gauge)
+void AttachColourCommands(MainWindowDoor& form, std::shared_ptr<PictureGauge> gauge)
 {
     const auto commands = std::make_shared<ColourCommands>(form, std::move(gauge));
     form.AttachCommand(QStringLiteral("ToolButton38Click"), [commands] { commands->ToolButton38Click(); });

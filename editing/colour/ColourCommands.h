@@ -5,11 +5,11 @@
 #include <memory>
 
 class PictureGauge;
-class TForm1;
+class MainWindowDoor;
 
 class ColourCommands {
 public:
-    ColourCommands(TForm1& form, std::shared_ptr<PictureGauge> gauge) : form_(form), gauge_(std::move(gauge)) {}
+    ColourCommands(MainWindowDoor& form, std::shared_ptr<PictureGauge> gauge) : form_(form), gauge_(std::move(gauge)) {}
     void ToolButton38Click();  // Brightness...
     void ToolButton39Click();  // Contrast...
     void ToolButton40Click();  // Saturation...
@@ -21,8 +21,8 @@ private:
     struct Adjustment;
     void RunAdjustment(const Adjustment& adjustment);
 
-    TForm1& form_;
+    MainWindowDoor& form_;
     std::shared_ptr<PictureGauge> gauge_;
 };
 
-void AttachColourCommands(TForm1& form, std::shared_ptr<PictureGauge> gauge);
+void AttachColourCommands(MainWindowDoor& form, std::shared_ptr<PictureGauge> gauge);

@@ -9,18 +9,18 @@
 #include "editing/crop/RedEyeForm.h"
 #include "editing/crop/SectionForm.h"
 #include "editing/crop/SingleImageRoad.h"
+#include "main/catalogue/Catalogue.h"
 #include "main/dialogs/DialogShared.h"
 #include "main/files/FreeNames.h"
 #include "main/folders/FolderGuards.h"
 #include "main/newpicture/ResultRoad.h"
-#include "main/window/Unit1.h"
+#include "main/window/MainWindowDoor.h"
 #include "platform/classes/FileSearch.h"
 #include "platform/core/SysUtils.h"
 #include "platform/forms/Dialogs.h"
 
 #include <QComboBox>
 #include <QLineEdit>
-#include <QProgressBar>
 #include <exception>
 #include <memory>
 
@@ -30,25 +30,23 @@ namespace {
 // hidden again however the writing ends.
 class PieceProgress {
 public:
-    PieceProgress(TForm1& form, int pieces) : form_(form)
+    PieceProgress(MainWindowDoor& form, int pieces) : form_(form)
     {
-        form_.Panel19->show();
-        form_.Panel19->raise();
-        form_.Panel19->repaint();
-        form_.ProgressBar->setMaximum(pieces);
-        form_.ProgressBar->show();
+        form_.ShowWorkPanel();
+        form_.SetProgressMax(pieces);
+        form_.SetProgressVisible(true);
     }
     ~PieceProgress()
     {
-        form_.ProgressBar->setValue(0);
-        form_.ProgressBar->hide();
-        form_.Panel19->hide();
+        form_.SetProgressPosition(0);
+        form_.SetProgressVisible(false);
+        form_.HideWorkPanel();
     }
     PieceProgress(const PieceProgress&) = delete;
     PieceProgress& operator=(const PieceProgress&) = delete;
 
 private:
-    TForm1& form_;
+    MainWindowDoor& form_;
 };
 
 // The name of piece number (from 1) in folder: base + pad + number + extension,
@@ -73,7 +71,7 @@ void CropCommands::ToolButton19Click()
     command.VideoRefusal = VideoFilesRefusal;
     command.RefuseSelectedVideoOnly = true;
     command.ShowDialog = [this] {
-        CropForm->AllowOverwrite(!form_.ReadOnlyFolder);
+        CropForm->AllowOverwrite(!form_.ShownFolderReadOnly());
         return CropForm->ShowModal();
     };
     RunSingleImageCommand(form_, command);
@@ -85,7 +83,7 @@ void CropCommands::ToolButton48Click()
     command.Code = QStringLiteral("_Re");
     command.VideoRefusal = VideoFileRefusalShort;
     command.ShowDialog = [this] {
-        RedEyeForm->AllowOverwrite(!form_.ReadOnlyFolder);
+        RedEyeForm->AllowOverwrite(!form_.ShownFolderReadOnly());
         return RedEyeForm->ShowModal();
     };
     RunSingleImageCommand(form_, command);
@@ -93,7 +91,7 @@ void CropCommands::ToolButton48Click()
 
 void CropCommands::ToolButton33Click()
 {
-    if (form_.Cat.CurrentFolder.isEmpty())
+    if (form_.ShownCatalogue().CurrentFolder.isEmpty())
         return;
     if (form_.RowCount() == 0) {
         form_.ShowMessage(NoPictureRefusal);
@@ -107,8 +105,8 @@ void CropCommands::ToolButton33Click()
     SectionForm->SectionList = nullptr;
     if (pieces.empty())
         return;
-    form_.Cat.CurrentFolder = IncludeTrailingBackslash(form_.Cat.CurrentFolder);
-    form_.Image2->ClearPicture();
+    form_.ShownCatalogue().CurrentFolder = IncludeTrailingBackslash(form_.ShownCatalogue().CurrentFolder);
+    form_.ClearWorkPicture();
     if (result != mrSaveTo || FileNameRefused(SectionForm->ResultName()))
         return;
     QString folder;
@@ -118,7 +116,7 @@ void CropCommands::ToolButton33Click()
         form_.SetRowSelected(row, false);
     const QString base = SectionForm->ResultName();
     const QString extension = FileExtensionOf(SectionForm->ExtensionIndex());
-    const bool here = folder == form_.Cat.CurrentFolder;
+    const bool here = folder == form_.ShownCatalogue().CurrentFolder;
     QString lastName;
     std::exception_ptr failure;
     {
@@ -127,14 +125,14 @@ void CropCommands::ToolButton33Click()
         // A piece that cannot be written ends the writing; the pieces written so
         // far are sorted into the list and shown before the error is.
         try {
-            form_.Cat.WithDeferredSaves([&] {
+            form_.ShownCatalogue().WithDeferredSaves([&] {
                 for (size_t i = 0; i < pieces.size(); ++i) {
-                    form_.ProgressBar->setValue(int(i + 1));
-                    form_.ProgressBar->repaint();
+                    form_.SetProgressPosition(int(i + 1));
+                    form_.PaintProgress();
                     const QString name = SectionPieceName(folder, base, int(i + 1), extension, clashes);
-                    form_.Panel24->SetCaption(name);
+                    form_.SetPreviewCaption(name);
                     TBitmap& piece = pieces[i].Picture;
-                    form_.Image2->Picture.Bitmap() = piece;
+                    form_.ShowWorkPicture(piece);
                     form_.SaveBitmapByExtension(piece, folder + name);
                     form_.EnterWrittenPicture(folder, name, piece);
                     lastName = name;
@@ -144,7 +142,7 @@ void CropCommands::ToolButton33Click()
         } catch (...) {
             failure = std::current_exception();
         }
-        form_.Cat.SortCatalogue(form_.Cat.SortType);
+        form_.ShownCatalogue().SortCatalogue(form_.ShownCatalogue().SortType);
     }
     if (here && !lastName.isEmpty())
         FocusEntryNamed(form_, lastName);
@@ -153,7 +151,7 @@ void CropCommands::ToolButton33Click()
         std::rethrow_exception(failure);
 }
 
-void AttachCropCommands(TForm1& form)
+void AttachCropCommands(MainWindowDoor& form)
 {
     const auto commands = std::make_shared<CropCommands>(form);
     form.AttachCommand(QStringLiteral("ToolButton19Click"), [commands] { commands->ToolButton19Click(); });

@@ -2,26 +2,24 @@
 
 #include "editing/batch/BatchRoad.h"
 #include "formats/exif/CameraData.h"
+#include "main/catalogue/Catalogue.h"
 #include "main/files/FreeNames.h"
 #include "main/saving/SaveByExtension.h"
 #include "main/viewer/ViewForm.h"
-#include "main/window/Unit1.h"
+#include "main/window/MainWindowDoor.h"
 #include "platform/classes/FileSearch.h"
 #include "platform/core/SysUtils.h"
 #include "platform/forms/Dialogs.h"
-
-#include <QLabel>
-#include <QScopedValueRollback>
 
 const QString NoPictureRefusal = QStringLiteral("There is no picture in the preview to work on.");
 
 namespace {
 
-QString FocusedName(const TForm1& form) { return form.RowText(form.ItemIndex()); }
+QString FocusedName(const MainWindowDoor& form) { return form.RowText(form.ItemIndex()); }
 
 // Writes the preview's picture to path, with the camera data of the file it
 // was made from; false, after saying so, when the extension has no writer.
-bool WritePreview(TForm1& form, TBitmap& picture, const QString& path, const CameraData& camera)
+bool WritePreview(MainWindowDoor& form, TBitmap& picture, const QString& path, const CameraData& camera)
 {
     if (!SavesByExtension(path)) {
         ShowMessage(QStringLiteral("These files could not be written in the format of their extension:\r")
@@ -33,11 +31,11 @@ bool WritePreview(TForm1& form, TBitmap& picture, const QString& path, const Cam
 }
 
 // The camera data of the focused file, when the command edits its picture.
-CameraData SourceCamera(const TForm1& form, const SingleImageCommand& command)
+CameraData SourceCamera(MainWindowDoor& form, const SingleImageCommand& command)
 {
     if (command.RunsWithoutPicture || form.RowCount() == 0)
         return {};
-    return ReadCameraData(form.Cat.CurrentFolder + FocusedName(form));
+    return ReadCameraData(form.ShownCatalogue().CurrentFolder + FocusedName(form));
 }
 
 void KeepViewerInStep()
@@ -46,17 +44,17 @@ void KeepViewerInStep()
         ViewForm->ShowCommandProgress(QStringLiteral("Processing..."));
 }
 
-void OverwriteImage(TForm1& form, const SingleImageCommand& command)
+void OverwriteImage(MainWindowDoor& form, const SingleImageCommand& command)
 {
     const QString name = FocusedName(form);
-    const QString path = form.Cat.CurrentFolder + name;
+    const QString path = form.ShownCatalogue().CurrentFolder + name;
     {
         const ProcessingBox box(form, QStringLiteral("Processing..."));
         TBitmap picture = PreviewSource(form);
         if (WritePreview(form, picture, path, SourceCamera(form, command))) {
-            form.Cat.WithDeferredSaves([&] {
-                form.Cat.RenewCurrentEntry(path);
-                form.Cat.SortCatalogue(form.Cat.SortType);
+            form.ShownCatalogue().WithDeferredSaves([&] {
+                form.ShownCatalogue().RenewCurrentEntry(path);
+                form.ShownCatalogue().SortCatalogue(form.ShownCatalogue().SortType);
             });
             FocusEntryNamed(form, name);
             KeepViewerInStep();
@@ -65,7 +63,7 @@ void OverwriteImage(TForm1& form, const SingleImageCommand& command)
     form.ThumbListViewClick();
 }
 
-void SaveImageTo(TForm1& form, const SingleImageCommand& command)
+void SaveImageTo(MainWindowDoor& form, const SingleImageCommand& command)
 {
     QString folder;
     if (!ChooseTargetFolder(form, folder))
@@ -76,10 +74,10 @@ void SaveImageTo(TForm1& form, const SingleImageCommand& command)
         const QString copyName = SingleCopyName(folder, command.SourceName ? command.SourceName() : name, command.Code);
         TBitmap picture = PreviewSource(form);
         if (WritePreview(form, picture, folder + copyName, SourceCamera(form, command))) {
-            const bool here = folder == form.Cat.CurrentFolder;
-            form.Cat.WithDeferredSaves([&] {
+            const bool here = folder == form.ShownCatalogue().CurrentFolder;
+            form.ShownCatalogue().WithDeferredSaves([&] {
                 form.EnterWrittenPicture(folder, copyName, picture);
-                form.Cat.SortCatalogue(form.Cat.SortType);
+                form.ShownCatalogue().SortCatalogue(form.ShownCatalogue().SortType);
             });
             FocusEntryNamed(form, here ? copyName : name);
         }
@@ -89,19 +87,13 @@ void SaveImageTo(TForm1& form, const SingleImageCommand& command)
 
 }  // namespace
 
-ProcessingBox::ProcessingBox(TForm1& form, const QString& text) : form_(form)
-{
-    form_.InfoLabel->setText(text);
-    form_.Panel14->show();
-    form_.Panel14->raise();
-    form_.Panel14->repaint();
-}
+ProcessingBox::ProcessingBox(MainWindowDoor& form, const QString& text) : form_(form) { form_.ShowInfo(text); }
 
-ProcessingBox::~ProcessingBox() { form_.Panel14->hide(); }
+ProcessingBox::~ProcessingBox() { form_.HideInfo(); }
 
-TBitmap PreviewSource(const TForm1& form)
+TBitmap PreviewSource(const MainWindowDoor& form)
 {
-    const TGraphic* picture = form.Image1->Picture.Graphic();
+    const TGraphic* picture = form.PreviewGraphic();
     if (!picture || picture->Empty())
         return TBitmap();
     return Bitmap24Of(*picture);
@@ -117,17 +109,17 @@ QString SingleCopyName(const QString& folder, const QString& name, const QString
     return copy;
 }
 
-bool ChooseTargetFolder(TForm1& form, QString& folder)
+bool ChooseTargetFolder(MainWindowDoor& form, QString& folder)
 {
-    const QScopedValueRollback lock(form.TreeChangeLocked, true);
-    folder = form.Cat.CurrentFolder;
+    const FolderTreesLock lock(form);
+    folder = form.ShownCatalogue().CurrentFolder;
     if (!form.ChooseDirectory(folder) || folder.isEmpty())
         return false;
     folder = IncludeTrailingBackslash(folder);
     return true;
 }
 
-bool SingleImageMayStart(TForm1& form, const QString& videoRefusal, bool selectedVideoOnly)
+bool SingleImageMayStart(MainWindowDoor& form, const QString& videoRefusal, bool selectedVideoOnly)
 {
     if (form.RowCount() == 0)
         return false;
@@ -136,9 +128,9 @@ bool SingleImageMayStart(TForm1& form, const QString& videoRefusal, bool selecte
         ShowMessage(videoRefusal);
         return false;
     }
-    if (form.Cat.RefusedWhileBuilding())
+    if (form.ShownCatalogue().RefusedWhileBuilding())
         return false;
-    const TGraphic* picture = form.Image1->Picture.Graphic();
+    const TGraphic* picture = form.PreviewGraphic();
     if (!picture || picture->Empty()) {
         ShowMessage(NoPictureRefusal);
         return false;
@@ -150,9 +142,9 @@ namespace {
 
 // The start of a command that makes its own picture when there is none: a
 // folder shown, and a focused video refused.
-bool MayStartWithoutPicture(TForm1& form, const SingleImageCommand& command)
+bool MayStartWithoutPicture(MainWindowDoor& form, const SingleImageCommand& command)
 {
-    if (form.Cat.CurrentFolder.isEmpty())
+    if (form.ShownCatalogue().CurrentFolder.isEmpty())
         return false;
     const int focused = form.ItemIndex();
     if (form.RowCount() > 0 && focused >= 0 && IsVideo(FocusedName(form))
@@ -160,20 +152,20 @@ bool MayStartWithoutPicture(TForm1& form, const SingleImageCommand& command)
         ShowMessage(command.VideoRefusal);
         return false;
     }
-    return !form.Cat.RefusedWhileBuilding();
+    return !form.ShownCatalogue().RefusedWhileBuilding();
 }
 
 }  // namespace
 
-void RunSingleImageCommand(TForm1& form, const SingleImageCommand& command)
+void RunSingleImageCommand(MainWindowDoor& form, const SingleImageCommand& command)
 {
     if (command.RunsWithoutPicture ? !MayStartWithoutPicture(form, command)
                                    : !SingleImageMayStart(form, command.VideoRefusal, command.RefuseSelectedVideoOnly))
         return;
     const int result = command.ShowDialog();
     Application->ProcessMessages();
-    form.Image2->ClearPicture();
-    form.Cat.CurrentFolder = IncludeTrailingBackslash(form.Cat.CurrentFolder);
+    form.ClearWorkPicture();
+    form.ShownCatalogue().CurrentFolder = IncludeTrailingBackslash(form.ShownCatalogue().CurrentFolder);
     if (result == mrOk && form.RowCount() > 0)
         OverwriteImage(form, command);
     else if (result == mrSaveTo)

@@ -9,7 +9,7 @@
 #include <QString>
 #include <functional>
 
-class TForm1;
+class MainWindowDoor;
 
 // What a command brings to the road.
 struct SingleImageCommand {
@@ -33,16 +33,16 @@ struct SingleImageCommand {
 extern const QString NoPictureRefusal;
 
 // Runs the command on the main window's focused entry.
-void RunSingleImageCommand(TForm1& form, const SingleImageCommand& command);
+void RunSingleImageCommand(MainWindowDoor& form, const SingleImageCommand& command);
 
 // Whether the command may start: the list has entries, the focused one is not
 // a refused video, the thumbnails are not being built and the preview holds a
 // picture. A refusal shows its message; an empty list shows none.
-bool SingleImageMayStart(TForm1& form, const QString& videoRefusal, bool selectedVideoOnly);
+bool SingleImageMayStart(MainWindowDoor& form, const QString& videoRefusal, bool selectedVideoOnly);
 
 // A 24-bit copy of the preview pane's picture at its full size (empty when the
 // pane holds none).
-TBitmap PreviewSource(const TForm1& form);
+TBitmap PreviewSource(const MainWindowDoor& form);
 
 // The copy's name in folder (ending in a backslash): base + code + extension,
 // and while anything of that name exists base + code + n + extension, n = 1, 2 ...
@@ -51,17 +51,17 @@ QString SingleCopyName(const QString& folder, const QString& name, const QString
 // Asks for a folder, starting at the shown one, with the folder trees held
 // still meanwhile; false when the dialog is cancelled. The folder chosen ends
 // in a backslash.
-bool ChooseTargetFolder(TForm1& form, QString& folder);
+bool ChooseTargetFolder(MainWindowDoor& form, QString& folder);
 
 // Shows the window's processing box while it lives, and hides it however the
 // work ends.
 class ProcessingBox {
 public:
-    ProcessingBox(TForm1& form, const QString& text);
+    ProcessingBox(MainWindowDoor& form, const QString& text);
     ~ProcessingBox();
     ProcessingBox(const ProcessingBox&) = delete;
     ProcessingBox& operator=(const ProcessingBox&) = delete;
 
 private:
-    TForm1& form_;
+    MainWindowDoor& form_;
 };

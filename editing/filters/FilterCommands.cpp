@@ -10,7 +10,7 @@
 #include "editing/filters/ResizeForm.h"
 #include "editing/pixels/Filters.h"
 #include "editing/pixels/Resample.h"
-#include "main/window/Unit1.h"
+#include "main/window/MainWindowDoor.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/graphics/Bitmap.h"
 
@@ -23,13 +23,13 @@
 
 namespace {
 
-void RunPrompted(TForm1& form, const char* caption, const char* code, std::function<void(TBitmap&)> process)
+void RunPrompted(MainWindowDoor& form, const char* caption, const char* code, std::function<void(TBitmap&)> process)
 {
     BatchCommand command;
     command.Code = QString::fromLatin1(code);
     command.ShowDialog = [&form, &command, caption] {
         TMessageForm& dialog = *MessageForm;
-        dialog.AllowOverwrite(!form.ReadOnlyFolder);
+        dialog.AllowOverwrite(!form.ShownFolderReadOnly());
         dialog.setWindowTitle(QString::fromLatin1(caption));
         dialog.Label1->setText(SaveToHint(command.Code));
         return dialog.ShowModal();
@@ -59,16 +59,13 @@ void FilterCommands::ToolButton32Click()
 void FilterCommands::ToolButton16Click()
 {
     RunPrompted(form_, "Noise Reduction", "_Nr", [this](TBitmap& bitmap) {
-        const QString processing = form_.Panel19->Caption();
-        const auto step = [this](const QString& caption) {
-            form_.Panel19->SetCaption(caption);
-            form_.Panel19->repaint();
-        };
+        const QString processing = form_.WorkCaption();
+        const auto step = [this](const QString& caption) { form_.SetWorkCaption(caption); };
         const auto processingAgain = qScopeGuard([&step, &processing] { step(processing); });
         const auto show = [this](const TBitmap& result) {
             Application->ProcessMessages();
-            form_.Image2->Picture.Bitmap() = result;
-            form_.Image2->repaint();
+            form_.ShowWorkPicture(result);
+            form_.PaintWorkPicture();
         };
         step(QStringLiteral("S t e p  O n e . . ."));
         SetFilter(SoftenKernel);
@@ -92,7 +89,7 @@ void FilterCommands::ToolButton4Click()
     BatchCommand command;
     command.Code = QStringLiteral("_RS");
     command.ShowDialog = [this, &hourglass] {
-        ResizeForm->AllowOverwrite(!form_.ReadOnlyFolder);
+        ResizeForm->AllowOverwrite(!form_.ShownFolderReadOnly());
         const int result = ResizeForm->ShowModal();
         if (ResizeForm->NewWidth() <= 5 || ResizeForm->NewHeight() <= 5) {
             form_.ShowMessage(QStringLiteral("The new image must be > 5x5 pixels"));
@@ -116,7 +113,7 @@ void FilterCommands::ToolButton4Click()
     RunBatchCommand(form_, command);
 }
 
-void AttachFilterCommands(TForm1& form, std::shared_ptr<PictureGauge> gauge)
+void AttachFilterCommands(MainWindowDoor& form, std::shared_ptr<PictureGauge> gauge)
 {
     const auto commands = std::make_shared<FilterCommands>(form, std::move(gauge));
     form.AttachCommand(QStringLiteral("ToolButton47Click"), [commands] { commands->ToolButton47Click(); });

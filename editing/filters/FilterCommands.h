@@ -5,19 +5,19 @@
 #include <memory>
 
 class PictureGauge;
-class TForm1;
+class MainWindowDoor;
 
 class FilterCommands {
 public:
-    FilterCommands(TForm1& form, std::shared_ptr<PictureGauge> gauge) : form_(form), gauge_(std::move(gauge)) {}
+    FilterCommands(MainWindowDoor& form, std::shared_ptr<PictureGauge> gauge) : form_(form), gauge_(std::move(gauge)) {}
     void ToolButton47Click();  // Auto Contrast
     void ToolButton32Click();  // Filters...
     void ToolButton16Click();  // Remove Noise...
     void ToolButton4Click();   // Resize...
 
 private:
-    TForm1& form_;
+    MainWindowDoor& form_;
     std::shared_ptr<PictureGauge> gauge_;
 };
 
-void AttachFilterCommands(TForm1& form, std::shared_ptr<PictureGauge> gauge);
+void AttachFilterCommands(MainWindowDoor& form, std::shared_ptr<PictureGauge> gauge);

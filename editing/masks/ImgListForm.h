@@ -139,8 +139,8 @@ private:
 
 extern TImgListForm* ImgListForm;
 
-class TForm1;
+class MainWindowDoor;
 // The sheet at full size, drawn from the files on the dialog's line (its
 // lists) in the shown folder. Raises EOutOfResources for a
 // sheet past the pixel cap.
-TBitmap RenderImageSheet(TForm1& form, const TImgListForm& dialog);
+TBitmap RenderImageSheet(MainWindowDoor& form, const TImgListForm& dialog);

@@ -9,9 +9,10 @@
 #include "editing/masks/MaskForm.h"
 #include "editing/masks/MeanForm.h"
 #include "editing/pixels/ImageList.h"
+#include "main/catalogue/Catalogue.h"
 #include "main/dialogs/DialogShared.h"
 #include "main/folders/FolderGuards.h"
-#include "main/window/Unit1.h"
+#include "main/window/MainWindowDoor.h"
 #include "platform/classes/FileSearch.h"
 #include "platform/classes/Texts.h"
 #include "platform/core/SysUtils.h"
@@ -37,24 +38,24 @@ constexpr int CaptionRoom = 18;
 // The processing panel and the status gauge are given back whatever ends the sheet.
 class SheetWork {
 public:
-    explicit SheetWork(TForm1& form) : form_(form) {}
+    explicit SheetWork(MainWindowDoor& form) : form_(form) {}
     ~SheetWork()
     {
-        form_.ProgressBar->setValue(0);
-        form_.ProgressBar->hide();
-        form_.Panel19->hide();
-        form_.TreeChangeLocked = false;
+        form_.SetProgressPosition(0);
+        form_.SetProgressVisible(false);
+        form_.HideWorkPanel();
+        form_.LockFolderTrees(false);
     }
     SheetWork(const SheetWork&) = delete;
     SheetWork& operator=(const SheetWork&) = delete;
 
 private:
-    TForm1& form_;
+    MainWindowDoor& form_;
 };
 
 }  // namespace
 
-TBitmap RenderImageSheet(TForm1& form, const TImgListForm& dialog)
+TBitmap RenderImageSheet(MainWindowDoor& form, const TImgListForm& dialog)
 {
     const int width = dialog.ResultWidth();
     const int height = std::max(1, dialog.Edit2->text().toInt());
@@ -68,16 +69,15 @@ TBitmap RenderImageSheet(TForm1& form, const TImgListForm& dialog)
     const int cellWidth = std::max(1, int(Round((long double)width / columns)));
     const int cellHeight = std::max(1, int(Round((long double)height / rows)));
     const TStringList& files = dialog.slImgListFiles;
-    form.ProgressBar->setMaximum(files.Count());
-    form.ProgressBar->show();
+    form.SetProgressMax(files.Count());
+    form.SetProgressVisible(true);
     int k = 0;
     for (int row = 0; row < rows && k < files.Count(); ++row) {
         for (int column = 0; column < columns && k < files.Count(); ++column, ++k) {
-            form.ProgressBar->setValue(k + 1);
+            form.SetProgressPosition(k + 1);
             const QString name = files[k];
-            form.Image1->Picture.LoadFromFile(form.Cat.CurrentFolder + name);
-            form.Panel24->SetCaption(name);
-            TGraphic& loaded = *form.Image1->Picture.Graphic();
+            TGraphic& loaded = form.LoadIntoPreview(form.ShownCatalogue().CurrentFolder + name);
+            form.SetPreviewCaption(name);
             // Sizes come from the picture's own; a JPEG that shrinks is read
             // at the smallest scale that still covers its fitted size.
             const QSize fitted
@@ -87,7 +87,7 @@ TBitmap RenderImageSheet(TForm1& form, const TImgListForm& dialog)
                 picture.Canvas().Draw(0, 0, loaded);
             else
                 picture.Canvas().StretchDraw(Rect(0, 0, fitted.width(), fitted.height()), loaded);
-            form.Image2->Picture.Bitmap() = picture;
+            form.ShowWorkPicture(picture);
             TBitmap cell = FilledBitmap(cellWidth, cellHeight, background);
             TCanvas& canvas = cell.Canvas();
             canvas.Draw((cellWidth - picture.Width()) / 2, (cellHeight - picture.Height()) / 2, picture);
@@ -110,12 +110,12 @@ TBitmap RenderImageSheet(TForm1& form, const TImgListForm& dialog)
 
 void MaskCommands::ToolButton21Click()
 {
-    if (form_.Cat.CurrentFolder.isEmpty())
+    if (form_.ShownCatalogue().CurrentFolder.isEmpty())
         return;
     MaskForm->SetResultName(QStringLiteral("Image_M"));
     const int result = MaskForm->ShowModal();
-    form_.Cat.CurrentFolder = IncludeTrailingBackslash(form_.Cat.CurrentFolder);
-    form_.Image2->ClearPicture();
+    form_.ShownCatalogue().CurrentFolder = IncludeTrailingBackslash(form_.ShownCatalogue().CurrentFolder);
+    form_.ClearWorkPicture();
     SaveDialogResult(form_, result, *MaskForm->Image3, MaskForm->Image1, MaskForm->ResultName(),
                      MaskForm->ExtensionIndex());
 }
@@ -138,8 +138,8 @@ void MaskCommands::ToolButton75Click()
         return;
     ImgListForm->ClearLineLists();
     const int result = ImgListForm->ShowModal();
-    form_.Image2->ClearPicture();
-    form_.Cat.CurrentFolder = IncludeTrailingBackslash(form_.Cat.CurrentFolder);
+    form_.ClearWorkPicture();
+    form_.ShownCatalogue().CurrentFolder = IncludeTrailingBackslash(form_.ShownCatalogue().CurrentFolder);
     const QStringList line = [] {
         QStringList names;
         for (int i = 0; i < ImgListForm->slImgListFiles.Count(); ++i)
@@ -155,13 +155,13 @@ void MaskCommands::ToolButton75Click()
             reselect = false;
         } else {
             SheetWork work(form_);
-            form_.InfoLabel->setText(QStringLiteral("Processing..."));
+            form_.SetInfoText(QStringLiteral("Processing..."));
             const TBitmap sheet = RenderImageSheet(form_, *ImgListForm);
             const QString name
                 = FreeResultName(folder, ImgListForm->ResultName(), FileExtensionOf(ImgListForm->ExtensionIndex()));
-            form_.Image2->Picture.Bitmap() = sheet;
+            form_.ShowWorkPicture(sheet);
             SaveResultPicture(form_, sheet, folder, name);
-            reselect = folder != form_.Cat.CurrentFolder;
+            reselect = folder != form_.ShownCatalogue().CurrentFolder;
         }
     }
     // The pictures of the line join the selection.
@@ -179,7 +179,7 @@ void MaskCommands::ToolButton75Click()
 
 void MaskCommands::ToolButton13Click()
 {
-    if (form_.Cat.CurrentFolder.isEmpty())
+    if (form_.ShownCatalogue().CurrentFolder.isEmpty())
         return;
     int selected = 0;
     bool video = false;
@@ -199,14 +199,14 @@ void MaskCommands::ToolButton13Click()
         form_.ShowMessage(VideoFilesRefusal);
         return;
     }
-    form_.Cat.CurrentFolder = IncludeTrailingBackslash(form_.Cat.CurrentFolder);
+    form_.ShownCatalogue().CurrentFolder = IncludeTrailingBackslash(form_.ShownCatalogue().CurrentFolder);
     MeanForm->SetResultName(QStringLiteral("Blend Images"));
     const int result = MeanForm->ShowModal();
-    form_.Image2->ClearPicture();
+    form_.ClearWorkPicture();
     SaveDialogResult(form_, result, *MeanForm->Image1, nullptr, MeanForm->ResultName(), MeanForm->ExtensionIndex());
 }
 
-void AttachMaskCommands(TForm1& form)
+void AttachMaskCommands(MainWindowDoor& form)
 {
     const auto commands = std::make_shared<MaskCommands>(form);
     form.AttachCommand(QStringLiteral("ToolButton21Click"), [commands] { commands->ToolButton21Click(); });

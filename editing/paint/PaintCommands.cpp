@@ -8,7 +8,8 @@
 #include "editing/crop/SingleImageRoad.h"
 #include "editing/paint/PaintForm.h"
 #include "editing/paint/TextForm.h"
-#include "main/window/Unit1.h"
+#include "main/catalogue/Catalogue.h"
+#include "main/window/MainWindowDoor.h"
 
 #include <QLabel>
 #include <memory>
@@ -18,13 +19,13 @@ namespace {
 // Runs WatchClipboard when the command ends, however it ends.
 class ClipboardWatchAtEnd {
 public:
-    explicit ClipboardWatchAtEnd(TForm1& form) : form_(form) {}
+    explicit ClipboardWatchAtEnd(MainWindowDoor& form) : form_(form) {}
     ~ClipboardWatchAtEnd() { form_.WatchClipboard(); }
     ClipboardWatchAtEnd(const ClipboardWatchAtEnd&) = delete;
     ClipboardWatchAtEnd& operator=(const ClipboardWatchAtEnd&) = delete;
 
 private:
-    TForm1& form_;
+    MainWindowDoor& form_;
 };
 
 }  // namespace
@@ -34,7 +35,7 @@ void PaintCommands::ToolButton53Click()
     BatchCommand command;
     command.Code = QStringLiteral("_Txt");
     command.ShowDialog = [this] {
-        TextForm->AllowOverwrite(!form_.ReadOnlyFolder);
+        TextForm->AllowOverwrite(!form_.ShownFolderReadOnly());
         return TextForm->ShowModal();
     };
     command.Process = [](TBitmap& bitmap) {
@@ -51,7 +52,7 @@ void PaintCommands::ToolButton53Click()
 
 void PaintCommands::ToolButton73Click()
 {
-    if (form_.Cat.CurrentFolder.isEmpty())
+    if (form_.ShownCatalogue().CurrentFolder.isEmpty())
         return;
     SingleImageCommand command;
     command.Code = QStringLiteral("_LP");
@@ -59,7 +60,7 @@ void PaintCommands::ToolButton73Click()
     command.RefuseSelectedVideoOnly = true;
     command.RunsWithoutPicture = true;
     command.ShowDialog = [this] {
-        PaintForm->AllowOverwrite(!form_.ReadOnlyFolder);
+        PaintForm->AllowOverwrite(!form_.ShownFolderReadOnly());
         const ClipboardWatchAtEnd watch(form_);
         return PaintForm->ShowModal();
     };
@@ -68,7 +69,7 @@ void PaintCommands::ToolButton73Click()
     RunSingleImageCommand(form_, command);
 }
 
-void AttachPaintCommands(TForm1& form)
+void AttachPaintCommands(MainWindowDoor& form)
 {
     const auto commands = std::make_shared<PaintCommands>(form);
     form.AttachCommand(QStringLiteral("ToolButton53Click"), [commands] { commands->ToolButton53Click(); });

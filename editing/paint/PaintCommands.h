@@ -2,16 +2,16 @@
 // Add Text and the little painter, attached to the main window by their
 // handlers' names.
 
-class TForm1;
+class MainWindowDoor;
 
 class PaintCommands {
 public:
-    explicit PaintCommands(TForm1& form) : form_(form) {}
+    explicit PaintCommands(MainWindowDoor& form) : form_(form) {}
     void ToolButton53Click();  // Add Text...
     void ToolButton73Click();  // Little Painter...
 
 private:
-    TForm1& form_;
+    MainWindowDoor& form_;
 };
 
-void AttachPaintCommands(TForm1& form);
+void AttachPaintCommands(MainWindowDoor& form);

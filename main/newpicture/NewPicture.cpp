@@ -1,8 +1,9 @@
 #include "main/newpicture/NewPicture.h"
 
+#include "main/catalogue/Catalogue.h"
 #include "main/dialogs/DialogShared.h"
 #include "main/folders/FolderGuards.h"
-#include "main/window/Unit1.h"
+#include "main/window/MainWindowDoor.h"
 #include "platform/classes/FileSearch.h"
 #include "platform/graphics/Bitmap.h"
 
@@ -11,17 +12,17 @@
 
 #include <stdexcept>
 
-NewPictureRoad::NewPictureRoad(TForm1& form) : form_(form)
+NewPictureRoad::NewPictureRoad(MainWindowDoor& form) : form_(form)
 {
-    if (!form_.Cat.CurrentFolder.isEmpty())
-        form_.Cat.CurrentFolder = IncludeTrailingBackslash(form_.Cat.CurrentFolder);
-    form_.Image2->ClearPicture();
+    if (!form_.ShownCatalogue().CurrentFolder.isEmpty())
+        form_.ShownCatalogue().CurrentFolder = IncludeTrailingBackslash(form_.ShownCatalogue().CurrentFolder);
+    form_.ClearWorkPicture();
 }
 
 NewPictureRoad::~NewPictureRoad()
 {
-    form_.TreeChangeLocked = false;
-    form_.Panel19->hide();
+    form_.LockFolderTrees(false);
+    form_.HideWorkPanel();
     end_.reset();
 }
 
@@ -47,7 +48,7 @@ QString NewPictureName(const QString& folder, const QString& text, const QString
     return FreeResultName(folder, text.trimmed().isEmpty() ? proposed : text, extension);
 }
 
-QString SaveNewPicture(TForm1& form, int modalResult, const TBitmap& picture, const QString& text,
+QString SaveNewPicture(MainWindowDoor& form, int modalResult, const TBitmap& picture, const QString& text,
                        const QString& proposed, int extensionIndex)
 {
     NewPictureRoad road(form);

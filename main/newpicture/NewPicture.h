@@ -13,7 +13,7 @@
 class QComboBox;
 class QLineEdit;
 class TBitmap;
-class TForm1;
+class MainWindowDoor;
 
 // A dialog's file name row as it closed: the name box's text and the index in
 // the "File Extensions:" list.
@@ -27,7 +27,7 @@ class NewPictureRoad {
 public:
     // Taken once the dialog has closed, whatever its result: CurrentFolder
     // ends in a backslash and the processing panel's picture is emptied.
-    explicit NewPictureRoad(TForm1& form);
+    explicit NewPictureRoad(MainWindowDoor& form);
     // However the road ends, an error included: the folder trees are free
     // again and the processing panel hidden; after a folder was chosen the
     // catalogue is sorted, the last picture written into the shown folder
@@ -47,7 +47,7 @@ public:
     void Write(const TBitmap& picture, const QString& name);
 
 private:
-    TForm1& form_;
+    MainWindowDoor& form_;
     QString folder_;
     std::optional<ResultEnd> end_;
 };
@@ -62,5 +62,5 @@ QString NewPictureName(const QString& folder, const QString& text, const QString
 // free name of text (blank: proposed) and the extension of the "File
 // Extensions:" list's index. Returns the name written; empty when nothing was
 // (another result, a refused name, a cancelled folder dialog).
-QString SaveNewPicture(TForm1& form, int modalResult, const TBitmap& picture, const QString& text,
+QString SaveNewPicture(MainWindowDoor& form, int modalResult, const TBitmap& picture, const QString& text,
                        const QString& proposed, int extensionIndex);

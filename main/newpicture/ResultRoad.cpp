@@ -1,9 +1,11 @@
 #include "main/newpicture/ResultRoad.h"
 
+#include "main/catalogue/Catalogue.h"
 #include "main/viewer/ViewForm.h"
-#include "main/window/Unit1.h"
+#include "main/window/MainWindowDoor.h"
 #include "platform/classes/FileSearch.h"
 #include "platform/core/SysUtils.h"
+#include "platform/forms/Forms.h"
 #include "platform/graphics/Bitmap.h"
 
 QString FreeResultName(const QString& folder, const QString& text, const QString& extension)
@@ -14,30 +16,28 @@ QString FreeResultName(const QString& folder, const QString& text, const QString
     return name;
 }
 
-QString ChooseResultFolder(TForm1& form)
+QString ChooseResultFolder(MainWindowDoor& form)
 {
-    QString folder = form.Cat.CurrentFolder;
-    form.TreeChangeLocked = true;
+    QString folder = form.ShownCatalogue().CurrentFolder;
+    form.LockFolderTrees(true);
     const bool chosen = form.ChooseDirectory(folder);
     if (!chosen) {
-        form.TreeChangeLocked = false;
+        form.LockFolderTrees(false);
         return QString();
     }
     for (int row = 0; row < form.RowCount(); ++row)
         form.SetRowSelected(row, false);
-    form.TreeChangeLocked = false;
-    form.Panel19->show();
-    form.Panel19->raise();
-    form.Panel19->repaint();
+    form.LockFolderTrees(false);
+    form.ShowWorkPanel();
     return IncludeTrailingBackslash(folder);
 }
 
-ResultEnd::ResultEnd(TForm1& form) : form_(form) {}
+ResultEnd::ResultEnd(MainWindowDoor& form) : form_(form) {}
 
 ResultEnd::~ResultEnd()
 {
-    form_.Panel19->hide();
-    form_.Cat.SortCatalogue(form_.Cat.SortType);
+    form_.HideWorkPanel();
+    form_.ShownCatalogue().SortCatalogue(form_.ShownCatalogue().SortType);
     if (!selectName_.isEmpty())
         FocusEntryNamed(form_, selectName_);
     Application->HandleExceptions([this] {
@@ -47,29 +47,28 @@ ResultEnd::~ResultEnd()
     });
 }
 
-bool WriteResultPicture(TForm1& form, const TBitmap& result, const QString& folder, const QString& name)
+bool WriteResultPicture(MainWindowDoor& form, const TBitmap& result, const QString& folder, const QString& name)
 {
-    form.Image1->Picture.Bitmap() = result;
-    form.Image1->repaint();
-    form.Panel24->SetCaption(name);
+    form.ShowInPreview(result);
+    form.SetPreviewCaption(name);
     TBitmap picture = result;
     picture.SetPixelFormat(pf24bit);
-    form.Image2->Picture.Bitmap() = picture;
+    form.ShowWorkPicture(picture);
     if (ViewForm)
         ViewForm->ShowCommandProgress(QStringLiteral("Processing..."));
     form.SaveBitmapByExtension(picture, folder + name);
     form.EnterWrittenPicture(folder, name, picture);
-    return folder == form.Cat.CurrentFolder;
+    return folder == form.ShownCatalogue().CurrentFolder;
 }
 
-void SaveResultPicture(TForm1& form, const TBitmap& result, const QString& folder, const QString& name)
+void SaveResultPicture(MainWindowDoor& form, const TBitmap& result, const QString& folder, const QString& name)
 {
     ResultEnd end(form);
     if (WriteResultPicture(form, result, folder, name))
         end.Select(name);
 }
 
-void FocusEntryNamed(TForm1& form, const QString& name)
+void FocusEntryNamed(MainWindowDoor& form, const QString& name)
 {
     for (int row = 0; row < form.RowCount(); ++row) {
         if (form.RowText(row) == name) {
@@ -80,9 +79,9 @@ void FocusEntryNamed(TForm1& form, const QString& name)
     }
 }
 
-bool EnterWrittenClip(TForm1& form, const QString& path)
+bool EnterWrittenClip(MainWindowDoor& form, const QString& path)
 {
-    Catalogue& catalogue = form.Cat;
+    Catalogue& catalogue = form.ShownCatalogue();
     catalogue.CurrentFolder = IncludeTrailingBackslash(catalogue.CurrentFolder);
     const QString name = ExtractFileName(path);
     const QString folder = IncludeTrailingBackslash(ExtractFilePath(path));

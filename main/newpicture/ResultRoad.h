@@ -6,7 +6,7 @@
 #include <QString>
 
 class TBitmap;
-class TForm1;
+class MainWindowDoor;
 
 // The modal result of the dialogs' "Save To..." button ("Owerwrite" is 1,
 // Cancel 2).
@@ -20,7 +20,7 @@ QString FreeResultName(const QString& folder, const QString& text, const QString
 // list's selection is cleared, the processing panel shown and the chosen
 // folder returned with a trailing backslash; else empty text. The trees are
 // unlocked in either case.
-QString ChooseResultFolder(TForm1& form);
+QString ChooseResultFolder(MainWindowDoor& form);
 
 // The end of a save into a chosen folder, run when it is destroyed, also
 // when the save raised: the processing panel hidden, the catalogue sorted, the
@@ -28,14 +28,14 @@ QString ChooseResultFolder(TForm1& form);
 // reloaded and the preview showing the focused entry.
 class ResultEnd {
 public:
-    explicit ResultEnd(TForm1& form);
+    explicit ResultEnd(MainWindowDoor& form);
     ~ResultEnd();
     ResultEnd(const ResultEnd&) = delete;
     ResultEnd& operator=(const ResultEnd&) = delete;
     void Select(const QString& name) { selectName_ = name; }
 
 private:
-    TForm1& form_;
+    MainWindowDoor& form_;
     QString selectName_;
 };
 
@@ -43,18 +43,18 @@ private:
 // by extension into folder (ending in a backslash) and enters it into the
 // shown catalogue or into that folder's cache; keeps the full-screen viewer's
 // info in step. True when it went into the shown catalogue.
-bool WriteResultPicture(TForm1& form, const TBitmap& result, const QString& folder, const QString& name);
+bool WriteResultPicture(MainWindowDoor& form, const TBitmap& result, const QString& folder, const QString& name);
 
 // WriteResultPicture with its ResultEnd: the new entry is selected when it is
 // in the shown folder.
-void SaveResultPicture(TForm1& form, const TBitmap& result, const QString& folder, const QString& name);
+void SaveResultPicture(MainWindowDoor& form, const TBitmap& result, const QString& folder, const QString& name);
 
 // Focuses and selects the entry of that name.
-void FocusEntryNamed(TForm1& form, const QString& name);
+void FocusEntryNamed(MainWindowDoor& form, const QString& name);
 
 // Enters a video clip just written (a drive path), when the file is there: in
 // the shown folder it replaces an entry of its name, is entered as the only
 // selection, sorted in, focused and previewed; in another folder it goes into
 // that folder's cache with the video picture. True when it went into another
 // folder's cache.
-bool EnterWrittenClip(TForm1& form, const QString& path);
+bool EnterWrittenClip(MainWindowDoor& form, const QString& path);

@@ -14,7 +14,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMenu>
 #include <QRandomGenerator>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -191,9 +190,8 @@ void TButManager::FillAlbumList()
     ListView1->clear();
     if (!Form1)
         return;
-    for (QAction* item : Form1->AlbumMenus[size_t(CurrentCategory - 1)]->actions())
-        new QListWidgetItem(TForm1::AlbumImage(TForm1::AlbumItemImage(item)), TForm1::AlbumItemCaption(item),
-                            ListView1);
+    for (const TForm1::AlbumItem& item : Form1->AlbumItems(CurrentCategory))
+        new QListWidgetItem(TForm1::AlbumImage(item.imageIndex), item.caption, ListView1);
 }
 
 void TButManager::FormShow()
@@ -238,9 +236,8 @@ void TButManager::BitBtn3Click()
     }
     if (!Form1)
         return;
-    QMenu* menu = Form1->AlbumMenus[size_t(CurrentCategory - 1)];
-    for (QAction* item : menu->actions()) {
-        if (TForm1::AlbumItemCaption(item) == caption) {
+    for (const TForm1::AlbumItem& item : Form1->AlbumItems(CurrentCategory)) {
+        if (item.caption == caption) {
             ShowMessage(QStringLiteral("This caption already exist!"));
             return;
         }
@@ -270,17 +267,16 @@ void TButManager::BitBtn4Click()
     }
     if (!Form1)
         return;
-    QMenu* menu = Form1->AlbumMenus[size_t(CurrentCategory - 1)];
-    if (position >= menu->actions().size())
+    const std::vector<TForm1::AlbumItem> items = Form1->AlbumItems(CurrentCategory);
+    if (position >= int(items.size()))
         return;
-    QAction* item = menu->actions()[position];
     // The file first: an item stays in the menu as long as the file keeps it.
     {
         TMemIniFile ini(Form1->SettingsFile());
-        Settings::DeleteAlbumItem(ini, CurrentCategory, TForm1::AlbumItemCaption(item));
+        Settings::DeleteAlbumItem(ini, CurrentCategory, items[size_t(position)].caption);
         ini.UpdateFile();
     }
-    delete item;
+    Form1->RemoveAlbumItem(CurrentCategory, position);
     FillAlbumList();
 }
 

@@ -233,6 +233,21 @@ void TForm1::AddAlbumItem(int category, const QString& caption, int imageIndex)
     menu->addAction(item);
 }
 
+std::vector<TForm1::AlbumItem> TForm1::AlbumItems(int category) const
+{
+    std::vector<AlbumItem> items;
+    for (const QAction* item : AlbumMenus[category - 1]->actions())
+        items.push_back({AlbumItemCaption(item), AlbumItemImage(item)});
+    return items;
+}
+
+void TForm1::RemoveAlbumItem(int category, int position)
+{
+    const QList<QAction*> items = AlbumMenus[category - 1]->actions();
+    if (position >= 0 && position < items.size())
+        delete items[position];
+}
+
 void TForm1::AttachCategoryHandler(int category, std::function<void(QAction*)> handler)
 {
     CategoryHandlers[category - 1] = std::move(handler);

@@ -10,6 +10,7 @@
 //   Unit1StartUp.cpp    creation, first show, deferred start-up, closing, clipboard
 //   Unit1Browse.cpp     the folder and archive trees and the page changes
 //   Unit1View.cpp       what the catalogue reaches of the window (CatalogueView)
+//   Unit1Door.cpp       what the commands and windows around reach of it (MainWindowDoor)
 //   Unit1Thumbs.cpp     the owner-drawn thumbnail list and ThumbListViewClick
 //   Unit1Preview.cpp    the preview picture with press-to-magnify, the video pane
 //   Unit1Commands.cpp   preferences, help, about, select all, the ribbon's paging
@@ -22,6 +23,7 @@
 #include "main/catalogue/Catalogue.h"
 #include "main/catalogue/CatalogueView.h"
 #include "main/viewer/Magnifier.h"
+#include "main/window/MainWindowDoor.h"
 #include "main/window/Snapshots.h"
 #include "platform/forms/Controls.h"
 #include "platform/forms/Forms.h"
@@ -72,7 +74,7 @@ constexpr int BuiltInAlbums = 6;
 constexpr int BatchRunning = 11;
 constexpr int BatchStopped = 10;
 
-class TForm1 : public TForm, public CatalogueView {
+class TForm1 : public TForm, public CatalogueView, public MainWindowDoor {
     Q_OBJECT
 public:
     // arguments: the command line without the program's name.
@@ -106,7 +108,7 @@ public:
     void FormActivate() override;
     void Timer2Timer();
     bool Timer2Enabled() const { return Timer2.Enabled; }
-    void WatchClipboard();
+    void WatchClipboard() override;
     // The settings file: AppDataFolder + "\VazivEvurude.ini".
     QString SettingsFile() const;
 
@@ -148,13 +150,13 @@ public:
     void ToolButton10Click();  // Delete Album(s)
     // The folder dialog: path is the folder shown first and, on OK, the chosen
     // one; false (path unchanged) on Cancel.
-    bool ChooseDirectory(QString& path);
+    bool ChooseDirectory(QString& path) override;
     // Watches the mounted media; reader tells the mounts (the system's by default).
     void StartDeviceWatch(std::function<QByteArray()> reader = {});
     DeviceWatcher* DeviceWatch = nullptr;
     void ToolButton27Click();  // View Exif
     // Whether the Folders page is the one shown.
-    bool FoldersPageShowing() const;
+    bool FoldersPageShowing() const override;
 
 private:
     // A medium came or went (the platform's device-change event code).
@@ -198,8 +200,6 @@ public:
     void ThumbListView1DrawItem(TCanvas& canvas, int index, const TRect& rect, bool selected, int columnWidth);
     void AttributesBoxClick();
     void ToolButton11Click();  // Select All
-    // sPanel3: " Selected N file(s)".
-    void ShowSelectedCount();
     void Image1MouseDown(Qt::MouseButton button, int x, int y);
     void Image1MouseMove(int x, int y);
     void Image1MouseUp(Qt::MouseButton button, int x, int y);
@@ -227,15 +227,10 @@ private:
     void ToolButton152Click();  // Help
 public:
     // --- Saving and command locking ----------------------------------------------
-    // Writes the picture by its file's extension with the preferences' JPEG
-    // quality, PNG level and key colour flag as they stand, then lets messages
-    // run once (a Break click is handled before the batch reads the flag).
-    // camera: the camera data a JPEG target carries (none: the picture alone).
-    void SaveBitmapByExtension(TGraphic& graphic, const QString& fileName, const CameraData* camera = nullptr);
     // Locks the commands around a batch and shows the Break button, and gives
     // every control back the state its command and rule give it.
-    void BlockButtons();
-    void UnBlockButtons();
+    void BlockButtons() override;
+    void UnBlockButtons() override;
     void FormMouseWheel(int delta);
 
 private:
@@ -252,7 +247,7 @@ public:
     // to "ToolButton61Click"); it stays disabled until that handler attaches,
     // and then follows its rule (SetCommandRule). Later work attaches a command
     // once, by name, and every button and item bound to it runs it.
-    void AttachCommand(const QString& handler, std::function<void()> run);
+    void AttachCommand(const QString& handler, std::function<void()> run) override;
     // Attaches the handler the control is bound to (an unbound control is bound
     // to its own name + "Click").
     void AttachCommand(QObject* control, std::function<void()> run);
@@ -294,11 +289,6 @@ public:
     void Image1DblClick();      // "Full Screen"
     void ToolButton29Click();   // "View Slideshow"
     void CompareButtonClick();  // "Compare Images"
-    // --- Pictures written by the commands ------------------------------------------
-    // Enters a picture just written into folder: into the shown catalogue when
-    // folder is CurrentFolder, else into that folder's cache (picture, the
-    // written content, is then shrunk to the thumbnail in place).
-    void EnterWrittenPicture(const QString& folder, const QString& fileName, TBitmap& picture);
     // The frames of the snapshot commands: made by the command before its
     // dialog opens, filled by the dialog, freed by the command after saving;
     // SnapshotCount is the number taken so far.
@@ -307,26 +297,26 @@ public:
 
     // --- What the viewer and the dialogs read of this window -------------------
     // The preview's picture (none while nothing or a video is shown).
-    TGraphic* PreviewGraphic() const;
+    TGraphic* PreviewGraphic() const override;
     // The preview's file caption (Panel24) and its details line (Label6).
-    QString PreviewCaption() const;
+    QString PreviewCaption() const override;
     QString PreviewDetails() const;
     // Stops (false) or resumes painting the preview while a window covers it.
     void SetPreviewPainting(bool on);
     // Shows an edited picture in the preview and paints it at once; the command
     // that opened the editing dialog saves what the preview then holds.
-    void ShowInPreview(const TBitmap& picture);
+    void ShowInPreview(const TBitmap& picture) override;
     // The status bar's "Attributes" box is ticked: cells show the file's details.
     bool AttributesShown() const;
     // Some row of the list is selected.
     bool AnyRowSelected() const;
     // The selected rows of the list, ascending.
-    std::vector<int> SelectedRows() const;
+    std::vector<int> SelectedRows() const override;
     // The name of the folder selected in the folder tree while the Folders page
     // shows, else of the archive tree's selected album.
-    QString SelectedPlaceName() const;
+    QString SelectedPlaceName() const override;
     // The path of that folder or album: where the open dialogs start.
-    QString SelectedPlacePath() const;
+    QString SelectedPlacePath() const override;
     // Shows a folder in the folder tree (an empty path leaves the tree where it is).
     void BrowseFolderTree(const QString& path);
 
@@ -338,11 +328,8 @@ public:
     void SetRowSelected(int row, bool selected) override;
     int ItemIndex() const override;
     void SetItemIndex(int row) override;
-    void DeactivateVideo() override;
-    void GetVideoPicture(TBitmap& picture) override;
     bool Timer1Enabled() const override;
     bool UseThumbnailsChecked() const override;
-    void ShowMessage(const QString& text) override;
     void AddRow(const QString& text) override;
 
 private:
@@ -353,14 +340,58 @@ private:
     void SetListVisible(bool visible) override;
     void SetCaption(CatalogueCaption which, const QString& text) override;
     void SetInfoPanelVisible(bool visible) override;
-    void SetProgressVisible(bool visible) override;
-    void SetProgressMax(int max) override;
-    void SetProgressPosition(int position) override;
     void SetSortLockedControlsEnabled(bool enabled, bool includePages) override;
     void ClearPreview() override;
     void SetTimer1Enabled(bool enabled) override;
     void Timer1TickSoon() override;
     void ProcessMessages() override;
+
+    // The catalogue's and the door's, reached only through them.
+    void DeactivateVideo() override;
+    void GetVideoPicture(TBitmap& picture) override;
+    void ShowMessage(const QString& text) override;
+
+    // --- MainWindowDoor: reached only through the door ---------------------------
+    void ShowSelectedCount() override;
+    // Writes by the file's extension with the preferences' JPEG quality, PNG
+    // level and key colour flag as they stand, then lets messages run once (a
+    // Break click is handled before the batch reads the flag).
+    void SaveBitmapByExtension(TGraphic& graphic, const QString& fileName, const CameraData* camera = nullptr) override;
+    void EnterWrittenPicture(const QString& folder, const QString& fileName, TBitmap& picture) override;
+    Catalogue& ShownCatalogue() override { return Cat; }
+    bool ShownFolderReadOnly() const override { return ReadOnlyFolder; }
+    void UpdateList() override;
+    bool FolderTreesLocked() const override { return TreeChangeLocked; }
+    void LockFolderTrees(bool locked) override { TreeChangeLocked = locked; }
+    bool BreakAsked() const override;
+    void SetPreviewCaption(const QString& caption) override;
+    const TBitmap& ShowInPreviewAtDrawnSize(const TBitmap& picture) override;
+    void FitPreviewTo(int width, int height) override;
+    TGraphic& LoadIntoPreview(const QString& path) override;
+    void ShowWorkPanel() override;
+    void HideWorkPanel() override;
+    QString WorkCaption() const override;
+    void SetWorkCaption(const QString& caption) override;
+    TBitmap& ShowWorkPicture(TBitmap picture) override;
+    void PaintWorkPicture() override;
+    void ClearWorkPicture() override;
+    void SetProgressVisible(bool visible) override;
+    void SetProgressMax(int max) override;
+    void SetProgressPosition(int position) override;
+    void PaintProgress() override;
+    void SetPictureGaugeVisible(bool visible) override;
+    void SetPictureGaugeMax(int max) override;
+    void SetPictureGaugePosition(int position) override;
+    void PaintPictureGauge() override;
+    void SetInfoText(const QString& text) override;
+    void ShowInfo(const QString& text) override;
+    void HideInfo() override;
+    std::unique_ptr<SnapshotFrames>& TakenSnapshots() override { return SnapshotList; }
+    int& SnapshotsTaken() override { return SnapshotCount; }
+    bool TakingScreenshot() const override { return ScreenshotMode; }
+    void StepAsideForScreenshot() override;
+    void ComeBackFromScreenshot() override;
+    void ResetTitle() override;
 
 public:
     // --- Controls (named as the window names them) --------------------------------
@@ -478,6 +509,14 @@ public:
     bool QuickSaveOpen() const;
     // Appends an album item to category n's menu, with the category's handler.
     void AddAlbumItem(int category, const QString& caption, int imageIndex);
+    // The items of category n's album menu in their order: caption as stored and picture.
+    struct AlbumItem {
+        QString caption;
+        int imageIndex = 0;
+    };
+    std::vector<AlbumItem> AlbumItems(int category) const;
+    // Takes the item at a position out of category n's menu (none past its end).
+    void RemoveAlbumItem(int category, int position);
     // Shown: height 28, its caption, enabled; hidden: a 1-pixel sliver without
     // caption, disabled.
     void SetCategoryButtonShown(int category, bool shown);

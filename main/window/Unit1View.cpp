@@ -110,10 +110,6 @@ void TForm1::SetInfoPanelVisible(bool visible)
     }
 }
 
-void TForm1::SetProgressVisible(bool visible) { ProgressBar->setVisible(visible); }
-void TForm1::SetProgressMax(int max) { ProgressBar->setMaximum(max); }
-void TForm1::SetProgressPosition(int position) { ProgressBar->setValue(position); }
-
 void TForm1::SetSortLockedControlsEnabled(bool enabled, bool includePages)
 {
     Panel100->setEnabled(enabled);

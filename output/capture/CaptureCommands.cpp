@@ -1,7 +1,8 @@
 #include "output/capture/CaptureCommands.h"
 
+#include "main/catalogue/Catalogue.h"
 #include "main/newpicture/ResultRoad.h"
-#include "main/window/Unit1.h"
+#include "main/window/MainWindowDoor.h"
 #include "output/capture/SimpleGrabber.h"
 #include "output/capture/SnapshotSaving.h"
 #include "output/capture/VideoCapAsFilm.h"
@@ -12,11 +13,11 @@ namespace {
 
 // Shows a snapshot dialog on a fresh list of frames and saves what it collected.
 template <class Dialog>
-void RunSnapshotDialog(TForm1& form, Dialog& dialog)
+void RunSnapshotDialog(MainWindowDoor& form, Dialog& dialog)
 {
     dialog.ProposeName(QStringLiteral("Image"));
-    form.SnapshotList = std::make_unique<SnapshotFrames>();
-    form.SnapshotCount = 0;
+    form.TakenSnapshots() = std::make_unique<SnapshotFrames>();
+    form.SnapshotsTaken() = 0;
     const int result = dialog.ShowModal();
     const SnapshotNaming naming = dialog.Naming();
     SaveSnapshots(form, result, naming.BaseName, naming.Extension, naming.ScreenList,
@@ -43,11 +44,11 @@ void CaptureCommands::ToolButton134Click()
 
 void CaptureCommands::ToolButton135Click()
 {
-    if (form_.Cat.CurrentFolder.isEmpty() || !VideoCapAsFilmForm)
+    if (form_.ShownCatalogue().CurrentFolder.isEmpty() || !VideoCapAsFilmForm)
         return;
     const int result = VideoCapAsFilmForm->ShowModal();
-    form_.Cat.CurrentFolder = IncludeTrailingBackslash(form_.Cat.CurrentFolder);
-    form_.Image2->ClearPicture();
+    form_.ShownCatalogue().CurrentFolder = IncludeTrailingBackslash(form_.ShownCatalogue().CurrentFolder);
+    form_.ClearWorkPicture();
     if (result != mrOk)
         return;
     // A clip kept in another folder stops the main window's video.
@@ -55,7 +56,7 @@ void CaptureCommands::ToolButton135Click()
         form_.DeactivateVideo();
 }
 
-void AttachCaptureCommands(TForm1& form)
+void AttachCaptureCommands(MainWindowDoor& form)
 {
     auto commands = std::make_shared<CaptureCommands>(form);
     form.AttachCommand(QStringLiteral("ToolButton68Click"), [commands] { commands->ToolButton68Click(); });

@@ -4,18 +4,18 @@
 // (ToolButton134Click) and "Capture As Film Clip..." (ToolButton135Click),
 // attached by handler name.
 
-class TForm1;
+class MainWindowDoor;
 
 class CaptureCommands {
 public:
-    explicit CaptureCommands(TForm1& form) : form_(form) {}
+    explicit CaptureCommands(MainWindowDoor& form) : form_(form) {}
     void ToolButton68Click();   // Simple Grabber...
     void ToolButton134Click();  // Capture As Images...
     void ToolButton135Click();  // Capture As Film Clip...
 
 private:
-    TForm1& form_;
+    MainWindowDoor& form_;
 };
 
 // Attaches the commands to the main window; they live as long as it does.
-void AttachCaptureCommands(TForm1& form);
+void AttachCaptureCommands(MainWindowDoor& form);

@@ -1,8 +1,9 @@
 #include "output/capture/SimpleGrabber.h"
 
+#include "main/catalogue/Catalogue.h"
 #include "main/dialogs/DialogShared.h"
 #include "main/dialogs/NameKeyFilter.h"
-#include "main/window/Unit1.h"
+#include "main/window/MainWindowDoor.h"
 #include "output/capture/SnapshotControls.h"
 #include "output/capture/SnapshotSaving.h"
 #include "platform/classes/FileSearch.h"
@@ -42,10 +43,10 @@ QToolButton* PlayerButton(const char* name, QStyle::StandardPixmap icon, QWidget
 }
 
 // The catalogue's frame size of the focused entry (0 when unknown).
-QSize CatalogueSize(TForm1& main)
+QSize CatalogueSize(MainWindowDoor& main)
 {
     const int row = main.ItemIndex();
-    const FolderCatalogue& lists = main.Cat.Lists();
+    const FolderCatalogue& lists = main.ShownCatalogue().Lists();
     if (row < 0 || row >= lists.slImageWidth.Count() || row >= lists.slImageHeight.Count())
         return {};
     return {lists.slImageWidth[row].toInt(), lists.slImageHeight[row].toInt()};
@@ -53,7 +54,7 @@ QSize CatalogueSize(TForm1& main)
 
 }  // namespace
 
-TSimpleGrabberForm::TSimpleGrabberForm(TForm1& main, QWidget* parent)
+TSimpleGrabberForm::TSimpleGrabberForm(MainWindowDoor& main, QWidget* parent)
     : TFirstShowForm(parent, [this] { BuildContents(); }), main_(main)
 {
     SimpleGrabberForm = this;
@@ -199,9 +200,9 @@ void TSimpleGrabberForm::FormShow()
     centre();
     if (FilterGraph1.Active())
         FilterGraph1.SetActive(false);
-    main_.Cat.CurrentFolder = IncludeTrailingBackslash(main_.Cat.CurrentFolder);
+    main_.ShownCatalogue().CurrentFolder = IncludeTrailingBackslash(main_.ShownCatalogue().CurrentFolder);
     fileName_ = main_.ItemIndex() >= 0 ? main_.RowText(main_.ItemIndex()) : QString();
-    const QString path = main_.Cat.CurrentFolder + fileName_;
+    const QString path = main_.ShownCatalogue().CurrentFolder + fileName_;
     QSize size = CatalogueSize(main_);
     if (size.width() <= 0 || size.height() <= 0) {
         // A video the catalogue holds no frame size for: the file's own.
@@ -228,7 +229,7 @@ void TSimpleGrabberForm::RenderVideo()
 {
     FilterGraph1.SetActive(true);
     FilterGraph1.ClearGraph();
-    FilterGraph1.RenderFile(main_.Cat.CurrentFolder + fileName_);
+    FilterGraph1.RenderFile(main_.ShownCatalogue().CurrentFolder + fileName_);
     SoundLevel->blockSignals(true);
     SoundLevel->setValue(FilterGraph1.Volume());
     SoundLevel->blockSignals(false);
@@ -303,7 +304,7 @@ void TSimpleGrabberForm::TrackBarTimer(int64_t current, int64_t stop)
     }
     TrackBar->SetTimerInterval(40);
     const bool inEpisode = !CheckBox1->isChecked() || (EpisodeStart <= current && current <= EpisodeEnd);
-    if (AutoRunning && main_.SnapshotList && int(main_.SnapshotList->size()) < MaxSnapshots && current > 1
+    if (AutoRunning && main_.TakenSnapshots() && int(main_.TakenSnapshots()->size()) < MaxSnapshots && current > 1
         && inEpisode) {
         if (GrabModeIndex() == AutomaticFrames) {
             TrackBar->SetTimerInterval(ComboBox2->currentIndex() == 1 ? 33 : 40);
@@ -336,7 +337,7 @@ void TSimpleGrabberForm::btSnapClick() { TakeSnapshot(shownPosition_); }
 
 void TSimpleGrabberForm::TakeSnapshot(int64_t position)
 {
-    if (!main_.SnapshotList || int(main_.SnapshotList->size()) >= MaxSnapshots)
+    if (!main_.TakenSnapshots() || int(main_.TakenSnapshots()->size()) >= MaxSnapshots)
         return;
     if (FilterGraph1.Active()) {
         TBitmap current;
@@ -347,17 +348,17 @@ void TSimpleGrabberForm::TakeSnapshot(int64_t position)
     if (!shown || shown->Empty())
         return;  // no picture has come yet
     const TBitmap& picture = Image1->Picture.Bitmap();
-    if (!RoomForSnapshot(*main_.SnapshotList, picture.Width(), picture.Height())) {
+    if (!RoomForSnapshot(*main_.TakenSnapshots(), picture.Width(), picture.Height())) {
         if (AutoRunning)
             btStopAutoClick();
         ShowMessage(QStringLiteral("Not enough memory to keep another snapshot.\r"
                                    "Save or clear the snapshots taken, please!"));
         return;
     }
-    main_.SnapshotList->push_back(
+    main_.TakenSnapshots()->push_back(
         {fileName_ + QLatin1Char('_') + PositionText(position), std::make_unique<TBitmap>(picture)});
-    ++main_.SnapshotCount;
-    Label7->setText(QStringLiteral("Image(s): %1").arg(main_.SnapshotCount));
+    ++main_.SnapshotsTaken();
+    Label7->setText(QStringLiteral("Image(s): %1").arg(main_.SnapshotsTaken()));
     Image1->update();
 }
 
@@ -378,14 +379,14 @@ void TSimpleGrabberForm::btStopAutoClick()
 
 void TSimpleGrabberForm::DiscardFrames()
 {
-    main_.SnapshotCount = 0;
+    main_.SnapshotsTaken() = 0;
     Label1->clear();
     Label2->clear();
     Label7->clear();
     Image1->ClearPicture();
     Image1->update();
-    if (main_.SnapshotList)
-        main_.SnapshotList->clear();
+    if (main_.TakenSnapshots())
+        main_.TakenSnapshots()->clear();
 }
 
 void TSimpleGrabberForm::GrabModeClick()

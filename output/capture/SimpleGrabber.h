@@ -22,14 +22,14 @@ class QSlider;
 class QSpinBox;
 class QToolButton;
 class TDSTrackBar;
-class TForm1;
+class MainWindowDoor;
 class TImage;
 class TPanel;
 
 class TSimpleGrabberForm : public TFirstShowForm {
     Q_OBJECT
 public:
-    explicit TSimpleGrabberForm(TForm1& main, QWidget* parent = nullptr);
+    explicit TSimpleGrabberForm(MainWindowDoor& main, QWidget* parent = nullptr);
     ~TSimpleGrabberForm() override;
 
     // The name the command proposes before the dialog shows, and the row's
@@ -116,7 +116,7 @@ private:
     void MoveMarkerEnd();
     void RenderVideo();
 
-    TForm1& main_;
+    MainWindowDoor& main_;
     QString fileName_;  // the focused file's name
     int64_t shownPosition_ = 0;
 };

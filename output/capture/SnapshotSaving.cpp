@@ -1,10 +1,11 @@
 #include "output/capture/SnapshotSaving.h"
 
+#include "main/catalogue/Catalogue.h"
 #include "main/dialogs/DialogShared.h"
 #include "main/files/ProgressPace.h"
 #include "main/folders/FolderGuards.h"
 #include "main/newpicture/ResultRoad.h"
-#include "main/window/Unit1.h"
+#include "main/window/MainWindowDoor.h"
 #include "platform/classes/FileSearch.h"
 #include "platform/classes/Texts.h"
 #include "platform/core/SysUtils.h"
@@ -13,7 +14,6 @@
 #include "platform/forms/Forms.h"
 #include "platform/graphics/Canvas.h"
 
-#include <QProgressBar>
 #include <QScopeGuard>
 #include <unistd.h>
 
@@ -40,22 +40,15 @@ QString NumberText(int i)
     return padding + QString::number(i);
 }
 
-// Shows a picture on the processing panel's preview.
-void ShowOnPanel(TForm1& form, const TBitmap& picture)
-{
-    form.Image2->Picture.Bitmap() = picture;
-    form.Image2->update();
-}
-
 // Writes one picture (made 24-bit in place) and enters it: in the shown
 // folder as a landed file, whose thumbnail workers make from the file on
 // other cores, else in that folder's cache (picture is then shrunk).
-void SaveOne(TForm1& form, TBitmap& picture, const QString& folder, const QString& name)
+void SaveOne(MainWindowDoor& form, TBitmap& picture, const QString& folder, const QString& name)
 {
     picture.SetPixelFormat(pf24bit);
     form.SaveBitmapByExtension(picture, folder + name);
-    if (folder == form.Cat.CurrentFolder)
-        form.Cat.FileLanded(folder + name);
+    if (folder == form.ShownCatalogue().CurrentFolder)
+        form.ShownCatalogue().FileLanded(folder + name);
     else
         form.EnterWrittenPicture(folder, name, picture);
 }
@@ -64,19 +57,19 @@ void SaveOne(TForm1& form, TBitmap& picture, const QString& folder, const QStrin
 // none) and the text of a write that failed. The gauge, the preview, the
 // name and the entries that are ready are shown at the pace a window can
 // follow, not for every frame.
-QString WriteFrames(TForm1& form, const QString& folder, const QString& base, const QString& extension, bool screenList,
-                    QString& failure)
+QString WriteFrames(MainWindowDoor& form, const QString& folder, const QString& base, const QString& extension,
+                    bool screenList, QString& failure)
 {
-    SnapshotFrames& frames = *form.SnapshotList;
+    SnapshotFrames& frames = *form.TakenSnapshots();
     ProgressPace pace;
     const auto show = [&](int i, const TBitmap& picture, const QString& name) {
         if (!pace.Due())
             return;
-        form.ProgressBar->setValue(i + 1);
+        form.SetProgressPosition(i + 1);
         if (!name.isEmpty())
-            form.Panel24->SetCaption(name);
-        ShowOnPanel(form, picture);
-        form.Cat.EnterLandedFiles(false);
+            form.SetPreviewCaption(name);
+        form.ShowWorkPicture(picture);
+        form.ShownCatalogue().EnterLandedFiles(false);
         Application->ProcessMessages();
         pace.Shown();
     };
@@ -88,7 +81,7 @@ QString WriteFrames(TForm1& form, const QString& folder, const QString& base, co
             QString name = base + extension;
             while (FileExists(folder + name))
                 name = base + QLatin1Char('_') + QString::number(++counter) + extension;
-            ShowOnPanel(form, sheet);
+            form.ShowWorkPicture(sheet);
             SaveOne(form, sheet, folder, name);
             last = name;
         } else {
@@ -102,7 +95,7 @@ QString WriteFrames(TForm1& form, const QString& folder, const QString& base, co
     } catch (const Exception& error) {
         failure = error.Message();
     }
-    form.Cat.EnterLandedFiles(true);
+    form.ShownCatalogue().EnterLandedFiles(true);
     return last;
 }
 
@@ -173,44 +166,45 @@ bool RoomForSnapshot(const SnapshotFrames& frames, int width, int height)
     return memory <= 0 || held <= memory / 2;
 }
 
-void SaveSnapshots(TForm1& form, int result, const QString& base, int extensionIndex, bool screenList,
+void SaveSnapshots(MainWindowDoor& form, int result, const QString& base, int extensionIndex, bool screenList,
                    const std::function<void()>& clearPicture)
 {
     struct FreeFrames {
-        TForm1& form;
+        MainWindowDoor& form;
         const std::function<void()>& clear;
         ~FreeFrames()
         {
-            form.SnapshotList.reset();
+            form.TakenSnapshots().reset();
             if (clear)
                 clear();
         }
     } freeFrames{form, clearPicture};
-    if (!form.SnapshotList || form.SnapshotList->empty())
+    if (!form.TakenSnapshots() || form.TakenSnapshots()->empty())
         return;
-    form.Cat.CurrentFolder = IncludeTrailingBackslash(form.Cat.CurrentFolder);
-    form.Image2->ClearPicture();
+    form.ShownCatalogue().CurrentFolder = IncludeTrailingBackslash(form.ShownCatalogue().CurrentFolder);
+    form.ClearWorkPicture();
     if (result != mrSaveTo || FileNameRefused(base))
         return;
     const QString folder = ChooseResultFolder(form);
-    if (folder.isEmpty() || (folder == form.Cat.CurrentFolder && form.Cat.RefusedWhileBuilding()))
+    if (folder.isEmpty()
+        || (folder == form.ShownCatalogue().CurrentFolder && form.ShownCatalogue().RefusedWhileBuilding()))
         return;
-    form.ProgressBar->setMaximum(int(form.SnapshotList->size()));
-    form.ProgressBar->setValue(0);
-    form.ProgressBar->show();
+    form.SetProgressMax(int(form.TakenSnapshots()->size()));
+    form.SetProgressPosition(0);
+    form.SetProgressVisible(true);
     QString failure;
-    form.Cat.WithDeferredSaves([&] {
+    form.ShownCatalogue().WithDeferredSaves([&] {
         // Files written but not entered when an error leaves stay out.
-        const auto dropLanded = qScopeGuard([&form] { form.Cat.DropLandedFiles(); });
+        const auto dropLanded = qScopeGuard([&form] { form.ShownCatalogue().DropLandedFiles(); });
         const QString last = WriteFrames(form, folder, base, FileExtensionOf(extensionIndex), screenList, failure);
-        form.Panel19->hide();
-        form.Cat.SortCatalogue(form.Cat.SortType);
-        if (folder == form.Cat.CurrentFolder && !last.isEmpty()) {
+        form.HideWorkPanel();
+        form.ShownCatalogue().SortCatalogue(form.ShownCatalogue().SortType);
+        if (folder == form.ShownCatalogue().CurrentFolder && !last.isEmpty()) {
             FocusEntryNamed(form, last);
         }
     });
-    form.ProgressBar->setValue(0);
-    form.ProgressBar->hide();
+    form.SetProgressPosition(0);
+    form.SetProgressVisible(false);
     form.ThumbListViewClick();
     if (!failure.isEmpty())
         ShowMessage(failure);

@@ -11,7 +11,7 @@
 #include <QString>
 #include <functional>
 
-class TForm1;
+class MainWindowDoor;
 
 // A w x h picture fitted into 320 x 240: 320 wide when it is landscape, else
 // 240 high, never more than 240 high (halves rounded to even). keepSmall
@@ -35,7 +35,7 @@ QString SnapshotFileName(const QString& folder, const QString& base, int i, cons
 // any result the frames are freed and clearPicture clears the dialog's
 // picture. A write that fails ends the save with its text, shown once; the
 // files written before it stay entered and sorted in the catalogue.
-void SaveSnapshots(TForm1& form, int result, const QString& base, int extensionIndex, bool screenList,
+void SaveSnapshots(MainWindowDoor& form, int result, const QString& base, int extensionIndex, bool screenList,
                    const std::function<void()>& clearPicture);
 
 // Whether another frame of this size can be kept beside those held, within

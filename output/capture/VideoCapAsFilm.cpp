@@ -1,7 +1,8 @@
 #include "output/capture/VideoCapAsFilm.h"
 
+#include "main/catalogue/Catalogue.h"
 #include "main/dialogs/NameKeyFilter.h"
-#include "main/window/Unit1.h"
+#include "main/window/MainWindowDoor.h"
 #include "output/capture/SnapshotControls.h"
 #include "platform/classes/FileSearch.h"
 #include "platform/core/Paths.h"
@@ -55,7 +56,7 @@ void SelectFirst(QListWidget& list)
 
 }  // namespace
 
-TVideoCapAsFilmForm::TVideoCapAsFilmForm(TForm1& main, QWidget* parent)
+TVideoCapAsFilmForm::TVideoCapAsFilmForm(MainWindowDoor& main, QWidget* parent)
     : TFirstShowForm(parent, [this] { BuildContents(); }), Timer(1, false), main_(main)
 {
     VideoCapAsFilmForm = this;
@@ -172,8 +173,8 @@ void TVideoCapAsFilmForm::FormShow()
     for (const CaptureDevice& device : audioDevices_)
         names << device.Name;
     Fill(*AudioCapFilters, names);
-    main_.Cat.CurrentFolder = IncludeTrailingBackslash(main_.Cat.CurrentFolder);
-    captureFolder_ = main_.Cat.CurrentFolder;
+    main_.ShownCatalogue().CurrentFolder = IncludeTrailingBackslash(main_.ShownCatalogue().CurrentFolder);
+    captureFolder_ = main_.ShownCatalogue().CurrentFolder;
     ShowFileName();
     OKButton->setEnabled(false);
     CancelButton->setEnabled(true);
@@ -292,15 +293,15 @@ void TVideoCapAsFilmForm::Edit1Change() { ShowFileName(); }
 
 void TVideoCapAsFilmForm::BitBtn1Click()
 {
-    main_.Cat.CurrentFolder = IncludeTrailingBackslash(main_.Cat.CurrentFolder);
-    main_.TreeChangeLocked = true;
-    captureFolder_ = main_.Cat.CurrentFolder;
+    main_.ShownCatalogue().CurrentFolder = IncludeTrailingBackslash(main_.ShownCatalogue().CurrentFolder);
+    main_.LockFolderTrees(true);
+    captureFolder_ = main_.ShownCatalogue().CurrentFolder;
     QString folder = captureFolder_;
     if (main_.ChooseDirectory(folder)) {
         captureFolder_ = IncludeTrailingBackslash(folder);
         ShowFileName();
     }
-    main_.TreeChangeLocked = false;
+    main_.LockFolderTrees(false);
 }
 
 void TVideoCapAsFilmForm::reject()

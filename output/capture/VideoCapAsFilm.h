@@ -18,13 +18,13 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
-class TForm1;
+class MainWindowDoor;
 class TImage;
 
 class TVideoCapAsFilmForm : public TFirstShowForm {
     Q_OBJECT
 public:
-    explicit TVideoCapAsFilmForm(TForm1& main, QWidget* parent = nullptr);
+    explicit TVideoCapAsFilmForm(MainWindowDoor& main, QWidget* parent = nullptr);
     ~TVideoCapAsFilmForm() override;
 
     void FormShow() override;
@@ -71,7 +71,7 @@ private:
     // Ends the recording; a failure to complete the file is shown.
     void StopRecording();
 
-    TForm1& main_;
+    MainWindowDoor& main_;
     // The output folder, ending in a backslash.
     QString captureFolder_;
     std::vector<CaptureDevice> videoDevices_;

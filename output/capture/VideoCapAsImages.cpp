@@ -2,7 +2,7 @@
 
 #include "main/dialogs/DialogShared.h"
 #include "main/dialogs/NameKeyFilter.h"
-#include "main/window/Unit1.h"
+#include "main/window/MainWindowDoor.h"
 #include "output/capture/SnapshotControls.h"
 #include "output/capture/SnapshotSaving.h"
 #include "platform/classes/Texts.h"
@@ -37,7 +37,7 @@ QStringList ExtensionCaptions()
 
 }  // namespace
 
-TVideoCapAsImagesForm::TVideoCapAsImagesForm(TForm1& main, QWidget* parent)
+TVideoCapAsImagesForm::TVideoCapAsImagesForm(MainWindowDoor& main, QWidget* parent)
     : TFirstShowForm(parent, [this] { BuildContents(); }), Timer1(1000, false), Timer2(1000, false),
       PreviewClock(40, false), main_(main)
 {
@@ -143,7 +143,7 @@ void TVideoCapAsImagesForm::FormShow()
         ListBox1->addItem(QStringLiteral("No Devices"));
     for (const CaptureDevice& device : devices_)
         ListBox1->addItem(device.Name);
-    main_.SnapshotCount = 0;
+    main_.SnapshotsTaken() = 0;
     Label1->clear();
     GrabMode[0]->setChecked(true);
     GrabModeClick();
@@ -184,12 +184,12 @@ void TVideoCapAsImagesForm::VideoWindowRefresh()
 
 void TVideoCapAsImagesForm::btSnapClick()
 {
-    if (!main_.SnapshotList || int(main_.SnapshotList->size()) >= MaxSnapshots || !Filter)
+    if (!main_.TakenSnapshots() || int(main_.TakenSnapshots()->size()) >= MaxSnapshots || !Filter)
         return;
     TBitmap picture;
     if (!Filter->LatestFrame(picture))
         return;
-    if (!RoomForSnapshot(*main_.SnapshotList, picture.Width(), picture.Height())) {
+    if (!RoomForSnapshot(*main_.TakenSnapshots(), picture.Width(), picture.Height())) {
         btStopAutoClick();
         ShowMessage(QStringLiteral("Not enough memory to keep another snapshot.\r"
                                    "Save or clear the snapshots taken, please!"));
@@ -200,19 +200,20 @@ void TVideoCapAsImagesForm::btSnapClick()
     preview.Canvas().StretchDraw(Rect(0, 0, size.width(), size.height()), picture);
     Image1->Picture.Bitmap().Canvas().Draw((320 - size.width()) / 2, (240 - size.height()) / 2, preview);
     Image1->update();
-    const QString caption = QStringLiteral("Image_%1_").arg(main_.SnapshotCount + 1) + TimeToStr(QTime::currentTime());
-    main_.SnapshotList->push_back({caption, std::make_unique<TBitmap>(std::move(picture))});
-    ++main_.SnapshotCount;
-    Label1->setText(QStringLiteral("Image(s): %1").arg(main_.SnapshotCount));
+    const QString caption
+        = QStringLiteral("Image_%1_").arg(main_.SnapshotsTaken() + 1) + TimeToStr(QTime::currentTime());
+    main_.TakenSnapshots()->push_back({caption, std::make_unique<TBitmap>(std::move(picture))});
+    ++main_.SnapshotsTaken();
+    Label1->setText(QStringLiteral("Image(s): %1").arg(main_.SnapshotsTaken()));
 }
 
 void TVideoCapAsImagesForm::BitBtn2Click()
 {
-    main_.SnapshotCount = 0;
+    main_.SnapshotsTaken() = 0;
     Label1->clear();
     PaintImage1Black();
-    if (main_.SnapshotList)
-        main_.SnapshotList->clear();
+    if (main_.TakenSnapshots())
+        main_.TakenSnapshots()->clear();
 }
 
 void TVideoCapAsImagesForm::Timer1Timer()

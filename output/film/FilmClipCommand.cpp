@@ -1,8 +1,9 @@
 #include "output/film/FilmClipCommand.h"
 
 #include "editing/batch/BatchRoad.h"
+#include "main/catalogue/Catalogue.h"
 #include "main/newpicture/ResultRoad.h"
-#include "main/window/Unit1.h"
+#include "main/window/MainWindowDoor.h"
 #include "output/film/FilmClipUnit.h"
 #include "platform/classes/FileSearch.h"
 #include "platform/forms/Dialogs.h"
@@ -11,12 +12,12 @@ namespace {
 
 class FilmClipCommands {
 public:
-    explicit FilmClipCommands(TForm1& form) : form_(form) {}
+    explicit FilmClipCommands(MainWindowDoor& form) : form_(form) {}
 
     void ToolButton55Click();
 
 private:
-    TForm1& form_;
+    MainWindowDoor& form_;
 };
 
 void FilmClipCommands::ToolButton55Click()
@@ -32,9 +33,9 @@ void FilmClipCommands::ToolButton55Click()
     const int result = FilmClipForm->ShowModal();
     if (!FilmClipCreated)
         return;
-    Catalogue& catalogue = form_.Cat;
+    Catalogue& catalogue = form_.ShownCatalogue();
     catalogue.CurrentFolder = IncludeTrailingBackslash(catalogue.CurrentFolder);
-    form_.Image2->ClearPicture();
+    form_.ClearWorkPicture();
     if (result != mrOk)
         return;
     EnterWrittenClip(form_, FilmClipForm->ClipPath);
@@ -42,7 +43,7 @@ void FilmClipCommands::ToolButton55Click()
 
 }  // namespace
 
-void AttachFilmClipCommands(TForm1& form)
+void AttachFilmClipCommands(MainWindowDoor& form)
 {
     auto commands = std::make_shared<FilmClipCommands>(form);
     form.AttachCommand(QStringLiteral("ToolButton55Click"), [commands] { commands->ToolButton55Click(); });

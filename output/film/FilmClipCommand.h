@@ -2,7 +2,7 @@
 // "Create Film Clip...": the selected pictures made into an AVI clip in the
 // film clip window, the new clip then entered in the catalogue.
 
-class TForm1;
+class MainWindowDoor;
 
 // Attaches the command to the main window's ribbon button and menu item.
-void AttachFilmClipCommands(TForm1& form);
+void AttachFilmClipCommands(MainWindowDoor& form);

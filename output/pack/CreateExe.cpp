@@ -1,7 +1,7 @@
 #include "output/pack/CreateExe.h"
 
-#include "main/window/ThumbList.h"
-#include "main/window/Unit1.h"
+#include "main/catalogue/Catalogue.h"
+#include "main/window/MainWindowDoor.h"
 #include "output/pack/PackFile.h"
 #include "platform/classes/FileSearch.h"
 #include "platform/core/Paths.h"
@@ -11,7 +11,6 @@
 #include "platform/win/Shell.h"
 
 #include <QFile>
-#include <QProgressBar>
 #include <unistd.h>
 
 namespace {
@@ -41,7 +40,7 @@ QString PackFolder()
     return data + '\\';
 }
 
-CreateExeCommand::CreateExeCommand(TForm1& form) : SaveDialog2(std::make_unique<TSaveDialog>()), form_(form)
+CreateExeCommand::CreateExeCommand(MainWindowDoor& form) : SaveDialog2(std::make_unique<TSaveDialog>()), form_(form)
 {
     SaveDialog2->setObjectName(QStringLiteral("SaveDialog2"));
     SaveDialog2->DefaultExt = QStringLiteral("exe");
@@ -53,28 +52,26 @@ CreateExeCommand::~CreateExeCommand() = default;
 
 void CreateExeCommand::ToolButton67Click()
 {
-    TThumbList& list = *form_.ThumbListView;
-    if (list.count() == 0)
+    if (form_.RowCount() == 0)
         return;
-    QString& folder = form_.Cat.CurrentFolder;
+    QString& folder = form_.ShownCatalogue().CurrentFolder;
     SaveDialog2->InitialDir = folder;
     SaveDialog2->FileName = QStringLiteral("My Packet");
     if (!SaveDialog2->Execute())
         return;
     folder = IncludeTrailingBackslash(folder);
-    form_.ProgressBar->show();
+    form_.SetProgressVisible(true);
     QStringList files;
-    for (int i = 0; i < list.count(); ++i)
-        if (list.item(i)->isSelected())
-            files << folder + list.item(i)->text();
+    for (int row : form_.SelectedRows())
+        files << folder + form_.RowText(row);
 
     const QString packFolder = PackFolder();
     const QString pack = packFolder + QStringLiteral("Pack.kfx");
     QFile::remove(ToNativePath(pack));
-    form_.ProgressBar->setMaximum(int(files.size()));
+    form_.SetProgressMax(int(files.size()));
     WritePackFile(files, pack, [this](int index) {
         Application->ProcessMessages();
-        form_.ProgressBar->setValue(index);
+        form_.SetProgressPosition(index);
     });
 
     const QString program = Win::ProgramFolder();
@@ -94,12 +91,12 @@ void CreateExeCommand::ToolButton67Click()
     }
     WritePackedExecutable(SaveDialog2->FileName, loader, pack, viewer);
     QFile::remove(ToNativePath(pack));
-    form_.ProgressBar->hide();
-    form_.ProgressBar->setValue(0);
+    form_.SetProgressVisible(false);
+    form_.SetProgressPosition(0);
     ShowMessage(QStringLiteral("  File ") + SaveDialog2->FileName + QStringLiteral(" created"));
 }
 
-void AttachCreateExeCommand(TForm1& form)
+void AttachCreateExeCommand(MainWindowDoor& form)
 {
     const auto command = std::make_shared<CreateExeCommand>(form);
     form.AttachCommand(QStringLiteral("ToolButton67Click"), [command] { command->ToolButton67Click(); });

@@ -7,12 +7,12 @@
 #include <QString>
 #include <memory>
 
-class TForm1;
+class MainWindowDoor;
 class TSaveDialog;
 
 class CreateExeCommand {
 public:
-    explicit CreateExeCommand(TForm1& form);
+    explicit CreateExeCommand(MainWindowDoor& form);
     ~CreateExeCommand();
     CreateExeCommand(const CreateExeCommand&) = delete;
     CreateExeCommand& operator=(const CreateExeCommand&) = delete;
@@ -23,11 +23,11 @@ public:
     std::unique_ptr<TSaveDialog> SaveDialog2;
 
 private:
-    TForm1& form_;
+    MainWindowDoor& form_;
 };
 
 // The folder of the working "Pack.kfx": the program's folder, or the data
 // folder where the program's folder takes no new file (ends in a backslash).
 QString PackFolder();
 
-void AttachCreateExeCommand(TForm1& form);
+void AttachCreateExeCommand(MainWindowDoor& form);

@@ -1,7 +1,6 @@
 #include "output/print/PrintCommands.h"
 
-#include "main/window/ThumbList.h"
-#include "main/window/Unit1.h"
+#include "main/window/MainWindowDoor.h"
 #include "output/print/PrintImageForm.h"
 #include "output/print/PrintThumbForm.h"
 #include "platform/forms/Dialogs.h"
@@ -10,18 +9,17 @@
 
 void PrintCommands::ToolButton30Click()
 {
-    if (form_.ThumbListView->count() == 0 || !PrintForm)
+    if (form_.RowCount() == 0 || !PrintForm)
         return;
     PrintForm->ShowModal();
 }
 
 void PrintCommands::ToolButton37Click()
 {
-    TThumbList& list = *form_.ThumbListView;
-    if (list.count() == 0 || !PrintImageForm)
+    if (form_.RowCount() == 0 || !PrintImageForm)
         return;
-    for (int i = 0; i < list.count(); ++i)
-        if (list.item(i)->isSelected() && list.item(i)->text().toLower().endsWith(QLatin1String(".avi"))) {
+    for (int i = 0; i < form_.RowCount(); ++i)
+        if (form_.RowSelected(i) && form_.RowText(i).toLower().endsWith(QLatin1String(".avi"))) {
             ShowMessage(
                 QStringLiteral("The selected items contains video files.\rDeselect item with video file and try "
                                "again, please!"));
@@ -30,7 +28,7 @@ void PrintCommands::ToolButton37Click()
     PrintImageForm->ShowModal();
 }
 
-void AttachPrintCommands(TForm1& form)
+void AttachPrintCommands(MainWindowDoor& form)
 {
     const auto commands = std::make_shared<PrintCommands>(form);
     form.AttachCommand(QStringLiteral("ToolButton30Click"), [commands] { commands->ToolButton30Click(); });

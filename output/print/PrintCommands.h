@@ -2,18 +2,18 @@
 // The main window's print commands: "Print Thumbnails..." and
 // "Print Image(s)...", attached to the window by their handlers' names.
 
-class TForm1;
+class MainWindowDoor;
 
 class PrintCommands {
 public:
-    explicit PrintCommands(TForm1& form) : form_(form) {}
+    explicit PrintCommands(MainWindowDoor& form) : form_(form) {}
     // Shows "Print Thumbnails" when the list holds an item.
     void ToolButton30Click();
     // Shows "Print Image(s)" unless a selected item is a video file.
     void ToolButton37Click();
 
 private:
-    TForm1& form_;
+    MainWindowDoor& form_;
 };
 
-void AttachPrintCommands(TForm1& form);
+void AttachPrintCommands(MainWindowDoor& form);

@@ -1,7 +1,6 @@
 #include "output/wallpaper/WallpaperCommand.h"
 
-#include "main/window/ThumbList.h"
-#include "main/window/Unit1.h"
+#include "main/window/MainWindowDoor.h"
 #include "output/wallpaper/WPForm.h"
 #include "platform/classes/FileSearch.h"
 #include "platform/core/Paths.h"
@@ -15,22 +14,20 @@
 
 void WallpaperCommand::ToolButton24Click()
 {
-    TThumbList& list = *form_.ThumbListView;
-    if (list.count() == 0 || !WPForm)
+    if (form_.RowCount() == 0 || !WPForm)
         return;
-    const QListWidgetItem* focused = list.currentItem();
-    if (focused && focused->text().toLower().endsWith(QLatin1String(".avi"))) {
+    if (form_.RowText(form_.ItemIndex()).toLower().endsWith(QLatin1String(".avi"))) {
         ShowMessage(QStringLiteral("The selected item contains video file.\rDeselect item with video file and try "
                                    "again, please!"));
         return;
     }
     // The miniature goes and the list is repainted however the command ends.
     struct Finish {
-        TForm1& form;
+        MainWindowDoor& form;
         ~Finish()
         {
             WPForm->WallpaperBitmap = TBitmap();
-            form.ThumbListView->viewport()->update();
+            form.UpdateList();
         }
     } finish{form_};
     if (WPForm->ShowModal() != mrOk)
@@ -51,7 +48,7 @@ void WallpaperCommand::ToolButton24Click()
     Win::SetDesktopColor(WPForm->DesktopColor);
 }
 
-void AttachWallpaperCommand(TForm1& form)
+void AttachWallpaperCommand(MainWindowDoor& form)
 {
     const auto command = std::make_shared<WallpaperCommand>(form);
     form.AttachCommand(QStringLiteral("ToolButton24Click"), [command] { command->ToolButton24Click(); });

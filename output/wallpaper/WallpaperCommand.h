@@ -3,15 +3,15 @@
 // the style chosen in "Set Wallpaper", or the program's wallpaper goes and
 // only the desktop colour is set.
 
-class TForm1;
+class MainWindowDoor;
 
 class WallpaperCommand {
 public:
-    explicit WallpaperCommand(TForm1& form) : form_(form) {}
+    explicit WallpaperCommand(MainWindowDoor& form) : form_(form) {}
     void ToolButton24Click();
 
 private:
-    TForm1& form_;
+    MainWindowDoor& form_;
 };
 
-void AttachWallpaperCommand(TForm1& form);
+void AttachWallpaperCommand(MainWindowDoor& form);

@@ -1,0 +1,105 @@
+// What the commands and windows around the main window reach of it
+// (MainWindowDoor): the processing panel, the gauges, the preview, the
+// message panel and the screenshot's step aside, over the window's controls.
+#include "main/window/ThumbList.h"
+#include "main/window/Unit1.h"
+#include "platform/graphics/Shrink.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <algorithm>
+
+void TForm1::UpdateList() { ThumbListView->viewport()->update(); }
+
+bool TForm1::BreakAsked() const { return BreakButton->Tag == BatchStopped; }
+
+void TForm1::SetPreviewCaption(const QString& caption) { Panel24->SetCaption(caption); }
+
+const TBitmap& TForm1::ShowInPreviewAtDrawnSize(const TBitmap& picture)
+{
+    const TRect place = Image1->DestRectFor(picture.Width(), picture.Height());
+    const int width = std::clamp(place.Width(), 1, std::max(1, picture.Width()));
+    const int height = std::clamp(place.Height(), 1, std::max(1, picture.Height()));
+    if (!picture.Empty() && (width < picture.Width() || height < picture.Height()))
+        Image1->Picture.Bitmap() = ShrinkBitmap(picture, width, height);
+    else
+        Image1->Picture.Bitmap() = picture;
+    Image1->repaint();
+    return Image1->Picture.Bitmap();
+}
+
+void TForm1::FitPreviewTo(int width, int height)
+{
+    Image1->Stretch = width > Image1->width() || height > Image1->height();
+}
+
+TGraphic& TForm1::LoadIntoPreview(const QString& path)
+{
+    Image1->Picture.LoadFromFile(path);
+    Image1->update();
+    return *Image1->Picture.Graphic();
+}
+
+void TForm1::ShowWorkPanel()
+{
+    Panel19->show();
+    Panel19->raise();
+    Panel19->repaint();
+}
+
+void TForm1::HideWorkPanel() { Panel19->hide(); }
+
+QString TForm1::WorkCaption() const { return Panel19->Caption(); }
+
+void TForm1::SetWorkCaption(const QString& caption)
+{
+    Panel19->SetCaption(caption);
+    Panel19->repaint();
+}
+
+TBitmap& TForm1::ShowWorkPicture(TBitmap picture)
+{
+    Image2->Picture.Bitmap() = std::move(picture);
+    Image2->update();
+    return Image2->Picture.Bitmap();
+}
+
+void TForm1::PaintWorkPicture() { Image2->repaint(); }
+
+void TForm1::ClearWorkPicture() { Image2->ClearPicture(); }
+
+void TForm1::SetProgressVisible(bool visible) { ProgressBar->setVisible(visible); }
+void TForm1::SetProgressMax(int max) { ProgressBar->setMaximum(max); }
+void TForm1::SetProgressPosition(int position) { ProgressBar->setValue(position); }
+void TForm1::PaintProgress() { ProgressBar->repaint(); }
+
+void TForm1::SetPictureGaugeVisible(bool visible) { ProgressBar1->setVisible(visible); }
+void TForm1::SetPictureGaugeMax(int max) { ProgressBar1->setMaximum(max); }
+void TForm1::SetPictureGaugePosition(int position) { ProgressBar1->setValue(position); }
+void TForm1::PaintPictureGauge() { ProgressBar1->repaint(); }
+
+void TForm1::SetInfoText(const QString& text) { InfoLabel->setText(text); }
+
+void TForm1::ShowInfo(const QString& text)
+{
+    InfoLabel->setText(text);
+    Panel14->show();
+    Panel14->raise();
+    Panel14->repaint();
+}
+
+void TForm1::HideInfo() { Panel14->hide(); }
+
+void TForm1::StepAsideForScreenshot()
+{
+    ScreenshotMode = true;
+    hide();
+}
+
+void TForm1::ComeBackFromScreenshot()
+{
+    show();
+    ScreenshotMode = false;
+}
+
+void TForm1::ResetTitle() { setWindowTitle(QStringLiteral("Pixvale")); }
