@@ -119,16 +119,15 @@ TPreferencesForm::TPreferencesForm(QWidget* parent)
     PreferencesForm = this;
     setObjectName(QStringLiteral("PreferencesForm"));
     setWindowTitle(QStringLiteral("Preferences"));
-    ColorDialog1 = Named(new TColorDialog(this), "ColorDialog1");
-    ColorDialog2 = Named(new TColorDialog(this), "ColorDialog2");
-    ColorDialog3 = Named(new TColorDialog(this), "ColorDialog3");
-    ColorDialog4 = Named(new TColorDialog(this), "ColorDialog4");
-    FontDialog1 = Named(new TFontDialog(this), "FontDialog1");
-    ColorDialog1->Color = clBlack;
-    ColorDialog2->Color = clWindow;
-    ColorDialog3->Color = clWindow;
-    ColorDialog4->Color = clActiveCaption;
-    // The values the controls start with.
+    // The values the controls and the colour and font dialogs start with.
+    kept_.thumbRect = clBlack;
+    kept_.thumbBack = clWindow;
+    kept_.thumbView = clWindow;
+    kept_.thumbSelected = clActiveCaption;
+    kept_.fontName = QStringLiteral("MS Sans Serif");
+    kept_.fontSize = 8;
+    kept_.fontStyle = fsBold;
+    kept_.fontColor = clWindowText;
     kept_.scrBlend = Settings::ScrBlendAtStartUp;
     kept_.scrColor = clBtnFace;
     kept_.createThumbnails = true;
@@ -141,6 +140,16 @@ TPreferencesForm::TPreferencesForm(QWidget* parent)
 
 void TPreferencesForm::BuildContents()
 {
+    ColorDialog1 = Named(new TColorDialog(this), "ColorDialog1");
+    ColorDialog2 = Named(new TColorDialog(this), "ColorDialog2");
+    ColorDialog3 = Named(new TColorDialog(this), "ColorDialog3");
+    ColorDialog4 = Named(new TColorDialog(this), "ColorDialog4");
+    FontDialog1 = Named(new TFontDialog(this), "FontDialog1");
+    ColorDialog1->Color = kept_.thumbRect;
+    ColorDialog2->Color = kept_.thumbBack;
+    ColorDialog3->Color = kept_.thumbView;
+    ColorDialog4->Color = kept_.thumbSelected;
+    FontDialog1->Font = TFont{kept_.fontName, kept_.fontSize, kept_.fontColor, TFontStyles(kept_.fontStyle)};
     auto* layout = new QVBoxLayout(this);
     PageControl1 = Named(new QTabWidget(this), "PageControl1");
     PageControl1->addTab(BuildGeneralPage(), QStringLiteral("General"));
@@ -378,15 +387,15 @@ Settings::PreferenceValues TPreferencesForm::Values() const
         values.stretch = CheckBox1->isChecked();
         values.shadow = ShadowBox->isChecked();
         values.time = SlideUpDown->value();
+        values.fontName = FontDialog1->Font.Name;
+        values.fontSize = FontDialog1->Font.Size;
+        values.fontStyle = FontDialog1->Font.Style;
+        values.fontColor = FontDialog1->Font.Color;
     }
     values.thumbRect = RectColour();
     values.thumbBack = BackColour();
     values.thumbView = ViewColour();
     values.thumbSelected = SelectedColour();
-    values.fontName = FontDialog1->Font.Name;
-    values.fontSize = FontDialog1->Font.Size;
-    values.fontStyle = FontDialog1->Font.Style;
-    values.fontColor = FontDialog1->Font.Color;
     return values;
 }
 
@@ -400,17 +409,17 @@ void TPreferencesForm::LoadValues(const Settings::PreferenceValues& values)
         ShadowBox->setChecked(values.shadow);
         VideoCheckBox->setChecked(values.showVideo);
         SlideUpDown->setValue(values.time);
+        ColorDialog1->Color = values.thumbRect;
+        ColorDialog2->Color = values.thumbBack;
+        ColorDialog3->Color = values.thumbView;
+        ColorDialog4->Color = values.thumbSelected;
+        FontDialog1->Font.Name = values.fontName;
+        FontDialog1->Font.Size = values.fontSize;
+        FontDialog1->Font.Style = TFontStyles(values.fontStyle);
+        FontDialog1->Font.Color = values.fontColor;
     } else {
         kept_ = values;
     }
-    ColorDialog1->Color = values.thumbRect;
-    ColorDialog2->Color = values.thumbBack;
-    ColorDialog3->Color = values.thumbView;
-    ColorDialog4->Color = values.thumbSelected;
-    FontDialog1->Font.Name = values.fontName;
-    FontDialog1->Font.Size = values.fontSize;
-    FontDialog1->Font.Style = TFontStyles(values.fontStyle);
-    FontDialog1->Font.Color = values.fontColor;
 }
 
 SaveOptions TPreferencesForm::PictureSaveOptions() const

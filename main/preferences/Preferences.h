@@ -26,14 +26,12 @@ public:
     explicit TPreferencesForm(QWidget* parent = nullptr);
     ~TPreferencesForm() override;
 
-    // The colour and font dialogs are made with the window.
+    // The controls and the colour and font dialogs, made with the first show.
     TColorDialog* ColorDialog1;
     TColorDialog* ColorDialog2;
     TColorDialog* ColorDialog3;
     TColorDialog* ColorDialog4;
     TFontDialog* FontDialog1;
-
-    // The controls, made with the first show.
     // General
     QCheckBox* UseThumbCheckBox = nullptr;
     QCheckBox* VideoCheckBox;
@@ -74,12 +72,12 @@ public:
     TColor ScrColor() const;
     void SetScrColor(TColor color);
 
-    // Every stored value from the controls (the values kept for them before
-    // they are made); the four colours from the main window's colour
-    // variables.
+    // Every stored value from the controls and the font dialog (the values
+    // kept for them before they are made); the four colours from the main
+    // window's colour variables.
     Settings::PreferenceValues Values() const;
-    // Every stored value into the controls (kept for them before they are
-    // made) and the colour and font dialogs.
+    // Every stored value into the controls and the colour and font dialogs
+    // (kept for them before they are made).
     void LoadValues(const Settings::PreferenceValues& values);
     // The conversion page as pictures are saved with it: the JPEG quality, the
     // PNG level and the key colour flag as they stand, no camera data.
@@ -120,7 +118,7 @@ private:
     // from the window's first show on.
     FirstShowContents samplePicture_;
     // The controls' values until the controls are made: the settings that
-    // live in them and the conversion page.
+    // live in them and in the colour and font dialogs, and the conversion page.
     Settings::PreferenceValues kept_;
     SaveOptions keptSaving_;
 };

@@ -78,7 +78,7 @@ TEST_F(PreferencesTest, StartUpValuesServeBeforeTheFirstShowAndLandInTheControls
 {
     WriteBytes(AppData + QStringLiteral("\\VazivEvurude.ini"),
                "[Preferences]\r\nScrBlend=120\r\nScrColor=255\r\nCreate Thumbnails=0\r\nShow Video=0\r\n"
-               "Stretch=1\r\nShadow=1\r\nTime=9\r\n");
+               "Stretch=1\r\nShadow=1\r\nTime=9\r\nFontSize=14\r\n");
     StartUp();
     SaveOptions saving;
     saving.JpegQuality = 40;
@@ -95,6 +95,7 @@ TEST_F(PreferencesTest, StartUpValuesServeBeforeTheFirstShowAndLandInTheControls
     EXPECT_TRUE(kept.stretch);
     EXPECT_TRUE(kept.shadow);
     EXPECT_EQ(kept.time, 9);
+    EXPECT_EQ(kept.fontSize, 14);
     const SaveOptions keptSaving = preferences->PictureSaveOptions();
     EXPECT_EQ(keptSaving.JpegQuality, 40);
     EXPECT_EQ(keptSaving.PngLevel, 2);
@@ -111,12 +112,13 @@ TEST_F(PreferencesTest, StartUpValuesServeBeforeTheFirstShowAndLandInTheControls
         EXPECT_EQ(dialog.Label9->text(), QStringLiteral("40"));
         EXPECT_EQ(dialog.Label12->text(), QStringLiteral("2"));
         EXPECT_TRUE(dialog.CheckBox2->isChecked());
+        EXPECT_EQ(dialog.Label5->font().pointSize(), 14);  // the sample's font
         dialog.BitBtn1->click();
     });
     form->ToolButton14Click();
     const char* const written[][2]
         = {{"ScrBlend", "120"}, {"ScrColor", "255"}, {"Create Thumbnails", "0"}, {"Show Video", "0"}, {"Stretch", "1"},
-           {"Shadow", "1"},     {"Time", "9"}};
+           {"Shadow", "1"},     {"Time", "9"},       {"FontSize", "14"}};
     for (const auto& [key, value] : written)
         EXPECT_EQ(Key(QString::fromLatin1(key)), QString::fromLatin1(value)) << key;
 }
@@ -279,6 +281,7 @@ TEST_F(PreferencesTest, AssociateAndDeleteAllKeepTheExtensionKeys)
 TEST_F(PreferencesTest, FontDialogKeepsItsControlsAfterEnterAndItsFontOnOkWithoutAChange)
 {
     // The stored font: the settings' defaults, a face this desktop does not have.
+    preferences->EnsureContents();  // the controls are made on the dialog's first show
     ASSERT_EQ(preferences->FontDialog1->Font.Name, QStringLiteral("MS Sans Serif"));
     QFontDialog* picker = &preferences->FontDialog1->Picker();
     ASSERT_EQ(preferences->FontDialog1->findChild<QFontDialog*>(), picker);

@@ -409,6 +409,7 @@ TEST_F(StartUpTest, WindowsNotShownBuildNoChooserPickerOrVideoSurface)
         EXPECT_FALSE(qobject_cast<QVideoWidget*>(widget)) << widget->objectName().toStdString();
     }
 
+    preferences->EnsureContents();  // the controls are made on the dialog's first show
     TColorDialog* colours = preferences->ColorDialog1;
     colours->Color = clRed;
     QColor shown;
