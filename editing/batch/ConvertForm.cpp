@@ -64,12 +64,15 @@ void ChangePreferredSaving(const std::function<void(SaveOptions&)>& change)
 
 }  // namespace
 
-TConvertForm::TConvertForm(QWidget* parent) : TForm(parent)
+TConvertForm::TConvertForm(QWidget* parent) : TFirstShowForm(parent, [this] { BuildContents(); })
 {
     ConvertForm = this;
     setObjectName(QStringLiteral("ConvertForm"));
     setWindowTitle(QStringLiteral("Convert Image(s)"));
+}
 
+void TConvertForm::BuildContents()
+{
     auto* layout = new QVBoxLayout(this);
     RadioGroup1 = Named(new QGroupBox(QStringLiteral("Save with Conversions File(s)"), this), "RadioGroup1");
     RadioItems = new QButtonGroup(this);
@@ -106,6 +109,7 @@ TConvertForm::TConvertForm(QWidget* parent) : TForm(parent)
             [this] { Application->HandleExceptions([this] { CheckBox1Click(); }); });
     // The preferences' controls move these as well.
     if (PreferencesForm) {
+        PreferencesForm->EnsureContents();
         connect(PreferencesForm->TrackBar1, &QSlider::valueChanged, TrackBar1, &QSlider::setValue);
         connect(PreferencesForm->TrackBar2, &QSlider::valueChanged, TrackBar2, &QSlider::setValue);
         connect(PreferencesForm->CheckBox2, &QCheckBox::toggled, CheckBox1, &QCheckBox::setChecked);
@@ -135,6 +139,7 @@ QString TConvertForm::TargetExtension() const
 
 void TConvertForm::FormShow()
 {
+    TFirstShowForm::FormShow();
     // The preferences may have changed while this dialog was not there to follow.
     if (PreferencesForm) {
         const SaveOptions preferred = PreferencesForm->PictureSaveOptions();

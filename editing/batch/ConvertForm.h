@@ -3,7 +3,7 @@
 // written in, with the JPEG quality, PNG level and key-colour choice mirrored
 // with the preferences (the save routine reads them there).
 
-#include "platform/forms/Forms.h"
+#include "platform/forms/FirstShowForm.h"
 
 class QCheckBox;
 class QLabel;
@@ -12,12 +12,13 @@ class QButtonGroup;
 class QGroupBox;
 class QSlider;
 
-class TConvertForm : public TForm {
+class TConvertForm : public TFirstShowForm {
     Q_OBJECT
 public:
     explicit TConvertForm(QWidget* parent = nullptr);
     ~TConvertForm() override;
 
+    // The controls are made with the window's first show.
     QGroupBox* RadioGroup1;  // "Save with Conversions File(s)"
     QButtonGroup* RadioItems;
     QSlider* TrackBar1;  // JPEG quality 0..100
@@ -37,6 +38,9 @@ public:
     void TrackBar1Change();
     void TrackBar2Change();
     void CheckBox1Click();
+
+private:
+    void BuildContents();
 };
 
 extern TConvertForm* ConvertForm;

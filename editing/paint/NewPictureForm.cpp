@@ -33,12 +33,16 @@ void DigitKeyPress(QChar& key)
         key = QChar();
 }
 
-TNewPictureForm::TNewPictureForm(QWidget* parent) : TForm(parent)
+TNewPictureForm::TNewPictureForm(QWidget* parent) : TFirstShowForm(parent, [this] { BuildContents(); })
 {
     NewPictureForm = this;
     setObjectName(QStringLiteral("NewPictureForm"));
     setWindowTitle(QStringLiteral("New Picture"));
     setFixedSize(273, 202);
+}
+
+void TNewPictureForm::BuildContents()
+{
     auto* grid = new QGridLayout(this);
     grid->addWidget(new QLabel(QStringLiteral("Enter canvas size:"), this), 0, 0, 1, 4);
     grid->addWidget(new QLabel(QStringLiteral("Width:"), this), 1, 0);
@@ -85,6 +89,7 @@ TNewPictureForm::~TNewPictureForm()
 
 void TNewPictureForm::ProposeCanvas(int width, int height, const QString& name)
 {
+    EnsureContents();
     Edit1->setText(QString::number(width));
     Edit2->setText(QString::number(height));
     Edit3->setText(name);

@@ -2,18 +2,20 @@
 // TNewPictureForm, "New Picture": the size, name and extension of a blank
 // canvas for the little painter.
 
-#include "platform/forms/Forms.h"
+#include "platform/forms/FirstShowForm.h"
 
 class QComboBox;
 class QLineEdit;
 class QSize;
 
-class TNewPictureForm : public TForm {
+class TNewPictureForm : public TFirstShowForm {
     Q_OBJECT
 public:
     explicit TNewPictureForm(QWidget* parent = nullptr);
     ~TNewPictureForm() override;
 
+    // The controls are made with the window's first show (or the first
+    // proposed canvas).
     QLineEdit* Edit1;      // "Width:"
     QLineEdit* Edit2;      // "Height:"
     QLineEdit* Edit3;      // "File Name:"
@@ -28,6 +30,9 @@ public:
     QSize CanvasSize() const;
     QString CanvasFileName() const;
     void FormCloseQuery(bool& canClose) override;
+
+private:
+    void BuildContents();
 };
 
 extern TNewPictureForm* NewPictureForm;

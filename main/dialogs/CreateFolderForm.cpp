@@ -17,11 +17,16 @@ namespace {
 constexpr int ItemHeight = 16;
 }
 
-TCreateFolderForm::TCreateFolderForm(QWidget* parent) : TForm(parent)
+TCreateFolderForm::TCreateFolderForm(QWidget* parent) : TFirstShowForm(parent, [this] { BuildContents(); })
 {
     CreateFolderForm = this;
     setObjectName(QStringLiteral("CreateFolderForm"));
     setWindowTitle(QStringLiteral("Create Daviv Archive Folder"));
+    setFixedWidth(300);
+}
+
+void TCreateFolderForm::BuildContents()
+{
     Label1 = NamedLabel("Label1", QStringLiteral("Select drive and press 'OK'"), this);
     ComboBox1 = new QComboBox(this);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
@@ -35,7 +40,6 @@ TCreateFolderForm::TCreateFolderForm(QWidget* parent) : TForm(parent)
     layout->addWidget(Label1);
     layout->addWidget(ComboBox1);
     OKButton = AddOkCancelRow(layout, this);
-    setFixedWidth(300);
 
     connect(ComboBox1, &QComboBox::activated, this, [this] { ComboBox1Select(); });
 }
@@ -48,6 +52,7 @@ TCreateFolderForm::~TCreateFolderForm()
 
 void TCreateFolderForm::FormShow()
 {
+    TFirstShowForm::FormShow();
     driveIcon_ = std::make_unique<QPixmap>(StandardIcon(QStyle::SP_DriveHDIcon).pixmap(ItemHeight, ItemHeight));
     ListFixedDrives();
     ComboBox1->setCurrentIndex(0);

@@ -2,7 +2,7 @@
 // "Create Daviv Archive Folder": the fixed drive on which Create New Archive
 // makes the archive folder.
 
-#include "platform/forms/Forms.h"
+#include "platform/forms/FirstShowForm.h"
 
 #include <QPixmap>
 #include <QString>
@@ -13,12 +13,13 @@ class QComboBox;
 class QLabel;
 class QPainter;
 
-class TCreateFolderForm : public TForm {
+class TCreateFolderForm : public TFirstShowForm {
     Q_OBJECT
 public:
     explicit TCreateFolderForm(QWidget* parent = nullptr);
     ~TCreateFolderForm() override;
 
+    // The controls are made with the window's first show.
     QLabel* Label1;        // "Select drive and press 'OK'"
     QComboBox* ComboBox1;  // the fixed drives, owner-drawn, items 16 pixels high
     TButton* OKButton;
@@ -33,6 +34,8 @@ public:
     void ComboBox1DrawItem(QPainter& painter, int index, const QRect& rect, bool selected);
 
 private:
+    void BuildContents();
+
     std::unique_ptr<QPixmap> driveIcon_;  // the fixed-drive icon while the dialog is shown
 };
 

@@ -13,13 +13,16 @@
 QString DirectoryDialogPath;
 TDirectoryDialogForm* DirectoryDialogForm = nullptr;
 
-TDirectoryDialogForm::TDirectoryDialogForm(QWidget* parent) : TForm(parent)
+TDirectoryDialogForm::TDirectoryDialogForm(QWidget* parent) : TFirstShowForm(parent, [this] { BuildContents(); })
 {
     DirectoryDialogForm = this;
     setObjectName(QStringLiteral("DirectoryDialogForm"));
     setWindowTitle(QStringLiteral("Select or Create Directory"));
     resize(420, 520);
+}
 
+void TDirectoryDialogForm::BuildContents()
+{
     DirectTree = new TShellTree(this);
     DirectTree->setObjectName(QStringLiteral("DirectTree"));
     auto* layout = new QVBoxLayout(this);
@@ -43,6 +46,7 @@ TDirectoryDialogForm::~TDirectoryDialogForm()
 
 void TDirectoryDialogForm::FormShow()
 {
+    TFirstShowForm::FormShow();
     ShowTreeAt(*DirectTree, DirectoryDialogPath);
     Edit1->setText(QStringLiteral("My New Folder"));
 }

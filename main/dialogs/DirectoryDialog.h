@@ -2,7 +2,7 @@
 // The folder dialog "Select or Create Directory", reached through
 // ChooseDirectory by every command that asks for a folder.
 
-#include "platform/forms/Forms.h"
+#include "platform/forms/FirstShowForm.h"
 
 #include <QString>
 
@@ -16,12 +16,13 @@ class TShellTree;
 // folder, a folder made with "Create Folder" included.
 extern QString DirectoryDialogPath;
 
-class TDirectoryDialogForm : public TForm {
+class TDirectoryDialogForm : public TFirstShowForm {
     Q_OBJECT
 public:
     explicit TDirectoryDialogForm(QWidget* parent = nullptr);
     ~TDirectoryDialogForm() override;
 
+    // The controls are made with the window's first show.
     TShellTree* DirectTree;
     QLabel* Label1;
     QLineEdit* Edit1;           // name of a new folder
@@ -34,6 +35,9 @@ public:
     void DirectTreeClick();
     void SpeedButton1Click();
     void Edit1KeyPress(QChar& key);
+
+private:
+    void BuildContents();
 };
 
 // The folder dialog the program created at start-up.

@@ -12,12 +12,16 @@
 
 TFileNameForm* FileNameForm = nullptr;
 
-TFileNameForm::TFileNameForm(QWidget* parent) : TForm(parent)
+TFileNameForm::TFileNameForm(QWidget* parent) : TFirstShowForm(parent, [this] { BuildContents(); })
 {
     FileNameForm = this;
     setObjectName(QStringLiteral("FileNameForm"));
     setWindowTitle(QStringLiteral("Rename File(s)"));
+    setFixedWidth(320);
+}
 
+void TFileNameForm::BuildContents()
+{
     Label1 = NamedLabel("Label1", QStringLiteral("Select template or\nEnter new file(s) name"), this);
     QFont heading = Label1->font();
     heading.setBold(true);
@@ -50,7 +54,6 @@ TFileNameForm::TFileNameForm(QWidget* parent) : TForm(parent)
     layout->addWidget(Edit1);
     layout->addStretch(1);
     OKButton = AddOkCancelRow(layout, this);
-    setFixedWidth(320);
 
     connect(ComboBox1, &QComboBox::activated, this, [this] { ComboBox1Click(); });
     InstallKeyPressHandler(Edit1, [this](QChar& key) { Edit1KeyPress(key); });
@@ -64,6 +67,7 @@ TFileNameForm::~TFileNameForm()
 
 void TFileNameForm::FormShow()
 {
+    TFirstShowForm::FormShow();
     ComboBox1->setCurrentIndex(0);
     Edit1->setText(ComboBox1->currentText());
     CheckBox1->setChecked(false);

@@ -3,7 +3,7 @@
 // typed, and whether the new names get successive numbers. The caller reads
 // BaseName() and Numbered() after OK.
 
-#include "platform/forms/Forms.h"
+#include "platform/forms/FirstShowForm.h"
 
 class QCheckBox;
 class QComboBox;
@@ -11,12 +11,13 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 
-class TFileNameForm : public TForm {
+class TFileNameForm : public TFirstShowForm {
     Q_OBJECT
 public:
     explicit TFileNameForm(QWidget* parent = nullptr);
     ~TFileNameForm() override;
 
+    // The controls are made with the window's first show.
     QLabel* Label1;  // the heading
     QGroupBox* GroupBox1;
     QCheckBox* CheckBox1;  // "Successive files numeration"
@@ -35,6 +36,9 @@ public:
     void FormShow() override;
     void ComboBox1Click();
     void Edit1KeyPress(QChar& key);
+
+private:
+    void BuildContents();
 };
 
 extern TFileNameForm* FileNameForm;

@@ -29,7 +29,7 @@ void TChooseDateForm::Entries::Clear()
 }
 
 TChooseDateForm::TChooseDateForm(QWidget* parent)
-    : TForm(parent), side_(new QVBoxLayout), monthCalendar_([this] {
+    : TFirstShowForm(parent, [this] { BuildContents(); }), monthCalendar_([this] {
           auto* calendar = Named(new QCalendarWidget(this), "MonthCalendar1");
           calendar->setEnabled(false);
           calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
@@ -41,7 +41,12 @@ TChooseDateForm::TChooseDateForm(QWidget* parent)
     ChooseDateForm = this;
     setObjectName(QStringLiteral("ChooseDateForm"));
     setWindowTitle(QStringLiteral("Calendar"));
+    FormCreate();
+}
 
+void TChooseDateForm::BuildContents()
+{
+    side_ = new QVBoxLayout;
     Panel1 = Named(new QWidget(this), "Panel1");
     // Three rows above the horizontal scroll bar.
     const int paneHeight = PaneRowHeight * 3 + style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 8;
@@ -92,7 +97,6 @@ TChooseDateForm::TChooseDateForm(QWidget* parent)
         if (row >= 0 && isVisible())
             Application->HandleExceptions([this] { ListBox1Click(); });
     });
-    FormCreate();
 }
 
 TChooseDateForm::~TChooseDateForm()
@@ -105,6 +109,7 @@ void TChooseDateForm::FormCreate() { DayEntries.Clear(); }
 
 void TChooseDateForm::FormShow()
 {
+    TFirstShowForm::FormShow();
     MonthCalendar1();  // the calendar stands in the window from its first show on
     CheckBox1->setChecked(false);
     ListBox1->clear();

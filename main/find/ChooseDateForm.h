@@ -6,7 +6,7 @@
 
 #include "platform/classes/StringList.h"
 #include "platform/forms/FirstShow.h"
-#include "platform/forms/Forms.h"
+#include "platform/forms/FirstShowForm.h"
 #include "platform/graphics/Canvas.h"
 
 #include <QDate>
@@ -19,12 +19,13 @@ class QLabel;
 class QListWidget;
 class TThumbList;
 
-class TChooseDateForm : public TForm {
+class TChooseDateForm : public TFirstShowForm {
     Q_OBJECT
 public:
     explicit TChooseDateForm(QWidget* parent = nullptr);
     ~TChooseDateForm() override;
 
+    // The controls are made with the window's first show.
     QWidget* Panel1;       // the image pane's panel, 680 wide
     TThumbList* ListBox2;  // the image pane: owner-drawn, rows 138 high, in columns
     QLabel* Label1;
@@ -56,9 +57,10 @@ public:
     void ListBox2DrawItem(TCanvas& canvas, int index, const TRect& rect);
 
 private:
+    void BuildContents();
     void ReleaseDayEntries();
     // The column of the day list, the calendar and the buttons.
-    QBoxLayout* side_;
+    QBoxLayout* side_ = nullptr;
     OnDemand<QCalendarWidget> monthCalendar_;
     // The day of each row of the day list.
     std::vector<QDate> rowDays_;

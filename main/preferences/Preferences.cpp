@@ -97,7 +97,7 @@ bool SameColour(TColor a, TColor b) { return ColorToRGB(a) == ColorToRGB(b); }
 }  // namespace
 
 TPreferencesForm::TPreferencesForm(QWidget* parent)
-    : TForm(parent), samplePicture_([this] {
+    : TFirstShowForm(parent, [this] { BuildContents(); }), samplePicture_([this] {
           QImage sample(98, 78, QImage::Format_RGB32);
           QPainter painter(&sample);
           QLinearGradient sky(0, 0, 0, 78);
@@ -119,16 +119,37 @@ TPreferencesForm::TPreferencesForm(QWidget* parent)
     PreferencesForm = this;
     setObjectName(QStringLiteral("PreferencesForm"));
     setWindowTitle(QStringLiteral("Preferences"));
+    // The values the controls and the colour and font dialogs start with.
+    kept_.thumbRect = clBlack;
+    kept_.thumbBack = clWindow;
+    kept_.thumbView = clWindow;
+    kept_.thumbSelected = clActiveCaption;
+    kept_.fontName = QStringLiteral("MS Sans Serif");
+    kept_.fontSize = 8;
+    kept_.fontStyle = fsBold;
+    kept_.fontColor = clWindowText;
+    kept_.scrBlend = Settings::ScrBlendAtStartUp;
+    kept_.scrColor = clBtnFace;
+    kept_.createThumbnails = true;
+    kept_.showVideo = true;
+    kept_.stretch = false;
+    kept_.shadow = false;
+    kept_.time = 5;
+    resize(500, 430);
+}
+
+void TPreferencesForm::BuildContents()
+{
     ColorDialog1 = Named(new TColorDialog(this), "ColorDialog1");
     ColorDialog2 = Named(new TColorDialog(this), "ColorDialog2");
     ColorDialog3 = Named(new TColorDialog(this), "ColorDialog3");
     ColorDialog4 = Named(new TColorDialog(this), "ColorDialog4");
     FontDialog1 = Named(new TFontDialog(this), "FontDialog1");
-    ColorDialog1->Color = clBlack;
-    ColorDialog2->Color = clWindow;
-    ColorDialog3->Color = clWindow;
-    ColorDialog4->Color = clActiveCaption;
-
+    ColorDialog1->Color = kept_.thumbRect;
+    ColorDialog2->Color = kept_.thumbBack;
+    ColorDialog3->Color = kept_.thumbView;
+    ColorDialog4->Color = kept_.thumbSelected;
+    FontDialog1->Font = TFont{kept_.fontName, kept_.fontSize, kept_.fontColor, TFontStyles(kept_.fontStyle)};
     auto* layout = new QVBoxLayout(this);
     PageControl1 = Named(new QTabWidget(this), "PageControl1");
     PageControl1->addTab(BuildGeneralPage(), QStringLiteral("General"));
@@ -145,7 +166,6 @@ TPreferencesForm::TPreferencesForm(QWidget* parent)
     buttons->addWidget(BitBtn1);
     buttons->addWidget(BitBtn3);
     layout->addLayout(buttons);
-    resize(500, 430);
 }
 
 TPreferencesForm::~TPreferencesForm()
@@ -162,27 +182,27 @@ QWidget* TPreferencesForm::BuildGeneralPage()
     auto* thumbnails = new QGroupBox(QStringLiteral("Create Thumbnails"), page);
     UseThumbCheckBox
         = Named(new QCheckBox(QStringLiteral("Use Thumbnails from Daviv"), thumbnails), "UseThumbCheckBox");
-    UseThumbCheckBox->setChecked(true);
+    UseThumbCheckBox->setChecked(kept_.createThumbnails);
     (new QVBoxLayout(thumbnails))->addWidget(UseThumbCheckBox);
     grid->addWidget(thumbnails, 0, 0);
 
     auto* video = new QGroupBox(QStringLiteral("Video"), page);
     VideoCheckBox = Named(new QCheckBox(QStringLiteral("AutoStart Selected Video"), video), "VideoCheckBox");
-    VideoCheckBox->setChecked(true);
+    VideoCheckBox->setChecked(kept_.showVideo);
     (new QVBoxLayout(video))->addWidget(VideoCheckBox);
     grid->addWidget(video, 0, 1);
 
     auto* slideshow = new QGroupBox(QStringLiteral("Slideshow"), page);
     auto* slideRow = new QGridLayout(slideshow);
     slideRow->addWidget(new QLabel(QStringLiteral("View Slide (sec)"), slideshow), 0, 0);
-    StaticText1 = Named(new QLabel(QStringLiteral("5"), slideshow), "StaticText1");
+    StaticText1 = Named(new QLabel(QString::number(kept_.time), slideshow), "StaticText1");
     StaticText1->setFrameShape(QFrame::Panel);
     StaticText1->setFrameShadow(QFrame::Sunken);
     StaticText1->setMinimumWidth(40);
     StaticText1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     SlideUpDown = Named(new QSpinBox(slideshow), "SlideUpDown");
     SlideUpDown->setRange(4, 999);
-    SlideUpDown->setValue(5);
+    SlideUpDown->setValue(kept_.time);
     SlideUpDown->setFixedWidth(20);
     if (auto* text = SlideUpDown->findChild<QLineEdit*>())
         text->setVisible(false);
@@ -195,6 +215,7 @@ QWidget* TPreferencesForm::BuildGeneralPage()
     upDown->addStretch();
     slideRow->addLayout(upDown, 0, 1);
     CheckBox1 = Named(new QCheckBox(QStringLiteral("Stretch Small Images"), slideshow), "CheckBox1");
+    CheckBox1->setChecked(kept_.stretch);
     slideRow->addWidget(CheckBox1, 1, 0, 1, 2);
     grid->addWidget(slideshow, 1, 0);
 
@@ -204,14 +225,14 @@ QWidget* TPreferencesForm::BuildGeneralPage()
     ScrColorBox = Named(new QComboBox(screenshot), "ScrColorBox");
     for (const NamedColour& entry : BoxColours)
         ScrColorBox->addItem(Swatch(entry.colour), QString::fromLatin1(entry.name), entry.colour);
+    SetScrColor(kept_.scrColor);
     shotGrid->addWidget(ScrColorBox, 0, 1);
     shotGrid->addWidget(new QLabel(QStringLiteral("Blend Value"), screenshot), 1, 0);
     ScrSpinEdit = Named(new QSpinBox(screenshot), "ScrSpinEdit");
     ScrSpinEdit->setRange(50, 250);
-    ScrSpinEdit->setValue(Settings::ScrBlendAtStartUp);
+    ScrSpinEdit->setValue(kept_.scrBlend);
     shotGrid->addWidget(ScrSpinEdit, 1, 1);
     shotGrid->addWidget(new QLabel(QStringLiteral("50..250"), screenshot), 1, 2);
-    SetScrColor(clBtnFace);
     grid->addWidget(screenshot, 1, 1);
 
     auto* associate = new QGroupBox(QStringLiteral("Associate Files with Program"), page);
@@ -262,6 +283,7 @@ QWidget* TPreferencesForm::BuildColorsPage()
     selectedRow->addWidget(Label2);
     selectedRow->addStretch();
     ShadowBox = Named(new QCheckBox(QStringLiteral("Shadow"), thumbnails), "ShadowBox");
+    ShadowBox->setChecked(kept_.shadow);
     SpeedButton4
         = ColourButton(thumbnails, "SpeedButton4", QStringLiteral("Font"), QStringLiteral("Select Font of Thumbnails"));
     thumbBox->addWidget(SpeedButton1);
@@ -324,9 +346,10 @@ QWidget* TPreferencesForm::BuildConversionPage()
         grid->addWidget(label, 0, 3);
         column->addWidget(group);
     };
-    bar("JPEG Quality", "TrackBar1", "Label9", 100, 96, "Low", "Good", TrackBar1, Label9);
-    bar("PNG Compression Level", "TrackBar2", "Label12", 9, 7, "None", "Best", TrackBar2, Label12);
+    bar("JPEG Quality", "TrackBar1", "Label9", 100, keptSaving_.JpegQuality, "Low", "Good", TrackBar1, Label9);
+    bar("PNG Compression Level", "TrackBar2", "Label12", 9, keptSaving_.PngLevel, "None", "Best", TrackBar2, Label12);
     CheckBox2 = Named(new QCheckBox(QStringLiteral("Save PNG with Transparent color"), page), "CheckBox2");
+    CheckBox2->setChecked(keptSaving_.PngKeyColour);
     column->addWidget(CheckBox2);
     column->addStretch();
     connect(TrackBar1, &QSlider::valueChanged, this, [this] { TrackBar1Change(); });
@@ -334,10 +357,17 @@ QWidget* TPreferencesForm::BuildConversionPage()
     return page;
 }
 
-TColor TPreferencesForm::ScrColor() const { return TColor(ScrColorBox->currentData().toInt()); }
+TColor TPreferencesForm::ScrColor() const
+{
+    return ContentsMade() ? TColor(ScrColorBox->currentData().toInt()) : kept_.scrColor;
+}
 
 void TPreferencesForm::SetScrColor(TColor color)
 {
+    if (!ContentsMade()) {
+        kept_.scrColor = color;
+        return;
+    }
     int index = ScrColorBox->findData(color);
     if (index < 0) {
         ScrColorBox->addItem(Swatch(color), QStringLiteral("Custom"), color);
@@ -348,46 +378,54 @@ void TPreferencesForm::SetScrColor(TColor color)
 
 Settings::PreferenceValues TPreferencesForm::Values() const
 {
-    Settings::PreferenceValues values;
-    values.scrBlend = ScrSpinEdit->value();
-    values.scrColor = ScrColor();
-    values.createThumbnails = UseThumbCheckBox->isChecked();
-    values.showVideo = VideoCheckBox->isChecked();
-    values.stretch = CheckBox1->isChecked();
-    values.shadow = ShadowBox->isChecked();
-    values.time = SlideUpDown->value();
+    Settings::PreferenceValues values = kept_;
+    if (ContentsMade()) {
+        values.scrBlend = ScrSpinEdit->value();
+        values.scrColor = ScrColor();
+        values.createThumbnails = UseThumbCheckBox->isChecked();
+        values.showVideo = VideoCheckBox->isChecked();
+        values.stretch = CheckBox1->isChecked();
+        values.shadow = ShadowBox->isChecked();
+        values.time = SlideUpDown->value();
+        values.fontName = FontDialog1->Font.Name;
+        values.fontSize = FontDialog1->Font.Size;
+        values.fontStyle = FontDialog1->Font.Style;
+        values.fontColor = FontDialog1->Font.Color;
+    }
     values.thumbRect = RectColour();
     values.thumbBack = BackColour();
     values.thumbView = ViewColour();
     values.thumbSelected = SelectedColour();
-    values.fontName = FontDialog1->Font.Name;
-    values.fontSize = FontDialog1->Font.Size;
-    values.fontStyle = FontDialog1->Font.Style;
-    values.fontColor = FontDialog1->Font.Color;
     return values;
 }
 
 void TPreferencesForm::LoadValues(const Settings::PreferenceValues& values)
 {
-    SetScrColor(values.scrColor);
-    ScrSpinEdit->setValue(values.scrBlend);
-    UseThumbCheckBox->setChecked(values.createThumbnails);
-    CheckBox1->setChecked(values.stretch);
-    ShadowBox->setChecked(values.shadow);
-    VideoCheckBox->setChecked(values.showVideo);
-    SlideUpDown->setValue(values.time);
-    ColorDialog1->Color = values.thumbRect;
-    ColorDialog2->Color = values.thumbBack;
-    ColorDialog3->Color = values.thumbView;
-    ColorDialog4->Color = values.thumbSelected;
-    FontDialog1->Font.Name = values.fontName;
-    FontDialog1->Font.Size = values.fontSize;
-    FontDialog1->Font.Style = TFontStyles(values.fontStyle);
-    FontDialog1->Font.Color = values.fontColor;
+    if (ContentsMade()) {
+        SetScrColor(values.scrColor);
+        ScrSpinEdit->setValue(values.scrBlend);
+        UseThumbCheckBox->setChecked(values.createThumbnails);
+        CheckBox1->setChecked(values.stretch);
+        ShadowBox->setChecked(values.shadow);
+        VideoCheckBox->setChecked(values.showVideo);
+        SlideUpDown->setValue(values.time);
+        ColorDialog1->Color = values.thumbRect;
+        ColorDialog2->Color = values.thumbBack;
+        ColorDialog3->Color = values.thumbView;
+        ColorDialog4->Color = values.thumbSelected;
+        FontDialog1->Font.Name = values.fontName;
+        FontDialog1->Font.Size = values.fontSize;
+        FontDialog1->Font.Style = TFontStyles(values.fontStyle);
+        FontDialog1->Font.Color = values.fontColor;
+    } else {
+        kept_ = values;
+    }
 }
 
 SaveOptions TPreferencesForm::PictureSaveOptions() const
 {
+    if (!ContentsMade())
+        return keptSaving_;
     SaveOptions options;
     options.JpegQuality = TrackBar1->value();
     options.PngLevel = TrackBar2->value();
@@ -397,6 +435,12 @@ SaveOptions TPreferencesForm::PictureSaveOptions() const
 
 void TPreferencesForm::SetPictureSaveOptions(const SaveOptions& options)
 {
+    if (!ContentsMade()) {
+        keptSaving_.JpegQuality = options.JpegQuality;
+        keptSaving_.PngLevel = options.PngLevel;
+        keptSaving_.PngKeyColour = options.PngKeyColour;
+        return;
+    }
     TrackBar1->setValue(options.JpegQuality);
     TrackBar2->setValue(options.PngLevel);
     CheckBox2->setChecked(options.PngKeyColour);
@@ -404,6 +448,8 @@ void TPreferencesForm::SetPictureSaveOptions(const SaveOptions& options)
 
 void TPreferencesForm::PaintSamples()
 {
+    if (!ContentsMade())
+        return;
     Shape2->SetColors(RectColour(), BackColour());
     Shape3->SetColors(RectColour(), RectColour());
     Shape1->SetColors(clGray, ViewColour());
@@ -416,6 +462,7 @@ void TPreferencesForm::PaintSamples()
 
 void TPreferencesForm::FormShow()
 {
+    TFirstShowForm::FormShow();
     samplePicture_.Ensure();
     // One read; a settings file that cannot be read gives the defaults.
     const TMemIniFile ini(Form1 ? Form1->SettingsFile() : QString());

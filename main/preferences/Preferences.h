@@ -2,12 +2,15 @@
 // TPreferencesForm, "Preferences": where the loaded settings live during a run.
 // The deferred start-up fills its controls from the settings file; thumbnail
 // building, the thumbnail list, the viewer and the save routine read them.
+// The controls are made with the window's first show; until then the values
+// the program loads into them are kept and answered from, and they become the
+// controls' values when the controls are made.
 
 #include "main/saving/SaveByExtension.h"
 #include "main/settings/Settings.h"
 #include "platform/forms/Controls.h"
 #include "platform/forms/FirstShow.h"
-#include "platform/forms/Forms.h"
+#include "platform/forms/FirstShowForm.h"
 
 class QCheckBox;
 class QComboBox;
@@ -17,14 +20,20 @@ class QSpinBox;
 class QTabWidget;
 class QToolButton;
 
-class TPreferencesForm : public TForm {
+class TPreferencesForm : public TFirstShowForm {
     Q_OBJECT
 public:
     explicit TPreferencesForm(QWidget* parent = nullptr);
     ~TPreferencesForm() override;
 
+    // The controls and the colour and font dialogs, made with the first show.
+    TColorDialog* ColorDialog1;
+    TColorDialog* ColorDialog2;
+    TColorDialog* ColorDialog3;
+    TColorDialog* ColorDialog4;
+    TFontDialog* FontDialog1;
     // General
-    QCheckBox* UseThumbCheckBox;
+    QCheckBox* UseThumbCheckBox = nullptr;
     QCheckBox* VideoCheckBox;
     QLabel* StaticText1;
     QSpinBox* SlideUpDown;
@@ -42,11 +51,6 @@ public:
     QToolButton* SpeedButton5;  // Selected
     QCheckBox* ShadowBox;
     TButton* BitBtn2;  // Default Colors
-    TColorDialog* ColorDialog1;
-    TColorDialog* ColorDialog2;
-    TColorDialog* ColorDialog3;
-    TColorDialog* ColorDialog4;
-    TFontDialog* FontDialog1;
     TShape* Shape1;
     TShape* Shape2;
     TShape* Shape3;
@@ -68,10 +72,12 @@ public:
     TColor ScrColor() const;
     void SetScrColor(TColor color);
 
-    // Every stored value from the controls; the four colours from the main
+    // Every stored value from the controls and the font dialog (the values
+    // kept for them before they are made); the four colours from the main
     // window's colour variables.
     Settings::PreferenceValues Values() const;
-    // Every stored value into the controls and the colour and font dialogs.
+    // Every stored value into the controls and the colour and font dialogs
+    // (kept for them before they are made).
     void LoadValues(const Settings::PreferenceValues& values);
     // The conversion page as pictures are saved with it: the JPEG quality, the
     // PNG level and the key colour flag as they stand, no camera data.
@@ -79,7 +85,8 @@ public:
     // Puts the JPEG quality, the PNG level and the key colour flag on the
     // conversion page (the camera data is no part of it).
     void SetPictureSaveOptions(const SaveOptions& options);
-    // The samples from the main window's colour variables and the dialog's font.
+    // The samples from the main window's colour variables and the dialog's
+    // font; the first show paints them when the controls are made later.
     void PaintSamples();
 
     void FormShow() override;
@@ -95,6 +102,12 @@ public:
     void TrackBar2Change();
 
 private:
+    // The controls, made with the first show, with the values kept for them.
+    void BuildContents();
+    // The controls are made from the first one on (the General page's first).
+    bool ContentsMade() const { return UseThumbCheckBox != nullptr; }
+    // The values of the controls' settings into the controls.
+    void ShowValues(const Settings::PreferenceValues& values);
     QWidget* BuildGeneralPage();
     QWidget* BuildColorsPage();
     QWidget* BuildConversionPage();
@@ -104,6 +117,10 @@ private:
     // The Colors page's sample picture (a landscape in the sample cell), drawn
     // from the window's first show on.
     FirstShowContents samplePicture_;
+    // The controls' values until the controls are made: the settings that
+    // live in them and in the colour and font dialogs, and the conversion page.
+    Settings::PreferenceValues kept_;
+    SaveOptions keptSaving_;
 };
 
 extern TPreferencesForm* PreferencesForm;

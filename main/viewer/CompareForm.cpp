@@ -93,7 +93,7 @@ void TNavigatorShape::mouseReleaseEvent(QMouseEvent*)
 // --- The window -----------------------------------------------------------------------
 
 TCompareForm::TCompareForm(QWidget* parent)
-    : TForm(parent), limeHandles_([this] {
+    : TFirstShowForm(parent, [this] { BuildContents(); }), limeHandles_([this] {
           for (QSplitter* splitter : {Splitter3, Splitter1, Splitter2})
               splitter->setStyleSheet(QStringLiteral("QSplitter::handle { background: lime; }"));
       })
@@ -101,6 +101,10 @@ TCompareForm::TCompareForm(QWidget* parent)
     CompareForm = this;
     setObjectName(QStringLiteral("CompareForm"));
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+}
+
+void TCompareForm::BuildContents()
+{
     auto* whole = new QVBoxLayout(this);
     whole->setContentsMargins(0, 0, 0, 0);
     Splitter3 = ThinSplitter(Qt::Horizontal, this, "Splitter3");
@@ -224,6 +228,7 @@ QWidget* TCompareForm::BuildSide(Side& side, const char* panel, const char* over
 
 void TCompareForm::FormShow()
 {
+    TFirstShowForm::FormShow();
     limeHandles_.Ensure();
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     setGeometry(0, 0, screen.width(), screen.height());

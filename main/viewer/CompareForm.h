@@ -7,7 +7,7 @@
 
 #include "platform/forms/Controls.h"
 #include "platform/forms/FirstShow.h"
-#include "platform/forms/Forms.h"
+#include "platform/forms/FirstShowForm.h"
 
 #include <QMetaObject>
 #include <QPoint>
@@ -44,7 +44,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 };
 
-class TCompareForm : public TForm {
+class TCompareForm : public TFirstShowForm {
     Q_OBJECT
 public:
     explicit TCompareForm(QWidget* parent = nullptr);
@@ -84,7 +84,7 @@ public:
     };
     const SideLayout& Layout(int side) const { return sides_[size_t(side)].layout; }
 
-    // --- Controls (named as the window names them) ----------------------------------
+    // --- Controls (named as the window names them), made with the first show ---------------------
     QSplitter* Splitter3;  // between the sides
     QWidget* Panel6;       // left side: Splitter1 between Panel1 and Panel2
     QWidget* Panel7;       // right side: Splitter2 between Panel3 and Panel4
@@ -132,6 +132,7 @@ private:
         bool leftAllowed = false, rightAllowed = false, upAllowed = false, downAllowed = false;
         std::vector<QMetaObject::Connection> watchers;
     };
+    void BuildContents();
     QWidget* BuildSide(Side& side, const char* panel, const char* overview, const char* image, const char* label,
                        const char* shape, const char* detailPane, const char* scroll, const char* detail,
                        QLabel*& labelOut);

@@ -43,12 +43,16 @@ bool StretchSmallImages() { return PreferencesForm && PreferencesForm->Values().
 }  // namespace
 
 TViewForm::TViewForm(QWidget* parent)
-    : TForm(parent), TrackBarClock(40, false), Timer1(1000, false), Timer2(50, false), Timer3(50, false),
-      Timer4(50, false), Timer5(50, false), commandBars_([this] {
-          BuildMenus();
-          BuildToolBars();
-          UpdateCommandItems();
-      })
+    : TFirstShowForm(parent,
+                     [this] {
+                         BuildControls();
+                         BuildVideoBox();
+                         BuildMenus();
+                         BuildToolBars();
+                         UpdateCommandItems();
+                     }),
+      TrackBarClock(40, false), Timer1(1000, false), Timer2(50, false), Timer3(50, false), Timer4(50, false),
+      Timer5(50, false)
 {
     ViewForm = this;
     setObjectName(QStringLiteral("ViewForm"));
@@ -58,8 +62,6 @@ TViewForm::TViewForm(QWidget* parent)
     colours.setColor(QPalette::Window, Qt::black);
     setPalette(colours);
     FilterGraph1.Law = VolumeLaw::Linear;
-    BuildControls();
-    BuildVideoBox();
     Timer1.OnTimer = [this] { Timer1Timer(); };
     Timer2.OnTimer = [this] { Timer2Timer(); };
     Timer3.OnTimer = [this] { Timer3Timer(); };
@@ -168,7 +170,7 @@ void TViewForm::Guarded(const std::function<void()>& handler) { Application->Han
 
 void TViewForm::FormShow()
 {
-    commandBars_.Ensure();
+    TFirstShowForm::FormShow();
     shown_ = true;
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     setGeometry(0, 0, screen.width(), screen.height());
@@ -241,7 +243,7 @@ void TViewForm::CloseWindow1Click() { Close(); }
 
 void TViewForm::LoadBitmap()
 {
-    commandBars_.Ensure();
+    EnsureContents();
     const int focused = Form1 ? Form1->ItemIndex() : -1;
     if (focused < 0 || focused >= Form1->RowCount()) {
         Image1->ClearPicture();
@@ -376,7 +378,7 @@ void TViewForm::keyReleaseEvent(QKeyEvent* event)
 
 void TViewForm::contextMenuEvent(QContextMenuEvent* event)
 {
-    commandBars_.Ensure();
+    EnsureContents();
     PopupMenu1->popup(event->globalPos());
 }
 

@@ -14,8 +14,7 @@
 
 #include "main/viewer/Magnifier.h"
 #include "platform/forms/Controls.h"
-#include "platform/forms/FirstShow.h"
-#include "platform/forms/Forms.h"
+#include "platform/forms/FirstShowForm.h"
 #include "platform/forms/Timer.h"
 #include "platform/media/FilterGraph.h"
 
@@ -33,7 +32,7 @@ class QToolButton;
 class HiddenPointer;
 class TThumbList;
 
-class TViewForm : public TForm {
+class TViewForm : public TFirstShowForm {
     Q_OBJECT
 public:
     explicit TViewForm(QWidget* parent = nullptr);
@@ -94,7 +93,7 @@ public:
     void RunViewCommand(const QString& handler);
     // The menu item that runs a main-window handler (the first one, when a tool
     // button shares it); nullptr when the viewer has none. Makes the menus and
-    // tool bars when they are not made yet.
+    // tool bars (and every control) when they are not made yet.
     QAction* CommandItem(const QString& handler);
     // Every command item is enabled exactly while its main-window command is
     // attached, the folder rule allows it and commands are not blocked.
@@ -110,6 +109,9 @@ public:
     int SlidePosition() const { return position_; }
 
     // --- Controls (named as the window names them) ----------------------------------
+    // Every control, the menus and the tool bars with their check boxes
+    // included, is made with the first show, or by the first CommandItem()
+    // or LoadBitmap() before it.
     TImage* Image1;
     QLabel* Label1;     // the file name
     QLabel* Label2;     // the comment
@@ -119,8 +121,6 @@ public:
     QWidget* Panel2;  // the strip
     TThumbList* ListBox1;
     QWidget* Panel3;  // the tool bars
-    // The menus and the tool bars with their check boxes are made with the
-    // first show, or by the first CommandItem() before it.
     QToolBar* ToolBar1 = nullptr;
     QToolBar* ToolBar2 = nullptr;
     QWidget* Panel4 = nullptr;
@@ -191,8 +191,6 @@ private:
     bool shown_ = false;
     TMagnifier magnifier_;
     std::unique_ptr<HiddenPointer> hiddenPointer_;
-    // The menus, the tool bars and the command items.
-    FirstShowContents commandBars_;
 };
 
 extern TViewForm* ViewForm;

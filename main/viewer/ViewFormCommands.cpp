@@ -247,7 +247,7 @@ void TViewForm::BuildToolBars()
 
 QAction* TViewForm::CommandItem(const QString& handler)
 {
-    commandBars_.Ensure();
+    EnsureContents();
     for (const CommandItemEntry& entry : items_) {
         if (entry.handler == handler)
             return entry.item;

@@ -83,9 +83,14 @@ QSize FitPicture(int w, int h, int cw, int ch)
 }
 
 TPrintImageForm::TPrintImageForm(QWidget* parent)
-    : TPrintPagesForm(QStringLiteral("Print Image(s)"), "PrintImageForm", {515, 567}, {515, 485}, "Label6", parent)
+    : TPrintPagesForm(QStringLiteral("Print Image(s)"), "PrintImageForm", {515, 567}, {515, 485}, "Label6", parent,
+                      [this] { BuildContents(); })
 {
     PrintImageForm = this;
+}
+
+void TPrintImageForm::BuildContents()
+{
     Label6 = PreviewLabel;
     QVBoxLayout* layout = Layout;
     Panel4 = Named(new TPanel(QStringLiteral("Preparing..."), this), "Panel4");
@@ -132,6 +137,7 @@ TPrintImageForm::~TPrintImageForm()
 
 void TPrintImageForm::FormShow()
 {
+    TFirstShowForm::FormShow();
     Panel4->move(Image1->x() + (Image1->width() - Panel4->width()) / 2,
                  Image1->y() + (Image1->height() - Panel4->height()) / 2);
     PreviewBitmap = TBitmap(Image1->width(), Image1->height());

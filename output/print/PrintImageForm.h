@@ -26,6 +26,7 @@ public:
     explicit TPrintImageForm(QWidget* parent = nullptr);
     ~TPrintImageForm() override;
 
+    // The controls are made with the window's first show.
     QLabel* Label6;             // "Preview"
     TPanel* Panel4;             // "Preparing..."
     QLabel* Label5;             // "Print n image(s)"
@@ -71,6 +72,7 @@ protected:
     void Redraw() override;
 
 private:
+    void BuildContents();
     // The current page's pictures fitted into cells and stacked in columns on
     // a content bitmap of the size given; gap is the space below a picture.
     TBitmap DrawContent(int width, int height, int cellWidth, int cellHeight, int columnStep, long double gap);

@@ -11,13 +11,22 @@
 #include <QVBoxLayout>
 
 TPrintPagesForm::TPrintPagesForm(const QString& caption, const char* name, QSize client, QSize preview,
-                                 const char* previewLabel, QWidget* parent)
-    : TForm(parent), printDialog_([this] { return Named(new TPrintDialog(this), "PrintDialog1"); }),
+                                 const char* previewLabel, QWidget* parent, std::function<void()> buildOwn)
+    : TFirstShowForm(parent,
+                     [this, preview, previewLabel, buildOwn = std::move(buildOwn)] {
+                         BuildSharedControls(preview, previewLabel);
+                         buildOwn();
+                     }),
+      printDialog_([this] { return Named(new TPrintDialog(this), "PrintDialog1"); }),
       pageSetupDialog_([this] { return Named(new TPageSetupDialog(this), "PageSetupDialog1"); })
 {
     setObjectName(QString::fromLatin1(name));
     setWindowTitle(caption);
     setFixedSize(client);
+}
+
+void TPrintPagesForm::BuildSharedControls(QSize preview, const char* previewLabel)
+{
     Layout = new QVBoxLayout(this);
     Layout->setContentsMargins(0, 0, 0, 4);
     Image1 = Named(new TImage(this), "Image1");

@@ -4,10 +4,11 @@
 // dialogs, and the print run of a range of pages.
 
 #include "platform/forms/FirstShow.h"
-#include "platform/forms/Forms.h"
+#include "platform/forms/FirstShowForm.h"
 #include "platform/graphics/Bitmap.h"
 
 #include <QSize>
+#include <functional>
 
 class QBoxLayout;
 class QCheckBox;
@@ -18,9 +19,10 @@ class QToolButton;
 class TPageSetupDialog;
 class TPrintDialog;
 
-class TPrintPagesForm : public TForm {
+class TPrintPagesForm : public TFirstShowForm {
     Q_OBJECT
 public:
+    // The controls are made with the window's first show.
     TImage* Image1;             // the preview
     QToolButton* SpeedButton1;  // "Previous Page"
     QToolButton* SpeedButton2;  // "Next Page"
@@ -58,9 +60,11 @@ public:
 
 protected:
     // A form of the client size with the preview of its size at the top,
-    // labelled "Preview" in bold by the label of that name.
+    // labelled "Preview" in bold by the label of that name. The shared
+    // controls are made on the first show, then the window's own by
+    // buildOwn.
     TPrintPagesForm(const QString& caption, const char* name, QSize client, QSize preview, const char* previewLabel,
-                    QWidget* parent);
+                    QWidget* parent, std::function<void()> buildOwn);
     QVBoxLayout* Layout;
     QLabel* PreviewLabel;
     // The page label, the page buttons between, then the margin box.
@@ -80,6 +84,8 @@ protected:
     virtual void PrintingPage() {}
 
 private:
+    void BuildSharedControls(QSize preview, const char* previewLabel);
+
     OnDemand<TPrintDialog> printDialog_;
     OnDemand<TPageSetupDialog> pageSetupDialog_;
 };

@@ -64,9 +64,14 @@ struct TPrintForm::Sheet {
 };
 
 TPrintForm::TPrintForm(QWidget* parent)
-    : TPrintPagesForm(QStringLiteral("Print Thumbnails"), "PrintForm", {568, 622}, {568, 492}, "Label7", parent)
+    : TPrintPagesForm(QStringLiteral("Print Thumbnails"), "PrintForm", {568, 622}, {568, 492}, "Label7", parent,
+                      [this] { BuildContents(); })
 {
     PrintForm = this;
+}
+
+void TPrintForm::BuildContents()
+{
     Label7 = PreviewLabel;
     QVBoxLayout* layout = Layout;
 
@@ -118,6 +123,7 @@ TPrintForm::~TPrintForm()
 
 void TPrintForm::FormShow()
 {
+    TFirstShowForm::FormShow();
     PreviewBitmap = TBitmap(Image1->width(), Image1->height());
     CurrentPage = 0;
     ThumbsInColumn = 4;

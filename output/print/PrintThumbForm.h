@@ -26,6 +26,7 @@ public:
     explicit TPrintForm(QWidget* parent = nullptr);
     ~TPrintForm() override;
 
+    // The controls are made with the window's first show.
     QLabel* Label7;      // "Preview"
     QSlider* TrackBar2;  // the page
     QGroupBox* GroupBox1;
@@ -60,6 +61,7 @@ protected:
     void PrintingPage() override;
 
 private:
+    void BuildContents();
     struct Sheet;
     void DrawSheet(TBitmap& target, const Sheet& sheet);
     TRect paper_;

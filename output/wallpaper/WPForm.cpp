@@ -23,11 +23,16 @@ constexpr int FormWidth = 333;
 
 QString WallpaperFileName() { return Win::AppDataFolder() + QStringLiteral("\\My_DavivVorna_Wallpaper.bmp"); }
 
-TWPForm::TWPForm(QWidget* parent) : TForm(parent)
+TWPForm::TWPForm(QWidget* parent) : TFirstShowForm(parent, [this] { BuildContents(); })
 {
     WPForm = this;
     setObjectName(QStringLiteral("WPForm"));
     setWindowTitle(QStringLiteral("Set Wallpaper"));
+    setFixedWidth(FormWidth);
+}
+
+void TWPForm::BuildContents()
+{
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -67,7 +72,6 @@ TWPForm::TWPForm(QWidget* parent) : TForm(parent)
         row->addWidget(w);
     controls->addLayout(row);
     ColorDialog1 = Named(new TColorDialog(this), "ColorDialog1");
-    setFixedWidth(FormWidth);
 
     RadioGroup1->OnClick = [this] { Application->HandleExceptions([this] { RadioGroup1Click(); }); };
     RadioGroup2->OnClick = [this] { Application->HandleExceptions([this] { RadioGroup2Click(); }); };
@@ -99,6 +103,7 @@ void TWPForm::SetPanelColor(TColor color)
 
 void TWPForm::FormShow()
 {
+    TFirstShowForm::FormShow();
     Image1->Stretch = true;
     Image1->Center = true;
     const QSize screen = Win::ScreenSize();

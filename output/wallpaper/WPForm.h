@@ -4,7 +4,7 @@
 // "None", and the desktop colour. WallpaperPosition, DesktopColor and
 // WallpaperBitmap outlive a run of the dialog for the command that reads them.
 
-#include "platform/forms/Forms.h"
+#include "platform/forms/FirstShowForm.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Types.h"
 
@@ -18,12 +18,13 @@ class TPanel;
 class TRadioGroup;
 class TShape;
 
-class TWPForm : public TForm {
+class TWPForm : public TFirstShowForm {
     Q_OBJECT
 public:
     explicit TWPForm(QWidget* parent = nullptr);
     ~TWPForm() override;
 
+    // The controls are made with the window's first show.
     QLabel* Label1;
     TPanel* Panel1;  // the miniature screen
     TImage* Image1;
@@ -55,6 +56,7 @@ public:
     void ColorBtnClick();
 
 private:
+    void BuildContents();
     void SetPanelColor(TColor color);
 };
 

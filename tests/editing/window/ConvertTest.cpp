@@ -90,6 +90,7 @@ TEST_F(ConvertTest, TheBarsAndTheBoxFollowThePreferencesBothWays)
     MakeFolder(Folder);
     WritePattern(Folder + QStringLiteral("\\p.bmp"), 4, 4);
     Start();
+    preferences->EnsureContents();  // the controls are made on the dialog's first show
     preferences->TrackBar1->setValue(40);
     preferences->CheckBox2->setChecked(true);
     Select({"p.bmp"});

@@ -44,6 +44,7 @@ TEST(FileExtensions, MapIndexesToExtensions)
 TEST_F(FolderFixture, RenameDialogStartsOnTheFirstTemplate)
 {
     TFileNameForm form;
+    form.EnsureContents();  // the controls are made on the dialog's first show
     form.Edit1->setText("old");
     form.CheckBox1->setChecked(true);
     form.ComboBox1->setCurrentIndex(5);

@@ -47,6 +47,7 @@ class TypingTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        form.EnsureContents();  // the controls are made on the dialog's first show
         edit = form.Edit1;
         edit->clear();
     }

@@ -364,6 +364,7 @@ TEST_F(FolderCommandsTest, EmbeddedThumbnailGivesTheRowItsSizeWhileThePreference
     CopyFixture(QStringLiteral("progressive.jpg"), QStringLiteral("C:\\on"));
     CopyFixture(QStringLiteral("progressive.jpg"), QStringLiteral("C:\\off"));
     StartUp();
+    preferences->EnsureContents();  // the controls are made on the dialog's first show
     preferences->UseThumbCheckBox->setChecked(true);
     ShowFolder(QStringLiteral("C:\\on"));
     ASSERT_EQ(form->RowCount(), 1);

@@ -71,8 +71,61 @@ TEST_F(PreferencesTest, OkWritesEveryPreferenceInItsOrder)
                              "FontColor=-16777208\r\n"));
 }
 
+// The values the start-up reads are the program's before the dialog has made
+// its controls; the controls show them when the first show makes them, and OK
+// writes them back unchanged.
+TEST_F(PreferencesTest, StartUpValuesServeBeforeTheFirstShowAndLandInTheControls)
+{
+    WriteBytes(AppData + QStringLiteral("\\VazivEvurude.ini"),
+               "[Preferences]\r\nScrBlend=120\r\nScrColor=255\r\nCreate Thumbnails=0\r\nShow Video=0\r\n"
+               "Stretch=1\r\nShadow=1\r\nTime=9\r\nFontSize=14\r\n");
+    StartUp();
+    SaveOptions saving;
+    saving.JpegQuality = 40;
+    saving.PngLevel = 2;
+    saving.PngKeyColour = true;
+    preferences->SetPictureSaveOptions(saving);
+    EXPECT_TRUE(preferences->findChildren<QCheckBox*>().isEmpty());  // made on the first show
+
+    const Settings::PreferenceValues kept = preferences->Values();
+    EXPECT_EQ(kept.scrBlend, 120);
+    EXPECT_EQ(kept.scrColor, clRed);
+    EXPECT_FALSE(kept.createThumbnails);
+    EXPECT_FALSE(kept.showVideo);
+    EXPECT_TRUE(kept.stretch);
+    EXPECT_TRUE(kept.shadow);
+    EXPECT_EQ(kept.time, 9);
+    EXPECT_EQ(kept.fontSize, 14);
+    const SaveOptions keptSaving = preferences->PictureSaveOptions();
+    EXPECT_EQ(keptSaving.JpegQuality, 40);
+    EXPECT_EQ(keptSaving.PngLevel, 2);
+    EXPECT_TRUE(keptSaving.PngKeyColour);
+
+    dialogs->OnFormOf<TPreferencesForm>([](TPreferencesForm& dialog) {
+        EXPECT_EQ(dialog.ScrSpinEdit->value(), 120);
+        EXPECT_EQ(dialog.ScrColorBox->currentText(), QStringLiteral("Red"));
+        EXPECT_FALSE(dialog.UseThumbCheckBox->isChecked());
+        EXPECT_FALSE(dialog.VideoCheckBox->isChecked());
+        EXPECT_TRUE(dialog.CheckBox1->isChecked());
+        EXPECT_TRUE(dialog.ShadowBox->isChecked());
+        EXPECT_EQ(dialog.StaticText1->text(), QStringLiteral("9"));
+        EXPECT_EQ(dialog.Label9->text(), QStringLiteral("40"));
+        EXPECT_EQ(dialog.Label12->text(), QStringLiteral("2"));
+        EXPECT_TRUE(dialog.CheckBox2->isChecked());
+        EXPECT_EQ(dialog.Label5->font().pointSize(), 14);  // the sample's font
+        dialog.BitBtn1->click();
+    });
+    form->ToolButton14Click();
+    const char* const written[][2]
+        = {{"ScrBlend", "120"}, {"ScrColor", "255"}, {"Create Thumbnails", "0"}, {"Show Video", "0"}, {"Stretch", "1"},
+           {"Shadow", "1"},     {"Time", "9"},       {"FontSize", "14"}};
+    for (const auto& [key, value] : written)
+        EXPECT_EQ(Key(QString::fromLatin1(key)), QString::fromLatin1(value)) << key;
+}
+
 TEST_F(PreferencesTest, CancelReloadsFromTheFileWithBlend110)
 {
+    preferences->EnsureContents();                      // the controls are made on the dialog's first show
     EXPECT_EQ(preferences->ScrSpinEdit->value(), 200);  // the start-up's default
     dialogs->OnFormOf<TPreferencesForm>([](TPreferencesForm& dialog) {
         dialog.ScrSpinEdit->setValue(90);
@@ -160,6 +213,7 @@ TEST_F(PreferencesTest, DefaultColorsAndTheFontDialog)
 // dialog is shown; a started program that has not shown it has drawn none.
 TEST_F(PreferencesTest, TheColorsSampleShowsItsLandscapeFromTheFirstShow)
 {
+    preferences->EnsureContents();  // the controls are made on the dialog's first show
     EXPECT_EQ(preferences->Image1->Picture.Graphic(), nullptr);
     QImage shown;
     dialogs->OnFormOf<TPreferencesForm>([&shown](TPreferencesForm& dialog) {
@@ -227,6 +281,7 @@ TEST_F(PreferencesTest, AssociateAndDeleteAllKeepTheExtensionKeys)
 TEST_F(PreferencesTest, FontDialogKeepsItsControlsAfterEnterAndItsFontOnOkWithoutAChange)
 {
     // The stored font: the settings' defaults, a face this desktop does not have.
+    preferences->EnsureContents();  // the controls are made on the dialog's first show
     ASSERT_EQ(preferences->FontDialog1->Font.Name, QStringLiteral("MS Sans Serif"));
     QFontDialog* picker = &preferences->FontDialog1->Picker();
     ASSERT_EQ(preferences->FontDialog1->findChild<QFontDialog*>(), picker);

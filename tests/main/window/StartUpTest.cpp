@@ -61,6 +61,7 @@ TEST_F(StartUpTest, FirstRunShowsDefaultsAndClosingWritesTheExactSettings)
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Pixvale v.1.1"));
     EXPECT_GE(form->width(), 987);
     EXPECT_EQ(form->height(), 689);
+    preferences->EnsureContents();  // the controls are made on the dialog's first show
     EXPECT_EQ(preferences->ScrSpinEdit->value(), 200);
 
     const QSize size = form->size();
@@ -133,6 +134,7 @@ TEST_F(StartUpTest, SavedStateComesBackOnTheNextStart)
     EXPECT_TRUE(form->LMDSpeedButtons[7]->text().isEmpty());
     EXPECT_FALSE(form->LMDSpeedButtons[7]->isEnabled());
     EXPECT_EQ(form->LMDSpeedButtons[11]->text(), QStringLiteral("Art"));
+    preferences->EnsureContents();  // the controls are made on the dialog's first show
     EXPECT_EQ(preferences->SlideUpDown->value(), 9);
     EXPECT_EQ(preferences->StaticText1->text(), QStringLiteral("9"));
     EXPECT_TRUE(preferences->ShadowBox->isChecked());
@@ -247,6 +249,7 @@ TEST_F(StartUpTest, BadSettingsOrMissingFoldersNeverStopTheStart)
         StartUp();
         EXPECT_TRUE(form->Initialized);
         EXPECT_EQ(form->RowCount(), 0);
+        preferences->EnsureContents();  // the controls are made on the dialog's first show
         EXPECT_EQ(preferences->SlideUpDown->value(), 5);
         EXPECT_EQ(form->ThumbRect, clBlack);
         CloseWindow();
@@ -426,6 +429,7 @@ TEST_F(StartUpTest, WindowsNotShownBuildNoChooserPickerOrVideoSurface)
         EXPECT_FALSE(qobject_cast<QVideoWidget*>(widget)) << widget->objectName().toStdString();
     }
 
+    preferences->EnsureContents();  // the controls are made on the dialog's first show
     TColorDialog* colours = preferences->ColorDialog1;
     colours->Color = clRed;
     QColor shown;

@@ -123,6 +123,7 @@ TEST_F(ThumbsTest, RowsAlreadyShownStayPaintedWhileNewRowsArrive)
 TEST_F(ThumbsTest, ShadowRingsDarkenFivePercentEach)
 {
     ShowPictures({{"red.bmp", 100, 50, Qt::red}});
+    preferences->EnsureContents();  // the controls are made on the dialog's first show
     preferences->ShadowBox->setChecked(true);
     const TBitmap cell = DrawCell(0, false);
     // Ring k of the shadow is 255 - k * 12.75, rounded half to even.
@@ -363,6 +364,7 @@ TEST_F(ThumbsTest, VideoIsRenderedAndStartsByThePreference)
                MakeAvi(32, 24, {Qt::red, Qt::green, Qt::blue, Qt::red, Qt::green}));
     WritePicture(QStringLiteral("C:\\clips\\still.bmp"), 20, 20, Qt::gray);
     StartUp();
+    preferences->EnsureContents();  // the controls are made on the dialog's first show
     preferences->VideoCheckBox->setChecked(false);
     ASSERT_TRUE(form->Treeview1->BrowseTo(QStringLiteral("C:\\clips")));
     FinishBuild();

@@ -192,6 +192,7 @@ TEST_F(ViewerTest, SmallPictureAtItsOwnSizeUnlessStretchSmallImages)
         EXPECT_EQ(PixelOf(shown, W / 2 - 45, H / 2), QColor(Qt::red));
         EXPECT_EQ(PixelOf(shown, W / 2 - 55, H / 2), QColor(Qt::black));
         // A key after "Stretch Small Images" fits the picture to the window.
+        preferences->EnsureContents();  // the controls are made on the dialog's first show
         preferences->CheckBox1->setChecked(true);
         v.FormKeyDown(Qt::Key_Down);
         EXPECT_TRUE(v.Image1->Stretch);
@@ -207,6 +208,7 @@ TEST_F(ViewerTest, SlideshowStepsOnItsIntervalWithThePointerHidden)
 {
     ShowFolder({{"a.bmp", 40, 30, Qt::red}, {"b.bmp", 40, 30, Qt::green}});
     Focus(1);
+    preferences->EnsureContents();  // the controls are made on the dialog's first show
     preferences->SlideUpDown->setValue(7);
     ASSERT_EQ(preferences->StaticText1->text(), QStringLiteral("7"));
     dialogs->OnFormOf<TViewForm>([&](TViewForm& v) {
@@ -583,6 +585,7 @@ TEST_F(ViewerTest, ACommandAtWorkShowsItsEntryAndCaptionInTheViewer)
     ShowFolder({{"a.bmp", 40, 30, Qt::red}, {"b.bmp", 50, 20, Qt::blue}});
     Focus(0);
     viewer->ShowCommandProgress(QStringLiteral("Processing..."));  // hidden: nothing to show
+    viewer->EnsureContents();                                      // the controls are made on the viewer's first show
     EXPECT_FALSE(viewer->Panel1->isVisibleTo(viewer.get()));
     OpenViewer([&](TViewForm& v) {
         EXPECT_EQ(ShownCentre(), QColor(Qt::red));

@@ -203,6 +203,7 @@ TEST_F(PrintImageTest, JpegReadingHidesPreparingNearItsEnd)
     QImage photo(640, 480, QImage::Format_RGB32);
     photo.fill(Qt::darkGreen);
     ASSERT_TRUE(photo.save(Native(QStringLiteral("C:\\photos\\big.jpg")), "JPG"));
+    imageForm->EnsureContents();  // the controls are made on the window's first show
     imageForm->Panel4->show();
     TBitmap bitmap;
     const QSize own = imageForm->LoadImage(bitmap, QStringLiteral("C:\\photos\\big.jpg"), {80, 80});
