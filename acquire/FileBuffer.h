@@ -15,8 +15,6 @@ class TIEFileBuffer {
 public:
     // A new file of the size, zero-filled; false when it cannot be made.
     bool AllocateFile(int64_t size);
-    bool HasFile() const { return file_ != nullptr; }
-    int64_t Size() const { return size_; }
     QString FileName() const;
 
     // A copy of size bytes at offset, read from the file unless access is

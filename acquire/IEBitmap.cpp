@@ -573,7 +573,6 @@ void TIEBitmap::MoveContentTo(TIEBitmap& target)
     target.monoConversion_ = monoConversion_;
     target.blackValue_ = blackValue_;
     target.whiteValue_ = whiteValue_;
-    target.display_ = display_;
     target.fileStoreThreshold_ = fileStoreThreshold_;
     target.needsAllocation_ = needsAllocation_;
     fileBuffer_ = std::make_unique<TIEFileBuffer>();

@@ -40,15 +40,6 @@ Block Allocate(int64_t size);
 void RefuseAbove(int64_t size);  // -1: refuse nothing
 }  // namespace iealloc
 
-// What the view's drawing reads to adjust the display; the container only
-// keeps and copies it.
-struct TIEDisplayAdjustments {
-    std::array<float, 4> values{};
-    uint8_t flag = 0;
-    int32_t integer = 0;
-    bool operator==(const TIEDisplayAdjustments&) const = default;
-};
-
 // Settings shared by every container.
 struct TIEBitmapDefaults {
     static inline int64_t DefaultFileStoreThreshold = -1;
@@ -113,9 +104,6 @@ public:
     uint8_t GetByte(int x, int y) { return ScanlinePtr(y)[x]; }
     uint8_t* PixelPtr(int x, int y) { return ScanlinePtr(y) + 3 * x; }
     IEBgr GetPixelRGB(int x, int y);
-
-    const TIEDisplayAdjustments& DisplayAdjustments() const { return display_; }
-    void SetDisplayAdjustments(const TIEDisplayAdjustments& display) { display_ = display; }
 
     // Conversions: the new format's pixels computed from the old ones, row by
     // row. In a wrapped platform bitmap only 1-bit to 24-bit, 24-bit to 1-bit
@@ -186,7 +174,6 @@ private:
     bool full_ = false;
     uint8_t monoConversion_ = 1;
     double blackValue_ = 0.0, whiteValue_ = 0.0;
-    TIEDisplayAdjustments display_;
     int64_t fileStoreThreshold_ = 0;
     bool needsAllocation_ = true;
 };

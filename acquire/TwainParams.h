@@ -92,9 +92,7 @@ public:
     void FillCapabilities(bool forced = false);
     void ResetTWainParams();
 
-    QWidget* Owner() const { return owner_; }
     TWainKeptResources& Kept() { return kept_; }
-    std::vector<twain::TW_IDENTITY>& SourceList() { return sources_; }
 
     // Settings and their defaults.
     bool ShowSourceUI = true;

@@ -7,10 +7,17 @@
 # (text symbols, strong or weak) and its name is a function of our sources
 # (ctags). References are the objects' relocations, so virtual functions (their
 # tables), slots (moc's tables), callbacks passed by address and functions
-# called from another file all count as called. Functions that every caller
-# inlined in their own file, static functions and inline functions of headers
-# are beyond it.
-# Usage: tools/unused-functions.sh BUILD_FOLDER [--list]
+# called from another file all count as called.
+# An optimised object holds no trace of a call its compiler inlined, and keeps
+# no inline function nobody calls: the objects that the build optimises are
+# therefore compiled again here, from the build's compile commands, without
+# inlining (-O0) and keeping every inline function (-fkeep-inline-functions),
+# into a folder of their own beside the build's (through ccache when there is
+# one, so a second count recompiles only what changed). Test code is built at
+# -O0 already and is read as the build made it. Functions of class templates
+# and static functions remain beyond the count, and a function only an unused
+# inline function calls counts as called until that one goes.
+# Usage: tools/unused-functions.sh BUILD_FOLDER [--list]   (JOBS=n: compilers at once, 2 by default)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=$(realpath "${1:?the build folder}")
@@ -21,9 +28,42 @@ sources=(platform formats main editing acquire output app)
 ctags -R --languages=C++ --langmap=C++:+.h --kinds-C++=f -f - "${sources[@]}" | cut -f1 | sort -u >"$work/names"
 # The objects the build's current configuration makes: objects left behind by
 # an earlier one (another batch size, sources since removed) would count too.
-ninja -C "$build" -t targets all | sed -n 's|^\([^:]*\.o\): .*|'"$build"'/\1|p' | sort -u >"$work/objects"
-grep -E "^$build/(tests|bench|fuzz)/|/replay_" "$work/objects" >"$work/test-objects" || true
-grep -vxF -f "$work/test-objects" "$work/objects" >"$work/program-objects"
+ninja -C "$build" -t targets all | sed -n 's|^\([^:]*\.o\): .*|\1|p' | sort -u >"$work/objects"
+# Each optimised object, compiled again without inlining: prints the objects to
+# read, the build's own for test code and the recompiled one for the rest.
+python3 - "$build" "$work" "${JOBS:-2}" <<'PY' >"$work/read"
+import json, os, shlex, shutil, subprocess, sys
+from concurrent.futures import ThreadPoolExecutor
+build, work, jobs = sys.argv[1], sys.argv[2], int(sys.argv[3])
+out_root = os.path.join(build, 'unused-functions')
+commands = {}
+for entry in json.load(open(os.path.join(build, 'compile_commands.json'))):
+    args = shlex.split(entry['command'])
+    commands[args[args.index('-o') + 1]] = (entry['directory'], args)
+launcher = [shutil.which('ccache')] if shutil.which('ccache') else []
+tasks = []
+for obj in open(f'{work}/objects').read().split():
+    directory, args = commands[obj]
+    if [a for a in args if a.startswith('-O')][-1] == '-O0':
+        print(os.path.join(build, obj))
+        continue
+    target = os.path.join(out_root, obj)
+    # Sanitizers, debug data and warnings add nothing to the calls and slow the compile.
+    kept = [a for a in args if not a.startswith(('-fsanitize', '-W', '-g'))]
+    kept[kept.index('-o') + 1] = target
+    tasks.append((directory, launcher + kept + ['-O0', '-fkeep-inline-functions', '-w']))
+    print(target)
+def compile(task):
+    directory, args = task
+    os.makedirs(os.path.dirname(args[args.index('-o') + 1]), exist_ok=True)
+    done = subprocess.run(args, cwd=directory, capture_output=True, text=True)
+    if done.returncode:
+        sys.exit(f'{shlex.join(args)}\n{done.stderr}')
+with ThreadPoolExecutor(jobs) as pool:
+    list(pool.map(compile, tasks))
+PY
+grep -E "^$build/(unused-functions/)?(tests|bench|fuzz)/|/replay_" "$work/read" >"$work/test-objects" || true
+grep -vxF -f "$work/test-objects" "$work/read" >"$work/program-objects"
 symbols() { xargs -r -n 50 nm --defined-only <"$1" | awk 'NF == 3 && ($2 == "T" || $2 == "W") { print $3 }' | sort -u; }
 refs() { xargs -r -n 50 readelf -rW <"$1" | awk '$1 ~ /^[0-9a-f]+$/ && NF >= 5 { print $5 }' | sort -u; }
 symbols "$work/program-objects" >"$work/defined"
@@ -31,7 +71,7 @@ refs "$work/program-objects" >"$work/program-refs"
 refs "$work/test-objects" >"$work/test-refs"
 comm -23 "$work/defined" "$work/program-refs" >"$work/uncalled"
 python3 - "$work" "$list" <<'PY'
-import subprocess, sys
+import re, subprocess, sys
 work, listing = sys.argv[1], sys.argv[2] == '--list'
 names = set(open(f'{work}/names').read().split())
 test_refs = set(open(f'{work}/test-refs').read().split())
@@ -46,6 +86,10 @@ for symbol, name in zip(mangled, demangle(mangled)):
     base = name.split('(')[0]
     last = base.split('::')[-1].split('<')[0]
     if base.startswith(('std::', 'Q', '__gnu', '_GLOBAL', 'operator')) or symbol == 'main':
+        continue
+    # Kept inline functions of the libraries' headers (a template's return type
+    # comes first), and lambdas' conversions to function pointers.
+    if 'std::' in base.split('<')[0] or '{lambda' in name or re.match(r'(swap|begin|end)\(Q', name):
         continue
     if last not in names or name in called or 'qt_' in base or 'metaObject' in base:
         continue

@@ -30,7 +30,6 @@ public:
     int DpiY() const { return dpiY_; }
     void SetDpi(int x, int y);
     TColor Background() const { return background_; }
-    void SetBackground(TColor colour) { background_ = colour; }
 
     std::function<void(QObject*, int)> OnProgress;
     std::function<void(QObject*)> OnFinishWork;

@@ -41,8 +41,6 @@ public:
     // (empty: none).
     TRect RestoreChanges(TBitmap& bitmap, const TiledPicture& shown) const;
 
-    int Width() const { return width_; }
-    int Height() const { return height_; }
     bool Empty() const { return width_ == 0 || height_ == 0; }
     // The tiles, numbered row by row over the whole picture.
     size_t TileCount() const { return size_t(columns_) * size_t(rows_); }

@@ -52,8 +52,6 @@ public:
     int SortMark(int column) const { return marks_[size_t(column)]; }
     // A search is under way.
     bool Searching() const { return searching_; }
-    // The walk of the search, for its format and message pump.
-    DiskSearch& Search() { return search_; }
 
     void BitBtn1Click();
     void BitBtn2Click();

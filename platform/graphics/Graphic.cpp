@@ -55,7 +55,6 @@ void TGraphic::Progress(TProgressStage stage, uint8_t percent, bool redrawNow, c
 
 void TGraphic::Changed()
 {
-    modified_ = true;
     if (OnChange)
         OnChange(this);
 }

@@ -40,8 +40,6 @@ public:
 
     virtual bool Transparent() const { return transparent_; }
     virtual void SetTransparent(bool value) { transparent_ = value; }
-    bool Modified() const { return modified_; }
-    void SetModified(bool value) { modified_ = value; }
 
     virtual void LoadFromStream(TStream& stream) = 0;
     virtual void SaveToStream(TStream& stream) = 0;
@@ -75,12 +73,11 @@ public:
 protected:
     // Calls OnProgress when set.
     void Progress(TProgressStage stage, uint8_t percent, bool redrawNow, const TRect& changed, const QString& message);
-    // Sets Modified and calls OnChange when set.
+    // Calls OnChange when set.
     void Changed();
 
 private:
     bool transparent_ = false;
-    bool modified_ = false;
 };
 
 // A graphic class as the registry keeps it: its name and a factory.

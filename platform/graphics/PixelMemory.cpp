@@ -231,12 +231,6 @@ size_t PixelArena::ReadySlabCount() const
 
 PixelMemory::PixelMemory(size_t size, bool zeroed) : data_(AllocatePixels(size, zeroed)), size_(size) {}
 
-PixelMemory::PixelMemory(const PixelMemory& other) : PixelMemory(other.size_, false)
-{
-    if (size_ > 0)
-        std::memcpy(data_, other.data_, size_);
-}
-
 PixelMemory& PixelMemory::operator=(const PixelMemory& other)
 {
     if (this == &other)

@@ -88,7 +88,6 @@ public:
     PixelMemory() = default;
     // size bytes, all zero when zeroed, else of any content.
     explicit PixelMemory(size_t size, bool zeroed = true);
-    PixelMemory(const PixelMemory& other);
     PixelMemory& operator=(const PixelMemory& other);
     PixelMemory(PixelMemory&& other) noexcept { swap(other); }
     PixelMemory& operator=(PixelMemory&& other) noexcept

@@ -62,7 +62,6 @@ public:
     DSMENTRYPROC Load() const;
     // Tests switch the source manager off (it then stands for a missing library).
     void SetInstalled(bool installed) { installed_ = installed; }
-    bool Installed() const { return installed_; }
 
     // Where the installed sources come from; asked on each MSG_OPENDSM.
     void SetSourceProvider(std::function<SourceList()> provider);
