@@ -1,6 +1,6 @@
 #include "acquire/window/GetDeskTopForm.h"
 
-#include "main/window/Unit1.h"
+#include "main/window/MainWindowDoor.h"
 #include "platform/forms/Controls.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/graphics/Bitmap.h"
@@ -137,11 +137,8 @@ void TGetDeskTopForm::FormCloseQuery(bool& canClose)
     canClose = true;
     // However the capture ends: the program comes back and the key goes.
     const auto always = qScopeGuard([this] {
-        if (Form1) {
-            Form1->show();
-            Form1->raise();
-            Form1->activateWindow();
-        }
+        if (MainWindowDoor* main = MainWindow())
+            main->BringToFront();
         ReleaseHotKey();
     });
     if (ModalResult != mrOk)

@@ -6,7 +6,7 @@
 #include "editing/pixels/Pixels.h"
 #include "main/catalogue/StretchGraphic.h"
 #include "main/dialogs/NameKeyFilter.h"
-#include "main/window/Unit1.h"
+#include "main/window/MainWindowDoor.h"
 #include "platform/classes/Texts.h"
 #include "platform/graphics/Bitmap.h"
 
@@ -173,7 +173,7 @@ void TAddCanvasForm::FormShow()
     TFirstShowForm::FormShow();
     CanvasPreviewBase = std::make_unique<TBitmap>();
     TBitmap& picture = Image1->Picture.Bitmap();
-    if (const TGraphic* preview = Form1 ? Form1->PreviewGraphic() : nullptr)
+    if (const TGraphic* preview = MainWindow() ? MainWindow()->PreviewGraphic() : nullptr)
         picture.Assign(*preview);
     else
         picture = TBitmap();

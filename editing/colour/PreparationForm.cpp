@@ -3,7 +3,8 @@
 #include "editing/ResultSaving.h"
 #include "editing/batch/BatchRoad.h"
 #include "editing/pixels/ColourAdjust.h"
-#include "main/window/Unit1.h"
+#include "main/catalogue/Catalogue.h"
+#include "main/window/MainWindowDoor.h"
 #include "platform/classes/Texts.h"
 #include "platform/forms/Controls.h"
 #include "platform/graphics/Bitmap.h"
@@ -294,11 +295,11 @@ const TBitmap* TPreparationForm::Preview(int index) const
 
 TRect TPreparationForm::FramedThumbnail(TBitmap& target)
 {
-    Form1->SetItemIndex(PreviewIndex);
-    const TBitmap* cell = Form1->Cat.Lists().Cell(PreviewIndex);
+    MainWindow()->SetItemIndex(PreviewIndex);
+    const TBitmap* cell = MainWindow()->ShownCatalogue().Lists().Cell(PreviewIndex);
     target = cell ? *cell : TBitmap(CellSide, CellSide);
     target.SetPixelFormat(pf24bit);
-    Label5->setText(Form1->RowText(PreviewIndex));
+    Label5->setText(MainWindow()->RowText(PreviewIndex));
     const PictureArea area = ErasedCellFrame(target);
     BlackSurround(target, area.rect, OutlineOn(area.ground));
     return area.rect;
@@ -421,7 +422,7 @@ void TPreparationForm::ListBox1Click()
     TBitmap result;
     const TRect picture = FramedThumbnail(result);
     ApplyChosen(result);
-    BlackSurround(result, picture, OutlineOn(Form1->ThumbBack));
+    BlackSurround(result, picture, OutlineOn(MainWindow()->CellColours().Back));
     Image2->Picture.Bitmap() = result;
     Image2->repaint();
     Application->ProcessMessages();
@@ -454,8 +455,8 @@ void TPreparationForm::FormShow()
 {
     TFirstShowForm::FormShow();
     PreviewSelection.clear();
-    for (int row = 0; row < Form1->RowCount(); ++row)
-        if (Form1->RowSelected(row))
+    for (int row = 0; row < MainWindow()->RowCount(); ++row)
+        if (MainWindow()->RowSelected(row))
             PreviewSelection.append(QString::number(row));
     if (PreviewSelection.size() < 2)
         SetNavigation(false, false);

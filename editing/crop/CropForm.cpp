@@ -6,7 +6,7 @@
 #include "editing/crop/SingleImageRoad.h"
 #include "editing/pixels/AreaPixels.h"
 #include "main/catalogue/StretchGraphic.h"
-#include "main/window/Unit1.h"
+#include "main/window/MainWindowDoor.h"
 #include "platform/forms/Controls.h"
 #include "platform/forms/Pointer.h"
 
@@ -302,7 +302,7 @@ void TCropForm::FormShow()
     TFirstShowForm::FormShow();
     ScrollBox1->horizontalScrollBar()->setValue(0);
     ScrollBox1->verticalScrollBar()->setValue(0);
-    CropSource = std::make_unique<TBitmap>(PreviewSource(*Form1));
+    CropSource = std::make_unique<TBitmap>(PreviewSource(*MainWindow()));
     const QSize fitted = FittedSize(CropSource->Width(), CropSource->Height(), PaneWidth, PaneHeight);
     previewWidth_ = fitted.width();
     previewHeight_ = fitted.height();
@@ -663,7 +663,7 @@ void TCropForm::Shape1MouseUp(Qt::MouseButton button)
 void TCropForm::FormCloseQuery(bool&)
 {
     if ((ModalResult == mrOk || ModalResult == mrSaveTo) && !cutOut_.Empty())
-        Form1->ShowInPreview(cutOut_);
+        MainWindow()->ShowInPreview(cutOut_);
     Image1->ClearPicture();
     Image2->ClearPicture();
     Label3->clear();

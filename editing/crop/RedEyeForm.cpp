@@ -4,7 +4,7 @@
 #include "editing/crop/SingleImageRoad.h"
 #include "editing/pixels/AreaPixels.h"
 #include "main/catalogue/StretchGraphic.h"
-#include "main/window/Unit1.h"
+#include "main/window/MainWindowDoor.h"
 #include "platform/forms/Controls.h"
 #include "platform/forms/Pointer.h"
 
@@ -303,7 +303,7 @@ void TRedEyeForm::FormShow()
     ViewMask1->setChecked(true);
     Shape1->show();
     BitBtn5Click();
-    Image1->Picture = PreviewSource(*Form1);
+    Image1->Picture = PreviewSource(*MainWindow());
     Image1->resize(Image1->Picture.Width(), Image1->Picture.Height());
     ArrangeShapeR();
     ShowNavigator(Rect(0, 0, Image1->Picture.Width(), Image1->Picture.Height()));
@@ -552,7 +552,7 @@ void TRedEyeForm::Shape2MouseUp()
 void TRedEyeForm::FormCloseQuery(bool&)
 {
     if ((ModalResult == mrOk || ModalResult == mrSaveTo) && !Image1->Picture.Empty())
-        Form1->ShowInPreview(Image1->Picture);
+        MainWindow()->ShowInPreview(Image1->Picture);
 }
 
 void TRedEyeForm::FormClose()

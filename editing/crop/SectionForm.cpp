@@ -6,7 +6,7 @@
 #include "main/catalogue/StretchGraphic.h"
 #include "main/dialogs/DialogShared.h"
 #include "main/dialogs/NameKeyFilter.h"
-#include "main/window/Unit1.h"
+#include "main/window/MainWindowDoor.h"
 #include "platform/forms/Controls.h"
 
 #include <QComboBox>
@@ -128,7 +128,7 @@ void TSectionForm::FormShow()
 {
     TFirstShowForm::FormShow();
     Edit1->setText(QStringLiteral("Image_Frame"));
-    source_ = std::make_unique<TBitmap>(PreviewSource(*Form1));
+    source_ = std::make_unique<TBitmap>(PreviewSource(*MainWindow()));
     const int width = source_->Width();
     const int height = source_->Height();
     const QSize fitted = FittedSize(width, height, BoxWidth, BoxHeight);

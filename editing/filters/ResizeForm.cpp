@@ -2,7 +2,7 @@
 
 #include "editing/batch/BatchRoad.h"
 #include "editing/batch/MessageForm.h"
-#include "main/window/Unit1.h"
+#include "main/window/MainWindowDoor.h"
 #include "platform/classes/Texts.h"
 #include "platform/forms/Controls.h"
 
@@ -251,7 +251,7 @@ int TResizeForm::ScreenDpi() const { return logicalDpiX(); }
 void TResizeForm::FormShow()
 {
     TFirstShowForm::FormShow();
-    const TGraphic* picture = Form1 ? Form1->PreviewGraphic() : nullptr;
+    const TGraphic* picture = MainWindow() ? MainWindow()->PreviewGraphic() : nullptr;
     const int width = picture ? picture->Width() : 0;
     const int height = picture ? picture->Height() : 0;
     Label6->setText(QString::number(width));

@@ -2,9 +2,10 @@
 
 #include "editing/ResultSaving.h"
 #include "editing/pixels/ImageList.h"
+#include "main/catalogue/Catalogue.h"
 #include "main/catalogue/StretchGraphic.h"
 #include "main/dialogs/DialogShared.h"
-#include "main/window/Unit1.h"
+#include "main/window/MainWindowDoor.h"
 #include "platform/classes/Texts.h"
 #include "platform/core/SysUtils.h"
 #include "platform/forms/Controls.h"
@@ -239,13 +240,13 @@ void TImgListForm::FormShow()
     ListBox1->clear();
     ListBox2->clear();
     int selected = 0;
-    if (Form1) {
-        const FolderCatalogue& lists = Form1->Cat.Lists();
-        for (int row = 0; row < Form1->RowCount(); ++row) {
-            if (!Form1->RowSelected(row))
+    if (MainWindow()) {
+        const FolderCatalogue& lists = MainWindow()->ShownCatalogue().Lists();
+        for (int row = 0; row < MainWindow()->RowCount(); ++row) {
+            if (!MainWindow()->RowSelected(row))
                 continue;
             ++selected;
-            ImageListEntry entry{Form1->RowText(row), std::make_shared<TBitmap>(), QStringLiteral("0"),
+            ImageListEntry entry{MainWindow()->RowText(row), std::make_shared<TBitmap>(), QStringLiteral("0"),
                                  QStringLiteral("0")};
             if (row < lists.Count()) {
                 if (const TBitmap* cell = lists.Cell(row))
@@ -280,8 +281,8 @@ void TImgListForm::FormCloseQuery(bool&)
 void TImgListForm::DrawEntry(QPainter& painter, const ImageListEntry& entry, const QRect& rect, bool selected, int top)
 {
     TCanvas canvas(painter);
-    canvas.Brush.Color
-        = selected ? (Form1 ? Form1->ThumbSelected : clActiveCaption) : (Form1 ? Form1->ThumbView : clWindow);
+    canvas.Brush.Color = selected ? (MainWindow() ? MainWindow()->CellColours().Selected : clActiveCaption)
+                                  : (MainWindow() ? MainWindow()->CellColours().View : clWindow);
     canvas.FillRect(Rect(rect.left(), rect.top(), rect.right() + 1, rect.bottom() + 1));
     if (entry.Cell && !entry.Cell->Empty())
         canvas.Draw(rect.left() + 7, rect.top() + top, *entry.Cell);
@@ -434,7 +435,7 @@ void TImgListForm::Rebuild()
 
 void TImgListForm::TrimThumbnailFrame()
 {
-    if (!Form1)
+    if (!MainWindow())
         return;
     for (const ImageListEntry& entry : ImageListLine) {
         TBitmap cell = entry.Cell ? *entry.Cell : TBitmap();
@@ -481,7 +482,7 @@ TBitmap TImgListForm::RenderImageList() const
         pw = std::max(1, int(Round((long double)ph / rows * columns)));
     }
     TBitmap preview = FilledBitmap(pw, ph, BackgroundColor());
-    if (!Form1)
+    if (!MainWindow())
         return preview;
     const long double e = (long double)ResultWidth() / pw;
     const int gap = int(Round(IntervalEdit->value() / e));

@@ -3,9 +3,10 @@
 #include "editing/ResultSaving.h"
 #include "editing/pixels/Invert.h"
 #include "editing/pixels/Mask.h"
+#include "main/catalogue/Catalogue.h"
 #include "main/catalogue/StretchGraphic.h"
 #include "main/dialogs/OpenUserForm.h"
-#include "main/window/Unit1.h"
+#include "main/window/MainWindowDoor.h"
 #include "platform/classes/FileSearch.h"
 #include "platform/core/SysUtils.h"
 #include "platform/forms/Controls.h"
@@ -289,10 +290,11 @@ void TMaskForm::Timer1Timer()
 {
     // One shot: a load that fails is reported once and the dialog stays usable.
     Timer1.Enabled = false;
-    if (!Form1 || Form1->ItemIndex() < 0 || Form1->ItemIndex() >= Form1->RowCount())
+    if (!MainWindow() || MainWindow()->ItemIndex() < 0 || MainWindow()->ItemIndex() >= MainWindow()->RowCount())
         throw EInvalidGraphic(QStringLiteral("There is no picture to load"));
-    Form1->Cat.CurrentFolder = IncludeTrailingBackslash(Form1->Cat.CurrentFolder);
-    LoadForeground(Form1->Cat.CurrentFolder + Form1->RowText(Form1->ItemIndex()));
+    MainWindow()->ShownCatalogue().CurrentFolder
+        = IncludeTrailingBackslash(MainWindow()->ShownCatalogue().CurrentFolder);
+    LoadForeground(MainWindow()->ShownCatalogue().CurrentFolder + MainWindow()->RowText(MainWindow()->ItemIndex()));
 }
 
 void TMaskForm::LoadForeground(const QString& fileName)
@@ -404,9 +406,9 @@ void TMaskForm::ColorBtnClick()
 
 void TMaskForm::LoadPictureInto(TBitmap& kept, TImage& shown)
 {
-    if (!Form1 || !MaskForeground)
+    if (!MainWindow() || !MaskForeground)
         return;
-    OpenUserFileName = Form1->SelectedPlacePath();
+    OpenUserFileName = MainWindow()->SelectedPlacePath();
     if (OpenUserForm->ShowModal() != mrOk)
         return;
     TPicture loaded;

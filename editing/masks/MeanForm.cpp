@@ -2,8 +2,9 @@
 
 #include "editing/ResultSaving.h"
 #include "editing/pixels/Series.h"
+#include "main/catalogue/Catalogue.h"
 #include "main/catalogue/StretchGraphic.h"
-#include "main/window/Unit1.h"
+#include "main/window/MainWindowDoor.h"
 #include "platform/classes/FileSearch.h"
 #include "platform/classes/Texts.h"
 #include "platform/core/Limits.h"
@@ -158,10 +159,10 @@ void TMeanForm::FormShow()
 {
     TFirstShowForm::FormShow();
     SeriesNames.clear();
-    if (Form1)
-        for (int row = 0; row < Form1->RowCount(); ++row)
-            if (Form1->RowSelected(row))
-                SeriesNames.append(Form1->RowText(row));
+    if (MainWindow())
+        for (int row = 0; row < MainWindow()->RowCount(); ++row)
+            if (MainWindow()->RowSelected(row))
+                SeriesNames.append(MainWindow()->RowText(row));
     SeriesImages.clear();
     SeriesResult = std::make_unique<TBitmap>(0, 0, pf32bit);
     BitBtn8->setEnabled(false);
@@ -204,7 +205,8 @@ void TMeanForm::LoadSeries()
 {
     SeriesImages.clear();
     Busy busy(*this, QStringLiteral("Loading..."), int(SeriesNames.size()));
-    const QString folder = Form1 ? IncludeTrailingBackslash(Form1->Cat.CurrentFolder) : QString();
+    const QString folder
+        = MainWindow() ? IncludeTrailingBackslash(MainWindow()->ShownCatalogue().CurrentFolder) : QString();
     long long pixels = 0;
     try {
         for (int i = 0; i < SeriesNames.size(); ++i) {

@@ -9,7 +9,7 @@
 #include "editing/pixels/PaintTools.h"
 #include "main/dialogs/NameKeyFilter.h"
 #include "main/dialogs/OpenUserForm.h"
-#include "main/window/Unit1.h"
+#include "main/window/MainWindowDoor.h"
 #include "platform/classes/FileSearch.h"
 #include "platform/classes/Texts.h"
 #include "platform/core/SysUtils.h"
@@ -390,7 +390,7 @@ void TPaintForm::FormActivate()
 void TPaintForm::LoadStartingPicture()
 {
     Image1->show();
-    if (!Form1 || Form1->RowCount() == 0) {
+    if (!MainWindow() || MainWindow()->RowCount() == 0) {
         BitBtn2->setEnabled(false);
         TakePicture(TBitmap(BlankSide, BlankSide, pf24bit));
         FileLabel->setText(QStringLiteral("My_Picture.bmp"));
@@ -399,9 +399,9 @@ void TPaintForm::LoadStartingPicture()
         ChooseTool(Tool);
         return;
     }
-    const TGraphic* preview = Form1->PreviewGraphic();
+    const TGraphic* preview = MainWindow()->PreviewGraphic();
     TakePicture(preview ? ViewPicture(*preview) : TBitmap());
-    FileLabel->setText(Form1->PreviewCaption());
+    FileLabel->setText(MainWindow()->PreviewCaption());
 }
 
 void TPaintForm::TakePicture(const TBitmap& picture)
@@ -448,10 +448,10 @@ void TPaintForm::FormClose()
         // A selection's dotted frame is no part of the picture.
         if (SelectionShown)
             RemoveSelection();
-        if (Form1) {
+        if (MainWindow()) {
             TBitmap result = Image1->Picture;
             result.SetPixelFormat(pf24bit);
-            Form1->ShowInPreview(result);
+            MainWindow()->ShowInPreview(result);
         }
     }
     Image1->Picture = TBitmap(0, 0, pf32bit);
@@ -890,8 +890,8 @@ void TPaintForm::NavigatorMouseUp() { NavMayMoveLeft = NavMayMoveRight = NavMayM
 
 void TPaintForm::OpenFileClick()
 {
-    if (Form1)
-        OpenUserFileName = Form1->SelectedPlacePath();
+    if (MainWindow())
+        OpenUserFileName = MainWindow()->SelectedPlacePath();
     const int result = OpenUserForm->ShowModal();
     LoadStartingPicture();
     if (result != mrOk)

@@ -3,8 +3,9 @@
 #include "editing/RadioGroup.h"
 #include "editing/ResultSaving.h"
 #include "editing/batch/BatchRoad.h"
+#include "main/catalogue/Catalogue.h"
 #include "main/catalogue/StretchGraphic.h"
-#include "main/window/Unit1.h"
+#include "main/window/MainWindowDoor.h"
 #include "platform/classes/Texts.h"
 #include "platform/forms/Controls.h"
 #include "platform/graphics/Bitmap.h"
@@ -258,10 +259,10 @@ TTextForm::~TTextForm()
 
 QString FocusedEntryDate()
 {
-    const int focused = Form1 ? Form1->ItemIndex() : -1;
+    const int focused = MainWindow() ? MainWindow()->ItemIndex() : -1;
     QString text;
-    if (focused >= 0 && focused < Form1->Cat.Lists().slFileDateTime.Count())
-        text = Form1->Cat.Lists().slFileDateTime[focused];
+    if (focused >= 0 && focused < MainWindow()->ShownCatalogue().Lists().slFileDateTime.Count())
+        text = MainWindow()->ShownCatalogue().Lists().slFileDateTime[focused];
     return FormatDateTime(QStringLiteral("dd.mm.yyyy"), StrToDateTime(text));
 }
 
@@ -278,7 +279,7 @@ void TTextForm::FormShow()
     TFirstShowForm::FormShow();
     TextPreviewBitmap = std::make_unique<TBitmap>();
     Panel1->setGeometry(0, 0, TextPreviewWidth, TextPreviewHeight);
-    if (const TGraphic* preview = Form1 ? Form1->PreviewGraphic() : nullptr)
+    if (const TGraphic* preview = MainWindow() ? MainWindow()->PreviewGraphic() : nullptr)
         TextPreviewBitmap->Assign(*preview);
     TextPreviewBitmap->SetPixelFormat(pf24bit);
     FitPreviewBitmap(*TextPreviewBitmap);
@@ -289,8 +290,8 @@ void TTextForm::FormShow()
     Panel1->setGeometry(0, 0, w, h);
     Panel4->move(w + 5, 0);
     setFixedSize(w + SettingsWidth + 10, 400);
-    if (Form1)
-        Label5->setText(Form1->PreviewCaption());
+    if (MainWindow())
+        Label5->setText(MainWindow()->PreviewCaption());
     BoxGoingLeft = BoxGoingRight = BoxGoingUp = BoxGoingDown = false;
     Edit1->setText(QStringLiteral("This is My Text"));
     ColorDialog1->Color = DefaultFill;

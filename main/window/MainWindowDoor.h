@@ -13,11 +13,21 @@
 #include <vector>
 
 #include "main/window/Snapshots.h"
+#include "platform/graphics/Types.h"
 
 class Catalogue;
 class TBitmap;
 class TGraphic;
 struct CameraData;
+
+// The colours the thumbnail list draws with: the cell's frame, the picture's
+// background, a cell's face and a selected cell's face.
+struct ListColours {
+    TColor Rect;
+    TColor Back;
+    TColor View;
+    TColor Selected;
+};
 
 class MainWindowDoor {
 public:
@@ -56,6 +66,8 @@ public:
     // The folder dialog: path is the folder shown first and, on OK, the chosen
     // one; false (path unchanged) on Cancel.
     virtual bool ChooseDirectory(QString& path) = 0;
+    // The colours the list draws its cells with (the preferences' choice).
+    virtual ListColours CellColours() const = 0;
 
     // --- Pictures written by the commands -----------------------------------------
     // Writes the picture by its file's extension with the preferences' settings
@@ -141,7 +153,13 @@ public:
     virtual void ComeBackFromScreenshot() = 0;
     // The window's caption back to the program's name.
     virtual void ResetTitle() = 0;
+    // The window shown, raised over the others and made the active one.
+    virtual void BringToFront() = 0;
 };
+
+// The main window while it exists, nullptr before it is made and after it is
+// gone: the dialogs around it reach it through this.
+MainWindowDoor* MainWindow();
 
 // Locks the folder trees for its life and gives them back as they were.
 class FolderTreesLock {

@@ -392,6 +392,8 @@ private:
     void StepAsideForScreenshot() override;
     void ComeBackFromScreenshot() override;
     void ResetTitle() override;
+    void BringToFront() override;
+    ListColours CellColours() const override { return {ThumbRect, ThumbBack, ThumbView, ThumbSelected}; }
 
 public:
     // --- Controls (named as the window names them) --------------------------------

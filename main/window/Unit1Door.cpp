@@ -1,6 +1,7 @@
 // What the commands and windows around the main window reach of it
-// (MainWindowDoor): the processing panel, the gauges, the preview, the
-// message panel and the screenshot's step aside, over the window's controls.
+// (MainWindowDoor) and how the dialogs find it: the processing panel, the
+// gauges, the preview, the message panel and the screenshot's step aside,
+// over the window's controls.
 #include "main/window/ThumbList.h"
 #include "main/window/Unit1.h"
 #include "platform/graphics/Shrink.h"
@@ -103,3 +104,12 @@ void TForm1::ComeBackFromScreenshot()
 }
 
 void TForm1::ResetTitle() { setWindowTitle(QStringLiteral("Pixvale")); }
+
+void TForm1::BringToFront()
+{
+    show();
+    raise();
+    activateWindow();
+}
+
+MainWindowDoor* MainWindow() { return Form1; }

@@ -1,9 +1,10 @@
 #include "output/film/FilmClipUnit.h"
 
+#include "main/catalogue/Catalogue.h"
 #include "main/catalogue/StretchGraphic.h"
 #include "main/dialogs/DialogShared.h"
 #include "main/dialogs/NameKeyFilter.h"
-#include "main/window/Unit1.h"
+#include "main/window/MainWindowDoor.h"
 #include "output/film/MediaPlayer.h"
 #include "platform/classes/FileSearch.h"
 #include "platform/classes/Texts.h"
@@ -21,7 +22,6 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QProgressBar>
-#include <QScopedValueRollback>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -247,12 +247,12 @@ void TFilmClipForm::FormShow()
     TimeLine.clear();
     ListBox1->clear();
     ListBox2->clear();
-    if (Form1) {
-        const FolderCatalogue& lists = Form1->Cat.Lists();
-        for (int row = 0; row < Form1->RowCount(); ++row)
-            if (Form1->RowSelected(row))
+    if (MainWindow()) {
+        const FolderCatalogue& lists = MainWindow()->ShownCatalogue().Lists();
+        for (int row = 0; row < MainWindow()->RowCount(); ++row)
+            if (MainWindow()->RowSelected(row))
                 ClipImages.push_back(
-                    {Form1->RowText(row), ThumbnailOf(row < lists.Count() ? lists.Cell(row) : nullptr)});
+                    {MainWindow()->RowText(row), ThumbnailOf(row < lists.Count() ? lists.Cell(row) : nullptr)});
     }
     for (const ClipImage& image : ClipImages)
         ListBox1->addItem(image.Name);
@@ -263,13 +263,14 @@ void TFilmClipForm::FormShow()
     Label6->setText(Position(ListBox1->currentRow()));
     Label5->clear();
     MyFilmClipTime();
-    if (Form1)
-        Form1->Cat.CurrentFolder = IncludeTrailingBackslash(Form1->Cat.CurrentFolder);
+    if (MainWindow())
+        MainWindow()->ShownCatalogue().CurrentFolder
+            = IncludeTrailingBackslash(MainWindow()->ShownCatalogue().CurrentFolder);
     {
         const QSignalBlocker quiet(Edit1);
         Edit1->setText(QStringLiteral("My Film Clip"));
     }
-    ClipFolder = Form1 ? Form1->Cat.CurrentFolder : QString();
+    ClipFolder = MainWindow() ? MainWindow()->ShownCatalogue().CurrentFolder : QString();
     SetClipPath();
 }
 
@@ -301,8 +302,8 @@ void TFilmClipForm::SetClipPath()
 void TFilmClipForm::DrawEntry(QPainter& painter, const ClipImage& entry, const QRect& rect, bool selected)
 {
     TCanvas canvas(painter);
-    canvas.Brush.Color
-        = selected ? (Form1 ? Form1->ThumbSelected : clActiveCaption) : (Form1 ? Form1->ThumbView : clWindow);
+    canvas.Brush.Color = selected ? (MainWindow() ? MainWindow()->CellColours().Selected : clActiveCaption)
+                                  : (MainWindow() ? MainWindow()->CellColours().View : clWindow);
     canvas.FillRect(Rect(rect.left(), rect.top(), rect.right() + 1, rect.bottom() + 1));
     if (entry.Thumbnail && !entry.Thumbnail->Empty())
         canvas.Draw(rect.left() + 6, rect.top() + 2, *entry.Thumbnail);
@@ -485,13 +486,14 @@ void TFilmClipForm::Edit1Change() { SetClipPath(); }
 
 void TFilmClipForm::BitBtn5Click()
 {
-    if (!Form1)
+    if (!MainWindow())
         return;
-    Form1->Cat.CurrentFolder = IncludeTrailingBackslash(Form1->Cat.CurrentFolder);
-    const QScopedValueRollback lock(Form1->TreeChangeLocked, true);
-    ClipFolder = Form1->Cat.CurrentFolder;
+    MainWindow()->ShownCatalogue().CurrentFolder
+        = IncludeTrailingBackslash(MainWindow()->ShownCatalogue().CurrentFolder);
+    const FolderTreesLock lock(*MainWindow());
+    ClipFolder = MainWindow()->ShownCatalogue().CurrentFolder;
     QString folder = ClipFolder;
-    if (Form1->ChooseDirectory(folder)) {
+    if (MainWindow()->ChooseDirectory(folder)) {
         ClipFolder = IncludeTrailingBackslash(folder);
         SetClipPath();
     }

@@ -21,7 +21,6 @@ class QListWidget;
 class QPainter;
 class QProgressBar;
 class QSpinBox;
-class TForm1;
 class TMediaPlayer;
 class TOpenDialog;
 

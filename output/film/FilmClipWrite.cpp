@@ -1,6 +1,7 @@
 // "Write Avi": the time line written as a clip, held pictures or wipes, into
 // a temporary file beside the clip that takes the clip's name once complete.
-#include "main/window/Unit1.h"
+#include "main/catalogue/Catalogue.h"
+#include "main/window/MainWindowDoor.h"
 #include "output/film/ClipFrames.h"
 #include "output/film/FilmClipUnit.h"
 #include "output/film/MediaPlayer.h"
@@ -90,7 +91,8 @@ void TFilmClipForm::SetWriting(bool writing)
 void TFilmClipForm::WriteFrames(const ClipFrameMaker& maker, int& framesWritten)
 {
     ClipPlan plan;
-    const QString folder = IncludeTrailingBackslash(Form1 ? Form1->Cat.CurrentFolder : ClipFolder);
+    const QString folder
+        = IncludeTrailingBackslash(MainWindow() ? MainWindow()->ShownCatalogue().CurrentFolder : ClipFolder);
     for (const ClipImage& image : TimeLine)
         plan.paths << folder + image.Name;
     plan.transition = CheckBox2->isChecked();

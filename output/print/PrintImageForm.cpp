@@ -1,6 +1,7 @@
 #include "output/print/PrintImageForm.h"
 
-#include "main/window/Unit1.h"
+#include "main/catalogue/Catalogue.h"
+#include "main/window/MainWindowDoor.h"
 #include "output/print/PrintPages.h"
 #include "platform/classes/FileSearch.h"
 #include "platform/forms/Controls.h"
@@ -142,8 +143,8 @@ void TPrintImageForm::FormShow()
                  Image1->y() + (Image1->height() - Panel4->height()) / 2);
     PreviewBitmap = TBitmap(Image1->width(), Image1->height());
     PrintList.clear();
-    for (int i = 0; i < Form1->RowCount(); ++i)
-        if (Form1->RowSelected(i))
+    for (int i = 0; i < MainWindow()->RowCount(); ++i)
+        if (MainWindow()->RowSelected(i))
             PrintList << QString::number(i);
     CurrentPage = 0;
     ImagesInColumn = 1;
@@ -297,14 +298,14 @@ TBitmap TPrintImageForm::DrawContent(int width, int height, int cellWidth, int c
         return TBitmap();
     TBitmap content(width, height);
     const int perPage = ColumnsOnPage * ImagesInColumn;
-    const QString folder = IncludeTrailingBackslash(Form1->Cat.CurrentFolder);
+    const QString folder = IncludeTrailingBackslash(MainWindow()->ShownCatalogue().CurrentFolder);
     for (int c = 0; c < ColumnsOnPage; ++c) {
         long double y = 0;
         for (int r = 0; r < ImagesInColumn; ++r) {
             const int entry = CurrentPage * perPage + c * ImagesInColumn + r;
             if (entry >= PrintList.size())
                 break;
-            const QString name = Form1->RowText(PrintList[entry].toInt());
+            const QString name = MainWindow()->RowText(PrintList[entry].toInt());
             TBitmap loaded;
             const QSize own = LoadImage(loaded, folder + name, {cellWidth, cellHeight});
             const QSize fitted = FitPicture(own.width(), own.height(), cellWidth, cellHeight);

@@ -1,6 +1,7 @@
 #include "output/print/PrintThumbForm.h"
 
-#include "main/window/Unit1.h"
+#include "main/catalogue/Catalogue.h"
+#include "main/window/MainWindowDoor.h"
 #include "output/print/PrintPages.h"
 #include "platform/classes/Texts.h"
 #include "platform/forms/Controls.h"
@@ -174,7 +175,7 @@ void TPrintForm::TrackBar3Change()
 {
     ColumnsOnPage = TrackBar3->value() + 1;
     const int perPage = ColumnsOnPage * ThumbsInColumn;
-    PageCount = (Form1->Cat.Count() + perPage - 1) / perPage;
+    PageCount = (MainWindow()->ShownCatalogue().Count() + perPage - 1) / perPage;
     Label6->setText(QString::number(ColumnsOnPage));
     Label4->setText(QString::number(PageCount));
     Label5->setText(QString::number(perPage));
@@ -272,8 +273,8 @@ void TPrintForm::DrawSheet(TBitmap& target, const Sheet& sheet)
     canvas.Brush.Style = bsClear;
     if (CheckBox3->isChecked()) {
         SetFontHeight(canvas.Font, sheet.headerHeight);
-        QString header = (Form1->FoldersPageShowing() ? QStringLiteral("Folder: ") : QStringLiteral("Albums: "))
-            + Form1->SelectedPlaceName();
+        QString header = (MainWindow()->FoldersPageShowing() ? QStringLiteral("Folder: ") : QStringLiteral("Albums: "))
+            + MainWindow()->SelectedPlaceName();
         if (CheckBox2->isChecked()) {
             const QDate today = QDate::currentDate();
             header += QStringLiteral(" (Date: %1/%2/%3)")
@@ -290,7 +291,7 @@ void TPrintForm::DrawSheet(TBitmap& target, const Sheet& sheet)
     const int lineHeight = sheet.cellHeight / 10;
     SetFontHeight(canvas.Font, lineHeight);
     const int columnWidth = ColumnsOnPage > 1 ? RoundInt(sheet.contentWidth / (long double)ColumnsOnPage) : 0;
-    const FolderCatalogue& lists = Form1->Cat.Lists();
+    const FolderCatalogue& lists = MainWindow()->ShownCatalogue().Lists();
     const int perPage = ColumnsOnPage * ThumbsInColumn;
     for (int c = 0; c < ColumnsOnPage; ++c) {
         for (int r = 0; r < ThumbsInColumn; ++r) {
@@ -300,8 +301,8 @@ void TPrintForm::DrawSheet(TBitmap& target, const Sheet& sheet)
             if (sheet.cellWidth > 0 && sheet.cellHeight > 0) {
                 TBitmap cell(sheet.cellWidth, sheet.cellHeight);
                 TCanvas& cellCanvas = cell.Canvas();
-                cellCanvas.Pen.Color = Form1->ThumbRect;
-                cellCanvas.Brush.Color = Form1->ThumbBack;
+                cellCanvas.Pen.Color = MainWindow()->CellColours().Rect;
+                cellCanvas.Brush.Color = MainWindow()->CellColours().Back;
                 const TRect whole = Rect(0, 0, cell.Width(), cell.Height());
                 cellCanvas.Rectangle(whole);
                 if (TBitmap* thumbnail = lists.Cell(item))

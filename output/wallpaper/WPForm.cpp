@@ -1,7 +1,7 @@
 #include "output/wallpaper/WPForm.h"
 
 #include "editing/RadioGroup.h"
-#include "main/window/Unit1.h"
+#include "main/window/MainWindowDoor.h"
 #include "platform/forms/Controls.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/win/Desktop.h"
@@ -114,7 +114,7 @@ void TWPForm::FormShow()
     setFixedHeight(Label1->height() + panelHeight + Panel2->height());
 
     // The preview picture at the scale of the miniature screen, at least 1 x 1.
-    TGraphic* preview = Form1->PreviewGraphic();
+    TGraphic* preview = MainWindow()->PreviewGraphic();
     const int width = preview ? preview->Width() : 0, height = preview ? preview->Height() : 0;
     TBitmap picture(std::max(1, width), std::max(1, height));
     if (preview && !preview->Empty())
