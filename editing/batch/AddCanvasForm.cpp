@@ -8,6 +8,7 @@
 #include "main/dialogs/NameKeyFilter.h"
 #include "main/window/MainWindowDoor.h"
 #include "platform/classes/Texts.h"
+#include "platform/forms/Controls.h"
 #include "platform/graphics/Bitmap.h"
 
 #include <QGridLayout>
