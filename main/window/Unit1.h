@@ -110,7 +110,7 @@ public:
     bool Timer2Enabled() const { return Timer2.Enabled; }
     void WatchClipboard() override;
     // The settings file: AppDataFolder + "\VazivEvurude.ini".
-    QString SettingsFile() const;
+    QString SettingsFile() const override;
 
 private:
     void FormCreate(const QStringList& arguments);
@@ -251,7 +251,7 @@ public:
     // Attaches the handler the control is bound to (an unbound control is bound
     // to its own name + "Click").
     void AttachCommand(QObject* control, std::function<void()> run);
-    bool CommandAttached(const QString& handler) const;
+    bool CommandAttached(const QString& handler) const override;
     bool CommandAttached(QObject* control) const;
     // The buttons and menu items bound to a handler, in the order they were made.
     QList<QObject*> CommandControls(const QString& handler) const;
@@ -259,7 +259,7 @@ public:
     QString CommandHandlerName(const QObject* control) const;
     // Runs an attached command as a click does (errors go to the application's
     // handler); false when nothing is attached under that name.
-    bool RunCommand(const QString& handler);
+    bool RunCommand(const QString& handler) override;
     // Enables an attached command while rule holds; an unattached one stays off.
     void SetCommandRule(QObject* control, bool rule);
 
@@ -300,16 +300,16 @@ public:
     TGraphic* PreviewGraphic() const override;
     // The preview's file caption (Panel24) and its details line (Label6).
     QString PreviewCaption() const override;
-    QString PreviewDetails() const;
+    QString PreviewDetails() const override;
     // Stops (false) or resumes painting the preview while a window covers it.
-    void SetPreviewPainting(bool on);
+    void SetPreviewPainting(bool on) override;
     // Shows an edited picture in the preview and paints it at once; the command
     // that opened the editing dialog saves what the preview then holds.
     void ShowInPreview(const TBitmap& picture) override;
     // The status bar's "Attributes" box is ticked: cells show the file's details.
-    bool AttributesShown() const;
+    bool AttributesShown() const override;
     // Some row of the list is selected.
-    bool AnyRowSelected() const;
+    bool AnyRowSelected() const override;
     // The selected rows of the list, ascending.
     std::vector<int> SelectedRows() const override;
     // The name of the folder selected in the folder tree while the Folders page
@@ -318,7 +318,7 @@ public:
     // The path of that folder or album: where the open dialogs start.
     QString SelectedPlacePath() const override;
     // Shows a folder in the folder tree (an empty path leaves the tree where it is).
-    void BrowseFolderTree(const QString& path);
+    void BrowseFolderTree(const QString& path) override;
 
     // --- CatalogueView ---------------------------------------------------------
     int RowCount() const override;
@@ -394,6 +394,12 @@ private:
     void ResetTitle() override;
     void BringToFront() override;
     ListColours CellColours() const override { return {ThumbRect, ThumbBack, ThumbView, ThumbSelected}; }
+    void SetCellColours(const ListColours& colours) override;
+    void TickSelectedRows() override { ickoff2Click(); }
+    QIcon CommandIcon(const QString& handler) const override;
+    void FollowCommandChanges(QObject* receiver, std::function<void()> changed) override;
+    bool SlideshowRunning() const override { return SlideshowMode; }
+    void EndSlideshow() override { SlideshowMode = false; }
 
 public:
     // --- Controls (named as the window names them) --------------------------------
