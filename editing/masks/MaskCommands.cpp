@@ -150,7 +150,7 @@ void MaskCommands::ToolButton75Click()
     if (result == mrSaveTo && FileNameRefused(ImgListForm->ResultName())) {
         reselect = false;
     } else if (result == mrSaveTo) {
-        const QString folder = ChooseResultFolder(form_);
+        const QString folder = ChooseResultFolder(form_, form_);
         if (folder.isEmpty()) {
             reselect = false;
         } else {

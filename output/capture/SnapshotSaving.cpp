@@ -185,7 +185,7 @@ void SaveSnapshots(MainWindowDoor& form, int result, const QString& base, int ex
     form.ClearWorkPicture();
     if (result != mrSaveTo || FileNameRefused(base))
         return;
-    const QString folder = ChooseResultFolder(form);
+    const QString folder = ChooseResultFolder(form, form);
     if (folder.isEmpty()
         || (folder == form.ShownCatalogue().CurrentFolder && form.ShownCatalogue().RefusedWhileBuilding()))
         return;

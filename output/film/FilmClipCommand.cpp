@@ -38,7 +38,7 @@ void FilmClipCommands::ToolButton55Click()
     form_.ClearWorkPicture();
     if (result != mrOk)
         return;
-    EnterWrittenClip(form_, FilmClipForm->ClipPath);
+    EnterWrittenClip(form_, form_, FilmClipForm->ClipPath);
 }
 
 }  // namespace
