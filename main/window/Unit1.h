@@ -92,7 +92,6 @@ public:
     TColor ThumbRect = clBlack;
     TColor ThumbBack = clWindow;
     TColor ThumbView = clWindow;
-    TColor ThumbSelected = clActiveCaption;
     bool ScreenshotMode = false;
     bool TreeChangeLocked = false;
     // The deferred start-up has run.
@@ -102,6 +101,7 @@ public:
 
 private:
     QString AppDataFolder;
+    TColor ThumbSelected = clActiveCaption;
 
 public:
     // --- Life of the window --------------------------------------------------
@@ -148,9 +148,6 @@ public:
     void SpeedButton6Click();  // Rename Folder...
     void ToolButton5Click();   // Create New Archive
     void ToolButton10Click();  // Delete Album(s)
-    // The folder dialog: path is the folder shown first and, on OK, the chosen
-    // one; false (path unchanged) on Cancel.
-    bool ChooseDirectory(QString& path) override;
     // Watches the mounted media; reader tells the mounts (the system's by default).
     void StartDeviceWatch(std::function<QByteArray()> reader = {});
     DeviceWatcher* DeviceWatch = nullptr;
@@ -266,9 +263,9 @@ public:
     // --- Ticks, comments, duplicates, find in list, calendar, find on disk ---------
     // (Unit1Marks.cpp)
     QComboBox* ComboBox3 = nullptr;  // "Level Difference" of the "Sort && Find" page
-    void ickoff2Click();             // Tick on
 private:
     TFindDialog* FindDialog = nullptr;
+    void ickoff2Click();       // Tick on
     void ToolButton7Click();   // Find Duplicate
     void ToolButton66Click();  // Sort by Similarity
     void Erasetick2Click();    // Tick off
@@ -294,31 +291,6 @@ public:
     // SnapshotCount is the number taken so far.
     std::unique_ptr<SnapshotFrames> SnapshotList;
     int SnapshotCount = 0;
-
-    // --- What the viewer and the dialogs read of this window -------------------
-    // The preview's picture (none while nothing or a video is shown).
-    TGraphic* PreviewGraphic() const override;
-    // The preview's file caption (Panel24) and its details line (Label6).
-    QString PreviewCaption() const override;
-    QString PreviewDetails() const override;
-    // Stops (false) or resumes painting the preview while a window covers it.
-    void SetPreviewPainting(bool on) override;
-    // Shows an edited picture in the preview and paints it at once; the command
-    // that opened the editing dialog saves what the preview then holds.
-    void ShowInPreview(const TBitmap& picture) override;
-    // The status bar's "Attributes" box is ticked: cells show the file's details.
-    bool AttributesShown() const override;
-    // Some row of the list is selected.
-    bool AnyRowSelected() const override;
-    // The selected rows of the list, ascending.
-    std::vector<int> SelectedRows() const override;
-    // The name of the folder selected in the folder tree while the Folders page
-    // shows, else of the archive tree's selected album.
-    QString SelectedPlaceName() const override;
-    // The path of that folder or album: where the open dialogs start.
-    QString SelectedPlacePath() const override;
-    // Shows a folder in the folder tree (an empty path leaves the tree where it is).
-    void BrowseFolderTree(const QString& path) override;
 
     // --- CatalogueView ---------------------------------------------------------
     int RowCount() const override;
@@ -350,6 +322,35 @@ private:
     void DeactivateVideo() override;
     void GetVideoPicture(TBitmap& picture) override;
     void ShowMessage(const QString& text) override;
+
+    // --- What the viewer and the dialogs read of this window, through the door ---
+    // The preview's picture (none while nothing or a video is shown).
+    TGraphic* PreviewGraphic() const override;
+    // The preview's file caption (Panel24) and its details line (Label6).
+    QString PreviewCaption() const override;
+    QString PreviewDetails() const override;
+    // Stops (false) or resumes painting the preview while a window covers it.
+    void SetPreviewPainting(bool on) override;
+    // Shows an edited picture in the preview and paints it at once; the command
+    // that opened the editing dialog saves what the preview then holds.
+    void ShowInPreview(const TBitmap& picture) override;
+    // The status bar's "Attributes" box is ticked: cells show the file's details.
+    bool AttributesShown() const override;
+    // Some row of the list is selected.
+    bool AnyRowSelected() const override;
+    // The selected rows of the list, ascending.
+    std::vector<int> SelectedRows() const override;
+    // The name of the folder selected in the folder tree while the Folders page
+    // shows, else of the archive tree's selected album.
+    QString SelectedPlaceName() const override;
+    // The path of that folder or album: where the open dialogs start.
+    QString SelectedPlacePath() const override;
+    // Shows a folder in the folder tree (an empty path leaves the tree where it is).
+    void BrowseFolderTree(const QString& path) override;
+
+    // The folder dialog: path is the folder shown first and, on OK, the chosen
+    // one; false (path unchanged) on Cancel.
+    bool ChooseDirectory(QString& path) override;
 
     // --- MainWindowDoor: reached only through the door ---------------------------
     void ShowSelectedCount() override;
