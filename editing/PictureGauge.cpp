@@ -1,6 +1,6 @@
 #include "editing/PictureGauge.h"
 
-#include "main/window/MainWindowDoor.h"
+#include "main/window/WorkDisplayDoor.h"
 #include "platform/forms/Forms.h"
 
 void PictureGauge::SetMaximum(int maximum)
@@ -8,7 +8,7 @@ void PictureGauge::SetMaximum(int maximum)
     if (replacement_)
         replacement_->SetMaximum(maximum);
     else
-        form_.SetPictureGaugeMax(maximum);
+        work_.SetPictureGaugeMax(maximum);
 }
 
 void PictureGauge::SetPosition(int position)
@@ -16,7 +16,7 @@ void PictureGauge::SetPosition(int position)
     if (replacement_)
         replacement_->SetPosition(position);
     else
-        form_.SetPictureGaugePosition(position);
+        work_.SetPictureGaugePosition(position);
 }
 
 void PictureGauge::Pump()
@@ -25,6 +25,6 @@ void PictureGauge::Pump()
         replacement_->Pump();
         return;
     }
-    form_.PaintPictureGauge();
+    work_.PaintPictureGauge();
     Application->ProcessMessages();
 }

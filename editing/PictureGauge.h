@@ -7,11 +7,11 @@
 
 #include <memory>
 
-class MainWindowDoor;
+class WorkDisplayDoor;
 
 class PictureGauge : public PixelProgress {
 public:
-    explicit PictureGauge(MainWindowDoor& form) : form_(form) {}
+    explicit PictureGauge(WorkDisplayDoor& work) : work_(work) {}
     void SetMaximum(int maximum) override;
     void SetPosition(int position) override;
     void Pump() override;
@@ -19,6 +19,6 @@ public:
     void Replace(std::unique_ptr<PixelProgress> progress) { replacement_ = std::move(progress); }
 
 private:
-    MainWindowDoor& form_;
+    WorkDisplayDoor& work_;
     std::unique_ptr<PixelProgress> replacement_;
 };

@@ -40,7 +40,7 @@ void SaveDialogResult(MainWindowDoor& form, int modalResult, TImage& result, TIm
         result.ClearPicture();
         return;
     }
-    const QString folder = ChooseResultFolder(form);
+    const QString folder = ChooseResultFolder(form, form);
     if (folder.isEmpty()) {
         if (source)
             source->ClearPicture();

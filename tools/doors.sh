@@ -4,6 +4,9 @@
 # code outside a window reaches through its global pointer into its widgets,
 # and the places outside main/window that read the main window's controls
 # through any name of it (the global pointer, a TForm1 reference or pointer).
+# It also counts, per facet of the main window's door, its functions and the
+# files outside main/window that name it, and the files outside main/window
+# that include Unit1.h.
 # --list also prints those places, grouped by the window whose widgets they read.
 # --inner BUILD_FOLDER... [--list] counts instead TForm1's public members that
 # no code but TForm1's own member functions reaches, and lists them with
@@ -164,6 +167,25 @@ for path in files:
 PY
 )
 echo "main window control reads through any reference: $(echo -n "$window_reads" | grep -c '^' || true)"
+echo "files outside main/window including main/window/Unit1.h (app, tests and benchmarks aside): $(git grep -l \
+  '#include "main/window/Unit1.h"' -- '*.cpp' '*.h' ':!main/window' ':!app' ':!tests' ':!bench' | wc -l)"
+# The main window's door and its facets: the functions each declares and the
+# files outside main/window that name it (take it, hold it or convert to it).
+python3 - <<'PY'
+import re, subprocess
+door = open('main/window/MainWindowDoor.h').read()
+facets = re.findall(r'public\s+(\w+Door)\b', door)
+files = subprocess.run(['git', 'ls-files', '*.cpp', '*.h', ':!main/window'], capture_output=True, text=True).stdout.split()
+texts = {path: open(path).read() for path in files}
+for name in facets + ['MainWindowDoor']:
+    declared = re.sub(r'//[^\n]*', '', open(f'main/window/{name}.h').read())
+    functions = sum(declared.count(f) for f in ('= 0;', '=0;')) if name != 'MainWindowDoor' else 0
+    users = sum(bool(re.search(r'\b%s\b' % name, text)) for text in texts.values())
+    if name == 'MainWindowDoor':
+        print(f"door MainWindowDoor (all facets): files using it {users}")
+    else:
+        print(f"facet {name}: functions {functions}, files using it {users}")
+PY
 if [[ "${1:-}" == --list && -n "$reads" ]]; then
   for window in $pointers; do
     hits=$(echo "$reads" | grep -E "\b$window->[A-Za-z_0-9]+->" || true)

@@ -137,7 +137,7 @@ void TGetDeskTopForm::FormCloseQuery(bool& canClose)
     canClose = true;
     // However the capture ends: the program comes back and the key goes.
     const auto always = qScopeGuard([this] {
-        if (MainWindowDoor* main = MainWindow())
+        if (CaptureDoor* main = MainWindow())
             main->BringToFront();
         ReleaseHotKey();
     });

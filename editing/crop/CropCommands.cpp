@@ -30,23 +30,23 @@ namespace {
 // hidden again however the writing ends.
 class PieceProgress {
 public:
-    PieceProgress(MainWindowDoor& form, int pieces) : form_(form)
+    PieceProgress(WorkDisplayDoor& work, int pieces) : work_(work)
     {
-        form_.ShowWorkPanel();
-        form_.SetProgressMax(pieces);
-        form_.SetProgressVisible(true);
+        work_.ShowWorkPanel();
+        work_.SetProgressMax(pieces);
+        work_.SetProgressVisible(true);
     }
     ~PieceProgress()
     {
-        form_.SetProgressPosition(0);
-        form_.SetProgressVisible(false);
-        form_.HideWorkPanel();
+        work_.SetProgressPosition(0);
+        work_.SetProgressVisible(false);
+        work_.HideWorkPanel();
     }
     PieceProgress(const PieceProgress&) = delete;
     PieceProgress& operator=(const PieceProgress&) = delete;
 
 private:
-    MainWindowDoor& form_;
+    WorkDisplayDoor& work_;
 };
 
 // The name of piece number (from 1) in folder: base + pad + number + extension,
@@ -97,7 +97,7 @@ void CropCommands::ToolButton33Click()
         form_.ShowMessage(NoPictureRefusal);
         return;
     }
-    if (!SingleImageMayStart(form_, VideoFilesRefusal, true))
+    if (!SingleImageMayStart(form_, form_, VideoFilesRefusal, true))
         return;
     std::vector<SectionPiece> pieces;
     SectionForm->SectionList = &pieces;

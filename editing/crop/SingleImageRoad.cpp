@@ -15,11 +15,11 @@ const QString NoPictureRefusal = QStringLiteral("There is no picture in the prev
 
 namespace {
 
-QString FocusedName(const MainWindowDoor& form) { return form.RowText(form.ItemIndex()); }
+QString FocusedName(const ShownFolderDoor& form) { return form.RowText(form.ItemIndex()); }
 
 // Writes the preview's picture to path, with the camera data of the file it
 // was made from; false, after saying so, when the extension has no writer.
-bool WritePreview(MainWindowDoor& form, TBitmap& picture, const QString& path, const CameraData& camera)
+bool WritePreview(PictureSavingDoor& form, TBitmap& picture, const QString& path, const CameraData& camera)
 {
     if (!SavesByExtension(path)) {
         ShowMessage(QStringLiteral("These files could not be written in the format of their extension:\r")
@@ -31,7 +31,7 @@ bool WritePreview(MainWindowDoor& form, TBitmap& picture, const QString& path, c
 }
 
 // The camera data of the focused file, when the command edits its picture.
-CameraData SourceCamera(MainWindowDoor& form, const SingleImageCommand& command)
+CameraData SourceCamera(ShownFolderDoor& form, const SingleImageCommand& command)
 {
     if (command.RunsWithoutPicture || form.RowCount() == 0)
         return {};
@@ -87,11 +87,11 @@ void SaveImageTo(MainWindowDoor& form, const SingleImageCommand& command)
 
 }  // namespace
 
-ProcessingBox::ProcessingBox(MainWindowDoor& form, const QString& text) : form_(form) { form_.ShowInfo(text); }
+ProcessingBox::ProcessingBox(WorkDisplayDoor& work, const QString& text) : work_(work) { work_.ShowInfo(text); }
 
-ProcessingBox::~ProcessingBox() { form_.HideInfo(); }
+ProcessingBox::~ProcessingBox() { work_.HideInfo(); }
 
-TBitmap PreviewSource(const MainWindowDoor& form)
+TBitmap PreviewSource(const PreviewDoor& form)
 {
     const TGraphic* picture = form.PreviewGraphic();
     if (!picture || picture->Empty())
@@ -109,7 +109,7 @@ QString SingleCopyName(const QString& folder, const QString& name, const QString
     return copy;
 }
 
-bool ChooseTargetFolder(MainWindowDoor& form, QString& folder)
+bool ChooseTargetFolder(ShownFolderDoor& form, QString& folder)
 {
     const FolderTreesLock lock(form);
     folder = form.ShownCatalogue().CurrentFolder;
@@ -119,7 +119,8 @@ bool ChooseTargetFolder(MainWindowDoor& form, QString& folder)
     return true;
 }
 
-bool SingleImageMayStart(MainWindowDoor& form, const QString& videoRefusal, bool selectedVideoOnly)
+bool SingleImageMayStart(ShownFolderDoor& form, const PreviewDoor& preview, const QString& videoRefusal,
+                         bool selectedVideoOnly)
 {
     if (form.RowCount() == 0)
         return false;
@@ -130,7 +131,7 @@ bool SingleImageMayStart(MainWindowDoor& form, const QString& videoRefusal, bool
     }
     if (form.ShownCatalogue().RefusedWhileBuilding())
         return false;
-    const TGraphic* picture = form.PreviewGraphic();
+    const TGraphic* picture = preview.PreviewGraphic();
     if (!picture || picture->Empty()) {
         ShowMessage(NoPictureRefusal);
         return false;
@@ -142,7 +143,7 @@ namespace {
 
 // The start of a command that makes its own picture when there is none: a
 // folder shown, and a focused video refused.
-bool MayStartWithoutPicture(MainWindowDoor& form, const SingleImageCommand& command)
+bool MayStartWithoutPicture(ShownFolderDoor& form, const SingleImageCommand& command)
 {
     if (form.ShownCatalogue().CurrentFolder.isEmpty())
         return false;
@@ -159,8 +160,9 @@ bool MayStartWithoutPicture(MainWindowDoor& form, const SingleImageCommand& comm
 
 void RunSingleImageCommand(MainWindowDoor& form, const SingleImageCommand& command)
 {
-    if (command.RunsWithoutPicture ? !MayStartWithoutPicture(form, command)
-                                   : !SingleImageMayStart(form, command.VideoRefusal, command.RefuseSelectedVideoOnly))
+    if (command.RunsWithoutPicture
+            ? !MayStartWithoutPicture(form, command)
+            : !SingleImageMayStart(form, form, command.VideoRefusal, command.RefuseSelectedVideoOnly))
         return;
     const int result = command.ShowDialog();
     Application->ProcessMessages();

@@ -10,6 +10,9 @@
 #include <functional>
 
 class MainWindowDoor;
+class PreviewDoor;
+class ShownFolderDoor;
+class WorkDisplayDoor;
 
 // What a command brings to the road.
 struct SingleImageCommand {
@@ -38,11 +41,12 @@ void RunSingleImageCommand(MainWindowDoor& form, const SingleImageCommand& comma
 // Whether the command may start: the list has entries, the focused one is not
 // a refused video, the thumbnails are not being built and the preview holds a
 // picture. A refusal shows its message; an empty list shows none.
-bool SingleImageMayStart(MainWindowDoor& form, const QString& videoRefusal, bool selectedVideoOnly);
+bool SingleImageMayStart(ShownFolderDoor& form, const PreviewDoor& preview, const QString& videoRefusal,
+                         bool selectedVideoOnly);
 
 // A 24-bit copy of the preview pane's picture at its full size (empty when the
 // pane holds none).
-TBitmap PreviewSource(const MainWindowDoor& form);
+TBitmap PreviewSource(const PreviewDoor& form);
 
 // The copy's name in folder (ending in a backslash): base + code + extension,
 // and while anything of that name exists base + code + n + extension, n = 1, 2 ...
@@ -51,17 +55,17 @@ QString SingleCopyName(const QString& folder, const QString& name, const QString
 // Asks for a folder, starting at the shown one, with the folder trees held
 // still meanwhile; false when the dialog is cancelled. The folder chosen ends
 // in a backslash.
-bool ChooseTargetFolder(MainWindowDoor& form, QString& folder);
+bool ChooseTargetFolder(ShownFolderDoor& form, QString& folder);
 
 // Shows the window's processing box while it lives, and hides it however the
 // work ends.
 class ProcessingBox {
 public:
-    ProcessingBox(MainWindowDoor& form, const QString& text);
+    ProcessingBox(WorkDisplayDoor& work, const QString& text);
     ~ProcessingBox();
     ProcessingBox(const ProcessingBox&) = delete;
     ProcessingBox& operator=(const ProcessingBox&) = delete;
 
 private:
-    MainWindowDoor& form_;
+    WorkDisplayDoor& work_;
 };

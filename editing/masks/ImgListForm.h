@@ -139,8 +139,11 @@ private:
 
 extern TImgListForm* ImgListForm;
 
-class MainWindowDoor;
+class PreviewDoor;
+class ShownFolderDoor;
+class WorkDisplayDoor;
 // The sheet at full size, drawn from the files on the dialog's line (its
 // lists) in the shown folder. Raises EOutOfResources for a
 // sheet past the pixel cap.
-TBitmap RenderImageSheet(MainWindowDoor& form, const TImgListForm& dialog);
+TBitmap RenderImageSheet(ShownFolderDoor& folder, PreviewDoor& preview, WorkDisplayDoor& work,
+                         const TImgListForm& dialog);

@@ -38,24 +38,26 @@ constexpr int CaptionRoom = 18;
 // The processing panel and the status gauge are given back whatever ends the sheet.
 class SheetWork {
 public:
-    explicit SheetWork(MainWindowDoor& form) : form_(form) {}
+    SheetWork(WorkDisplayDoor& work, ShownFolderDoor& folder) : work_(work), folder_(folder) {}
     ~SheetWork()
     {
-        form_.SetProgressPosition(0);
-        form_.SetProgressVisible(false);
-        form_.HideWorkPanel();
-        form_.LockFolderTrees(false);
+        work_.SetProgressPosition(0);
+        work_.SetProgressVisible(false);
+        work_.HideWorkPanel();
+        folder_.LockFolderTrees(false);
     }
     SheetWork(const SheetWork&) = delete;
     SheetWork& operator=(const SheetWork&) = delete;
 
 private:
-    MainWindowDoor& form_;
+    WorkDisplayDoor& work_;
+    ShownFolderDoor& folder_;
 };
 
 }  // namespace
 
-TBitmap RenderImageSheet(MainWindowDoor& form, const TImgListForm& dialog)
+TBitmap RenderImageSheet(ShownFolderDoor& folder, PreviewDoor& preview, WorkDisplayDoor& work,
+                         const TImgListForm& dialog)
 {
     const int width = dialog.ResultWidth();
     const int height = std::max(1, dialog.Edit2->text().toInt());
@@ -69,15 +71,15 @@ TBitmap RenderImageSheet(MainWindowDoor& form, const TImgListForm& dialog)
     const int cellWidth = std::max(1, int(Round((long double)width / columns)));
     const int cellHeight = std::max(1, int(Round((long double)height / rows)));
     const TStringList& files = dialog.slImgListFiles;
-    form.SetProgressMax(files.Count());
-    form.SetProgressVisible(true);
+    work.SetProgressMax(files.Count());
+    work.SetProgressVisible(true);
     int k = 0;
     for (int row = 0; row < rows && k < files.Count(); ++row) {
         for (int column = 0; column < columns && k < files.Count(); ++column, ++k) {
-            form.SetProgressPosition(k + 1);
+            work.SetProgressPosition(k + 1);
             const QString name = files[k];
-            TGraphic& loaded = form.LoadIntoPreview(form.ShownCatalogue().CurrentFolder + name);
-            form.SetPreviewCaption(name);
+            TGraphic& loaded = preview.LoadIntoPreview(folder.ShownCatalogue().CurrentFolder + name);
+            preview.SetPreviewCaption(name);
             // Sizes come from the picture's own; a JPEG that shrinks is read
             // at the smallest scale that still covers its fitted size.
             const QSize fitted
@@ -87,7 +89,7 @@ TBitmap RenderImageSheet(MainWindowDoor& form, const TImgListForm& dialog)
                 picture.Canvas().Draw(0, 0, loaded);
             else
                 picture.Canvas().StretchDraw(Rect(0, 0, fitted.width(), fitted.height()), loaded);
-            form.ShowWorkPicture(picture);
+            work.ShowWorkPicture(picture);
             TBitmap cell = FilledBitmap(cellWidth, cellHeight, background);
             TCanvas& canvas = cell.Canvas();
             canvas.Draw((cellWidth - picture.Width()) / 2, (cellHeight - picture.Height()) / 2, picture);
@@ -150,13 +152,13 @@ void MaskCommands::ToolButton75Click()
     if (result == mrSaveTo && FileNameRefused(ImgListForm->ResultName())) {
         reselect = false;
     } else if (result == mrSaveTo) {
-        const QString folder = ChooseResultFolder(form_);
+        const QString folder = ChooseResultFolder(form_, form_);
         if (folder.isEmpty()) {
             reselect = false;
         } else {
-            SheetWork work(form_);
+            SheetWork work(form_, form_);
             form_.SetInfoText(QStringLiteral("Processing..."));
-            const TBitmap sheet = RenderImageSheet(form_, *ImgListForm);
+            const TBitmap sheet = RenderImageSheet(form_, form_, form_, *ImgListForm);
             const QString name
                 = FreeResultName(folder, ImgListForm->ResultName(), FileExtensionOf(ImgListForm->ExtensionIndex()));
             form_.ShowWorkPicture(sheet);

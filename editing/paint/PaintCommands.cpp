@@ -19,13 +19,13 @@ namespace {
 // Runs WatchClipboard when the command ends, however it ends.
 class ClipboardWatchAtEnd {
 public:
-    explicit ClipboardWatchAtEnd(MainWindowDoor& form) : form_(form) {}
-    ~ClipboardWatchAtEnd() { form_.WatchClipboard(); }
+    explicit ClipboardWatchAtEnd(CommandDoor& commands) : commands_(commands) {}
+    ~ClipboardWatchAtEnd() { commands_.WatchClipboard(); }
     ClipboardWatchAtEnd(const ClipboardWatchAtEnd&) = delete;
     ClipboardWatchAtEnd& operator=(const ClipboardWatchAtEnd&) = delete;
 
 private:
-    MainWindowDoor& form_;
+    CommandDoor& commands_;
 };
 
 }  // namespace

@@ -1,9 +1,11 @@
 #include "main/find/ChooseDateForm.h"
 
+#include "main/catalogue/Catalogue.h"
 #include "main/catalogue/DayGroups.h"
+#include "main/window/MainWindowDoor.h"
 #include "main/window/ThumbList.h"
-#include "main/window/Unit1.h"
 #include "platform/classes/Texts.h"
+#include "platform/forms/Controls.h"
 #include "platform/graphics/Bitmap.h"
 
 #include <QCalendarWidget>
@@ -114,9 +116,10 @@ void TChooseDateForm::FormShow()
     CheckBox1->setChecked(false);
     ListBox1->clear();
     rowDays_.clear();
-    if (!Form1)
+    ShownFolderDoor* folder = MainWindow();
+    if (!folder)
         return;
-    for (const DayRow& row : DayRows(Form1->Cat.Lists().slFileDateTime)) {
+    for (const DayRow& row : DayRows(folder->ShownCatalogue().Lists().slFileDateTime)) {
         ListBox1->addItem(DayRowText(row));
         rowDays_.push_back(row.day);
     }
@@ -147,8 +150,9 @@ void TChooseDateForm::ChooseImages()
 {
     ReleaseDayEntries();
     ListBox2->setUpdatesEnabled(false);
-    if (Form1) {
-        const FolderCatalogue& lists = Form1->Cat.Lists();
+    ShownFolderDoor* folder = MainWindow();
+    if (folder) {
+        const FolderCatalogue& lists = folder->ShownCatalogue().Lists();
         const auto entry = [](const TStringList& list, int i) { return i < list.Count() ? list[i] : QString(); };
         for (int i : EntriesOfDay(lists.slFileDateTime, SelectedDay)) {
             std::shared_ptr<TBitmap> copy;
@@ -167,7 +171,7 @@ void TChooseDateForm::ChooseImages()
     }
     for (int i = 0; i < DayEntries.Names.Count(); ++i)
         ListBox2->addItem(DayEntries.Names[i]);
-    const bool attributes = Form1 && Form1->AttributesShown();
+    const bool attributes = folder && folder->AttributesShown();
     ListBox2->SetColumns(DayPaneColumns(Panel1->contentsRect().width(), attributes));
     ListBox2->setUpdatesEnabled(true);
     ListBox2->viewport()->update();
@@ -185,7 +189,7 @@ void TChooseDateForm::ListBox2DrawItem(TCanvas& canvas, int index, const TRect& 
     if (DayEntries.Ticks[index] == QLatin1String("1")) {
         DrawCellTick(canvas, rect);
     }
-    if (!Form1 || !Form1->AttributesShown())
+    if (const ShownFolderDoor* folder = MainWindow(); !folder || !folder->AttributesShown())
         return;
     canvas.Brush.Color = clWindow;
     const int x = rect.Left + rect.Height() + 4;
@@ -208,8 +212,8 @@ void TChooseDateForm::ListBox2DrawItem(TCanvas& canvas, int index, const TRect& 
 
 void TChooseDateForm::FormCloseQuery(bool&)
 {
-    if (ModalResult == mrYes && Form1) {
-        TForm1& main = *Form1;
+    if (ModalResult == mrYes && MainWindow()) {
+        ShownFolderDoor& main = *MainWindow();
         for (int row = 0; row < main.RowCount(); ++row)
             main.SetRowSelected(row, false);
         for (int i = 0; i < ListBox2->count(); ++i) {
@@ -223,7 +227,7 @@ void TChooseDateForm::FormCloseQuery(bool&)
             }
         }
         if (CheckBox1->isChecked())
-            main.ickoff2Click();
+            main.TickSelectedRows();
         main.ThumbListViewClick();
     }
     ReleaseDayEntries();

@@ -1,8 +1,9 @@
 #include "main/find/FindForm.h"
 
 #include "main/foldertree/ShellTree.h"
-#include "main/window/Unit1.h"
+#include "main/window/MainWindowDoor.h"
 #include "platform/core/Paths.h"
+#include "platform/forms/Controls.h"
 #include "platform/forms/StandardIcon.h"
 
 #include <QAction>
@@ -325,7 +326,8 @@ void TFindForm::FormCloseQuery(bool&)
     // Closing ends a search under way at its next entry; it still writes its summary.
     if (searching_)
         search_.Stop();
-    if (ModalResult == mrOk && Form1) {
-        Form1->BrowseFolderTree(Label3->text());
+    ShownFolderDoor* folder = MainWindow();
+    if (ModalResult == mrOk && folder) {
+        folder->BrowseFolderTree(Label3->text());
     }
 }

@@ -28,10 +28,10 @@ NewPictureRoad::~NewPictureRoad()
 
 bool NewPictureRoad::ChooseFolder()
 {
-    folder_ = ChooseResultFolder(form_);
+    folder_ = ChooseResultFolder(form_, form_);
     if (folder_.isEmpty())
         return false;
-    end_.emplace(form_);
+    end_.emplace(form_, form_);
     return true;
 }
 

@@ -16,34 +16,33 @@ QString FreeResultName(const QString& folder, const QString& text, const QString
     return name;
 }
 
-QString ChooseResultFolder(MainWindowDoor& form)
+QString ChooseResultFolder(ShownFolderDoor& folder, WorkDisplayDoor& work)
 {
-    QString folder = form.ShownCatalogue().CurrentFolder;
-    form.LockFolderTrees(true);
-    const bool chosen = form.ChooseDirectory(folder);
-    if (!chosen) {
-        form.LockFolderTrees(false);
+    QString chosen = folder.ShownCatalogue().CurrentFolder;
+    folder.LockFolderTrees(true);
+    if (!folder.ChooseDirectory(chosen)) {
+        folder.LockFolderTrees(false);
         return QString();
     }
-    for (int row = 0; row < form.RowCount(); ++row)
-        form.SetRowSelected(row, false);
-    form.LockFolderTrees(false);
-    form.ShowWorkPanel();
-    return IncludeTrailingBackslash(folder);
+    for (int row = 0; row < folder.RowCount(); ++row)
+        folder.SetRowSelected(row, false);
+    folder.LockFolderTrees(false);
+    work.ShowWorkPanel();
+    return IncludeTrailingBackslash(chosen);
 }
 
-ResultEnd::ResultEnd(MainWindowDoor& form) : form_(form) {}
+ResultEnd::ResultEnd(ShownFolderDoor& folder, WorkDisplayDoor& work) : folder_(folder), work_(work) {}
 
 ResultEnd::~ResultEnd()
 {
-    form_.HideWorkPanel();
-    form_.ShownCatalogue().SortCatalogue(form_.ShownCatalogue().SortType);
+    work_.HideWorkPanel();
+    folder_.ShownCatalogue().SortCatalogue(folder_.ShownCatalogue().SortType);
     if (!selectName_.isEmpty())
-        FocusEntryNamed(form_, selectName_);
+        FocusEntryNamed(folder_, selectName_);
     Application->HandleExceptions([this] {
         if (ViewForm && ViewForm->isVisible())
             ViewForm->LoadBitmap();
-        form_.ThumbListViewClick();
+        folder_.ThumbListViewClick();
     });
 }
 
@@ -63,25 +62,25 @@ bool WriteResultPicture(MainWindowDoor& form, const TBitmap& result, const QStri
 
 void SaveResultPicture(MainWindowDoor& form, const TBitmap& result, const QString& folder, const QString& name)
 {
-    ResultEnd end(form);
+    ResultEnd end(form, form);
     if (WriteResultPicture(form, result, folder, name))
         end.Select(name);
 }
 
-void FocusEntryNamed(MainWindowDoor& form, const QString& name)
+void FocusEntryNamed(ShownFolderDoor& folder, const QString& name)
 {
-    for (int row = 0; row < form.RowCount(); ++row) {
-        if (form.RowText(row) == name) {
-            form.SetItemIndex(row);
-            form.SetRowSelected(row, true);
+    for (int row = 0; row < folder.RowCount(); ++row) {
+        if (folder.RowText(row) == name) {
+            folder.SetItemIndex(row);
+            folder.SetRowSelected(row, true);
             return;
         }
     }
 }
 
-bool EnterWrittenClip(MainWindowDoor& form, const QString& path)
+bool EnterWrittenClip(ShownFolderDoor& shown, PictureSavingDoor& saving, const QString& path)
 {
-    Catalogue& catalogue = form.ShownCatalogue();
+    Catalogue& catalogue = shown.ShownCatalogue();
     catalogue.CurrentFolder = IncludeTrailingBackslash(catalogue.CurrentFolder);
     const QString name = ExtractFileName(path);
     const QString folder = IncludeTrailingBackslash(ExtractFilePath(path));
@@ -89,25 +88,25 @@ bool EnterWrittenClip(MainWindowDoor& form, const QString& path)
         return false;
     if (folder != catalogue.CurrentFolder) {
         TBitmap video;
-        form.GetVideoPicture(video);
+        saving.GetVideoPicture(video);
         catalogue.AddEntryToFolderCache(folder, name, video);
         return true;
     }
     // A clip written over one of the list replaces its entry.
-    for (int row = 0; row < form.RowCount(); ++row) {
-        if (form.RowText(row) == name) {
-            form.SetItemIndex(row);
+    for (int row = 0; row < shown.RowCount(); ++row) {
+        if (shown.RowText(row) == name) {
+            shown.SetItemIndex(row);
             if (!catalogue.DeleteCurrentEntry())
                 return false;
             break;
         }
     }
-    for (int row = 0; row < form.RowCount(); ++row)
-        form.SetRowSelected(row, false);
+    for (int row = 0; row < shown.RowCount(); ++row)
+        shown.SetRowSelected(row, false);
     if (!catalogue.AddCatalogueEntry(path))
         return false;
     catalogue.SortCatalogue(catalogue.SortType);
-    FocusEntryNamed(form, name);
-    form.ThumbListViewClick();
+    FocusEntryNamed(shown, name);
+    shown.ThumbListViewClick();
     return false;
 }

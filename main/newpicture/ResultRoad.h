@@ -7,6 +7,9 @@
 
 class TBitmap;
 class MainWindowDoor;
+class PictureSavingDoor;
+class ShownFolderDoor;
+class WorkDisplayDoor;
 
 // The modal result of the dialogs' "Save To..." button ("Owerwrite" is 1,
 // Cancel 2).
@@ -20,7 +23,7 @@ QString FreeResultName(const QString& folder, const QString& text, const QString
 // list's selection is cleared, the processing panel shown and the chosen
 // folder returned with a trailing backslash; else empty text. The trees are
 // unlocked in either case.
-QString ChooseResultFolder(MainWindowDoor& form);
+QString ChooseResultFolder(ShownFolderDoor& folder, WorkDisplayDoor& work);
 
 // The end of a save into a chosen folder, run when it is destroyed, also
 // when the save raised: the processing panel hidden, the catalogue sorted, the
@@ -28,14 +31,15 @@ QString ChooseResultFolder(MainWindowDoor& form);
 // reloaded and the preview showing the focused entry.
 class ResultEnd {
 public:
-    explicit ResultEnd(MainWindowDoor& form);
+    ResultEnd(ShownFolderDoor& folder, WorkDisplayDoor& work);
     ~ResultEnd();
     ResultEnd(const ResultEnd&) = delete;
     ResultEnd& operator=(const ResultEnd&) = delete;
     void Select(const QString& name) { selectName_ = name; }
 
 private:
-    MainWindowDoor& form_;
+    ShownFolderDoor& folder_;
+    WorkDisplayDoor& work_;
     QString selectName_;
 };
 
@@ -50,11 +54,11 @@ bool WriteResultPicture(MainWindowDoor& form, const TBitmap& result, const QStri
 void SaveResultPicture(MainWindowDoor& form, const TBitmap& result, const QString& folder, const QString& name);
 
 // Focuses and selects the entry of that name.
-void FocusEntryNamed(MainWindowDoor& form, const QString& name);
+void FocusEntryNamed(ShownFolderDoor& folder, const QString& name);
 
 // Enters a video clip just written (a drive path), when the file is there: in
 // the shown folder it replaces an entry of its name, is entered as the only
 // selection, sorted in, focused and previewed; in another folder it goes into
 // that folder's cache with the video picture. True when it went into another
 // folder's cache.
-bool EnterWrittenClip(MainWindowDoor& form, const QString& path);
+bool EnterWrittenClip(ShownFolderDoor& folder, PictureSavingDoor& saving, const QString& path);

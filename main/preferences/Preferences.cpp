@@ -1,6 +1,6 @@
 #include "main/preferences/Preferences.h"
 
-#include "main/window/Unit1.h"
+#include "main/window/MainWindowDoor.h"
 #include "platform/classes/IniFile.h"
 #include "platform/core/Paths.h"
 #include "platform/forms/Dialogs.h"
@@ -82,15 +82,32 @@ void PaintSwatch(QLabel* label, TColor colour)
     label->setPalette(colours);
 }
 
-TColor& Variable(TColor TForm1::*member, TColor& fallback) { return Form1 ? Form1->*member : fallback; }
+const ListColours DefaultColours{clBlack, clWindow, clWindow, clActiveCaption};
 
-// The program's colour variables (the main window's), or the dialog's own copy
+// The program's list colours (the main window's), or the dialog's own copy
 // when the dialog stands alone.
-TColor spareRect = clBlack, spareBack = clWindow, spareView = clWindow, spareSelected = clActiveCaption;
-TColor& RectColour() { return Variable(&TForm1::ThumbRect, spareRect); }
-TColor& BackColour() { return Variable(&TForm1::ThumbBack, spareBack); }
-TColor& ViewColour() { return Variable(&TForm1::ThumbView, spareView); }
-TColor& SelectedColour() { return Variable(&TForm1::ThumbSelected, spareSelected); }
+ListColours spareColours = DefaultColours;
+
+ListColours Colours()
+{
+    const PreferencesDoor* main = MainWindow();
+    return main ? main->CellColours() : spareColours;
+}
+
+void SetColours(const ListColours& colours)
+{
+    if (PreferencesDoor* main = MainWindow())
+        main->SetCellColours(colours);
+    else
+        spareColours = colours;
+}
+
+void SetColour(TColor ListColours::*which, TColor colour)
+{
+    ListColours colours = Colours();
+    colours.*which = colour;
+    SetColours(colours);
+}
 
 bool SameColour(TColor a, TColor b) { return ColorToRGB(a) == ColorToRGB(b); }
 
@@ -392,10 +409,11 @@ Settings::PreferenceValues TPreferencesForm::Values() const
         values.fontStyle = FontDialog1->Font.Style;
         values.fontColor = FontDialog1->Font.Color;
     }
-    values.thumbRect = RectColour();
-    values.thumbBack = BackColour();
-    values.thumbView = ViewColour();
-    values.thumbSelected = SelectedColour();
+    const ListColours colours = Colours();
+    values.thumbRect = colours.Rect;
+    values.thumbBack = colours.Back;
+    values.thumbView = colours.View;
+    values.thumbSelected = colours.Selected;
     return values;
 }
 
@@ -450,10 +468,11 @@ void TPreferencesForm::PaintSamples()
 {
     if (!ContentsMade())
         return;
-    Shape2->SetColors(RectColour(), BackColour());
-    Shape3->SetColors(RectColour(), RectColour());
-    Shape1->SetColors(clGray, ViewColour());
-    PaintSwatch(Label2, SelectedColour());
+    const ListColours list = Colours();
+    Shape2->SetColors(list.Rect, list.Back);
+    Shape3->SetColors(list.Rect, list.Rect);
+    Shape1->SetColors(clGray, list.View);
+    PaintSwatch(Label2, list.Selected);
     Label5->setFont(ToQFont(FontDialog1->Font));
     QPalette colours = Label5->palette();
     colours.setColor(QPalette::WindowText, ToQColor(FontDialog1->Font.Color));
@@ -465,7 +484,8 @@ void TPreferencesForm::FormShow()
     TFirstShowForm::FormShow();
     samplePicture_.Ensure();
     // One read; a settings file that cannot be read gives the defaults.
-    const TMemIniFile ini(Form1 ? Form1->SettingsFile() : QString());
+    const PreferencesDoor* main = MainWindow();
+    const TMemIniFile ini(main ? main->SettingsFile() : QString());
     UseThumbCheckBox->setChecked(Settings::Read(ini, Settings::CreateThumbnails));
     CheckBox1->setChecked(Settings::Read(ini, Settings::Stretch));
     SlideUpDown->setValue(Settings::Read(ini, Settings::Time));
@@ -477,39 +497,35 @@ void TPreferencesForm::FormShow()
     FontDialog1->Font.Style = TFontStyles(Settings::Read(ini, Settings::FontStyle, FontDialog1->Font.Style));
     FontDialog1->Font.Size = Settings::Read(ini, Settings::FontSize);
     FontDialog1->Font.Color = Settings::Read(ini, Settings::FontColor);
-    RectColour() = ColorDialog1->Color;
-    BackColour() = ColorDialog2->Color;
-    ViewColour() = ColorDialog3->Color;
-    SelectedColour() = ColorDialog4->Color;
+    SetColours({ColorDialog1->Color, ColorDialog2->Color, ColorDialog3->Color, ColorDialog4->Color});
     PaintSamples();
     Label9->setText(QString::number(TrackBar1->value()));
     Label12->setText(QString::number(TrackBar2->value()));
     Application->ProcessMessages();
 }
 
-void TPreferencesForm::ChooseDistinctColour(TColorDialog* dialog, TColor& target, TColor other, const QString& refusal)
+void TPreferencesForm::ChooseDistinctColour(TColorDialog* dialog, TColor ListColours::*target,
+                                            TColor ListColours::*other, const QString& refusal)
 {
     if (!dialog->Execute())
         return;
-    const TColor old = target;
-    target = dialog->Color;
-    if (SameColour(target, other)) {
+    if (SameColour(dialog->Color, Colours().*other)) {
         ::ShowMessage(refusal);
-        target = old;
         return;
     }
+    SetColour(target, dialog->Color);
     PaintSamples();
 }
 
 void TPreferencesForm::SpeedButton1Click()
 {
-    ChooseDistinctColour(ColorDialog1, RectColour(), BackColour(),
+    ChooseDistinctColour(ColorDialog1, &ListColours::Rect, &ListColours::Back,
                          QStringLiteral("Rectangle color and Background color must be different!"));
 }
 
 void TPreferencesForm::SpeedButton2Click()
 {
-    ChooseDistinctColour(ColorDialog2, BackColour(), RectColour(),
+    ChooseDistinctColour(ColorDialog2, &ListColours::Back, &ListColours::Rect,
                          QStringLiteral("Background color and Rectangle color must be different!"));
 }
 
@@ -517,7 +533,7 @@ void TPreferencesForm::SpeedButton3Click()
 {
     if (!ColorDialog3->Execute())
         return;
-    ViewColour() = ColorDialog3->Color;
+    SetColour(&ListColours::View, ColorDialog3->Color);
     PaintSamples();
 }
 
@@ -531,16 +547,17 @@ void TPreferencesForm::SpeedButton5Click()
 {
     if (!ColorDialog4->Execute())
         return;
-    SelectedColour() = ColorDialog4->Color;
+    SetColour(&ListColours::Selected, ColorDialog4->Color);
     PaintSamples();
 }
 
 void TPreferencesForm::BitBtn2Click()
 {
-    RectColour() = ColorDialog1->Color = clBlack;
-    BackColour() = ColorDialog2->Color = clWindow;
-    ViewColour() = ColorDialog3->Color = clWindow;
-    SelectedColour() = ColorDialog4->Color = clActiveCaption;
+    ColorDialog1->Color = DefaultColours.Rect;
+    ColorDialog2->Color = DefaultColours.Back;
+    ColorDialog3->Color = DefaultColours.View;
+    ColorDialog4->Color = DefaultColours.Selected;
+    SetColours(DefaultColours);
     FontDialog1->Font = TFont{QStringLiteral("MS Sans Serif"), 8, clWindowText, fsBold};
     ShadowBox->setChecked(false);
     PaintSamples();

@@ -8,6 +8,7 @@
 
 #include "main/saving/SaveByExtension.h"
 #include "main/settings/Settings.h"
+#include "main/window/PreferencesDoor.h"
 #include "platform/forms/Controls.h"
 #include "platform/forms/FirstShow.h"
 #include "platform/forms/FirstShowForm.h"
@@ -112,7 +113,8 @@ private:
     QWidget* BuildColorsPage();
     QWidget* BuildConversionPage();
     // A colour button whose colour must differ from another one.
-    void ChooseDistinctColour(TColorDialog* dialog, TColor& target, TColor other, const QString& refusal);
+    void ChooseDistinctColour(TColorDialog* dialog, TColor ListColours::*target, TColor ListColours::*other,
+                              const QString& refusal);
 
     // The Colors page's sample picture (a landscape in the sample cell), drawn
     // from the window's first show on.

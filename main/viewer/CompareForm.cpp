@@ -1,6 +1,7 @@
 #include "main/viewer/CompareForm.h"
 
-#include "main/window/Unit1.h"
+#include "main/catalogue/Catalogue.h"
+#include "main/window/MainWindowDoor.h"
 #include "platform/classes/FileSearch.h"
 #include "platform/classes/Texts.h"
 #include "platform/forms/Pointer.h"
@@ -343,12 +344,13 @@ void TCompareForm::LoadImages()
     Label1->clear();
     Label2->clear();
     int found = 0;
-    for (int row = Form1 ? Form1->RowCount() - 1 : -1; row >= 0 && found < 2; --row) {
-        if (!Form1->RowSelected(row))
+    ShownFolderDoor* folder = MainWindow();
+    for (int row = folder ? folder->RowCount() - 1 : -1; row >= 0 && found < 2; --row) {
+        if (!folder->RowSelected(row))
             continue;
         Side& side = sides_[size_t(1 - found)];
-        const QString name = Form1->RowText(row);
-        side.image->Picture.LoadFromFile(IncludeTrailingBackslash(Form1->Cat.CurrentFolder) + name);
+        const QString name = folder->RowText(row);
+        side.image->Picture.LoadFromFile(IncludeTrailingBackslash(folder->ShownCatalogue().CurrentFolder) + name);
         side.detail->Picture.Assign(side.image->Picture.Graphic());
         side.detail->resize(side.detail->Picture.Width(), side.detail->Picture.Height());
         (found == 0 ? Label2 : Label1)->setText(name);

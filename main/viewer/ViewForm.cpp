@@ -3,9 +3,10 @@
 // and tool bars.
 #include "main/viewer/ViewForm.h"
 
+#include "main/catalogue/Catalogue.h"
 #include "main/preferences/Preferences.h"
+#include "main/window/MainWindowDoor.h"
 #include "main/window/ThumbList.h"
-#include "main/window/Unit1.h"
 #include "platform/classes/FileSearch.h"
 #include "platform/classes/Texts.h"
 #include "platform/forms/Pointer.h"
@@ -68,8 +69,8 @@ TViewForm::TViewForm(QWidget* parent)
     Timer4.OnTimer = [this] { Timer4Timer(); };
     Timer5.OnTimer = [this] { Timer5Timer(); };
     TrackBarClock.OnTimer = [this] { TrackBarTimer(); };
-    if (Form1)
-        connect(Form1, &TForm1::CommandsChanged, this, [this] { UpdateCommandItems(); });
+    if (CommandDoor* commands = MainWindow())
+        commands->FollowCommandChanges(this, [this] { UpdateCommandItems(); });
 }
 
 TViewForm::~TViewForm()
@@ -182,16 +183,17 @@ void TViewForm::FormShow()
     Label2->setGeometry(4, 25, width(), Label2->height());
     // The main window's preview lies behind the viewer: it is not painted while
     // the viewer shows, so the shown picture is decoded once.
-    if (Form1)
-        Form1->SetPreviewPainting(false);
+    MainWindowDoor* main = MainWindow();
+    if (main)
+        main->SetPreviewPainting(false);
     UpdateCommandItems();
 
     Guarded([this] { LoadBitmap(); });
 
-    if (Form1 && Form1->SlideshowMode) {
+    if (main && main->SlideshowRunning()) {
         if (!hiddenPointer_)
             hiddenPointer_ = std::make_unique<HiddenPointer>();
-        position_ = Form1->ItemIndex();
+        position_ = main->ItemIndex();
         const int seconds = PreferencesForm ? PreferencesForm->Values().time : 0;
         Timer1.Interval = seconds * 1000;
         Timer1.Enabled = true;
@@ -226,9 +228,9 @@ void TViewForm::FormCloseQuery(bool& canClose)
     Timer1.Enabled = false;
     Timer2.Enabled = false;
     Timer3.Enabled = false;
-    if (Form1) {
-        Form1->SlideshowMode = false;
-        Form1->SetPreviewPainting(true);
+    if (PreviewDoor* preview = MainWindow()) {
+        preview->EndSlideshow();
+        preview->SetPreviewPainting(true);
     }
     if (magnifier_.Panning())
         magnifier_.EndPan(*Image1);
@@ -244,8 +246,9 @@ void TViewForm::CloseWindow1Click() { Close(); }
 void TViewForm::LoadBitmap()
 {
     EnsureContents();
-    const int focused = Form1 ? Form1->ItemIndex() : -1;
-    if (focused < 0 || focused >= Form1->RowCount()) {
+    MainWindowDoor* main = MainWindow();
+    const int focused = main ? main->ItemIndex() : -1;
+    if (focused < 0 || focused >= main->RowCount()) {
         Image1->ClearPicture();
         Panel5->hide();
         Panel1->hide();
@@ -254,9 +257,9 @@ void TViewForm::LoadBitmap()
         Label2->hide();
         return;
     }
-    const FolderCatalogue& lists = Form1->Cat.Lists();
-    const QString name = Form1->RowText(focused);
-    const QString path = IncludeTrailingBackslash(Form1->Cat.CurrentFolder) + name;
+    const FolderCatalogue& lists = main->ShownCatalogue().Lists();
+    const QString name = main->RowText(focused);
+    const QString path = IncludeTrailingBackslash(main->ShownCatalogue().CurrentFolder) + name;
     auto entry = [focused](const TStringList& list) { return focused < list.Count() ? list[focused] : QString(); };
     if (ExtractFileExt(name).toLower() == QLatin1String(".avi")) {
         Image1->ClearPicture();
@@ -291,9 +294,9 @@ void TViewForm::LoadBitmap()
         Panel1->hide();
     }
     Image1->update();
-    Label1->setText(Form1->PreviewCaption());
+    Label1->setText(main->PreviewCaption());
     Label1->adjustSize();
-    Label2->setText(Form1->PreviewDetails());
+    Label2->setText(main->PreviewDetails());
     Label2->setFixedWidth(width());
     Label2->adjustSize();
     TickImage->setVisible(entry(lists.slFavorites) == QLatin1String("1"));
@@ -312,11 +315,12 @@ void TViewForm::StretchByPreference()
 
 void TViewForm::Navigate(Step step)
 {
-    if (!Form1 || Form1->RowCount() == 0)
+    ShownFolderDoor* folder = MainWindow();
+    if (!folder || folder->RowCount() == 0)
         return;
-    const int count = Form1->RowCount();
-    position_ = Form1->ItemIndex();
-    Form1->SetRowSelected(position_, false);
+    const int count = folder->RowCount();
+    position_ = folder->ItemIndex();
+    folder->SetRowSelected(position_, false);
     if (QListWidgetItem* item = ListBox1->item(position_))
         item->setSelected(false);
     switch (step) {
@@ -325,13 +329,13 @@ void TViewForm::Navigate(Step step)
     case Step::Previous: position_ = position_ - 1 < 0 ? count - 1 : position_ - 1; break;
     case Step::Last: position_ = count - 1; break;
     }
-    Form1->SetItemIndex(position_);
-    Form1->SetRowSelected(position_, true);
+    folder->SetItemIndex(position_);
+    folder->SetRowSelected(position_, true);
     if (position_ < ListBox1->count()) {
         ListBox1->setCurrentRow(position_, QItemSelectionModel::NoUpdate);
         ListBox1->item(position_)->setSelected(true);
     }
-    Form1->ThumbListViewClick();
+    folder->ThumbListViewClick();
     LoadBitmap();
 }
 
@@ -384,7 +388,8 @@ void TViewForm::contextMenuEvent(QContextMenuEvent* event)
 
 void TViewForm::Timer1Timer()
 {
-    if (!Form1 || !Form1->SlideshowMode)
+    PreviewDoor* preview = MainWindow();
+    if (!preview || !preview->SlideshowRunning())
         return;
     // No tick comes while an error of this step is on the screen.
     Timer1.Enabled = false;
@@ -392,7 +397,7 @@ void TViewForm::Timer1Timer()
         Next1Click();
         StretchByPreference();
     });
-    if (shown_ && Form1->SlideshowMode)
+    if (shown_ && preview->SlideshowRunning())
         Timer1.Enabled = true;
 }
 
@@ -400,8 +405,9 @@ void TViewForm::Timer1Timer()
 
 void TViewForm::SelectStripLikeList()
 {
-    for (int i = Form1->RowCount() - 1; i >= 0; --i) {
-        if (!Form1->RowSelected(i) || i >= ListBox1->count())
+    const ShownFolderDoor& folder = *MainWindow();
+    for (int i = folder.RowCount() - 1; i >= 0; --i) {
+        if (!folder.RowSelected(i) || i >= ListBox1->count())
             continue;
         ListBox1->setCurrentRow(i, QItemSelectionModel::NoUpdate);
         ListBox1->item(i)->setSelected(true);
@@ -411,20 +417,22 @@ void TViewForm::SelectStripLikeList()
 void TViewForm::FillStrip()
 {
     ListBox1->clear();
-    if (!Form1)
+    ShownFolderDoor* folder = MainWindow();
+    if (!folder)
         return;
-    const FolderCatalogue& lists = Form1->Cat.Lists();
+    const FolderCatalogue& lists = folder->ShownCatalogue().Lists();
     for (int i = 0; i < lists.slBitMap.Count(); ++i)
         ListBox1->addItem(lists.slBitMap[i]);
     SelectStripLikeList();
-    const int focused = Form1->ItemIndex();
+    const int focused = folder->ItemIndex();
     if (focused >= 0 && focused < ListBox1->count())
         ListBox1->setCurrentRow(focused, QItemSelectionModel::NoUpdate);
 }
 
 void TViewForm::SetStripColumns()
 {
-    const bool attributes = Form1 && Form1->AttributesShown();
+    const ShownFolderDoor* folder = MainWindow();
+    const bool attributes = folder && folder->AttributesShown();
     const long double width = Panel2->contentsRect().width();
     // The strip shows at least one column, however narrow the window.
     ListBox1->SetColumns(std::max<int>(1, int(Round(width / (attributes ? 312 : 152)))));
@@ -432,20 +440,22 @@ void TViewForm::SetStripColumns()
 
 void TViewForm::ListBox1DrawItem(TCanvas& canvas, int index, const TRect& rect, bool selected)
 {
-    const FolderCatalogue& lists = Form1->Cat.Lists();
+    MainWindowDoor& main = *MainWindow();
+    const FolderCatalogue& lists = main.ShownCatalogue().Lists();
     if (index < 0 || index > lists.slBitMap.Count() - 1)
         return;
+    const ListColours colours = main.CellColours();
     canvas.Brush.Style = bsSolid;
-    canvas.Brush.Color = selected ? Form1->ThumbSelected : Form1->ThumbView;
+    canvas.Brush.Color = selected ? colours.Selected : colours.View;
     canvas.FillRect(rect);
     if (TBitmap* thumb = lists.Cell(index))
         canvas.Draw(rect.Left + 2, rect.Top + 2, *thumb);
     if (lists.slFavorites.Count() > 0 && index < lists.slFavorites.Count()
         && lists.slFavorites[index] == QLatin1String("1"))
         DrawCellTick(canvas, rect);
-    if (!Form1->AttributesShown())
+    if (!main.AttributesShown())
         return;
-    canvas.Brush.Color = selected ? Form1->ThumbSelected : Form1->ThumbView;
+    canvas.Brush.Color = selected ? colours.Selected : colours.View;
     const int x = rect.Left + rect.Height() + 4;
     const int columns = std::max(1, ListBox1->Columns());
     const int xr = std::min(rect.Right,
@@ -469,7 +479,8 @@ void TViewForm::ListBox1DrawItem(TCanvas& canvas, int index, const TRect& rect, 
 void TViewForm::ListBox1Click()
 {
     const int count = ListBox1->count();
-    if (count == 0 || !Form1)
+    ShownFolderDoor* folder = MainWindow();
+    if (count == 0 || !folder)
         return;
     auto selected = [this](int row) { return ListBox1->item(row)->isSelected(); };
     const bool noneSelected = ListBox1->selectedItems().isEmpty();
@@ -477,18 +488,18 @@ void TViewForm::ListBox1Click()
     ListBox1->setCurrentRow(focused, QItemSelectionModel::NoUpdate);
     if (noneSelected)
         ListBox1->item(focused)->setSelected(true);
-    for (int row = Form1->RowCount() - 1; row >= 0; --row) {
-        Form1->SetItemIndex(row);
-        Form1->SetRowSelected(row, false);
+    for (int row = folder->RowCount() - 1; row >= 0; --row) {
+        folder->SetItemIndex(row);
+        folder->SetRowSelected(row, false);
     }
-    for (int row = std::min(count, Form1->RowCount()) - 1; row >= 0; --row) {
+    for (int row = std::min(count, folder->RowCount()) - 1; row >= 0; --row) {
         if (!selected(row))
             continue;
-        Form1->SetItemIndex(row);
-        Form1->SetRowSelected(row, true);
+        folder->SetItemIndex(row);
+        folder->SetRowSelected(row, true);
     }
-    Form1->SetItemIndex(focused);
-    Form1->ThumbListViewClick();
+    folder->SetItemIndex(focused);
+    folder->ThumbListViewClick();
     LoadBitmap();
 }
 

@@ -5,8 +5,8 @@
 #include "main/viewer/ViewForm.h"
 
 #include "main/viewer/SeekBar.h"
+#include "main/window/MainWindowDoor.h"
 #include "main/window/ThumbList.h"
-#include "main/window/Unit1.h"
 #include "platform/forms/StandardIcon.h"
 
 #include <QApplication>
@@ -118,7 +118,11 @@ const ViewItem* FindItem(const QString& handler)
     return nullptr;
 }
 
-bool ListHasSelection() { return Form1 && Form1->AnyRowSelected(); }
+bool ListHasSelection()
+{
+    const ShownFolderDoor* folder = MainWindow();
+    return folder && folder->AnyRowSelected();
+}
 
 }  // namespace
 
@@ -216,12 +220,9 @@ void TViewForm::BuildToolBars()
         entry.button
             = addButton(item->bar == Bar1 ? ToolBar1 : ToolBar2, QString::fromLatin1(item->hint), QStyle::SP_FileIcon);
         // The picture of the main window's ribbon button for the same command.
-        for (QObject* control : Form1 ? Form1->CommandControls(entry.handler) : QList<QObject*>()) {
-            if (auto* ribbon = qobject_cast<QToolButton*>(control); ribbon && !ribbon->icon().isNull()) {
-                entry.button->setIcon(ribbon->icon());
-                break;
-            }
-        }
+        const CommandDoor* commands = MainWindow();
+        if (const QIcon icon = commands ? commands->CommandIcon(entry.handler) : QIcon(); !icon.isNull())
+            entry.button->setIcon(icon);
         entry.button->setObjectName(QString::fromLatin1(item->name).chopped(1) + QStringLiteral("Button"));
         const QString handler = entry.handler;
         connect(entry.button, &QToolButton::clicked, this, [this, handler] { RunViewCommand(handler); });
@@ -260,14 +261,15 @@ QAction* TViewForm::CommandItem(const QString& handler)
 void TViewForm::RunViewCommand(const QString& handler)
 {
     const ViewItem* item = FindItem(handler);
-    if (!item || !Form1)
+    CommandDoor* commands = MainWindow();
+    if (!item || !commands)
         return;
-    Guarded([this, item, handler] {
+    Guarded([this, item, handler, commands] {
         switch (item->kind) {
         case Kind::Shared:
             if (!ListHasSelection())
                 return;
-            Form1->RunCommand(handler);
+            commands->RunCommand(handler);
             RefreshAfterCommand();
             return;
         case Kind::Copy:
@@ -284,16 +286,16 @@ void TViewForm::RunViewCommand(const QString& handler)
                 TPanel* box;
                 ~HideBox() { box->hide(); }
             } hide{Panel1};
-            Form1->RunCommand(handler);
+            commands->RunCommand(handler);
             if (item->kind == Kind::Move)
                 RefreshAfterCommand();
             return;
         }
         case Kind::Wallpaper:
             if (ListHasSelection())
-                Form1->RunCommand(handler);
+                commands->RunCommand(handler);
             return;
-        case Kind::Always: Form1->RunCommand(handler); return;
+        case Kind::Always: commands->RunCommand(handler); return;
         }
     });
 }
@@ -324,11 +326,12 @@ void TViewForm::UpdateCommandItems()
 {
     if (!PopupMenu1)
         return;  // made with the first show
-    const bool readOnly = Form1 && Form1->ReadOnlyFolder;
+    const MainWindowDoor* main = MainWindow();
+    const bool readOnly = main && main->ShownFolderReadOnly();
     for (QMenu* menu : {FlipImages1, EditImages1})
         menu->menuAction()->setEnabled(!readOnly && !blocked_);
     for (const CommandItemEntry& entry : items_) {
-        const bool attached = Form1 && Form1->CommandAttached(entry.handler);
+        const bool attached = main && main->CommandAttached(entry.handler);
         const bool folderAllows = !(readOnly && (entry.readOnlyOff || entry.parentMenu));
         entry.item->setEnabled(attached && folderAllows && !blocked_);
         if (entry.button)
@@ -362,16 +365,16 @@ void TViewForm::ClearCommandsBlock()
 
 void TViewForm::CheckBox1Click()
 {
-    if (Form1)
-        Label1->setText(Form1->PreviewCaption());
+    if (const PreviewDoor* preview = MainWindow())
+        Label1->setText(preview->PreviewCaption());
     Label1->adjustSize();
     Label1->setVisible(CheckBox1->isChecked());
 }
 
 void TViewForm::CheckBox2Click()
 {
-    if (Form1)
-        Label2->setText(Form1->PreviewDetails());
+    if (const PreviewDoor* preview = MainWindow())
+        Label2->setText(preview->PreviewDetails());
     Label2->adjustSize();
     Label2->setVisible(CheckBox2->isChecked());
 }
@@ -410,7 +413,8 @@ void TViewForm::TrackBarTimer()
 
 void TViewForm::Image1MouseDown(Qt::MouseButton button, int x, int y)
 {
-    if (button != Qt::LeftButton || (Form1 && Form1->SlideshowMode) || magnifier_.Panning())
+    const PreviewDoor* preview = MainWindow();
+    if (button != Qt::LeftButton || (preview && preview->SlideshowRunning()) || magnifier_.Panning())
         return;
     Label1->hide();
     Label2->hide();

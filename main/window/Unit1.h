@@ -92,7 +92,6 @@ public:
     TColor ThumbRect = clBlack;
     TColor ThumbBack = clWindow;
     TColor ThumbView = clWindow;
-    TColor ThumbSelected = clActiveCaption;
     bool ScreenshotMode = false;
     bool TreeChangeLocked = false;
     // The deferred start-up has run.
@@ -102,6 +101,7 @@ public:
 
 private:
     QString AppDataFolder;
+    TColor ThumbSelected = clActiveCaption;
 
 public:
     // --- Life of the window --------------------------------------------------
@@ -110,7 +110,7 @@ public:
     bool Timer2Enabled() const { return Timer2.Enabled; }
     void WatchClipboard() override;
     // The settings file: AppDataFolder + "\VazivEvurude.ini".
-    QString SettingsFile() const;
+    QString SettingsFile() const override;
 
 private:
     void FormCreate(const QStringList& arguments);
@@ -148,9 +148,6 @@ public:
     void SpeedButton6Click();  // Rename Folder...
     void ToolButton5Click();   // Create New Archive
     void ToolButton10Click();  // Delete Album(s)
-    // The folder dialog: path is the folder shown first and, on OK, the chosen
-    // one; false (path unchanged) on Cancel.
-    bool ChooseDirectory(QString& path) override;
     // Watches the mounted media; reader tells the mounts (the system's by default).
     void StartDeviceWatch(std::function<QByteArray()> reader = {});
     DeviceWatcher* DeviceWatch = nullptr;
@@ -251,7 +248,7 @@ public:
     // Attaches the handler the control is bound to (an unbound control is bound
     // to its own name + "Click").
     void AttachCommand(QObject* control, std::function<void()> run);
-    bool CommandAttached(const QString& handler) const;
+    bool CommandAttached(const QString& handler) const override;
     bool CommandAttached(QObject* control) const;
     // The buttons and menu items bound to a handler, in the order they were made.
     QList<QObject*> CommandControls(const QString& handler) const;
@@ -259,16 +256,16 @@ public:
     QString CommandHandlerName(const QObject* control) const;
     // Runs an attached command as a click does (errors go to the application's
     // handler); false when nothing is attached under that name.
-    bool RunCommand(const QString& handler);
+    bool RunCommand(const QString& handler) override;
     // Enables an attached command while rule holds; an unattached one stays off.
     void SetCommandRule(QObject* control, bool rule);
 
     // --- Ticks, comments, duplicates, find in list, calendar, find on disk ---------
     // (Unit1Marks.cpp)
     QComboBox* ComboBox3 = nullptr;  // "Level Difference" of the "Sort && Find" page
-    void ickoff2Click();             // Tick on
 private:
     TFindDialog* FindDialog = nullptr;
+    void ickoff2Click();       // Tick on
     void ToolButton7Click();   // Find Duplicate
     void ToolButton66Click();  // Sort by Similarity
     void Erasetick2Click();    // Tick off
@@ -294,31 +291,6 @@ public:
     // SnapshotCount is the number taken so far.
     std::unique_ptr<SnapshotFrames> SnapshotList;
     int SnapshotCount = 0;
-
-    // --- What the viewer and the dialogs read of this window -------------------
-    // The preview's picture (none while nothing or a video is shown).
-    TGraphic* PreviewGraphic() const override;
-    // The preview's file caption (Panel24) and its details line (Label6).
-    QString PreviewCaption() const override;
-    QString PreviewDetails() const;
-    // Stops (false) or resumes painting the preview while a window covers it.
-    void SetPreviewPainting(bool on);
-    // Shows an edited picture in the preview and paints it at once; the command
-    // that opened the editing dialog saves what the preview then holds.
-    void ShowInPreview(const TBitmap& picture) override;
-    // The status bar's "Attributes" box is ticked: cells show the file's details.
-    bool AttributesShown() const;
-    // Some row of the list is selected.
-    bool AnyRowSelected() const;
-    // The selected rows of the list, ascending.
-    std::vector<int> SelectedRows() const override;
-    // The name of the folder selected in the folder tree while the Folders page
-    // shows, else of the archive tree's selected album.
-    QString SelectedPlaceName() const override;
-    // The path of that folder or album: where the open dialogs start.
-    QString SelectedPlacePath() const override;
-    // Shows a folder in the folder tree (an empty path leaves the tree where it is).
-    void BrowseFolderTree(const QString& path);
 
     // --- CatalogueView ---------------------------------------------------------
     int RowCount() const override;
@@ -350,6 +322,35 @@ private:
     void DeactivateVideo() override;
     void GetVideoPicture(TBitmap& picture) override;
     void ShowMessage(const QString& text) override;
+
+    // --- What the viewer and the dialogs read of this window, through the door ---
+    // The preview's picture (none while nothing or a video is shown).
+    TGraphic* PreviewGraphic() const override;
+    // The preview's file caption (Panel24) and its details line (Label6).
+    QString PreviewCaption() const override;
+    QString PreviewDetails() const override;
+    // Stops (false) or resumes painting the preview while a window covers it.
+    void SetPreviewPainting(bool on) override;
+    // Shows an edited picture in the preview and paints it at once; the command
+    // that opened the editing dialog saves what the preview then holds.
+    void ShowInPreview(const TBitmap& picture) override;
+    // The status bar's "Attributes" box is ticked: cells show the file's details.
+    bool AttributesShown() const override;
+    // Some row of the list is selected.
+    bool AnyRowSelected() const override;
+    // The selected rows of the list, ascending.
+    std::vector<int> SelectedRows() const override;
+    // The name of the folder selected in the folder tree while the Folders page
+    // shows, else of the archive tree's selected album.
+    QString SelectedPlaceName() const override;
+    // The path of that folder or album: where the open dialogs start.
+    QString SelectedPlacePath() const override;
+    // Shows a folder in the folder tree (an empty path leaves the tree where it is).
+    void BrowseFolderTree(const QString& path) override;
+
+    // The folder dialog: path is the folder shown first and, on OK, the chosen
+    // one; false (path unchanged) on Cancel.
+    bool ChooseDirectory(QString& path) override;
 
     // --- MainWindowDoor: reached only through the door ---------------------------
     void ShowSelectedCount() override;
@@ -394,6 +395,12 @@ private:
     void ResetTitle() override;
     void BringToFront() override;
     ListColours CellColours() const override { return {ThumbRect, ThumbBack, ThumbView, ThumbSelected}; }
+    void SetCellColours(const ListColours& colours) override;
+    void TickSelectedRows() override { ickoff2Click(); }
+    QIcon CommandIcon(const QString& handler) const override;
+    void FollowCommandChanges(QObject* receiver, std::function<void()> changed) override;
+    bool SlideshowRunning() const override { return SlideshowMode; }
+    void EndSlideshow() override { SlideshowMode = false; }
 
 public:
     // --- Controls (named as the window names them) --------------------------------

@@ -1,18 +1,42 @@
 // What the commands and windows around the main window reach of it
-// (MainWindowDoor) and how the dialogs find it: the processing panel, the
-// gauges, the preview, the message panel and the screenshot's step aside,
-// over the window's controls.
+// (MainWindowDoor's facets) and how the dialogs find it: the processing panel,
+// the gauges, the preview, the message panel, the screenshot's step aside,
+// the commands' pictures and changes and the list's colours, over the
+// window's controls.
 #include "main/window/ThumbList.h"
 #include "main/window/Unit1.h"
 #include "platform/graphics/Shrink.h"
 
 #include <QLabel>
 #include <QProgressBar>
+#include <QToolButton>
 #include <algorithm>
 
 void TForm1::UpdateList() { ThumbListView->viewport()->update(); }
 
 bool TForm1::BreakAsked() const { return BreakButton->Tag == BatchStopped; }
+
+QIcon TForm1::CommandIcon(const QString& handler) const
+{
+    for (QObject* control : CommandControls(handler)) {
+        if (auto* button = qobject_cast<QToolButton*>(control); button && !button->icon().isNull())
+            return button->icon();
+    }
+    return {};
+}
+
+void TForm1::FollowCommandChanges(QObject* receiver, std::function<void()> changed)
+{
+    connect(this, &TForm1::CommandsChanged, receiver, std::move(changed));
+}
+
+void TForm1::SetCellColours(const ListColours& colours)
+{
+    ThumbRect = colours.Rect;
+    ThumbBack = colours.Back;
+    ThumbView = colours.View;
+    ThumbSelected = colours.Selected;
+}
 
 void TForm1::SetPreviewCaption(const QString& caption) { Panel24->SetCaption(caption); }
 

@@ -52,7 +52,7 @@ void CaptureCommands::ToolButton135Click()
     if (result != mrOk)
         return;
     // A clip kept in another folder stops the main window's video.
-    if (EnterWrittenClip(form_, VideoCapAsFilmForm->CaptureFileName))
+    if (EnterWrittenClip(form_, form_, VideoCapAsFilmForm->CaptureFileName))
         form_.DeactivateVideo();
 }
 

@@ -43,7 +43,7 @@ QToolButton* PlayerButton(const char* name, QStyle::StandardPixmap icon, QWidget
 }
 
 // The catalogue's frame size of the focused entry (0 when unknown).
-QSize CatalogueSize(MainWindowDoor& main)
+QSize CatalogueSize(ShownFolderDoor& main)
 {
     const int row = main.ItemIndex();
     const FolderCatalogue& lists = main.ShownCatalogue().Lists();
@@ -55,7 +55,7 @@ QSize CatalogueSize(MainWindowDoor& main)
 }  // namespace
 
 TSimpleGrabberForm::TSimpleGrabberForm(MainWindowDoor& main, QWidget* parent)
-    : TFirstShowForm(parent, [this] { BuildContents(); }), main_(main)
+    : TFirstShowForm(parent, [this] { BuildContents(); }), shown_(main), capture_(main)
 {
     SimpleGrabberForm = this;
     setObjectName(QStringLiteral("SimpleGrabberForm"));
@@ -200,10 +200,10 @@ void TSimpleGrabberForm::FormShow()
     centre();
     if (FilterGraph1.Active())
         FilterGraph1.SetActive(false);
-    main_.ShownCatalogue().CurrentFolder = IncludeTrailingBackslash(main_.ShownCatalogue().CurrentFolder);
-    fileName_ = main_.ItemIndex() >= 0 ? main_.RowText(main_.ItemIndex()) : QString();
-    const QString path = main_.ShownCatalogue().CurrentFolder + fileName_;
-    QSize size = CatalogueSize(main_);
+    shown_.ShownCatalogue().CurrentFolder = IncludeTrailingBackslash(shown_.ShownCatalogue().CurrentFolder);
+    fileName_ = shown_.ItemIndex() >= 0 ? shown_.RowText(shown_.ItemIndex()) : QString();
+    const QString path = shown_.ShownCatalogue().CurrentFolder + fileName_;
+    QSize size = CatalogueSize(shown_);
     if (size.width() <= 0 || size.height() <= 0) {
         // A video the catalogue holds no frame size for: the file's own.
         try {
@@ -229,7 +229,7 @@ void TSimpleGrabberForm::RenderVideo()
 {
     FilterGraph1.SetActive(true);
     FilterGraph1.ClearGraph();
-    FilterGraph1.RenderFile(main_.ShownCatalogue().CurrentFolder + fileName_);
+    FilterGraph1.RenderFile(shown_.ShownCatalogue().CurrentFolder + fileName_);
     SoundLevel->blockSignals(true);
     SoundLevel->setValue(FilterGraph1.Volume());
     SoundLevel->blockSignals(false);
@@ -304,7 +304,7 @@ void TSimpleGrabberForm::TrackBarTimer(int64_t current, int64_t stop)
     }
     TrackBar->SetTimerInterval(40);
     const bool inEpisode = !CheckBox1->isChecked() || (EpisodeStart <= current && current <= EpisodeEnd);
-    if (AutoRunning && main_.TakenSnapshots() && int(main_.TakenSnapshots()->size()) < MaxSnapshots && current > 1
+    if (AutoRunning && capture_.TakenSnapshots() && int(capture_.TakenSnapshots()->size()) < MaxSnapshots && current > 1
         && inEpisode) {
         if (GrabModeIndex() == AutomaticFrames) {
             TrackBar->SetTimerInterval(ComboBox2->currentIndex() == 1 ? 33 : 40);
@@ -337,7 +337,7 @@ void TSimpleGrabberForm::btSnapClick() { TakeSnapshot(shownPosition_); }
 
 void TSimpleGrabberForm::TakeSnapshot(int64_t position)
 {
-    if (!main_.TakenSnapshots() || int(main_.TakenSnapshots()->size()) >= MaxSnapshots)
+    if (!capture_.TakenSnapshots() || int(capture_.TakenSnapshots()->size()) >= MaxSnapshots)
         return;
     if (FilterGraph1.Active()) {
         TBitmap current;
@@ -348,17 +348,17 @@ void TSimpleGrabberForm::TakeSnapshot(int64_t position)
     if (!shown || shown->Empty())
         return;  // no picture has come yet
     const TBitmap& picture = Image1->Picture.Bitmap();
-    if (!RoomForSnapshot(*main_.TakenSnapshots(), picture.Width(), picture.Height())) {
+    if (!RoomForSnapshot(*capture_.TakenSnapshots(), picture.Width(), picture.Height())) {
         if (AutoRunning)
             btStopAutoClick();
         ShowMessage(QStringLiteral("Not enough memory to keep another snapshot.\r"
                                    "Save or clear the snapshots taken, please!"));
         return;
     }
-    main_.TakenSnapshots()->push_back(
+    capture_.TakenSnapshots()->push_back(
         {fileName_ + QLatin1Char('_') + PositionText(position), std::make_unique<TBitmap>(picture)});
-    ++main_.SnapshotsTaken();
-    Label7->setText(QStringLiteral("Image(s): %1").arg(main_.SnapshotsTaken()));
+    ++capture_.SnapshotsTaken();
+    Label7->setText(QStringLiteral("Image(s): %1").arg(capture_.SnapshotsTaken()));
     Image1->update();
 }
 
@@ -379,14 +379,14 @@ void TSimpleGrabberForm::btStopAutoClick()
 
 void TSimpleGrabberForm::DiscardFrames()
 {
-    main_.SnapshotsTaken() = 0;
+    capture_.SnapshotsTaken() = 0;
     Label1->clear();
     Label2->clear();
     Label7->clear();
     Image1->ClearPicture();
     Image1->update();
-    if (main_.TakenSnapshots())
-        main_.TakenSnapshots()->clear();
+    if (capture_.TakenSnapshots())
+        capture_.TakenSnapshots()->clear();
 }
 
 void TSimpleGrabberForm::GrabModeClick()

@@ -22,13 +22,17 @@ class QSlider;
 class QSpinBox;
 class QToolButton;
 class TDSTrackBar;
+class CaptureDoor;
 class MainWindowDoor;
+class ShownFolderDoor;
 class TImage;
 class TPanel;
 
 class TSimpleGrabberForm : public TFirstShowForm {
     Q_OBJECT
 public:
+    // Of the main window it keeps the shown folder (the focused video) and the
+    // frames taken.
     explicit TSimpleGrabberForm(MainWindowDoor& main, QWidget* parent = nullptr);
     ~TSimpleGrabberForm() override;
 
@@ -116,7 +120,8 @@ private:
     void MoveMarkerEnd();
     void RenderVideo();
 
-    MainWindowDoor& main_;
+    ShownFolderDoor& shown_;
+    CaptureDoor& capture_;
     QString fileName_;  // the focused file's name
     int64_t shownPosition_ = 0;
 };

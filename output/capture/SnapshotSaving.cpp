@@ -43,14 +43,15 @@ QString NumberText(int i)
 // Writes one picture (made 24-bit in place) and enters it: in the shown
 // folder as a landed file, whose thumbnail workers make from the file on
 // other cores, else in that folder's cache (picture is then shrunk).
-void SaveOne(MainWindowDoor& form, TBitmap& picture, const QString& folder, const QString& name)
+void SaveOne(PictureSavingDoor& saving, ShownFolderDoor& shown, TBitmap& picture, const QString& folder,
+             const QString& name)
 {
     picture.SetPixelFormat(pf24bit);
-    form.SaveBitmapByExtension(picture, folder + name);
-    if (folder == form.ShownCatalogue().CurrentFolder)
-        form.ShownCatalogue().FileLanded(folder + name);
+    saving.SaveBitmapByExtension(picture, folder + name);
+    if (folder == shown.ShownCatalogue().CurrentFolder)
+        shown.ShownCatalogue().FileLanded(folder + name);
     else
-        form.EnterWrittenPicture(folder, name, picture);
+        saving.EnterWrittenPicture(folder, name, picture);
 }
 
 // Writes the frames into folder; returns the last name written (empty when
@@ -82,13 +83,13 @@ QString WriteFrames(MainWindowDoor& form, const QString& folder, const QString& 
             while (FileExists(folder + name))
                 name = base + QLatin1Char('_') + QString::number(++counter) + extension;
             form.ShowWorkPicture(sheet);
-            SaveOne(form, sheet, folder, name);
+            SaveOne(form, form, sheet, folder, name);
             last = name;
         } else {
             for (size_t i = 0; i < frames.size(); ++i) {
                 const QString name = SnapshotFileName(folder, base, int(i) + 1, extension, counter);
                 show(int(i), *frames[i].Picture, name);
-                SaveOne(form, *frames[i].Picture, folder, name);
+                SaveOne(form, form, *frames[i].Picture, folder, name);
                 last = name;
             }
         }
@@ -170,11 +171,11 @@ void SaveSnapshots(MainWindowDoor& form, int result, const QString& base, int ex
                    const std::function<void()>& clearPicture)
 {
     struct FreeFrames {
-        MainWindowDoor& form;
+        CaptureDoor& capture;
         const std::function<void()>& clear;
         ~FreeFrames()
         {
-            form.TakenSnapshots().reset();
+            capture.TakenSnapshots().reset();
             if (clear)
                 clear();
         }
@@ -185,7 +186,7 @@ void SaveSnapshots(MainWindowDoor& form, int result, const QString& base, int ex
     form.ClearWorkPicture();
     if (result != mrSaveTo || FileNameRefused(base))
         return;
-    const QString folder = ChooseResultFolder(form);
+    const QString folder = ChooseResultFolder(form, form);
     if (folder.isEmpty()
         || (folder == form.ShownCatalogue().CurrentFolder && form.ShownCatalogue().RefusedWhileBuilding()))
         return;

@@ -2,7 +2,7 @@
 
 #include "main/catalogue/Catalogue.h"
 #include "main/dialogs/NameKeyFilter.h"
-#include "main/window/MainWindowDoor.h"
+#include "main/window/ShownFolderDoor.h"
 #include "output/capture/SnapshotControls.h"
 #include "platform/classes/FileSearch.h"
 #include "platform/core/Paths.h"
@@ -56,7 +56,7 @@ void SelectFirst(QListWidget& list)
 
 }  // namespace
 
-TVideoCapAsFilmForm::TVideoCapAsFilmForm(MainWindowDoor& main, QWidget* parent)
+TVideoCapAsFilmForm::TVideoCapAsFilmForm(ShownFolderDoor& main, QWidget* parent)
     : TFirstShowForm(parent, [this] { BuildContents(); }), Timer(1, false), main_(main)
 {
     VideoCapAsFilmForm = this;

@@ -18,13 +18,13 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
-class MainWindowDoor;
+class ShownFolderDoor;
 class TImage;
 
 class TVideoCapAsFilmForm : public TFirstShowForm {
     Q_OBJECT
 public:
-    explicit TVideoCapAsFilmForm(MainWindowDoor& main, QWidget* parent = nullptr);
+    explicit TVideoCapAsFilmForm(ShownFolderDoor& main, QWidget* parent = nullptr);
     ~TVideoCapAsFilmForm() override;
 
     void FormShow() override;
@@ -71,7 +71,7 @@ private:
     // Ends the recording; a failure to complete the file is shown.
     void StopRecording();
 
-    MainWindowDoor& main_;
+    ShownFolderDoor& main_;
     // The output folder, ending in a backslash.
     QString captureFolder_;
     std::vector<CaptureDevice> videoDevices_;

@@ -2,7 +2,7 @@
 
 #include "main/dialogs/DialogShared.h"
 #include "main/dialogs/NameKeyFilter.h"
-#include "main/window/MainWindowDoor.h"
+#include "main/window/CaptureDoor.h"
 #include "output/capture/SnapshotControls.h"
 #include "output/capture/SnapshotSaving.h"
 #include "platform/classes/Texts.h"
@@ -37,7 +37,7 @@ QStringList ExtensionCaptions()
 
 }  // namespace
 
-TVideoCapAsImagesForm::TVideoCapAsImagesForm(MainWindowDoor& main, QWidget* parent)
+TVideoCapAsImagesForm::TVideoCapAsImagesForm(CaptureDoor& main, QWidget* parent)
     : TFirstShowForm(parent, [this] { BuildContents(); }), Timer1(1000, false), Timer2(1000, false),
       PreviewClock(40, false), main_(main)
 {

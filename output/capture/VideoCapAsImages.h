@@ -20,14 +20,14 @@ class QSpinBox;
 class QLineEdit;
 class QComboBox;
 class QCheckBox;
-class MainWindowDoor;
+class CaptureDoor;
 class TImage;
 class TPanel;
 
 class TVideoCapAsImagesForm : public TFirstShowForm {
     Q_OBJECT
 public:
-    explicit TVideoCapAsImagesForm(MainWindowDoor& main, QWidget* parent = nullptr);
+    explicit TVideoCapAsImagesForm(CaptureDoor& main, QWidget* parent = nullptr);
     ~TVideoCapAsImagesForm() override;
 
     // The name the command proposes before the dialog shows, and the row's
@@ -83,7 +83,7 @@ public:
 private:
     void BuildContents();
 
-    MainWindowDoor& main_;
+    CaptureDoor& main_;
     std::vector<CaptureDevice> devices_;
 };
 

@@ -12,20 +12,24 @@ namespace {
 
 class FilmClipCommands {
 public:
-    explicit FilmClipCommands(MainWindowDoor& form) : form_(form) {}
+    FilmClipCommands(ShownFolderDoor& folder, WorkDisplayDoor& work, PictureSavingDoor& saving)
+        : folder_(folder), work_(work), saving_(saving)
+    {}
 
     void ToolButton55Click();
 
 private:
-    MainWindowDoor& form_;
+    ShownFolderDoor& folder_;
+    WorkDisplayDoor& work_;
+    PictureSavingDoor& saving_;
 };
 
 void FilmClipCommands::ToolButton55Click()
 {
-    if (form_.RowCount() == 0 || !FilmClipForm)
+    if (folder_.RowCount() == 0 || !FilmClipForm)
         return;
-    for (int row = 0; row < form_.RowCount(); ++row) {
-        if (form_.RowSelected(row) && ExtractFileExt(form_.RowText(row)).toLower() == QLatin1String(".avi")) {
+    for (int row = 0; row < folder_.RowCount(); ++row) {
+        if (folder_.RowSelected(row) && ExtractFileExt(folder_.RowText(row)).toLower() == QLatin1String(".avi")) {
             ShowMessage(VideoFilesRefusal);
             return;
         }
@@ -33,18 +37,18 @@ void FilmClipCommands::ToolButton55Click()
     const int result = FilmClipForm->ShowModal();
     if (!FilmClipCreated)
         return;
-    Catalogue& catalogue = form_.ShownCatalogue();
+    Catalogue& catalogue = folder_.ShownCatalogue();
     catalogue.CurrentFolder = IncludeTrailingBackslash(catalogue.CurrentFolder);
-    form_.ClearWorkPicture();
+    work_.ClearWorkPicture();
     if (result != mrOk)
         return;
-    EnterWrittenClip(form_, FilmClipForm->ClipPath);
+    EnterWrittenClip(folder_, saving_, FilmClipForm->ClipPath);
 }
 
 }  // namespace
 
 void AttachFilmClipCommands(MainWindowDoor& form)
 {
-    auto commands = std::make_shared<FilmClipCommands>(form);
+    auto commands = std::make_shared<FilmClipCommands>(form, form, form);
     form.AttachCommand(QStringLiteral("ToolButton55Click"), [commands] { commands->ToolButton55Click(); });
 }

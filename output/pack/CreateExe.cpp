@@ -40,7 +40,8 @@ QString PackFolder()
     return data + '\\';
 }
 
-CreateExeCommand::CreateExeCommand(MainWindowDoor& form) : SaveDialog2(std::make_unique<TSaveDialog>()), form_(form)
+CreateExeCommand::CreateExeCommand(ShownFolderDoor& folder, WorkDisplayDoor& work)
+    : SaveDialog2(std::make_unique<TSaveDialog>()), folder_(folder), work_(work)
 {
     SaveDialog2->setObjectName(QStringLiteral("SaveDialog2"));
     SaveDialog2->DefaultExt = QStringLiteral("exe");
@@ -52,26 +53,26 @@ CreateExeCommand::~CreateExeCommand() = default;
 
 void CreateExeCommand::ToolButton67Click()
 {
-    if (form_.RowCount() == 0)
+    if (folder_.RowCount() == 0)
         return;
-    QString& folder = form_.ShownCatalogue().CurrentFolder;
+    QString& folder = folder_.ShownCatalogue().CurrentFolder;
     SaveDialog2->InitialDir = folder;
     SaveDialog2->FileName = QStringLiteral("My Packet");
     if (!SaveDialog2->Execute())
         return;
     folder = IncludeTrailingBackslash(folder);
-    form_.SetProgressVisible(true);
+    work_.SetProgressVisible(true);
     QStringList files;
-    for (int row : form_.SelectedRows())
-        files << folder + form_.RowText(row);
+    for (int row : folder_.SelectedRows())
+        files << folder + folder_.RowText(row);
 
     const QString packFolder = PackFolder();
     const QString pack = packFolder + QStringLiteral("Pack.kfx");
     QFile::remove(ToNativePath(pack));
-    form_.SetProgressMax(int(files.size()));
+    work_.SetProgressMax(int(files.size()));
     WritePackFile(files, pack, [this](int index) {
         Application->ProcessMessages();
-        form_.SetProgressPosition(index);
+        work_.SetProgressPosition(index);
     });
 
     const QString program = Win::ProgramFolder();
@@ -91,13 +92,13 @@ void CreateExeCommand::ToolButton67Click()
     }
     WritePackedExecutable(SaveDialog2->FileName, loader, pack, viewer);
     QFile::remove(ToNativePath(pack));
-    form_.SetProgressVisible(false);
-    form_.SetProgressPosition(0);
+    work_.SetProgressVisible(false);
+    work_.SetProgressPosition(0);
     ShowMessage(QStringLiteral("  File ") + SaveDialog2->FileName + QStringLiteral(" created"));
 }
 
 void AttachCreateExeCommand(MainWindowDoor& form)
 {
-    const auto command = std::make_shared<CreateExeCommand>(form);
+    const auto command = std::make_shared<CreateExeCommand>(form, form);
     form.AttachCommand(QStringLiteral("ToolButton67Click"), [command] { command->ToolButton67Click(); });
 }

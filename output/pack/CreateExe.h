@@ -8,11 +8,13 @@
 #include <memory>
 
 class MainWindowDoor;
+class ShownFolderDoor;
+class WorkDisplayDoor;
 class TSaveDialog;
 
 class CreateExeCommand {
 public:
-    explicit CreateExeCommand(MainWindowDoor& form);
+    CreateExeCommand(ShownFolderDoor& folder, WorkDisplayDoor& work);
     ~CreateExeCommand();
     CreateExeCommand(const CreateExeCommand&) = delete;
     CreateExeCommand& operator=(const CreateExeCommand&) = delete;
@@ -23,7 +25,8 @@ public:
     std::unique_ptr<TSaveDialog> SaveDialog2;
 
 private:
-    MainWindowDoor& form_;
+    ShownFolderDoor& folder_;
+    WorkDisplayDoor& work_;
 };
 
 // The folder of the working "Pack.kfx": the program's folder, or the data

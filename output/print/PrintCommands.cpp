@@ -9,17 +9,17 @@
 
 void PrintCommands::ToolButton30Click()
 {
-    if (form_.RowCount() == 0 || !PrintForm)
+    if (folder_.RowCount() == 0 || !PrintForm)
         return;
     PrintForm->ShowModal();
 }
 
 void PrintCommands::ToolButton37Click()
 {
-    if (form_.RowCount() == 0 || !PrintImageForm)
+    if (folder_.RowCount() == 0 || !PrintImageForm)
         return;
-    for (int i = 0; i < form_.RowCount(); ++i)
-        if (form_.RowSelected(i) && form_.RowText(i).toLower().endsWith(QLatin1String(".avi"))) {
+    for (int i = 0; i < folder_.RowCount(); ++i)
+        if (folder_.RowSelected(i) && folder_.RowText(i).toLower().endsWith(QLatin1String(".avi"))) {
             ShowMessage(
                 QStringLiteral("The selected items contains video files.\rDeselect item with video file and try "
                                "again, please!"));

@@ -14,27 +14,27 @@
 
 void WallpaperCommand::ToolButton24Click()
 {
-    if (form_.RowCount() == 0 || !WPForm)
+    if (folder_.RowCount() == 0 || !WPForm)
         return;
-    if (form_.RowText(form_.ItemIndex()).toLower().endsWith(QLatin1String(".avi"))) {
+    if (folder_.RowText(folder_.ItemIndex()).toLower().endsWith(QLatin1String(".avi"))) {
         ShowMessage(QStringLiteral("The selected item contains video file.\rDeselect item with video file and try "
                                    "again, please!"));
         return;
     }
     // The miniature goes and the list is repainted however the command ends.
     struct Finish {
-        MainWindowDoor& form;
+        ShownFolderDoor& folder;
         ~Finish()
         {
             WPForm->WallpaperBitmap = TBitmap();
-            form.UpdateList();
+            folder.UpdateList();
         }
-    } finish{form_};
+    } finish{folder_};
     if (WPForm->ShowModal() != mrOk)
         return;
     const QString file = WallpaperFileName();
     if (WPForm->ImageChosen()) {
-        TGraphic* preview = form_.PreviewGraphic();
+        TGraphic* preview = preview_.PreviewGraphic();
         TBitmap wallpaper(preview ? preview->Width() : 0, preview ? preview->Height() : 0);
         if (preview && !preview->Empty())
             wallpaper.Canvas().Draw(0, 0, *preview);
@@ -50,6 +50,6 @@ void WallpaperCommand::ToolButton24Click()
 
 void AttachWallpaperCommand(MainWindowDoor& form)
 {
-    const auto command = std::make_shared<WallpaperCommand>(form);
+    const auto command = std::make_shared<WallpaperCommand>(form, form);
     form.AttachCommand(QStringLiteral("ToolButton24Click"), [command] { command->ToolButton24Click(); });
 }

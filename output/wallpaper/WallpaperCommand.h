@@ -4,14 +4,17 @@
 // only the desktop colour is set.
 
 class MainWindowDoor;
+class PreviewDoor;
+class ShownFolderDoor;
 
 class WallpaperCommand {
 public:
-    explicit WallpaperCommand(MainWindowDoor& form) : form_(form) {}
+    WallpaperCommand(ShownFolderDoor& folder, PreviewDoor& preview) : folder_(folder), preview_(preview) {}
     void ToolButton24Click();
 
 private:
-    MainWindowDoor& form_;
+    ShownFolderDoor& folder_;
+    PreviewDoor& preview_;
 };
 
 void AttachWallpaperCommand(MainWindowDoor& form);

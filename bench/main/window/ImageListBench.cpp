@@ -63,7 +63,7 @@ void BM_ImageListSheet20Photos(benchmark::State& state)
 {
     SheetOfPhotos bench;
     for (auto _ : state) {
-        const TBitmap sheet = RenderImageSheet(*bench.form, *bench.dialog);
+        const TBitmap sheet = RenderImageSheet(*bench.form, *bench.form, *bench.form, *bench.dialog);
         benchmark::DoNotOptimize(sheet.ScanLine(0));
     }
 }

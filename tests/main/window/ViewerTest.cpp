@@ -476,6 +476,33 @@ TEST_F(ViewerTest, ItemsAreEnabledExactlyWhileTheirCommandIsAttached)
     EXPECT_TRUE(viewer->PopupMenu3->actions().contains(viewer->CommandItem(QStringLiteral("DeleteComment3Click"))));
 }
 
+TEST_F(ViewerTest, ToolButtonsShowThePicturesOfTheirRibbonButtons)
+{
+    ShowFolder({{"a.bmp", 40, 30, Qt::red}});
+    ASSERT_NE(viewer->CommandItem(QStringLiteral("DeleteButtonClick")), nullptr);
+    const auto pictureOf = [](const QToolButton* button) { return button->icon().pixmap(16, 16).toImage(); };
+    struct Case {
+        const char* viewerButton;
+        const char* ribbonButton;
+    };
+    const Case cases[] = {{"DeleteButton", "DeleteButton"},
+                          {"RenameFilesButton", "RenameButton"},
+                          {"CopyFilesButton", "CopyFileButton"},
+                          {"MoveFileButton", "MoveFileButton"}};
+    std::vector<QImage> pictures;
+    for (const Case& c : cases) {
+        const auto* shown = viewer->findChild<QToolButton*>(QString::fromLatin1(c.viewerButton));
+        const auto* ribbon = form->findChild<QToolButton*>(QString::fromLatin1(c.ribbonButton));
+        ASSERT_TRUE(shown && ribbon) << c.viewerButton;
+        ASSERT_FALSE(ribbon->icon().isNull()) << c.ribbonButton;
+        EXPECT_EQ(pictureOf(shown), pictureOf(ribbon)) << c.viewerButton;
+        pictures.push_back(pictureOf(shown));
+    }
+    // Each command keeps a picture of its own, not one shared by the bar.
+    EXPECT_NE(pictures[0], pictures[1]);
+    EXPECT_NE(pictures[2], pictures[3]);
+}
+
 TEST_F(ViewerTest, SharedCommandRefillsTheStripFromTheMainListsSelection)
 {
     ShowFolder({{"a.bmp", 40, 30, Qt::red}, {"b.bmp", 40, 30, Qt::green}, {"c.bmp", 40, 30, Qt::blue}});

@@ -1,0 +1,28 @@
+#pragma once
+// What the preferences reach of the main window: the settings file they are
+// read from, and the colours the list draws its cells with, which the
+// preferences dialog changes while it is open.
+
+#include <QString>
+
+#include "platform/graphics/Types.h"
+
+// The colours the thumbnail list draws with: the cell's frame, the picture's
+// background, a cell's face and a selected cell's face.
+struct ListColours {
+    TColor Rect;
+    TColor Back;
+    TColor View;
+    TColor Selected;
+};
+
+class PreferencesDoor {
+public:
+    virtual ~PreferencesDoor() = default;
+
+    // The settings file the preferences are kept in.
+    virtual QString SettingsFile() const = 0;
+    // The colours the list draws its cells with (the preferences' choice).
+    virtual ListColours CellColours() const = 0;
+    virtual void SetCellColours(const ListColours& colours) = 0;
+};
