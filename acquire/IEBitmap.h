@@ -73,15 +73,12 @@ public:
 
     TIELocation Location() const { return location_; }
     void SetLocation(TIELocation location);
-    int64_t FileStoreThreshold() const { return fileStoreThreshold_; }
     void SetFileStoreThreshold(int64_t bytes) { fileStoreThreshold_ = bytes; }
     bool Segmented() const { return !segments_.empty(); }
     QString StoreFileName() const { return fileBuffer_->FileName(); }
     TIEDataAccess Access() const { return access_; }
     void SetAccess(TIEDataAccess access) { access_ = access; }
-    int PaletteColors() const { return paletteColors_; }
     void SetPaletteColors(int colors) { paletteColors_ = colors; }
-    uint8_t MonoConversion() const { return monoConversion_; }
     void SetMonoConversion(uint8_t mode) { monoConversion_ = mode; }
     double BlackValue() const { return blackValue_; }
     double WhiteValue() const { return whiteValue_; }
@@ -89,7 +86,6 @@ public:
     void SetWhiteValue(double v) { whiteValue_ = v; }
     bool Full() const { return full_; }
     void SetFull(bool full) { full_ = full; }
-    bool IsAlpha() const { return isAlpha_; }
 
     void WrapVclBitmap(TBitmap* bitmap, bool freeFirst);
     void MoveContentTo(TIEBitmap& target);

@@ -11,6 +11,7 @@
 #include "acquire/Simd.h"
 #include "formats/gif/GifReduce.h"
 
+#include <QScopeGuard>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -228,27 +229,17 @@ private:
 bool GreySource(TIEPixelFormat format) { return format == ie8g || format == ie16g || format == ie32f; }
 
 // Source and target rows are mapped read-only and write-only during a
-// conversion; both come back as they were.
-class ConversionAccess {
-public:
-    ConversionAccess(TIEBitmap& source, TIEBitmap& target)
-        : source_(source), target_(target), sourceAccess_(source.Access()), targetAccess_(target.Access())
-    {
-        source.SetAccess(iedRead);
-        target.SetAccess(iedWrite);
-    }
-    ~ConversionAccess()
-    {
-        source_.SetAccess(sourceAccess_);
-        target_.SetAccess(targetAccess_);
-    }
-    ConversionAccess(const ConversionAccess&) = delete;
-    ConversionAccess& operator=(const ConversionAccess&) = delete;
-
-private:
-    TIEBitmap &source_, &target_;
-    const TIEDataAccess sourceAccess_, targetAccess_;
-};
+// conversion; both come back as they were when the returned guard goes.
+auto MapForConversion(TIEBitmap& source, TIEBitmap& target)
+{
+    const TIEDataAccess sourceAccess = source.Access(), targetAccess = target.Access();
+    source.SetAccess(iedRead);
+    target.SetAccess(iedWrite);
+    return qScopeGuard([&source, &target, sourceAccess, targetAccess] {
+        source.SetAccess(sourceAccess);
+        target.SetAccess(targetAccess);
+    });
+}
 
 // One row of the target from one row of the source, for every target but
 // 1-bit and a palette built by the quantiser.
@@ -378,7 +369,7 @@ void TIEBitmap::ConvertFrom(TIEBitmap& source)
         || source.Height() != Height() || source.PixelFormat() == PixelFormat())
         return;
     {
-        const ConversionAccess access(source, *this);
+        const auto access = MapForConversion(source, *this);
         const TIEPixelFormat from = source.PixelFormat();
         if (format_ == ie1g) {
             ConvertToMono(source, false);
@@ -516,7 +507,7 @@ void TIEBitmap::ConvertPlatformBitmap(TIEPixelFormat format)
         converted.monoConversion_ = monoConversion_;
         if (converted.Allocate(width_, height_, format)) {
             if (format == ie1g) {
-                const ConversionAccess access(copy, converted);
+                const auto access = MapForConversion(copy, converted);
                 converted.ConvertToMono(copy, true);
                 converted.ReleaseRows();
             } else {

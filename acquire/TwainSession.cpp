@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QScopeGuard>
 #include <cstring>
 
 using namespace twain;
@@ -57,22 +58,17 @@ void ActivateSaved(TWainSession& s)
         s.SavedActiveWindow->activateWindow();
 }
 
-// Every wake-up of a source is counted and wakes the modal loop.
-class WakeHandler {
-public:
-    explicit WakeHandler(TWainSession& s)
-    {
-        SourceManager::Instance().SetWakeHandler([&s] {
-            ++s.PendingWakes;
-            if (QCoreApplication* app = QCoreApplication::instance())
-                app->postEvent(app, new QEvent(QEvent::User));
-        });
-    }
-    ~WakeHandler() { SourceManager::Instance().SetWakeHandler({}); }
-    WakeHandler(const WakeHandler&) = delete;
-    WakeHandler& operator=(const WakeHandler&) = delete;
-};
-
+// Every wake-up of a source is counted and wakes the modal loop, until the
+// returned guard goes.
+auto WakeOnSourceNotices(TWainSession& s)
+{
+    SourceManager::Instance().SetWakeHandler([&s] {
+        ++s.PendingWakes;
+        if (QCoreApplication* app = QCoreApplication::instance())
+            app->postEvent(app, new QEvent(QEvent::User));
+    });
+    return qScopeGuard([] { SourceManager::Instance().SetWakeHandler({}); });
+}
 }  // namespace
 
 QString IETW_ConditionCodeText(uint16_t code)
@@ -410,7 +406,7 @@ bool IETW_Acquire(TIEBitmap& bitmap, bool, TIETWainParams& params, bool nativeFo
     if (!params.CapabilitiesRead)
         params.FillCapabilities(true);
     TWainSession s;
-    WakeHandler wake(s);
+    const auto wake = WakeOnSourceNotices(s);
     IETW_InitSession(s);
     TWainKeptResources& kept = params.Kept();
     s.NativeFormat = nativeFormat;
@@ -426,14 +422,10 @@ bool IETW_Acquire(TIEBitmap& bitmap, bool, TIETWainParams& params, bool nativeFo
     s.TransferMode = params.FileTransfer ? 2 : params.BufferedTransfer ? 1 : 0;
     IETW_FillAppIdentity(s);
     s.FirstError = {};
-    struct Restore {
-        TWainSession& s;
-        ~Restore()
-        {
-            EnableWindowsAgain(s);
-            ActivateSaved(s);
-        }
-    } restore{s};
+    const auto restore = qScopeGuard([&s] {
+        EnableWindowsAgain(s);
+        ActivateSaved(s);
+    });
     CreateProxyWindow(s, kept);
     if (!IETW_LoadSourceManager(s, kept))
         return false;

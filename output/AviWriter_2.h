@@ -46,19 +46,16 @@ public:
     void SetHeight(int value) { height_ = value & ~15; }
     int Width() const { return width_; }
     void SetWidth(int value) { width_ = value & ~15; }
-    int FrameTime() const { return frameTime_; }
     void SetFrameTime(int value) { frameTime_ = value; }
     bool Stretch() const { return stretch_; }
     void SetStretch(bool value) { stretch_ = value; }
     TPixelFormat PixelFormat() const { return pixelFormat_; }
     // Takes pf1bit, pf4bit, pf8bit, pf24bit and pf32bit; raises "Pixelformat not supported" otherwise.
     void SetPixelFormat(TPixelFormat value);
-    const QString& filename() const { return filename_; }
     void Setfilename(const QString& value) { filename_ = value; }
     const QString& WavFileName() const { return wavFileName_; }
     // A new non-empty name must end in ".wav" (any case).
     void SetWavFileName(const QString& value);
-    int Quality() const { return quality_; }
     void SetQuality(int value) { quality_ = value; }
     const QString& Compressor() const { return compressor_; }
 

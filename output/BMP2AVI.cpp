@@ -1,5 +1,6 @@
 #include "output/BMP2AVI.h"
 
+#include "platform/core/ByteWriter.h"
 #include "platform/core/Paths.h"
 
 #include <QFile>
@@ -17,12 +18,6 @@ constexpr uint32_t kHasIndexWasCapture = 0x10010;
 constexpr int kFileBufferBytes = 64 * 1024;
 // The bytes a frame takes in the file: chunk header, data, pad byte.
 int64_t ChunkBytes(int64_t dataSize) { return 8 + dataSize + (dataSize & 1); }
-
-template <size_t N>
-void Put32(std::array<uint8_t, N>& block, size_t offset, uint32_t value)
-{
-    qToLittleEndian(value, block.data() + offset);
-}
 
 template <size_t N>
 void PutId(std::array<uint8_t, N>& block, size_t offset, const char* id)
@@ -52,7 +47,7 @@ bool TAVICreator::WriteChunkHeader(const char* id, uint32_t size)
 {
     uint8_t header[8];
     std::memcpy(header, id, 4);
-    qToLittleEndian(size, header + 4);
+    PutLE32(header + 4, size);
     return Write(header, sizeof header);
 }
 
@@ -136,42 +131,42 @@ bool TAVICreator::Open(const QString& fileName, int frameTime, int quality, cons
 
     const QByteArray dib = firstFrame.ToDIB();
     QByteArray format = dib.left(DibPrefixBytes(dib));
-    qToLittleEndian(uint32_t(0), format.data() + 16);  // uncompressed RGB
+    PutLE32(reinterpret_cast<uint8_t*>(format.data()) + 16, 0);  // uncompressed RGB
     const uint32_t f = uint32_t(format.size());
 
     mainHeader_.fill(0);
     PutId(mainHeader_, 0, "RIFF");
     PutId(mainHeader_, 8, "AVI ");
     PutId(mainHeader_, 12, "LIST");
-    Put32(mainHeader_, 16, 160 + f);
+    PutLE32(mainHeader_.data() + 16, 160 + f);
     PutId(mainHeader_, 20, "hdrl");
     PutId(mainHeader_, 24, "avih");
-    Put32(mainHeader_, 28, 56);
-    Put32(mainHeader_, 32, frameTime_ * 1000);
-    Put32(mainHeader_, 44, kHasIndexWasCapture);
-    Put32(mainHeader_, 56, 1);
-    Put32(mainHeader_, 64, uint32_t(width));
-    Put32(mainHeader_, 68, uint32_t(height));
+    PutLE32(mainHeader_.data() + 28, 56);
+    PutLE32(mainHeader_.data() + 32, frameTime_ * 1000);
+    PutLE32(mainHeader_.data() + 44, kHasIndexWasCapture);
+    PutLE32(mainHeader_.data() + 56, 1);
+    PutLE32(mainHeader_.data() + 64, uint32_t(width));
+    PutLE32(mainHeader_.data() + 68, uint32_t(height));
 
     streamHeader_.fill(0);
     PutId(streamHeader_, 0, "LIST");
-    Put32(streamHeader_, 4, 84 + f);
+    PutLE32(streamHeader_.data() + 4, 84 + f);
     PutId(streamHeader_, 8, "strl");
     PutId(streamHeader_, 12, "strh");
-    Put32(streamHeader_, 16, 64);
+    PutLE32(streamHeader_.data() + 16, 64);
     PutId(streamHeader_, 20, "vids");
-    Put32(streamHeader_, 40, frameTime_);
-    Put32(streamHeader_, 44, 1000);
-    Put32(streamHeader_, 60, uint32_t(quality) * 100);
+    PutLE32(streamHeader_.data() + 40, frameTime_);
+    PutLE32(streamHeader_.data() + 44, 1000);
+    PutLE32(streamHeader_.data() + 60, uint32_t(quality) * 100);
     PutId(streamHeader_, 84, "strf");
-    Put32(streamHeader_, 88, f);
+    PutLE32(streamHeader_.data() + 88, f);
 
     bool ok = Write(mainHeader_.data(), mainHeader_.size()) && Write(streamHeader_.data(), streamHeader_.size())
         && Write(format.constData(), f);
     const int64_t listEnd = ok ? Position() : -1;
     ok = listEnd >= 0 && WriteChunkHeader("LIST", 0);
     if (ok) {
-        Put32(mainHeader_, 16, uint32_t(listEnd - 20));
+        PutLE32(mainHeader_.data() + 16, uint32_t(listEnd - 20));
         moviPosition_ = Position();
         ok = moviPosition_ >= 0 && Write("movi", 4);
     }
@@ -235,9 +230,9 @@ bool TAVICreator::FinishClip()
         uint8_t* out = records.data();
         for (const IndexEntry& entry : index_) {
             std::memcpy(out, entry.id, 4);
-            qToLittleEndian(kKeyFrameFlag, out + 4);
-            qToLittleEndian(entry.position, out + 8);
-            qToLittleEndian(entry.size, out + 12);
+            PutLE32(out + 4, kKeyFrameFlag);
+            PutLE32(out + 8, entry.position);
+            PutLE32(out + 12, entry.size);
             out += 16;
         }
         if (!WriteChunkHeader("idx1", uint32_t(records.size())) || !Write(records.data(), records.size()))
@@ -247,11 +242,11 @@ bool TAVICreator::FinishClip()
         const int64_t fileSize = Position();
         if (fileSize < 0)
             return false;
-        Put32(mainHeader_, 4, uint32_t(fileSize - 8));
+        PutLE32(mainHeader_.data() + 4, uint32_t(fileSize - 8));
         const double perSecond = double(totalChunkBytes_) / frameCount_ * 1000.0 / frameTime_;
-        Put32(mainHeader_, 36, uint32_t(std::nearbyint(perSecond)));
-        Put32(mainHeader_, 48, frameCount_);
-        Put32(streamHeader_, 52, frameCount_);
+        PutLE32(mainHeader_.data() + 36, uint32_t(std::nearbyint(perSecond)));
+        PutLE32(mainHeader_.data() + 48, frameCount_);
+        PutLE32(streamHeader_.data() + 52, frameCount_);
         if (!Seek(0) || !Write(mainHeader_.data(), mainHeader_.size())
             || !Write(streamHeader_.data(), streamHeader_.size()))
             return false;

@@ -44,9 +44,6 @@ public:
     // Closes the file, deletes it and frees the index.
     void Abort();
 
-    bool IsOpen() const { return isOpen_; }
-    uint32_t FrameCount() const { return frameCount_; }
-
 private:
     bool WriteJunk(const QByteArray& text, uint32_t minimumSize);
     bool AddIndexEntry(uint32_t position, uint32_t size, const char* chunkId);

@@ -3,6 +3,8 @@
 #include "acquire/TwainSession.h"
 #include "acquire/view/ImageView.h"
 
+#include <QScopeGuard>
+
 TImageIO::TImageIO(TImageView* view) : QObject(view), view_(view), twainParams_(view)
 {
     ioParams_.OnDpi = [this](int x, int y) {
@@ -15,10 +17,7 @@ bool TImageIO::Acquire(int selector)
 {
     abortRequested_ = false;
     bool result = false;
-    struct Finish {
-        TImageIO& io;
-        ~Finish() { io.DoFinishWork(); }
-    } finish{*this};
+    const auto finish = qScopeGuard([this] { DoFinishWork(); });
     // The container wraps the view's picture again, so that a size change is seen.
     bitmap_.WrapVclBitmap(&view_->ViewPicture(), false);
     if (selector == 0) {

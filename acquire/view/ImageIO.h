@@ -18,11 +18,6 @@ public:
 
     bool Acquire(int selector);
     TIETWainParams& TWainParams() { return twainParams_; }
-    TIOParamsVals& IOParams() { return ioParams_; }
-    bool NativePixelFormat() const { return ioParams_.NativePixelFormat; }
-    void SetNativePixelFormat(bool native) { ioParams_.NativePixelFormat = native; }
-    TIEBitmap& WorkBitmap() { return bitmap_; }
-    void Abort() { abortRequested_ = true; }
 
     std::function<void(QObject*, int)> OnProgress;
     std::function<void(QObject*)> OnFinishWork;

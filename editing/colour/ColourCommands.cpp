@@ -11,6 +11,7 @@
 
 #include <QLabel>
 #include <QListWidget>
+#include <QScopeGuard>
 
 struct ColourCommands::Adjustment {
     bool TPreparationForm::*mode;
@@ -21,42 +22,31 @@ struct ColourCommands::Adjustment {
 
 namespace {
 
-// The dialog's mode flag of the running command, set while it lives, with the
-// gauge its routines report to; colour balance chooses one preview per
-// channel meanwhile.
-class AdjustModeScope {
-public:
-    AdjustModeScope(TPreparationForm& dialog, bool TPreparationForm::*mode, PixelProgress& gauge)
-        : dialog_(dialog), mode_(mode)
-    {
-        dialog_.EnsureContents();  // its list is set before it shows
-        dialog_.*mode_ = true;
-        dialog_.Gauge = &gauge;
-        if (Balance())
-            dialog_.ListBox1->setSelectionMode(QAbstractItemView::MultiSelection);
-    }
-    ~AdjustModeScope()
-    {
-        dialog_.*mode_ = false;
-        dialog_.Gauge = nullptr;
-        if (Balance())
-            dialog_.ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
-    }
-    AdjustModeScope(const AdjustModeScope&) = delete;
-    AdjustModeScope& operator=(const AdjustModeScope&) = delete;
-
-private:
-    bool Balance() const { return mode_ == &TPreparationForm::ColorBalanceMode; }
-    TPreparationForm& dialog_;
-    bool TPreparationForm::*mode_;
-};
+// Sets the dialog's mode flag of the running command, with the gauge its
+// routines report to, until the returned guard goes; colour balance chooses
+// one preview per channel meanwhile.
+auto EnterAdjustMode(TPreparationForm& dialog, bool TPreparationForm::*mode, PixelProgress& gauge)
+{
+    dialog.EnsureContents();  // its list is set before it shows
+    const bool balance = mode == &TPreparationForm::ColorBalanceMode;
+    dialog.*mode = true;
+    dialog.Gauge = &gauge;
+    if (balance)
+        dialog.ListBox1->setSelectionMode(QAbstractItemView::MultiSelection);
+    return qScopeGuard([&dialog, mode, balance] {
+        dialog.*mode = false;
+        dialog.Gauge = nullptr;
+        if (balance)
+            dialog.ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
+    });
+}
 
 }  // namespace
 
 void ColourCommands::RunAdjustment(const Adjustment& adjustment)
 {
     TPreparationForm& dialog = *PreparationForm;
-    const AdjustModeScope mode(dialog, adjustment.mode, *gauge_);
+    const auto mode = EnterAdjustMode(dialog, adjustment.mode, *gauge_);
     BatchCommand command;
     command.Code = QString::fromLatin1(adjustment.code);
     command.ShowDialog = [&] {

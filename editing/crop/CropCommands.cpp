@@ -21,33 +21,11 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <exception>
 #include <memory>
 
 namespace {
-
-// The processing panel and the status gauge while the pieces are written,
-// hidden again however the writing ends.
-class PieceProgress {
-public:
-    PieceProgress(WorkDisplayDoor& work, int pieces) : work_(work)
-    {
-        work_.ShowWorkPanel();
-        work_.SetProgressMax(pieces);
-        work_.SetProgressVisible(true);
-    }
-    ~PieceProgress()
-    {
-        work_.SetProgressPosition(0);
-        work_.SetProgressVisible(false);
-        work_.HideWorkPanel();
-    }
-    PieceProgress(const PieceProgress&) = delete;
-    PieceProgress& operator=(const PieceProgress&) = delete;
-
-private:
-    WorkDisplayDoor& work_;
-};
 
 // The name of piece number (from 1) in folder: base + pad + number + extension,
 // and while a file of that name exists base + "_" + c + "_" + pad + number +
@@ -120,7 +98,16 @@ void CropCommands::ToolButton33Click()
     QString lastName;
     std::exception_ptr failure;
     {
-        const PieceProgress progress(form_, int(pieces.size()));
+        // The processing panel and the status gauge while the pieces are
+        // written, hidden again however the writing ends.
+        form_.ShowWorkPanel();
+        form_.SetProgressMax(int(pieces.size()));
+        form_.SetProgressVisible(true);
+        const auto progress = qScopeGuard([this] {
+            form_.SetProgressPosition(0);
+            form_.SetProgressVisible(false);
+            form_.HideWorkPanel();
+        });
         int clashes = 0;
         // A piece that cannot be written ends the writing; the pieces written so
         // far are sorted into the list and shown before the error is.

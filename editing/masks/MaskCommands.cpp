@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <algorithm>
 #include <memory>
@@ -34,25 +35,6 @@ namespace {
 
 constexpr int CaptionHeightPoints = 12;  // 16 pixels at the screen's 96 dots per inch
 constexpr int CaptionRoom = 18;
-
-// The processing panel and the status gauge are given back whatever ends the sheet.
-class SheetWork {
-public:
-    SheetWork(WorkDisplayDoor& work, ShownFolderDoor& folder) : work_(work), folder_(folder) {}
-    ~SheetWork()
-    {
-        work_.SetProgressPosition(0);
-        work_.SetProgressVisible(false);
-        work_.HideWorkPanel();
-        folder_.LockFolderTrees(false);
-    }
-    SheetWork(const SheetWork&) = delete;
-    SheetWork& operator=(const SheetWork&) = delete;
-
-private:
-    WorkDisplayDoor& work_;
-    ShownFolderDoor& folder_;
-};
 
 }  // namespace
 
@@ -156,7 +138,13 @@ void MaskCommands::ToolButton75Click()
         if (folder.isEmpty()) {
             reselect = false;
         } else {
-            SheetWork work(form_, form_);
+            // The processing panel and the status gauge are given back whatever ends the sheet.
+            const auto work = qScopeGuard([this] {
+                form_.SetProgressPosition(0);
+                form_.SetProgressVisible(false);
+                form_.HideWorkPanel();
+                form_.LockFolderTrees(false);
+            });
             form_.SetInfoText(QStringLiteral("Processing..."));
             const TBitmap sheet = RenderImageSheet(form_, form_, form_, *ImgListForm);
             const QString name

@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSlider>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -104,26 +105,18 @@ void DrawShown(TBitmap& target, TImage& shown)
         target.Canvas().Draw(0, 0, *graphic);
 }
 
-// The status text and the gauge while a step works, cleared at its end.
-class Working {
-public:
-    Working(TMaskForm& form, const QString& caption) : form_(form)
-    {
-        form_.Label3->setText(caption);
-        form_.Label3->repaint();
-    }
-    ~Working()
-    {
-        form_.ProgressBar1->hide();
-        form_.ProgressBar1->setValue(0);
-        form_.Label3->clear();
-    }
-    Working(const Working&) = delete;
-    Working& operator=(const Working&) = delete;
-
-private:
-    TMaskForm& form_;
-};
+// The status text and the gauge while a step works, cleared when the returned
+// guard goes.
+auto ShowWorking(TMaskForm& form, const QString& caption)
+{
+    form.Label3->setText(caption);
+    form.Label3->repaint();
+    return qScopeGuard([&form] {
+        form.ProgressBar1->hide();
+        form.ProgressBar1->setValue(0);
+        form.Label3->clear();
+    });
+}
 
 }  // namespace
 
@@ -329,7 +322,7 @@ void TMaskForm::LoadForeground(const QString& fileName)
 
 void TMaskForm::BuildFrameMask()
 {
-    Working working(*this, QStringLiteral("Create Mask"));
+    const auto working = ShowWorking(*this, QStringLiteral("Create Mask"));
     Image4->ClearPicture();
     FrameMaskBuilders[size_t(MaskItemIndex())](*MaskBitmap, MaskForeground->Width(), MaskForeground->Height(),
                                                MaskSizeBar->value(), MaskWidthBar->value(), *gauge_);
@@ -353,7 +346,7 @@ void TMaskForm::RebuildMask()
 
 void TMaskForm::BuildImageMask()
 {
-    Working working(*this, QStringLiteral("Create Mask"));
+    const auto working = ShowWorking(*this, QStringLiteral("Create Mask"));
     TGraphic* picture = Image6->Picture.Graphic();
     *MaskBitmap = TBitmap(picture ? picture->Width() : 0, picture ? picture->Height() : 0);
     DrawShown(*MaskBitmap, *Image6);
@@ -373,7 +366,7 @@ void TMaskForm::ComposeResult()
         else
             DrawShown(*MaskBackground, *Image2);
         {
-            Working working(*this, QStringLiteral("Create Image"));
+            const auto working = ShowWorking(*this, QStringLiteral("Create Image"));
             BlendThroughMask(*MaskForeground, *MaskBackground, *MaskBitmap, 0, 0, clBlack, *gauge_);
         }
         Image3->Picture.Bitmap() = *MaskBackground;
@@ -386,7 +379,7 @@ void TMaskForm::ComposeResult()
             DrawShown(*MaskBitmap, *Image7);
         }
         {
-            Working working(*this, QStringLiteral("Create Image"));
+            const auto working = ShowWorking(*this, QStringLiteral("Create Image"));
             ThresholdMask(*MaskForeground, *MaskBackground, *MaskBitmap, ThresholdBar->value(), *gauge_);
         }
         Image3->Picture.Bitmap() = *MaskForeground;

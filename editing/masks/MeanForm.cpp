@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QSlider>
 #include <QVBoxLayout>
 #include <new>
@@ -44,28 +45,20 @@ TBitmap PictureOf(TGraphic& graphic)
     return bitmap;
 }
 
-// The dialog's status while it works, given back when the work ends or fails.
-class Busy {
-public:
-    Busy(TMeanForm& form, const QString& caption, int steps) : form_(form)
-    {
-        form_.Panel1->SetCaption(caption);
-        form_.Panel1->repaint();
-        form_.Gauge1->MaxValue = steps;
-        form_.Gauge1->SetProgress(0);
-        form_.Gauge1->show();
-    }
-    ~Busy()
-    {
-        form_.Gauge1->hide();
-        form_.Panel1->SetCaption(QString());
-    }
-    Busy(const Busy&) = delete;
-    Busy& operator=(const Busy&) = delete;
-
-private:
-    TMeanForm& form_;
-};
+// The dialog's status while it works, given back when the returned guard goes,
+// after the work or its failure.
+auto ShowBusy(TMeanForm& form, const QString& caption, int steps)
+{
+    form.Panel1->SetCaption(caption);
+    form.Panel1->repaint();
+    form.Gauge1->MaxValue = steps;
+    form.Gauge1->SetProgress(0);
+    form.Gauge1->show();
+    return qScopeGuard([&form] {
+        form.Gauge1->hide();
+        form.Panel1->SetCaption(QString());
+    });
+}
 
 }  // namespace
 
@@ -204,7 +197,7 @@ void TMeanForm::ShadowCheckBoxMouseUp()
 void TMeanForm::LoadSeries()
 {
     SeriesImages.clear();
-    Busy busy(*this, QStringLiteral("Loading..."), int(SeriesNames.size()));
+    const auto busy = ShowBusy(*this, QStringLiteral("Loading..."), int(SeriesNames.size()));
     const QString folder
         = MainWindow() ? IncludeTrailingBackslash(MainWindow()->ShownCatalogue().CurrentFolder) : QString();
     long long pixels = 0;
@@ -236,7 +229,7 @@ void TMeanForm::BuildSeries()
     if (SeriesImages.empty() || !SeriesResult)
         return;
     BitBtn8->setEnabled(false);
-    Busy busy(*this, QStringLiteral("Progress..."), int(SeriesImages.size()));
+    const auto busy = ShowBusy(*this, QStringLiteral("Progress..."), int(SeriesImages.size()));
     Image1->ClearPicture();
     const int width = SeriesImages[0]->Width(), height = SeriesImages[0]->Height();
     SeriesResult->SetSize(width, height);

@@ -12,23 +12,8 @@
 #include "main/window/MainWindowDoor.h"
 
 #include <QLabel>
+#include <QScopeGuard>
 #include <memory>
-
-namespace {
-
-// Runs WatchClipboard when the command ends, however it ends.
-class ClipboardWatchAtEnd {
-public:
-    explicit ClipboardWatchAtEnd(CommandDoor& commands) : commands_(commands) {}
-    ~ClipboardWatchAtEnd() { commands_.WatchClipboard(); }
-    ClipboardWatchAtEnd(const ClipboardWatchAtEnd&) = delete;
-    ClipboardWatchAtEnd& operator=(const ClipboardWatchAtEnd&) = delete;
-
-private:
-    CommandDoor& commands_;
-};
-
-}  // namespace
 
 void PaintCommands::ToolButton53Click()
 {
@@ -61,7 +46,7 @@ void PaintCommands::ToolButton73Click()
     command.RunsWithoutPicture = true;
     command.ShowDialog = [this] {
         PaintForm->AllowOverwrite(!form_.ShownFolderReadOnly());
-        const ClipboardWatchAtEnd watch(form_);
+        const auto watch = qScopeGuard([this] { form_.WatchClipboard(); });  // however the painter ends
         return PaintForm->ShowModal();
     };
     command.SourceName

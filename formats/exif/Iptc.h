@@ -16,16 +16,12 @@ public:
     TimgData* OwnerData;
     std::vector<TTagEntry> IptcTags;
 
-    int IptcTagCount() const { return int(IptcTags.size()); }
-
     int TagIndex(const QString& name) const;
     int SetTagValue(const QString& name, const QString& value);
     int AppendTagValue(const QString& name, const QString& value);
 
-    const TTagEntry& GetTag(int index) const { return IptcTags.at(index); }
     int AddTag(const TTagEntry& entry);
     void Clear() { IptcTags.clear(); }
-    bool HasData() const { return !IptcTags.empty(); }
     void ParseBlock(const QByteArray& block);
     void ParseOwnerSection();
     // One "Description = Value" line per named dataset of the block.

@@ -2,6 +2,7 @@
 
 #include "formats/exif/ImageInfo.h"
 
+#include <QScopeGuard>
 #include <iterator>
 
 namespace {
@@ -456,23 +457,6 @@ bool TmsInfo::DecodeMakerNote(TImageInfo& reader)
 
 namespace {
 
-// Puts the reader's bytes and byte order back however the note walk ends.
-class TRestoreData {
-public:
-    explicit TRestoreData(tEndInd& reader) : reader_(reader), data_(reader.Data), bigEndian_(reader.BigEndian) {}
-    ~TRestoreData()
-    {
-        reader_.Data = data_;
-        reader_.BigEndian = bigEndian_;
-    }
-    const QByteArray& Block() const { return data_; }
-
-private:
-    tEndInd& reader_;
-    QByteArray data_;
-    bool bigEndian_;
-};
-
 const TTagRow* FindMakerRow(const TMakerLayout& layout, uint16_t tag)
 {
     for (int i = 0; i < layout.rowCount; ++i)
@@ -487,8 +471,12 @@ QString Quoted(const QByteArray& bytes) { return QLatin1Char('"') + BytesText(by
 
 void TImageInfo::ProcessMakerNoteDirectory(const QByteArray& note, const TMakerLayout& layout)
 {
-    TRestoreData restore(*this);
-    const QByteArray& block = restore.Block();
+    // The reader's bytes and byte order come back however the note walk ends.
+    const QByteArray block = Data;
+    const auto restore = qScopeGuard([this, block, bigEndian = BigEndian] {
+        Data = block;
+        BigEndian = bigEndian;
+    });
     Data = note;
     if (layout.littleEndian)
         BigEndian = false;

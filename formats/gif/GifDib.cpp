@@ -1,6 +1,7 @@
 #include "formats/gif/GifDib.h"
 
-#include <QtEndian>
+#include "platform/core/ByteWriter.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -40,15 +41,14 @@ void TDIBWriter::Allocate()
         const bool paletted = PixelKind == pf8bit;
         infoBlock_ = QByteArray(paletted ? 40 + 256 * 4 : 40, '\0');
         auto* info = reinterpret_cast<uchar*>(infoBlock_.data());
-        const auto put32 = [info](int offset, int32_t value) { qToLittleEndian<int32_t>(value, info + offset); };
-        put32(0, 40);
-        put32(4, DibWidth);
-        put32(8, DibHeight);
-        qToLittleEndian<uint16_t>(1, info + 12);
-        qToLittleEndian<uint16_t>(paletted ? 8 : 24, info + 14);
+        PutLE32(info, 40);
+        PutLE32(info + 4, uint32_t(DibWidth));
+        PutLE32(info + 8, uint32_t(DibHeight));
+        PutLE16(info + 12, 1);
+        PutLE16(info + 14, paletted ? 8 : 24);
         if (paletted) {
-            put32(32, 256);
-            put32(36, std::min(PaletteEntryCount(PaletteHandle), 256));
+            PutLE32(info + 32, 256);
+            PutLE32(info + 36, uint32_t(std::min(PaletteEntryCount(PaletteHandle), 256)));
             const std::vector<TRGBQuad> quads = PaletteQuads(PaletteHandle);
             std::memcpy(info + 40, quads.data(), 256 * 4);
         }

@@ -107,18 +107,8 @@ void TGIFImage::Assign(const TGraphic& source)
 void TGIFImage::CopyFrom(const TGIFImage& source)
 {
     Clear();
-    struct Handlers {
-        TGIFImage& picture;
-        TProgressEvent progress;
-        TGIFWarning warning;
-        ~Handlers()
-        {
-            picture.OnProgress = std::move(progress);
-            picture.WarningHandler = std::move(warning);
-        }
-    } kept{*this, OnProgress, WarningHandler};
-    OnProgress = source.OnProgress;
-    WarningHandler = source.WarningHandler;
+    const QScopedValueRollback progress(OnProgress, source.OnProgress);
+    const QScopedValueRollback warning(WarningHandler, source.WarningHandler);
 
     const QString message = QStringLiteral("Copying...");
     ReportProgress(psStarting, 0, false, message);

@@ -5,6 +5,7 @@
 #include "formats/gif/GifEncode.h"
 #include "formats/gif/GifExtensions.h"
 #include "formats/gif/GifImage.h"
+#include "platform/core/ByteWriter.h"
 
 #include <QByteArray>
 #include <algorithm>
@@ -14,12 +15,6 @@ bool OptimizeOnStore = false;
 namespace {
 
 void PutByte(TStream& stream, uint8_t value) { stream.WriteBuffer(&value, 1); }
-
-void PutWord(TStream& stream, int value)
-{
-    const uint8_t bytes[2] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8)};
-    stream.WriteBuffer(bytes, 2);
-}
 
 // A size written in 16 bits; anything larger could not be read back as written.
 int CheckedWord(int value)
@@ -95,8 +90,8 @@ void TGIFHeader::SaveToStream(TStream& stream)
     const int height = CheckedWord(ScreenHeight);
     stream.WriteBuffer(version == gv87a ? "GIF87a" : "GIF89a", 6);
     RebuildPackedFields();
-    PutWord(stream, width);
-    PutWord(stream, height);
+    AppendLE16(stream, uint16_t(width));
+    AppendLE16(stream, uint16_t(height));
     const uint8_t fields[3] = {PackedFields, BackgroundColorIndex, AspectRatio};
     stream.WriteBuffer(fields, 3);
     if (PackedFields & 0x80)
@@ -143,10 +138,10 @@ void TGIFSubImage::SaveToStream(TStream& stream)
     const int left = CheckedWord(Left), top = CheckedWord(Top);
     const int width = CheckedWord(Width), height = CheckedWord(Height);
     PutByte(stream, 0x2C);
-    PutWord(stream, left);
-    PutWord(stream, top);
-    PutWord(stream, width);
-    PutWord(stream, height);
+    AppendLE16(stream, uint16_t(left));
+    AppendLE16(stream, uint16_t(top));
+    AppendLE16(stream, uint16_t(width));
+    AppendLE16(stream, uint16_t(height));
     PutByte(stream, PackedFields);
     LocalColorMap.SaveToStream(stream);
     CompressPixels(*this, stream);
@@ -175,10 +170,10 @@ void TGIFGraphicControlExtension::SaveData(TStream& stream)
 void TGIFTextExtension::SaveData(TStream& stream)
 {
     PutByte(stream, BlockSize);
-    PutWord(stream, Left);
-    PutWord(stream, Top);
-    PutWord(stream, GridWidth);
-    PutWord(stream, GridHeight);
+    AppendLE16(stream, Left);
+    AppendLE16(stream, Top);
+    AppendLE16(stream, GridWidth);
+    AppendLE16(stream, GridHeight);
     const uint8_t cells[4] = {CellWidth, CellHeight, ForegroundColorIndex, BackgroundColorIndex};
     stream.WriteBuffer(cells, 4);
     WriteTextLines(stream, Lines);

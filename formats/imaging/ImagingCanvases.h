@@ -91,15 +91,12 @@ public:
     void SetClipRect(const TRect& rect);
     Color32 PenColor32() const { return penColor32_; }
     void SetPenColor32(uint32_t color);
-    TPenMode PenMode() const { return penMode_; }
     void SetPenMode(TPenMode mode) { penMode_ = mode; }
     int32_t PenWidth() const { return penWidth_; }
     void SetPenWidth(int32_t width) { penWidth_ = width; }
     Color32 FillColor32() const { return fillColor32_; }
     void SetFillColor32(uint32_t color);
-    TFillMode FillMode() const { return fillMode_; }
     void SetFillMode(TFillMode mode) { fillMode_ = mode; }
-    const FormatInfo& Info() const { return formatInfo_; }
 
 protected:
     TImagingCanvas(TImageData* image, bool (*supportsFormat)(DataFormat));

@@ -6,14 +6,11 @@
 #include "platform/core/ByteWriter.h"
 
 #include <QString>
-#include <QtEndian>
 
 #include <cstdint>
 #include <cstring>
 
 // Readers take their fields through ByteReader (platform/core/ByteReader.h).
-inline uint16_t GetLE16(const uint8_t* p) { return qFromLittleEndian<uint16_t>(p); }
-inline uint32_t GetLE32(const uint8_t* p) { return qFromLittleEndian<uint32_t>(p); }
 
 // Reads up to count bytes, as many calls as it takes; returns the bytes read.
 int32_t IORead(IOHandle handle, void* buffer, int32_t count);

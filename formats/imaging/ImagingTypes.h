@@ -119,10 +119,7 @@ public:
     const TImageData& operator[](size_t index) const { return items_[index]; }
     auto begin() { return items_.begin(); }
     auto end() { return items_.end(); }
-    auto begin() const { return items_.begin(); }
-    auto end() const { return items_.end(); }
     TImageData* data() { return items_.data(); }
-    const TImageData* data() const { return items_.data(); }
 
     // A new empty image at the end, or the images up to count (new ones empty).
     TImageData& emplace_back() { return items_.emplace_back(); }

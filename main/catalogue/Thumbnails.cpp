@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
@@ -192,16 +193,6 @@ std::optional<ReadyCell> RenderStill(const QString& path, const ThumbColours& co
     }
     return ready;
 }
-
-// Releases the list's repainting however the step ends.
-class UpdateHold {
-public:
-    explicit UpdateHold(CatalogueView& view) : view_(view) { view_.BeginUpdate(); }
-    ~UpdateHold() { view_.EndUpdate(); }
-
-private:
-    CatalogueView& view_;
-};
 
 // A build that stops early takes its gauge and its "Loading:" text along.
 void HideBuildProgress(CatalogueView& view)
@@ -401,7 +392,8 @@ void Catalogue::Timer1Timer()
         if (ThumbLoadIndex == 0 && WorkerCount() > 0)
             buildStrip_ = std::make_unique<BuildStrip>(CacheFolderOf(CurrentFolder), Count());
         {
-            UpdateHold hold(view_);
+            view_.BeginUpdate();
+            const auto release = qScopeGuard([this] { view_.EndUpdate(); });  // however the step ends
             TBitmap cell;
             RenderEntry(ThumbLoadIndex, cell);
             const QString name = lists_->slBitMap[ThumbLoadIndex];

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QSlider>
 #include <QToolBar>
 #include <QToolButton>
@@ -282,10 +283,7 @@ void TViewForm::RunViewCommand(const QString& handler)
             Panel1->raise();
             Panel1->repaint();
             // The box goes again however the command ends.
-            struct HideBox {
-                TPanel* box;
-                ~HideBox() { box->hide(); }
-            } hide{Panel1};
+            const auto hide = qScopeGuard([this] { Panel1->hide(); });
             commands->RunCommand(handler);
             if (item->kind == Kind::Move)
                 RefreshAfterCommand();

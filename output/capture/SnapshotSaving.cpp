@@ -170,16 +170,11 @@ bool RoomForSnapshot(const SnapshotFrames& frames, int width, int height)
 void SaveSnapshots(MainWindowDoor& form, int result, const QString& base, int extensionIndex, bool screenList,
                    const std::function<void()>& clearPicture)
 {
-    struct FreeFrames {
-        CaptureDoor& capture;
-        const std::function<void()>& clear;
-        ~FreeFrames()
-        {
-            capture.TakenSnapshots().reset();
-            if (clear)
-                clear();
-        }
-    } freeFrames{form, clearPicture};
+    const auto freeFrames = qScopeGuard([&form, &clearPicture] {
+        form.TakenSnapshots().reset();
+        if (clearPicture)
+            clearPicture();
+    });
     if (!form.TakenSnapshots() || form.TakenSnapshots()->empty())
         return;
     form.ShownCatalogue().CurrentFolder = IncludeTrailingBackslash(form.ShownCatalogue().CurrentFolder);

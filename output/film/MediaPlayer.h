@@ -24,7 +24,6 @@ public:
     void Open();
     // Stops and forgets the file.
     void Close();
-    bool IsOpen() const { return open_; }
     // The open file's length in milliseconds.
     int64_t Length() const { return length_; }
 

@@ -19,13 +19,6 @@ namespace {
 
 constexpr int64_t BlockSize = 1 << 16;
 
-void WriteInt32(TStream& stream, int64_t value)
-{
-    uint8_t bytes[4];
-    PutLE32(bytes, uint32_t(value));
-    stream.WriteBuffer(bytes, 4);
-}
-
 // A temporary file in a native folder, removed when the object goes.
 class TemporaryFile {
 public:
@@ -107,7 +100,7 @@ void WritePackFile(const QStringList& files, const QString& packPath, const std:
             throw EFOpenError(FileSizeError(file));
     const TemporaryFile work(QFileInfo(ToNativePath(packPath)).absolutePath());
     TFileStream pack(packPath, fmCreate);
-    WriteInt32(pack, files.size());
+    AppendLE32(pack, uint32_t(files.size()));
     for (int i = 0; i < files.size(); ++i) {
         if (progress)
             progress(i);
@@ -116,9 +109,9 @@ void WritePackFile(const QStringList& files, const QString& packPath, const std:
         if (size > PackSizeLimit)
             throw EFOpenError(FileSizeError(files[i]));
         const QByteArray name = files[i].mid(files[i].lastIndexOf('\\') + 1).toUtf8();
-        WriteInt32(pack, name.size());
+        AppendLE32(pack, uint32_t(name.size()));
         pack.WriteBuffer(name.constData(), name.size());
-        WriteInt32(pack, size);
+        AppendLE32(pack, uint32_t(size));
         {
             TFileStream stream(work.DrivePath(), fmCreate);
             Compress(source, size, stream);
@@ -136,7 +129,7 @@ void WritePackedExecutable(const QString& output, const QString& loader, const Q
         AppendFile(target, loader);
         for (const QString& part : {pack, viewer}) {
             TFileStream source(part, fmOpenRead);
-            WriteInt32(target, source.Size());
+            AppendLE32(target, uint32_t(source.Size()));
             target.CopyFrom(source, source.Size());
         }
     });

@@ -15,6 +15,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QToolButton>
@@ -39,24 +40,6 @@ QSpinBox* UpDown(QWidget* parent, const char* name, int maximum)
     box->setRange(1, maximum);
     return box;
 }
-
-// "Preparing..." over the preview while a page is drawn; it goes again
-// however the drawing ends.
-class PreparingShown {
-public:
-    explicit PreparingShown(TPanel& panel) : panel_(panel)
-    {
-        panel_.show();
-        panel_.raise();
-        panel_.repaint();
-    }
-    ~PreparingShown() { panel_.hide(); }
-    PreparingShown(const PreparingShown&) = delete;
-    PreparingShown& operator=(const PreparingShown&) = delete;
-
-private:
-    TPanel& panel_;
-};
 
 }  // namespace
 
@@ -170,7 +153,12 @@ void TPrintImageForm::Redraw()
     if (PreviewBitmap.Empty())
         return;
     Application->HandleExceptions([this] {
-        const PreparingShown preparing(*Panel4);
+        // "Preparing..." over the preview while the page is drawn; it goes
+        // again however the drawing ends.
+        Panel4->show();
+        Panel4->raise();
+        Panel4->repaint();
+        const auto preparing = qScopeGuard([this] { Panel4->hide(); });
         DrawImagePageFrame();
         DrawImagePagePreview();
     });
@@ -322,9 +310,6 @@ TBitmap TPrintImageForm::DrawContent(int width, int height, int cellWidth, int c
 
 void TPrintImageForm::BitBtn3Click()
 {
-    struct HidePreparing {
-        TPanel& panel;
-        ~HidePreparing() { panel.hide(); }
-    } hide{*Panel4};
+    const auto hide = qScopeGuard([this] { Panel4->hide(); });
     TPrintPagesForm::BitBtn3Click();
 }

@@ -10,6 +10,7 @@
 #include "platform/win/Desktop.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <memory>
 
 void WallpaperCommand::ToolButton24Click()
@@ -22,14 +23,10 @@ void WallpaperCommand::ToolButton24Click()
         return;
     }
     // The miniature goes and the list is repainted however the command ends.
-    struct Finish {
-        ShownFolderDoor& folder;
-        ~Finish()
-        {
-            WPForm->WallpaperBitmap = TBitmap();
-            folder.UpdateList();
-        }
-    } finish{folder_};
+    const auto finish = qScopeGuard([this] {
+        WPForm->WallpaperBitmap = TBitmap();
+        folder_.UpdateList();
+    });
     if (WPForm->ShowModal() != mrOk)
         return;
     const QString file = WallpaperFileName();

@@ -292,9 +292,7 @@ void TCustomIniFile::DeleteKey(const QString& section, const QString& ident)
 
 // --- TMemIniFile ---------------------------------------------------------------
 
-TMemIniFile::TMemIniFile(const QString& fileName)
-    : TCustomIniFile(fileName), document_(std::make_unique<IniDocument>(fileName))
-{}
+TMemIniFile::TMemIniFile(const QString& fileName) : document_(std::make_unique<IniDocument>(fileName)) {}
 
 TMemIniFile::~TMemIniFile() = default;
 

@@ -41,13 +41,10 @@ class IniDocument;
 
 class TCustomIniFile {
 public:
-    // fileName is a drive path ("C:\Users\me\Pixvale\VazivEvurude.ini").
-    explicit TCustomIniFile(const QString& fileName) : fileName_(fileName) {}
+    TCustomIniFile() = default;
     virtual ~TCustomIniFile();
     TCustomIniFile(const TCustomIniFile&) = delete;
     TCustomIniFile& operator=(const TCustomIniFile&) = delete;
-
-    const QString& FileName() const { return fileName_; }
 
     QString ReadString(const QString& section, const QString& ident, const QString& defaultValue) const;
     // Line breaks in a value are written as blanks (they would break the file).
@@ -73,14 +70,12 @@ protected:
     virtual IniDocument& Document() const = 0;
     // Called after a call changed the content.
     virtual void Changed() = 0;
-
-private:
-    QString fileName_;
 };
 
 class TMemIniFile : public TCustomIniFile {
 public:
-    // Reads the file (once).
+    // Reads the file (once); fileName is a drive path
+    // ("C:\Users\me\Pixvale\VazivEvurude.ini").
     explicit TMemIniFile(const QString& fileName);
     ~TMemIniFile() override;
 

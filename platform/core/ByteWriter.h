@@ -1,7 +1,7 @@
 #pragma once
 // Numbers written in a byte order, the counterpart of ByteReader: stored at a
 // place the caller's buffer already holds, or appended to a growing QByteArray
-// or byte vector.
+// or byte vector, or written to a stream (anything with WriteBuffer).
 
 #include <QByteArray>
 #include <QtEndian>
@@ -23,6 +23,11 @@ inline void Append(QByteArray& out, const uint8_t* bytes, size_t count)
 inline void Append(std::vector<uint8_t>& out, const uint8_t* bytes, size_t count)
 {
     out.insert(out.end(), bytes, bytes + count);
+}
+template <class Stream>
+auto Append(Stream& out, const uint8_t* bytes, size_t count) -> decltype(out.WriteBuffer(bytes, int64_t(count)))
+{
+    out.WriteBuffer(bytes, int64_t(count));
 }
 template <class Buffer, class T, void (*put)(uint8_t*, T)>
 void AppendWith(Buffer& out, T value)

@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMetaObject>
+#include <QScopeGuard>
 #include <stdexcept>
 
 // --- TForm -------------------------------------------------------------------
@@ -42,7 +43,8 @@ bool TForm::TryClose()
 
 int TForm::RunWithoutLoop(const std::function<void(TForm&)>& script)
 {
-    const ModeScope scope(mode_, Mode::Scripted);
+    mode_ = Mode::Scripted;
+    const auto idle = qScopeGuard([this] { mode_ = Mode::Idle; });  // also when the script throws
     closedByScript_ = false;
     ModalResult.setQuietly(mrNone);
 
@@ -64,7 +66,8 @@ int TForm::RunWithoutLoop(const std::function<void(TForm&)>& script)
 int TForm::RunModalLoop()
 {
     ModalResult.setQuietly(mrNone);
-    const ModeScope scope(mode_, Mode::Modal);
+    mode_ = Mode::Modal;
+    const auto idle = qScopeGuard([this] { mode_ = Mode::Idle; });
     exec();
     return ModalResult;
 }

@@ -76,17 +76,11 @@ public:
 
 private:
     enum class Mode { Idle, Modal, Scripted };
-    // The mode while a modal road runs; Idle again when it ends, also by an error.
-    struct ModeScope {
-        ModeScope(Mode& mode, Mode during) : mode_(mode) { mode_ = during; }
-        ~ModeScope() { mode_ = Mode::Idle; }
-        Mode& mode_;
-    };
     void modalResultChanged(int value);
     bool queryClose();
     void finishModal();
 
-    Mode mode_ = Mode::Idle;
+    Mode mode_ = Mode::Idle;  // while a modal road runs; Idle again when it ends, also by an error
     bool closePending_ = false;
     bool closedByScript_ = false;
 };

@@ -48,5 +48,5 @@ std::unique_ptr<TimgData> ReadFile(const QString& nativePath)
 QString IptcValue(const TIPTCdata& iptc, const QString& name)
 {
     const int index = iptc.TagIndex(name);
-    return index < 0 ? QStringLiteral("-") : iptc.GetTag(index).Value;
+    return index < 0 ? QStringLiteral("-") : iptc.IptcTags.at(index).Value;
 }

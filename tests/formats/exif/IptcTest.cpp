@@ -41,17 +41,17 @@ TEST(Iptc, ParsersListNamedDatasetsAndMergeRepeatableOnes)
                   "Keywords = New York",
               }));
     iptc.ParseBlock(block);
-    ASSERT_EQ(iptc.IptcTagCount(), 4);
-    EXPECT_EQ(iptc.GetTag(0).Name, "ObjectName");
-    EXPECT_EQ(iptc.GetTag(1).Name, "Keywords");
-    EXPECT_EQ(iptc.GetTag(1).Value, "sea,sun,New,York");  // blanks end items too
-    EXPECT_EQ(iptc.GetTag(2).Name, "");                   // 2:200 is kept without a name
-    EXPECT_EQ(iptc.GetTag(2).Tag, 200);
-    EXPECT_EQ(iptc.GetTag(2).Value, "private");
-    EXPECT_EQ(iptc.GetTag(2).Size, 64);
-    EXPECT_EQ(iptc.GetTag(3).Name, "Subfile");
-    EXPECT_EQ(iptc.GetTag(3).Record, 8);
-    EXPECT_EQ(iptc.GetTag(3).Size, 2);
+    ASSERT_EQ(iptc.IptcTags.size(), 4u);
+    EXPECT_EQ(iptc.IptcTags.at(0).Name, "ObjectName");
+    EXPECT_EQ(iptc.IptcTags.at(1).Name, "Keywords");
+    EXPECT_EQ(iptc.IptcTags.at(1).Value, "sea,sun,New,York");  // blanks end items too
+    EXPECT_EQ(iptc.IptcTags.at(2).Name, "");                   // 2:200 is kept without a name
+    EXPECT_EQ(iptc.IptcTags.at(2).Tag, 200);
+    EXPECT_EQ(iptc.IptcTags.at(2).Value, "private");
+    EXPECT_EQ(iptc.IptcTags.at(2).Size, 64);
+    EXPECT_EQ(iptc.IptcTags.at(3).Name, "Subfile");
+    EXPECT_EQ(iptc.IptcTags.at(3).Record, 8);
+    EXPECT_EQ(iptc.IptcTags.at(3).Size, 2);
 }
 
 TEST(Iptc, DamagedBlocks)
@@ -78,8 +78,8 @@ TEST(Iptc, TableOperations)
     EXPECT_EQ(iptc.SetTagValue("Unknown", "x"), -1);
     EXPECT_EQ(iptc.AppendTagValue("Unknown", "x"), -1);
     EXPECT_EQ(iptc.SetTagValue("city", "Brno"), 0);
-    EXPECT_EQ(iptc.GetTag(0).Name, "City");
-    EXPECT_EQ(iptc.GetTag(0).Description, "City");
+    EXPECT_EQ(iptc.IptcTags.at(0).Name, "City");
+    EXPECT_EQ(iptc.IptcTags.at(0).Description, "City");
     EXPECT_EQ(iptc.SetTagValue("City", "Praha"), 0);  // replaced
     EXPECT_EQ(iptc.SetTagValue("City", ""), 0);       // an empty value changes nothing
     EXPECT_EQ(IptcValue(iptc, "CITY"), "Praha");
@@ -91,7 +91,7 @@ TEST(Iptc, TableOperations)
     EXPECT_EQ(iptc.TagIndex("keywords"), 2);
     EXPECT_EQ(iptc.TagIndex("Urgency"), -1);
     iptc.Clear();
-    EXPECT_FALSE(iptc.HasData());
+    EXPECT_TRUE(iptc.IptcTags.empty());
 }
 
 TEST(Iptc, MergedValuesQuoteWhatNeedsQuoting)

@@ -7,6 +7,7 @@
 
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <cstring>
 
 namespace {
@@ -182,10 +183,10 @@ TEST(ImagingBitmap, WritesRle8AndHeadersAsSpecified)
     Image index(6, 1, ifIndex8);
     std::memcpy(index.d.Bits.get(), "\x05\x05\x05\x07\x08\x09", 6);
     const QByteArray rle = SaveBytes(QStringLiteral("bmp"), index.d);
-    const uint32_t offset = GetLE32(reinterpret_cast<const uint8_t*>(rle.constData()) + 10);
+    const uint32_t offset = qFromLittleEndian<uint32_t>(rle.constData() + 10);
     EXPECT_EQ(offset, 14u + 40 + 1024);
     EXPECT_EQ(rle.mid(int(offset)), QByteArray("\x03\x05\x00\x03\x07\x08\x09\x00\x00\x00\x00\x01", 12));
-    EXPECT_EQ(GetLE32(reinterpret_cast<const uint8_t*>(rle.constData()) + 2), uint32_t(rle.size()));
+    EXPECT_EQ(qFromLittleEndian<uint32_t>(rle.constData() + 2), uint32_t(rle.size()));
 
     struct Case {
         DataFormat format;
@@ -195,8 +196,8 @@ TEST(ImagingBitmap, WritesRle8AndHeadersAsSpecified)
         Image image(3, 2, c.format);
         const QByteArray bytes = SaveBytes(QStringLiteral("bmp"), image.d);
         const auto* h = reinterpret_cast<const uint8_t*>(bytes.constData());
-        EXPECT_EQ(GetLE32(h + 14), c.headerSize) << int(c.format);
-        EXPECT_EQ(GetLE32(h + 30), c.compression) << int(c.format);
+        EXPECT_EQ(qFromLittleEndian<uint32_t>(h + 14), c.headerSize) << int(c.format);
+        EXPECT_EQ(qFromLittleEndian<uint32_t>(h + 30), c.compression) << int(c.format);
     }
 }
 

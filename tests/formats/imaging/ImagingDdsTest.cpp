@@ -7,6 +7,7 @@
 #include "formats/imaging/ImagingDds.h"
 #include "formats/imaging/ImagingStreamUtils.h"
 
+#include <QtEndian>
 #include <cstdlib>
 #include <cstring>
 
@@ -128,7 +129,7 @@ TEST(ImagingDds, WrittenFilesReadBackInPillow)
         ASSERT_TRUE(ImageClone(source.d, image.d));
         ASSERT_TRUE(ImageConvert(image.d, format));
         const QByteArray bytes = SaveBytes(QStringLiteral("dds"), image.d);
-        EXPECT_EQ(GetLE32(reinterpret_cast<const uint8_t*>(bytes.constData()) + 8), 0x81007u);  // one level
+        EXPECT_EQ(qFromLittleEndian<uint32_t>(bytes.constData() + 8), 0x81007u);  // one level
         folder.write(QStringLiteral("ours.dds"), bytes);
         Image reread;
         ASSERT_TRUE(LoadBytes(bytes, reread.d));
@@ -177,9 +178,9 @@ TEST(ImagingDds, MipMapLevelsAreWrittenAtTheirSizes)
     ASSERT_TRUE(dds->SaveImagesToStream(stream, levels, false));
     const QByteArray bytes = stream.Bytes();
     const auto* p = reinterpret_cast<const uint8_t*>(bytes.constData());
-    EXPECT_EQ(GetLE32(p + 8), 0xA1007u);
-    EXPECT_EQ(GetLE32(p + 28), 5u);
-    EXPECT_EQ(GetLE32(p + 108), 0x401008u);
+    EXPECT_EQ(qFromLittleEndian<uint32_t>(p + 8), 0xA1007u);
+    EXPECT_EQ(qFromLittleEndian<uint32_t>(p + 28), 5u);
+    EXPECT_EQ(qFromLittleEndian<uint32_t>(p + 108), 0x401008u);
     TDynImageDataArray all;
     ASSERT_TRUE(LoadAll(bytes, all));
     ASSERT_EQ(all.size(), 5u);

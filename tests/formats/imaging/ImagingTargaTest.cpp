@@ -5,6 +5,7 @@
 #include "formats/imaging/ImagingStreamUtils.h"
 #include "formats/imaging/ImagingTarga.h"
 
+#include <QtEndian>
 #include <cstring>
 
 namespace {
@@ -177,7 +178,7 @@ TEST(ImagingTarga, WritesHeadersAndRoundTrips)
             EXPECT_EQ(int(uint8_t(bytes[17])), c.descriptor);
             EXPECT_EQ(int(uint8_t(bytes[1])), c.mapType);
             if (c.mapType) {
-                EXPECT_EQ(GetLE16(reinterpret_cast<const uint8_t*>(bytes.constData()) + 5), 256);
+                EXPECT_EQ(qFromLittleEndian<uint16_t>(bytes.constData() + 5), 256);
                 EXPECT_EQ(int(uint8_t(bytes[7])), 24);
             }
             Image loaded;
