@@ -26,6 +26,8 @@ build_packages=(
   libsane-dev
   # the screenshot's system-wide hot key, grabbed on the X11 display
   libx11-dev
+  # the clipboard's owner, asked of the X server
+  libxcb1-dev
   # the search window's browser, and the drawing context it shares made on its first start
   qt6-webengine-dev qt6-base-private-dev
 )

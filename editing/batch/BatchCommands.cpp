@@ -30,7 +30,7 @@ void BatchCommands::RunFlip(const Flip& flip)
         TMessageForm& dialog = *MessageForm;
         dialog.AllowOverwrite(!form_.ShownFolderReadOnly());
         dialog.setWindowTitle(QString::fromLatin1(flip.caption));
-        dialog.Label1->setText(SaveToHint(command.Code));
+        dialog.SetSaveToCode(command.Code);
         return dialog.ShowModal();
     };
     command.Process = [this, &flip](TBitmap& bitmap) {

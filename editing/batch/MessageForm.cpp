@@ -35,10 +35,15 @@ QString SaveToHint(const QString& code)
         + QStringLiteral("*...'.");
 }
 
-TMessageForm::TMessageForm(QWidget* parent) : TForm(parent), previews_([this] { MakePreviews(); })
+TMessageForm::TMessageForm(QWidget* parent)
+    : TFirstShowForm(parent, [this] { BuildContents(); }), previews_([this] { MakePreviews(); })
 {
     MessageForm = this;
     setObjectName(QStringLiteral("MessageForm"));
+}
+
+void TMessageForm::BuildContents()
+{
     Label1 = MakeLabel("Label1", SaveToHint(QStringLiteral("_FV")), this);
     Label2 = MakeLabel("Label2", QStringLiteral("(*... - digit)"), this);
     Label10 = MakeLabel(
@@ -73,13 +78,32 @@ TMessageForm::~TMessageForm()
 
 void TMessageForm::FormShow()
 {
+    TFirstShowForm::FormShow();
     if (!GroupBox1->isHidden())
         ComboBox1Change();
     Application->ProcessMessages();
 }
 
-void TMessageForm::AllowOverwrite(bool allowed) { BitBtn2->setEnabled(allowed); }
+void TMessageForm::SetSaveToCode(const QString& code)
+{
+    EnsureContents();
+    Label1->setText(SaveToHint(code));
+}
 
-void TMessageForm::ShowFilterChooser(bool shown) { GroupBox1->setVisible(shown); }
+void TMessageForm::AllowOverwrite(bool allowed)
+{
+    EnsureContents();
+    BitBtn2->setEnabled(allowed);
+}
 
-int TMessageForm::ChosenFilter() const { return ComboBox1->currentIndex(); }
+void TMessageForm::ShowFilterChooser(bool shown)
+{
+    EnsureContents();
+    GroupBox1->setVisible(shown);
+}
+
+int TMessageForm::ChosenFilter()
+{
+    EnsureContents();
+    return ComboBox1->currentIndex();
+}

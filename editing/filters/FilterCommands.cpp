@@ -31,7 +31,7 @@ void RunPrompted(MainWindowDoor& form, const char* caption, const char* code, st
         TMessageForm& dialog = *MessageForm;
         dialog.AllowOverwrite(!form.ShownFolderReadOnly());
         dialog.setWindowTitle(QString::fromLatin1(caption));
-        dialog.Label1->setText(SaveToHint(command.Code));
+        dialog.SetSaveToCode(command.Code);
         return dialog.ShowModal();
     };
     command.Process = std::move(process);

@@ -12,14 +12,55 @@
 #include <QScopedValueRollback>
 #include <QUrl>
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
+#include <xcb/xcb.h>
 
 namespace Win {
 
 namespace {
 QClipboard& clipboard() { return *QGuiApplication::clipboard(); }
+
+// A reply of the X server, freed as xcb wants.
+template <class Reply>
+using XReply = std::unique_ptr<Reply, decltype(&std::free)>;
+
+// The atom naming the clipboard on the X server, asked for once per
+// connection (it stays the same while the server runs); none when the server
+// does not answer.
+xcb_atom_t ClipboardAtom(xcb_connection_t* connection)
+{
+    static xcb_connection_t* askedOf = nullptr;
+    static xcb_atom_t atom = XCB_NONE;
+    if (connection != askedOf) {
+        static constexpr char name[] = "CLIPBOARD";
+        const XReply<xcb_intern_atom_reply_t> reply(
+            xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, sizeof name - 1, name), nullptr),
+            &std::free);
+        askedOf = reply ? connection : nullptr;
+        atom = reply ? reply->atom : XCB_NONE;
+    }
+    return atom;
+}
+
+// Whether the X display's clipboard has no owner, and so offers nothing: one
+// question to the X server. Qt asks the server for the owner again for every
+// format it looks for, and lists the image formats first, which loads every
+// image-format plugin; the main window asks at start-up. False where the
+// program runs on no X display.
+bool NoOneOwnsTheX11Clipboard()
+{
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    const xcb_atom_t atom = connection ? ClipboardAtom(connection) : XCB_NONE;
+    if (atom == XCB_NONE)
+        return false;
+    const XReply<xcb_get_selection_owner_reply_t> owner(
+        xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, atom), nullptr), &std::free);
+    return owner && owner->owner == XCB_NONE;
+}
 
 // While a graphic hands itself over, the formats it puts on the clipboard are
 // gathered here and land together with its picture, as the platform's
@@ -49,6 +90,8 @@ QStringList PictureFormatsOf(const QMimeData& data)
 
 bool ClipboardHasPicture()
 {
+    if (NoOneOwnsTheX11Clipboard())
+        return false;
     const QMimeData* data = clipboard().mimeData();
     return data && (data->hasImage() || !PictureFormatsOf(*data).isEmpty());
 }
@@ -185,7 +228,7 @@ QStringList ClipboardFiles()
     return {};
 }
 
-bool ClipboardHasFiles() { return !ClipboardFiles().isEmpty(); }
+bool ClipboardHasFiles() { return !NoOneOwnsTheX11Clipboard() && !ClipboardFiles().isEmpty(); }
 
 QMetaObject::Connection OnClipboardChange(QObject* context, std::function<void()> notice)
 {

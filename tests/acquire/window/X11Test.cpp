@@ -7,10 +7,13 @@
 #include "platform/win/Clipboard.h"
 #include "tests/support/Tools.h"
 
+#include <QClipboard>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QPainter>
 #include <QProcess>
 #include <QTest>
+#include <QToolButton>
 #include <QWidget>
 
 #include <X11/Xlib.h>
@@ -139,6 +142,58 @@ TEST_F(X11Test, PicturesTravelBetweenXclipAndTheProgram)
     const QImage copied = QImage::fromData(reading.readAllStandardOutput(), "PNG");
     EXPECT_EQ(copied.size(), picture.size());
     EXPECT_EQ(copied.convertToFormat(QImage::Format_RGB32), picture);
+}
+
+// "Paste File(s)" and "Paste Image" follow what the clipboard's owner offers:
+// another client with a picture, with files or with text only, and no one at
+// all once that client has gone.
+TEST_F(X11Test, ThePasteCommandsFollowWhatTheClipboardsOwnerOffers)
+{
+    const auto write = [this](const char* name, const QByteArray& bytes) {
+        QFile file(temp.filePath(QString::fromLatin1(name)));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return file.fileName();
+    };
+    const QString png = temp.filePath(QStringLiteral("picture.png"));
+    ASSERT_TRUE(Pattern(8, 6).save(png));
+    struct Offer {
+        const char* target;
+        QString file;
+        bool picture;
+        bool files;
+    };
+    const Offer offers[] = {
+        {"image/png", png, true, false},
+        {"text/uri-list", write("files.txt", "file:///tmp/one.jpg\r\nfile:///tmp/two.jpg\r\n"), false, true},
+        {"UTF8_STRING", write("words.txt", "only words"), false, false},
+    };
+    int changes = 0;
+    QObject::connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, form.get(), [&changes] { ++changes; });
+    auto* pasteFiles = form->findChild<QToolButton*>(QStringLiteral("ToolButton60"));
+    ASSERT_NE(pasteFiles, nullptr);
+    const auto expectOffered = [&](bool picture, bool files, const char* owner) {
+        form->WatchClipboard();
+        EXPECT_EQ(Win::ClipboardHasPicture(), picture) << owner;
+        EXPECT_EQ(Win::ClipboardHasFiles(), files) << owner;
+        EXPECT_EQ(form->PasteImage1->isEnabled(), picture) << owner;
+        EXPECT_EQ(pasteFiles->isEnabled(), files) << owner;
+    };
+    for (const Offer& offer : offers) {
+        QProcess serving;
+        const int before = changes;
+        serving.start(QStringLiteral("xclip"),
+                      {"-quiet", "-selection", "clipboard", "-t", offer.target, "-i", offer.file});
+        ASSERT_TRUE(serving.waitForStarted());
+        ASSERT_TRUE(WaitFor([&] { return changes > before; })) << offer.target;
+        expectOffered(offer.picture, offer.files, offer.target);
+
+        const int held = changes;
+        serving.kill();
+        serving.waitForFinished();
+        ASSERT_TRUE(WaitFor([&] { return changes > held; })) << offer.target;
+        expectOffered(false, false, "no one");
+    }
 }
 
 }  // namespace

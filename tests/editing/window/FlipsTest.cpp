@@ -80,6 +80,31 @@ TEST_F(FlipsTest, OverwriteChangesEveryPixelAsTheFlipDoes)
     EXPECT_EQ(dialogs->Unused(), 0u);
 }
 
+// The prompt is made with the program but makes its controls when a flip first
+// shows it, with the flip's texts; later flips show the same controls.
+TEST_F(FlipsTest, ThePromptMakesItsControlsWhenAFlipFirstShowsIt)
+{
+    EXPECT_TRUE(MessageForm->findChildren<QWidget*>().isEmpty());
+    MakeFolder(Folder);
+    WritePattern(In("a.bmp"), 5, 3);
+    ShowFolder(Folder);
+    QList<QLabel*> hints;
+    for (const FlipCase& flip : {Flips[0], Flips[3]}) {
+        Select({"a.bmp"});
+        dialogs->OnFormOf<TMessageForm>([&hints, flip](TMessageForm& f) {
+            hints << f.Label1;
+            EXPECT_EQ(f.windowTitle(), QString::fromLatin1(flip.caption));
+            EXPECT_EQ(f.Label1->text(), SaveToHint(QString::fromLatin1(flip.code)));
+            f.BitBtn1->click();
+        });
+        ASSERT_TRUE(form->RunCommand(QString::fromLatin1(flip.handler))) << flip.caption;
+    }
+    ASSERT_EQ(hints.size(), 2);
+    EXPECT_NE(hints[0], nullptr);
+    EXPECT_EQ(hints[1], hints[0]);
+    EXPECT_EQ(MessageForm->findChildren<QLabel*>(QStringLiteral("Label1")).size(), 1);
+}
+
 TEST_F(FlipsTest, SaveToNamesCopiesWithOneCounterPerBatch)
 {
     struct Case {
