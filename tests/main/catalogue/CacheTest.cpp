@@ -141,6 +141,22 @@ TEST_F(CatalogueFixture, KnownFolderIsShownFromItsCacheInNewColours)
             ASSERT_EQ(CellPixel(blank, x, y), QColor(255, 255, 0)) << x << "," << y;
 }
 
+TEST_F(CatalogueFixture, CellsOfOddMarginsComeBackFromTheCacheUnchanged)
+{
+    // Margins of 89 and 103 pixels, 0 and 49, 49 and 0: the picture sits a
+    // pixel nearer the top and the left, and its frame is found there.
+    WritePicture(QStringLiteral("a.bmp"), 45, 31, PictureRed());
+    WritePicture(QStringLiteral("b.bmp"), 300, 200, PictureGreen());
+    WritePicture(QStringLiteral("c.bmp"), 200, 300, PictureBlue());
+    ShowFolder();
+    std::vector<QImage> built;
+    for (int i = 0; i < catalogue.Count(); ++i)
+        built.push_back(catalogue.Lists().Cell(i)->ToQImage());
+    ASSERT_EQ(ShowFolder(), FolderShow::FromCache);
+    for (int i = 0; i < catalogue.Count(); ++i)
+        EXPECT_EQ(catalogue.Lists().Cell(i)->ToQImage(), built[i]) << catalogue.Lists().slBitMap[i].toStdString();
+}
+
 TEST_F(CatalogueFixture, ValidationComparesNamesAndSizesAsSeparateSets)
 {
     WriteBytes(QStringLiteral("a.bmp"), QByteArray(2048, 'a'));
