@@ -2,12 +2,16 @@
 
 #include "main/catalogue/CacheFiles.h"
 #include "platform/core/ByteReader.h"
+#include "platform/core/Paths.h"
 #include "platform/core/SafeWrite.h"
 #include "platform/core/SysUtils.h"
 #include "platform/graphics/Bitmap.h"
 
+#include <QFile>
 #include <QtEndian>
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -26,7 +30,7 @@ std::unique_ptr<TFileStream> OpenStrip(const QString& fileName)
 
 }  // namespace
 
-ThumbStripReader::ThumbStripReader(const QString& fileName) : stream_(OpenStrip(fileName))
+ThumbStripReader::ThumbStripReader(const QString& fileName) : fileName_(fileName), stream_(OpenStrip(fileName))
 {
     uint8_t header[FileHeaderSize + InfoHeaderSize];
     if (stream_->Read(header, sizeof header) != int64_t(sizeof header) || header[0] != 'B' || header[1] != 'M')
@@ -55,6 +59,24 @@ void ThumbStripReader::ReadRow(int y, uint8_t* dest)
     const int fileRow = bottomUp_ ? ThumbCellSize - 1 - y : y;
     stream_->SetPosition(dataOffset_ + stride_ * fileRow);
     stream_->ReadBuffer(dest, int64_t(width_) * 3);
+}
+
+void ThumbStripReader::ReadCell(int index, TBitmap& cell)
+{
+    if (index < 0 || int64_t(index + 1) * ThumbCellSize > width_)
+        throw EReadError(QStringLiteral("The thumbnail strip %1 has no cell %2").arg(fileName_).arg(index));
+    // A buffered read would fill its buffer for each short piece of a row.
+    if (!cells_)
+        cells_.emplace(::open(QFile::encodeName(ToNativePath(fileName_)).constData(), O_RDONLY | O_CLOEXEC));
+    const int64_t cellOffset = int64_t(index) * ThumbCellSize * 3;
+    for (int y = 0; y < ThumbCellSize; ++y) {
+        const int fileRow = bottomUp_ ? ThumbCellSize - 1 - y : y;
+        const auto bytes = ssize_t(ThumbCellSize * 3);
+        if (cells_->fd() < 0
+            || ::pread(cells_->fd(), cell.ScanLine(y), size_t(bytes), dataOffset_ + stride_ * fileRow + cellOffset)
+                != bytes)
+            throw EReadError(QStringLiteral("The thumbnail strip %1 ends early").arg(fileName_));
+    }
 }
 
 bool ThumbStripRowFramed(const uint8_t* row, int cellCount)

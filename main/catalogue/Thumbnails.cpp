@@ -2,6 +2,7 @@
 // a file per step, as many steps per tick of the thumbnail timer as fit its
 // share of work, with workers decoding the next entries meanwhile.
 
+#include "main/catalogue/CachedCells.h"
 #include "main/catalogue/Catalogue.h"
 #include "main/catalogue/HeaderSizes.h"
 #include "main/catalogue/ThumbStrip.h"
@@ -333,22 +334,36 @@ void Catalogue::RenderEntry(int index, TBitmap& cell)
     EnterCell(path, build_.pool.Take(index), cell);
 }
 
-void Catalogue::FileLanded(const QString& path)
+void Catalogue::FileLanded(const QString& path, const QString& source)
 {
     landed_ << path;
+    std::optional<ReadyCell> cached;
+    if (!source.isEmpty()) {
+        std::unique_ptr<CachedCells>& cells = landedSources_[ExtractFilePath(source)];
+        if (!cells)
+            cells = std::make_unique<CachedCells>(CacheFolderOf(ExtractFilePath(source)));
+        cached = cells->Find(source);
+    }
+    const bool decode = !cached;
+    landedCells_.push_back(std::move(cached));
     if (WorkerCount() == 0)
         return;  // entered by the window's thread alone
     if (!landing_.pool.Running())
         StartWorkers(landing_, {}, 0);
-    landing_.pool.Append(WorkerPath(path));
+    landing_.pool.Append(decode ? WorkerPath(path) : QString());
 }
 
 void Catalogue::EnterLandedFiles(bool wait)
 {
-    while (landedEntered_ < landed_.size() && (wait || landing_.pool.Ready(landedEntered_))) {
+    while (landedEntered_ < landed_.size()
+           && (wait || landedCells_[size_t(landedEntered_)] || landing_.pool.Ready(landedEntered_))) {
         std::optional<ReadyCell> cell = landing_.pool.Take(landedEntered_);
         if (!(landing_.look == CurrentLook()))
             cell.reset();  // made with other colours or another preference
+        if (std::optional<ReadyCell>& cached = landedCells_[size_t(landedEntered_)]) {
+            ReframeCell(cached->cell, Colours);
+            cell = std::move(cached);
+        }
         AddMarkedEntry(landed_[landedEntered_++], QStringLiteral("0"), QString(), std::move(cell));
     }
 }
@@ -357,6 +372,8 @@ void Catalogue::DropLandedFiles()
 {
     landing_.pool.Stop();
     landed_.clear();
+    landedCells_.clear();
+    landedSources_.clear();
     landedEntered_ = 0;
 }
 

@@ -163,7 +163,7 @@ void TForm1::PasteFiles(const QStringList& files, bool stoppable)
             QStringList written;
             // An entry only for a file that was copied.
             if (CopyOrMoveFiles({files[i]}, folder + name, false, true, &error, &written) == 0)
-                Cat.FileLanded(written.constFirst());
+                Cat.FileLanded(written.constFirst(), files[i]);
             else
                 failures << error;
             handled << ExtractFileName(files[i]);
