@@ -2,6 +2,7 @@
 
 #include "main/catalogue/CacheFiles.h"
 #include "platform/core/ByteReader.h"
+#include "platform/core/FileHandle.h"
 #include "platform/core/Paths.h"
 #include "platform/core/SafeWrite.h"
 #include "platform/core/SysUtils.h"
@@ -61,21 +62,31 @@ void ThumbStripReader::ReadRow(int y, uint8_t* dest)
     stream_->ReadBuffer(dest, int64_t(width_) * 3);
 }
 
-void ThumbStripReader::ReadCell(int index, TBitmap& cell)
+void ThumbStripReader::ReadCells(const std::vector<int>& indices,
+                                 const std::function<void(int index, int y, const uint8_t* row)>& take)
 {
-    if (index < 0 || int64_t(index + 1) * ThumbCellSize > width_)
-        throw EReadError(QStringLiteral("The thumbnail strip %1 has no cell %2").arg(fileName_).arg(index));
+    if (indices.empty())
+        return;
+    if (indices.front() < 0 || int64_t(indices.back() + 1) * ThumbCellSize > width_)
+        throw EReadError(QStringLiteral("The thumbnail strip %1 has no cell %2").arg(fileName_).arg(indices.back()));
     // A buffered read would fill its buffer for each short piece of a row.
-    if (!cells_)
-        cells_.emplace(::open(QFile::encodeName(ToNativePath(fileName_)).constData(), O_RDONLY | O_CLOEXEC));
-    const int64_t cellOffset = int64_t(index) * ThumbCellSize * 3;
-    for (int y = 0; y < ThumbCellSize; ++y) {
-        const int fileRow = bottomUp_ ? ThumbCellSize - 1 - y : y;
-        const auto bytes = ssize_t(ThumbCellSize * 3);
-        if (cells_->fd() < 0
-            || ::pread(cells_->fd(), cell.ScanLine(y), size_t(bytes), dataOffset_ + stride_ * fileRow + cellOffset)
-                != bytes)
-            throw EReadError(QStringLiteral("The thumbnail strip %1 ends early").arg(fileName_));
+    const FileHandle file(::open(QFile::encodeName(ToNativePath(fileName_)).constData(), O_RDONLY | O_CLOEXEC));
+    constexpr size_t cellBytes = ThumbCellSize * 3;
+    std::vector<uint8_t> run;
+    for (size_t first = 0; first < indices.size();) {
+        size_t last = first;
+        while (last + 1 < indices.size() && indices[last + 1] == indices[last] + 1)
+            ++last;
+        run.resize((last - first + 1) * cellBytes);
+        for (int y = 0; y < ThumbCellSize; ++y) {
+            const int fileRow = bottomUp_ ? ThumbCellSize - 1 - y : y;
+            const int64_t at = dataOffset_ + stride_ * fileRow + int64_t(indices[first]) * int64_t(cellBytes);
+            if (file.fd() < 0 || ::pread(file.fd(), run.data(), run.size(), at) != ssize_t(run.size()))
+                throw EReadError(QStringLiteral("The thumbnail strip %1 ends early").arg(fileName_));
+            for (size_t i = first; i <= last; ++i)
+                take(indices[i], y, run.data() + (i - first) * cellBytes);
+        }
+        first = last + 1;
     }
 }
 

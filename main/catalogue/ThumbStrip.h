@@ -3,7 +3,6 @@
 // 134 pixels high, one 134 x 134 cell per entry side by side. It is written and
 // read a row at a time, so a large folder's strip is never held whole.
 
-#include "platform/core/FileHandle.h"
 #include "platform/core/SafeWrite.h"
 #include "platform/core/Streams.h"
 
@@ -13,7 +12,6 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <thread>
 #include <vector>
 
@@ -31,15 +29,17 @@ public:
     // Copies row y (0 = top) of the strip, Width() x 3 blue-green-red bytes,
     // into dest. Raises EReadError when the file ends early.
     void ReadRow(int y, uint8_t* dest);
-    // Copies the cell at index (0 = left) into cell, a 134 x 134 24-bit
-    // bitmap, reading only its part of each row, unbuffered. Raises EReadError
-    // when the strip has no such cell or ends early.
-    void ReadCell(int index, TBitmap& cell);
+    // Hands the cells at the indices (0 = left; ascending, each once) row by
+    // row to take(index, y, row), row pointing at the cell's 134 x 3 bytes of
+    // row y (0 = top). Each run of neighbouring cells is read with one read
+    // per row, unbuffered. Raises EReadError when the strip has no such cell
+    // or ends early.
+    void ReadCells(const std::vector<int>& indices,
+                   const std::function<void(int index, int y, const uint8_t* row)>& take);
 
 private:
     QString fileName_;
     std::unique_ptr<TFileStream> stream_;
-    std::optional<FileHandle> cells_;  // ReadCell's own descriptor, opened with its first read
     int width_ = 0;
     bool bottomUp_ = true;
     int64_t dataOffset_ = 0;

@@ -334,16 +334,21 @@ void Catalogue::RenderEntry(int index, TBitmap& cell)
     EnterCell(path, build_.pool.Take(index), cell);
 }
 
+void Catalogue::ExpectLanding(const QStringList& sources)
+{
+    std::map<QString, QStringList> names;
+    for (const QString& source : sources)
+        names[ExtractFilePath(source)] << ExtractFileName(source);
+    for (const auto& [folder, inFolder] : names)
+        landedSources_[folder] = std::make_unique<CachedCells>(CacheFolderOf(folder), inFolder);
+}
+
 void Catalogue::FileLanded(const QString& path, const QString& source)
 {
     landed_ << path;
     std::optional<ReadyCell> cached;
-    if (!source.isEmpty()) {
-        std::unique_ptr<CachedCells>& cells = landedSources_[ExtractFilePath(source)];
-        if (!cells)
-            cells = std::make_unique<CachedCells>(CacheFolderOf(ExtractFilePath(source)));
-        cached = cells->Find(source);
-    }
+    if (const auto cells = landedSources_.find(ExtractFilePath(source)); cells != landedSources_.end())
+        cached = cells->second->Find(source);
     const bool decode = !cached;
     landedCells_.push_back(std::move(cached));
     if (WorkerCount() == 0)
@@ -355,8 +360,8 @@ void Catalogue::FileLanded(const QString& path, const QString& source)
 
 void Catalogue::EnterLandedFiles(bool wait)
 {
-    while (landedEntered_ < landed_.size()
-           && (wait || landedCells_[size_t(landedEntered_)] || landing_.pool.Ready(landedEntered_))) {
+    // An entry with a cell from its source's cache is ready: the workers never start it.
+    while (landedEntered_ < landed_.size() && (wait || landing_.pool.Ready(landedEntered_))) {
         std::optional<ReadyCell> cell = landing_.pool.Take(landedEntered_);
         if (!(landing_.look == CurrentLook()))
             cell.reset();  // made with other colours or another preference

@@ -301,7 +301,7 @@ TEST_F(CatalogueFixture, CachedCellsAreTakenOnlyWhereTheEntryIsCurrentAndWhole)
         const QString cacheFolder = Cache();
         change.apply();
 
-        CachedCells cells(cacheFolder);
+        CachedCells cells(cacheFolder, {"a.bmp", "b.bmp", "c.bmp", "d.bmp"});
         QStringList found;
         for (const QString name : {"a.bmp", "b.bmp", "c.bmp", "d.bmp"}) {
             const std::optional<ReadyCell> cell = cells.Find(Folder + name);
@@ -315,6 +315,16 @@ TEST_F(CatalogueFixture, CachedCellsAreTakenOnlyWhereTheEntryIsCurrentAndWhole)
             EXPECT_EQ(cell->height, QString::number(picture.height()));
         }
         EXPECT_EQ(found, change.found);
+        // Asked for two names only, in another order: their cells alone.
+        CachedCells two(cacheFolder, {"c.bmp", "a.bmp"});
+        for (const QString name : {"a.bmp", "c.bmp"}) {
+            const std::optional<ReadyCell> cell = two.Find(Folder + name);
+            EXPECT_EQ(bool(cell), change.found.contains(name)) << name.toStdString();
+            if (cell) {
+                EXPECT_EQ(cell->cell.ToQImage(), built[name]) << name.toStdString();
+            }
+        }
+        EXPECT_FALSE(two.Find(Folder + "b.bmp"));
     }
 }
 
