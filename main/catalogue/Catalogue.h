@@ -24,6 +24,7 @@
 #include <optional>
 #include <vector>
 
+class CachedCells;
 class TBitmap;
 class TGraphic;
 
@@ -160,9 +161,16 @@ public:
     void StopDecodingAhead();
 
     // --- Files landing in the shown folder (paste, drop) --------------------------------
+    // The files about to land, by their sources' paths: the cells their
+    // folders' caches hold of them are read at once (the folder the files
+    // were copied from in the window holds them all).
+    void ExpectLanding(const QStringList& sources);
     // Each file that landed is entered as AddCatalogueEntry enters it, in the
-    // order they landed; workers decode its cell meanwhile.
-    void FileLanded(const QString& path);
+    // order they landed; workers decode its cell meanwhile. A file copied
+    // from an expected source whose folder's cache holds a current cell of it
+    // takes that cell and picture size instead, re-framed in the current
+    // colours, as a folder shown from its cache takes its cells.
+    void FileLanded(const QString& path, const QString& source = QString());
     // Enters the landed files whose cells are ready, up to the first that is
     // not; with wait, every one.
     void EnterLandedFiles(bool wait);
@@ -290,6 +298,11 @@ private:
     Workers landing_;
     QStringList landed_;     // files landed, in order
     int landedEntered_ = 0;  // of which this many are entered
+    // The cells of landed files taken from their sources' caches (none: the
+    // workers' or the window's thread's), and those caches' cells of the
+    // expected files, by source folder.
+    std::vector<std::optional<ReadyCell>> landedCells_;
+    std::map<QString, std::unique_ptr<CachedCells>> landedSources_;
     // Held-back saves (WithDeferredSaves): the cache folder the shown catalogue
     // goes to (empty: none), and the entries waiting for other folders' caches.
     int deferDepth_ = 0;

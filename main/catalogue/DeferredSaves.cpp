@@ -2,6 +2,7 @@
 // holds back so that each cache is written once at its end.
 
 #include "main/catalogue/CacheFiles.h"
+#include "main/catalogue/CachedCells.h"
 #include "main/catalogue/Catalogue.h"
 #include "main/catalogue/ThumbStrip.h"
 #include "platform/classes/FileSearch.h"

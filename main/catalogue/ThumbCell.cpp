@@ -91,19 +91,25 @@ void ReframeCell(TBitmap& cell, const ThumbColours& colours)
     for (int p = 0; p <= 2; ++p)
         canvas.FloodFill(p, p, canvas.Pixel(p, p), fsSurface);
 
-    // The picture's frame: the first pixel that is not ground down the middle
-    // column and along the middle row. A blank cell has none and gets no frame.
+    // The picture's frame: the first and the last pixel that is not ground down
+    // the middle column and along the middle row (a picture of odd margins
+    // sits a pixel nearer the top and the left). A blank cell has none and
+    // gets no frame.
     const TColor back = ColorToRGB(colours.Back);
     const int middle = cell.Width() / 2;
-    int top = -1, left = -1;
-    for (int y = 0; y < cell.Height() && top < 0; ++y)
-        if (ColorToRGB(cell.PixelColor(middle, y)) != back)
-            top = y;
-    for (int x = 0; x < cell.Width() && left < 0; ++x)
-        if (ColorToRGB(cell.PixelColor(x, middle)) != back)
-            left = x;
+    int top = -1, left = -1, bottom = -1, right = -1;
+    for (int y = 0; y < cell.Height(); ++y)
+        if (ColorToRGB(cell.PixelColor(middle, y)) != back) {
+            top = top < 0 ? y : top;
+            bottom = y + 1;
+        }
+    for (int x = 0; x < cell.Width(); ++x)
+        if (ColorToRGB(cell.PixelColor(x, middle)) != back) {
+            left = left < 0 ? x : left;
+            right = x + 1;
+        }
     if (top >= 0 && left >= 0)
-        Outline(cell, Rect(left, top, ThumbCellSize - left, ThumbCellSize - top), colours.Rect);
+        Outline(cell, Rect(left, top, right, bottom), colours.Rect);
     Outline(cell, Rect(1, 1, ThumbCellSize - 1, ThumbCellSize - 1), colours.Rect);
     Outline(cell, Rect(0, 0, ThumbCellSize, ThumbCellSize), clWhite);
 }

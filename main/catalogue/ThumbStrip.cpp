@@ -2,12 +2,17 @@
 
 #include "main/catalogue/CacheFiles.h"
 #include "platform/core/ByteReader.h"
+#include "platform/core/FileHandle.h"
+#include "platform/core/Paths.h"
 #include "platform/core/SafeWrite.h"
 #include "platform/core/SysUtils.h"
 #include "platform/graphics/Bitmap.h"
 
+#include <QFile>
 #include <QtEndian>
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -26,7 +31,7 @@ std::unique_ptr<TFileStream> OpenStrip(const QString& fileName)
 
 }  // namespace
 
-ThumbStripReader::ThumbStripReader(const QString& fileName) : stream_(OpenStrip(fileName))
+ThumbStripReader::ThumbStripReader(const QString& fileName) : fileName_(fileName), stream_(OpenStrip(fileName))
 {
     uint8_t header[FileHeaderSize + InfoHeaderSize];
     if (stream_->Read(header, sizeof header) != int64_t(sizeof header) || header[0] != 'B' || header[1] != 'M')
@@ -55,6 +60,34 @@ void ThumbStripReader::ReadRow(int y, uint8_t* dest)
     const int fileRow = bottomUp_ ? ThumbCellSize - 1 - y : y;
     stream_->SetPosition(dataOffset_ + stride_ * fileRow);
     stream_->ReadBuffer(dest, int64_t(width_) * 3);
+}
+
+void ThumbStripReader::ReadCells(const std::vector<int>& indices,
+                                 const std::function<void(int index, int y, const uint8_t* row)>& take)
+{
+    if (indices.empty())
+        return;
+    if (indices.front() < 0 || int64_t(indices.back() + 1) * ThumbCellSize > width_)
+        throw EReadError(QStringLiteral("The thumbnail strip %1 has no cell %2").arg(fileName_).arg(indices.back()));
+    // A buffered read would fill its buffer for each short piece of a row.
+    const FileHandle file(::open(QFile::encodeName(ToNativePath(fileName_)).constData(), O_RDONLY | O_CLOEXEC));
+    constexpr size_t cellBytes = ThumbCellSize * 3;
+    std::vector<uint8_t> run;
+    for (size_t first = 0; first < indices.size();) {
+        size_t last = first;
+        while (last + 1 < indices.size() && indices[last + 1] == indices[last] + 1)
+            ++last;
+        run.resize((last - first + 1) * cellBytes);
+        for (int y = 0; y < ThumbCellSize; ++y) {
+            const int fileRow = bottomUp_ ? ThumbCellSize - 1 - y : y;
+            const int64_t at = dataOffset_ + stride_ * fileRow + int64_t(indices[first]) * int64_t(cellBytes);
+            if (file.fd() < 0 || ::pread(file.fd(), run.data(), run.size(), at) != ssize_t(run.size()))
+                throw EReadError(QStringLiteral("The thumbnail strip %1 ends early").arg(fileName_));
+            for (size_t i = first; i <= last; ++i)
+                take(indices[i], y, run.data() + (i - first) * cellBytes);
+        }
+        first = last + 1;
+    }
 }
 
 bool ThumbStripRowFramed(const uint8_t* row, int cellCount)

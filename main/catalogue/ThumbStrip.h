@@ -29,8 +29,16 @@ public:
     // Copies row y (0 = top) of the strip, Width() x 3 blue-green-red bytes,
     // into dest. Raises EReadError when the file ends early.
     void ReadRow(int y, uint8_t* dest);
+    // Hands the cells at the indices (0 = left; ascending, each once) row by
+    // row to take(index, y, row), row pointing at the cell's 134 x 3 bytes of
+    // row y (0 = top). Each run of neighbouring cells is read with one read
+    // per row, unbuffered. Raises EReadError when the strip has no such cell
+    // or ends early.
+    void ReadCells(const std::vector<int>& indices,
+                   const std::function<void(int index, int y, const uint8_t* row)>& take);
 
 private:
+    QString fileName_;
     std::unique_ptr<TFileStream> stream_;
     int width_ = 0;
     bool bottomUp_ = true;

@@ -2,6 +2,7 @@
 // a file per step, as many steps per tick of the thumbnail timer as fit its
 // share of work, with workers decoding the next entries meanwhile.
 
+#include "main/catalogue/CachedCells.h"
 #include "main/catalogue/Catalogue.h"
 #include "main/catalogue/HeaderSizes.h"
 #include "main/catalogue/ThumbStrip.h"
@@ -324,22 +325,41 @@ void Catalogue::RenderEntry(int index, TBitmap& cell)
     EnterCell(path, build_.pool.Take(index), cell);
 }
 
-void Catalogue::FileLanded(const QString& path)
+void Catalogue::ExpectLanding(const QStringList& sources)
+{
+    std::map<QString, QStringList> names;
+    for (const QString& source : sources)
+        names[ExtractFilePath(source)] << ExtractFileName(source);
+    for (const auto& [folder, inFolder] : names)
+        landedSources_[folder] = std::make_unique<CachedCells>(CacheFolderOf(folder), inFolder);
+}
+
+void Catalogue::FileLanded(const QString& path, const QString& source)
 {
     landed_ << path;
+    std::optional<ReadyCell> cached;
+    if (const auto cells = landedSources_.find(ExtractFilePath(source)); cells != landedSources_.end())
+        cached = cells->second->Find(source);
+    const bool decode = !cached;
+    landedCells_.push_back(std::move(cached));
     if (WorkerCount() == 0)
         return;  // entered by the window's thread alone
     if (!landing_.pool.Running())
         StartWorkers(landing_, {}, 0);
-    landing_.pool.Append(WorkerPath(path));
+    landing_.pool.Append(decode ? WorkerPath(path) : QString());
 }
 
 void Catalogue::EnterLandedFiles(bool wait)
 {
+    // An entry with a cell from its source's cache is ready: the workers never start it.
     while (landedEntered_ < landed_.size() && (wait || landing_.pool.Ready(landedEntered_))) {
         std::optional<ReadyCell> cell = landing_.pool.Take(landedEntered_);
         if (!(landing_.look == CurrentLook()))
             cell.reset();  // made with other colours or another preference
+        if (std::optional<ReadyCell>& cached = landedCells_[size_t(landedEntered_)]) {
+            ReframeCell(cached->cell, Colours);
+            cell = std::move(cached);
+        }
         AddMarkedEntry(landed_[landedEntered_++], QStringLiteral("0"), QString(), std::move(cell));
     }
 }
@@ -348,6 +368,8 @@ void Catalogue::DropLandedFiles()
 {
     landing_.pool.Stop();
     landed_.clear();
+    landedCells_.clear();
+    landedSources_.clear();
     landedEntered_ = 0;
 }
 

@@ -150,6 +150,7 @@ void TForm1::PasteFiles(const QStringList& files, bool stoppable)
         // The landing ends with the paste; files not entered when the loop
         // is left by an error stay out.
         const auto dropLanded = qScopeGuard([this] { Cat.DropLandedFiles(); });
+        Cat.ExpectLanding(files);
         ProgressPace pace;
         for (int i = 0; i < files.size(); ++i) {
             const bool show = pace.Due();
@@ -163,7 +164,7 @@ void TForm1::PasteFiles(const QStringList& files, bool stoppable)
             QStringList written;
             // An entry only for a file that was copied.
             if (CopyOrMoveFiles({files[i]}, folder + name, false, true, &error, &written) == 0)
-                Cat.FileLanded(written.constFirst());
+                Cat.FileLanded(written.constFirst(), files[i]);
             else
                 failures << error;
             handled << ExtractFileName(files[i]);

@@ -1,14 +1,17 @@
 // Copy and paste of 500 camera-like JPEGs (6000 x 4000, about 8 MB) into a
 // folder whose cache holds 2,000 entries, each beside what it cannot do with
 // less: the copy beside `cp --preserve=timestamps` of the files plus one save of
-// the 2,500-entry cache; the paste into the shown folder beside the same copies,
-// a thumbnail of each made one after another and one save, and beside the
-// copies and the save alone ("ratio_cp_save"). Source and target share one file system.
-// The sides alternate (ours, the reference's, ours, ...), each after the target
-// is put back, the disk writes of the last side are flushed and the sources
-// are read into the page cache; the counter "ratio" is the median of our
-// times over the median of the reference's. Inputs are made once under /tmp
-// and reused.
+// the 2,500-entry cache; the paste into the shown folder, by the window road
+// (the photos' folder shown, its files copied with "Copy File(s)", then
+// pasted), beside the same copies with the save right after them
+// ("ratio_cp_save"), and beside those plus a thumbnail of each photo made one
+// after another ("ratio"; that pass, pure decoding, is timed once). Source and
+// target share one file system. Each side starts after the target is put
+// back, the disk writes of the last side are flushed and the sources are read
+// into the page cache; in the copy the sides alternate (ours, the
+// reference's, ours, ...), in the paste each side goes first in every other
+// round. The counters are medians of our times over medians of the
+// reference's. Inputs are made once under /tmp and reused.
 
 #include "bench/main/catalogue/CameraPhoto.h"
 #include "bench/main/window/BenchDrives.h"
@@ -20,7 +23,7 @@
 #include "platform/classes/FileSearch.h"
 #include "platform/core/Paths.h"
 #include "platform/graphics/Bitmap.h"
-#include "platform/win/Clipboard.h"
+#include "platform/graphics/Jpeg.h"
 #include "tests/support/FakeView.h"
 
 #include <QApplication>
@@ -234,6 +237,12 @@ void BM_PasteInto2000(benchmark::State& state)
     Window window;
     MakeInputs(window.form->Cat.ThumbCacheFolder);
     const TargetState target(window.form->Cat.CacheFolderOf(Target));
+    // The window road: the photos' folder shown (its first show builds the 500
+    // thumbnails once), all of them copied with "Copy File(s)", the target shown.
+    window.Show(Source);
+    for (int row = 0; row < window.form->RowCount(); ++row)
+        window.form->SetRowSelected(row, true);
+    window.form->ToolButton63Click();
     QStringList photos;
     for (const QString& name : QDir(Native(Source)).entryList({"*.jpg"}, QDir::Files))
         photos << Source + name;
@@ -246,42 +255,59 @@ void BM_PasteInto2000(benchmark::State& state)
     Catalogue thumbnails(view);
     thumbnails.ThumbCacheFolder = reference.ThumbCacheFolder;
     thumbnails.ExifThumbnail = window.form->Cat.ExifThumbnail;
-    Rounds rounds;
-    std::vector<double> copyAndSave;  // the reference without the thumbnails
-    for (auto _ : state) {
+    const auto ours = [&] {
         target.Restore();
         window.Show(Target);
-        Win::CopyFilesToClipboard(photos.join(QChar(0)) + QChar(0));
         Settle(target);
         QElapsedTimer clock;
         clock.start();
         window.form->ToolButton60Click();
-        rounds.ours.push_back(Seconds(clock));
-        state.SetIterationTime(rounds.ours.back());
-
+        return Seconds(clock);
+    };
+    // The copies and the save one right after the other, as ours end with the
+    // save right after the last copy.
+    std::vector<double> copies, saves;
+    const auto copyAndSave = [&] {
         Settle(target);
-        thumbnails.ClearCatalogue();
-        double seconds = CopyWithCp();
-        QElapsedTimer thumbs;
-        thumbs.start();
-        TBitmap cell;
-        for (const QString& photo : photos) {
-            MakeBlankCell(cell, thumbnails.Colours);
-            thumbnails.MakeThumbnail(Target + ExtractFileName(photo), cell);
-        }
-        const double save = SaveTargetCacheOnce(reference);
-        copyAndSave.push_back(seconds + save);
-        seconds += Seconds(thumbs);
-        rounds.theirs.push_back(seconds + save);
+        copies.push_back(CopyWithCp());
+        saves.push_back(SaveTargetCacheOnce(reference));
+        return copies.back() + saves.back();
+    };
+    Rounds rounds;
+    std::vector<double> copiesAndSave;  // the reference without the thumbnails
+    for (auto _ : state) {
+        // Each side goes first in every other round.
+        const bool oursFirst = copiesAndSave.size() % 2 == 0;
+        const double first = oursFirst ? ours() : copyAndSave();
+        const double second = oursFirst ? copyAndSave() : ours();
+        rounds.ours.push_back(oursFirst ? first : second);
+        copiesAndSave.push_back(oursFirst ? second : first);
+        state.SetIterationTime(rounds.ours.back());
     }
+    // The thumbnails made one after another, of the copies the last side left
+    // (a target as after cp): decoding from the page cache, timed once.
+    thumbnails.ClearCatalogue();
+    QElapsedTimer clock;
+    clock.start();
+    TBitmap cell;
+    for (const QString& photo : photos) {
+        MakeBlankCell(cell, thumbnails.Colours);
+        thumbnails.MakeThumbnail(Target + ExtractFileName(photo), cell);
+    }
+    const double thumbnailPass = Seconds(clock);
+    for (const double seconds : copiesAndSave)
+        rounds.theirs.push_back(seconds + thumbnailPass);
     target.Restore();
     rounds.Report(state);
-    state.counters["ratio_cp_save"] = Median(rounds.ours) / Median(copyAndSave);
-    state.counters["cp_save_ms"] = Median(copyAndSave) * 1e3;
+    state.counters["ratio_cp_save"] = Median(rounds.ours) / Median(copiesAndSave);
+    state.counters["cp_save_ms"] = Median(copiesAndSave) * 1e3;
+    state.counters["cp_ms"] = Median(copies) * 1e3;
+    state.counters["save_ms"] = Median(saves) * 1e3;
+    state.counters["thumbnails_ms"] = thumbnailPass * 1e3;
 }
 
 BENCHMARK(BM_CopyInto2000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_PasteInto2000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PasteInto2000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
 
 }  // namespace
 
@@ -290,6 +316,7 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     const BenchDrives drives(Root);
     QApplication app(argc, argv);
+    RegisterJPEGUnit();  // the photos' thumbnails are decoded, as in the program
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

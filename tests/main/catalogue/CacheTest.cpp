@@ -2,6 +2,7 @@
 
 #include "CatalogueFixture.h"
 #include "main/catalogue/CacheFiles.h"
+#include "main/catalogue/CachedCells.h"
 #include "main/catalogue/FolderDelete.h"
 #include "platform/core/SysUtils.h"
 #include "platform/graphics/Bitmap.h"
@@ -141,6 +142,22 @@ TEST_F(CatalogueFixture, KnownFolderIsShownFromItsCacheInNewColours)
             ASSERT_EQ(CellPixel(blank, x, y), QColor(255, 255, 0)) << x << "," << y;
 }
 
+TEST_F(CatalogueFixture, CellsOfOddMarginsComeBackFromTheCacheUnchanged)
+{
+    // Margins of 89 and 103 pixels, 0 and 49, 49 and 0: the picture sits a
+    // pixel nearer the top and the left, and its frame is found there.
+    WritePicture(QStringLiteral("a.bmp"), 45, 31, PictureRed());
+    WritePicture(QStringLiteral("b.bmp"), 300, 200, PictureGreen());
+    WritePicture(QStringLiteral("c.bmp"), 200, 300, PictureBlue());
+    ShowFolder();
+    std::vector<QImage> built;
+    for (int i = 0; i < catalogue.Count(); ++i)
+        built.push_back(catalogue.Lists().Cell(i)->ToQImage());
+    ASSERT_EQ(ShowFolder(), FolderShow::FromCache);
+    for (int i = 0; i < catalogue.Count(); ++i)
+        EXPECT_EQ(catalogue.Lists().Cell(i)->ToQImage(), built[i]) << catalogue.Lists().slBitMap[i].toStdString();
+}
+
 TEST_F(CatalogueFixture, ValidationComparesNamesAndSizesAsSeparateSets)
 {
     WriteBytes(QStringLiteral("a.bmp"), QByteArray(2048, 'a'));
@@ -221,6 +238,93 @@ TEST_F(CatalogueFixture, DamagedCacheIsRebuilt)
         EXPECT_EQ(ShowFolder(), FolderShow::Building);
         EXPECT_EQ(view.rowTexts(), (QStringList{"a.bmp", "b.bmp"}));
         EXPECT_EQ(ReadBytes(Cache() + CacheFiles::Strip).size(), good.size());
+    }
+}
+
+TEST_F(CatalogueFixture, CachedCellsAreTakenOnlyWhereTheEntryIsCurrentAndWhole)
+{
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+        QStringList found;  // the names whose cells come from the cache
+    };
+    const auto write = [&](const QString& file, const QByteArray& bytes) {
+        QFile out(Native(file));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+    };
+    // Column of a cell in the strip, wiped.
+    const auto wipeCell = [&](const QString& name) {
+        QByteArray strip = ReadBytes(Cache() + CacheFiles::Strip);
+        const qsizetype cell = CacheLines(CacheFiles::BitMap).indexOf(name);
+        const qsizetype stride = (3 * 134 * 3 + 3) / 4 * 4;
+        for (qsizetype row = 0; row < 134; ++row)
+            strip.replace(54 + row * stride + cell * 134 * 3, 134 * 3, QByteArray(134 * 3, '\0'));
+        write(Cache() + CacheFiles::Strip, strip);
+    };
+    const Change changes[] = {
+        {"nothing", [] {}, {"a.bmp", "b.bmp", "c.bmp"}},
+        {"b written anew at another size",
+         [&] { WritePicture(QStringLiteral("b.bmp"), 70, 70, PictureBlue()); },
+         {"a.bmp", "c.bmp"}},
+        {"b's date moved",
+         [&] {
+             QFile file(Native(Folder + "b.bmp"));
+             ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+             ASSERT_TRUE(file.setFileTime(file.fileTime(QFileDevice::FileModificationTime).addSecs(3600),
+                                          QFileDevice::FileModificationTime));
+         },
+         {"a.bmp", "c.bmp"}},
+        {"b gone", [&] { QFile::remove(Native(Folder + "b.bmp")); }, {"a.bmp", "c.bmp"}},
+        {"c's cell wiped", [&] { wipeCell(QStringLiteral("c.bmp")); }, {"a.bmp", "b.bmp"}},
+        {"strip one cell wide",
+         [&] {
+             QImage narrow(134, 134, QImage::Format_RGB888);
+             narrow.fill(Qt::white);
+             narrow.save(Native(Cache() + CacheFiles::Strip), "BMP");
+         },
+         {}},
+        {"lists of different counts", [&] { write(Cache() + CacheFiles::ImageHeight, "30\r\n"); }, {}},
+        {"no strip", [&] { QFile::remove(Native(Cache() + CacheFiles::Strip)); }, {}},
+        {"no cache", [&] { QDir(Native(Cache())).removeRecursively(); }, {}},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        QDir(Native(Cache())).removeRecursively();
+        WritePicture(QStringLiteral("a.bmp"), 100, 50, PictureRed());
+        WritePicture(QStringLiteral("b.bmp"), 60, 60, PictureGreen());
+        WritePicture(QStringLiteral("c.bmp"), 40, 30, PictureBlue());
+        ASSERT_EQ(ShowFolder(), FolderShow::Building);
+        std::map<QString, QImage> built;
+        for (int i = 0; i < catalogue.Count(); ++i)
+            built[catalogue.Lists().slBitMap[i]] = catalogue.Lists().Cell(i)->ToQImage();
+        const QString cacheFolder = Cache();
+        change.apply();
+
+        CachedCells cells(cacheFolder, {"a.bmp", "b.bmp", "c.bmp", "d.bmp"});
+        QStringList found;
+        for (const QString name : {"a.bmp", "b.bmp", "c.bmp", "d.bmp"}) {
+            const std::optional<ReadyCell> cell = cells.Find(Folder + name);
+            if (!cell)
+                continue;
+            found << name;
+            // The cell as built, and the picture's size texts.
+            EXPECT_EQ(cell->cell.ToQImage(), built[name]) << name.toStdString();
+            const QImage picture(Native(Folder + name), "BMP");
+            EXPECT_EQ(cell->width, QString::number(picture.width()));
+            EXPECT_EQ(cell->height, QString::number(picture.height()));
+        }
+        EXPECT_EQ(found, change.found);
+        // Asked for two names only, in another order: their cells alone.
+        CachedCells two(cacheFolder, {"c.bmp", "a.bmp"});
+        for (const QString name : {"a.bmp", "c.bmp"}) {
+            const std::optional<ReadyCell> cell = two.Find(Folder + name);
+            EXPECT_EQ(bool(cell), change.found.contains(name)) << name.toStdString();
+            if (cell) {
+                EXPECT_EQ(cell->cell.ToQImage(), built[name]) << name.toStdString();
+            }
+        }
+        EXPECT_FALSE(two.Find(Folder + "b.bmp"));
     }
 }
 

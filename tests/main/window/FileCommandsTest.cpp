@@ -17,6 +17,7 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QGuiApplication>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMimeData>
@@ -400,6 +401,83 @@ TEST_F(FileCommandsTest, PastedFilesEnterInTheirOrderWithTheCellsTheWindowMakesO
     EXPECT_EQ(lists.slImageWidth[Entries(lists.slBitMap).indexOf(QStringLiteral("bad.jpg"))], QStringLiteral("134"));
     EXPECT_EQ(lists.slImageWidth[Entries(lists.slBitMap).indexOf(QStringLiteral("clip.avi"))], QStringLiteral("8"));
     EXPECT_TRUE(MessageTexts().isEmpty());
+}
+
+TEST_F(FileCommandsTest, FilesCopiedInTheWindowArePastedWithTheCellsTheirFolderShows)
+{
+    // Three photos shown (their cells built and cached), then copied with Copy File(s).
+    const QString inbox = QStringLiteral("C:\\inbox\\");
+    MakeFolder(inbox);
+    for (int i = 0; i < 3; ++i) {
+        QImage photo(300 + 20 * i, 200, QImage::Format_RGB32);
+        photo.fill(QColor::fromHsv(i * 100, 200, 220));
+        ASSERT_TRUE(photo.save(Native(inbox + QStringLiteral("shot_%1.jpg").arg(i)), "JPEG", 90));
+    }
+    if (!form)
+        StartUp();
+    ShowFolder(inbox);
+    Select({"shot_0.jpg", "shot_1.jpg", "shot_2.jpg"});
+    form->ToolButton63Click();
+
+    // shot_0's cached cell gets a magenta square in its picture: the paste
+    // shows the cell its folder shows, not one decoded anew.
+    const QString strip = Native(form->Cat.CacheFolderOf(inbox) + CacheFiles::Strip);
+    QByteArray bytes = ReadBytes(form->Cat.CacheFolderOf(inbox) + CacheFiles::Strip);
+    const qsizetype cell = CacheLines(inbox, CacheFiles::BitMap).indexOf(QStringLiteral("shot_0.jpg"));
+    ASSERT_GE(cell, 0);
+    const qsizetype stride = (3 * 134 * 3 + 3) / 4 * 4;
+    const QRect square(60, 60, 14, 14);
+    for (int y = square.top(); y <= square.bottom(); ++y)
+        for (int x = square.left(); x <= square.right(); ++x)
+            bytes.replace(54 + (133 - y) * stride + (cell * 134 + x) * 3, 3, QByteArray("\xff\x00\xff", 3));
+    QFile file(strip);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+    // shot_1 changes behind the program's back: its cached cell is stale.
+    QImage changed(500, 250, QImage::Format_RGB32);
+    changed.fill(Qt::darkGreen);
+    ASSERT_TRUE(changed.save(Native(inbox + "shot_1.jpg"), "JPEG", 90));
+
+    ShowPictures(Target, {"a.bmp"});
+    form->Cat.Colours = {RGB(0, 0, 255), RGB(255, 255, 0)};  // cells re-framed in these
+    form->ToolButton60Click();
+    EXPECT_EQ(Rows(), QStringList({"a.bmp", "shot_0.jpg", "shot_1.jpg", "shot_2.jpg"}));
+    EXPECT_TRUE(MessageTexts().isEmpty());
+
+    FakeView view;
+    view.useThumbnails = form->UseThumbnailsChecked();
+    Catalogue alone(view);
+    alone.Colours = form->Cat.Colours;
+    alone.ExifThumbnail = form->Cat.ExifThumbnail;
+    const FolderCatalogue& lists = form->Cat.Lists();
+    const struct {
+        const char* name;
+        const char* width;
+        const char* height;
+        bool marked;
+    } expected[] = {
+        {"shot_0.jpg", "300", "200", true}, {"shot_1.jpg", "500", "250", false}, {"shot_2.jpg", "340", "200", false}};
+    for (const auto& entry : expected) {
+        SCOPED_TRACE(entry.name);
+        const int index = Entries(lists.slBitMap).indexOf(QLatin1String(entry.name));
+        ASSERT_GE(index, 0);
+        TBitmap made;
+        MakeBlankCell(made, alone.Colours);
+        alone.MakeThumbnail(Target + QLatin1String(entry.name), made);
+        QImage want = made.ToQImage();
+        if (entry.marked) {
+            QImage rgb = want.convertToFormat(QImage::Format_RGB32);
+            for (int y = square.top(); y <= square.bottom(); ++y)
+                for (int x = square.left(); x <= square.right(); ++x)
+                    rgb.setPixelColor(x, y, QColor(255, 0, 255));
+            want = rgb.convertToFormat(want.format());
+        }
+        ASSERT_NE(lists.Cell(index), nullptr);
+        EXPECT_EQ(lists.Cell(index)->ToQImage(), want);
+        EXPECT_EQ(lists.slImageWidth[index], QLatin1String(entry.width));
+        EXPECT_EQ(lists.slImageHeight[index], QLatin1String(entry.height));
+    }
 }
 
 TEST_F(FileCommandsTest, SaveAsWritesTheSelectionAndNamesTheSkippedFilesOnce)
