@@ -122,7 +122,8 @@ endfunction()
 # one GoogleTest executable run by CTest. Every suite links the shared test main
 # (offscreen Qt application, pinned locale). Each test runs in a process of its
 # own, except with BY_FIXTURE: then one process runs all the tests of a fixture
-# (CTest test "<fixture>.*"), which saves a start-up of Qt and the sanitizers per
+# (CTest test "<executable>.<fixture>.*": fixtures of two executables may share
+# a name), which saves a start-up of Qt and the sanitizers per
 # test; the ISOLATED fixtures keep a process per test.
 function(pixvale_add_test)
   cmake_parse_arguments(T "BY_FIXTURE" "NAME" "SOURCES;LIBS;ISOLATED" ${ARGN})
@@ -144,8 +145,8 @@ function(pixvale_add_test)
       continue()
     endif()
     # Parameterized tests are named <instance>/<fixture>.<test>/<case>.
-    add_test(NAME ${fixture}.* COMMAND ${T_NAME} --gtest_filter=${fixture}.*:*/${fixture}.*)
-    set_tests_properties(${fixture}.* PROPERTIES ${environment})
+    add_test(NAME ${T_NAME}.${fixture}.* COMMAND ${T_NAME} --gtest_filter=${fixture}.*:*/${fixture}.*)
+    set_tests_properties(${T_NAME}.${fixture}.* PROPERTIES ${environment})
   endforeach()
   if(T_ISOLATED)
     list(JOIN T_ISOLATED ".*:" filter)
