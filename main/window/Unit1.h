@@ -105,7 +105,6 @@ public:
     // --- Life of the window --------------------------------------------------
     void FormActivate() override;
     void Timer2Timer();
-    bool Timer2Enabled() const { return Timer2.Enabled; }
     void WatchClipboard() override;
     // The settings file: AppDataFolder + "\VazivEvurude.ini".
     QString SettingsFile() const override;
@@ -198,7 +197,6 @@ public:
     void Image1MouseDown(Qt::MouseButton button, int x, int y);
     void Image1MouseMove(int x, int y);
     void Image1MouseUp(Qt::MouseButton button, int x, int y);
-    bool Panning() const { return magnifier_.Panning(); }
     void btPlayClick();
     void btPauseClick();
     void SpeedButton2Click();  // Rewind
