@@ -53,8 +53,7 @@ public:
     // Takes pf1bit, pf4bit, pf8bit, pf24bit and pf32bit; raises "Pixelformat not supported" otherwise.
     void SetPixelFormat(TPixelFormat value);
     void Setfilename(const QString& value) { filename_ = value; }
-    const QString& WavFileName() const { return wavFileName_; }
-    // A new non-empty name must end in ".wav" (any case).
+    // The sound of the clip: a new non-empty name must end in ".wav" (any case).
     void SetWavFileName(const QString& value);
     void SetQuality(int value) { quality_ = value; }
     const QString& Compressor() const { return compressor_; }

@@ -10,7 +10,9 @@
 
 namespace {
 constexpr double MinZoom = 1.0 / 16, MaxZoom = 16.0;
-}
+// What Clear fills the picture with: a middle grey.
+constexpr TColor Background = TColor(0x808080);
+}  // namespace
 
 TImageView::TImageView(QWidget* parent) : QScrollArea(parent), canvas_(new QLabel)
 {
@@ -35,7 +37,7 @@ TImageIO& TImageView::ViewIO()
 void TImageView::Clear()
 {
     TCanvas& canvas = picture_.Canvas();
-    canvas.Brush.Color = background_;
+    canvas.Brush.Color = Background;
     canvas.FillRect(TRect{0, 0, picture_.Width(), picture_.Height()});
     Update();
 }

@@ -20,16 +20,15 @@ public:
     TBitmap& ViewPicture() { return picture_; }
     TImageIO& ViewIO();
 
-    // Fills the picture with the background colour (its size stays) and repaints.
+    // Fills the picture with a middle grey (its size stays) and repaints.
     void Clear();
     void Update();
 
-    double Zoom() const { return zoom_; }
+    // The picture is shown at zoom times its size (1/16 .. 16).
     void SetZoom(double zoom);
     int DpiX() const { return dpiX_; }
     int DpiY() const { return dpiY_; }
     void SetDpi(int x, int y);
-    TColor Background() const { return background_; }
 
     std::function<void(QObject*, int)> OnProgress;
     std::function<void(QObject*)> OnFinishWork;
@@ -43,5 +42,4 @@ private:
     std::unique_ptr<TImageIO> io_;
     double zoom_ = 1.0;
     int dpiX_ = 0, dpiY_ = 0;
-    TColor background_ = TColor(0x808080);
 };

@@ -89,7 +89,6 @@ public:
     QAction* Exit1;
 
     std::unique_ptr<TiledHistory> UndoList;
-    int UndoPosition() const { return UndoList ? UndoList->Position() : 0; }
 
     void FormShow() override;
     void FormCloseQuery(bool& canClose) override;

@@ -206,17 +206,12 @@ void TOpenUserForm::LoadPreview(const QString& path)
 
 void TOpenUserForm::ShowPicture(const QImage& picture, int width, int height)
 {
-    preview_ = picture;
     Image1->setPixmap(QPixmap::fromImage(picture));
     SizeLabel->setText(QStringLiteral("Width: ") + QString::number(width) + QStringLiteral("; Height: ")
                        + QString::number(height));
 }
 
-void TOpenUserForm::ClearPreview()
-{
-    preview_ = QImage();
-    Image1->clear();
-}
+void TOpenUserForm::ClearPreview() { Image1->clear(); }
 
 void TOpenUserForm::ListBox1DrawItem(QPainter& painter, int index, const QRect& rect, bool selected)
 {

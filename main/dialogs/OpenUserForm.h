@@ -53,17 +53,12 @@ public:
     // counts them in OpenableFileCount.
     void ListOpenableFiles(const QString& folder, QListWidget& list);
 
-    // The picture shown in the preview (null when none), at its shown size.
-    QImage PreviewPicture() const { return preview_; }
-
 private:
     // The controls, made with the first show.
     void BuildContents();
     void ClearPreview();
     void ShowPicture(const QImage& picture, int width, int height);
     void LoadPreview(const QString& path);
-
-    QImage preview_;
 };
 
 extern TOpenUserForm* OpenUserForm;

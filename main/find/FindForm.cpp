@@ -170,10 +170,8 @@ QString TFindForm::SelectedRoot() const { return ShellComboBox1->currentData().t
 
 void TFindForm::SetSortMarks(int column, int mark)
 {
-    for (int c = 0; c < 3; ++c) {
-        marks_[size_t(c)] = c == column ? mark : -1;
+    for (int c = 0; c < 3; ++c)
         ListView1->headerItem()->setIcon(c, c == column ? SortMarkIcon(mark) : QIcon());
-    }
 }
 
 void TFindForm::ClearResults()

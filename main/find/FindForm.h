@@ -8,8 +8,6 @@
 #include "platform/forms/FirstShowForm.h"
 #include "platform/forms/Timer.h"
 
-#include <array>
-
 class QComboBox;
 class QLabel;
 class QMenu;
@@ -48,10 +46,6 @@ public:
 
     // The root a search starts from: the chosen drive's root ("C:\").
     QString SelectedRoot() const;
-    // The sort mark of a column: 0 ascending, 1 descending, -1 none.
-    int SortMark(int column) const { return marks_[size_t(column)]; }
-    // A search is under way.
-    bool Searching() const { return searching_; }
 
     void BitBtn1Click();
     void BitBtn2Click();
@@ -73,13 +67,13 @@ private:
     void BuildContents();
     void ClearResults();
     void AddResultRow(const QString& folder, int count, double bytes);
+    // The header's sort mark on a column (0 ascending, 1 descending), none on the others.
     void SetSortMarks(int column, int mark);
     void SetSearchControlsEnabled(bool enabled);
 
     DiskSearch search_;
     bool searching_ = false;
     int64_t totalFiles_ = 0, totalFolders_ = 0, totalMegabytes_ = 0;
-    std::array<int, 3> marks_ = {-1, -1, -1};
     // The direction of the result list's last sort: +1 ascending, -1 descending.
     int sortDirection_ = 1;
     // The result list's grid lines, drawn from its first show on.

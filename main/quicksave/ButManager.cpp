@@ -3,6 +3,9 @@
 #include "main/dialogs/DialogShared.h"
 #include "main/dialogs/NameKeyFilter.h"
 #include "main/files/AlbumNames.h"
+#include "main/quicksave/AlbumImages.h"
+#include "main/window/AlbumsDoor.h"
+#include "main/window/PreferencesDoor.h"
 #include "platform/classes/IniFile.h"
 #include "platform/forms/Controls.h"
 #include "platform/forms/Dialogs.h"
@@ -31,8 +34,9 @@ QString Drawn(QString caption) { return caption.replace(QStringLiteral("&&"), QS
 
 }  // namespace
 
-TButManager::TButManager(QWidget* parent)
-    : TFirstShowForm(parent, [this] { BuildContents(); }), images_([this] { PaintImages(); })
+TButManager::TButManager(AlbumsDoor& albums, PreferencesDoor& preferences, QWidget* parent)
+    : TFirstShowForm(parent, [this] { BuildContents(); }), albums_(albums), preferences_(preferences),
+      images_([this] { PaintImages(); })
 {
     ButManager = this;
     setObjectName(QStringLiteral("ButManager"));
@@ -50,7 +54,7 @@ void TButManager::BuildContents()
     CategoryGroup->setExclusive(true);
     auto* buttons = new QGridLayout;
     buttons->setVerticalSpacing(1);
-    for (int n = 1; n <= CategoryCount; ++n) {
+    for (int n = 1; n <= Settings::CategoryCount; ++n) {
         auto* button = new QToolButton(this);
         button->setObjectName(QStringLiteral("LMDSpeedButton") + QString::number(n));
         button->setProperty("Tag", n);
@@ -64,7 +68,7 @@ void TButManager::BuildContents()
         LMDSpeedButtons[size_t(n - 1)] = button;
     }
     using Handler = void (TButManager::*)();
-    static constexpr Handler BoxHandlers[CategoryCount] = {
+    static constexpr Handler BoxHandlers[Settings::CategoryCount] = {
         &TButManager::AnimalBoxClick,    &TButManager::TravelBoxClick,       &TButManager::TransportBoxClick,
         &TButManager::SportBoxClick,     &TButManager::ScienceBoxClick,      &TButManager::PlantsBoxClick,
         &TButManager::DavivBoxClick,     &TButManager::PeopleBoxClick,       &TButManager::ModernBoxClick,
@@ -174,7 +178,7 @@ void TButManager::PaintImages()
 {
     for (int row = 0; row < ListView2->count(); ++row) {
         QListWidgetItem* entry = ListView2->item(row);
-        entry->setIcon(TForm1::AlbumImage(entry->data(Qt::UserRole).toInt()));
+        entry->setIcon(AlbumImage(entry->data(Qt::UserRole).toInt()));
     }
 }
 
@@ -188,10 +192,8 @@ void TButManager::SetBoxes(const Settings::ButtonStates& shown)
 void TButManager::FillAlbumList()
 {
     ListView1->clear();
-    if (!Form1)
-        return;
-    for (const TForm1::AlbumItem& item : Form1->AlbumItems(CurrentCategory))
-        new QListWidgetItem(TForm1::AlbumImage(item.imageIndex), item.caption, ListView1);
+    for (const Settings::AlbumItem& item : albums_.AlbumItems(CurrentCategory))
+        new QListWidgetItem(AlbumImage(item.imageIndex), item.caption, ListView1);
 }
 
 void TButManager::FormShow()
@@ -234,9 +236,7 @@ void TButManager::BitBtn3Click()
         ShowMessage(QStringLiteral("You must select image for item!"));
         return;
     }
-    if (!Form1)
-        return;
-    for (const TForm1::AlbumItem& item : Form1->AlbumItems(CurrentCategory)) {
+    for (const Settings::AlbumItem& item : albums_.AlbumItems(CurrentCategory)) {
         if (item.caption == caption) {
             ShowMessage(QStringLiteral("This caption already exist!"));
             return;
@@ -245,11 +245,11 @@ void TButManager::BitBtn3Click()
     const int imageIndex = ListView2->selectedItems().first()->data(Qt::UserRole).toInt();
     // The file first: an item the file could not take does not appear for this run only.
     {
-        TMemIniFile ini(Form1->SettingsFile());
+        TMemIniFile ini(preferences_.SettingsFile());
         Settings::AddAlbumItem(ini, CurrentCategory, caption, imageIndex);
         ini.UpdateFile();
     }
-    Form1->AddAlbumItem(CurrentCategory, caption, imageIndex);
+    albums_.AddAlbumItem(CurrentCategory, caption, imageIndex);
     FillAlbumList();
 }
 
@@ -265,25 +265,22 @@ void TButManager::BitBtn4Click()
         ShowMessage(QStringLiteral("You can delete only user item!"));
         return;
     }
-    if (!Form1)
-        return;
-    const std::vector<TForm1::AlbumItem> items = Form1->AlbumItems(CurrentCategory);
+    const std::vector<Settings::AlbumItem> items = albums_.AlbumItems(CurrentCategory);
     if (position >= int(items.size()))
         return;
     // The file first: an item stays in the menu as long as the file keeps it.
     {
-        TMemIniFile ini(Form1->SettingsFile());
+        TMemIniFile ini(preferences_.SettingsFile());
         Settings::DeleteAlbumItem(ini, CurrentCategory, items[size_t(position)].caption);
         ini.UpdateFile();
     }
-    Form1->RemoveAlbumItem(CurrentCategory, position);
+    albums_.RemoveAlbumItem(CurrentCategory, position);
     FillAlbumList();
 }
 
 void TButManager::BoxClick(size_t i)
 {
-    if (Form1)
-        Form1->SetCategoryButtonShown(Settings::CategoryButtons[i].category, Boxes[i]->isChecked());
+    albums_.SetCategoryButtonShown(Settings::CategoryButtons[i].category, Boxes[i]->isChecked());
 }
 
 void TButManager::AnimalBoxClick() { BoxClick(0); }
@@ -308,14 +305,12 @@ void TButManager::HealthBoxClick() { BoxClick(17); }
 void TButManager::FormCloseQuery(bool& canClose)
 {
     canClose = true;
-    if (!Form1)
-        return;
     Settings::ButtonStates shown{};
     for (size_t i = 0; i < Boxes.size(); ++i)
         shown[i] = Boxes[i]->isChecked();
     // A file that cannot be written is reported; the dialog closes all the same.
     Application->HandleExceptions([&] {
-        TMemIniFile ini(Form1->SettingsFile());
+        TMemIniFile ini(preferences_.SettingsFile());
         Settings::WriteButtons(ini, shown);
         ini.UpdateFile();
     });

@@ -7,12 +7,13 @@
 // buttons' visibility whenever the dialog closes.
 
 #include "main/settings/Settings.h"
-#include "main/window/Unit1.h"
 #include "platform/forms/FirstShow.h"
 #include "platform/forms/FirstShowForm.h"
 
 #include <array>
 
+class AlbumsDoor;
+class PreferencesDoor;
 class QButtonGroup;
 class QCheckBox;
 class QLabel;
@@ -23,17 +24,19 @@ class QToolButton;
 class TButManager : public TFirstShowForm {
     Q_OBJECT
 public:
-    explicit TButManager(QWidget* parent = nullptr);
+    // albums: the main window's album menus and category buttons the dialog
+    // edits; preferences: the settings file they are kept in.
+    TButManager(AlbumsDoor& albums, PreferencesDoor& preferences, QWidget* parent = nullptr);
     ~TButManager() override;
 
     // The controls are made with the window's first show.
     QLabel* Label1;  // "  1. Choose Button ..."
     // LMDSpeedButton1 .. 18: one pressed at a time; Tag = category number.
-    std::array<QToolButton*, CategoryCount> LMDSpeedButtons{};
+    std::array<QToolButton*, Settings::CategoryCount> LMDSpeedButtons{};
     QButtonGroup* CategoryGroup;
     // The check boxes ticked for shown buttons, in the order of
     // Settings::CategoryButtons (AnimalBox first, HealthBox last).
-    std::array<QCheckBox*, CategoryCount> Boxes{};
+    std::array<QCheckBox*, Settings::CategoryCount> Boxes{};
     QLabel* Label2;          // "You choose: " + the pressed button's caption
     QListWidget* ListView1;  // the album items of the chosen category
     QLabel* Label5;
@@ -90,6 +93,8 @@ private:
     // The pictures of ListView2's items.
     void PaintImages();
 
+    AlbumsDoor& albums_;
+    PreferencesDoor& preferences_;
     FirstShowContents images_;
     // The boxes' states, for the boxes made after the start-up set them.
     Settings::ButtonStates boxStates_ = Settings::AllButtonsShown;

@@ -1,6 +1,7 @@
 // The quick-save panel: the "Move Files" box, the 18 category buttons with their
 // album menus (six built-in albums each, then the user's from the settings
 // file) and the strip that opens and closes the panel.
+#include "main/quicksave/AlbumImages.h"
 #include "main/quicksave/ButManager.h"
 #include "main/settings/Settings.h"
 #include "main/window/Unit1.h"
@@ -10,13 +11,11 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QMenu>
-#include <QPainter>
 #include <QScrollArea>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <map>
 
 namespace {
 
@@ -84,39 +83,7 @@ const BuiltInAlbum BuiltInAlbumItems[CategoryCount][BuiltInAlbums] = {
      {"Other", 107}},
 };
 
-// The album item picture at an index, drawn on the first call: a small
-// landscape in a colour of its own. The pictures stay until the program ends:
-// they must not outlive the application object, as a destroyed static would.
-const QIcon& DrawnAlbumImage(int index)
-{
-    static auto* const made = new std::map<int, QIcon>;
-    if (const auto found = made->find(index); found != made->end())
-        return found->second;
-    QPixmap picture(28, 21);
-    const QColor sky = QColor::fromHsv((index * 47) % 360, 110, 235);
-    const QColor land = QColor::fromHsv((index * 47 + 120) % 360, 160, 150);
-    picture.fill(sky);
-    QPainter painter(&picture);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(land);
-    painter.drawPolygon(QPolygon({QPoint(0, 20), QPoint(9, 9), QPoint(15, 15), QPoint(20, 10), QPoint(28, 20)}));
-    painter.setBrush(QColor(255, 235, 120));
-    painter.drawEllipse(QPoint(21, 5), 3, 3);
-    painter.setPen(QColor(90, 90, 90));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRect(0, 0, 27, 20);
-    painter.end();
-    return made->emplace(index, QIcon(picture)).first->second;
-}
-
 }  // namespace
-
-// Drawn when a menu or list first shows it, not when its item is made.
-QIcon TForm1::AlbumImage(int index)
-{
-    return DeferredIcon([index]() -> const QIcon& { return DrawnAlbumImage(index); });
-}
 
 QWidget* TForm1::BuildQuickSavePanel()
 {
@@ -233,9 +200,9 @@ void TForm1::AddAlbumItem(int category, const QString& caption, int imageIndex)
     menu->addAction(item);
 }
 
-std::vector<TForm1::AlbumItem> TForm1::AlbumItems(int category) const
+std::vector<Settings::AlbumItem> TForm1::AlbumItems(int category) const
 {
-    std::vector<AlbumItem> items;
+    std::vector<Settings::AlbumItem> items;
     for (const QAction* item : AlbumMenus[category - 1]->actions())
         items.push_back({AlbumItemCaption(item), AlbumItemImage(item)});
     return items;

@@ -365,17 +365,16 @@ void TCompareForm::ArrangeSide(Side& side)
     SideLayout& layout = side.layout;
     layout.pw = side.image->Picture.Width();
     layout.ph = side.image->Picture.Height();
-    layout.W = side.overview->width();
-    layout.H = side.overview->height();
-    layout.DW = side.detailPane->width();
-    layout.DH = side.detailPane->height();
-    layout.fit = FitInPane(layout.W, layout.H, layout.pw, layout.ph);
+    layout.fit = FitInPane(side.overview->width(), side.overview->height(), layout.pw, layout.ph);
     const OverviewFit& fit = layout.fit;
     side.image->setGeometry(fit.ox, fit.oy, fit.w, fit.h);
     if (layout.pw <= 0 || layout.ph <= 0)
         return;
-    const int width = std::min<int>(fit.w, int(Round(static_cast<long double>(layout.DW - 18) * fit.w / layout.pw)));
-    const int height = std::min<int>(fit.h, int(Round(static_cast<long double>(layout.DH - 18) * fit.h / layout.ph)));
+    // The navigator frames the part of the picture the detail pane shows.
+    const long double detailWidth = side.detailPane->width() - 18;
+    const long double detailHeight = side.detailPane->height() - 18;
+    const int width = std::min<int>(fit.w, int(Round(detailWidth * fit.w / layout.pw)));
+    const int height = std::min<int>(fit.h, int(Round(detailHeight * fit.h / layout.ph)));
     side.shape->setGeometry(fit.ox, fit.oy, std::max(0, width), std::max(0, height));
     side.shape->raise();
 }

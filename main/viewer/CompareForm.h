@@ -75,15 +75,6 @@ public:
     void Image1Progress(int stage, int percent);
     void Image3Progress(int stage, int percent);
 
-    // The layout values of a side (0 left, 1 right).
-    struct SideLayout {
-        int pw = 0, ph = 0;  // the picture
-        int W = 0, H = 0;    // the overview pane
-        int DW = 0, DH = 0;  // the detail pane
-        OverviewFit fit;
-    };
-    const SideLayout& Layout(int side) const { return sides_[size_t(side)].layout; }
-
     // --- Controls (named as the window names them), made with the first show ---------------------
     QSplitter* Splitter3;  // between the sides
     QWidget* Panel6;       // left side: Splitter1 between Panel1 and Panel2
@@ -116,6 +107,11 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    // A side's picture size and where its overview shows it.
+    struct SideLayout {
+        int pw = 0, ph = 0;
+        OverviewFit fit;
+    };
     // One side's controls, layout and navigator drag.
     struct Side {
         QWidget* overview;

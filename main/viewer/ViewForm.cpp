@@ -193,7 +193,6 @@ void TViewForm::FormShow()
     if (main && main->SlideshowRunning()) {
         if (!hiddenPointer_)
             hiddenPointer_ = std::make_unique<HiddenPointer>();
-        position_ = main->ItemIndex();
         const int seconds = PreferencesForm ? PreferencesForm->Values().time : 0;
         Timer1.Interval = seconds * 1000;
         Timer1.Enabled = true;
@@ -319,21 +318,21 @@ void TViewForm::Navigate(Step step)
     if (!folder || folder->RowCount() == 0)
         return;
     const int count = folder->RowCount();
-    position_ = folder->ItemIndex();
-    folder->SetRowSelected(position_, false);
-    if (QListWidgetItem* item = ListBox1->item(position_))
+    int position = folder->ItemIndex();
+    folder->SetRowSelected(position, false);
+    if (QListWidgetItem* item = ListBox1->item(position))
         item->setSelected(false);
     switch (step) {
-    case Step::First: position_ = 0; break;
-    case Step::Next: position_ = position_ + 1 > count - 1 ? 0 : position_ + 1; break;
-    case Step::Previous: position_ = position_ - 1 < 0 ? count - 1 : position_ - 1; break;
-    case Step::Last: position_ = count - 1; break;
+    case Step::First: position = 0; break;
+    case Step::Next: position = position + 1 > count - 1 ? 0 : position + 1; break;
+    case Step::Previous: position = position - 1 < 0 ? count - 1 : position - 1; break;
+    case Step::Last: position = count - 1; break;
     }
-    folder->SetItemIndex(position_);
-    folder->SetRowSelected(position_, true);
-    if (position_ < ListBox1->count()) {
-        ListBox1->setCurrentRow(position_, QItemSelectionModel::NoUpdate);
-        ListBox1->item(position_)->setSelected(true);
+    folder->SetItemIndex(position);
+    folder->SetRowSelected(position, true);
+    if (position < ListBox1->count()) {
+        ListBox1->setCurrentRow(position, QItemSelectionModel::NoUpdate);
+        ListBox1->item(position)->setSelected(true);
     }
     folder->ThumbListViewClick();
     LoadBitmap();

@@ -105,9 +105,6 @@ public:
     // A block left by a batch that outlived the show ends with the close.
     void ClearCommandsBlock();
 
-    // The slideshow position: an index into the main list.
-    int SlidePosition() const { return position_; }
-
     // --- Controls (named as the window names them) ----------------------------------
     // Every control, the menus and the tool bars with their check boxes
     // included, is made with the first show, or by the first CommandItem()
@@ -186,7 +183,6 @@ private:
     };
     std::vector<CommandItemEntry> items_;
     std::vector<QAction*> navigationItems_;
-    int position_ = 0;
     bool blocked_ = false;
     bool shown_ = false;
     TMagnifier magnifier_;

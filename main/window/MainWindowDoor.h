@@ -8,10 +8,12 @@
 //   PictureSavingDoor   writing pictures and entering them into the catalogues
 //   CaptureDoor         snapshots, the screenshot's step aside, title, front
 //   PreferencesDoor     the settings file, the list's cell colours
+//   AlbumsDoor          the quick-save panel's album menus and category buttons
 // The main window (TForm1) implements them over its controls. A room's class or
 // function takes the facets it uses; the places that wire the rooms up take the
 // whole door. None of them reads the window's controls.
 
+#include "main/window/AlbumsDoor.h"
 #include "main/window/CaptureDoor.h"
 #include "main/window/CommandDoor.h"
 #include "main/window/PictureSavingDoor.h"
@@ -26,7 +28,8 @@ class MainWindowDoor : public ShownFolderDoor,
                        public WorkDisplayDoor,
                        public PictureSavingDoor,
                        public CaptureDoor,
-                       public PreferencesDoor {};
+                       public PreferencesDoor,
+                       public AlbumsDoor {};
 
 // The main window while it exists, nullptr before it is made and after it is
 // gone: the dialogs around it reach it through this.

@@ -68,8 +68,6 @@ class TShellTree;
 class TThumbList;
 
 constexpr int CategoryCount = 18;
-// The first six items of every album menu come with the window; the user's follow.
-constexpr int BuiltInAlbums = 6;
 // The tags of BreakButton while a batch runs and once a stop has been asked for.
 constexpr int BatchRunning = 11;
 constexpr int BatchStopped = 10;
@@ -107,7 +105,6 @@ public:
     // --- Life of the window --------------------------------------------------
     void FormActivate() override;
     void Timer2Timer();
-    bool Timer2Enabled() const { return Timer2.Enabled; }
     void WatchClipboard() override;
     // The settings file: AppDataFolder + "\VazivEvurude.ini".
     QString SettingsFile() const override;
@@ -200,7 +197,6 @@ public:
     void Image1MouseDown(Qt::MouseButton button, int x, int y);
     void Image1MouseMove(int x, int y);
     void Image1MouseUp(Qt::MouseButton button, int x, int y);
-    bool Panning() const { return magnifier_.Panning(); }
     void btPlayClick();
     void btPauseClick();
     void SpeedButton2Click();  // Rewind
@@ -401,6 +397,10 @@ private:
     void FollowCommandChanges(QObject* receiver, std::function<void()> changed) override;
     bool SlideshowRunning() const override { return SlideshowMode; }
     void EndSlideshow() override { SlideshowMode = false; }
+    std::vector<Settings::AlbumItem> AlbumItems(int category) const override;
+    // An item added to a menu runs the category's handler.
+    void AddAlbumItem(int category, const QString& caption, int imageIndex) override;
+    void RemoveAlbumItem(int category, int position) override;
 
 public:
     // --- Controls (named as the window names them) --------------------------------
@@ -508,27 +508,13 @@ public:
 private:
     TTimer Timer2;  // deferred start-up, 10 ms, one shot
 public:
-    // The album item picture of ImageList2 (28 x 21) at an index.
-    static QIcon AlbumImage(int index);
     // An album item's caption as stored (the album folder's name) and its picture.
     static QString AlbumItemCaption(const QAction* item);
     static int AlbumItemImage(const QAction* item);
 
     void AttachCategoryHandler(int category, std::function<void(QAction*)> handler);
     bool QuickSaveOpen() const;
-    // Appends an album item to category n's menu, with the category's handler.
-    void AddAlbumItem(int category, const QString& caption, int imageIndex);
-    // The items of category n's album menu in their order: caption as stored and picture.
-    struct AlbumItem {
-        QString caption;
-        int imageIndex = 0;
-    };
-    std::vector<AlbumItem> AlbumItems(int category) const;
-    // Takes the item at a position out of category n's menu (none past its end).
-    void RemoveAlbumItem(int category, int position);
-    // Shown: height 28, its caption, enabled; hidden: a 1-pixel sliver without
-    // caption, disabled.
-    void SetCategoryButtonShown(int category, bool shown);
+    void SetCategoryButtonShown(int category, bool shown) override;
 
 private:
     // The category's quick-save handler (City1Click ...), attached by the quick

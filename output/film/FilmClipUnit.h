@@ -111,9 +111,6 @@ public:
     void RefreshCodecList();
     void MyFilmClipTime();
 
-    // True while "Write Avi" runs.
-    bool Writing() const { return writing_; }
-
 private:
     // The controls, made with the first show.
     void BuildContents();

@@ -227,7 +227,10 @@ TEST_F(CaptionsTest, EveryCaptionFitsItsWidgetAtTheDefaultSize)
         Case<TOpenUserForm>("TOpenUserForm"),
         Case<TFileNameForm>("TFileNameForm"),
         Case<TCreateFolderForm>("TCreateFolderForm"),
-        Case<TButManager>("TButManager"),
+        // The quick-save manager edits the main window's album menus.
+        WindowCase{"TButManager",
+                   [this] { return std::unique_ptr<QWidget>(std::make_unique<TButManager>(*form, *form)); },
+                   {}},
         Case<TPreferencesForm>("TPreferencesForm"),
         Case<TExifForm>("TExifForm"),
         Case<TCropForm>("TCropForm"),

@@ -90,6 +90,48 @@ TEST(AviSound, TheWholeWavGoesIntoTheClip)
     EXPECT_EQ(RunTool("ffmpeg", {"-v", "error", "-i", clip, "-map", "0:a", "-c", "copy", "-f", "s16le", "-"}), samples);
 }
 
+// The sound is named by a ".wav" file in any case; another name is refused and
+// leaves the sound as it was, and an empty one takes the sound away.
+TEST(AviSound, WavFileNameMustEndInWav)
+{
+    TempFolder folder;
+    const QByteArray samples = Samples(2);
+    folder.write("Sound.WAV", MakeWav({.data = samples}));
+    TAviWriter_2 writer;
+    writer.SetWidth(64);
+    writer.SetHeight(48);
+    writer.SetFrameTime(100);
+    writer.SetCompressor("MJPG");
+    writer.Setfilename(folder.path("clip.avi"));
+    // The sound of a two-second clip written now; none without a sound stream.
+    const auto written = [&] {
+        writer.InitVideo(PatternFrame(64, 48, 0));
+        for (int i = 0; i < 20; ++i)
+            writer.AddFrame(PatternFrame(64, 48, i));
+        writer.FinishFrames();
+        writer.FinalizeVideo();
+        const QString clip = folder.native("clip.avi");
+        return StreamOf(ProbeStreams(clip), "audio").isEmpty() ? QByteArray() : AudioBytes(clip);
+    };
+    const auto refused = [&](const QString& name) {
+        try {
+            writer.SetWavFileName(name);
+        } catch (const Exception& error) {
+            return error.Message();
+        }
+        return QString();
+    };
+    const QString text = QStringLiteral("WavFileName must name a file with the .wav extension");
+    EXPECT_EQ(refused(folder.path("a.mp3")), text);
+    EXPECT_EQ(written(), QByteArray());
+    EXPECT_EQ(refused(folder.path("Sound.WAV")), QString());
+    EXPECT_EQ(written(), samples);
+    EXPECT_EQ(refused(folder.path("a.mp3")), text);
+    EXPECT_EQ(written(), samples);
+    EXPECT_EQ(refused(QString()), QString());
+    EXPECT_EQ(written(), QByteArray());
+}
+
 TEST(AviSound, ADataSizeThatLiesIsReadAsFarAsTheFileGoes)
 {
     TempFolder folder;

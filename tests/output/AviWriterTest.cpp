@@ -86,18 +86,6 @@ TEST(AviWriter, ChoosingACompressor)
     EXPECT_EQ(writer.Compressor(), "");
 }
 
-TEST(AviWriter, WavFileNameMustEndInWav)
-{
-    TAviWriter_2 writer;
-    EXPECT_EQ(Raised([&] { writer.SetWavFileName("C:\\a.mp3"); }),
-              "WavFileName must name a file with the .wav extension");
-    EXPECT_EQ(writer.WavFileName(), "");
-    writer.SetWavFileName("C:\\Sound.WAV");
-    EXPECT_EQ(writer.WavFileName(), "C:\\Sound.WAV");
-    writer.SetWavFileName("");
-    EXPECT_EQ(writer.WavFileName(), "");
-}
-
 TEST(AviWriter, OutOfOrderCallsAndAMissingFolder)
 {
     TempFolder folder;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QLabel>
 #include <QMouseEvent>
 
 using namespace twain;
@@ -42,21 +43,27 @@ TEST_F(ImageViewTest, AcquiringFillsThePictureAndReportsProgress)
 
     view.Clear();
     EXPECT_EQ(view.ViewPicture().Width(), 2);
-    EXPECT_EQ(view.ViewPicture().PixelColor(1, 2), view.Background());
+    EXPECT_EQ(view.ViewPicture().PixelColor(1, 2), RGB(128, 128, 128));
 }
 
 TEST_F(ImageViewTest, ALeftClickZoomsInAndARightClickOut)
 {
     TImageView view;
+    view.ViewPicture().SetSize(10, 6);
+    view.Update();
+    ASSERT_EQ(view.widget()->size(), QSize(10, 6));
     struct Case {
         Qt::MouseButton button;
-        double zoom;
+        QSize shown;  // the size the picture is shown at
     };
-    const Case cases[] = {{Qt::LeftButton, 2.0}, {Qt::LeftButton, 4.0}, {Qt::RightButton, 2.0}};
+    const Case cases[] = {{Qt::LeftButton, {20, 12}}, {Qt::LeftButton, {40, 24}}, {Qt::RightButton, {20, 12}}};
     for (const Case& c : cases) {
         QMouseEvent press(QEvent::MouseButtonPress, QPointF(1, 1), QPointF(1, 1), c.button, c.button, Qt::NoModifier);
         QCoreApplication::sendEvent(view.viewport(), &press);  // where clicks on the picture arrive
-        EXPECT_EQ(view.Zoom(), c.zoom);
+        EXPECT_EQ(view.widget()->size(), c.shown);
+        const auto* canvas = qobject_cast<const QLabel*>(view.widget());
+        ASSERT_NE(canvas, nullptr);
+        EXPECT_EQ(canvas->pixmap().size(), c.shown);
     }
 }
 

@@ -101,7 +101,7 @@ TEST_F(SaneAcquireTest, CancelInTheSourcesDialogLeavesTheViewBlankWithoutAMessag
     bool blank = false;
     dialogs->OnFormOf<TScanForm>([&](TScanForm& f) {
         f.BitBtn3->click();
-        blank = f.ImageView1->ViewPicture().PixelColor(0, 0) == f.ImageView1->Background();
+        blank = f.ImageView1->ViewPicture().PixelColor(0, 0) == RGB(128, 128, 128);  // the view's grey
         f.BitBtn1->click();
     });
     dialogs->OnFormOf<TSourceForm>([](TSourceForm& f) { f.CancelButton->click(); });

@@ -105,10 +105,11 @@ TEST_F(RedEyeTest, UndoAndRedoWalkTheKeptPictures)
             after.push_back(f.Image1->Picture);
         }
         ASSERT_EQ(f.UndoList->Count(), 21);
-        for (int i = 1; i <= 20; ++i)
+        // Each Undo shows the picture before the last reduction shown.
+        for (int i = 1; i <= 20; ++i) {
             f.BitBtn4->click();
-        EXPECT_EQ(f.UndoPosition(), 20);
-        EXPECT_EQ(f.Image1->Picture.ToQImage(), after[0].ToQImage());
+            EXPECT_EQ(f.Image1->Picture.ToQImage(), after[size_t(20 - i)].ToQImage()) << i;
+        }
         f.UndoReduction1->trigger();  // F6 at the oldest: nothing changes
         EXPECT_EQ(f.Image1->Picture.ToQImage(), after[0].ToQImage());
         EXPECT_NE(f.Image1->Picture.ToQImage(), unchanged.ToQImage());

@@ -128,6 +128,8 @@ protected:
         image.fill(colour);
         ASSERT_TRUE(image.save(Native(path), "BMP"));
     }
+    // The picture the preview shows (null when none), at its shown size.
+    static QImage Shown(const TOpenUserForm& f) { return f.Image1->pixmap().toImage(); }
     static QStringList Rows(const QListWidget& list)
     {
         QStringList rows;
@@ -150,24 +152,24 @@ TEST_F(OpenDialogTest, ListsOpenableFilesAndPreviewsThem)
 
         // The first file is selected and shown at its own size.
         EXPECT_EQ(OpenUserFileName, "C:\\pics\\a.BMP");
-        EXPECT_EQ(f.PreviewPicture().size(), QSize(20, 10));
-        EXPECT_EQ(f.PreviewPicture().pixelColor(5, 5), QColor(Qt::red));
+        EXPECT_EQ(Shown(f).size(), QSize(20, 10));
+        EXPECT_EQ(Shown(f).pixelColor(5, 5), QColor(Qt::red));
         EXPECT_EQ(f.SizeLabel->text(), "Width: 20; Height: 10");
 
         // A larger picture is scaled down keeping its proportions.
         f.ListBox1->setCurrentRow(1);
-        EXPECT_EQ(f.PreviewPicture().size(), QSize(260, 130));
-        EXPECT_EQ(f.PreviewPicture().pixelColor(130, 65), QColor(Qt::blue));
+        EXPECT_EQ(Shown(f).size(), QSize(260, 130));
+        EXPECT_EQ(Shown(f).pixelColor(130, 65), QColor(Qt::blue));
         EXPECT_EQ(f.SizeLabel->text(), "Width: 300; Height: 150");
 
         // A video shows the video picture.
         f.ListBox1->setCurrentRow(4);
-        EXPECT_EQ(f.PreviewPicture().size(), QSize(133, 133));
+        EXPECT_EQ(Shown(f).size(), QSize(133, 133));
         EXPECT_EQ(f.SizeLabel->text(), "Width: 133; Height: 133");
 
         // A file that cannot be read: the error is shown and the preview stays empty.
         f.ListBox1->setCurrentRow(2);
-        EXPECT_TRUE(f.PreviewPicture().isNull());
+        EXPECT_TRUE(Shown(f).isNull());
         EXPECT_EQ(dialogs.Messages().size(), 1u);
         EXPECT_EQ(f.LoadingLabel->text(), QString());
 
@@ -181,7 +183,7 @@ TEST_F(OpenDialogTest, ListsOpenableFilesAndPreviewsThem)
     dialogs.OnFormOf<TOpenUserForm>([](TOpenUserForm& f) {
         EXPECT_EQ(f.ExplorerTree1->SelectedPath(), "C:\\pics");
         EXPECT_EQ(f.ListBox1->currentRow(), 1);
-        EXPECT_EQ(f.PreviewPicture().size(), QSize(260, 130));
+        EXPECT_EQ(Shown(f).size(), QSize(260, 130));
     });
     EXPECT_EQ(form.ShowModal(), mrCancel);
     EXPECT_EQ(OpenUserFileName, "C:\\pics\\b.bmp");

@@ -32,7 +32,7 @@ protected:
     void StartWithManager()
     {
         CreateWindow();
-        manager = std::make_unique<TButManager>();
+        manager = std::make_unique<TButManager>(*form, *form);
         form->show();
         form->FormActivate();
         form->Timer2Timer();

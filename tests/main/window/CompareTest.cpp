@@ -124,16 +124,14 @@ TEST_F(CompareTest, SmallPictureGetsANavigatorAsLargeAsItsOverview)
     ShowFolder({{"a.bmp", 60, 40, Qt::red}, {"b.bmp", 60, 40, Qt::green}});
     Select({0, 1});
     ShowCompare([&](TCompareForm& c) {
-        const auto& layout = c.Layout(0);
-        EXPECT_EQ(layout.W, c.Panel1->width());
-        EXPECT_EQ(layout.H, c.Panel1->height());
+        const OverviewFit fit = FitInPane(c.Panel1->width(), c.Panel1->height(), 60, 40);
         EXPECT_EQ(c.Panel6->width(), c.width() / 2);
-        EXPECT_EQ(c.Image1->geometry(), QRect(layout.fit.ox, layout.fit.oy, layout.fit.w, layout.fit.h));
+        EXPECT_EQ(c.Image1->geometry(), QRect(fit.ox, fit.oy, fit.w, fit.h));
         EXPECT_EQ(c.Shape1->geometry(), c.Image1->geometry());
         EXPECT_EQ(c.Shape2->geometry(), c.Image3->geometry());
         // What the overview shows: the picture stretched into its bounds.
         const QImage shown = c.Panel1->grab().toImage();
-        EXPECT_EQ(PixelOf(shown, layout.fit.ox + layout.fit.w / 2, layout.fit.oy + layout.fit.h / 2), QColor(Qt::red));
+        EXPECT_EQ(PixelOf(shown, fit.ox + fit.w / 2, fit.oy + fit.h / 2), QColor(Qt::red));
     });
 }
 
@@ -151,7 +149,9 @@ TEST_F(CompareTest, ViewNavigatorsOffLeavesTwoFullHeightOverviews)
         EXPECT_FALSE(c.Shape1->isVisible());
         EXPECT_EQ(c.Panel1->height(), c.Panel6->height());
         EXPECT_EQ(c.Panel3->height(), c.Panel7->height());
-        EXPECT_EQ(c.Layout(0).H, c.Panel6->height());
+        // The overview fits the picture into the full height.
+        const OverviewFit fit = FitInPane(c.Panel1->width(), c.Panel6->height(), 60, 40);
+        EXPECT_EQ(c.Image1->geometry(), QRect(fit.ox, fit.oy, fit.w, fit.h));
         c.ViewNavigators1Click();
         EXPECT_TRUE(c.Panel2->isVisible());
         EXPECT_TRUE(c.Shape2->isVisible());
@@ -176,8 +176,9 @@ TEST_F(CompareTest, DraggedNavigatorStopsAtEachEdgeAndScrollsItsDetailPane)
                                    &TCompareForm::Shape1MouseUp, c.ScrollBox2, 0},
                               Drag{c.Shape2, &TCompareForm::Shape2MouseDown, &TCompareForm::Shape2MouseMove,
                                    &TCompareForm::Shape2MouseUp, c.ScrollBox4, 1}}) {
-            const auto& layout = c.Layout(d.side);
-            const OverviewFit fit = layout.fit;
+            // Where the overview shows the picture.
+            const QRect overview = (d.side == 0 ? c.Image1 : c.Image3)->geometry();
+            const OverviewFit fit{overview.width(), overview.height(), overview.x(), overview.y()};
             ASSERT_LT(d.shape->width(), fit.w);
             ASSERT_LT(d.shape->height(), fit.h);
             moves.Clear();
@@ -221,14 +222,14 @@ TEST_F(CompareTest, ScrollingTheDetailPaneMovesTheNavigator)
     ShowFolder({{"a.bmp", 2000, 1500, Qt::red}, {"b.bmp", 2000, 1500, Qt::green}});
     Select({0, 1});
     ShowCompare([&](TCompareForm& c) {
-        const OverviewFit fit = c.Layout(1).fit;
+        const QRect fit = c.Image3->geometry();  // where the overview shows the picture
         QScrollBar* bar = c.ScrollBox4->horizontalScrollBar();
         bar->setSliderPosition(bar->maximum() / 2);  // as the user drags the bar
-        EXPECT_EQ(c.Shape2->x(), int(bar->maximum() / 2 / (2000.0 / fit.w)) + fit.ox);
+        EXPECT_EQ(c.Shape2->x(), int(bar->maximum() / 2 / (2000.0 / fit.width())) + fit.x());
         QScrollBar* vertical = c.ScrollBox2->verticalScrollBar();
         vertical->triggerAction(QAbstractSlider::SliderPageStepAdd);
-        const OverviewFit left = c.Layout(0).fit;
-        EXPECT_EQ(c.Shape1->y(), int(std::lround(vertical->value() / (1500.0 / left.h))) + left.oy);
+        const QRect left = c.Image1->geometry();
+        EXPECT_EQ(c.Shape1->y(), int(std::lround(vertical->value() / (1500.0 / left.height()))) + left.y());
     });
     // Closed: the watchers are gone.
     const QPoint at = compare->Shape2->pos();

@@ -7,6 +7,7 @@
 #include "main/find/FindDialog.h"
 #include "main/find/FindForm.h"
 #include "main/foldertree/ShellTree.h"
+#include "platform/forms/StandardIcon.h"
 
 #include <QAction>
 #include <QApplication>
@@ -17,6 +18,7 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenu>
+#include <QStyle>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -423,6 +425,17 @@ TEST_F(MarksWindowTest, FindOnDiskListsTheFoldersSortsThemAndViewShowsOne)
         }
         return texts;
     };
+    // The sort mark a column's header shows: "up" (ascending), "down" or none.
+    const auto mark = [](const TFindForm& dialog, int column) {
+        const QIcon icon = dialog.ListView1->headerItem()->icon(column);
+        if (icon.isNull())
+            return QString();
+        const QImage shown = icon.pixmap(16).toImage();
+        for (const auto& [arrow, name] : {std::pair{QStyle::SP_ArrowUp, "up"}, std::pair{QStyle::SP_ArrowDown, "down"}})
+            if (shown == StandardIcon(arrow).pixmap(16).toImage())
+                return QString::fromLatin1(name);
+        return QStringLiteral("another picture");
+    };
     dialogs->OnFormOf<TFindForm>([&](TFindForm& dialog) {
         EXPECT_EQ(dialog.ComboBox1->count(), 11);
         EXPECT_EQ(dialog.ComboBox1->currentIndex(), 0);
@@ -431,17 +444,22 @@ TEST_F(MarksWindowTest, FindOnDiskListsTheFoldersSortsThemAndViewShowsOne)
         EXPECT_EQ(rows(dialog),
                   QStringList({"C:\\disk\\ab | 1 | 1.5", "C:\\disk\\a_b | 2 | 2.5", "C:\\disk\\video | 1 | 0.002"}));
         EXPECT_EQ(dialog.Label1->text(), "4 image files in 3 directories. Total size (roughly): 4 MB");
-        EXPECT_EQ(dialog.SortMark(0), 0);
+        EXPECT_EQ(mark(dialog, 0), "up");
+        EXPECT_EQ(mark(dialog, 1), "");
         EXPECT_EQ(dialog.Label3->text(), "C:\\disk\\ab");
         EXPECT_TRUE(dialog.Panel1->isHidden());
-        EXPECT_FALSE(dialog.Searching());
+        // The search is over: Find and Clear are offered again.
+        for (QWidget* button : {static_cast<QWidget*>(dialog.BitBtn1), static_cast<QWidget*>(dialog.BitBtn2)})
+            EXPECT_TRUE(button->isEnabled()) << button->objectName().toStdString();
+        EXPECT_TRUE(dialog.Find1->isEnabled());
+        EXPECT_TRUE(dialog.ClearList1->isEnabled());
 
         dialog.ListView1ColumnClick(0);
         EXPECT_EQ(dialog.ListView1->topLevelItem(0)->text(0), "C:\\disk\\video");
-        EXPECT_EQ(dialog.SortMark(0), 1);
+        EXPECT_EQ(mark(dialog, 0), "down");
         dialog.ListView1ColumnClick(1);  // one direction for every header: now ascending
-        EXPECT_EQ(dialog.SortMark(1), 0);
-        EXPECT_EQ(dialog.SortMark(0), -1);
+        EXPECT_EQ(mark(dialog, 1), "up");
+        EXPECT_EQ(mark(dialog, 0), "");
         EXPECT_EQ(dialog.ListView1->topLevelItem(2)->text(0), "C:\\disk\\a_b");
         dialog.ListView1ColumnClick(2);
         EXPECT_EQ(dialog.ListView1->topLevelItem(0)->text(0), "C:\\disk\\a_b");
@@ -450,6 +468,7 @@ TEST_F(MarksWindowTest, FindOnDiskListsTheFoldersSortsThemAndViewShowsOne)
         dialog.ComboBox1Click();
         EXPECT_EQ(dialog.ListView1->topLevelItemCount(), 0);
         EXPECT_EQ(dialog.Label1->text(), "");
+        EXPECT_EQ(mark(dialog, 1), "");
         dialog.BitBtn1->click();
         EXPECT_EQ(rows(dialog), QStringList({"C:\\disk\\video | 1 | 0.002"}));
 

@@ -25,6 +25,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabWidget>
+#include <QTest>
 #include <QToolButton>
 #include <QVideoWidget>
 #include <cerrno>
@@ -148,24 +149,33 @@ TEST_F(StartUpTest, DeferredStartUpRunsOnceOnTheFirstActivation)
 {
     WriteSettings(QStringLiteral("[Show]\r\nDirectoryTwo=F:\\x\r\n"));
     CreateWindow();
+    // The start-up runs from the event loop some 10 ms after its activation:
+    // ten times that without it shows that none is on its way.
+    const auto runEvents = [] { QTest::qWait(100); };
     form->ScreenshotMode = true;
     form->FormActivate();
-    EXPECT_FALSE(form->Timer2Enabled());
+    runEvents();
+    EXPECT_FALSE(form->Initialized);
+    EXPECT_EQ(form->ComboBox1->count(), 0);
     form->ScreenshotMode = false;
 
     form->show();
     form->FormActivate();
-    EXPECT_TRUE(form->Timer2Enabled());
+    EXPECT_FALSE(form->Initialized);  // not within the activation
     QElapsedTimer clock;
     clock.start();
     while (!form->Initialized && clock.elapsed() < 5000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     ASSERT_TRUE(form->Initialized);
-    EXPECT_FALSE(form->Timer2Enabled());
     EXPECT_EQ(form->ComboBox1->count(), 1);
+    EXPECT_EQ(form->PageControl1->currentWidget(), form->TabSheet1);  // the start-up's page
 
-    form->FormActivate();  // back from a dialog
-    EXPECT_FALSE(form->Timer2Enabled());
+    // The user turns to the albums; back from a dialog the window is activated
+    // again, and the start-up does not run again to turn the page back.
+    form->PageControl1->setCurrentWidget(form->TabSheet2);
+    form->FormActivate();
+    runEvents();
+    EXPECT_EQ(form->PageControl1->currentWidget(), form->TabSheet2);
     EXPECT_EQ(form->ComboBox1->count(), 1);
 }
 

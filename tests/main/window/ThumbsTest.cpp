@@ -280,7 +280,8 @@ TEST_F(ThumbsTest, PressMagnifiesAndPansALargePicture)
     const int W = form->Image1->width();
     const int H = form->Image1->height();
     form->Image1MouseDown(Qt::LeftButton, 0, H / 2);  // at the red left edge
-    ASSERT_TRUE(form->Panning());
+    EXPECT_EQ(form->Image1->cursor().shape(), Qt::BlankCursor);
+    EXPECT_TRUE(form->Image1->toolTip().isEmpty());
     auto* view = dynamic_cast<TBitmap*>(form->Image1->Picture.Graphic());
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->Width(), W);
@@ -294,9 +295,13 @@ TEST_F(ThumbsTest, PressMagnifiesAndPansALargePicture)
     EXPECT_EQ(view->PixelColor(0, 0), TColor(clBlue));
 
     form->Image1MouseUp(Qt::LeftButton, W - 1, H / 2);
-    EXPECT_FALSE(form->Panning());
     EXPECT_EQ(form->Image1->Picture.Width(), 1600);
     EXPECT_TRUE(form->Image1->Stretch);
+    EXPECT_FALSE(form->Image1->testAttribute(Qt::WA_SetCursor));  // the pointer shows again
+    EXPECT_EQ(form->Image1->toolTip(), QStringLiteral("Press and hold to magnify"));
+    // Released, the pointer's moves pan nothing.
+    form->Image1MouseMove(W / 4, H / 2);
+    EXPECT_EQ(form->Image1->Picture.Width(), 1600);
 }
 
 TEST_F(ThumbsTest, PressOnAJpegShowsItsDecodeAndKeepsThePicture)
@@ -323,10 +328,11 @@ TEST_F(ThumbsTest, PressOnAJpegShowsItsDecodeAndKeepsThePicture)
     const int W = form->Image1->width();
     const int H = form->Image1->height();
     form->Image1MouseDown(Qt::LeftButton, W / 2, H / 2);
-    ASSERT_TRUE(form->Panning());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);  // the wait cursor is gone again
     const auto* view = dynamic_cast<TBitmap*>(form->Image1->Picture.Graphic());
     ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->Width(), W);  // a view of the control's size, not the whole picture
+    ASSERT_EQ(view->Height(), H);
     // The view is the part of the picture centred on the pointed spot (a
     // window of an odd size is one pixel narrower, stretched to the view: a
     // view pixel is a decoded pixel at most one place off).
@@ -343,7 +349,8 @@ TEST_F(ThumbsTest, PressOnAJpegShowsItsDecodeAndKeepsThePicture)
         EXPECT_TRUE(nearby(x, y)) << x << "," << y;
 
     form->Image1MouseUp(Qt::LeftButton, W / 2, H / 2);
-    EXPECT_FALSE(form->Panning());
+    EXPECT_EQ(form->Image1->Picture.Graphic(), shown);
+    form->Image1MouseMove(W / 4, H / 4);  // released: the move pans nothing
     EXPECT_EQ(form->Image1->Picture.Graphic(), shown);
 }
 
@@ -351,7 +358,13 @@ TEST_F(ThumbsTest, PressOnASmallPictureShowsItFitted)
 {
     ShowPictures({{"small.bmp", 30, 20, Qt::red}});
     form->Image1MouseDown(Qt::LeftButton, 5, 5);
-    EXPECT_FALSE(form->Panning());
+    // The whole picture, stretched; the pointer's moves pan nothing.
+    form->Image1MouseMove(25, 15);
+    EXPECT_EQ(form->Image1->Picture.Width(), 30);
+    EXPECT_EQ(form->Image1->Picture.Height(), 20);
+    const auto* fitted = dynamic_cast<TBitmap*>(form->Image1->Picture.Graphic());
+    ASSERT_NE(fitted, nullptr);
+    EXPECT_EQ(fitted->PixelColor(29, 19), clRed);
     EXPECT_TRUE(form->Image1->Stretch);
     form->Image1MouseUp(Qt::LeftButton, 5, 5);
     EXPECT_FALSE(form->Image1->Stretch);

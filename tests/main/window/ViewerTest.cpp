@@ -216,11 +216,17 @@ TEST_F(ViewerTest, SlideshowStepsOnItsIntervalWithThePointerHidden)
         EXPECT_TRUE(v.Timer1.Enabled.get());
         EXPECT_EQ(v.Timer1.Interval.get(), 7000);
         EXPECT_TRUE(PointerBlank());
-        EXPECT_EQ(v.SlidePosition(), 1);
+        EXPECT_EQ(v.Label1->text(), QStringLiteral("b.bmp"));
+        EXPECT_EQ(ShownCentre(), QColor(Qt::green));
         v.Timer1Timer();
         EXPECT_EQ(form->ItemIndex(), 0);  // from the last back to the first
+        EXPECT_EQ(v.Label1->text(), QStringLiteral("a.bmp"));
+        EXPECT_EQ(ShownCentre(), QColor(Qt::red));
+        EXPECT_EQ(StripSelection(), std::vector<int>({0}));
         v.Timer1Timer();
         EXPECT_EQ(form->ItemIndex(), 1);
+        EXPECT_EQ(ShownCentre(), QColor(Qt::green));
+        EXPECT_EQ(StripSelection(), std::vector<int>({1}));
         EXPECT_TRUE(v.Timer1.Enabled.get());
         // A press does nothing during a slideshow.
         v.Image1MouseDown(Qt::LeftButton, 10, 10);

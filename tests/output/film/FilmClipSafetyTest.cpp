@@ -120,13 +120,13 @@ TEST_F(FilmClipSafetyTest, ACloseRequestWaitsForTheClip)
     WritePicture(Path("a.bmp"), 64, 48, Qt::green);
     WritePicture(Path("b.bmp"), 64, 48, Qt::blue);
     ShowPics();
-    bool writing = false, controlsOff = false, closed = true;
+    bool asked = false, controlsOff = false, closed = true;
     ASSERT_TRUE(RunOn({"a.bmp", "b.bmp"}, [&](TFilmClipForm& f) {
         f.BitBtn2->click();
         Choose(f.ComboBox4, 0);
         // Runs while the clip lets messages through.
         QTimer::singleShot(0, &f, [&] {
-            writing = f.Writing();
+            asked = true;
             controlsOff = !f.BitBtn6->isEnabled() && !f.BitBtn4->isEnabled() && !f.ListBox2->isEnabled();
             closed = f.TryClose();
         });
@@ -134,9 +134,10 @@ TEST_F(FilmClipSafetyTest, ACloseRequestWaitsForTheClip)
         EXPECT_EQ(f.TimeLine.size(), 2u);
         EXPECT_TRUE(f.BitBtn6->isEnabled());
     }));
-    EXPECT_TRUE(writing);
+    ASSERT_TRUE(asked);
     EXPECT_TRUE(controlsOff);
     EXPECT_FALSE(closed);
+    EXPECT_EQ(MessageTexts(), QStringList{"File 'C:\\pics\\My Film Clip.avi' created."});
     EXPECT_EQ(ProbeStream(Native(Clip), "video")["nb_read_frames"].toString(), "2");
     EXPECT_EQ(SelectedNames(), QStringList{"My Film Clip.avi"});
 }
