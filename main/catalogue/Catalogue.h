@@ -140,7 +140,8 @@ public:
     void ReadAviFrameSize(const QString& path);
     // ThumbLoadIndex := 0, Timer1 on, and the first step at once.
     void StartThumbnailBuild();
-    // One building step: one entry rendered, or the build's end.
+    // One building step: one entry rendered (or one landed file entered), or
+    // the build's end.
     void Timer1Timer();
     // A tick of Timer1: building steps until ThumbTickWork milliseconds of work
     // have passed (at least one step), so that building runs at decoding speed
@@ -157,7 +158,8 @@ public:
     int ThumbWorkers = OnePerCoreButOne;
     // The workers decode at most this many entries each beyond the one the build has reached.
     static constexpr int DecodeAheadLead = 4;
-    // Cancels the workers of a build and waits for them (a close).
+    // Cancels the workers of a build and of a landing and waits for them, and
+    // forgets the landed files not entered yet (a close, a build stopped).
     void StopDecodingAhead();
 
     // --- Files landing in the shown folder (paste, drop) --------------------------------
@@ -171,12 +173,27 @@ public:
     // takes that cell and picture size instead, re-framed in the current
     // colours, as a folder shown from its cache takes its cells.
     void FileLanded(const QString& path, const QString& source = QString());
-    // Enters the landed files whose cells are ready, up to the first that is
-    // not; with wait, every one.
-    void EnterLandedFiles(bool wait);
+    // Which landed files EnterLandedFiles enters, in the order they landed, up
+    // to the first it leaves.
+    enum class Landed {
+        Made,   // those whose cells are made: by the workers, or taken from their sources' caches
+        Ready,  // those as well that no worker makes, rendered on the window's thread at once
+        All,    // every one, waiting for the workers' cells
+    };
+    void EnterLandedFiles(Landed which);
+    // Hands the landed files not entered yet to a thumbnail build, which
+    // enters them one per step as their cells come (the workers' decodes
+    // under way go on) with the "Loading:" gauge, refuses the commands that
+    // change entries until it ends, and at its end saves the cache, sorts
+    // and selects the rows named select. The shown catalogue's save held
+    // back by WithDeferredSaves is left to that end. False, the landing
+    // ended, when every landed file is entered.
+    bool BuildLandedFiles(const QStringList& select);
     // Ends the landing: forgets the landed files not entered yet (a folder
     // change, an error) and stops its workers.
     void DropLandedFiles();
+    // The first row of each name selected, and the last of them focused.
+    void SelectRowsNamed(const QStringList& names);
     void RefreshButtonClick();
     bool ThumbnailBuildRunning() const;
     // Focus and select the command-line file (when asked and lookForFile) or row 0.
@@ -239,6 +256,9 @@ private:
     // marks, shows its row and saves the cache.
     void AddMarkedEntry(const QString& path, const QString& tick, const QString& comment,
                         std::optional<ReadyCell> ready = std::nullopt);
+    // AddMarkedEntry without the save; false when there is no such file.
+    bool AppendMarkedEntry(const QString& path, const QString& tick, const QString& comment,
+                           std::optional<ReadyCell> ready);
     // What a cell depends on besides its file: the embedded thumbnails'
     // preference and the colours.
     struct CellLook {
@@ -303,6 +323,14 @@ private:
     // expected files, by source folder.
     std::vector<std::optional<ReadyCell>> landedCells_;
     std::map<QString, std::unique_ptr<CachedCells>> landedSources_;
+    // The rows selected at the end of a build of landed files; none: the
+    // build is a folder's own.
+    std::optional<QStringList> landedSelection_;
+    // Whether a landed file waits to be entered.
+    bool LandingLeft() const { return landedEntered_ < landed_.size(); }
+    // The next landed file's cell: the workers' (waiting for it), or its
+    // source cache's re-framed; none when the window's thread renders it.
+    std::optional<ReadyCell> TakeLandedCell();
     // Held-back saves (WithDeferredSaves): the cache folder the shown catalogue
     // goes to (empty: none), and the entries waiting for other folders' caches.
     int deferDepth_ = 0;

@@ -57,10 +57,23 @@ bool Catalogue::RenewCurrentEntry(const QString& path)
 void Catalogue::AddMarkedEntry(const QString& path, const QString& tick, const QString& comment,
                                std::optional<ReadyCell> ready)
 {
+    if (!AppendMarkedEntry(path, tick, comment, std::move(ready)))
+        return;
+    CurrentFolder = IncludeTrailingBackslash(CurrentFolder);
+    const QString cache = CacheFolderOf(CurrentFolder);
+    ForceDirectories(cache);
+    SaveCatalogue(cache);
+    if (Count() > 0)
+        view_.SetListVisible(true);
+}
+
+bool Catalogue::AppendMarkedEntry(const QString& path, const QString& tick, const QString& comment,
+                                  std::optional<ReadyCell> ready)
+{
     const int before = Count();
     AppendFileEntry(*lists_, path);
     if (Count() == before)
-        return;  // no such file: nothing is added and the lists stay aligned
+        return false;  // no such file: nothing is added and the lists stay aligned
     lists_->slFavorites.SetString(before, tick);
     lists_->slComment.SetString(before, comment);
     view_.SetListVisible(true);
@@ -72,13 +85,7 @@ void Catalogue::AddMarkedEntry(const QString& path, const QString& tick, const Q
     view_.AddRow(lists_->slBitMap[last]);
     ShowCount();
     view_.EndUpdate();
-
-    CurrentFolder = IncludeTrailingBackslash(CurrentFolder);
-    const QString cache = CacheFolderOf(CurrentFolder);
-    ForceDirectories(cache);
-    SaveCatalogue(cache);
-    if (Count() > 0)
-        view_.SetListVisible(true);
+    return true;
 }
 
 bool Catalogue::DeleteCurrentEntry()

@@ -60,6 +60,12 @@ bool DecodeAhead::Ready(int index) const
     return state == State::Ready || state == State::Taken || (state == State::Waiting && paths_[index].isEmpty());
 }
 
+bool DecodeAhead::Made(int index) const
+{
+    const std::lock_guard lock(mutex_);
+    return index >= 0 && index < int(states_.size()) && states_[size_t(index)] == State::Ready;
+}
+
 int DecodeAhead::NextTask()
 {
     const int end = std::min(int(states_.size()), taken_ + lead_);

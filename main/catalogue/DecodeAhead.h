@@ -54,6 +54,8 @@ public:
     // Whether Take(index) would return at once: a worker has finished the
     // entry, or none will start it.
     bool Ready(int index) const;
+    // Whether a worker has finished the entry and its cell waits to be taken.
+    bool Made(int index) const;
 
     // Entry index's cell when a worker made it or is making it (then the
     // calling thread renders the next entries no worker has started until it

@@ -18,11 +18,13 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QHash>
 #include <QScopeGuard>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -291,7 +293,7 @@ void Catalogue::StopBuildAhead()
 void Catalogue::StopDecodingAhead()
 {
     StopBuildAhead();
-    landing_.pool.Stop();
+    DropLandedFiles();
 }
 
 void Catalogue::EnterCell(const QString& path, std::optional<ReadyCell> ready, TBitmap& cell)
@@ -349,19 +351,51 @@ void Catalogue::FileLanded(const QString& path, const QString& source)
     landing_.pool.Append(decode ? WorkerPath(path) : QString());
 }
 
-void Catalogue::EnterLandedFiles(bool wait)
+std::optional<ReadyCell> Catalogue::TakeLandedCell()
 {
-    // An entry with a cell from its source's cache is ready: the workers never start it.
-    while (landedEntered_ < landed_.size() && (wait || landing_.pool.Ready(landedEntered_))) {
-        std::optional<ReadyCell> cell = landing_.pool.Take(landedEntered_);
-        if (!(landing_.look == CurrentLook()))
-            cell.reset();  // made with other colours or another preference
-        if (std::optional<ReadyCell>& cached = landedCells_[size_t(landedEntered_)]) {
-            ReframeCell(cached->cell, Colours);
-            cell = std::move(cached);
+    std::optional<ReadyCell> cell = landing_.pool.Take(landedEntered_);
+    if (!(landing_.look == CurrentLook()))
+        cell.reset();  // made with other colours or another preference
+    if (std::optional<ReadyCell>& cached = landedCells_[size_t(landedEntered_)]) {
+        ReframeCell(cached->cell, Colours);
+        cell = std::move(cached);
+    }
+    return cell;
+}
+
+void Catalogue::EnterLandedFiles(Landed which)
+{
+    // An entry with a cell from its source's cache is made: the workers never start it.
+    const auto due = [&] {
+        switch (which) {
+        case Landed::Made: return landedCells_[size_t(landedEntered_)] || landing_.pool.Made(landedEntered_);
+        case Landed::Ready: return landing_.pool.Ready(landedEntered_);
+        case Landed::All: break;
         }
+        return true;
+    };
+    while (LandingLeft() && due()) {
+        std::optional<ReadyCell> cell = TakeLandedCell();
         AddMarkedEntry(landed_[landedEntered_++], QStringLiteral("0"), QString(), std::move(cell));
     }
+}
+
+bool Catalogue::BuildLandedFiles(const QStringList& select)
+{
+    if (!LandingLeft()) {
+        DropLandedFiles();
+        return false;
+    }
+    // The entries so far have their cells and rows: the build goes on after them.
+    ThumbLoadIndex = Count();
+    landedSelection_ = select;
+    // The build's end writes the whole catalogue; a save now would be written again then.
+    pendingShownCache_.clear();
+    buildGeneration_ = generation_;
+    StopBuildAhead();
+    view_.SetTimer1Enabled(true);
+    view_.Timer1TickSoon();
+    return true;
 }
 
 void Catalogue::DropLandedFiles()
@@ -371,6 +405,22 @@ void Catalogue::DropLandedFiles()
     landedCells_.clear();
     landedSources_.clear();
     landedEntered_ = 0;
+    landedSelection_.reset();
+}
+
+void Catalogue::SelectRowsNamed(const QStringList& names)
+{
+    // The first row of each name, found in one pass over the list.
+    QHash<QString, int> firstRow;
+    for (int row = view_.RowCount() - 1; row >= 0; --row)
+        firstRow.insert(view_.RowText(row), row);
+    for (auto name = names.crbegin(); name != names.crend(); ++name) {
+        const auto found = firstRow.constFind(*name);
+        if (found != firstRow.constEnd()) {
+            view_.SetItemIndex(*found);
+            view_.SetRowSelected(*found, true);
+        }
+    }
 }
 
 bool Catalogue::ThumbnailBuildRunning() const { return view_.Timer1Enabled(); }
@@ -399,7 +449,7 @@ void Catalogue::Timer1Timer()
         HideBuildProgress(view_);
         return;
     }
-    if (Count() == 0) {
+    if (Count() == 0 && !LandingLeft()) {
         view_.SetCaption(CatalogueCaption::Panel2, QStringLiteral("No supported files in the selected folder"));
         view_.SetTimer1Enabled(false);
         HideBuildProgress(view_);
@@ -434,10 +484,25 @@ void Catalogue::Timer1Timer()
         ++ThumbLoadIndex;
         return;
     }
+    if (LandingLeft()) {
+        view_.SetProgressVisible(true);
+        view_.SetProgressMax(int(landed_.size()));
+        const int landed = landedEntered_;
+        std::optional<ReadyCell> cell = TakeLandedCell();
+        AppendMarkedEntry(landed_[landedEntered_++], QStringLiteral("0"), QString(), std::move(cell));
+        ThumbLoadIndex = Count();
+        view_.SetCaption(CatalogueCaption::sPanel3,
+                         QStringLiteral(" Loading: ") + IntToStr(landed + 1) + QStringLiteral(" file(s)"));
+        view_.SetProgressPosition(landed);
+        return;
+    }
 
     view_.SetTimer1Enabled(false);
     buildGeneration_.reset();
     build_.pool.Stop();
+    const std::optional<QStringList> landedSelection = std::exchange(landedSelection_, std::nullopt);
+    if (landedSelection)
+        DropLandedFiles();  // every landed file is entered: the landing ends with its build
     view_.SetCaption(CatalogueCaption::sPanel3, QString());
     const QString cache = CacheFolderOf(CurrentFolder);
     if (buildStrip_ && buildStrip_->strip && buildStrip_->strip->FileName() == cache + CacheFiles::Strip)
@@ -455,7 +520,14 @@ void Catalogue::Timer1Timer()
     SortCatalogue(SortType);
     if (generation != generation_)
         return;  // a folder change during the sort started another build
-    SelectAfterLoad(true);
+    if (landedSelection) {
+        // The files that landed are selected, as at the end of a paste that waited for them.
+        for (int row = 0; row < view_.RowCount(); ++row)
+            view_.SetRowSelected(row, false);
+        SelectRowsNamed(*landedSelection);
+    } else {
+        SelectAfterLoad(true);
+    }
     view_.ThumbListViewClick();
     view_.SetProgressVisible(false);
     view_.SetProgressPosition(0);
@@ -469,7 +541,7 @@ void Catalogue::Timer1Tick()
     const unsigned generation = generation_;
     do {
         Timer1Timer();
-    } while (view_.Timer1Enabled() && generation == generation_ && ThumbLoadIndex < Count()
+    } while (view_.Timer1Enabled() && generation == generation_ && (ThumbLoadIndex < Count() || LandingLeft())
              && work.elapsed() < ThumbTickWork);
     // The window's messages have had their turn between two ticks; waiting out
     // the rest of the interval as well would leave the build idle.

@@ -146,10 +146,10 @@ void TForm1::PasteFiles(const QStringList& files, bool stoppable)
     ProgressBar->show();
     QStringList handled;
     QStringList failures;
+    bool building = false;
     Cat.WithDeferredSaves([&] {
-        // The landing ends with the paste; files not entered when the loop
-        // is left by an error stay out.
-        const auto dropLanded = qScopeGuard([this] { Cat.DropLandedFiles(); });
+        // Files not entered when the loop is left by an error stay out.
+        auto dropLanded = qScopeGuard([this] { Cat.DropLandedFiles(); });
         Cat.ExpectLanding(files);
         ProgressPace pace;
         for (int i = 0; i < files.size(); ++i) {
@@ -169,11 +169,11 @@ void TForm1::PasteFiles(const QStringList& files, bool stoppable)
                 failures << error;
             handled << ExtractFileName(files[i]);
             if (show) {
-                // The files whose thumbnails are ready join the list; the
+                // The files whose thumbnails are made join the list; the
                 // file's name now, the rest of what changed with the messages:
                 // a repaint of the whole window, list and all, took longer
                 // than the copies in between.
-                Cat.EnterLandedFiles(false);
+                Cat.EnterLandedFiles(Catalogue::Landed::Made);
                 Panel24->repaint();
                 ProcessMessages();
                 pace.Shown();
@@ -181,16 +181,23 @@ void TForm1::PasteFiles(const QStringList& files, bool stoppable)
             if (stoppable && BreakButton->Tag == BatchStopped)
                 break;  // after the file under way
         }
-        Cat.EnterLandedFiles(true);
+        // The paste ends with the copies: the files whose thumbnails are not
+        // made yet are entered by a thumbnail build, which sorts the list
+        // and selects the pasted files at its end.
+        Cat.EnterLandedFiles(Catalogue::Landed::Made);
+        Panel19->hide();
+        ProgressBar->setValue(0);
+        ProgressBar->hide();
+        dropLanded.dismiss();
+        building = Cat.BuildLandedFiles(handled);
     });
-    Panel19->hide();
-    ProgressBar->setValue(0);
-    ProgressBar->hide();
-    Cat.SortCatalogue(Cat.SortType);
-    for (int row = 0; row < RowCount(); ++row)
-        SetRowSelected(row, false);
-    SelectRowsNamed(handled);
-    ThumbListViewClick();
+    if (!building) {
+        Cat.SortCatalogue(Cat.SortType);
+        for (int row = 0; row < RowCount(); ++row)
+            SetRowSelected(row, false);
+        SelectRowsNamed(handled);
+        ThumbListViewClick();
+    }
     unblock.reset();
     if (!failures.isEmpty())
         ShowMessage(FailuresText(QStringLiteral("These files were not copied:"), failures));

@@ -12,7 +12,6 @@
 #include "platform/win/FileOps.h"
 
 #include <QCheckBox>
-#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -20,20 +19,7 @@
 #include <QScopedValueRollback>
 #include <algorithm>
 
-void TForm1::SelectRowsNamed(const QStringList& names)
-{
-    // The first row of each name, found in one pass over the list.
-    QHash<QString, int> firstRow;
-    for (int row = RowCount() - 1; row >= 0; --row)
-        firstRow.insert(RowText(row), row);
-    for (auto name = names.crbegin(); name != names.crend(); ++name) {
-        const auto found = firstRow.constFind(*name);
-        if (found != firstRow.constEnd()) {
-            SetItemIndex(*found);
-            SetRowSelected(*found, true);
-        }
-    }
-}
+void TForm1::SelectRowsNamed(const QStringList& names) { Cat.SelectRowsNamed(names); }
 
 void TForm1::ReloadShownFolder()
 {

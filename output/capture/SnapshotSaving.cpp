@@ -70,7 +70,7 @@ QString WriteFrames(MainWindowDoor& form, const QString& folder, const QString& 
         if (!name.isEmpty())
             form.SetPreviewCaption(name);
         form.ShowWorkPicture(picture);
-        form.ShownCatalogue().EnterLandedFiles(false);
+        form.ShownCatalogue().EnterLandedFiles(Catalogue::Landed::Ready);
         Application->ProcessMessages();
         pace.Shown();
     };
@@ -96,7 +96,7 @@ QString WriteFrames(MainWindowDoor& form, const QString& folder, const QString& 
     } catch (const Exception& error) {
         failure = error.Message();
     }
-    form.ShownCatalogue().EnterLandedFiles(true);
+    form.ShownCatalogue().EnterLandedFiles(Catalogue::Landed::All);
     return last;
 }
 

@@ -12,6 +12,17 @@
 // reference's, ours, ...), in the paste each side goes first in every other
 // round. The counters are medians of our times over medians of the
 // reference's. Inputs are made once under /tmp and reused.
+//
+// The paste of the same photos copied in a file manager (the clipboard's list
+// of their addresses; their folder never shown, so no cache holds their
+// cells) is timed twice per round: to the command's return
+// ("ratio_cp_save_return") and to the folder settled, every photo in the list
+// with its cell and the cache saved, the event loop run until then
+// ("ratio_cp_save_settled"), each beside the copies and the save. The same
+// rounds time libjpeg's own decode of the 500 photos at the scale our cells
+// take, spread over as many threads as the window has workers
+// ("decode_floor_ms"): no paste that waits for every cell settles before
+// that.
 
 #include "bench/main/catalogue/CameraPhoto.h"
 #include "bench/main/window/BenchDrives.h"
@@ -27,15 +38,22 @@
 #include "tests/support/FakeView.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
+#include <QMimeData>
 #include <QProcess>
+#include <QUrl>
 #include <algorithm>
+#include <atomic>
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <memory>
+#include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -175,6 +193,35 @@ double SaveTargetCacheOnce(Catalogue& catalogue)
     return Seconds(clock);
 }
 
+// The reference of a paste: the copies with cp and, right after them, one
+// save of the target's 2,500-entry cache, as ours end with the save right after
+// the last copy; each round's parts kept.
+struct CopiesAndSave {
+    FakeView view;
+    Catalogue catalogue{view};
+    std::vector<double> copies, saves, totals;
+
+    CopiesAndSave(const QString& thumbCacheFolder, const TargetState& target)
+    {
+        catalogue.ThumbCacheFolder = thumbCacheFolder;
+        FillTargetAfterCopy(catalogue, target);
+    }
+    double Run(const TargetState& target)
+    {
+        Settle(target);
+        copies.push_back(CopyWithCp());
+        saves.push_back(SaveTargetCacheOnce(catalogue));
+        totals.push_back(copies.back() + saves.back());
+        return totals.back();
+    }
+    void Report(benchmark::State& state) const
+    {
+        state.counters["cp_save_ms"] = Median(totals) * 1e3;
+        state.counters["cp_ms"] = Median(copies) * 1e3;
+        state.counters["save_ms"] = Median(saves) * 1e3;
+    }
+};
+
 struct Window {
     std::unique_ptr<TForm1> form = std::make_unique<TForm1>(QStringList());
     std::unique_ptr<TPreferencesForm> preferences = std::make_unique<TPreferencesForm>();
@@ -190,6 +237,13 @@ struct Window {
         form->Treeview1->BrowseTo(folder.chopped(1));
         while (form->Timer1Enabled())
             form->Cat.Timer1Timer();
+    }
+    // The target as it was, shown from its cache, ready for a paste.
+    void ShowTarget(const TargetState& target)
+    {
+        target.Restore();
+        Show(Target);
+        Settle(target);
     }
 };
 
@@ -210,10 +264,7 @@ void BM_CopyInto2000(benchmark::State& state)
     MakeInputs(window.form->Cat.ThumbCacheFolder);
     const TargetState target(window.form->Cat.CacheFolderOf(Target));
     window.Show(Source);  // the first run builds the 500 thumbnails once
-    FakeView view;
-    Catalogue reference(view);
-    reference.ThumbCacheFolder = window.form->Cat.ThumbCacheFolder;
-    FillTargetAfterCopy(reference, target);
+    CopiesAndSave reference(window.form->Cat.ThumbCacheFolder, target);
     Rounds rounds;
     for (auto _ : state) {
         Settle(target);
@@ -225,8 +276,7 @@ void BM_CopyInto2000(benchmark::State& state)
         rounds.ours.push_back(Seconds(clock));
         state.SetIterationTime(rounds.ours.back());
 
-        Settle(target);
-        rounds.theirs.push_back(CopyWithCp() + SaveTargetCacheOnce(reference));
+        rounds.theirs.push_back(reference.Run(target));
     }
     target.Restore();
     rounds.Report(state);
@@ -246,42 +296,26 @@ void BM_PasteInto2000(benchmark::State& state)
     QStringList photos;
     for (const QString& name : QDir(Native(Source)).entryList({"*.jpg"}, QDir::Files))
         photos << Source + name;
-    FakeView view;
-    Catalogue reference(view);
-    reference.ThumbCacheFolder = window.form->Cat.ThumbCacheFolder;
-    FillTargetAfterCopy(reference, target);
+    CopiesAndSave reference(window.form->Cat.ThumbCacheFolder, target);
     // The thumbnails, made as ours are, by a catalogue of their own: the one
     // saved keeps its 2,500 entries.
-    Catalogue thumbnails(view);
-    thumbnails.ThumbCacheFolder = reference.ThumbCacheFolder;
+    Catalogue thumbnails(reference.view);
+    thumbnails.ThumbCacheFolder = window.form->Cat.ThumbCacheFolder;
     thumbnails.ExifThumbnail = window.form->Cat.ExifThumbnail;
     const auto ours = [&] {
-        target.Restore();
-        window.Show(Target);
-        Settle(target);
+        window.ShowTarget(target);
         QElapsedTimer clock;
         clock.start();
         window.form->ToolButton60Click();
         return Seconds(clock);
     };
-    // The copies and the save one right after the other, as ours end with the
-    // save right after the last copy.
-    std::vector<double> copies, saves;
-    const auto copyAndSave = [&] {
-        Settle(target);
-        copies.push_back(CopyWithCp());
-        saves.push_back(SaveTargetCacheOnce(reference));
-        return copies.back() + saves.back();
-    };
     Rounds rounds;
-    std::vector<double> copiesAndSave;  // the reference without the thumbnails
     for (auto _ : state) {
         // Each side goes first in every other round.
-        const bool oursFirst = copiesAndSave.size() % 2 == 0;
-        const double first = oursFirst ? ours() : copyAndSave();
-        const double second = oursFirst ? copyAndSave() : ours();
+        const bool oursFirst = reference.totals.size() % 2 == 0;
+        const double first = oursFirst ? ours() : reference.Run(target);
+        const double second = oursFirst ? reference.Run(target) : ours();
         rounds.ours.push_back(oursFirst ? first : second);
-        copiesAndSave.push_back(oursFirst ? second : first);
         state.SetIterationTime(rounds.ours.back());
     }
     // The thumbnails made one after another, of the copies the last side left
@@ -295,19 +329,137 @@ void BM_PasteInto2000(benchmark::State& state)
         thumbnails.MakeThumbnail(Target + ExtractFileName(photo), cell);
     }
     const double thumbnailPass = Seconds(clock);
-    for (const double seconds : copiesAndSave)
+    for (const double seconds : reference.totals)  // the reference without the thumbnails
         rounds.theirs.push_back(seconds + thumbnailPass);
     target.Restore();
     rounds.Report(state);
-    state.counters["ratio_cp_save"] = Median(rounds.ours) / Median(copiesAndSave);
-    state.counters["cp_save_ms"] = Median(copiesAndSave) * 1e3;
-    state.counters["cp_ms"] = Median(copies) * 1e3;
-    state.counters["save_ms"] = Median(saves) * 1e3;
+    reference.Report(state);
+    state.counters["ratio_cp_save"] = Median(rounds.ours) / Median(reference.totals);
     state.counters["thumbnails_ms"] = thumbnailPass * 1e3;
+}
+
+// The reduced decode our cells take of a photo: the denominator of our own
+// reader's decode for the fitted cell.
+int CellDenominator(const QString& photo)
+{
+    TJPEGFileReader reader(photo);
+    const TPoint fitted = FitThumbnailSize(reader.Width(), reader.Height());
+    return reader.Width() / reader.DecodeCovering(fitted.X, fitted.Y).Width();
+}
+
+// libjpeg's decodes of the files at 1/denominator over threads threads, each
+// thread taking the next file.
+double DecodeFloor(const std::vector<QByteArray>& natives, int denominator, int threads)
+{
+    std::atomic<size_t> next{0};
+    QElapsedTimer clock;
+    clock.start();
+    {
+        std::vector<std::jthread> decoders;
+        for (int t = 0; t < threads; ++t)
+            decoders.emplace_back([&] {
+                std::vector<unsigned char> row;
+                for (size_t i = next++; i < natives.size(); i = next++)
+                    LibjpegDecodeScaled(natives[i], denominator, row);
+            });
+    }
+    return Seconds(clock);
+}
+
+// The calling thread's time on a core and its time ready but waiting for one,
+// in seconds, as the scheduler counts them.
+std::pair<double, double> ThreadSchedule()
+{
+    QFile file(QStringLiteral("/proc/thread-self/schedstat"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {0, 0};
+    const QList<QByteArray> fields = file.readAll().split(' ');
+    if (fields.size() < 2)
+        return {0, 0};
+    return {fields[0].toDouble() / 1e9, fields[1].toDouble() / 1e9};
+}
+
+void BM_PasteFromFileManagerInto2000(benchmark::State& state)
+{
+    Window window;
+    MakeInputs(window.form->Cat.ThumbCacheFolder);
+    const TargetState target(window.form->Cat.CacheFolderOf(Target));
+    // The photos' folder was never shown: no cache of it.
+    QDir(Native(window.form->Cat.CacheFolderOf(Source))).removeRecursively();
+    QList<QUrl> urls;
+    std::vector<QByteArray> natives;
+    for (const QString& name : QDir(Native(Source)).entryList({"*.jpg"}, QDir::Files)) {
+        urls << QUrl::fromLocalFile(Native(Source) + "/" + name);
+        natives.push_back(QFile::encodeName(Native(Source) + "/" + name));
+    }
+    auto* data = new QMimeData;
+    data->setUrls(urls);
+    QGuiApplication::clipboard()->setMimeData(data);
+    CopiesAndSave reference(window.form->Cat.ThumbCacheFolder, target);
+    const int denominator = CellDenominator(Native(Source) + "/" + QDir(Native(Source)).entryList({"*.jpg"}).first());
+    const Catalogue& shown = window.form->Cat;
+    const int workers = shown.ThumbWorkers >= 0 ? shown.ThumbWorkers : DecodeAhead::DefaultWorkers();
+    // Every photo in the list with its cell.
+    const auto settled = [&] {
+        if (shown.Count() != TargetCount + PhotoCount)
+            return false;
+        for (int i = 0; i < shown.Count(); ++i)
+            if (!shown.Lists().Cell(i))
+                return false;
+        return true;
+    };
+    // The window's thread until the paste returns: on a core, and waiting for one.
+    std::vector<double> returned, done, running, queued;
+    const auto ours = [&] {
+        window.ShowTarget(target);
+        const auto [run, queue] = ThreadSchedule();
+        QElapsedTimer clock;
+        clock.start();
+        window.form->ToolButton60Click();
+        returned.push_back(Seconds(clock));
+        running.push_back(ThreadSchedule().first - run);
+        queued.push_back(ThreadSchedule().second - queue);
+        while (window.form->Timer1Enabled())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        done.push_back(Seconds(clock));
+        return settled() && shown.CacheIsCurrent(Target);
+    };
+    std::vector<double> floors;
+    for (auto _ : state) {
+        // Each side goes first in every other round; the floor reads the
+        // photos from the page cache as both sides do.
+        const bool oursFirst = reference.totals.size() % 2 == 0;
+        if (!oursFirst)
+            reference.Run(target);
+        if (!ours()) {
+            state.SkipWithError("the paste left a photo out of the list or of its cache");
+            break;
+        }
+        if (oursFirst)
+            reference.Run(target);
+        Settle(target);
+        floors.push_back(DecodeFloor(natives, denominator, workers));
+        state.SetIterationTime(done.back());
+    }
+    target.Restore();
+    QGuiApplication::clipboard()->clear();
+    if (returned.empty() || reference.totals.empty())
+        return;
+    state.counters["ratio_cp_save_return"] = Median(returned) / Median(reference.totals);
+    state.counters["ratio_cp_save_settled"] = Median(done) / Median(reference.totals);
+    state.counters["return_ms"] = Median(returned) * 1e3;
+    state.counters["return_running_ms"] = Median(running) * 1e3;
+    state.counters["return_queued_ms"] = Median(queued) * 1e3;
+    state.counters["settled_ms"] = Median(done) * 1e3;
+    reference.Report(state);
+    state.counters["decode_floor_ms"] = Median(floors) * 1e3;
+    state.counters["workers"] = workers;
+    state.counters["denominator"] = denominator;
 }
 
 BENCHMARK(BM_CopyInto2000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_PasteInto2000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
+BENCHMARK(BM_PasteFromFileManagerInto2000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(4);
 
 }  // namespace
 

@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QKeyEvent>
@@ -25,6 +26,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
+#include <functional>
 
 namespace {
 
@@ -295,6 +297,7 @@ TEST_F(FileCommandsTest, ADropOfferedAsAMoveCopiesAndNeverReportsAMove)
         QDropEvent drop(QPointF(5, 5), offered, &data, Qt::LeftButton, Qt::ShiftModifier);
         ASSERT_EQ(drop.proposedAction(), Qt::MoveAction);
         QCoreApplication::sendEvent(viewport, &drop);
+        FinishBuild();  // the dropped file's thumbnail
         EXPECT_TRUE(drop.isAccepted());
         EXPECT_EQ(drop.dropAction(), reported);
         EXPECT_EQ(Files(QStringLiteral("F:\\stick\\")), QStringList({"readme.txt", "x.bmp"}));
@@ -344,6 +347,7 @@ TEST_F(FileCommandsTest, BreakStopsAPasteAfterTheFileUnderWay)
         form->BreakButton->click();
     });
     form->ToolButton60Click();
+    FinishBuild();
     EXPECT_EQ(Files(Photos), QStringList({"a.bmp", "p.bmp"}));
     EXPECT_EQ(Rows(), QStringList({"a.bmp", "p.bmp"}));
     EXPECT_EQ(CacheLines(Photos, CacheFiles::BitMap), QStringList({"a.bmp", "p.bmp"}));
@@ -368,6 +372,7 @@ TEST_F(FileCommandsTest, PastedFilesEnterInTheirOrderWithTheCellsTheWindowMakesO
     ShowPictures(Photos, {"a.bmp"});
     Win::CopyFilesToClipboard(files.join(QChar(0)) + QChar(0));
     form->ToolButton60Click();
+    FinishBuild();
 
     QStringList names{"a.bmp"};
     for (const QString& file : files)
@@ -442,6 +447,7 @@ TEST_F(FileCommandsTest, FilesCopiedInTheWindowArePastedWithTheCellsTheirFolderS
     ShowPictures(Target, {"a.bmp"});
     form->Cat.Colours = {RGB(0, 0, 255), RGB(255, 255, 0)};  // cells re-framed in these
     form->ToolButton60Click();
+    FinishBuild();  // shot_1's decode
     EXPECT_EQ(Rows(), QStringList({"a.bmp", "shot_0.jpg", "shot_1.jpg", "shot_2.jpg"}));
     EXPECT_TRUE(MessageTexts().isEmpty());
 
@@ -478,6 +484,138 @@ TEST_F(FileCommandsTest, FilesCopiedInTheWindowArePastedWithTheCellsTheirFolderS
         EXPECT_EQ(lists.slImageWidth[index], QLatin1String(entry.width));
         EXPECT_EQ(lists.slImageHeight[index], QLatin1String(entry.height));
     }
+}
+
+// Photos that Pixvale has never shown, copied in a file manager: the clipboard
+// holds their addresses. With no workers every cell is left to the build that
+// follows the paste, one file per step.
+class ForeignPasteTest : public FileCommandsTest {
+protected:
+    const QString inbox = QStringLiteral("C:\\inbox\\");
+    QStringList pasted;  // the photos' names
+
+    void CopyPhotosInAFileManager(int count)
+    {
+        MakeFolder(inbox);
+        QList<QUrl> urls;
+        for (int i = 0; i < count; ++i) {
+            QImage photo(320 + 16 * i, 240, QImage::Format_RGB32);
+            photo.fill(QColor::fromHsv(i * 50, 200, 220));
+            const QString name = QStringLiteral("shot_%1.jpg").arg(i);
+            ASSERT_TRUE(photo.save(Native(inbox + name), "JPEG", 90));
+            pasted << name;
+            urls << QUrl::fromLocalFile(Native(inbox + name));
+        }
+        auto* data = new QMimeData;
+        data->setUrls(urls);
+        QGuiApplication::clipboard()->setMimeData(data);
+    }
+
+    void PasteWithoutWorkers()
+    {
+        ShowPictures(Photos, {"a.bmp", "b.bmp"});
+        Select({"b.bmp"});
+        form->Cat.ThumbWorkers = 0;
+        form->ToolButton60Click();
+    }
+};
+
+TEST_F(ForeignPasteTest, ThePasteEndsWithItsCopiesAndABuildEntersTheFilesAsTheirCellsCome)
+{
+    CopyPhotosInAFileManager(4);
+    PasteWithoutWorkers();
+
+    // The copies are done and the commands free; the rows and the cache are as before.
+    EXPECT_EQ(Files(Photos), QStringList({"a.bmp", "b.bmp"}) + pasted);
+    EXPECT_EQ(Rows(), QStringList({"a.bmp", "b.bmp"}));
+    EXPECT_EQ(CacheLines(Photos, CacheFiles::BitMap), QStringList({"a.bmp", "b.bmp"}));
+    EXPECT_TRUE(form->Timer1Enabled());
+    EXPECT_FALSE(form->Panel19->isVisible());
+    EXPECT_TRUE(form->Panel100->isEnabled());
+
+    // The commands that change entries wait for the build, with the message of any build.
+    const std::function<void()> changes[] = {
+        [this] { form->ToolButton60Click(); },
+        [this] { form->DropFileTarget1Drop({inbox + "shot_0.jpg"}); },
+    };
+    for (const auto& change : changes)
+        change();
+    EXPECT_EQ(MessageTexts(), QStringList(2, "Thumbnails are being built. Please wait until they are done."));
+    EXPECT_EQ(Files(Photos), QStringList({"a.bmp", "b.bmp"}) + pasted);
+
+    // Each step enters the next file, in the order they landed, with the gauge.
+    for (int i = 0; i < pasted.size(); ++i) {
+        form->Cat.Timer1Timer();
+        EXPECT_EQ(Rows(), QStringList({"a.bmp", "b.bmp"}) + pasted.mid(0, i + 1));
+        EXPECT_EQ(form->sPanel3->text(), QStringLiteral(" Loading: %1 file(s)").arg(i + 1));
+        EXPECT_TRUE(form->ProgressBar->isVisibleTo(form.get()));
+        EXPECT_EQ(form->ProgressBar->maximum(), pasted.size());
+    }
+    form->Cat.Timer1Timer();  // the build's end
+    EXPECT_FALSE(form->Timer1Enabled());
+    EXPECT_FALSE(form->ProgressBar->isVisibleTo(form.get()));
+    EXPECT_EQ(form->sPanel3->text(), QStringLiteral(" Selected 4 file(s)"));
+
+    // The pasted files are selected, the first focused and previewed.
+    EXPECT_EQ(SelectedRows(), pasted);
+    EXPECT_EQ(form->RowText(form->ItemIndex()), pasted[0]);
+    EXPECT_EQ(form->Panel24->Caption(), pasted[0]);
+
+    // The cache holds every file with the cell shown and its sizes.
+    EXPECT_TRUE(form->Cat.CacheIsCurrent(Photos));
+    FakeView view;
+    view.useThumbnails = form->UseThumbnailsChecked();
+    Catalogue saved(view), alone(view);
+    saved.ThumbCacheFolder = form->Cat.ThumbCacheFolder;
+    saved.Colours = alone.Colours = form->Cat.Colours;
+    alone.ExifThumbnail = form->Cat.ExifThumbnail;
+    ASSERT_TRUE(saved.LoadCatalogue(form->Cat.CacheFolderOf(Photos)));
+    ASSERT_EQ(Entries(saved.Lists().slBitMap), QStringList({"a.bmp", "b.bmp"}) + pasted);
+    const FolderCatalogue& shown = form->Cat.Lists();
+    for (int i = 2; i < saved.Count(); ++i) {
+        const QString name = saved.Lists().slBitMap[i];
+        SCOPED_TRACE(name.toStdString());
+        const QImage photo(Native(Photos + name));
+        EXPECT_EQ(saved.Lists().slImageWidth[i], QString::number(photo.width()));
+        EXPECT_EQ(saved.Lists().slImageHeight[i], QString::number(photo.height()));
+        EXPECT_EQ(saved.Lists().slFileSize[i], FileSizeText(QFileInfo(Native(Photos + name)).size()));
+        TBitmap made;
+        MakeBlankCell(made, alone.Colours);
+        alone.MakeThumbnail(Photos + name, made);
+        ASSERT_NE(shown.Cell(i), nullptr);
+        EXPECT_EQ(shown.Cell(i)->ToQImage(), made.ToQImage());
+        EXPECT_EQ(saved.Lists().Cell(i)->ToQImage(), made.ToQImage());
+    }
+}
+
+TEST_F(ForeignPasteTest, AFolderChangeDuringTheBuildLeavesAWholeCacheAndTheNextVisitFindsTheFiles)
+{
+    CopyPhotosInAFileManager(3);
+    const QString other = QStringLiteral("C:\\other\\");
+    MakeFolder(other);
+    WritePicture(other + "o.bmp", 7, 7, Qt::green);
+    PasteWithoutWorkers();
+    form->Cat.Timer1Timer();
+    ASSERT_EQ(Rows(), QStringList({"a.bmp", "b.bmp", "shot_0.jpg"}));
+
+    ShowFolder(other);
+    EXPECT_EQ(Rows(), QStringList({"o.bmp"}));
+    EXPECT_EQ(CacheLines(other, CacheFiles::BitMap), QStringList({"o.bmp"}));
+    // The photos' cache is the one saved before the paste, whole.
+    FakeView view;
+    Catalogue saved(view);
+    saved.ThumbCacheFolder = form->Cat.ThumbCacheFolder;
+    ASSERT_TRUE(saved.LoadCatalogue(form->Cat.CacheFolderOf(Photos)));
+    EXPECT_EQ(Entries(saved.Lists().slBitMap), QStringList({"a.bmp", "b.bmp"}));
+    EXPECT_FALSE(saved.CacheIsCurrent(Photos));
+
+    ShowFolder(Photos);
+    EXPECT_EQ(Rows(), QStringList({"a.bmp", "b.bmp"}) + pasted);
+    QStringList cached = CacheLines(Photos, CacheFiles::BitMap);
+    cached.sort();
+    EXPECT_EQ(cached, QStringList({"a.bmp", "b.bmp"}) + pasted);
+    EXPECT_TRUE(form->Cat.CacheIsCurrent(Photos));
+    EXPECT_TRUE(MessageTexts().isEmpty());
 }
 
 TEST_F(FileCommandsTest, SaveAsWritesTheSelectionAndNamesTheSkippedFilesOnce)
@@ -616,7 +754,7 @@ TEST_F(FileCommandsTest, AFailedSaveAsGivesBackTheGaugeTheSelectionAndThePreview
     ASSERT_TRUE(form->RunCommand(QStringLiteral("ToolButton62Click")));
     ASSERT_EQ(dialogs->Messages().size(), 1u) << "the write's error, once";
     EXPECT_FALSE(QDir(Native(Target)).exists());
-    EXPECT_FALSE(form->ProgressBar->isVisible());
+    EXPECT_FALSE(form->ProgressBar->isVisibleTo(form.get()));
     EXPECT_EQ(form->ProgressBar->value(), 0);
     EXPECT_FALSE(form->Panel19->isVisible());
     EXPECT_FALSE(form->TreeChangeLocked);
