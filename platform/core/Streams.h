@@ -78,8 +78,6 @@ public:
     int64_t Size() override;
     void SetSize(int64_t size) override;
 
-    const QString& FileName() const { return fileName_; }
-
 private:
     QString fileName_;
     QFile file_;
