@@ -4,14 +4,10 @@ void TIOParamsVals::SetDpiX(int dpi)
 {
     DpiX = dpi;
     DpiXFloat = dpi;
-    if (OnDpi)
-        OnDpi(DpiX, DpiY);
 }
 
 void TIOParamsVals::SetDpiY(int dpi)
 {
     DpiY = dpi;
     DpiYFloat = dpi;
-    if (OnDpi)
-        OnDpi(DpiX, DpiY);
 }

@@ -14,8 +14,6 @@ struct TIOParamsVals {
     std::vector<unsigned char> ColorMap;
     QString Caption;
     bool NativePixelFormat = false;
-    // Told each new resolution (the attached view shows it).
-    std::function<void(int, int)> OnDpi;
 
     void SetDpiX(int dpi);
     void SetDpiY(int dpi);

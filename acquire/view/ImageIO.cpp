@@ -5,13 +5,7 @@
 
 #include <QScopeGuard>
 
-TImageIO::TImageIO(TImageView* view) : QObject(view), view_(view), twainParams_(view)
-{
-    ioParams_.OnDpi = [this](int x, int y) {
-        if (view_)
-            view_->SetDpi(x, y);
-    };
-}
+TImageIO::TImageIO(TImageView* view) : QObject(view), view_(view), twainParams_(view) {}
 
 bool TImageIO::Acquire(int selector)
 {
@@ -25,8 +19,6 @@ bool TImageIO::Acquire(int selector)
         twainParams_.LastErrorText.clear();
         TProgressRec progress{[this](int percent) { DoProgress(percent); }, &abortRequested_, 0.0};
         result = IETW_Acquire(bitmap_, false, twainParams_, ioParams_.NativePixelFormat, view_, &progress, ioParams_);
-        if (result)
-            view_->SetDpi(ioParams_.DpiX, ioParams_.DpiY);
         view_->setFocus();
     }
     bitmap_.RemoveAlphaChannel(false, 0);

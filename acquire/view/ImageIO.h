@@ -1,7 +1,7 @@
 #pragma once
 // TImageIO: the I/O component of a picture view. Acquire(0) runs one scanning
-// session into the view's picture, passes the resolution to the view and
-// reports progress and the end of the work.
+// session into the view's picture and reports progress and the end of the
+// work.
 
 #include "acquire/IEBitmap.h"
 #include "acquire/IOParams.h"

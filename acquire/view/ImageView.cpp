@@ -54,12 +54,6 @@ void TImageView::SetZoom(double zoom)
     Update();
 }
 
-void TImageView::SetDpi(int x, int y)
-{
-    dpiX_ = x;
-    dpiY_ = y;
-}
-
 void TImageView::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton)

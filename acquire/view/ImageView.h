@@ -24,12 +24,7 @@ public:
     void Clear();
     void Update();
 
-    double Zoom() const { return zoom_; }
     void SetZoom(double zoom);
-    int DpiX() const { return dpiX_; }
-    int DpiY() const { return dpiY_; }
-    void SetDpi(int x, int y);
-    TColor Background() const { return background_; }
 
     std::function<void(QObject*, int)> OnProgress;
     std::function<void(QObject*)> OnFinishWork;
@@ -42,6 +37,5 @@ private:
     QLabel* canvas_;
     std::unique_ptr<TImageIO> io_;
     double zoom_ = 1.0;
-    int dpiX_ = 0, dpiY_ = 0;
     TColor background_ = TColor(0x808080);
 };

@@ -35,19 +35,19 @@ TEST_F(ImageViewTest, AcquiringFillsThePictureAndReportsProgress)
     EXPECT_EQ(view.ViewPicture().Height(), 3);
     EXPECT_EQ(view.ViewPicture().PixelFormat(), pf24bit);
     EXPECT_EQ(view.ViewPicture().PixelColor(1, 2), RGB(30, 30, 30));
-    EXPECT_EQ(view.DpiX(), 300);
-    EXPECT_EQ(view.DpiY(), 300);
     EXPECT_EQ(progress, (std::vector<int>{33, 66, 100}));
     EXPECT_EQ(finished, 1);
 
     view.Clear();
     EXPECT_EQ(view.ViewPicture().Width(), 2);
-    EXPECT_EQ(view.ViewPicture().PixelColor(1, 2), view.Background());
+    EXPECT_EQ(view.ViewPicture().PixelColor(1, 2), RGB(128, 128, 128)) << "the view's grey";
 }
 
 TEST_F(ImageViewTest, ALeftClickZoomsInAndARightClickOut)
 {
     TImageView view;
+    view.ViewPicture().SetSize(3, 2);
+    view.Update();
     struct Case {
         Qt::MouseButton button;
         double zoom;
@@ -56,7 +56,7 @@ TEST_F(ImageViewTest, ALeftClickZoomsInAndARightClickOut)
     for (const Case& c : cases) {
         QMouseEvent press(QEvent::MouseButtonPress, QPointF(1, 1), QPointF(1, 1), c.button, c.button, Qt::NoModifier);
         QCoreApplication::sendEvent(view.viewport(), &press);  // where clicks on the picture arrive
-        EXPECT_EQ(view.Zoom(), c.zoom);
+        EXPECT_EQ(view.widget()->size(), QSize(int(3 * c.zoom), int(2 * c.zoom))) << "the picture shown at the zoom";
     }
 }
 

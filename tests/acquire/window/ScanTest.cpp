@@ -78,22 +78,19 @@ TEST_F(ScanTest, WithoutAScannerTheMessageComesOnceAndOnlyCancelIsLeft)
     EXPECT_EQ(MessageTexts().size(), 2);
 }
 
-TEST_F(ScanTest, AScanIsSavedWithItsPixelsAndResolution)
+TEST_F(ScanTest, AScanIsSavedWithItsPixels)
 {
     UseSources({Flatbed("Flatbed", 10)});
     ShowFolder(Shown);
     QString sizeText, name;
-    int dpi = 0;
     Scan(Shown, [&](TScanForm& f) {
         name = f.Edit1->text();
         f.BitBtn3->click();
         sizeText = f.Label5->text();
-        dpi = f.ImageView1->DpiX();
         f.ComboBox1->setCurrentIndex(3);
     });
     EXPECT_EQ(name, QStringLiteral("Image"));
     EXPECT_EQ(sizeText, QStringLiteral("Image Size: W= 2, H= 3"));
-    EXPECT_EQ(dpi, 300);
     const RgbImage written = PillowDecode({Native(Shown + QStringLiteral("\\Image.png"))}).at(0);
     ASSERT_EQ(written.width, 2);
     ASSERT_EQ(written.height, 3);
