@@ -47,8 +47,7 @@ public:
 
 class TMemoryStream : public TStream {
 public:
-    TMemoryStream() = default;
-    explicit TMemoryStream(QByteArray bytes) : data_(std::move(bytes)) {}
+    explicit TMemoryStream(QByteArray bytes = {}) : data_(std::move(bytes)) {}
 
     int64_t Read(void* buffer, int64_t count) override;
     int64_t Write(const void* buffer, int64_t count) override;
