@@ -50,8 +50,6 @@ bool TIEFileBuffer::AllocateFile(int64_t size)
     return true;
 }
 
-QString TIEFileBuffer::FileName() const { return file_ ? file_->fileName() : QString(); }
-
 uint8_t* TIEFileBuffer::Map(int64_t offset, int64_t size, TIEDataAccess access)
 {
     if (!file_ || offset < 0 || size <= 0 || offset > size_ - size)

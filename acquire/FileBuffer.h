@@ -15,7 +15,6 @@ class TIEFileBuffer {
 public:
     // A new file of the size, zero-filled; false when it cannot be made.
     bool AllocateFile(int64_t size);
-    QString FileName() const;
 
     // A copy of size bytes at offset, read from the file unless access is
     // write-only; nullptr outside the file. Unmap writes it back unless the

@@ -74,8 +74,6 @@ public:
     TIELocation Location() const { return location_; }
     void SetLocation(TIELocation location);
     void SetFileStoreThreshold(int64_t bytes) { fileStoreThreshold_ = bytes; }
-    bool Segmented() const { return !segments_.empty(); }
-    QString StoreFileName() const { return fileBuffer_->FileName(); }
     TIEDataAccess Access() const { return access_; }
     void SetAccess(TIEDataAccess access) { access_ = access; }
     void SetPaletteColors(int colors) { paletteColors_ = colors; }

@@ -104,16 +104,16 @@ BENCHMARK(BM_ConvertToBlackAndWhite)->Unit(benchmark::kMillisecond);
 void BM_ConvertToBlackAndWhiteDither(benchmark::State& state) { Convert(state, ie1g, false, 0); }
 BENCHMARK(BM_ConvertToBlackAndWhiteDither)->Unit(benchmark::kMillisecond);
 
-// Reads the file store's whole file and writes it to another file.
+// Reads a file of the scan's bytes, the size of a file store's, and writes it to another file.
 void BM_FileReadWriteOnce(benchmark::State& state)
 {
-    TIEBitmap image;
-    image.SetFileStoreThreshold(0);
-    image.Allocate(Width, Height, ie24RGB);
-    Fill(image);
-    std::vector<char> buffer(size_t(RowBytes) * Height);
+    QTemporaryFile stored;
+    stored.open();
+    stored.write(reinterpret_cast<const char*>(Scan().data()), qint64(Scan().size()));
+    stored.flush();
+    std::vector<char> buffer(Scan().size());
     for (auto _ : state) {
-        QFile in(image.StoreFileName());
+        QFile in(stored.fileName());
         in.open(QIODevice::ReadOnly);
         in.read(buffer.data(), qint64(buffer.size()));
         QTemporaryFile out;

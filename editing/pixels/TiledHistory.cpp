@@ -238,8 +238,7 @@ void TiledHistory::Insert(TiledPicture picture)
 {
     if (Count() >= MaxEntries)
         entries_.pop_back();
-    const QString name = QStringLiteral("Image") + QString::number(Count());
-    entries_.insert(entries_.begin(), Entry{name, std::move(picture)});
+    entries_.insert(entries_.begin(), std::move(picture));
     position_ = 0;
 }
 
@@ -285,7 +284,7 @@ size_t TiledHistory::StoredBytes() const
 {
     std::unordered_set<const void*> seen;
     size_t bytes = 0;
-    for (const Entry& entry : entries_)
-        entry.picture.CountTiles(seen, bytes);
+    for (const TiledPicture& entry : entries_)
+        entry.CountTiles(seen, bytes);
     return bytes;
 }

@@ -8,7 +8,6 @@
 
 #include "platform/graphics/Types.h"
 
-#include <QString>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -93,21 +92,15 @@ public:
 
     int Count() const { return int(entries_.size()); }
     int Position() const { return position_; }
-    // "Image" and the number of entries the history had when it came in.
-    const QString& Name(int index) const { return entries_[size_t(index)].name; }
-    const TiledPicture& Picture(int index) const { return entries_[size_t(index)].picture; }
+    const TiledPicture& Picture(int index) const { return entries_[size_t(index)]; }
     const TiledPicture& Shown() const { return Picture(position_); }
     // The bytes of the distinct tiles all entries hold.
     size_t StoredBytes() const;
 
 private:
-    struct Entry {
-        QString name;
-        TiledPicture picture;
-    };
     void Insert(TiledPicture picture);
     TRect Move(bool older, TBitmap& picture);
 
-    std::vector<Entry> entries_;
+    std::vector<TiledPicture> entries_;  // newest first
     int position_ = 0;
 };

@@ -52,10 +52,6 @@ public:
     // Loads the finished DIB into the bitmap; nothing when no row was asked for.
     void Store();
 
-    // The information header with its colour table, and the pixel rows.
-    const QByteArray& InfoBlock() const { return infoBlock_; }
-    const std::vector<uint8_t>& PixelBlock() const { return pixelBlock_; }
-
 private:
     void Allocate();
 

@@ -143,7 +143,6 @@ public:
     TBitmap* ComposedBitmap();
     TBitmap* NewComposedBitmap();
     void FreeComposedBitmap();
-    TBitmap* Bitmap() const { return bitmap_.get(); }
 
     // One still frame, or an animation handed to a painter (GifPainter.cpp).
     void Draw(TCanvas& canvas, const TRect& rect) override;

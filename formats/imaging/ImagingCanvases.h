@@ -89,12 +89,9 @@ public:
     const TRect& ClipRect() const { return clipRect_; }
     // The part of the rectangle inside the image (right and bottom exclusive).
     void SetClipRect(const TRect& rect);
-    Color32 PenColor32() const { return penColor32_; }
     void SetPenColor32(uint32_t color);
     void SetPenMode(TPenMode mode) { penMode_ = mode; }
-    int32_t PenWidth() const { return penWidth_; }
     void SetPenWidth(int32_t width) { penWidth_ = width; }
-    Color32 FillColor32() const { return fillColor32_; }
     void SetFillColor32(uint32_t color);
     void SetFillMode(TFillMode mode) { fillMode_ = mode; }
 

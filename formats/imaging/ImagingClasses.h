@@ -19,9 +19,6 @@ public:
     // The current image record (nullptr until a descendant sets it).
     TImageData* ImageDataPointer() const { return FPData; }
     bool Valid() const;
-    int32_t Width() const { return FPData ? FPData->Width : 0; }
-    int32_t Height() const { return FPData ? FPData->Height : 0; }
-    DataFormat Format() const { return FPData ? FPData->Format : ifUnknown; }
 
     void RecreateImageData(int32_t width, int32_t height, DataFormat format);
     void SetFormat(DataFormat format);
@@ -56,8 +53,6 @@ public:
     // A graphic that can convert itself into an image (the Imaging picture
     // classes); any other graphic raises EConvertError.
     void Assign(const TGraphic& source);
-
-    TImageData& ImageData() { return FImageData; }
 
 protected:
     void UpdateImageDataPointer() override { FPData = &FImageData; }

@@ -110,9 +110,6 @@ struct TImageData {
 // owners keep.
 class TDynImageDataArray {
 public:
-    TDynImageDataArray() = default;
-    explicit TDynImageDataArray(size_t count) : items_(count) {}
-
     size_t size() const { return items_.size(); }
     bool empty() const { return items_.empty(); }
     TImageData& operator[](size_t index) { return items_[index]; }

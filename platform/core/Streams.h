@@ -47,8 +47,7 @@ public:
 
 class TMemoryStream : public TStream {
 public:
-    TMemoryStream() = default;
-    explicit TMemoryStream(QByteArray bytes) : data_(std::move(bytes)) {}
+    explicit TMemoryStream(QByteArray bytes = {}) : data_(std::move(bytes)) {}
 
     int64_t Read(void* buffer, int64_t count) override;
     int64_t Write(const void* buffer, int64_t count) override;
@@ -77,8 +76,6 @@ public:
     int64_t Seek(int64_t offset, TSeekOrigin origin) override;
     int64_t Size() override;
     void SetSize(int64_t size) override;
-
-    const QString& FileName() const { return fileName_; }
 
 private:
     QString fileName_;

@@ -89,14 +89,12 @@ public:
     // The bitmap this canvas paints on, or nullptr for a painter canvas.
     TBitmap* Bitmap() const { return bitmap_; }
 
-    TPoint PenPos() const { return penPos_; }
     void MoveTo(int x, int y);
     void LineTo(int x, int y);
     void Rectangle(int x1, int y1, int x2, int y2);
     void Rectangle(const TRect& r) { Rectangle(r.Left, r.Top, r.Right, r.Bottom); }
     void RoundRect(int x1, int y1, int x2, int y2, int cornerWidth, int cornerHeight);
     void Ellipse(int x1, int y1, int x2, int y2);
-    void Ellipse(const TRect& r) { Ellipse(r.Left, r.Top, r.Right, r.Bottom); }
     void FillRect(const TRect& r);  // brush only
 
     // fsSurface: fills the area of the colour at (x, y) that equals color;

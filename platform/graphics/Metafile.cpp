@@ -69,7 +69,6 @@ void TMetafile::Take(QByteArray data)
     if (!renderer)
         throw EInvalidGraphic(QStringLiteral("The metafile could not be read: its drawing could not be rendered"));
     data_ = std::move(data);
-    enhanced_ = layout.enhanced;
     width_ = layout.width;
     height_ = layout.height;
     renderer_ = std::move(renderer);
@@ -101,7 +100,6 @@ void TMetafile::Assign(const TGraphic& source)
         return;
     if (const auto* metafile = dynamic_cast<const TMetafile*>(&source)) {
         data_ = metafile->data_;
-        enhanced_ = metafile->enhanced_;
         width_ = metafile->width_;
         height_ = metafile->height_;
         renderer_ = metafile->renderer_;
@@ -110,7 +108,6 @@ void TMetafile::Assign(const TGraphic& source)
     }
     if (source.Empty()) {
         data_.clear();
-        enhanced_ = false;
         width_ = height_ = 0;
         renderer_.reset();
         Changed();

@@ -23,8 +23,6 @@ public:
     int Width() const override { return width_; }
     int Height() const override { return height_; }
     bool Empty() const override { return data_.isEmpty(); }
-    // True for an EMF, false for a WMF.
-    bool Enhanced() const { return enhanced_; }
 
     // Raises EInvalidGraphic with a text for data that is no sound metafile or
     // whose picture is over the pixel cap; the metafile then stays as it was.
@@ -43,7 +41,6 @@ private:
     void Take(QByteArray data);
 
     QByteArray data_;
-    bool enhanced_ = false;
     int width_ = 0;
     int height_ = 0;
     std::shared_ptr<MetafileDrawing> renderer_;

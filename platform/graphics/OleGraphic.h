@@ -22,9 +22,6 @@ public:
     void AssignTo(TGraphic& dest) const override;
     void Draw(TCanvas& canvas, const TRect& rect) override;
 
-    // The picture read, or nullptr.
-    TGraphic* Graphic() const { return graphic_.get(); }
-
 private:
     std::unique_ptr<TGraphic> graphic_;
 };

@@ -91,20 +91,4 @@ size_t MemBlocksAlive()
     return blocks.live.size();
 }
 
-OwnedHandle& OwnedHandle::operator=(OwnedHandle&& other) noexcept
-{
-    if (this != &other) {
-        MemFree(handle_);
-        handle_ = other.Release();
-    }
-    return *this;
-}
-
-TW_HANDLE OwnedHandle::Release()
-{
-    TW_HANDLE handle = handle_;
-    handle_ = nullptr;
-    return handle;
-}
-
 }  // namespace twain

@@ -32,11 +32,8 @@ public:
     ~OwnedHandle() { MemFree(handle_); }
     OwnedHandle(const OwnedHandle&) = delete;
     OwnedHandle& operator=(const OwnedHandle&) = delete;
-    OwnedHandle(OwnedHandle&& other) noexcept : handle_(other.Release()) {}
-    OwnedHandle& operator=(OwnedHandle&& other) noexcept;
 
     TW_HANDLE Get() const { return handle_; }
-    TW_HANDLE Release();
     size_t Size() const { return MemSize(handle_); }
 
 private:

@@ -7,9 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <cstring>
 #include <memory>
+#include <sys/stat.h>
+#include <vector>
 
 namespace {
 
@@ -17,6 +21,34 @@ struct AllocatorLimit {
     explicit AllocatorLimit(int64_t bytes) { iealloc::RefuseAbove(bytes); }
     ~AllocatorLimit() { iealloc::RefuseAbove(-1); }
 };
+
+// The temporary folder, changed for the length of a test.
+class TemporaryFolder {
+public:
+    explicit TemporaryFolder(const QString& path) : kept_(qgetenv("TMPDIR")) { qputenv("TMPDIR", path.toLocal8Bit()); }
+    ~TemporaryFolder() { qputenv("TMPDIR", kept_); }
+    TemporaryFolder(const TemporaryFolder&) = delete;
+    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+
+private:
+    const QByteArray kept_;
+};
+
+// The sizes of the files of a folder this process holds open, as the system
+// lists them: a store's file may have no name in the folder at all.
+std::vector<int64_t> OpenFileSizesIn(const QString& folder)
+{
+    std::vector<int64_t> sizes;
+    const QDir descriptors(QStringLiteral("/proc/self/fd"));
+    for (const QString& fd : descriptors.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        const QString path = descriptors.filePath(fd);
+        struct stat status {};
+        if (QFileInfo(path).symLinkTarget().startsWith(folder + QLatin1Char('/'))
+            && ::stat(path.toLocal8Bit().constData(), &status) == 0)
+            sizes.push_back(int64_t(status.st_size));
+    }
+    return sizes;
+}
 
 // Writes a pattern that tells rows and columns apart, then reads it back.
 void WritePattern(TIEBitmap& image)
@@ -80,7 +112,6 @@ TEST(IEBitmap, OneMemoryBlockStartsWithTheBottomRow)
     const uint8_t* bottom = image.ScanlinePtr(4);
     EXPECT_EQ(reinterpret_cast<uintptr_t>(bottom) % 64, 0u);
     EXPECT_EQ(top - bottom, 4 * image.RowLength());
-    EXPECT_FALSE(image.Segmented());
 }
 
 TEST(IEBitmap, RefusedBlocksFallBackToSegmentsThenToTheFile)
@@ -96,10 +127,10 @@ TEST(IEBitmap, RefusedBlocksFallBackToSegmentsThenToTheFile)
         AllocatorLimit limit(c.limit);
         TIEBitmap image(40, 40, ie24RGB);
         ASSERT_FALSE(image.IsEmpty()) << c.limit;
-        EXPECT_EQ(image.Segmented(), c.segmented) << c.limit;
         EXPECT_EQ(image.Location(), c.location) << c.limit;
-        if (c.segmented) {
-            EXPECT_EQ(image.ScanlinePtr(1) - image.ScanlinePtr(0), image.RowLength());
+        if (c.location == ieMemory) {  // segments keep their rows top-down, one block bottom-up
+            EXPECT_EQ(image.ScanlinePtr(1) - image.ScanlinePtr(0), (c.segmented ? 1 : -1) * image.RowLength())
+                << c.limit;
         }
         WritePattern(image);
         EXPECT_TRUE(PatternReadsBack(image)) << c.limit;
@@ -108,13 +139,13 @@ TEST(IEBitmap, RefusedBlocksFallBackToSegmentsThenToTheFile)
 
 TEST(IEBitmap, ALargeImageLivesInATemporaryFileAndReadsBackRowByRow)
 {
+    QTemporaryDir temporary;
+    const TemporaryFolder folder(temporary.path());
     TIEBitmap image;
     image.SetFileStoreThreshold(1000);
     ASSERT_TRUE(image.Allocate(50, 20, ie24RGB));
     EXPECT_EQ(image.Location(), ieFile);
-    const QString name = image.StoreFileName();
-    EXPECT_TRUE(QFileInfo(name).fileName().startsWith("IMG")) << name.toStdString();
-    EXPECT_EQ(QFileInfo(name).size(), 20 * 152);
+    EXPECT_EQ(OpenFileSizesIn(temporary.path()), std::vector<int64_t>{20 * 152});
     WritePattern(image);
     EXPECT_TRUE(PatternReadsBack(image));
     image.ScanlinePtr(2)[0] = 0xEE;
@@ -127,20 +158,9 @@ TEST(IEBitmap, ALargeImageLivesInATemporaryFileAndReadsBackRowByRow)
     EXPECT_EQ(image.Location(), ieMemory);
     EXPECT_EQ(image.ScanlinePtr(3)[0], 0xDD);
     image.FreeImage(true);
-    EXPECT_FALSE(QFileInfo::exists(name));
+    EXPECT_TRUE(OpenFileSizesIn(temporary.path()).empty());
+    EXPECT_TRUE(QDir(temporary.path()).isEmpty());
 }
-
-// The temporary folder, changed for one test.
-class TemporaryFolder {
-public:
-    explicit TemporaryFolder(const QString& path) : kept_(qgetenv("TMPDIR")) { qputenv("TMPDIR", path.toLocal8Bit()); }
-    ~TemporaryFolder() { qputenv("TMPDIR", kept_); }
-    TemporaryFolder(const TemporaryFolder&) = delete;
-    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-
-private:
-    const QByteArray kept_;
-};
 
 TEST(IEBitmap, ARowTheFullDiskCannotTakeBackFailsTheCallButNotTheImagesEnd)
 {
@@ -151,19 +171,23 @@ TEST(IEBitmap, ARowTheFullDiskCannotTakeBackFailsTheCallButNotTheImagesEnd)
     auto image = std::make_unique<TIEBitmap>();
     image->SetFileStoreThreshold(0);
     ASSERT_TRUE(image->Allocate(100, 100, ie24RGB));
-    const QString name = image->StoreFileName();
-    ASSERT_TRUE(name.startsWith(disk.Native())) << name.toStdString();
+    ASSERT_EQ(OpenFileSizesIn(disk.Native()).size(), 1u);
     disk.Fill();
     std::memset(image->ScanlinePtr(5), 0x55, 300);
+    QString name;
     try {
         image->ScanlinePtr(6);
         ADD_FAILURE() << "the row was not written back";
     } catch (const EWriteError& e) {
-        EXPECT_EQ(e.Message(), "Cannot write the image store " + name);
+        const QString says = QStringLiteral("Cannot write the image store ");
+        EXPECT_TRUE(e.Message().startsWith(says + QDir(disk.Native()).filePath(QStringLiteral("IMG"))))
+            << e.Message().toStdString();
+        name = e.Message().mid(says.size());
     }
     // A row changed while the image goes away is dropped with its file.
     std::memset(image->ScanlinePtr(7), 0x77, 300);
     image.reset();
+    EXPECT_TRUE(OpenFileSizesIn(disk.Native()).empty());
     EXPECT_FALSE(QFileInfo::exists(name));
 }
 

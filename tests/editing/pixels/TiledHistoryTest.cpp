@@ -101,7 +101,6 @@ TEST(TiledHistory, UndoAndRedoGiveExactlyThePicturesAdded)
                 kept.pop_back();
         }
         ASSERT_EQ(history.Count(), 21);
-        EXPECT_EQ(history.Name(0), QStringLiteral("Image20"));
         for (int i = 0; i < history.Count(); ++i)
             EXPECT_TRUE(SameColours(Whole(history.Picture(i)), kept[size_t(i)])) << i;
         // Twenty undos reach the oldest kept; each writes back no more than the
@@ -136,15 +135,20 @@ TEST(TiledHistory, TheTwentyFirstStepDropsTheStartAndUndoneStepsStayBehindANewOn
         const TBitmap start = picture;
         TiledHistory history;
         history.Push(picture);
-        EXPECT_EQ(history.Name(0), QStringLiteral("Image0"));
-        for (int step = 1; step <= 20; ++step)
+        ASSERT_EQ(history.Count(), 1);
+        EXPECT_TRUE(SameColours(Whole(history.Picture(0)), start));
+        TBitmap first;
+        for (int step = 1; step <= 20; ++step) {
             Dab(picture, history, way, step * 5, step * 3, 20, RGB(step, 2, 3));
+            if (step == 1)
+                first = picture;
+        }
         ASSERT_EQ(history.Count(), 21);
         EXPECT_TRUE(SameColours(Whole(history.Picture(20)), start));
         Dab(picture, history, way, 100, 40, 30, clWhite);
         ASSERT_EQ(history.Count(), 21);
         EXPECT_FALSE(SameColours(Whole(history.Picture(20)), start));
-        EXPECT_EQ(history.Name(20), QStringLiteral("Image1"));
+        EXPECT_TRUE(SameColours(Whole(history.Picture(20)), first)) << "the first step is the oldest left";
 
         // Undo, a new step, Undo: the undone picture is shown again, and the
         // one the step was made on behind it.

@@ -75,7 +75,6 @@ TEST(GifImage, LoadThenClearLeavesAnEmptyPicture)
     EXPECT_EQ(picture.Width(), 0);
     EXPECT_EQ(picture.Height(), 0);
     EXPECT_EQ(picture.Header.GlobalColorMap.Count, 0);
-    EXPECT_EQ(picture.Bitmap(), nullptr);
     EXPECT_EQ(picture.ComposedBitmap(), nullptr);
     TMemoryStream stream;
     try {

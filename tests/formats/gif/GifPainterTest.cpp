@@ -55,7 +55,7 @@ Played Play(TGIFImage& picture, uint16_t options)
         auto* painter = static_cast<TGIFPainter*>(sender);
         played.frames.push_back(painter->ActiveFrame);
         played.waits.push_back(painter->FrameWait);
-        played.shots.push_back(picture.Bitmap()->ToQImage().convertToFormat(QImage::Format_RGB32));
+        played.shots.push_back(picture.ComposedBitmap()->ToQImage().convertToFormat(QImage::Format_RGB32));
     };
     TBitmap target(picture.Width(), picture.Height(), pf24bit);
     target.Canvas().StretchDraw(Rect(0, 0, picture.Width(), picture.Height()), picture);
@@ -224,7 +224,7 @@ TEST(ThreadPainter, AnimatesIntoTheComposedBitmapAndEndsWithThePicture)
     picture.OnFrameShown = [&](void* sender) {
         thread = static_cast<TGIFPainter*>(sender);
         onUserThread = onUserThread && QThread::currentThread() == qApp->thread();
-        shown.push_back(picture.Bitmap()->ToQImage().pixel(3, 3));
+        shown.push_back(picture.ComposedBitmap()->ToQImage().pixel(3, 3));
     };
     TBitmap target(8, 8);
     target.Canvas().StretchDraw(Rect(0, 0, 8, 8), picture);

@@ -4,7 +4,6 @@
 #include "formats/gif/GifDither.h"
 #include "formats/gif/GifReduce.h"
 
-#include <QtEndian>
 #include <algorithm>
 #include <climits>
 #include <gtest/gtest.h>
@@ -345,27 +344,31 @@ TEST(GifDib, WriterLayoutAndColorTable)
     TDIBWriter writer(target, pf8bit, 3, 2, MakePalette(sixteen));
     EXPECT_EQ(writer.RowBytes(), 4);
     writer.RowAddress(0)[0] = 5;
+    writer.RowAddress(0)[1] = 15;
+    writer.RowAddress(1)[0] = 16;
     writer.RowAddress(1)[2] = 9;
-    EXPECT_EQ(writer.PixelBlock().size(), 8u);
-    EXPECT_EQ(writer.PixelBlock()[4], 5) << "row 0 is stored last";
-    EXPECT_EQ(writer.PixelBlock()[2], 9);
-    const auto* info = reinterpret_cast<const uchar*>(writer.InfoBlock().constData());
-    EXPECT_EQ(writer.InfoBlock().size(), 1064);
-    EXPECT_EQ(qFromLittleEndian<int32_t>(info + 32), 256);
-    EXPECT_EQ(qFromLittleEndian<int32_t>(info + 36), 16);
-    EXPECT_EQ(info[40 + 4 * 15 + 0], 7);    // blue
-    EXPECT_EQ(info[40 + 4 * 15 + 2], 240);  // red
-    EXPECT_EQ(info[40 + 4 * 16 + 2], 0);    // beyond the palette
+    EXPECT_EQ(writer.RowAddress(0) - writer.RowAddress(1), 4) << "row 0 is stored last";
     EXPECT_EQ(ThrownError([&] { writer.RowAddress(2); }), QStringLiteral("Scan line index out of range"));
     writer.Store();
+    EXPECT_EQ(target.Width(), 3);
+    EXPECT_EQ(target.Height(), 2);
     EXPECT_EQ(target.PixelFormat(), pf8bit);
     EXPECT_EQ(target.PixelColor(0, 0), RGB(80, 250, 7));
+    EXPECT_EQ(target.PixelColor(1, 0), RGB(240, 240, 7));
     EXPECT_EQ(target.PixelColor(2, 1), RGB(144, 246, 7));
+    EXPECT_EQ(target.PixelColor(0, 1), RGB(0, 0, 0)) << "beyond the palette";
+    // A table of 256 colours: the palette's own, then black.
+    ASSERT_EQ(target.Palette().size(), 256u);
+    EXPECT_EQ(target.Palette()[15], (TRGBQuad{7, 240, 240, 0}));
+    EXPECT_EQ(target.Palette()[16], (TRGBQuad{0, 0, 0, 0}));
 
     TDIBWriter wide(target, pf24bit, 3, 2, nullptr);
     EXPECT_EQ(wide.RowBytes(), 12);
-    wide.RowAddress(0);
-    EXPECT_EQ(wide.InfoBlock().size(), 40);
+    wide.RowAddress(0)[2] = 200;  // red of the first pixel: blue, green, red, no colour table
+    wide.Store();
+    EXPECT_EQ(target.PixelFormat(), pf24bit);
+    EXPECT_TRUE(target.Palette().empty());
+    EXPECT_EQ(target.PixelColor(0, 0), RGB(200, 0, 0));
     EXPECT_EQ(ThrownError([&] { TDIBWriter(target, pf4bit, 3, 2, nullptr); }),
               QStringLiteral("Unsupported PixelFormat"));
     EXPECT_EQ(ThrownError([&] { TDIBWriter(target, pf8bit, 3, 0, nullptr); }),

@@ -141,11 +141,13 @@ TEST(GifRender, ComposedBitmapOfTheFirstFrame)
     EXPECT_EQ(composed->PixelColor(4, 2), clBlue);
     EXPECT_EQ(composed->PixelColor(5, 2), clWhite);
     EXPECT_EQ(composed->PixelColor(1, 1), clWhite);
+    composed->SetPixelColor(1, 1, clRed);  // kept, the composed bitmap would show it again
     int changes = 0;
     smaller.picture->OnChange = [&](void*) { ++changes; };
     smaller.picture->SetPalette(MakeWebPalette());
-    EXPECT_EQ(smaller.picture->Bitmap(), nullptr) << "a new palette frees the composed bitmap";
     EXPECT_EQ(changes, 1);
+    EXPECT_EQ(smaller.picture->ComposedBitmap()->PixelColor(1, 1), clWhite)
+        << "a new palette frees the composed bitmap: it is composed again";
     TGIFImage empty;
     EXPECT_EQ(empty.ComposedBitmap(), nullptr);
 }

@@ -81,9 +81,12 @@ TEST(ImagingCanvas, ConstructionErrorsAndTheRegistry)
     Image argb(2, 2, ifA8R8G8B8);
     const std::unique_ptr<TImagingCanvas> canvas = FindBestCanvasForImage(argb.d).Create(&argb.d);
     EXPECT_NE(dynamic_cast<TFastARGB32Canvas*>(canvas.get()), nullptr);
-    EXPECT_EQ(canvas->PenColor32().Color, 0xFFFFFFFFu);
-    EXPECT_EQ(canvas->FillColor32().Color, 0xFF000000u);
-    EXPECT_EQ(canvas->PenWidth(), 1);
+    // A new canvas clears with opaque black and draws lines one white pixel wide.
+    canvas->Clear();
+    canvas->Line(0, 0, 0, 1);
+    EXPECT_EQ(canvas->GetPixel32(0, 0).Color, 0xFFFFFFFFu);
+    EXPECT_EQ(canvas->GetPixel32(1, 0).Color, 0xFF000000u);
+    EXPECT_EQ(canvas->GetPixel32(0, 1).Color, 0xFF000000u);
 }
 
 TEST(ImagingCanvas, LinesWithPenWidthAndClipping)

@@ -154,8 +154,8 @@ TEST(ImagingComponents, SavesInTheFormatOfTheClass)
 
     TSingleImage single;
     single.Assign(bitmap);
-    EXPECT_EQ(single.Format(), ifR8G8B8);
-    EXPECT_EQ(single.Width(), 3);
+    EXPECT_EQ(single.ImageDataPointer()->Format, ifR8G8B8);
+    EXPECT_EQ(single.ImageDataPointer()->Width, 3);
     TBitmap plain(1, 1);
     EXPECT_THROW(single.Assign(plain), EConvertError);
 }

@@ -168,7 +168,8 @@ TEST(ImagingDds, PictureClassWritesItsCompression)
 TEST(ImagingDds, MipMapLevelsAreWrittenAtTheirSizes)
 {
     RegisterImaging();
-    TDynImageDataArray levels(5);
+    TDynImageDataArray levels;
+    levels.resize(5);
     for (int i = 0; i < 5; ++i)
         ImageAllocate(64 >> i, 64 >> i, ifA8R8G8B8, levels[size_t(i)]);
     for (int i = 0; i < 5; ++i)

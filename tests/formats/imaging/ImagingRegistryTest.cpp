@@ -197,8 +197,8 @@ TEST(ImagingClasses, SingleImageLifecycle)
     RegisterImaging();
     TSingleImage image;
     EXPECT_TRUE(image.Valid());
-    EXPECT_EQ(image.Width(), 16);
-    EXPECT_EQ(image.Format(), ifA8R8G8B8);
+    EXPECT_EQ(image.ImageDataPointer()->Width, 16);
+    EXPECT_EQ(image.ImageDataPointer()->Format, ifA8R8G8B8);
     int sizeChanges = 0, pixelChanges = 0;
     image.OnDataSizeChanged = [&](TBaseImage&) { ++sizeChanges; };
     image.OnPixelsChanged = [&](TBaseImage&) { ++pixelChanges; };
@@ -209,18 +209,18 @@ TEST(ImagingClasses, SingleImageLifecycle)
 
     TMemoryStream tga(FixtureBytes(QStringLiteral("tga_gray.tga")));
     EXPECT_TRUE(image.LoadFromStream(tga));
-    EXPECT_EQ(image.Format(), ifGray8);
+    EXPECT_EQ(image.ImageDataPointer()->Format, ifGray8);
     EXPECT_EQ(sizeChanges, 1);
     EXPECT_EQ(pixelChanges, 1);
 
     TSingleImage copy(*image.ImageDataPointer());
     EXPECT_NE(copy.ImageDataPointer()->Bits.get(), image.ImageDataPointer()->Bits.get());
-    EXPECT_EQ(copy.Width(), 13);
+    EXPECT_EQ(copy.ImageDataPointer()->Width, 13);
     copy.Assign(static_cast<const TSingleImage*>(nullptr));
-    EXPECT_EQ(copy.Width(), 16);
-    EXPECT_EQ(copy.Format(), ifA8R8G8B8);
+    EXPECT_EQ(copy.ImageDataPointer()->Width, 16);
+    EXPECT_EQ(copy.ImageDataPointer()->Format, ifA8R8G8B8);
 
-    ImageRelease(copy.ImageData());
+    ImageRelease(*copy.ImageDataPointer());
     TMemoryStream out;
     EXPECT_FALSE(copy.SaveToStream(QStringLiteral("bmp"), out));
     EXPECT_EQ(out.Size(), 0);

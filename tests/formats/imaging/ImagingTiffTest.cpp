@@ -233,7 +233,8 @@ TEST(ImagingTiff, EveryWrittenFormatReadsBack)
 TEST(ImagingTiff, SeveralImagesBecomePages)
 {
     RegisterImaging();
-    TDynImageDataArray images(2);
+    TDynImageDataArray images;
+    images.resize(2);
     ImageAllocate(5, 4, ifR8G8B8, images[0]);
     ImageAllocate(3, 2, ifGray8, images[1]);
     FillPattern(images[0]);

@@ -52,7 +52,10 @@ TEST(Canvas, ShapesAndLinesFollowTheSameConvention)
     EXPECT_EQ(bitmap.PixelColor(4, 3), clWhite);
     EXPECT_EQ(bitmap.PixelColor(3, 2), clBlack);
     EXPECT_EQ(bitmap.PixelColor(7, 4), clBlack);
-    EXPECT_EQ(canvas.PenPos(), Point(7, 0));
+    // The shapes leave the pen where the line ended: a line on from there starts at (7, 0).
+    canvas.LineTo(7, 2);
+    EXPECT_EQ(bitmap.PixelColor(7, 0), clBlack);
+    EXPECT_EQ(bitmap.PixelColor(7, 1), clBlack);
 }
 
 // Painting through the 32-bit copy writes back only what changed, so pixels of a

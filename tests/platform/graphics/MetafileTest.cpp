@@ -57,6 +57,14 @@ TBitmap Rendered(const QByteArray& file, TMetafile& metafile)
     return bitmap;
 }
 
+// The bytes a save writes.
+QByteArray Saved(TMetafile& metafile)
+{
+    TMemoryStream stream;
+    metafile.SaveToStream(stream);
+    return stream.Bytes();
+}
+
 void ExpectProbes(const TBitmap& bitmap, const std::vector<Probe>& probes)
 {
     for (const Probe& p : probes)
@@ -369,7 +377,7 @@ TEST(Metafile, EmfRecordKindsDrawAtTheirPlaces)
         SCOPED_TRACE(c.name);
         TMetafile metafile;
         const TBitmap bitmap = Rendered(EmfOf(c.draw), metafile);
-        EXPECT_TRUE(metafile.Enhanced());
+        EXPECT_EQ(Saved(metafile), EmfOf(c.draw)) << "kept as the EMF it is";
         EXPECT_EQ(metafile.Width(), kWidth);
         EXPECT_EQ(metafile.Height(), kHeight);
         ExpectProbes(bitmap, c.probes);
@@ -383,7 +391,7 @@ TEST(Metafile, WmfRecordKindsDrawAtTheirPlacesPlaceableOrPlain)
             SCOPED_TRACE(std::string(c.name) + (placeable ? ", placeable" : ", plain"));
             TMetafile metafile;
             const TBitmap bitmap = Rendered(WmfOf(c, placeable), metafile);
-            EXPECT_FALSE(metafile.Enhanced());
+            EXPECT_EQ(Saved(metafile), WmfOf(c, placeable)) << "kept as the WMF it is, not made an EMF";
             EXPECT_EQ(metafile.Width(), kWidth);
             EXPECT_EQ(metafile.Height(), kHeight);
             ExpectProbes(bitmap, c.probes);

@@ -4,6 +4,7 @@
 #include "Oracle.h"
 
 #include "platform/core/Paths.h"
+#include "platform/core/Streams.h"
 #include "platform/core/SysUtils.h"
 #include "platform/graphics/Icon.h"
 #include "platform/graphics/Jpeg.h"
@@ -139,7 +140,9 @@ TEST(Picture, FilesWithoutExtensionLoadByContent)
     picture.LoadFromFile(ToDrivePath(dir.filePath(QStringLiteral("bitmap"))));
     auto* ole = dynamic_cast<TOleGraphic*>(picture.Graphic());
     ASSERT_NE(ole, nullptr);
-    EXPECT_EQ(ole->Graphic()->ClassName(), QStringLiteral("TBitmap"));
+    TMemoryStream saved;
+    ole->SaveToStream(saved);
+    EXPECT_EQ(saved.Bytes().left(2), "BM") << "it holds the file's bitmap and saves it as one";
     TBitmap copy;
     copy.Assign(*ole);
     EXPECT_EQ(copy.Width(), 6);
