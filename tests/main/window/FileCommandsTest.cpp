@@ -30,6 +30,25 @@
 
 namespace {
 
+// A file's cell and its width and height texts as the window's thread makes
+// them, in the shown catalogue's colours and preferences.
+struct MadeAlone {
+    QImage cell;
+    QString width, height;
+};
+MadeAlone MakeAlone(TForm1& form, const QString& path)
+{
+    FakeView view;
+    view.useThumbnails = form.UseThumbnailsChecked();
+    Catalogue alone(view);
+    alone.Colours = form.Cat.Colours;
+    alone.ExifThumbnail = form.Cat.ExifThumbnail;
+    TBitmap cell;
+    MakeBlankCell(cell, alone.Colours);
+    alone.MakeThumbnail(path, cell);
+    return {cell.ToQImage(), alone.Lists().slImageWidth[0], alone.Lists().slImageHeight[0]};
+}
+
 TEST_F(FileCommandsTest, CopyIntoAnotherFolderTakesFreeNamesAndEntersTheTargetsCache)
 {
     MakeFolder(Target);
@@ -383,23 +402,16 @@ TEST_F(FileCommandsTest, PastedFilesEnterInTheirOrderWithTheCellsTheWindowMakesO
     saved.sort();
     EXPECT_EQ(saved, names);
     // Each entry has the cell and sizes that rendering its file on the window's thread gives.
-    FakeView view;
-    view.useThumbnails = form->UseThumbnailsChecked();
-    Catalogue alone(view);
-    alone.Colours = form->Cat.Colours;
-    alone.ExifThumbnail = form->Cat.ExifThumbnail;
     const FolderCatalogue& lists = form->Cat.Lists();
     for (int i = 0; i < lists.Count(); ++i) {
         if (lists.slBitMap[i] == QStringLiteral("a.bmp") || lists.slBitMap[i] == QStringLiteral("clip.avi"))
             continue;  // the video's picture comes from the window
         SCOPED_TRACE(lists.slBitMap[i].toStdString());
-        TBitmap cell;
-        MakeBlankCell(cell, alone.Colours);
-        alone.MakeThumbnail(Photos + lists.slBitMap[i], cell);
+        const MadeAlone made = MakeAlone(*form, Photos + lists.slBitMap[i]);
         ASSERT_NE(lists.Cell(i), nullptr);
-        EXPECT_EQ(lists.Cell(i)->ToQImage(), cell.ToQImage());
-        EXPECT_EQ(lists.slImageWidth[i], alone.Lists().slImageWidth[alone.Lists().slImageWidth.Count() - 1]);
-        EXPECT_EQ(lists.slImageHeight[i], alone.Lists().slImageHeight[alone.Lists().slImageHeight.Count() - 1]);
+        EXPECT_EQ(lists.Cell(i)->ToQImage(), made.cell);
+        EXPECT_EQ(lists.slImageWidth[i], made.width);
+        EXPECT_EQ(lists.slImageHeight[i], made.height);
     }
     EXPECT_EQ(lists.slImageWidth[Entries(lists.slBitMap).indexOf(QStringLiteral("shot_15.jpg"))],
               QStringLiteral("450"));
@@ -451,11 +463,6 @@ TEST_F(FileCommandsTest, FilesCopiedInTheWindowArePastedWithTheCellsTheirFolderS
     EXPECT_EQ(Rows(), QStringList({"a.bmp", "shot_0.jpg", "shot_1.jpg", "shot_2.jpg"}));
     EXPECT_TRUE(MessageTexts().isEmpty());
 
-    FakeView view;
-    view.useThumbnails = form->UseThumbnailsChecked();
-    Catalogue alone(view);
-    alone.Colours = form->Cat.Colours;
-    alone.ExifThumbnail = form->Cat.ExifThumbnail;
     const FolderCatalogue& lists = form->Cat.Lists();
     const struct {
         const char* name;
@@ -468,10 +475,7 @@ TEST_F(FileCommandsTest, FilesCopiedInTheWindowArePastedWithTheCellsTheirFolderS
         SCOPED_TRACE(entry.name);
         const int index = Entries(lists.slBitMap).indexOf(QLatin1String(entry.name));
         ASSERT_GE(index, 0);
-        TBitmap made;
-        MakeBlankCell(made, alone.Colours);
-        alone.MakeThumbnail(Target + QLatin1String(entry.name), made);
-        QImage want = made.ToQImage();
+        QImage want = MakeAlone(*form, Target + QLatin1String(entry.name)).cell;
         if (entry.marked) {
             QImage rgb = want.convertToFormat(QImage::Format_RGB32);
             for (int y = square.top(); y <= square.bottom(); ++y)
@@ -565,10 +569,9 @@ TEST_F(ForeignPasteTest, ThePasteEndsWithItsCopiesAndABuildEntersTheFilesAsTheir
     EXPECT_TRUE(form->Cat.CacheIsCurrent(Photos));
     FakeView view;
     view.useThumbnails = form->UseThumbnailsChecked();
-    Catalogue saved(view), alone(view);
+    Catalogue saved(view);
     saved.ThumbCacheFolder = form->Cat.ThumbCacheFolder;
-    saved.Colours = alone.Colours = form->Cat.Colours;
-    alone.ExifThumbnail = form->Cat.ExifThumbnail;
+    saved.Colours = form->Cat.Colours;
     ASSERT_TRUE(saved.LoadCatalogue(form->Cat.CacheFolderOf(Photos)));
     ASSERT_EQ(Entries(saved.Lists().slBitMap), QStringList({"a.bmp", "b.bmp"}) + pasted);
     const FolderCatalogue& shown = form->Cat.Lists();
@@ -579,12 +582,10 @@ TEST_F(ForeignPasteTest, ThePasteEndsWithItsCopiesAndABuildEntersTheFilesAsTheir
         EXPECT_EQ(saved.Lists().slImageWidth[i], QString::number(photo.width()));
         EXPECT_EQ(saved.Lists().slImageHeight[i], QString::number(photo.height()));
         EXPECT_EQ(saved.Lists().slFileSize[i], FileSizeText(QFileInfo(Native(Photos + name)).size()));
-        TBitmap made;
-        MakeBlankCell(made, alone.Colours);
-        alone.MakeThumbnail(Photos + name, made);
+        const QImage made = MakeAlone(*form, Photos + name).cell;
         ASSERT_NE(shown.Cell(i), nullptr);
-        EXPECT_EQ(shown.Cell(i)->ToQImage(), made.ToQImage());
-        EXPECT_EQ(saved.Lists().Cell(i)->ToQImage(), made.ToQImage());
+        EXPECT_EQ(shown.Cell(i)->ToQImage(), made);
+        EXPECT_EQ(saved.Lists().Cell(i)->ToQImage(), made);
     }
 }
 
