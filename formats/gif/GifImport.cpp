@@ -168,13 +168,15 @@ void TGIFSubImage::Assign(const TGIFSubImage& source)
     // them in the copy too, so that a copy saves what the source saves.
     for (int i = 0; i < source.Extensions.Count(); ++i)
         Extensions.Add(CopyExtension(*source.Extensions[i], this));
+    // Its colour table too: the header written gives the colour resolution of
+    // every table the picture holds.
+    LocalColorMap.Assign(source.LocalColorMap);
     if (source.IsEmpty())
         return;
     SetFrameRect(source.Left, source.Top, source.Width, source.Height);
     PackedFields = source.PackedFields;
     Transparent = source.Transparent;
     Pixels = source.Pixels;
-    LocalColorMap.Assign(source.LocalColorMap);
     if (source.Bitmap)
         Bitmap = std::make_unique<TBitmap>(*source.Bitmap);
 }

@@ -180,19 +180,20 @@ void TGIFImage::LoadFromStream(TStream& stream)
     try {
         Header.LoadFromStream(stream);
         FrameList.LoadFromStream(stream, this);
+        int coveredWidth = 0, coveredHeight = 0;
         for (int i = 0; i < FrameList.Count(); ++i) {
             const TGIFSubImage* frame = Frame(i);
-            Header.ScreenWidth = std::max(Header.ScreenWidth, frame->Left + frame->Width);
-            Header.ScreenHeight = std::max(Header.ScreenHeight, frame->Top + frame->Height);
+            coveredWidth = std::max(coveredWidth, frame->Left + frame->Width);
+            coveredHeight = std::max(coveredHeight, frame->Top + frame->Height);
+        }
+        Header.ScreenWidth = std::max(Header.ScreenWidth, coveredWidth);
+        Header.ScreenHeight = std::max(Header.ScreenHeight, coveredHeight);
+        if (FrameList.Count() > 0
+            && static_cast<int64_t>(Header.ScreenWidth) * Header.ScreenHeight > limits::UnfilledScreenPixels) {
+            Header.ScreenWidth = coveredWidth;
+            Header.ScreenHeight = coveredHeight;
         }
         CheckPixelCount(Header.ScreenWidth, Header.ScreenHeight);
-        const int64_t fileBytes = stream.Position() - start;
-        if (!limits::DataCanFill(static_cast<int64_t>(Header.ScreenWidth) * Header.ScreenHeight, fileBytes,
-                                 limits::LzwExpansion))
-            throw GIFException(QStringLiteral("The GIF data of %1 bytes cannot stand for a screen of %2 x %3 pixels")
-                                   .arg(fileBytes)
-                                   .arg(Header.ScreenWidth)
-                                   .arg(Header.ScreenHeight));
         TGIFTrailer trailer(this);
         trailer.LoadFromStream(stream);
     } catch (...) {

@@ -235,7 +235,6 @@ bool TGIFFileFormat::ReadImages(IOHandle handle, TDynImageDataArray& images, boo
 {
     images.clear();
     GifReader reader(handle);
-    const int64_t fileBytes = IOBytesLeft(handle);
     uint8_t head[13] = {};
     if (IORead(handle, head, 13) < 13)
         return false;
@@ -272,8 +271,14 @@ bool TGIFFileFormat::ReadImages(IOHandle handle, TDynImageDataArray& images, boo
     }
     if (frames.empty())
         throw EImagingError(QStringLiteral("The GIF data holds no image that could be decoded."));
-    CheckDataCanFill(QStringLiteral("GIF"), screen.width, screen.height, int64_t(screen.width) * screen.height,
-                     fileBytes, limits::LzwExpansion);
+    if (int64_t(screen.width) * screen.height > limits::UnfilledScreenPixels) {
+        // A huge screen keeps only the part its frames cover.
+        screen.width = screen.height = 0;
+        for (const GifFrame& f : frames) {
+            screen.width = std::max(screen.width, f.left + f.width);
+            screen.height = std::max(screen.height, f.top + f.height);
+        }
+    }
     if (FLoadAnimated == 0) {
         for (GifFrame& f : frames)
             images.push_back(std::move(f.image));

@@ -41,6 +41,9 @@ inline constexpr int64_t RunLengthExpansion = 128;
 inline constexpr int64_t DeflateExpansion = 1032;
 inline constexpr int64_t LzwExpansion = 2731;
 inline constexpr int64_t UnboundedExpansion = 65536;
+// A Huffman-coded JPEG block of 8 x 8 samples takes at least one bit: a byte
+// codes at most 512 samples of a component.
+inline constexpr int64_t JpegHuffmanExpansion = 512;
 
 // True when heldBytes of data coded with the given expansion can fill neededBytes.
 inline constexpr bool DataCanFill(int64_t neededBytes, int64_t heldBytes, int64_t expansion)
@@ -48,5 +51,10 @@ inline constexpr bool DataCanFill(int64_t neededBytes, int64_t heldBytes, int64_
     const int64_t held = heldBytes < 0 ? 0 : heldBytes > (int64_t(1) << 40) ? int64_t(1) << 40 : heldBytes;
     return neededBytes <= ZeroFillAllowanceBytes + held * expansion;
 }
+
+// A GIF's logical screen may be larger than its frames: what no frame covers
+// shows the background. A screen of more pixels than this keeps only the part
+// its frames cover, so that a tiny file cannot have a huge empty screen composed.
+inline constexpr int64_t UnfilledScreenPixels = kLowered ? int64_t(1) << 16 : int64_t(1) << 21;
 
 }  // namespace limits

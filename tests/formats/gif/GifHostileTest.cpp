@@ -242,3 +242,35 @@ TEST(GifHostile, PicturesPastThePixelCapAreRefused)
         + QByteArray::fromHex(TinyData) + ";";
     EXPECT_EQ(ErrorOf(huge), QStringLiteral("other: Picture of 65535 x 65535 pixels is too large"));
 }
+
+TEST(GifHostile, ASmallFrameOnALargeScreenOpensAndAHugeScreenKeepsWhatItsFramesCover)
+{
+    // One 1 x 1 frame (clear, 0, end in 3-bit codes) at (2, 1) on a screen of the given size.
+    const auto onScreen = [](int width, int height) {
+        QByteArray gif("GIF89a");
+        const char screen[] = {char(width & 0xFF), char(width >> 8), char(height & 0xFF), char(height >> 8), 0, 0, 0};
+        gif.append(screen, 7);
+        gif.append(QByteArray::fromHex("2c0200010001000100"
+                                       "02"
+                                       "02"
+                                       "4401"
+                                       "00"));
+        return gif + ";";
+    };
+    struct Case {
+        int width, height, shownWidth, shownHeight;
+    };
+    for (const Case& c : {Case{2000, 1000, 2000, 1000}, Case{16000, 16000, 3, 2}}) {
+        SCOPED_TRACE(c.width);
+        const Loaded loaded = LoadGif(onScreen(c.width, c.height));
+        EXPECT_EQ(loaded.picture->Width(), c.shownWidth);
+        EXPECT_EQ(loaded.picture->Height(), c.shownHeight);
+        ASSERT_EQ(loaded.picture->FrameList.Count(), 1);
+        EXPECT_EQ(loaded.picture->Frame(0)->Left, 2);
+        EXPECT_EQ(loaded.picture->Frame(0)->Top, 1);
+        // What the writer saves of it opens again, the same size.
+        TMemoryStream saved;
+        loaded.picture->SaveToStream(saved);
+        EXPECT_EQ(LoadGif(saved.Bytes()).picture->Width(), c.shownWidth);
+    }
+}

@@ -217,3 +217,21 @@ TEST_F(ImagingGif, FirstImageAloneStillTakesTheScreenLaterFramesGrow)
     EXPECT_EQ(ImageGetPixel32(all[1], 1, 1).Color, 0xFFFA0A0Au);
     EXPECT_EQ(ImageGetPixel32(all[1], 6, 1).Color, 0xFF0AFA0Au);
 }
+
+TEST_F(ImagingGif, ASmallFrameOnALargeScreenShowsTheScreen)
+{
+    GifSpec spec;
+    spec.width = 2000, spec.height = 1000;
+    spec.globalColors = kColors;
+    spec.background = 1;
+    spec.frames.push_back(Frame(0, 0, 1, 1, {2}));
+    const QByteArray gif = EncodeWithGiflib(spec);
+    ASSERT_LT(gif.size(), 64);
+    Write("large_screen.gif", gif);
+    TDynImageDataArray all;
+    LoadAll<TGIFFileFormat>(Native("large_screen.gif"), all);
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(all[0].Width, 2000);
+    EXPECT_EQ(all[0].Height, 1000);
+    EXPECT_EQ(ImageGetPixel32(all[0], 0, 0).Color, 0xFFFA0A0Au);
+}
