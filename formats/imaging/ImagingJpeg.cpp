@@ -215,6 +215,7 @@ bool TJpegFileFormat::IsOwnContent(IOHandle handle)
 bool TJpegFileFormat::ReadImages(IOHandle handle, TDynImageDataArray& images, bool)
 {
     SetJpegIO(CurrentIO);
+    const int64_t heldBytes = IOBytesLeft(handle);
     const auto decoder = std::make_unique<Decoder>(handle);
     jpeg_decompress_struct& info = decoder->codec.info;
     JpegErrorManager& errors = decoder->codec.errors;
@@ -228,6 +229,11 @@ bool TJpegFileFormat::ReadImages(IOHandle handle, TDynImageDataArray& images, bo
     if (!headerRead)
         RaiseJpegError(errors);
     CheckPixelCount(info.image_width, info.image_height);
+    if (!JpegBytesCanCode(info, heldBytes))
+        throw EImagingError(QStringLiteral("The JPEG file holds %1 bytes, too few for %2 x %3 pixels.")
+                                .arg(heldBytes)
+                                .arg(info.image_width)
+                                .arg(info.image_height));
     info.scale_num = 1;
     info.scale_denom = 1;
     info.do_block_smoothing = TRUE;

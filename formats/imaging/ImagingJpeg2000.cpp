@@ -288,6 +288,34 @@ void CheckDecodedSize(const opj_image_t& image)
     }
 }
 
+// Every tile of a code stream takes at least its tile-part's start and data
+// markers. OpenJPEG sets up each tile its image size declares as it reads the
+// header, so a stream that declares far more tiles than its bytes could hold
+// is refused before that; a stream cut after its first tiles still decodes.
+constexpr int64_t kTileMarkerBytes = 14;
+constexpr int64_t kTilesWithoutData = 1024;
+
+void CheckTileCount(const uint8_t* data, int64_t size)
+{
+    // SOC, then SIZ: length, capabilities, image size and offset, tile size and offset.
+    if (size < 40 || data[0] != 0xFF || data[1] != 0x4F || data[2] != 0xFF || data[3] != 0x51)
+        return;  // OpenJPEG says what is wrong with the header
+    const auto word = [&](int at) {
+        return int64_t(data[at]) << 24 | int64_t(data[at + 1]) << 16 | int64_t(data[at + 2]) << 8 | data[at + 3];
+    };
+    const int64_t width = word(8), height = word(12), tileWidth = word(24), tileHeight = word(28);
+    const int64_t tileLeft = word(32), tileTop = word(36);
+    if (tileWidth == 0 || tileHeight == 0 || tileLeft >= width || tileTop >= height)
+        return;
+    const int64_t tiles
+        = ((width - tileLeft + tileWidth - 1) / tileWidth) * ((height - tileTop + tileHeight - 1) / tileHeight);
+    if (tiles > kTilesWithoutData + size / kTileMarkerBytes)
+        throw EImagingError(
+            QStringLiteral("The JPEG 2000 code stream of %1 bytes cannot hold the %2 tiles it declares.")
+                .arg(size)
+                .arg(tiles));
+}
+
 // Decodes a code stream in memory; consumed tells how far the decoder read.
 ImagePtr DecodeCodeStream(const uint8_t* data, int64_t size, int64_t& consumed)
 {
@@ -299,6 +327,7 @@ ImagePtr DecodeCodeStream(const uint8_t* data, int64_t size, int64_t& consumed)
         Fail(QStringLiteral("OpenJPEG refused the decoder's settings"), messages);
     if (size >= kThreadedDecodeBytes && OpenJpeg().has_thread_support())
         OpenJpeg().codec_set_threads(codec.get(), UsableCores());
+    CheckTileCount(data, size);
     MemoryInput input{data, size, 0};
     const StreamPtr stream = MakeStream(true);
     OpenJpeg().stream_set_read_function(stream.get(), ReadInput);

@@ -2,6 +2,7 @@
 
 #include "formats/imaging/ImagingFormats.h"
 #include "formats/imaging/ImagingStreamUtils.h"
+#include "platform/core/Limits.h"
 
 #include <QByteArray>
 #include <QColor>
@@ -230,6 +231,10 @@ bool TXPMFileFormat::ReadImages(IOHandle handle, TDynImageDataArray& images, boo
                                 .arg(cpp)
                                 .arg(kMaxCharsPerPixel));
     CheckPixelCount(width, height);
+    // Each pixel takes its characters in the text: a text far too short for the
+    // picture it declares is refused before the picture is allocated.
+    CheckDataCanFill(QStringLiteral("XPM"), width, height, int64_t(width) * height * cpp, text.size(),
+                     limits::RawExpansion);
     images.resize(1);
     TImageData& image = images[0];
     ImageAllocate(width, height, ifA8R8G8B8, image);

@@ -1,6 +1,8 @@
 // The header chunk and the image storage it owns.
 #include "formats/png/PngChunks.h"
 #include "formats/png/PngObject.h"
+#include "formats/png/PngRows.h"
+#include "platform/core/Limits.h"
 
 #include "platform/graphics/Bitmap.h"
 
@@ -157,6 +159,15 @@ bool TChunkIHDR::ReadBody(TStream& stream, const std::string& type, uint32_t len
         throw EPNGUnknownInterlace();
     if (Width == 0 || Height == 0 || !ValidDepth(ColorType, BitDepth))
         throw EPngInvalidIHDR();
+    // The rows come from the compressed data that follows: a file whose bytes
+    // could never inflate to them is refused before the picture is allocated.
+    const int64_t held = stream.Size() - stream.Position();
+    const int64_t needed = int64_t(pngrows::PackedRowBytes(ColorType, BitDepth, Width) + 1) * Height;
+    if (!limits::DataCanFill(needed, held, limits::DeflateExpansion))
+        throw EPngError(QStringLiteral("The PNG file holds %1 bytes after its header, too few for %2 x %3 pixels.")
+                            .arg(std::max<int64_t>(held, 0))
+                            .arg(Width)
+                            .arg(Height));
     OwnerPicture->InterlaceKind = InterlaceMethod;
     PrepareStorage();
     return true;

@@ -4,6 +4,7 @@
 
 #include "platform/core/ByteReader.h"
 #include "platform/core/ByteWriter.h"
+#include "platform/core/Limits.h"
 #include "platform/core/SysUtils.h"
 #include "platform/graphics/BitFields.h"
 #include "platform/graphics/PixelAccess.h"
@@ -239,6 +240,13 @@ int64_t TBitmap::DecodeDib(const uint8_t* data, int64_t size, int64_t bitsOffset
     const int64_t needed = h.height == 0 ? 0 : fileStride * (h.height - 1) + lastRow;
     if (!rle && needed > available)
         Fail(QStringLiteral("Bitmap data is truncated: %1 of %2 bytes").arg(available).arg(needed));
+    // Runs may skip whole areas, but no run-length data this short could reach
+    // a picture this large.
+    if (rle && !limits::DataCanFill(needed, available, limits::UnboundedExpansion))
+        Fail(QStringLiteral("Bitmap data of %1 bytes is too short for %2 x %3 pixels")
+                 .arg(available)
+                 .arg(h.width)
+                 .arg(h.height));
 
     palette_ = std::move(palette);
     Allocate(int(h.width), int(h.height), format, Start::Zero);

@@ -24,10 +24,11 @@ template <class Codec>
     throw EInvalidGraphic(QStringLiteral("JPEG error: %1").arg(QString::fromLocal8Bit(jpeg.errors.message)));
 }
 
-// Creates the decompressor, gives it its source (attach) and reads the
-// header; raises on failure, and when the picture is too large to decode.
+// Creates the decompressor, gives it its source (attach) of heldBytes and
+// reads the header; raises on failure, when the picture is too large to
+// decode, and when those bytes could never code it.
 template <class Attach>
-void ReadHeaderFrom(Decompressor& jpeg, const Attach& attach)
+void ReadHeaderFrom(Decompressor& jpeg, int64_t heldBytes, const Attach& attach)
 {
     const bool read = JpegProtected(jpeg.errors, [&] {
         jpeg_create_decompress(&jpeg.info);
@@ -39,11 +40,16 @@ void ReadHeaderFrom(Decompressor& jpeg, const Attach& attach)
     const JDIMENSION width = jpeg.info.image_width, height = jpeg.info.image_height;
     if (height > MaxPixelCount / std::max<JDIMENSION>(1, width))
         throw EInvalidGraphic(QStringLiteral("JPEG picture of %1 x %2 pixels is too large").arg(width).arg(height));
+    if (!JpegBytesCanCode(jpeg.info, heldBytes))
+        throw EInvalidGraphic(QStringLiteral("JPEG picture of %1 x %2 pixels cannot be coded in its %3 bytes")
+                                  .arg(width)
+                                  .arg(height)
+                                  .arg(heldBytes));
 }
 
 void ReadHeader(Decompressor& jpeg, const QByteArray& data)
 {
-    ReadHeaderFrom(jpeg, [&](j_decompress_ptr info) {
+    ReadHeaderFrom(jpeg, data.size(), [&](j_decompress_ptr info) {
         jpeg_mem_src(info, reinterpret_cast<const unsigned char*>(data.constData()), (unsigned long)data.size());
     });
 }
@@ -359,7 +365,7 @@ TJPEGFileReader::TJPEGFileReader(const QString& path) : file_(std::make_unique<F
     source.manager.skip_input_data = SkipInStream;
     source.manager.resync_to_restart = jpeg_resync_to_restart;
     source.manager.term_source = NoSourceStep;
-    ReadHeaderFrom(file_->jpeg, [&](j_decompress_ptr info) { info->src = &source.manager; });
+    ReadHeaderFrom(file_->jpeg, file_->stream.Size(), [&](j_decompress_ptr info) { info->src = &source.manager; });
 }
 
 TJPEGFileReader::~TJPEGFileReader() = default;

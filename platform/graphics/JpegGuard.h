@@ -5,7 +5,10 @@
 // C++ error with libjpeg's message code and text. Warnings and trace messages
 // are not shown: a damaged or truncated file decodes as far as it goes.
 
+#include "platform/core/Limits.h"
+
 #include <csetjmp>
+#include <cstdint>
 #include <cstdio>
 
 #include <jpeglib.h>
@@ -61,3 +64,11 @@ public:
     Info info{};
     JpegErrorManager errors{};
 };
+
+// True when heldBytes of a JPEG whose header info has read could code every
+// block of its picture; arithmetic coding has no small bound.
+inline bool JpegBytesCanCode(const jpeg_decompress_struct& info, int64_t heldBytes)
+{
+    return limits::DataCanFill(int64_t(info.image_width) * info.image_height, heldBytes,
+                               info.arith_code ? limits::UnboundedExpansion : limits::JpegHuffmanExpansion);
+}

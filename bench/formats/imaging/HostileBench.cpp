@@ -1,5 +1,5 @@
 // Refusing the tiny hostile files of tests/fixtures/hostile through the picture
-// holder, each against loading a normal small picture in the same run
+// holder, each against loading a valid small picture in the same run
 // (counter vs_small_file), and the PNG under a ".bmp" name against the same
 // bytes named ".png" (counter vs_png_name).
 #include "platform/core/Paths.h"
@@ -56,16 +56,19 @@ double TimedAgainst(benchmark::State& state, const QString& timed, const QString
     return timedTotal / yardstickTotal;
 }
 
-void Refuse(benchmark::State& state, const char* fixture)
+// The yardstick is a valid picture of one pixel in the given format (Qt's
+// writer name) under the fixture's own extension, or without a format a
+// 64 x 64 24-bit ".bmp".
+void Refuse(benchmark::State& state, const char* fixture, const char* format = nullptr)
 {
     const QString name = QString::fromLatin1(fixture);
     const QString hostile = Place(name, ReadFixtureFile(QStringLiteral("hostile/") + name));
-    // The normal small file: a 64 x 64 24-bit ".bmp".
-    QImage small(64, 64, QImage::Format_RGB888);
+    QImage small(format ? 1 : 64, format ? 1 : 64, QImage::Format_RGB888);
     small.fill(Qt::darkCyan);
-    const QString normal = Folder().filePath(QStringLiteral("small.bmp"));
-    if (!small.save(normal, "BMP"))
-        throw std::runtime_error("cannot write the small bitmap");
+    const QString normal = Folder().filePath(format ? QStringLiteral("one.") + name.section(QLatin1Char('.'), -1)
+                                                    : QStringLiteral("small.bmp"));
+    if (!small.save(normal, format ? format : "BMP"))
+        throw std::runtime_error("cannot write the small picture");
     state.counters["vs_small_file"] = TimedAgainst(state, hostile, ToDrivePath(normal));
 }
 
@@ -86,5 +89,12 @@ BENCHMARK_CAPTURE(Refuse, gif_35, "gif_35.gif")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(Refuse, tga_22, "tga_22.tga")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(Refuse, tiff_161, "tiff_161.tif")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(Refuse, tiff_no_rows, "tiff_no_rows.tif")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Refuse, jpeg_16000_tga, "jpeg_16000.tga", "JPG")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Refuse, jpeg_16000_jpg, "jpeg_16000.jpg", "JPG")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Refuse, xpm_72_tif, "xpm_72.tif", "XPM")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Refuse, png_69_png, "png_69.png", "PNG")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Refuse, png_grey_69_png, "png_grey_69.png", "PNG")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Refuse, apng_frames_png, "apng_frames.png", "PNG")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Refuse, j2k_tiles_tga, "j2k_tiles.tga")->Unit(benchmark::kMicrosecond);
 // The ".png" name allocates the declared picture before refusing it: few iterations.
 BENCHMARK(RefusePngUnderBmpName)->Unit(benchmark::kMicrosecond)->Iterations(3);

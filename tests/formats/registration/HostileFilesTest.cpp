@@ -77,3 +77,65 @@ TEST(HostileFiles, TiffCutAfterFiveRowsShowsThemAndStopsThere)
             EXPECT_EQ(bitmap->PixelColor(x, y), RGB(want, want, want)) << x << "," << y;
     }
 }
+
+TEST(HostileFiles, ClaimsOfHugePicturesCostNoMoreThanTheirBytesCanHold)
+{
+    // Each reader sizes its work by the data present: a picture its bytes could
+    // never code is refused before it is allocated; what a file does hold shows.
+    RegisterPictureClasses();
+    QTemporaryDir dir;
+    const struct {
+        const char* name;
+        const char* reason;  // empty: the file opens, at the size it holds
+        int width, height;
+    } cases[] = {
+        {"jpeg_16000.tga", "The JPEG file holds 632 bytes, too few for 16000 x 16000 pixels.", 0, 0},
+        {"jpeg_16000.jpg", "JPEG picture of 16000 x 16000 pixels cannot be coded in its 632 bytes", 0, 0},
+        {"xpm_72.tif", "The XPM file holds 72 bytes of pixel data, too few for 16000 x 16000 pixels.", 0, 0},
+        {"png_69.png", "too few for 16000 x 16000 pixels", 0, 0},
+        {"png_grey_69.png", "too few for 16000 x 16000 pixels", 0, 0},
+        {"j2k_tiles.tga", "cannot hold the 1000000 tiles it declares", 0, 0},
+        {"apng_frames.png", "", 1, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = CopyFixture(dir, QString::fromLatin1(c.name));
+        heap_peak::Reset();
+        TPicture picture;
+        QString message;
+        try {
+            picture.LoadFromFile(path);
+            if (picture.Graphic()) {
+                EXPECT_EQ(picture.Graphic()->Width(), c.width);
+                EXPECT_EQ(picture.Graphic()->Height(), c.height);
+            }
+        } catch (const Exception& e) {
+            message = e.Message();
+        }
+        if (*c.reason)
+            EXPECT_TRUE(message.contains(QString::fromLatin1(c.reason))) << message.toStdString();
+        else
+            EXPECT_TRUE(message.isEmpty()) << message.toStdString();
+        if (heap_peak::Available()) {
+            EXPECT_LT(heap_peak::RiseSinceReset(), int64_t(16) << 20);
+        }
+    }
+}
+
+TEST(HostileFiles, RunLengthBitmapTooShortForItsSizeIsRefusedBeforeAllocating)
+{
+    QTemporaryDir dir;
+    const QString path = CopyFixture(dir, QStringLiteral("rle_16000.bmp"));
+    heap_peak::Reset();
+    TBitmap bitmap;
+    QString message;
+    try {
+        bitmap.LoadFromFile(path);
+    } catch (const Exception& e) {
+        message = e.Message();
+    }
+    EXPECT_EQ(message, QStringLiteral("Bitmap data of 2 bytes is too short for 16000 x 16000 pixels"));
+    if (heap_peak::Available()) {
+        EXPECT_LT(heap_peak::RiseSinceReset(), int64_t(16) << 20);
+    }
+}
