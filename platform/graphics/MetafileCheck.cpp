@@ -163,6 +163,50 @@ MetafileLayout CheckEnhanced(const uint8_t* data, const Reader& reader)
     return layout;
 }
 
+// The counts a WMF record gives for the points, polygons, palette entries or
+// characters it carries must fit in the record: the metafile library sizes its
+// buffers by them.
+void CheckWmfCounts(const Reader& reader, int64_t index, int64_t at, uint32_t words, uint16_t function)
+{
+    const int64_t parameters = int64_t(words) - 3;  // the words after size and function
+    const int64_t first = at + 6;
+    int64_t needed = 0;
+    switch (function) {
+    case 0x0324:  // POLYGON
+    case 0x0325:  // POLYLINE
+        needed = parameters < 1 ? 1 : 1 + 2 * int64_t(reader.LE16At(first));
+        break;
+    case 0x0538: {  // POLYPOLYGON
+        if (parameters < 1) {
+            needed = 1;
+            break;
+        }
+        const int64_t polygons = reader.LE16At(first);
+        needed = 1 + polygons;
+        for (int64_t i = 0; i < polygons && needed <= parameters; ++i)
+            needed += 2 * int64_t(reader.LE16At(first + 2 + 2 * i));
+        break;
+    }
+    case 0x00F7:  // CREATEPALETTE: version and count, then four bytes an entry
+        needed = parameters < 2 ? 2 : 2 + 2 * int64_t(reader.LE16At(first + 2));
+        break;
+    case 0x0037:  // SETPALENTRIES
+    case 0x0436:  // ANIMATEPALETTE: start and count, then four bytes an entry
+        needed = parameters < 2 ? 2 : 2 + 2 * int64_t(reader.LE16At(first + 2));
+        break;
+    case 0x0521:  // TEXTOUT: the string's length in bytes, then the string
+        needed = parameters < 1 ? 1 : 1 + (int64_t(reader.LE16At(first)) + 1) / 2;
+        break;
+    case 0x0A32:  // EXTTEXTOUT: y, x, length, options, then the string
+        needed = parameters < 4 ? 4 : 4 + (int64_t(reader.LE16At(first + 4)) + 1) / 2;
+        break;
+    default: return;
+    }
+    if (needed > parameters)
+        Refuse(
+            QStringLiteral("record %1 at offset %2 counts more than its %3 words hold").arg(index).arg(at).arg(words));
+}
+
 // Where the bitmap of a WMF bitmap record starts, or -1 when it carries none.
 int64_t WmfBitmapOffset(uint16_t function, uint32_t words)
 {
@@ -240,6 +284,7 @@ MetafileLayout CheckWindows(const Reader& reader, bool placeable)
                 mapping.viewportExtSet |= function == kWmfSetViewportExt;
             }
         }
+        CheckWmfCounts(reader, index, at, words, function);
         const int64_t bitmap = WmfBitmapOffset(function, words);
         if (bitmap >= 0)
             CheckBitmap(reader, at, length, bitmap);

@@ -522,6 +522,11 @@ TEST(Metafile, DamagedFilesRaiseAndLeaveThePictureAsItWas)
     Put32(overLargest, 22 + 12, 4);
     QByteArray noExtent = plainWmf;
     noExtent[18 + 8 + 4] = 0x0B;  // the window extent record becomes a window origin
+    // Records whose counts say more than their words hold: two polygons of 65535
+    // points with none, a palette of 65535 entries with none, a text of 60000 characters.
+    const auto lying = [](uint16_t function, const std::vector<int>& words) {
+        return WmfOf({"lying", [=](WmfMaker& m) { m.Record(function, words); }, {}}, true);
+    };
 
     const std::vector<Damage> cases = {
         {"empty", QByteArray(), "The data is not a Windows metafile (.wmf, .emf)"},
@@ -540,6 +545,14 @@ TEST(Metafile, DamagedFilesRaiseAndLeaveThePictureAsItWas)
         {"WMF zero record", zeroRecord, "The metafile is damaged: record 0 at offset 40 is 0 words long"},
         {"WMF record over the largest", overLargest, "The metafile is damaged: record 1 at offset 48 is 5 words long"},
         {"WMF no size", noExtent, "The metafile is damaged: it gives no size (no placeable header, no window extent)"},
+        {"WMF polypolygon counts", lying(0x0538, {2, 0xFFFF, 0xFFFF}),
+         "The metafile is damaged: record 5 at offset 92 counts more than its 6 words hold"},
+        {"WMF polygon count", lying(0x0324, {0xFFFF, 1, 2}),
+         "The metafile is damaged: record 5 at offset 92 counts more than its 6 words hold"},
+        {"WMF palette count", lying(0x00F7, {0x300, 0xFFFF}),
+         "The metafile is damaged: record 5 at offset 92 counts more than its 5 words hold"},
+        {"WMF text length", lying(0x0521, {60000, 0, 0}),
+         "The metafile is damaged: record 5 at offset 92 counts more than its 6 words hold"},
     };
     TMetafile metafile;
     Rendered(EmfOf([](EmfMaker&) {}, 7, 5), metafile);
