@@ -376,10 +376,16 @@ void WriteHeader(TextOut& out, const TPortableMapInfo& info)
 void WriteRawSamples(TextOut& out, const TPortableMapInfo& info, const TImageData& image)
 {
     const int64_t pixels = int64_t(image.Width) * image.Height;
-    if (info.TupleType == TTupleType::RGBFP) {
-        QByteArray data(qsizetype(pixels * 12), Qt::Uninitialized);
-        for (int64_t p = 0; p < pixels; ++p)
-            std::memcpy(data.data() + p * 12, image.Bits.get() + p * 16, 12);
+    if (info.TupleType == TTupleType::RGBFP || info.TupleType == TTupleType::GrayscaleFP) {
+        // Float maps store their rows from the bottom up.
+        const int32_t sampleBytes = info.Depth * 4, pixelBytes = info.Depth == 3 ? 16 : 4;
+        QByteArray data(qsizetype(pixels * sampleBytes), Qt::Uninitialized);
+        char* target = data.data();
+        for (int32_t y = image.Height - 1; y >= 0; --y) {
+            const uint8_t* row = image.Bits.get() + int64_t(y) * image.Width * pixelBytes;
+            for (int32_t x = 0; x < image.Width; ++x, target += sampleBytes)
+                std::memcpy(target, row + int64_t(x) * pixelBytes, size_t(sampleBytes));
+        }
         out.Add(data);
         return;
     }
@@ -470,9 +476,10 @@ bool TPortableMapFileFormat::ReadImages(IOHandle handle, TDynImageDataArray& ima
     images.resize(1);
     TImageData& image = images[0];
     ImageAllocate(info.Width, info.Height, FormatOf(info), image);
-    if (info.TupleType >= TTupleType::GrayscaleFP)
+    if (info.TupleType >= TTupleType::GrayscaleFP) {
         ReadFloatSamples(input, info, image);
-    else if (info.Binary)
+        ImageFlipVertical(image);  // float maps store their rows from the bottom up
+    } else if (info.Binary)
         ReadRawSamples(input, info, image);
     else
         ReadPlainSamples(input, info, image);

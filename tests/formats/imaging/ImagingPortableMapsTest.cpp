@@ -131,7 +131,7 @@ TEST(ImagingPortableMaps, FloatMapsInBothByteOrdersWhateverTheLocale)
     RegisterImaging();
     TempFolder folder;
     WriteSources(folder);
-    // ImageMagick writes the float map rows bottom first; they are read in file order.
+    // Float maps store their rows bottom first: read, they show as ImageMagick shows them.
     Shell(folder,
           QStringLiteral("convert src.ppm -define quantum:format=floating-point -depth 32 big.pfm && "
                          "convert src.ppm -endian LSB -define quantum:format=floating-point -depth 32 little.pfm"));
@@ -147,7 +147,7 @@ TEST(ImagingPortableMaps, FloatMapsInBothByteOrdersWhateverTheLocale)
         for (int y = 0; y < 7; ++y)
             for (int x = 0; x < 13; ++x)
                 for (int c = 0; c < 4; ++c) {
-                    const float want = c == 3 ? 1.0f : uint8_t(source[((6 - y) * 13 + x) * 3 + c]) / 255.0f;
+                    const float want = c == 3 ? 1.0f : uint8_t(source[(y * 13 + x) * 3 + c]) / 255.0f;
                     ASSERT_NEAR(f[(y * 13 + x) * 4 + c], want, 1e-6) << x << "," << y << " channel " << c;
                 }
         // Written back little-endian with "." and read by ImageMagick as the same picture.
@@ -176,12 +176,16 @@ TEST(ImagingPortableMaps, FloatMapsInBothByteOrdersWhateverTheLocale)
     reinterpret_cast<float*>(grey.d.Bits.get())[1] = 0.5f;
     const QByteArray written = SaveBytes(QStringLiteral("pfm"), grey.d);
     EXPECT_EQ(written, QByteArray("Pf\n2\n1\n-1.0\n\0\0\0\0\0\0\0\x3F", 20));
+    // Two rows: the bottom row is written first.
+    Image tall(1, 2, ifR32F);
+    reinterpret_cast<float*>(tall.d.Bits.get())[0] = 0.5f;
+    EXPECT_EQ(SaveBytes(QStringLiteral("pfm"), tall.d), QByteArray("Pf\n1\n2\n-1.0\n\0\0\0\0\0\0\0\x3F", 20));
 }
 
 TEST(ImagingPortableMaps, GreyFloatPicturesShowGrey)
 {
     // A grey float map ("Pf") and a grey float TIFF of the same picture, both
-    // written by ImageMagick, show every level in all three channels.
+    // written by ImageMagick, show every level in all three channels, the right way up.
     RegisterImaging();
     TempFolder folder;
     WriteSources(folder);
@@ -191,20 +195,15 @@ TEST(ImagingPortableMaps, GreyFloatPicturesShowGrey)
                          " test -s grey.tif; }"));
     const NetpbmSamples grey = NetpbmRead(folder, QStringLiteral("alpha.pgm"));
     ASSERT_EQ(folder.read(QStringLiteral("grey.pfm")).left(3), QByteArray("Pf\n"));
-    struct Case {
-        const char* name;
-        bool bottomUp;  // the float map's rows are stored bottom first
-    };
-    for (const Case& c : {Case{"grey.pfm", true}, Case{"grey.tif", false}}) {
-        SCOPED_TRACE(c.name);
+    for (const char* name : {"grey.pfm", "grey.tif"}) {
+        SCOPED_TRACE(name);
         Image image;
-        ASSERT_TRUE(LoadFile(folder, QString::fromLatin1(c.name), image.d));
+        ASSERT_TRUE(LoadFile(folder, QString::fromLatin1(name), image.d));
         ASSERT_EQ(image.d.Format, ifR32F);
         ImageConvert(image.d, ifA8R8G8B8);
         for (int y = 0; y < grey.height; ++y)
             for (int x = 0; x < grey.width; ++x) {
-                const uint32_t v
-                    = uint32_t(grey.values[size_t((c.bottomUp ? grey.height - 1 - y : y) * grey.width + x)]);
+                const uint32_t v = uint32_t(grey.values[size_t(y * grey.width + x)]);
                 ASSERT_EQ(ImageGetPixel32(image.d, x, y).Color, 0xFF000000u | v * 0x010101u) << x << "," << y;
             }
     }
