@@ -61,10 +61,7 @@ void TSaveDialog::FormCloseQuery(bool& canClose)
     if (QFileInfo(native).suffix().isEmpty() && !DefaultExt.isEmpty())
         native += '.' + DefaultExt;
     const QString drivePath = ToDrivePath(native);
-    if (OverwritePrompt && QFileInfo::exists(native)
-        && MessageDlg(drivePath + QStringLiteral(" already exists.\rDo you want to replace it?"), mtWarning,
-                      {mbYes, mbNo})
-            != mrYes) {
+    if (OverwritePrompt && QFileInfo::exists(native) && !ConfirmReplace(drivePath)) {
         canClose = false;
         return;
     }
