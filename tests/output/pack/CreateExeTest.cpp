@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -101,7 +102,7 @@ TEST_F(CreateExeTest, SelectedFilesBecomeOneExecutable)
     EXPECT_FALSE(form->ProgressBar->isVisible());
 }
 
-TEST_F(CreateExeTest, MissingSiblingLeavesAnOlderOutputUntouched)
+TEST_F(CreateExeTest, MissingSiblingIsFoundBeforePackingAndTheGaugeGoes)
 {
     ShowFiles();
     WriteBytes("C:\\photos\\My Packet.exe", "older output");
@@ -121,8 +122,46 @@ TEST_F(CreateExeTest, MissingSiblingLeavesAnOlderOutputUntouched)
         CreateExe();
         EXPECT_EQ(MessageTexts().last(), c.message);
         EXPECT_EQ(ReadBytes("C:\\photos\\My Packet.exe"), "older output");
-        EXPECT_TRUE(ProgramFiles().contains("Pack.kfx"));
+        EXPECT_FALSE(ProgramFiles().contains("Pack.kfx"));  // nothing was packed
+        EXPECT_TRUE(form->ProgressBar->isHidden());
     }
+}
+
+TEST_F(CreateExeTest, AFileThatCannotBeReadEndsTheCommandWithoutTheGauge)
+{
+    ShowFiles();
+    WriteSibling("Rendal.exe", "loader");
+    WriteSibling("File Rendal.exe", "viewer");
+    Select({"a.jpg"});
+    QFile::remove(Native("C:\\photos\\a.jpg"));  // gone since the list was read
+    CreateExe();
+    ASSERT_EQ(MessageTexts().size(), 1);
+    EXPECT_TRUE(MessageTexts()[0].contains("a.jpg")) << MessageTexts()[0].toStdString();
+    EXPECT_TRUE(form->ProgressBar->isHidden());
+    EXPECT_FALSE(QFile::exists(Native("C:\\photos\\My Packet.exe")));
+}
+
+TEST_F(CreateExeTest, ProgramFolderOutsideTheDriveTable)
+{
+    // The program lies where no drive of the table reaches: its working
+    // files go beside the pack all the same.
+    QTemporaryDir outside;
+    ASSERT_TRUE(outside.isValid());
+    programFolder.emplace("PIXVALE_PROGRAM_FOLDER", QFile::encodeName(outside.path()));
+    for (const char* name : {"Rendal.exe", "File Rendal.exe"}) {
+        QFile file(outside.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(name);
+    }
+    ShowFiles();
+    Select({"a.jpg", "b.png"});
+    CreateExe();
+    EXPECT_EQ(MessageTexts(), QStringList({"  File C:\\photos\\My Packet.exe created"}));
+    const QByteArray exe = ReadBytes("C:\\photos\\My Packet.exe");
+    EXPECT_TRUE(exe.startsWith("Rendal.exe"));
+    EXPECT_TRUE(exe.endsWith("File Rendal.exe"));
+    EXPECT_EQ(QDir(outside.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+              QStringList({"File Rendal.exe", "Rendal.exe"}));
 }
 
 TEST_F(CreateExeTest, EmptySelectionWritesNoPackAndDropsAnOldOne)
