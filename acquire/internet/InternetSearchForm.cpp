@@ -353,6 +353,7 @@ void TInternetSearchForm::FormCloseQuery(bool& canClose)
         button->setEnabled(true);
     setWindowTitle(WindowCaption);
     clearPreviews();
+    Label4->clear();
 }
 
 void TInternetSearchForm::FormClose()
