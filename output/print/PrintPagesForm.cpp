@@ -56,7 +56,10 @@ void TPrintPagesForm::BuildSharedControls(QSize preview, const char* previewLabe
     BitBtn1 = Named(new TButton(QStringLiteral("Exit"), this), "BitBtn1");
     BitBtn1->ModalResult = mrOk;
     BitBtn1->setDefault(true);
-    PrintProgress = Named(new QLabel(this), "PrintProgress");
+    // Over the preview's upper right corner, where the whole text has room.
+    PrintProgress = Named(new QLabel(Image1), "PrintProgress");
+    PrintProgress->setAutoFillBackground(true);
+    PrintProgress->setContentsMargins(6, 3, 6, 3);
     PrintProgress->hide();
 
     Handle(SpeedButton1, &QToolButton::clicked, [this] { SpeedButton1Click(); });
@@ -84,7 +87,6 @@ void TPrintPagesForm::AddPageRow(std::initializer_list<QWidget*> before, std::in
 void TPrintPagesForm::AddButtons(QBoxLayout* row)
 {
     row->addStretch();
-    row->addWidget(PrintProgress);
     row->addWidget(BitBtn2);
     row->addWidget(BitBtn3);
     row->addWidget(BitBtn1);
@@ -128,7 +130,10 @@ bool TPrintPagesForm::PrintGoesOn(int page, int first, int last)
 {
     PrintProgress->setText(
         QStringLiteral("Printing page %1 of %2 (Esc cancels)").arg(page - first + 1).arg(last - first + 1));
+    PrintProgress->adjustSize();
+    PrintProgress->move(Image1->width() - PrintProgress->width() - 8, 4);
     PrintProgress->show();
+    PrintProgress->raise();
     repaint();
     Application->ProcessMessages();
     // Without a modal loop (a test's script) a result set by "Exit" stays
@@ -140,14 +145,8 @@ bool TPrintPagesForm::PrintGoesOn(int page, int first, int last)
     return !cancelRequested_;
 }
 
-void TPrintPagesForm::BitBtn3Click()
+PrintRunResult TPrintPagesForm::RunPrint(const PageRun& run)
 {
-    if (printing_)
-        return;
-    SetPrintPageRange(PrintDialog1(), PageCount);
-    if (!PrintDialog1().Execute())
-        return;
-    const PageRun run = ReadPrintPageRange(PrintDialog1(), PageCount);
     // Only "Exit" (which cancels) and the preview stay enabled while the run
     // pumps events between pages.
     std::vector<QPointer<QWidget>> disabled;
@@ -167,7 +166,7 @@ void TPrintPagesForm::BitBtn3Click()
             if (child)
                 child->setEnabled(true);
     });
-    const PrintRunResult result = PrintPageRun(
+    return PrintPageRun(
         run, PageSetupDialog1().PageWidth, PageSetupDialog1().PageHeight,
         [this](int page, double sx, double sy) {
             CurrentPage = page - 1;
@@ -177,6 +176,18 @@ void TPrintPagesForm::BitBtn3Click()
             return DrawPage();
         },
         [this, run](int page) { return PrintGoesOn(page, run.first, run.last); });
+}
+
+void TPrintPagesForm::BitBtn3Click()
+{
+    if (printing_)
+        return;
+    SetPrintPageRange(PrintDialog1(), PageCount);
+    if (!PrintDialog1().Execute())
+        return;
+    const PageRun run = ReadPrintPageRange(PrintDialog1(), PageCount);
+    // The run, then its report once the window is usable again.
+    const PrintRunResult result = RunPrint(run);
     if (result.cancelled)
         ShowMessage(QStringLiteral("Printing was cancelled: nothing was printed."));
     else if (!LeftOut.isEmpty())

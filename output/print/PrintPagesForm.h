@@ -3,6 +3,7 @@
 // "View margin" box, "Page Setup", "Print" and "Exit", the print and page-setup
 // dialogs, and the print run of a range of pages.
 
+#include "output/print/PrintPages.h"
 #include "platform/forms/FirstShow.h"
 #include "platform/forms/FirstShowForm.h"
 #include "platform/graphics/Bitmap.h"
@@ -101,6 +102,8 @@ private:
     // Between two pages: the progress shown, waiting events run; false once
     // the run is to be cancelled.
     bool PrintGoesOn(int page, int first, int last);
+    // The pages of the run printed with only "Exit" and the preview enabled.
+    PrintRunResult RunPrint(const PageRun& run);
 
     OnDemand<TPrintDialog> printDialog_;
     bool printing_ = false;
