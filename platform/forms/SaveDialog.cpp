@@ -13,6 +13,8 @@ TSaveDialog::TSaveDialog(QWidget* parent) : TForm(parent)
 {
     setWindowTitle(QStringLiteral("Save As"));
     new QVBoxLayout(this);
+    // Room for the folder's path in "Look in:" and the whole filter text.
+    setMinimumSize(680, 440);
 }
 
 QFileDialog& TSaveDialog::Chooser()

@@ -10,8 +10,10 @@
 #include "platform/forms/SaveDialog.h"
 #include "tests/main/window/WindowFixture.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLayout>
 #include <QTemporaryDir>
 
 namespace {
@@ -57,6 +59,15 @@ protected:
     {
         dialogs->OnFormOf<TSaveDialog>([](TSaveDialog& d) {
             EXPECT_EQ(d.FileName, "My Packet");
+            // At its smallest the dialog shows the folder and the whole filter.
+            d.resize(d.minimumSize());
+            d.layout()->activate();
+            for (QLayout* inner : d.findChildren<QLayout*>())
+                inner->activate();
+            for (const char* name : {"lookInCombo", "fileTypeCombo"}) {
+                const auto* combo = d.findChild<QComboBox*>(QString::fromLatin1(name));
+                EXPECT_GE(combo->width(), combo->fontMetrics().horizontalAdvance(combo->currentText()) + 30) << name;
+            }
             d.ModalResult = mrOk;
         });
         ASSERT_TRUE(form->RunCommand("ToolButton67Click"));
