@@ -31,6 +31,7 @@ class PageOfPhotos : public CameraFolderWindow {
 public:
     PageOfPhotos() : CameraFolderWindow(Numbered(kPhotos))
     {
+        SelectAll();
         Printer().SetPdfFile(Folder() + QStringLiteral("/print.pdf"));
         window = std::make_unique<TPrintImageForm>();
         window->EnsureContents();

@@ -1,7 +1,7 @@
 #pragma once
 // Drive C: and the data folder in a temporary folder, C:\photos holding
 // copies of the camera photo under the names given, and the main window
-// (with its preferences) showing that folder, every entry selected.
+// (with its preferences) showing that folder.
 
 #include "bench/main/catalogue/CameraPhoto.h"
 #include "main/foldertree/ShellTree.h"
@@ -35,6 +35,9 @@ public:
         form->Treeview1->BrowseTo(QStringLiteral("C:\\photos"));
         for (int guard = 0; form->Timer1Enabled() && guard < 1000; ++guard)
             form->Cat.Timer1Timer();
+    }
+    void SelectAll()
+    {
         for (int row = 0; row < form->RowCount(); ++row)
             form->SetRowSelected(row, true);
     }

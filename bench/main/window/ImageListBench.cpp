@@ -29,6 +29,7 @@ class SheetOfPhotos : public CameraFolderWindow {
 public:
     SheetOfPhotos() : CameraFolderWindow(Numbered(kPhotos))
     {
+        SelectAll();
         dialog = std::make_unique<TImgListForm>();
         dialog->FormShow();
         dialog->Edit1->setText(QStringLiteral("2000"));
