@@ -3,6 +3,8 @@
 #include "acquire/internet/InternetSearchForm.h"
 
 #include "acquire/internet/WebBrowser.h"
+#include "platform/core/Limits.h"
+#include "platform/forms/Dialogs.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/win/Clipboard.h"
 
@@ -37,6 +39,14 @@ void TInternetSearchForm::AddPicture(const QImage& picture)
     // A picture without pixels has no preview (and nothing to save).
     if (!CollectedImages || picture.isNull() || picture.width() <= 0 || picture.height() <= 0)
         return;
+    // A picture past the program's pixel cap is refused before anything of
+    // it is copied.
+    if (picture.width() > limits::MaxPixelCount / picture.height()) {
+        ShowMessage(QStringLiteral("The picture of %1 x %2 pixels is too large to collect.")
+                        .arg(picture.width())
+                        .arg(picture.height()));
+        return;
+    }
     auto full = std::make_unique<TBitmap>();
     full->FromQImage(picture);
     full->SetPixelFormat(pf24bit);

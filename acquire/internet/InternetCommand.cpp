@@ -7,6 +7,7 @@
 #include "main/newpicture/ResultRoad.h"
 #include "main/window/MainWindowDoor.h"
 #include "platform/classes/FileSearch.h"
+#include "platform/forms/Dialogs.h"
 
 #include <QScopeGuard>
 
@@ -36,26 +37,47 @@ void InternetCommand::InternetButtonClick()
     const int result = search_.ShowModal();
     if (collected.empty())
         return;
-    NewPictureRoad road(form_);
-    if (result != mrSaveTo || !road.ChooseFolder())
+    if (result != mrSaveTo) {
+        const NewPictureRoad road(form_);
         return;
+    }
     const ChosenFileName chosen = search_.ChosenName();
-    const QString text = chosen.Text;
-    const QString extension = FileExtensionOf(chosen.Extension);
-    form_.SetProgressMax(int(collected.size()));
+    Batch batch{collected, chosen.Text, FileExtensionOf(chosen.Extension)};
+    // A picture that cannot be written keeps it and those after it: they are
+    // offered another folder until they are written or the folder dialog is
+    // cancelled.
+    for (;;) {
+        try {
+            SaveBatch(batch);
+            return;
+        } catch (const std::exception& error) {
+            ShowMessage(MessageOf(error)
+                        + QStringLiteral("\r\r%1 picture(s) not saved stay collected: choose another folder "
+                                         "for them, or Cancel to discard them.")
+                              .arg(collected.size() - batch.next));
+        }
+    }
+}
+
+void InternetCommand::SaveBatch(Batch& batch)
+{
+    NewPictureRoad road(form_);
+    if (!road.ChooseFolder())
+        return;
+    form_.SetProgressMax(int(batch.pictures.size()));
     form_.SetProgressVisible(true);
     // Before the road's end shows the focused entry, also when a picture
-    // that cannot be written ends the batch with its error.
+    // that cannot be written ends the attempt with its error.
     const auto gaugeOff = qScopeGuard([this] {
         form_.SetProgressPosition(0);
         form_.SetProgressVisible(false);
     });
-    int collisions = 0;
     form_.ShownCatalogue().WithDeferredSaves([&] {
-        for (int i = 0; i < int(collected.size()); ++i) {
-            form_.SetProgressPosition(i + 1);
-            road.Write(*collected[size_t(i)].picture,
-                       FreePictureName(road.Folder(), text, i + 1, extension, collisions));
+        for (; batch.next < batch.pictures.size(); ++batch.next) {
+            const int number = int(batch.next) + 1;
+            form_.SetProgressPosition(number);
+            road.Write(*batch.pictures[batch.next].picture,
+                       FreePictureName(road.Folder(), batch.text, number, batch.extension, batch.collisions));
             Application->ProcessMessages();
         }
     });

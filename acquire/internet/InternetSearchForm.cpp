@@ -304,6 +304,7 @@ void TInternetSearchForm::FormShow()
     rememberedBrowser_ = WebBrowser1;
     WebBrowser1->CanGoBack = false;
     WebBrowser1->CanGoForward = false;
+    WebBrowser1->ForgetCommandStates();
     WebBrowser1->ShortTitle.clear();
     ComboBox1->clear();
     for (int i = 0; i < int(ImageList1.size()); ++i)
@@ -353,6 +354,7 @@ void TInternetSearchForm::FormCloseQuery(bool& canClose)
         button->setEnabled(true);
     setWindowTitle(WindowCaption);
     clearPreviews();
+    Label4->clear();
 }
 
 void TInternetSearchForm::FormClose()

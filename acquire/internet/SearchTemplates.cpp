@@ -54,8 +54,18 @@ QString SearchAddress(int entry, const QString& word)
 
 QString WebSearchAddress(const QString& text)
 {
+    // The text in the encoding the address declares, ISO-8859-1; a character
+    // beyond it goes as a numeric character reference, as a browser's form
+    // sends it.
+    QByteArray latin1;
+    for (const uint code : text.toUcs4()) {
+        if (code <= 0xFF)
+            latin1 += char(code);
+        else
+            latin1 += "&#" + QByteArray::number(code) + ';';
+    }
     return WebSearchServer() + QStringLiteral("/search?ie=ISO-8859-1&hl=eng&q=")
-        + QString::fromLatin1(QUrl::toPercentEncoding(text));
+        + QString::fromLatin1(latin1.toPercentEncoding());
 }
 
 const QStringList& SearchThemes()

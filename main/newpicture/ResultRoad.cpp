@@ -48,14 +48,15 @@ ResultEnd::~ResultEnd()
 
 bool WriteResultPicture(MainWindowDoor& form, const TBitmap& result, const QString& folder, const QString& name)
 {
-    form.ShowInPreview(result);
-    form.SetPreviewCaption(name);
     TBitmap picture = result;
     picture.SetPixelFormat(pf24bit);
     form.ShowWorkPicture(picture);
     if (ViewForm)
         ViewForm->ShowCommandProgress(QStringLiteral("Processing..."));
     form.SaveBitmapByExtension(picture, folder + name);
+    // The preview names the file once it is written, not before.
+    form.ShowInPreview(result);
+    form.SetPreviewCaption(name);
     form.EnterWrittenPicture(folder, name, picture);
     return folder == form.ShownCatalogue().CurrentFolder;
 }

@@ -11,6 +11,7 @@
 #include "platform/win/Shell.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <unistd.h>
 
 namespace {
@@ -62,6 +63,23 @@ void CreateExeCommand::ToolButton67Click()
         return;
     folder = IncludeTrailingBackslash(folder);
     work_.SetProgressVisible(true);
+    // The gauge goes however the command ends, an error included.
+    const auto gaugeOff = qScopeGuard([this] {
+        work_.SetProgressVisible(false);
+        work_.SetProgressPosition(0);
+    });
+    // Both sibling programs are looked for before anything is packed.
+    const QString program = Win::ProgramFolder();
+    const QString loader = program + QStringLiteral("Rendal.exe");
+    const QString viewer = program + QStringLiteral("File Rendal.exe");
+    if (!FileExists(loader)) {
+        ShowMessage(QStringLiteral("Not find Rendal.exe"));
+        return;
+    }
+    if (!FileExists(viewer)) {
+        ShowMessage(QStringLiteral("Not find Files Rendal.exe"));
+        return;
+    }
     QStringList files;
     for (int row : folder_.SelectedRows())
         files << folder + folder_.RowText(row);
@@ -74,20 +92,8 @@ void CreateExeCommand::ToolButton67Click()
         Application->ProcessMessages();
         work_.SetProgressPosition(index);
     });
-
-    const QString program = Win::ProgramFolder();
-    const QString loader = program + QStringLiteral("Rendal.exe");
-    const QString viewer = program + QStringLiteral("File Rendal.exe");
-    if (!FileExists(loader)) {
-        ShowMessage(QStringLiteral("Not find Rendal.exe"));
-        return;
-    }
     if (!FileExists(pack)) {
         ShowMessage(QStringLiteral("Not find Pack.kfx"));
-        return;
-    }
-    if (!FileExists(viewer)) {
-        ShowMessage(QStringLiteral("Not find Files Rendal.exe"));
         return;
     }
     WritePackedExecutable(SaveDialog2->FileName, loader, pack, viewer);

@@ -19,6 +19,15 @@ namespace {
 
 constexpr int64_t BlockSize = 1 << 16;
 
+// The path the program's streams take for a native path: its drive path,
+// or the native path itself where no drive of the table holds it (the
+// program's folder may lie outside every drive).
+QString StreamPath(const QString& native)
+{
+    const QString drivePath = ToDrivePath(native);
+    return drivePath.isEmpty() ? native : drivePath;
+}
+
 // A temporary file in a native folder, removed when the object goes.
 class TemporaryFile {
 public:
@@ -27,13 +36,13 @@ public:
         const int descriptor = CreateTemporaryFile(nativeFolder, path_);
         if (descriptor < 0)
             throw EFCreateError(QStringLiteral("Cannot create a temporary file in \"%1\". %2")
-                                    .arg(ToDrivePath(nativeFolder), QString::fromLocal8Bit(std::strerror(errno))));
+                                    .arg(StreamPath(nativeFolder), QString::fromLocal8Bit(std::strerror(errno))));
         ::close(descriptor);
     }
     ~TemporaryFile() { ::unlink(path_.constData()); }
     TemporaryFile(const TemporaryFile&) = delete;
     TemporaryFile& operator=(const TemporaryFile&) = delete;
-    QString DrivePath() const { return ToDrivePath(QFile::decodeName(path_)); }
+    QString DrivePath() const { return StreamPath(QFile::decodeName(path_)); }
 
 private:
     QByteArray path_;

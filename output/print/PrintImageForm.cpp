@@ -5,6 +5,7 @@
 #include "output/print/PrintPages.h"
 #include "platform/classes/FileSearch.h"
 #include "platform/forms/Controls.h"
+#include "platform/forms/Dialogs.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Jpeg.h"
 #include "platform/graphics/Picture.h"
@@ -125,6 +126,7 @@ void TPrintImageForm::FormShow()
     Panel4->move(Image1->x() + (Image1->width() - Panel4->width()) / 2,
                  Image1->y() + (Image1->height() - Panel4->height()) / 2);
     PreviewBitmap = TBitmap(Image1->width(), Image1->height());
+    decoded_.clear();
     PrintList.clear();
     for (int i = 0; i < MainWindow()->RowCount(); ++i)
         if (MainWindow()->RowSelected(i))
@@ -144,6 +146,7 @@ void TPrintImageForm::FormShow()
 void TPrintImageForm::FormClose()
 {
     PreviewBitmap = TBitmap();
+    decoded_.clear();
     PrintList.clear();
     Image1->ClearPicture();
 }
@@ -152,6 +155,7 @@ void TPrintImageForm::Redraw()
 {
     if (PreviewBitmap.Empty())
         return;
+    LeftOut.clear();
     Application->HandleExceptions([this] {
         // "Preparing..." over the preview while the page is drawn; it goes
         // again however the drawing ends.
@@ -162,6 +166,10 @@ void TPrintImageForm::Redraw()
         DrawImagePageFrame();
         DrawImagePagePreview();
     });
+    if (!LeftOut.isEmpty())
+        ShowMessage(QStringLiteral("The page is shown without the pictures that cannot be read:\r")
+                    + LeftOut.join(QLatin1Char('\r')));
+    LeftOut.clear();
 }
 
 void TPrintImageForm::LayoutChanged()
@@ -254,8 +262,9 @@ void TPrintImageForm::DrawImagePagePreview()
     const int width = margin.Width() - 2, height = margin.Height() - 2;
     const int cellWidth = RoundInt(width / (long double)ColumnsOnPage);
     const int columnStep = ColumnsOnPage > 1 ? cellWidth : 0;
-    TBitmap content
-        = DrawContent(width, height, cellWidth, RoundInt(height / (long double)ImagesInColumn), columnStep, 1);
+    int drawn = 0;
+    TBitmap content = DrawContent(width, height, cellWidth, RoundInt(height / (long double)ImagesInColumn), columnStep,
+                                  1, true, drawn);
     if (!content.Empty())
         PreviewBitmap.Canvas().Draw(margin.Left + 1, margin.Top + 1, content);
     Image1->Picture.Assign(&PreviewBitmap);
@@ -272,16 +281,37 @@ TBitmap TPrintImageForm::DrawImagePage()
     const int height = page.Height() - top - RoundInt(setup.MarginBottom * sy);
     const int cellWidth = RoundInt(width / (long double)ColumnsOnPage);
     const int columnStep = ColumnsOnPage > 1 ? cellWidth : 0;
+    const qsizetype leftOutBefore = LeftOut.size();
+    int drawn = 0;
     TBitmap content = DrawContent(width, height, cellWidth, RoundInt(height / (long double)ImagesInColumn), columnStep,
-                                  1 / (long double)sy);
+                                  1 / (long double)sy, false, drawn);
+    // A page whose every picture was left out is not printed.
+    if (drawn == 0 && LeftOut.size() > leftOutBefore)
+        return TBitmap();
     if (!content.Empty())
         page.Canvas().Draw(left, top, content);
     return page;
 }
 
-TBitmap TPrintImageForm::DrawContent(int width, int height, int cellWidth, int cellHeight, int columnStep,
-                                     long double gap)
+TPrintImageForm::Decoded& TPrintImageForm::PreviewPicture(const QString& fileName, QSize cellSize)
 {
+    auto kept = decoded_.find(fileName);
+    if (kept != decoded_.end()) {
+        Decoded& picture = kept->second;
+        const QSize fitted = FitPicture(picture.own.width(), picture.own.height(), cellSize.width(), cellSize.height());
+        const bool whole = picture.bitmap.Width() == picture.own.width();
+        if (whole || (picture.bitmap.Width() >= fitted.width() && picture.bitmap.Height() >= fitted.height()))
+            return picture;
+    }
+    Decoded fresh;
+    fresh.own = LoadImage(fresh.bitmap, fileName, cellSize);
+    return decoded_.insert_or_assign(fileName, std::move(fresh)).first->second;
+}
+
+TBitmap TPrintImageForm::DrawContent(int width, int height, int cellWidth, int cellHeight, int columnStep,
+                                     long double gap, bool preview, int& drawn)
+{
+    drawn = 0;
     if (width <= 0 || height <= 0)
         return TBitmap();
     TBitmap content(width, height);
@@ -293,15 +323,29 @@ TBitmap TPrintImageForm::DrawContent(int width, int height, int cellWidth, int c
             const int entry = CurrentPage * perPage + c * ImagesInColumn + r;
             if (entry >= PrintList.size())
                 break;
-            const QString name = MainWindow()->RowText(PrintList[entry].toInt());
-            TBitmap loaded;
-            const QSize own = LoadImage(loaded, folder + name, {cellWidth, cellHeight});
+            const QString file = folder + MainWindow()->RowText(PrintList[entry].toInt());
+            TBitmap read;
+            TBitmap* loaded = &read;
+            QSize own;
+            try {
+                if (preview) {
+                    Decoded& kept = PreviewPicture(file, {cellWidth, cellHeight});
+                    loaded = &kept.bitmap;
+                    own = kept.own;
+                } else {
+                    own = LoadImage(read, file, {cellWidth, cellHeight});
+                }
+            } catch (const std::exception& error) {
+                LeftOut << file + QStringLiteral(": ") + MessageOf(error);
+                continue;
+            }
             const QSize fitted = FitPicture(own.width(), own.height(), cellWidth, cellHeight);
             if (fitted.isEmpty())
                 continue;
             TBitmap picture(fitted.width(), fitted.height());
-            picture.Canvas().StretchDraw(Rect(0, 0, fitted.width(), fitted.height()), loaded);
+            picture.Canvas().StretchDraw(Rect(0, 0, fitted.width(), fitted.height()), *loaded);
             content.Canvas().Draw(columnStep * c, int(y), picture);
+            ++drawn;
             y = RoundInt(y + fitted.height() + gap);
         }
     }

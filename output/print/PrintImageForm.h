@@ -8,6 +8,7 @@
 
 #include <QSize>
 #include <QString>
+#include <map>
 #include <vector>
 
 class QGroupBox;
@@ -57,7 +58,8 @@ public:
     // Reads the picture of a file into bitmap and returns the picture's own
     // size. A JPEG file is decoded at the smallest scale that still covers
     // the picture fitted into a cell of cellSize; other files at full size.
-    QSize LoadImage(TBitmap& bitmap, const QString& fileName, QSize cellSize);
+    // Virtual so that a test can count the files read.
+    virtual QSize LoadImage(TBitmap& bitmap, const QString& fileName, QSize cellSize);
     // The JPEG reader's progress: above 94 % "Preparing..." goes.
     void JpegProgress(int percent);
 
@@ -67,17 +69,31 @@ public:
     TBitmap DrawPage() override { return DrawImagePage(); }
 
 protected:
-    // "Preparing..." shows while the frame and the page are drawn; a picture
-    // that cannot be read ends the drawing with its error.
+    // "Preparing..." shows while the frame and the page are drawn; the page
+    // shows the pictures that can be read, and a message names the others.
     void Redraw() override;
 
 private:
     void BuildContents();
     // The current page's pictures fitted into cells and stacked in columns on
     // a content bitmap of the size given; gap is the space below a picture.
-    TBitmap DrawContent(int width, int height, int cellWidth, int cellHeight, int columnStep, long double gap);
+    // A picture that cannot be read is left out and named in LeftOut; drawn
+    // counts the pictures drawn. The preview reads through its store.
+    TBitmap DrawContent(int width, int height, int cellWidth, int cellHeight, int columnStep, long double gap,
+                        bool preview, int& drawn);
+    // A picture as the preview read it: its own size and the bitmap decoded
+    // for the largest cell it was drawn in.
+    struct Decoded {
+        QSize own;
+        TBitmap bitmap;
+    };
+    // The file's picture for a cell of cellSize: the one kept when it covers
+    // the fitted picture, else read again (and kept).
+    Decoded& PreviewPicture(const QString& fileName, QSize cellSize);
     void LayoutChanged();
     TRect paper_;
+    // The pictures the preview has read, by file name, while the window is open.
+    std::map<QString, Decoded> decoded_;
 };
 
 extern TPrintImageForm* PrintImageForm;

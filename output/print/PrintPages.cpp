@@ -58,26 +58,39 @@ PageRun ReadPrintPageRange(const TPrintDialog& dialog, int pageCount)
     return {first, std::min(dialog.ToPage, pageCount)};
 }
 
-void PrintPageRun(const PageRun& run, int paperWidth, int paperHeight,
-                  const std::function<TBitmap(int page, double sx, double sy)>& drawPage)
+PrintRunResult PrintPageRun(const PageRun& run, int paperWidth, int paperHeight,
+                            const std::function<TBitmap(int page, double sx, double sy)>& drawPage,
+                            const std::function<bool(int page)>& goOn)
 {
+    PrintRunResult result;
     if (run.first > run.last)
-        return;
+        return result;
     TPrinter& printer = Printer();
     printer.SetPaperSize(paperWidth, paperHeight);
     printer.BeginDoc();
     try {
         for (int page = run.first; page <= run.last; ++page) {
+            if (!goOn(page)) {
+                result.cancelled = true;
+                break;
+            }
             const double sx = printer.PixelsPerInchX() / 2540.0;
             const double sy = printer.PixelsPerInchY() / 2540.0;
             TBitmap bitmap = drawPage(page, sx, sy);
-            printer.Canvas().Draw(0, 0, bitmap);
-            if (page != run.last)
+            if (bitmap.Empty())
+                continue;
+            if (result.printed > 0)
                 printer.NewPage();
+            printer.Canvas().Draw(0, 0, bitmap);
+            ++result.printed;
         }
     } catch (...) {
         printer.Abort();
         throw;
     }
-    printer.EndDoc();
+    if (result.cancelled || result.printed == 0)
+        printer.Abort();
+    else
+        printer.EndDoc();
+    return result;
 }

@@ -35,12 +35,20 @@ struct PageRun {
 PageRun ReadPrintPageRange(const TPrintDialog& dialog, int pageCount);
 
 // Prints the pages of the run as one document on the program's printer with
-// the paper size in hundredths of a millimetre: for each page, drawPage gets
-// the page (1-based) and the printer's pixels per hundredth of a millimetre
-// across and down and returns the page bitmap, which is drawn at (0, 0). An
-// error ends the job without a document and passes on.
-void PrintPageRun(const PageRun& run, int paperWidth, int paperHeight,
-                  const std::function<TBitmap(int page, double sx, double sy)>& drawPage);
+// the paper size in hundredths of a millimetre. Before each page goOn gets
+// the page (1-based): false drops the document through the printer's abort
+// (nothing is written). drawPage then gets the page and the printer's pixels
+// per hundredth of a millimetre across and down and returns the page bitmap,
+// drawn at (0, 0), or an empty bitmap for a page left out. A run that prints
+// no page drops its document too. An error ends the job without a document
+// and passes on.
+struct PrintRunResult {
+    int printed = 0;
+    bool cancelled = false;
+};
+PrintRunResult PrintPageRun(const PageRun& run, int paperWidth, int paperHeight,
+                            const std::function<TBitmap(int page, double sx, double sy)>& drawPage,
+                            const std::function<bool(int page)>& goOn);
 
 // A font about pixels high: the platform's fonts are sized in points at 96
 // pixels per inch.

@@ -2,11 +2,14 @@
 
 #include "output/print/PrintPages.h"
 #include "platform/forms/Controls.h"
+#include "platform/forms/Dialogs.h"
 #include "platform/print/PrintDialogs.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QLabel>
+#include <QPointer>
+#include <QScopeGuard>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -53,6 +56,11 @@ void TPrintPagesForm::BuildSharedControls(QSize preview, const char* previewLabe
     BitBtn1 = Named(new TButton(QStringLiteral("Exit"), this), "BitBtn1");
     BitBtn1->ModalResult = mrOk;
     BitBtn1->setDefault(true);
+    // Over the preview's upper right corner, where the whole text has room.
+    PrintProgress = Named(new QLabel(Image1), "PrintProgress");
+    PrintProgress->setAutoFillBackground(true);
+    PrintProgress->setContentsMargins(6, 3, 6, 3);
+    PrintProgress->hide();
 
     Handle(SpeedButton1, &QToolButton::clicked, [this] { SpeedButton1Click(); });
     Handle(SpeedButton2, &QToolButton::clicked, [this] { SpeedButton2Click(); });
@@ -110,17 +118,79 @@ void TPrintPagesForm::BitBtn2Click()
         Redraw();
 }
 
+void TPrintPagesForm::FormCloseQuery(bool& canClose)
+{
+    if (!printing_)
+        return;
+    cancelRequested_ = true;
+    canClose = false;
+}
+
+bool TPrintPagesForm::PrintGoesOn(int page, int first, int last)
+{
+    PrintProgress->setText(
+        QStringLiteral("Printing page %1 of %2 (Esc cancels)").arg(page - first + 1).arg(last - first + 1));
+    PrintProgress->adjustSize();
+    PrintProgress->move(Image1->width() - PrintProgress->width() - 8, 4);
+    PrintProgress->show();
+    PrintProgress->raise();
+    repaint();
+    Application->ProcessMessages();
+    // Without a modal loop (a test's script) a result set by "Exit" stays
+    // set instead of asking to close.
+    if (ModalResult != mrNone) {
+        ModalResult.setQuietly(mrNone);
+        cancelRequested_ = true;
+    }
+    return !cancelRequested_;
+}
+
+PrintRunResult TPrintPagesForm::RunPrint(const PageRun& run)
+{
+    // Only "Exit" (which cancels) and the preview stay enabled while the run
+    // pumps events between pages.
+    std::vector<QPointer<QWidget>> disabled;
+    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (child != BitBtn1 && child != Image1 && child != PrintProgress && child->isEnabled()) {
+            child->setEnabled(false);
+            disabled.emplace_back(child);
+        }
+    printing_ = true;
+    cancelRequested_ = false;
+    LeftOut.clear();
+    const auto restore = qScopeGuard([this, &disabled] {
+        printing_ = false;
+        cancelRequested_ = false;
+        PrintProgress->hide();
+        for (const QPointer<QWidget>& child : disabled)
+            if (child)
+                child->setEnabled(true);
+    });
+    return PrintPageRun(
+        run, PageSetupDialog1().PageWidth, PageSetupDialog1().PageHeight,
+        [this](int page, double sx, double sy) {
+            CurrentPage = page - 1;
+            PrintingPage();
+            PrinterScaleX = sx;
+            PrinterScaleY = sy;
+            return DrawPage();
+        },
+        [this, run](int page) { return PrintGoesOn(page, run.first, run.last); });
+}
+
 void TPrintPagesForm::BitBtn3Click()
 {
+    if (printing_)
+        return;
     SetPrintPageRange(PrintDialog1(), PageCount);
     if (!PrintDialog1().Execute())
         return;
-    PrintPageRun(ReadPrintPageRange(PrintDialog1(), PageCount), PageSetupDialog1().PageWidth,
-                 PageSetupDialog1().PageHeight, [this](int page, double sx, double sy) {
-                     CurrentPage = page - 1;
-                     PrintingPage();
-                     PrinterScaleX = sx;
-                     PrinterScaleY = sy;
-                     return DrawPage();
-                 });
+    const PageRun run = ReadPrintPageRange(PrintDialog1(), PageCount);
+    // The run, then its report once the window is usable again.
+    const PrintRunResult result = RunPrint(run);
+    if (result.cancelled)
+        ShowMessage(QStringLiteral("Printing was cancelled: nothing was printed."));
+    else if (!LeftOut.isEmpty())
+        ShowMessage(QStringLiteral("Printed %1 page(s) without the pictures that cannot be read:\r").arg(result.printed)
+                    + LeftOut.join(QLatin1Char('\r')));
 }

@@ -3,11 +3,13 @@
 // "View margin" box, "Page Setup", "Print" and "Exit", the print and page-setup
 // dialogs, and the print run of a range of pages.
 
+#include "output/print/PrintPages.h"
 #include "platform/forms/FirstShow.h"
 #include "platform/forms/FirstShowForm.h"
 #include "platform/graphics/Bitmap.h"
 
 #include <QSize>
+#include <QStringList>
 #include <functional>
 
 class QBoxLayout;
@@ -34,6 +36,7 @@ public:
     TButton* BitBtn2;           // "Page Setup"
     TButton* BitBtn3;           // "Print"
     TButton* BitBtn1;           // "Exit"
+    QLabel* PrintProgress;      // the page being printed, shown while a run goes
     // The print and page-setup dialogs, made the first time they are asked
     // for: by the window's first preview, "Page Setup" or "Print".
     TPrintDialog& PrintDialog1() { return printDialog_.Get(); }
@@ -52,8 +55,15 @@ public:
     // "Page Setup": a confirmed page setup redraws the preview.
     void BitBtn2Click();
     // "Print": the print dialog offers every page; the pages chosen are drawn
-    // at the printer's scale and printed as one document.
+    // at the printer's scale and printed as one document. While the run goes
+    // PrintProgress names the page, the window repaints between pages and
+    // only "Exit" stays enabled: "Exit" or Esc drops the document after the
+    // page being drawn (nothing is written) and the window stays open.
     virtual void BitBtn3Click();
+    bool Printing() const { return printing_; }
+    // While printing, a close asked for (Esc, "Exit", the close box) cancels
+    // the run instead.
+    void FormCloseQuery(bool& canClose) override;
 
     // The current page at the printer's scale, as it goes to the printer.
     virtual TBitmap DrawPage() = 0;
@@ -82,10 +92,21 @@ protected:
     virtual void Redraw() = 0;
     // Run before a page of the print run is drawn.
     virtual void PrintingPage() {}
+    // Pictures a page could not show, with their errors ("<file>: <error>");
+    // the print run gathers them and names them when it ends.
+    QStringList LeftOut;
 
 private:
     void BuildSharedControls(QSize preview, const char* previewLabel);
 
+    // Between two pages: the progress shown, waiting events run; false once
+    // the run is to be cancelled.
+    bool PrintGoesOn(int page, int first, int last);
+    // The pages of the run printed with only "Exit" and the preview enabled.
+    PrintRunResult RunPrint(const PageRun& run);
+
     OnDemand<TPrintDialog> printDialog_;
+    bool printing_ = false;
+    bool cancelRequested_ = false;
     OnDemand<TPageSetupDialog> pageSetupDialog_;
 };

@@ -313,10 +313,15 @@ void TPrintForm::DrawSheet(TBitmap& target, const Sheet& sheet)
             }
             if (!CheckBox5->isChecked())
                 continue;
+            // Each line is cut at its column's right edge (the content's
+            // edge for the last column), never drawn over the next cell.
             const QStringList lines = ThumbAttributeLines(lists, item);
             const int x = sheet.cellWidth + sheet.attributesGap + columnWidth * c;
-            for (int k = 0; k < 6; ++k)
-                canvas.TextOut(x, sheet.attributesTop + sheet.cellHeight * r + k * lineHeight, lines[k]);
+            const int columnRight = columnWidth > 0 && c < ColumnsOnPage - 1 ? columnWidth * (c + 1) : content.Width();
+            for (int k = 0; k < 6; ++k) {
+                const int y = sheet.attributesTop + sheet.cellHeight * r + k * lineHeight;
+                canvas.TextRect(Rect(x, y, columnRight, content.Height()), x, y, lines[k]);
+            }
         }
     }
     target.Canvas().Draw(sheet.contentLeft, sheet.contentTop, content);

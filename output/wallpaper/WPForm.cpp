@@ -85,13 +85,13 @@ TWPForm::~TWPForm()
         WPForm = nullptr;
 }
 
-void TWPForm::SetWallpaper(const QString& fileName, int style)
+bool TWPForm::SetWallpaper(const QString& fileName, int style)
 {
     Win::RegistryFile& registry = Win::Registry();
     registry.WriteString(Win::DesktopKey, QStringLiteral("Wallpaper"), fileName);
     registry.WriteString(Win::DesktopKey, QStringLiteral("TileWallpaper"), style == 2 ? "1" : "0");
     registry.WriteString(Win::DesktopKey, QStringLiteral("WallpaperStyle"), style == 1 ? "2" : "0");
-    Win::ApplyDesktopWallpaper();
+    return Win::ApplyDesktopWallpaper();
 }
 
 void TWPForm::SetPanelColor(TColor color)

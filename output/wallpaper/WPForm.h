@@ -44,7 +44,8 @@ public:
 
     // Stores the wallpaper values of the style (0 centre, 1 stretch, 2 tile)
     // for the file and asks the desktop to apply them.
-    static void SetWallpaper(const QString& fileName, int style);
+    // True when the desktop took the wallpaper (see Win::ApplyDesktopWallpaper).
+    static bool SetWallpaper(const QString& fileName, int style);
     // "Set Image as Wallpaper" is chosen, not "None".
     bool ImageChosen() const;
     // "None" chosen: the miniature screen's colour becomes the desktop colour.

@@ -41,8 +41,14 @@ void WallpaperCommand::ToolButton24Click()
         QFile::remove(ToNativePath(file));
         WPForm->TakePanelColor();
     }
-    TWPForm::SetWallpaper(file, WPForm->WallpaperPosition);
+    const bool taken = TWPForm::SetWallpaper(file, WPForm->WallpaperPosition);
     Win::SetDesktopColor(WPForm->DesktopColor);
+    // A desktop that takes no wallpaper from programs shows the file only
+    // when it is chosen in its own settings.
+    if (WPForm->ImageChosen() && !taken)
+        ShowMessage(QStringLiteral("The wallpaper was written to %1.\rThis desktop does not take it from Pixvale: "
+                                   "choose that file in the desktop's own settings to show it.")
+                        .arg(ToNativePath(file)));
 }
 
 void AttachWallpaperCommand(MainWindowDoor& form)

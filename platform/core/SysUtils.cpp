@@ -2,6 +2,12 @@
 
 Exception::Exception(const QString& message) : message_(message), utf8_(message.toUtf8()) {}
 
+QString MessageOf(const std::exception& error)
+{
+    const auto* platformError = dynamic_cast<const Exception*>(&error);
+    return platformError ? platformError->Message() : QString::fromUtf8(error.what());
+}
+
 void CheckPixelCount(long long width, long long height)
 {
     if (width < 0 || height < 0)

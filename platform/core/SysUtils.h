@@ -19,6 +19,10 @@ private:
     QByteArray utf8_;
 };
 
+// The text of an error as the platform shows it: an Exception's message,
+// else the error's own text.
+QString MessageOf(const std::exception& error);
+
 // Graphics
 class EInvalidGraphic : public Exception {
     using Exception::Exception;

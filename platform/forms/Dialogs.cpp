@@ -57,6 +57,13 @@ void ShowMessage(const QString& text)
     CurrentModalHook().AskMessage(request);
 }
 
+bool ConfirmReplace(const QString& shownPath)
+{
+    return MessageDlg(shownPath + QStringLiteral(" already exists.\rDo you want to replace it?"), mtWarning,
+                      {mbYes, mbNo})
+        == mrYes;
+}
+
 int MessageDlg(const QString& text, TMsgDlgType type, const TMsgDlgButtons& buttons, int)
 {
     // Shown in the platform's order; each button's modal result is its ID.

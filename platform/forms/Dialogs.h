@@ -54,6 +54,9 @@ void ShowMessage(const QString& text);
 // Cancel, Abort, Retry, Ignore); returns the modal result of the button pressed.
 // The default button is OK, else Yes, else Retry, else the first.
 int MessageDlg(const QString& text, TMsgDlgType type, const TMsgDlgButtons& buttons, int helpContext = 0);
+// The platform's question before a file is replaced: "<path> already
+// exists." and "Do you want to replace it?" with Yes and No. True on Yes.
+bool ConfirmReplace(const QString& shownPath);
 // The platform's message box: flags combine one MB_ button set, one MB_ICON
 // and one MB_DEFBUTTON; returns IDOK .. IDNO.
 int MessageBox(const QString& text, const QString& caption, int flags = MB_OK);

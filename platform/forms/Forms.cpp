@@ -168,9 +168,7 @@ void TApplication::ProcessMessages() { QCoreApplication::processEvents(QEventLoo
 
 void TApplication::ShowException(const std::exception& error)
 {
-    const auto* platformError = dynamic_cast<const Exception*>(&error);
-    const QString text = platformError ? platformError->Message() : QString::fromUtf8(error.what());
-    ::MessageBox(text, Title(), MB_OK | MB_ICONERROR);
+    ::MessageBox(MessageOf(error), Title(), MB_OK | MB_ICONERROR);
 }
 
 void TApplication::HandleExceptions(const std::function<void()>& handler)

@@ -13,6 +13,8 @@ TSaveDialog::TSaveDialog(QWidget* parent) : TForm(parent)
 {
     setWindowTitle(QStringLiteral("Save As"));
     new QVBoxLayout(this);
+    // Room for the folder's path in "Look in:" and the whole filter text.
+    setMinimumSize(680, 440);
 }
 
 QFileDialog& TSaveDialog::Chooser()
@@ -61,10 +63,7 @@ void TSaveDialog::FormCloseQuery(bool& canClose)
     if (QFileInfo(native).suffix().isEmpty() && !DefaultExt.isEmpty())
         native += '.' + DefaultExt;
     const QString drivePath = ToDrivePath(native);
-    if (OverwritePrompt && QFileInfo::exists(native)
-        && MessageDlg(drivePath + QStringLiteral(" already exists.\rDo you want to replace it?"), mtWarning,
-                      {mbYes, mbNo})
-            != mrYes) {
+    if (OverwritePrompt && QFileInfo::exists(native) && !ConfirmReplace(drivePath)) {
         canClose = false;
         return;
     }

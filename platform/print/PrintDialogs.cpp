@@ -7,6 +7,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -115,9 +116,24 @@ void TPrintDialog::FormCloseQuery(bool& canClose)
         return;
     }
     if (PrinterBox->currentText() == PdfEntry()) {
-        const QString file = FileEdit->text().trimmed();
+        QString file = FileEdit->text().trimmed();
         if (file.isEmpty() || QDir::isRelativePath(file)) {
             ShowMessage(QStringLiteral("Enter the full path of the PDF file."));
+            canClose = false;
+            return;
+        }
+        // A document goes only into a ".pdf" file, so a typed photo's name
+        // never becomes the document; a file there is replaced only on Yes.
+        if (!file.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
+            file += QStringLiteral(".pdf");
+        FileEdit->setText(file);
+        const QFileInfo target(file);
+        if (target.isDir()) {
+            ShowMessage(QStringLiteral("%1 is a folder.").arg(file));
+            canClose = false;
+            return;
+        }
+        if (target.exists() && !ConfirmReplace(file)) {
             canClose = false;
             return;
         }

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 #include <QtGui/private/qopenglcontext_p.h>
 #include <optional>
+#include <unistd.h>
 
 namespace {
 
@@ -59,6 +60,14 @@ NewBrowserEngineFunction NewBrowserEngine()
 
 }  // namespace
 
+QString RootSandboxRefusal(bool root, const QByteArray& disableSandbox, const QByteArray& chromiumFlags)
+{
+    if (!root || !disableSandbox.isEmpty() || chromiumFlags.split(' ').contains("--no-sandbox"))
+        return QString();
+    return QStringLiteral("The browser needs QTWEBENGINE_DISABLE_SANDBOX=1 when Pixvale runs as root: "
+                          "start Pixvale with it set to browse.");
+}
+
 TBrowserControl::TBrowserControl(QWidget* parent) : QWidget(parent)
 {
     auto* layout = new QVBoxLayout(this);
@@ -78,6 +87,11 @@ void TBrowserControl::startEngine()
     if (engine_ || failure_)
         return;
     try {
+        // The engine's sandbox ends the whole program when it meets root.
+        const QString refusal = RootSandboxRefusal(::geteuid() == 0, qgetenv("QTWEBENGINE_DISABLE_SANDBOX"),
+                                                   qgetenv("QTWEBENGINE_CHROMIUM_FLAGS"));
+        if (!refusal.isEmpty())
+            throw Exception(refusal);
         engine_.reset(NewBrowserEngine()(this, this));
         layout()->addWidget(engine_->View());
     } catch (const Exception& error) {
@@ -167,6 +181,12 @@ void TBrowserControl::EngineWindowCloseRequested()
 {
     if (OnWindowClose)
         OnWindowClose();
+}
+
+void TBrowserControl::ForgetCommandStates()
+{
+    canGoBack_ = false;
+    canGoForward_ = false;
 }
 
 void TBrowserControl::reportHistory()

@@ -30,6 +30,12 @@
 
 class QLabel;
 
+// Why the engine must not start: running as root, its sandbox refuses to
+// run and ends the program, unless QTWEBENGINE_DISABLE_SANDBOX is set or
+// QTWEBENGINE_CHROMIUM_FLAGS holds --no-sandbox. Empty when it may start;
+// the control shows the text in place of the page.
+QString RootSandboxRefusal(bool root, const QByteArray& disableSandbox, const QByteArray& chromiumFlags);
+
 // The ready states of a document as the platform numbers them.
 enum TReadyState { READYSTATE_UNINITIALIZED = 0, READYSTATE_LOADING = 1, READYSTATE_COMPLETE = 4 };
 
@@ -53,6 +59,9 @@ public:
     void Refresh(bool bypassCache);
     // Stops the load and ends every wait.
     void Stop();
+    // The next command-state change is told against "neither back nor
+    // forward", for a window that has just cleared its history buttons.
+    void ForgetCommandStates();
 
     // The page's address; empty before anything was loaded.
     QString LocationURL() const;

@@ -15,6 +15,10 @@ public:
     SilentPage(BrowserEngineHost& host, QObject* parent) : QWebEnginePage(parent), host_(host)
     {
         connect(this, &QWebEnginePage::windowCloseRequested, this, [this] { host_.EngineWindowCloseRequested(); });
+        // Downloads have no road here: the page's menu offers no item that
+        // would save to disk. "Copy Image" stays, and collects the picture.
+        for (WebAction save : {SavePage, DownloadImageToDisk, DownloadLinkToDisk, DownloadMediaToDisk})
+            action(save)->setVisible(false);
     }
 
 protected:

@@ -19,16 +19,19 @@ const QString Background = QStringLiteral("org.gnome.desktop.background");
 constexpr int GsettingsTimeoutMs = 10000;
 
 // One key of the desktop's settings set; a desktop without gsettings, or one
-// that refuses the value, keeps what it had.
-void Gsettings(const QString& key, const QString& value)
+// that refuses the value, keeps what it had (false).
+bool Gsettings(const QString& key, const QString& value)
 {
     const QString program = QStandardPaths::findExecutable(QStringLiteral("gsettings"));
     if (program.isEmpty())
-        return;
+        return false;
     QProcess process;
     process.start(program, {QStringLiteral("set"), Background, key, value});
-    if (!process.waitForFinished(GsettingsTimeoutMs))
+    if (!process.waitForFinished(GsettingsTimeoutMs)) {
         process.kill();
+        return false;
+    }
+    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
 QString Quoted(const QString& text) { return '\'' + QString(text).replace('\'', QStringLiteral("\\'")) + '\''; }
@@ -72,16 +75,16 @@ void SetDesktopColor(TColor color)
                              .arg(b, 2, 16, QLatin1Char('0'))));
 }
 
-void ApplyDesktopWallpaper()
+bool ApplyDesktopWallpaper()
 {
     if (!GnomeFamilyDesktop())
-        return;
+        return false;
     RegistryFile& registry = Registry();
     const QString file = registry.ReadString(DesktopKey, QStringLiteral("Wallpaper"));
     const QString native = file.isEmpty() ? QString() : ToNativePath(file);
     const bool picture = !native.isEmpty() && QFileInfo(native).isFile();
     const QString uri = picture ? QUrl::fromLocalFile(native).toString() : QString();
-    Gsettings(QStringLiteral("picture-uri"), Quoted(uri));
+    const bool taken = Gsettings(QStringLiteral("picture-uri"), Quoted(uri));
     Gsettings(QStringLiteral("picture-uri-dark"), Quoted(uri));
     QString options = QStringLiteral("centered");
     if (registry.ReadString(DesktopKey, QStringLiteral("TileWallpaper")) == QLatin1String("1"))
@@ -89,6 +92,7 @@ void ApplyDesktopWallpaper()
     else if (registry.ReadString(DesktopKey, QStringLiteral("WallpaperStyle")) == QLatin1String("2"))
         options = QStringLiteral("stretched");
     Gsettings(QStringLiteral("picture-options"), Quoted(picture ? options : QStringLiteral("none")));
+    return taken;
 }
 
 }  // namespace Win

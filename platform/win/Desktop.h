@@ -22,7 +22,9 @@ void SetDesktopColor(TColor color);
 
 // SystemParametersInfo(SPI_SETDESKWALLPAPER, ...) with no file: the desktop
 // takes the wallpaper the registry names, in its style: the picture centred,
-// stretched or tiled, or no picture where the file does not exist.
-void ApplyDesktopWallpaper();
+// stretched or tiled, or no picture where the file does not exist. False
+// when the desktop did not take it (not of the GNOME family, no gsettings, or
+// the value refused): such a desktop shows a wallpaper from its own settings.
+bool ApplyDesktopWallpaper();
 
 }  // namespace Win

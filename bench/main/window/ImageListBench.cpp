@@ -3,7 +3,7 @@
 // fitted to 500 x 333), beside libjpeg-turbo decoding the same 20 files at
 // 1/8, the smallest DCT scale that still covers that size, in one run.
 
-#include "bench/main/catalogue/CameraPhoto.h"
+#include "bench/main/window/CameraFolderWindow.h"
 #include "editing/masks/ImgListForm.h"
 #include "main/foldertree/ShellTree.h"
 #include "main/preferences/Preferences.h"
@@ -25,37 +25,17 @@ constexpr int kPhotos = 20;
 
 // C:\photos with the photos, all selected in the main window, all on the
 // dialog's line.
-class SheetOfPhotos {
+class SheetOfPhotos : public CameraFolderWindow {
 public:
-    SheetOfPhotos()
+    SheetOfPhotos() : CameraFolderWindow(Numbered(kPhotos))
     {
-        qputenv("PIXVALE_DRIVES", "C=" + QFile::encodeName(dir_.path()) + ":fixed");
-        qputenv("PIXVALE_APPDATA", QFile::encodeName(dir_.path() + "/appdata"));
-        Drives::Reload();
-        QDir().mkpath(dir_.path() + "/photos");
-        for (int i = 0; i < kPhotos; ++i)
-            QFile::copy(CameraJpeg(),
-                        dir_.path() + QStringLiteral("/photos/IMG_%1.jpg").arg(i, 4, 10, QLatin1Char('0')));
-        RegisterJPEGUnit();
-        form = std::make_unique<TForm1>(QStringList());
-        preferences = std::make_unique<TPreferencesForm>();
+        SelectAll();
         dialog = std::make_unique<TImgListForm>();
-        form->show();
-        form->FormActivate();
-        form->Timer2Timer();
-        form->Treeview1->BrowseTo(QStringLiteral("C:\\photos"));
-        for (int guard = 0; form->Timer1Enabled() && guard < 1000; ++guard)
-            form->Cat.Timer1Timer();
-        for (int row = 0; row < form->RowCount(); ++row)
-            form->SetRowSelected(row, true);
         dialog->FormShow();
         dialog->Edit1->setText(QStringLiteral("2000"));
         dialog->BitBtn2Click();  // Add All: 4 x 5
     }
 
-    QTemporaryDir dir_;
-    std::unique_ptr<TForm1> form;
-    std::unique_ptr<TPreferencesForm> preferences;
     std::unique_ptr<TImgListForm> dialog;
 };
 

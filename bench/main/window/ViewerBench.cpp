@@ -5,7 +5,7 @@
 // run. The main window's preview lies behind the viewer and is not painted,
 // so the shown picture is decoded once per step.
 
-#include "bench/main/catalogue/CameraPhoto.h"
+#include "bench/main/window/CameraFolderWindow.h"
 #include "main/foldertree/ShellTree.h"
 #include "main/preferences/Preferences.h"
 #include "main/viewer/ViewForm.h"
@@ -26,25 +26,10 @@ const QSize Screen(1920, 1080);
 
 // A drive C: holding C:\photos with two copies of the camera photo, the main
 // window showing it and the viewer over it.
-class ViewerOverPhotos {
+class ViewerOverPhotos : public CameraFolderWindow {
 public:
-    ViewerOverPhotos()
+    ViewerOverPhotos() : CameraFolderWindow({QStringLiteral("a.jpg"), QStringLiteral("b.jpg")})
     {
-        qputenv("PIXVALE_DRIVES", "C=" + QFile::encodeName(dir_.path()) + ":fixed");
-        qputenv("PIXVALE_APPDATA", QFile::encodeName(dir_.path() + "/appdata"));
-        Drives::Reload();
-        QDir().mkpath(dir_.path() + "/photos");
-        for (const char* name : {"/photos/a.jpg", "/photos/b.jpg"})
-            QFile::copy(CameraJpeg(), dir_.path() + QLatin1String(name));
-        RegisterJPEGUnit();
-        form = std::make_unique<TForm1>(QStringList());
-        preferences = std::make_unique<TPreferencesForm>();
-        form->show();
-        form->FormActivate();
-        form->Timer2Timer();
-        form->Treeview1->BrowseTo(QStringLiteral("C:\\photos"));
-        for (int guard = 0; form->Timer1Enabled() && guard < 100; ++guard)
-            form->Cat.Timer1Timer();
         viewer = std::make_unique<TViewForm>();
         viewer->FormShow();
         viewer->resize(Screen);
@@ -57,9 +42,6 @@ public:
         viewer->FormCloseQuery(canClose);
     }
 
-    QTemporaryDir dir_;
-    std::unique_ptr<TForm1> form;
-    std::unique_ptr<TPreferencesForm> preferences;
     std::unique_ptr<TViewForm> viewer;
 };
 

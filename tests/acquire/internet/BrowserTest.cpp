@@ -88,6 +88,57 @@ TEST_F(SearchBrowser, TheWebSearchSendsTheTypedTextAsTyped)
     EXPECT_EQ(QueryValue(target, QStringLiteral("hl")), QStringLiteral("eng"));
 }
 
+TEST_F(SearchBrowser, TheWebSearchSendsTheTextInTheEncodingItDeclares)
+{
+    Open();
+    // ISO-8859-1 bytes; a character beyond it as a numeric character reference.
+    search->edSearch->setText(QString::fromUtf8("Caf\u00e9 \u03a9"));
+    search->btnSearchClick();
+    const QString target = server.Requests().last();
+    EXPECT_TRUE(target.contains(QStringLiteral("ie=ISO-8859-1&hl=eng&q=Caf%E9%20%26%23937%3B")))
+        << target.toStdString();
+}
+
+TEST_F(SearchBrowser, HistoryButtonsFollowThePageAfterReopeningAndSwitchingTabs)
+{
+    server.Serve(QStringLiteral("/a.html"), "text/html", ColourPage(QStringLiteral("A"), QStringLiteral("#fff")));
+    server.Serve(QStringLiteral("/b.html"), "text/html", ColourPage(QStringLiteral("B"), QStringLiteral("#fff")));
+    Open();
+    Go(QStringLiteral("/a.html"));
+    Go(QStringLiteral("/b.html"));
+    EXPECT_TRUE(search->ButtonBack->isEnabled());
+    Close();
+    Open();  // the start page again, after a, b and the blank page
+    ASSERT_TRUE(WaitFor([this] { return search->PageControl->tabText(0) == "Pixvale Browser..."; }));
+    EXPECT_TRUE(search->ButtonBack->isEnabled());
+    search->DuplicateTab1Click();  // a tab of its own, with no history
+    ASSERT_EQ(search->PageControl->currentIndex(), 1);
+    EXPECT_FALSE(search->ButtonBack->isEnabled());
+    search->PageControl->setCurrentIndex(0);
+    EXPECT_TRUE(search->ButtonBack->isEnabled());
+    EXPECT_FALSE(search->ButtonForward->isEnabled());
+    search->ButtonBackClick();
+    ASSERT_TRUE(WaitFor([this] { return search->ButtonForward->isEnabled(); }));
+    search->PageControl->setCurrentIndex(1);
+    search->PageControl->setCurrentIndex(0);
+    EXPECT_TRUE(search->ButtonForward->isEnabled());
+}
+
+TEST_F(SearchBrowser, ThePagesMenuOffersNoSaveThatDoesNothing)
+{
+    server.Serve(QStringLiteral("/a.html"), "text/html", ColourPage(QStringLiteral("A"), QStringLiteral("#fff")));
+    Open();
+    Go(QStringLiteral("/a.html"));
+    int saves = 0;
+    for (const QAction* action : search->WebBrowser1->View()->findChildren<QAction*>()) {
+        if (!action->text().remove('&').startsWith(QStringLiteral("Save")))
+            continue;
+        ++saves;
+        EXPECT_FALSE(action->isVisible()) << action->text().toStdString();
+    }
+    EXPECT_EQ(saves, 4);
+}
+
 TEST_F(SearchBrowser, TitlesGiveTheTabAndTheWindowTheirCaptions)
 {
     server.Serve(QStringLiteral("/autumn.html"), "text/html",

@@ -2,6 +2,8 @@
 // "Find in Internet..." writes from them.
 #include "SearchFixture.h"
 
+#include "main/dialogs/DirectoryDialog.h"
+#include "main/foldertree/ShellTree.h"
 #include "main/window/ThumbList.h"
 #include "platform/core/SafeWrite.h"
 #include "platform/win/Clipboard.h"
@@ -233,24 +235,63 @@ TEST_F(SearchCollection, ThePagesOwnCopyImageIsCollected)
     EXPECT_EQ(ReadImage(QStringLiteral("C:\\photos\\Image001.png")), picture.convertToFormat(QImage::Format_RGB32));
 }
 
-TEST_F(SearchCollection, APictureThatCannotBeWrittenEndsTheBatchOnce)
+TEST_F(SearchCollection, AFailedSaveKeepsTheRestForAnotherFolder)
 {
     MakeFolder(QStringLiteral("C:\\photos"));
+    MakeFolder(QStringLiteral("C:\\found"));
     ShowFolder(QStringLiteral("C:\\photos"));
-    const WriteFault fault(ENOSPC, QStringLiteral("Image002.png"));
+    form->Panel24->SetCaption(QStringLiteral("before"));
+    const WriteFault fault(ENOSPC, QStringLiteral("photos\\Image002.png"));
+    QString captionAtRetry;
     RunCommand([&](TInternetSearchForm& f) {
         Copy(Pattern(10, 10));
         Copy(Pattern(20, 10));
         Copy(Pattern(30, 10));
         f.ComboBox3->setCurrentIndex(3);
         ChooseFolder(QStringLiteral("C:\\photos"));
+        // The second folder dialog, after the failure: the user picks another folder.
+        dialogs->OnFormOf<TDirectoryDialogForm>([&](TDirectoryDialogForm& d) {
+            captionAtRetry = form->Panel24->Caption();
+            d.DirectTree->BrowseTo(QStringLiteral("C:\\found"));
+            d.OKButton->click();
+        });
         f.ModalResult = 10;
     });
-    EXPECT_EQ(FilesIn(QStringLiteral("C:\\photos")), QStringList{"Image001.png"});
     ASSERT_EQ(MessageTexts().size(), 1);
     EXPECT_TRUE(MessageTexts()[0].contains(QStringLiteral("Image002.png"))) << MessageTexts()[0].toStdString();
+    EXPECT_TRUE(MessageTexts()[0].endsWith(
+        "\r\r2 picture(s) not saved stay collected: choose another folder for them, or Cancel to discard them."))
+        << MessageTexts()[0].toStdString();
+    EXPECT_EQ(captionAtRetry, QStringLiteral("Image001.png"));  // the file not written is not named
+    EXPECT_EQ(FilesIn(QStringLiteral("C:\\photos")), QStringList{"Image001.png"});
+    EXPECT_EQ(FilesIn(QStringLiteral("C:\\found")), (QStringList{"Image002.png", "Image003.png"}));
+    const std::vector<RgbImage> saved = PillowDecode(
+        {Native(QStringLiteral("C:\\found\\Image002.png")), Native(QStringLiteral("C:\\found\\Image003.png"))});
+    ASSERT_EQ(saved.size(), 2u);
+    EXPECT_EQ(saved[0].width, 20);
+    EXPECT_EQ(saved[1].width, 30);
     EXPECT_FALSE(form->Panel19->isVisible());
     EXPECT_FALSE(form->ProgressBar->isVisible());
     EXPECT_FALSE(form->TreeChangeLocked);
     EXPECT_EQ(RowNames(), QStringList{"Image001.png"});
+    EXPECT_EQ(dialogs->Unused(), 0u);
+}
+
+TEST_F(SearchCollection, APictureTooLargeIsRefusedAndTheSizeGoesWithTheList)
+{
+    RunCommand([&](TInternetSearchForm& f) {
+        Copy(Pattern(20, 10));
+        // 16,385 x 16,385 pixels lie past the program's cap of 2^28.
+        QImage huge(16385, 16385, QImage::Format_Mono);
+        huge.fill(0);
+        f.AddPicture(huge);
+        EXPECT_EQ(MessageTexts(), QStringList{"The picture of 16385 x 16385 pixels is too large to collect."});
+        EXPECT_EQ(Items(*f.ListBox1), QStringList{"Image 0"});
+        EXPECT_EQ(f.Label4->text(), QStringLiteral("Size: W=20; H=10"));
+    });
+    // Opened again: an empty list and no size of a picture no longer there.
+    RunCommand([&](TInternetSearchForm& f) {
+        EXPECT_EQ(f.ListBox1->count(), 0);
+        EXPECT_EQ(f.Label4->text(), QString());
+    });
 }

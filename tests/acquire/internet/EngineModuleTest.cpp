@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <unistd.h>
 
 using SearchEngineStart = SearchFixture;
 
@@ -77,4 +78,53 @@ TEST_F(SearchWithoutEngine, TheBrowserSaysWhyAndTheWindowStaysUsable)
     search->hide();
     search->FormClose();
     EXPECT_TRUE(dialogs->Messages().empty());
+}
+
+TEST(RootSandboxRefusal, OnlyRootWithoutASandboxSettingIsRefused)
+{
+    const struct {
+        bool root;
+        const char* disable;
+        const char* flags;
+        bool refused;
+    } cases[] = {
+        {false, "", "", false},
+        {true, "", "", true},
+        {true, "", "--disable-gpu", true},
+        {true, "1", "", false},
+        {true, "", "--disable-gpu --no-sandbox", false},
+        {true, "", "--no-sandboxing", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(RootSandboxRefusal(c.root, c.disable, c.flags).isEmpty(), !c.refused)
+            << c.root << " [" << c.disable << "] [" << c.flags << "]";
+    EXPECT_EQ(RootSandboxRefusal(true, "", ""),
+              "The browser needs QTWEBENGINE_DISABLE_SANDBOX=1 when Pixvale runs as root: start Pixvale with it set "
+              "to browse.");
+}
+
+// As root without a sandbox setting the engine would refuse to run and end
+// the program: the window says so and loads nothing.
+class SearchAsRoot : public SearchFixture {
+protected:
+    ScopedEnv sandbox{"QTWEBENGINE_DISABLE_SANDBOX", std::nullopt};
+    ScopedEnv flags{"QTWEBENGINE_CHROMIUM_FLAGS", QByteArray("--disable-gpu")};
+};
+
+TEST_F(SearchAsRoot, TheBrowserSaysWhatItNeedsAndTheProgramGoesOn)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root meets the sandbox's refusal";
+    server.Serve(QStringLiteral("/page.html"), "text/html", ColourPage(QStringLiteral("Page"), "#fff"));
+    search->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(search.get()));
+    const QLabel* why = search->WebBrowser1->findChild<QLabel*>();
+    ASSERT_NE(why, nullptr);
+    EXPECT_TRUE(why->isVisible());
+    EXPECT_EQ(why->text(), RootSandboxRefusal(true, "", ""));
+    Go(QStringLiteral("/page.html"));
+    EXPECT_TRUE(server.Requests().isEmpty());
+    EXPECT_EQ(search->WebBrowser1->LocationURL(), "");
+    search->hide();
+    search->FormClose();
 }

@@ -10,8 +10,11 @@
 #include "platform/forms/SaveDialog.h"
 #include "tests/main/window/WindowFixture.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLayout>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -56,6 +59,15 @@ protected:
     {
         dialogs->OnFormOf<TSaveDialog>([](TSaveDialog& d) {
             EXPECT_EQ(d.FileName, "My Packet");
+            // At its smallest the dialog shows the folder and the whole filter.
+            d.resize(d.minimumSize());
+            d.layout()->activate();
+            for (QLayout* inner : d.findChildren<QLayout*>())
+                inner->activate();
+            for (const char* name : {"lookInCombo", "fileTypeCombo"}) {
+                const auto* combo = d.findChild<QComboBox*>(QString::fromLatin1(name));
+                EXPECT_GE(combo->width(), combo->fontMetrics().horizontalAdvance(combo->currentText()) + 30) << name;
+            }
             d.ModalResult = mrOk;
         });
         ASSERT_TRUE(form->RunCommand("ToolButton67Click"));
@@ -101,7 +113,7 @@ TEST_F(CreateExeTest, SelectedFilesBecomeOneExecutable)
     EXPECT_FALSE(form->ProgressBar->isVisible());
 }
 
-TEST_F(CreateExeTest, MissingSiblingLeavesAnOlderOutputUntouched)
+TEST_F(CreateExeTest, MissingSiblingIsFoundBeforePackingAndTheGaugeGoes)
 {
     ShowFiles();
     WriteBytes("C:\\photos\\My Packet.exe", "older output");
@@ -121,8 +133,46 @@ TEST_F(CreateExeTest, MissingSiblingLeavesAnOlderOutputUntouched)
         CreateExe();
         EXPECT_EQ(MessageTexts().last(), c.message);
         EXPECT_EQ(ReadBytes("C:\\photos\\My Packet.exe"), "older output");
-        EXPECT_TRUE(ProgramFiles().contains("Pack.kfx"));
+        EXPECT_FALSE(ProgramFiles().contains("Pack.kfx"));  // nothing was packed
+        EXPECT_TRUE(form->ProgressBar->isHidden());
     }
+}
+
+TEST_F(CreateExeTest, AFileThatCannotBeReadEndsTheCommandWithoutTheGauge)
+{
+    ShowFiles();
+    WriteSibling("Rendal.exe", "loader");
+    WriteSibling("File Rendal.exe", "viewer");
+    Select({"a.jpg"});
+    QFile::remove(Native("C:\\photos\\a.jpg"));  // gone since the list was read
+    CreateExe();
+    ASSERT_EQ(MessageTexts().size(), 1);
+    EXPECT_TRUE(MessageTexts()[0].contains("a.jpg")) << MessageTexts()[0].toStdString();
+    EXPECT_TRUE(form->ProgressBar->isHidden());
+    EXPECT_FALSE(QFile::exists(Native("C:\\photos\\My Packet.exe")));
+}
+
+TEST_F(CreateExeTest, ProgramFolderOutsideTheDriveTable)
+{
+    // The program lies where no drive of the table reaches: its working
+    // files go beside the pack all the same.
+    QTemporaryDir outside;
+    ASSERT_TRUE(outside.isValid());
+    programFolder.emplace("PIXVALE_PROGRAM_FOLDER", QFile::encodeName(outside.path()));
+    for (const char* name : {"Rendal.exe", "File Rendal.exe"}) {
+        QFile file(outside.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(name);
+    }
+    ShowFiles();
+    Select({"a.jpg", "b.png"});
+    CreateExe();
+    EXPECT_EQ(MessageTexts(), QStringList({"  File C:\\photos\\My Packet.exe created"}));
+    const QByteArray exe = ReadBytes("C:\\photos\\My Packet.exe");
+    EXPECT_TRUE(exe.startsWith("Rendal.exe"));
+    EXPECT_TRUE(exe.endsWith("File Rendal.exe"));
+    EXPECT_EQ(QDir(outside.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+              QStringList({"File Rendal.exe", "Rendal.exe"}));
 }
 
 TEST_F(CreateExeTest, EmptySelectionWritesNoPackAndDropsAnOldOne)

@@ -1,7 +1,6 @@
 // "Print Image(s)": the pictures of the selection fitted into columns and
 // rows, the page buttons, the refusal of video files, the preview paper, and
-// pages printed into a PDF file as drawn; a picture that cannot be read ends
-// the job without a file.
+// pages printed into a PDF file as drawn.
 
 #include "PrintFixture.h"
 #include "main/foldertree/ShellTree.h"
@@ -162,39 +161,6 @@ TEST_F(PrintImageTest, PagesPrintIntoPdfAsDrawn)
     for (size_t i = 0; i < pages.size(); ++i)
         EXPECT_GT(ShareAlike(pages[i], drawn[i], 24), 0.99) << "page " << i + 1;
     EXPECT_LT(ShareAlike(pages[0], drawn[1], 24), 0.9);
-}
-
-TEST_F(PrintImageTest, UnreadablePictureEndsTheJobWithoutAFile)
-{
-    MakeFolder(QStringLiteral("C:\\photos"));
-    WritePicture(QStringLiteral("C:\\photos\\a.bmp"), 8, 8, Qt::red);
-    WriteBytes(QStringLiteral("C:\\photos\\b.jpg"), QByteArray("\xFF\xD8 not a picture", 17));
-    StartUp();
-    ASSERT_TRUE(form->Treeview1->BrowseTo(QStringLiteral("C:\\photos")));
-    FinishBuild();
-    AttachPrintCommands(*form);
-    SelectAll();
-    const QString pdf = PdfPath(QStringLiteral("kept.pdf"));
-    {
-        QFile old(pdf);
-        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-        old.write("old document");
-    }
-    InWindow<TPrintImageForm>("ToolButton37Click", [&](TPrintImageForm& f) {
-        EXPECT_TRUE(MessageTexts().isEmpty());
-        f.SpeedButton2->click();  // the unreadable picture's page
-        EXPECT_EQ(MessageTexts().size(), 1);
-        EXPECT_FALSE(f.Panel4->isVisible());
-        AnswerPrintToPdf(pdf);
-        f.BitBtn3->click();
-        EXPECT_EQ(MessageTexts().size(), 2);
-        EXPECT_FALSE(f.Panel4->isVisible());
-        EXPECT_FALSE(Printer().Printing());
-    });
-    QFile kept(pdf);
-    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
-    EXPECT_EQ(kept.readAll(), "old document");
-    EXPECT_EQ(QDir(temp.path()).entryList({QStringLiteral(".~pixvale*")}, QDir::Files | QDir::Hidden).size(), 0);
 }
 
 TEST_F(PrintImageTest, JpegReadingHidesPreparingNearItsEnd)

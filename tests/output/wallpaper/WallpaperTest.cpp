@@ -165,6 +165,38 @@ TEST_F(WallpaperTest, EachStyleWritesItsValuesAndTheDesktopTakesThem)
         EXPECT_EQ(decoded.At(i % 3, i / 3) & 0xFFFFFF, colours[i] & 0xFFFFFF) << i;
 }
 
+TEST_F(WallpaperTest, ADesktopThatDoesNotTakeItIsToldWhereTheFileIs)
+{
+    ShowPicture(Halves(40, 30));
+    const QString told = "The wallpaper was written to " + WallpaperFile()
+        + ".\rThis desktop does not take it from Pixvale: choose that file in the desktop's own settings to show it.";
+    // GNOME takes it through gsettings: nothing to tell.
+    InWallpaper([](TWPForm& f) { f.ModalResult = mrOk; });
+    EXPECT_TRUE(MessageTexts().isEmpty());
+    // Another desktop, and GNOME without gsettings, keep their own wallpaper.
+    const struct {
+        const char* desktop;
+        const char* path;
+    } cases[] = {{"KDE", nullptr}, {"GNOME", "/nonexistent"}};
+    for (const auto& c : cases) {
+        desktop.emplace("XDG_CURRENT_DESKTOP", c.desktop);
+        std::optional<ScopedEnv> path;
+        if (c.path)
+            path.emplace("PATH", c.path);
+        QFile::remove(WallpaperFile());
+        InWallpaper([](TWPForm& f) { f.ModalResult = mrOk; });
+        EXPECT_EQ(MessageTexts().last(), told) << c.desktop;
+        EXPECT_TRUE(QFile::exists(WallpaperFile())) << c.desktop;
+    }
+    EXPECT_EQ(MessageTexts().size(), 2);
+    // "None" writes no file and tells nothing.
+    InWallpaper([](TWPForm& f) {
+        f.RadioGroup2->SetItemIndex(1);
+        f.ModalResult = mrOk;
+    });
+    EXPECT_EQ(MessageTexts().size(), 2);
+}
+
 TEST_F(WallpaperTest, NoneRemovesTheFileAndTheRegistryStillNamesIt)
 {
     ShowPicture(Halves(40, 30));
