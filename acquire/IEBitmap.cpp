@@ -446,8 +446,12 @@ void TIEBitmap::UpdateVclPalette()
     BuildScanlineCache();
 }
 
-void TIEBitmap::CopyPaletteTo(TIEBitmap& target) const
+void TIEBitmap::CopyPaletteTo(TIEBaseBitmap& base) const
 {
+    auto* container = dynamic_cast<TIEBitmap*>(&base);
+    if (!container)
+        return;
+    TIEBitmap& target = *container;
     target.palette_.reset();
     target.paletteCount_ = 0;
     target.paletteColors_ = 256;
@@ -482,8 +486,12 @@ void TIEBitmap::CopyRowsFrom(TIEBitmap& source)
     access_ = ownAccess;
 }
 
-void TIEBitmap::AssignImage(TIEBitmap& source)
+void TIEBitmap::AssignImage(TIEBaseBitmap& base)
 {
+    auto* container = dynamic_cast<TIEBitmap*>(&base);
+    if (!container)
+        return;
+    TIEBitmap& source = *container;
     if (&source == this)
         return;
     needsAllocation_ = true;
@@ -590,7 +598,17 @@ void TIEBitmap::WrapVclBitmap(TBitmap* bitmap, bool freeFirst)
 TBitmap* TIEBitmap::GetVclBitmap()
 {
     SetLocation(ieTBitmap);
-    return vclBitmap_;
+    if (location_ == ieTBitmap && !vclBitmap_) {
+        ownedVclBitmap_ = std::make_unique<TBitmap>(0, 0);
+        vclBitmap_ = ownedVclBitmap_.get();
+    }
+    return location_ == ieTBitmap ? vclBitmap_ : nullptr;
+}
+
+TCanvas* TIEBitmap::Canvas()
+{
+    TBitmap* bitmap = GetVclBitmap();
+    return bitmap ? &bitmap->Canvas() : nullptr;
 }
 
 void TIEBitmap::MoveContentTo(TIEBitmap& target)

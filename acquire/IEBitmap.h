@@ -62,29 +62,57 @@ struct TIERect {
     int x, y, width, height;
 };
 
-class TIEBitmap {
+// The thirteen operations every image container offers, in their order.
+class TIEBaseBitmap {
+public:
+    virtual ~TIEBaseBitmap() = default;
+    // Row y, 0 being the top row.
+    virtual uint8_t* ScanlinePtr(int y) = 0;
+    virtual int BitsPerPixel() = 0;
+    virtual int Height() = 0;
+    virtual int Width() = 0;
+    virtual TIEPixelFormat PixelFormat() = 0;
+    virtual int RowLength() = 0;
+    // 256 entries of blue, green, red; null when there is no palette.
+    virtual uint8_t* PaletteBuffer() = 0;
+    // Indexes outside the palette leave the colour as it was, or write nothing.
+    virtual void GetPaletteColor(int index, IEBgr& color) const = 0;
+    virtual void SetPaletteColor(int index, IEBgr color) = 0;
+    virtual int PaletteCount() const = 0;
+    virtual bool Allocate(int width, int height, TIEPixelFormat format) = 0;
+    // A copy of the source's image; a source of another kind is ignored.
+    virtual void AssignImage(TIEBaseBitmap& source) = 0;
+    virtual void CopyPaletteTo(TIEBaseBitmap& target) const = 0;
+
+protected:
+    TIEBaseBitmap() = default;
+    TIEBaseBitmap(const TIEBaseBitmap&) = default;
+    TIEBaseBitmap& operator=(const TIEBaseBitmap&) = default;
+};
+
+class TIEBitmap final : public TIEBaseBitmap {
 public:
     TIEBitmap();
     TIEBitmap(int width, int height, TIEPixelFormat format);
-    ~TIEBitmap();
+    ~TIEBitmap() override;
     TIEBitmap(const TIEBitmap&) = delete;
     TIEBitmap& operator=(const TIEBitmap&) = delete;
 
     // The thirteen base operations.
-    uint8_t* ScanlinePtr(int y);
-    int BitsPerPixel();
-    int Height();
-    int Width();
-    TIEPixelFormat PixelFormat();
-    int RowLength();
-    uint8_t* PaletteBuffer() { return palette_ ? palette_->data() : nullptr; }
-    void GetPaletteColor(int index, IEBgr& color) const;
-    void SetPaletteColor(int index, IEBgr color);
-    int PaletteCount() const { return paletteCount_; }
-    bool Allocate(int width, int height, TIEPixelFormat format);
-    void AssignImage(TIEBitmap& source);
+    uint8_t* ScanlinePtr(int y) override;
+    int BitsPerPixel() override;
+    int Height() override;
+    int Width() override;
+    TIEPixelFormat PixelFormat() override;
+    int RowLength() override;
+    uint8_t* PaletteBuffer() override { return palette_ ? palette_->data() : nullptr; }
+    void GetPaletteColor(int index, IEBgr& color) const override;
+    void SetPaletteColor(int index, IEBgr color) override;
+    int PaletteCount() const override { return paletteCount_; }
+    bool Allocate(int width, int height, TIEPixelFormat format) override;
+    void AssignImage(TIEBaseBitmap& source) override;
     void AssignImage(TBitmap& source) { CopyFromTBitmap(source); }
-    void CopyPaletteTo(TIEBitmap& target) const;
+    void CopyPaletteTo(TIEBaseBitmap& target) const override;
 
     int ChannelCount();
     TIELocation Location() const { return location_; }
@@ -102,7 +130,11 @@ public:
     void SetFull(bool full) { full_ = full; }
 
     void WrapVclBitmap(TBitmap* bitmap, bool freeFirst);
+    // The platform bitmap, after moving the image there; null when a platform
+    // bitmap cannot hold its format (floating point, CMYK, 48-bit, Lab).
     TBitmap* GetVclBitmap();
+    // The platform bitmap's canvas, likewise; an empty image gets an empty bitmap.
+    TCanvas* Canvas();
     void MoveContentTo(TIEBitmap& target);
     void CopyImage(TIEBitmap& source);
     void FreeImage(bool withAlpha);
