@@ -75,7 +75,11 @@ int IEChannelCount(TIEPixelFormat format)
 
 namespace iealloc {
 
-void Free::operator()(uint8_t* p) const { std::free(p); }
+void Free::operator()(uint8_t* p) const
+{
+    if (owned)
+        std::free(p);
+}
 
 Block Allocate(int64_t size)
 {
@@ -593,6 +597,27 @@ void TIEBitmap::WrapVclBitmap(TBitmap* bitmap, bool freeFirst)
     vclBitmapShared_ = true;
     vclBitmap_ = bitmap;
     BuildScanlineCache();
+}
+
+bool TIEBitmap::WrapMemory(uint8_t* pixels, int width, int height, TIEPixelFormat format)
+{
+    FreeImage(true);
+    needsAllocation_ = true;
+    if (!pixels || width < 1 || height < 1 || format == ienull || format > ie32RGB
+        || int64_t(width) * height > limits::MaxPixelCount)
+        return false;
+    width_ = width;
+    height_ = height;
+    format_ = format;
+    Recompute();
+    if (format == ie8p) {
+        EnsurePalette();
+        paletteCount_ = 256;
+    }
+    location_ = ieMemory;
+    memory_ = iealloc::Block(pixels, iealloc::Free{false});
+    needsAllocation_ = false;
+    return true;
 }
 
 TBitmap* TIEBitmap::GetVclBitmap()

@@ -33,6 +33,7 @@ inline bool RowBit(const uint8_t* row, int x) { return (row[x >> 3] & (0x80 >> (
 // Tests make it refuse blocks above a size to reach segments and the file.
 namespace iealloc {
 struct Free {
+    bool owned = true;  // false: the block belongs to someone else and is left to them
     void operator()(uint8_t* p) const;
 };
 using Block = std::unique_ptr<uint8_t[], Free>;
@@ -130,6 +131,13 @@ public:
     void SetFull(bool full) { full_ = full; }
 
     void WrapVclBitmap(TBitmap* bitmap, bool freeFirst);
+    // Uses a block of someone else's as the pixel memory: RowLength x height
+    // bytes, rows bottom-up as a device-independent bitmap stores them. The
+    // block is never freed by the container and must outlive its use; false
+    // (and an empty container) for a null block or an image that cannot be.
+    bool WrapMemory(uint8_t* pixels, int width, int height, TIEPixelFormat format);
+    // True while the pixel memory belongs to someone else.
+    bool MemoryShared() const { return memory_ && !memory_.get_deleter().owned; }
     // The platform bitmap, after moving the image there; null when a platform
     // bitmap cannot hold its format (floating point, CMYK, 48-bit, Lab).
     TBitmap* GetVclBitmap();

@@ -271,6 +271,31 @@ TEST(IEBitmapAccess, PlatformBitmapsOfEveryDepthAreCopiedIntoTheirFormat)
     }
 }
 
+TEST(IEBitmapAccess, MemoryOfSomeoneElseIsUsedAndLeftToThem)
+{
+    Bytes block(2 * 8, 0);  // two colour rows of 8 bytes, the bottom row first
+    block[0] = 7;
+    TIEBitmap image;
+    ASSERT_TRUE(image.WrapMemory(block.data(), 2, 2, ie24RGB));
+    EXPECT_TRUE(image.MemoryShared());
+    EXPECT_EQ(image.GetRGB(0, 1), (IEBgr{7, 0, 0}));
+    image.SetRGB(1, 0, {1, 2, 3});
+    EXPECT_EQ(block[8 + 3], 1);
+    image.FreeImage(true);  // freeing the caller's block would be a bad free
+    EXPECT_FALSE(image.MemoryShared());
+    EXPECT_EQ(block[0], 7);
+    // Moved elsewhere or allocated again, the image has memory of its own.
+    ASSERT_TRUE(image.WrapMemory(block.data(), 2, 2, ie24RGB));
+    image.SetLocation(ieTBitmap);
+    EXPECT_FALSE(image.MemoryShared());
+    EXPECT_EQ(image.GetPixelRGB(1, 0), (IEBgr{1, 2, 3}));
+    ASSERT_TRUE(image.WrapMemory(block.data(), 2, 2, ie24RGB));
+    ASSERT_TRUE(image.Allocate(3, 1, ie8g));
+    EXPECT_FALSE(image.MemoryShared());
+    EXPECT_FALSE(image.WrapMemory(nullptr, 2, 2, ie24RGB));
+    EXPECT_TRUE(image.IsEmpty());
+}
+
 TEST(IEBitmapAccess, AMovedRectangleLeavesTheClearValueBehind)
 {
     TIEBitmap image(5, 2, ie8g);
