@@ -890,30 +890,26 @@ IEBgr TIEBitmap::GetPixelRGB(int x, int y)
 
 bool TIEBitmap::IsEmpty() { return Width() == 0 || Height() == 0 || RowLength() == 0 || BitsPerPixel() == 0; }
 
-bool TIEBitmap::CheckFullAlpha()
+bool TIEBitmap::EveryPixelByteIs(uint8_t value)
 {
+    // The bytes that hold pixels, not the padding at the end of each row.
     const auto bytes = size_t((int64_t(Width()) * BitsPerPixel() + 7) / 8);
-    bool full = true;
-    for (int y = 0; y < Height() && full; ++y) {
+    bool all = true;
+    for (int y = 0; y < Height() && all; ++y) {
         const uint8_t* row = ScanlinePtr(y);
-        full = std::all_of(row, row + bytes, [](uint8_t b) { return b == 255; });
+        all = std::all_of(row, row + bytes, [value](uint8_t b) { return b == value; });
     }
     ReleaseRows();
-    full_ = full;
-    return full;
+    return all;
 }
 
-bool TIEBitmap::IsAllZero()
+bool TIEBitmap::CheckFullAlpha()
 {
-    const auto bytes = size_t((int64_t(Width()) * BitsPerPixel() + 7) / 8);
-    bool zero = true;
-    for (int y = 0; y < Height() && zero; ++y) {
-        const uint8_t* row = ScanlinePtr(y);
-        zero = std::all_of(row, row + bytes, [](uint8_t b) { return b == 0; });
-    }
-    ReleaseRows();
-    return zero;
+    full_ = EveryPixelByteIs(255);
+    return full_;
 }
+
+bool TIEBitmap::IsAllZero() { return EveryPixelByteIs(0); }
 
 bool TIEBitmap::IsGrayScale()
 {

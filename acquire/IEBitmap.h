@@ -228,6 +228,7 @@ private:
     // rows bottom-up, the other stores top-down.
     int StoredRow(int i) const { return location_ == ieMemory && memory_ ? height_ - 1 - i : i; }
     bool AllocateImage();
+    bool EveryPixelByteIs(uint8_t value);
     bool AllocateMemory(int64_t size);
     bool AllocateSegments();
     bool AllocatePlatformBitmap();
