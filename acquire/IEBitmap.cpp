@@ -67,9 +67,19 @@ int IEBitsPerPixel(TIEPixelFormat format)
     return format <= ie32RGB ? bits[format] : 0;
 }
 
+int IEChannelCount(TIEPixelFormat format)
+{
+    static const int channels[] = {0, 1, 1, 1, 1, 3, 1, 4, 3, 3, 4};
+    return format <= ie32RGB ? channels[format] : 0;
+}
+
 namespace iealloc {
 
-void Free::operator()(uint8_t* p) const { std::free(p); }
+void Free::operator()(uint8_t* p) const
+{
+    if (owned)
+        std::free(p);
+}
 
 Block Allocate(int64_t size)
 {
@@ -105,14 +115,18 @@ TIEBitmap::~TIEBitmap()
     // instead of written back: a write that failed here could not be reported.
     fileBuffer_->DeleteFile();
     mappedRow_ = nullptr;
+    heldRows_.clear();
+    heldRowIndexes_.clear();
     FreeImage(true);
 }
 
 void TIEBitmap::Recompute()
 {
     bitsPerPixel_ = IEBitsPerPixel(format_);
+    channelCount_ = IEChannelCount(format_);
     const int64_t bits = int64_t(width_) * bitsPerPixel_;
-    rowLength_ = int((bits + 31) / 32 * 4);  // rows aligned to 32 bits
+    rowLength_ = rowAlignment_ == 32 ? int((bits + 31) / 32 * 4)
+                                     : int((bits + rowAlignment_ - 1) / rowAlignment_ * (rowAlignment_ / 8));
 }
 
 bool TIEBitmap::EnsurePalette()
@@ -330,6 +344,12 @@ int TIEBitmap::RowLength()
     return rowLength_;
 }
 
+int TIEBitmap::ChannelCount()
+{
+    SyncWithVclBitmap();
+    return channelCount_;
+}
+
 uint8_t* TIEBitmap::ScanlinePtr(int y)
 {
     switch (location_) {
@@ -346,11 +366,37 @@ uint8_t* TIEBitmap::ScanlinePtr(int y)
     }
 }
 
+uint8_t* TIEBitmap::GetRow(int y)
+{
+    if (location_ != ieFile)
+        return ScanlinePtr(y);
+    uint8_t* row = fileBuffer_->Map(int64_t(y) * rowLength_, rowLength_, access_);
+    if (row) {
+        heldRows_.push_back(row);
+        heldRowIndexes_.push_back(y);
+    }
+    return row;
+}
+
+void TIEBitmap::ReleaseRow(uint8_t* row)
+{
+    auto it = std::find(heldRows_.begin(), heldRows_.end(), row);
+    if (location_ != ieFile || it == heldRows_.end())
+        return;
+    heldRowIndexes_.erase(heldRowIndexes_.begin() + (it - heldRows_.begin()));
+    heldRows_.erase(it);
+    fileBuffer_->Unmap(row);
+}
+
 void TIEBitmap::ReleaseRows()
 {
     if (mappedRow_)
         fileBuffer_->Unmap(mappedRow_);
     mappedRow_ = nullptr;
+    for (uint8_t* row : heldRows_)
+        fileBuffer_->Unmap(row);
+    heldRows_.clear();
+    heldRowIndexes_.clear();
 }
 
 void TIEBitmap::FreeImage(bool withAlpha)
@@ -367,7 +413,7 @@ void TIEBitmap::FreeImage(bool withAlpha)
     scanlineCache_.clear();
     segments_.clear();
     rowsPerSegment_ = 0;
-    width_ = height_ = rowLength_ = bitsPerPixel_ = paletteCount_ = 0;
+    width_ = height_ = rowLength_ = bitsPerPixel_ = channelCount_ = paletteCount_ = 0;
     full_ = false;
     vclBitmapShared_ = false;
 }
@@ -404,8 +450,12 @@ void TIEBitmap::UpdateVclPalette()
     BuildScanlineCache();
 }
 
-void TIEBitmap::CopyPaletteTo(TIEBitmap& target) const
+void TIEBitmap::CopyPaletteTo(TIEBaseBitmap& base) const
 {
+    auto* container = dynamic_cast<TIEBitmap*>(&base);
+    if (!container)
+        return;
+    TIEBitmap& target = *container;
     target.palette_.reset();
     target.paletteCount_ = 0;
     target.paletteColors_ = 256;
@@ -440,8 +490,12 @@ void TIEBitmap::CopyRowsFrom(TIEBitmap& source)
     access_ = ownAccess;
 }
 
-void TIEBitmap::AssignImage(TIEBitmap& source)
+void TIEBitmap::AssignImage(TIEBaseBitmap& base)
 {
+    auto* container = dynamic_cast<TIEBitmap*>(&base);
+    if (!container)
+        return;
+    TIEBitmap& source = *container;
     if (&source == this)
         return;
     needsAllocation_ = true;
@@ -451,6 +505,7 @@ void TIEBitmap::AssignImage(TIEBitmap& source)
         width_ = source.Width();
         height_ = source.Height();
         format_ = source.PixelFormat();
+        rowAlignment_ = source.rowAlignment_;
         full_ = source.full_;
         if (!vclBitmap_) {
             ownedVclBitmap_ = std::make_unique<TBitmap>();
@@ -467,6 +522,7 @@ void TIEBitmap::AssignImage(TIEBitmap& source)
         height_ = source.Height();
         format_ = source.PixelFormat();
         full_ = source.full_;
+        rowAlignment_ = source.rowAlignment_;
         if (!AllocateImage()) {
             width_ = height_ = rowLength_ = 0;
             return;
@@ -543,6 +599,43 @@ void TIEBitmap::WrapVclBitmap(TBitmap* bitmap, bool freeFirst)
     BuildScanlineCache();
 }
 
+bool TIEBitmap::WrapMemory(uint8_t* pixels, int width, int height, TIEPixelFormat format)
+{
+    FreeImage(true);
+    needsAllocation_ = true;
+    if (!pixels || width < 1 || height < 1 || format == ienull || format > ie32RGB
+        || int64_t(width) * height > limits::MaxPixelCount)
+        return false;
+    width_ = width;
+    height_ = height;
+    format_ = format;
+    Recompute();
+    if (format == ie8p) {
+        EnsurePalette();
+        paletteCount_ = 256;
+    }
+    location_ = ieMemory;
+    memory_ = iealloc::Block(pixels, iealloc::Free{false});
+    needsAllocation_ = false;
+    return true;
+}
+
+TBitmap* TIEBitmap::GetVclBitmap()
+{
+    SetLocation(ieTBitmap);
+    if (location_ == ieTBitmap && !vclBitmap_) {
+        ownedVclBitmap_ = std::make_unique<TBitmap>(0, 0);
+        vclBitmap_ = ownedVclBitmap_.get();
+    }
+    return location_ == ieTBitmap ? vclBitmap_ : nullptr;
+}
+
+TCanvas* TIEBitmap::Canvas()
+{
+    TBitmap* bitmap = GetVclBitmap();
+    return bitmap ? &bitmap->Canvas() : nullptr;
+}
+
 void TIEBitmap::MoveContentTo(TIEBitmap& target)
 {
     if (&target == this)
@@ -552,8 +645,10 @@ void TIEBitmap::MoveContentTo(TIEBitmap& target)
     target.width_ = width_;
     target.height_ = height_;
     target.bitsPerPixel_ = bitsPerPixel_;
+    target.channelCount_ = channelCount_;
     target.rowLength_ = rowLength_;
     target.format_ = format_;
+    target.rowAlignment_ = rowAlignment_;
     target.location_ = location_;
     target.access_ = access_;
     target.memory_ = std::move(memory_);
@@ -573,6 +668,7 @@ void TIEBitmap::MoveContentTo(TIEBitmap& target)
     target.monoConversion_ = monoConversion_;
     target.blackValue_ = blackValue_;
     target.whiteValue_ = whiteValue_;
+    target.display_ = display_;
     target.fileStoreThreshold_ = fileStoreThreshold_;
     target.needsAllocation_ = needsAllocation_;
     fileBuffer_ = std::make_unique<TIEFileBuffer>();
@@ -580,7 +676,7 @@ void TIEBitmap::MoveContentTo(TIEBitmap& target)
     scanlineCache_.clear();
     vclBitmap_ = nullptr;
     vclBitmapShared_ = false;
-    width_ = height_ = bitsPerPixel_ = rowLength_ = paletteCount_ = rowsPerSegment_ = 0;
+    width_ = height_ = bitsPerPixel_ = channelCount_ = rowLength_ = paletteCount_ = rowsPerSegment_ = 0;
     format_ = ienull;
     full_ = false;
     needsAllocation_ = true;
@@ -595,6 +691,7 @@ void TIEBitmap::SetLocation(TIELocation location)
     MoveContentTo(temporary);
     location_ = location;
     fileStoreThreshold_ = temporary.fileStoreThreshold_;
+    rowAlignment_ = temporary.rowAlignment_;
     if (temporary.IsEmpty()) {
         isAlpha_ = temporary.isAlpha_;
         alpha_ = std::move(temporary.alpha_);
@@ -644,6 +741,14 @@ TIEBitmap& TIEBitmap::AlphaChannel()
     return alpha_ ? *alpha_ : *this;
 }
 
+void TIEBitmap::AttachAlphaChannel(std::unique_ptr<TIEBitmap> alpha)
+{
+    if (!alpha || isAlpha_)
+        return;
+    alpha->isAlpha_ = true;
+    alpha_ = std::move(alpha);
+}
+
 void TIEBitmap::RemoveAlphaChannel(bool merge, TColor background)
 {
     if (isAlpha_ || !alpha_)
@@ -664,6 +769,90 @@ void TIEBitmap::RemoveAlphaChannel(bool merge, TColor background)
         ReleaseRows();
     }
     alpha_.reset();
+}
+
+uint8_t TIEBitmap::GetAlpha(int x, int y) { return AlphaChannel().GetByte(x, y); }
+
+void TIEBitmap::SetAlpha(int x, int y, uint8_t value)
+{
+    TIEBitmap& alpha = AlphaChannel();
+    alpha.ScanlinePtr(y)[x] = value;
+    alpha.ReleaseRows();
+    if (value != 255) {
+        alpha.full_ = false;
+        full_ = false;
+    }
+}
+
+void TIEBitmap::SetByte(int x, int y, uint8_t value)
+{
+    ScanlinePtr(y)[x] = value;
+    if (value != 255)
+        full_ = false;
+}
+
+uint16_t TIEBitmap::GetWord(int x, int y)
+{
+    uint16_t w;
+    std::memcpy(&w, ScanlinePtr(y) + 2 * x, 2);
+    return w;
+}
+
+void TIEBitmap::SetWord(int x, int y, uint16_t value)
+{
+    std::memcpy(ScanlinePtr(y) + 2 * x, &value, 2);
+    if (value != 65535)
+        full_ = false;
+}
+
+float TIEBitmap::GetFloat(int x, int y)
+{
+    float f;
+    std::memcpy(&f, ScanlinePtr(y) + 4 * x, 4);
+    return f;
+}
+
+void TIEBitmap::SetFloat(int x, int y, float value)
+{
+    std::memcpy(ScanlinePtr(y) + 4 * x, &value, 4);
+    if (!(value >= 1.0f))
+        full_ = false;
+}
+
+int32_t TIEBitmap::GetInt32(int x, int y)
+{
+    int32_t v;
+    std::memcpy(&v, ScanlinePtr(y) + 4 * x, 4);
+    return v;
+}
+
+void TIEBitmap::SetInt32(int x, int y, int32_t value) { std::memcpy(ScanlinePtr(y) + 4 * x, &value, 4); }
+
+IEBgr TIEBitmap::GetRGB(int x, int y)
+{
+    const uint8_t* p = ScanlinePtr(y) + 3 * x;
+    return {p[0], p[1], p[2]};
+}
+
+void TIEBitmap::SetRGB(int x, int y, IEBgr value)
+{
+    uint8_t* p = ScanlinePtr(y) + 3 * x;
+    p[0] = value.b, p[1] = value.g, p[2] = value.r;
+}
+
+void TIEBitmap::GetRGB48(int x, int y, uint16_t& r, uint16_t& g, uint16_t& b)
+{
+    uint16_t w[3];
+    std::memcpy(w, ScanlinePtr(y) + 6 * x, 6);
+    r = w[0], g = w[1], b = w[2];
+}
+
+void TIEBitmap::SetRGB48(int x, int y, uint16_t r, uint16_t g, uint16_t b)
+{
+    const uint16_t w[3] = {r, g, b};
+    std::memcpy(ScanlinePtr(y) + 6 * x, w, 6);
+    if (r != 65535 || g != 65535 || b != 65535)
+        full_ = false;
 }
 
 IEBgr TIEBitmap::GetPixelRGB(int x, int y)
@@ -700,3 +889,65 @@ IEBgr TIEBitmap::GetPixelRGB(int x, int y)
 }
 
 bool TIEBitmap::IsEmpty() { return Width() == 0 || Height() == 0 || RowLength() == 0 || BitsPerPixel() == 0; }
+
+bool TIEBitmap::EveryPixelByteIs(uint8_t value)
+{
+    // The bytes that hold pixels, not the padding at the end of each row.
+    const auto bytes = size_t((int64_t(Width()) * BitsPerPixel() + 7) / 8);
+    bool all = true;
+    for (int y = 0; y < Height() && all; ++y) {
+        const uint8_t* row = ScanlinePtr(y);
+        all = std::all_of(row, row + bytes, [value](uint8_t b) { return b == value; });
+    }
+    ReleaseRows();
+    return all;
+}
+
+bool TIEBitmap::CheckFullAlpha()
+{
+    full_ = EveryPixelByteIs(255);
+    return full_;
+}
+
+bool TIEBitmap::IsAllZero() { return EveryPixelByteIs(0); }
+
+bool TIEBitmap::IsGrayScale()
+{
+    const TIEPixelFormat format = PixelFormat();
+    if (format == ie8p) {
+        for (int i = 0; i < paletteCount_; ++i) {
+            const uint8_t* e = palette_->data() + 3 * i;
+            if (e[0] != e[1] || e[1] != e[2])
+                return false;
+        }
+        return true;
+    }
+    // The three colour components of each pixel, as offsets and size within it.
+    int step = 0, offsets[3] = {0, 0, 0}, size = 1;
+    switch (format) {
+    case ie24RGB: step = 3, offsets[1] = 1, offsets[2] = 2; break;
+    case ie32RGB: step = 4, offsets[1] = 1, offsets[2] = 2; break;
+    case ieRGB48: step = 6, offsets[1] = 2, offsets[2] = 4, size = 2; break;
+    case ieCMYK:  // neutral when cyan, magenta and yellow agree
+        step = 4, offsets[1] = 1, offsets[2] = 2;
+        break;
+    case ieCIELab:  // neutral when a and b are both at their middle
+        break;
+    default: return true;
+    }
+    bool grey = true;
+    for (int y = 0; y < Height() && grey; ++y) {
+        const uint8_t* row = ScanlinePtr(y);
+        for (int x = 0; x < width_ && grey; ++x) {
+            if (format == ieCIELab) {
+                grey = row[3 * x + 1] == 128 && row[3 * x + 2] == 128;
+                continue;
+            }
+            const uint8_t* p = row + step * x;
+            grey = std::memcmp(p + offsets[0], p + offsets[1], size_t(size)) == 0
+                && std::memcmp(p + offsets[1], p + offsets[2], size_t(size)) == 0;
+        }
+    }
+    ReleaseRows();
+    return grey;
+}

@@ -521,6 +521,105 @@ void TIEBitmap::ConvertPlatformBitmap(TIEPixelFormat format)
     BuildScanlineCache();
 }
 
+void TIEBitmap::CopyFromTBitmap(TBitmap& bitmap)
+{
+    needsAllocation_ = true;
+    if (location_ == ieTBitmap) {
+        const TPixelFormat pf = bitmap.PixelFormat();
+        if (pf != pf1bit && pf != pf24bit && pf != pf32bit)
+            bitmap.SetPixelFormat(pf24bit);
+        if (vclBitmap_ != &bitmap) {
+            if (!vclBitmap_) {
+                ownedVclBitmap_ = std::make_unique<TBitmap>();
+                vclBitmap_ = ownedVclBitmap_.get();
+            }
+            *vclBitmap_ = bitmap;
+        }
+        width_ = bitmap.Width();
+        height_ = bitmap.Height();
+        format_ = bitmap.PixelFormat() == pf1bit ? ie1g : bitmap.PixelFormat() == pf32bit ? ie32RGB : ie24RGB;
+        Recompute();
+        BuildScanlineCache();
+        return;
+    }
+    const TPixelFormat pf = bitmap.PixelFormat();
+    const auto& table = bitmap.Palette();
+    const bool monochrome = pf == pf1bit && table.size() == 2 && table[0].rgbRed == 0 && table[0].rgbGreen == 0
+        && table[0].rgbBlue == 0 && table[1].rgbRed == 255 && table[1].rgbGreen == 255 && table[1].rgbBlue == 255;
+    TIEPixelFormat format;
+    switch (pf) {
+    case pf1bit: format = monochrome ? ie1g : ie8p; break;
+    case pf4bit:
+    case pf8bit: format = ie8p; break;
+    case pf15bit:
+    case pf16bit:
+    case pf24bit: format = ie24RGB; break;
+    case pf32bit: format = ie32RGB; break;
+    default: return;
+    }
+    if (!Allocate(bitmap.Width(), bitmap.Height(), format))
+        return;
+    full_ = false;
+    if (format == ie8p) {
+        for (size_t i = 0; i < table.size() && i < 256; ++i)
+            SetPaletteColor(int(i), {table[i].rgbBlue, table[i].rgbGreen, table[i].rgbRed});
+    }
+    const TIEDataAccess kept = access_;
+    access_ = iedWrite;
+    const bool copyRows = pf == pf8bit || pf == pf24bit || pf == pf32bit || monochrome;
+    const auto length = size_t(std::min(rowLength_, bitmap.BytesPerRow()));
+    for (int y = 0; y < height_; ++y) {
+        const uint8_t* in = bitmap.ScanLine(y);
+        uint8_t* out = ScanlinePtr(y);
+        if (copyRows) {
+            std::memcpy(out, in, length);
+            continue;
+        }
+        for (int x = 0; x < width_; ++x) {
+            switch (pf) {
+            case pf1bit: out[x] = RowBit(in, x) ? 1 : 0; break;
+            case pf4bit: out[x] = x % 2 ? in[x / 2] & 15 : in[x / 2] >> 4; break;
+            case pf15bit: {
+                const uint16_t p = Word(in + 2 * x);
+                out[3 * x] = uint8_t((p & 31) << 3);
+                out[3 * x + 1] = uint8_t(((p >> 5) & 31) << 3);
+                out[3 * x + 2] = uint8_t(((p >> 10) & 31) << 3);
+                break;
+            }
+            default: {
+                const uint16_t p = Word(in + 2 * x);
+                out[3 * x] = uint8_t((p & 31) << 3);
+                out[3 * x + 1] = uint8_t(((p >> 5) & 63) << 2);
+                out[3 * x + 2] = uint8_t((p >> 11) << 3);
+                break;
+            }
+            }
+        }
+    }
+    ReleaseRows();
+    access_ = kept;
+}
+
+void TIEBitmap::CopyFromDibBitmap(const TBitmap& dib)
+{
+    const int bits = ::BitsPerPixel(dib.PixelFormat());
+    if (bits != 1 && bits != 8 && bits != 24)
+        return;
+    if (location_ == ieTBitmap) {
+        if (!vclBitmap_) {
+            ownedVclBitmap_ = std::make_unique<TBitmap>(0, 0);
+            vclBitmap_ = ownedVclBitmap_.get();
+        }
+        if (bits != 8)
+            vclBitmap_->SetPixelFormat(bits == 1 ? pf1bit : pf24bit);
+        vclBitmap_->SetSize(dib.Width(), dib.Height());
+        SyncWithVclBitmap();
+    } else if (!Allocate(dib.Width(), dib.Height(), bits == 1 ? ie1g : bits == 8 ? ie8g : ie24RGB)) {
+        return;
+    }
+    WriteRows([&dib](int y) { return dib.ScanLine(y); }, dib.BytesPerRow());
+}
+
 template <class Row>
 void TIEBitmap::WriteRows(Row row, int rowLength)
 {
@@ -568,4 +667,53 @@ void TIEBitmap::MaskFromAlpha(TIEMask& mask)
     access_ = kept;
     if (format != ie24RGB)
         mask.SetFull(full_);
+}
+
+void TIEBitmap::RenderToTBitmap(TBitmap& bitmap, int xDst, int yDst, int dxDst, int dyDst, int xSrc, int ySrc,
+                                int dxSrc, int dySrc)
+{
+    TIEBitmap wrapped;
+    wrapped.WrapVclBitmap(&bitmap, false);
+    RenderToBitmap(*this, wrapped, {xDst, yDst, dxDst, dyDst}, {xSrc, ySrc, dxSrc, dySrc});
+}
+
+void TIEBitmap::RenderToTIEBitmap(TIEBitmap& target, int xDst, int yDst, int dxDst, int dyDst, int xSrc, int ySrc,
+                                  int dxSrc, int dySrc)
+{
+    RenderToBitmap(*this, target, {xDst, yDst, dxDst, dyDst}, {xSrc, ySrc, dxSrc, dySrc});
+}
+
+void RenderToBitmap(TIEBitmap& source, TIEBitmap& target, TIERect to, TIERect from)
+{
+    const TIEPixelFormat format = target.PixelFormat();
+    if ((format != ie24RGB && format != ie32RGB) || &source == &target || source.IsEmpty() || to.width <= 0
+        || to.height <= 0 || from.width <= 0 || from.height <= 0)
+        return;
+    const int step = format == ie24RGB ? 3 : 4;
+    const int64_t left = std::max(0, to.x), right = std::min<int64_t>(int64_t(to.x) + to.width, target.Width());
+    const int64_t top = std::max(0, to.y), bottom = std::min<int64_t>(int64_t(to.y) + to.height, target.Height());
+    // The source column of every target column drawn (-1 outside the source).
+    std::vector<int> columns;
+    for (int64_t x = left; x < right; ++x) {
+        const int64_t sx = from.x + (x - to.x) * from.width / to.width;
+        columns.push_back(sx >= 0 && sx < source.Width() ? int(sx) : -1);
+    }
+    const TIEDataAccess kept = source.Access();
+    source.SetAccess(iedRead);
+    SourceRows rows(source);
+    for (int64_t y = top; y < bottom; ++y) {
+        const int64_t sy = from.y + (y - to.y) * from.height / to.height;
+        if (sy < 0 || sy >= source.Height())
+            continue;
+        const uint8_t* bgr = rows.Bgr(int(sy), false);
+        uint8_t* out = target.ScanlinePtr(int(y)) + left * step;
+        for (const int sx : columns) {
+            if (sx >= 0)
+                std::memcpy(out, bgr + 3 * sx, 3);
+            out += step;
+        }
+    }
+    source.ReleaseRows();
+    target.ScanlinePtr(0);  // writes back the last row of a file store
+    source.SetAccess(kept);
 }

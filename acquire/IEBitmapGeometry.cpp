@@ -82,6 +82,25 @@ void TIEBitmap::CopyRectTo(TIEBitmap& target, int sx, int sy, int width, int hei
     target.ReleaseRows();
 }
 
+void TIEBitmap::MergeAlphaRectTo(TIEBitmap& target, int sx, int sy, int width, int height, int tx, int ty)
+{
+    TIEBitmap& source = AlphaChannel();
+    TIEBitmap& alpha = target.AlphaChannel();
+    Clipped r{sx, sy, tx, ty, width, height};
+    if (source.PixelFormat() != ie8g || alpha.PixelFormat() != ie8g
+        || !Clip(source.Width(), source.Height(), alpha.Width(), alpha.Height(), r))
+        return;
+    std::vector<uint8_t> row(static_cast<size_t>(source.RowLength()));
+    for (int y = 0; y < r.height; ++y) {
+        std::memcpy(row.data(), source.ScanlinePtr(r.sy + y), row.size());
+        uint8_t* out = alpha.ScanlinePtr(r.ty + y) + r.tx;
+        for (int x = 0; x < r.width; ++x)
+            out[x] = std::max(out[x], row[size_t(r.sx + x)]);
+    }
+    source.ReleaseRows();
+    alpha.ReleaseRows();
+}
+
 void TIEBitmap::FillRect(int left, int top, int right, int bottom, double value)
 {
     left = std::max(left, 0);
@@ -142,6 +161,45 @@ void TIEBitmap::FillRect(int left, int top, int right, int bottom, double value)
     ReleaseRows();
 }
 
+void TIEBitmap::MoveRect(int left, int top, int right, int bottom, int tx, int ty, bool clear, double clearValue)
+{
+    const int width = right - left + 1, height = bottom - top + 1;
+    if (width < 1 || height < 1)
+        return;
+    TIEBitmap moved;
+    moved.location_ = ieMemory;
+    moved.fileStoreThreshold_ = fileStoreThreshold_;
+    if (!moved.Allocate(std::min(width, Width()), std::min(height, Height()), PixelFormat()))
+        return;
+    CopyRectTo(moved, left, top, width, height, 0, 0);
+    if (clear)
+        FillRect(left, top, right, bottom, clearValue);
+    moved.CopyRectTo(*this, 0, 0, moved.Width(), moved.Height(), tx, ty);
+}
+
+void TIEBitmap::SetRowAlignment(int bits)
+{
+    if (bits == rowAlignment_ || bits < 8 || bits % 8 != 0)
+        return;
+    needsAllocation_ = true;
+    if (location_ != ieMemory || IsEmpty()) {
+        rowAlignment_ = bits;
+        return;
+    }
+    TIEBitmap old;
+    MoveContentTo(old);
+    rowAlignment_ = bits;
+    if (!Allocate(old.width_, old.height_, old.format_))
+        return;
+    CopyRowsFrom(old);
+    old.CopyPaletteTo(*this);
+    alpha_ = std::move(old.alpha_);
+}
+
+void TIEBitmap::SetWidth(int width) { SetSize(width, Height()); }
+
+void TIEBitmap::SetHeight(int height) { SetSize(Width(), height); }
+
 void TIEBitmap::SetSize(int width, int height)
 {
     // A negative side keeps its length.
@@ -182,4 +240,48 @@ void TIEBitmap::Resize(int width, int height)
     }
     alpha_ = std::move(old.alpha_);
     full_ = false;
+}
+
+void TIEBitmap::ShiftForCanvas(int oldSize, int newSize, int alignment, bool columns, double fill)
+{
+    const int w = Width() - 1, h = Height() - 1;
+    if (newSize < oldSize) {
+        const int from = alignment == 1 ? (oldSize - newSize) / 2 : alignment == 2 ? oldSize - newSize : 0;
+        if (from > 0 && columns)
+            MoveRect(from, 0, w, h, 0, 0, true, fill);
+        else if (from > 0)
+            MoveRect(0, from, w, h, 0, 0, true, fill);
+        return;
+    }
+    if (newSize == oldSize)
+        return;
+    const int by = alignment == 1 ? (newSize - oldSize) / 2 : alignment == 2 ? newSize - oldSize : 0;
+    if (columns) {
+        FillRect(oldSize, 0, w, h, fill);
+        if (by > 0)
+            MoveRect(0, 0, oldSize - 1, h, by, 0, true, fill);
+    } else {
+        FillRect(0, oldSize, w, h, fill);
+        if (by > 0)
+            MoveRect(0, 0, w, oldSize - 1, 0, by, true, fill);
+    }
+}
+
+void TIEBitmap::ResizeCanvas(int width, int height, double background, double alphaFill, int horizontal, int vertical)
+{
+    const int oldWidth = Width(), oldHeight = Height();
+    const auto shift = [&](bool growing) {
+        for (TIEBitmap* image : {this, alpha_.get()}) {
+            if (!image)
+                continue;
+            const double fill = image == this ? background : alphaFill;
+            if ((width > oldWidth) == growing)
+                image->ShiftForCanvas(oldWidth, width, horizontal, true, fill);
+            if ((height > oldHeight) == growing)
+                image->ShiftForCanvas(oldHeight, height, vertical, false, fill);
+        }
+    };
+    shift(false);
+    SetSize(width, height);
+    shift(true);
 }

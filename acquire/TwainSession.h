@@ -80,7 +80,14 @@ void IETW_XferReady(TWainSession& s);
 bool IETW_XferReadyImageInfo(TWainSession& s, twain::TW_IMAGEINFO& info, bool& deferred);
 void CopyBuffer(TWainSession& s, TIEBitmap& bitmap, const twain::TW_IMAGEINFO& info, bool handle,
                 const twain::TW_IMAGEMEMXFER& xfer);
-int CopyDIBToBitmap(const unsigned char* dib, size_t size, TIEBitmap& bitmap);
+// Unpacks a device-independent bitmap of size bytes into the container and
+// returns its bit count (0 when nothing was written). A YUV frame (its
+// compression one of the codes of acquire/YuvFrames.h) is decoded from pixels
+// only, pixelSize bytes, which replace the pixels after the header.
+int CopyDIBToBitmap(const unsigned char* dib, size_t size, TIEBitmap& bitmap, const unsigned char* pixels = nullptr,
+                    size_t pixelSize = 0);
+// True when the bitmap's compression names a YUV frame.
+bool IsYuvFrame(const unsigned char* dib, size_t size);
 void CopyBitRun(unsigned char* target, const unsigned char* source, int targetBit, int sourceByteLimit, int count,
                 int sourceBit);
 void CopyRGBSwapped(unsigned char* target, const unsigned char* source, int count);

@@ -3,6 +3,7 @@
 #include "acquire/TwainSession.h"
 
 #include "acquire/Simd.h"
+#include "acquire/YuvFrames.h"
 #include "platform/core/ByteReader.h"
 #include "platform/core/SysUtils.h"
 #include "platform/twain/Memory.h"
@@ -181,7 +182,46 @@ void CopyBuffer(TWainSession& s, TIEBitmap& bitmap, const TW_IMAGEINFO& info, bo
     }
 }
 
-int CopyDIBToBitmap(const unsigned char* dib, size_t size, TIEBitmap& bitmap)
+namespace {
+
+constexpr uint32_t Code(const char (&code)[5])
+{
+    return uint32_t(uint8_t(code[0])) | uint32_t(uint8_t(code[1])) << 8 | uint32_t(uint8_t(code[2])) << 16
+        | uint32_t(uint8_t(code[3])) << 24;
+}
+
+// A YUV frame's decoder by its code, and whether its rows run the other way.
+struct YuvDecoder {
+    uint32_t code;
+    bool (*decode)(const uint8_t*, size_t, TIEBitmap&, bool);
+    bool reversed;
+};
+
+const YuvDecoder* FindYuvDecoder(uint32_t compression)
+{
+    static const YuvDecoder decoders[] = {
+        {Code("I420"), DecodeI420, false}, {Code("IYUV"), DecodeI420, false}, {Code("YV12"), DecodeYV12, false},
+        {Code("YVU9"), DecodeYVU9, false}, {Code("YUY2"), DecodeYUY2, false}, {Code("YUNV"), DecodeYUY2, false},
+        {Code("YVYU"), DecodeYVYU, false}, {Code("UYVY"), DecodeUYVY, false}, {Code("UYNV"), DecodeUYVY, false},
+        {Code("cyuv"), DecodeUYVY, true},  {Code("Y41P"), DecodeY41P, true},  {Code("Y211"), DecodeY211, false},
+        {Code("IYU1"), DecodeIYU1, false}, {Code("IYU2"), DecodeIYU2, false}, {Code("CLJR"), DecodeCLJR, false},
+    };
+    for (const YuvDecoder& d : decoders)
+        if (d.code == compression)
+            return &d;
+    return nullptr;
+}
+
+}  // namespace
+
+bool IsYuvFrame(const unsigned char* dib, size_t size)
+{
+    return dib && size >= 40
+        && FindYuvDecoder(uint32_t(dib[16] | dib[17] << 8 | dib[18] << 16 | uint32_t(dib[19]) << 24));
+}
+
+int CopyDIBToBitmap(const unsigned char* dib, size_t size, TIEBitmap& bitmap, const unsigned char* pixels,
+                    size_t pixelSize)
 {
     if (!dib || size < 40)
         return 0;
@@ -192,11 +232,19 @@ int CopyDIBToBitmap(const unsigned char* dib, size_t size, TIEBitmap& bitmap)
     const int bits = header.LE16At(14);
     const uint32_t compression = header.LE32At(16);
     const uint32_t clrUsed = header.LE32At(32);
-    if (biSize < 40 || biSize > size || biWidth <= 0 || biHeight == 0 || biHeight == INT32_MIN || compression > 3)
+    if (biSize < 40 || biSize > size || biWidth <= 0 || biHeight == 0 || biHeight == INT32_MIN)
         return 0;
     const bool topDown = biHeight < 0;
     const int height = topDown ? -biHeight : biHeight;
     if (int64_t(biWidth) * height > limits::MaxPixelCount)
+        return 0;
+    // A YUV frame is decoded from the pixels given with it, and from nothing else.
+    if (const YuvDecoder* yuv = FindYuvDecoder(compression)) {
+        if (!pixels || !bitmap.Allocate(biWidth, height, ie24RGB))
+            return 0;
+        return yuv->decode(pixels, pixelSize, bitmap, (biHeight > 0) != yuv->reversed) ? bits : 0;
+    }
+    if (compression > 3)
         return 0;
     const int64_t stride = (int64_t(biWidth) * bits + 31) / 32 * 4;
     int64_t start = biSize;
@@ -211,7 +259,9 @@ int CopyDIBToBitmap(const unsigned char* dib, size_t size, TIEBitmap& bitmap)
     }
     if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
         return 0;
-    if (start > int64_t(size) || stride * height > int64_t(size) - start)
+    const unsigned char* base = pixels ? pixels : dib + start;
+    const int64_t available = pixels ? int64_t(pixelSize) : int64_t(size) - start;
+    if (start > int64_t(size) || stride * height > available)
         return 0;
     if (!bitmap.Allocate(biWidth, height, bits == 1 ? ie1g : ie24RGB))
         return 0;
@@ -226,7 +276,7 @@ int CopyDIBToBitmap(const unsigned char* dib, size_t size, TIEBitmap& bitmap)
     }
     const int r = MaskBitCount(masks[0]), g = MaskBitCount(masks[1]), b = MaskBitCount(masks[2]);
     for (int line = 0; line < height; ++line) {
-        const unsigned char* src = dib + start + stride * line;
+        const unsigned char* src = base + stride * line;
         const int y = topDown ? line : height - 1 - line;
         uint8_t* row = bitmap.ScanlinePtr(y);
         switch (bits) {
@@ -334,7 +384,11 @@ void NativeTransfer(TWainSession& s)
     case TWRC_XFERDONE: {
         HandleLock lock(block.Get());
         s.State = 7;
-        if (CopyDIBToBitmap(lock.Data(), lock.Size(), *s.Bitmap) != 0)
+        // A YUV frame's pixels follow its header; they are handed over with it.
+        const unsigned char* data = lock.Data();
+        const size_t header = IsYuvFrame(data, lock.Size()) ? std::min<size_t>(data[0] | data[1] << 8, lock.Size()) : 0;
+        const unsigned char* pixels = header ? data + header : nullptr;
+        if (CopyDIBToBitmap(data, lock.Size(), *s.Bitmap, pixels, lock.Size() - header) != 0)
             s.Acquired = true;
         break;
     }

@@ -37,6 +37,14 @@ QSize ScreenSize()
 
 }  // namespace
 
+QString FourCCToString(uint32_t code)
+{
+    QString text;
+    for (int i = 0; i < 4; ++i)
+        text += QChar(char16_t((code >> (8 * i)) & 0xFF));
+    return text;
+}
+
 TAviWriter_2::TAviWriter_2()
 {
     const QSize screen = ScreenSize();
@@ -64,7 +72,8 @@ void TAviWriter_2::GetCompressorList(QStringList& list) const
 {
     list.clear();
     list << QStringLiteral("No Compression");
-    list << UsableCompressors(width_, height_, BitsPerPixel(pixelFormat_));
+    for (const CompressorInfo& compressor : UsableCompressors(width_, height_, BitsPerPixel(pixelFormat_)))
+        list << FourCCToString(compressor.handler) + QLatin1Char(' ') + compressor.name;
 }
 
 void TAviWriter_2::SetCompressor(const QString& code)

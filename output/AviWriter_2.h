@@ -34,6 +34,9 @@ class TAviWriter_2;
 // The writer's progress call (the platform's TProgressEvent is the picture classes' own).
 using TAviProgressEvent = std::function<void(TAviWriter_2* sender, int frameCount, bool& abort)>;
 
+// The four bytes of a code as characters, lowest byte first.
+QString FourCCToString(uint32_t code);
+
 class TAviWriter_2 {
 public:
     TAviWriter_2();

@@ -22,7 +22,27 @@ TImageView::TImageView(QWidget* parent) : QScrollArea(parent), canvas_(new QLabe
     Update();
 }
 
-TImageView::~TImageView() = default;
+TImageView::~TImageView()
+{
+    // Told first, the I/O component forgets the view before it goes with it.
+    for (const auto& [handle, callback] : std::map(bitmapChangeCallbacks_))
+        callback(true);
+}
+
+int TImageView::AddBitmapChangeCallback(std::function<void(bool goingAway)> callback)
+{
+    bitmapChangeCallbacks_[++lastCallbackHandle_] = std::move(callback);
+    return lastCallbackHandle_;
+}
+
+void TImageView::RemoveBitmapChangeCallback(int handle) { bitmapChangeCallbacks_.erase(handle); }
+
+void TImageView::BitmapChanged()
+{
+    // A copy: a callback may remove itself.
+    for (const auto& [handle, callback] : std::map(bitmapChangeCallbacks_))
+        callback(false);
+}
 
 TImageIO& TImageView::ViewIO()
 {

@@ -7,6 +7,7 @@
 
 #include <QScrollArea>
 #include <functional>
+#include <map>
 #include <memory>
 
 class TImageIO;
@@ -30,6 +31,13 @@ public:
     int DpiY() const { return dpiY_; }
     void SetDpi(int x, int y);
 
+    // Who wants to know when the picture changes: each callback is told
+    // false then, and true when the view goes away. The handle removes it.
+    int AddBitmapChangeCallback(std::function<void(bool goingAway)> callback);
+    void RemoveBitmapChangeCallback(int handle);
+    // Tells every callback that the picture changed.
+    void BitmapChanged();
+
     std::function<void(QObject*, int)> OnProgress;
     std::function<void(QObject*)> OnFinishWork;
 
@@ -42,4 +50,6 @@ private:
     std::unique_ptr<TImageIO> io_;
     double zoom_ = 1.0;
     int dpiX_ = 0, dpiY_ = 0;
+    std::map<int, std::function<void(bool)>> bitmapChangeCallbacks_;
+    int lastCallbackHandle_ = 0;
 };

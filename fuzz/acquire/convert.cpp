@@ -1,4 +1,4 @@
-// Conversions, rectangles, size changes and masks of a container:
+// Conversions, rectangles, canvas changes, drawing and masks of a container:
 // the first 24 bytes choose the formats, size, settings and rectangles, the
 // rest fills the palette and the rows.
 #include "acquire/IEBitmap.h"
@@ -35,7 +35,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (int y = 0; y < image.Height(); ++y)
         for (int x = 0; x < image.Width(); ++x)
             image.GetPixelRGB(x, y);
-    image.SetSize(1 + data[6] % 50, 1 + data[7] % 20);
+    image.ResizeCanvas(1 + data[6] % 50, 1 + data[7] % 20, black, 255, data[4] % 3, data[5] % 3);
+    TIEBitmap canvas(17, 9, ie24RGB);
+    copy.RenderToTIEBitmap(canvas, int8_t(data[2]), int8_t(data[3]), int8_t(data[4]), int8_t(data[5]), int8_t(data[6]),
+                           int8_t(data[7]), int8_t(data[0]), int8_t(data[1]));
     TIEMask mask;
     image.MaskFromAlpha(mask);
     copy.AlphaFromMask(&mask);

@@ -10,10 +10,19 @@
 #include <QStringList>
 
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
-// The list items of the usable compressors, in the table's order: code, a
-// blank, name ("MJPG Motion JPEG").
-QStringList UsableCompressors(int width, int height, int bitsPerPixel);
+// A compressor as the compression manager describes it: its handler code (four
+// characters, the first in the lowest byte, "MJPG" is 0x47504A4D) and its short
+// name, at most 16 characters.
+struct CompressorInfo {
+    uint32_t handler;
+    QString name;
+};
+
+// The usable compressors, in the table's order.
+std::vector<CompressorInfo> UsableCompressors(int width, int height, int bitsPerPixel);
 
 // True when the code (compared exactly) names a compressor usable as above.
 bool CompressorUsable(const QString& code, int width, int height, int bitsPerPixel);

@@ -10,7 +10,7 @@ MediaLibrary& Media()
 
 std::unique_ptr<AviFile> CreateAviFile(const QString& nativePath) { return Media().CreateAviFile(nativePath); }
 
-QStringList UsableCompressors(int width, int height, int bitsPerPixel)
+std::vector<CompressorInfo> UsableCompressors(int width, int height, int bitsPerPixel)
 {
     return Media().UsableCompressors(width, height, bitsPerPixel);
 }

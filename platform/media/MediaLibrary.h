@@ -11,6 +11,7 @@
 #include "platform/media/AviFile.h"
 #include "platform/media/CaptureDevices.h"
 #include "platform/media/CaptureRecorder.h"
+#include "platform/media/Compressors.h"
 #include "platform/media/MediaTypes.h"
 #include "platform/media/WavFile.h"
 
@@ -84,7 +85,7 @@ public:
                                               const std::optional<RecorderInput>& audio, bool scripted)
         = 0;
 
-    virtual QStringList UsableCompressors(int width, int height, int bitsPerPixel) = 0;
+    virtual std::vector<CompressorInfo> UsableCompressors(int width, int height, int bitsPerPixel) = 0;
     virtual bool CompressorUsable(const QString& code, int width, int height, int bitsPerPixel) = 0;
     virtual std::unique_ptr<AviFile> CreateAviFile(const QString& nativePath) = 0;
 

@@ -1,7 +1,6 @@
 // The image container's conversions, copies from platform bitmaps, rectangles,
 // canvas changes and its raw stream.
 #include "acquire/IEBitmap.h"
-#include "tests/acquire/IEPixels.h"
 
 #include <gtest/gtest.h>
 
@@ -10,13 +9,6 @@
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-float FloatAt(TIEBitmap& image, int x, int y)
-{
-    float f = 0;
-    std::memcpy(&f, image.ScanlinePtr(y) + 4 * x, 4);
-    return f;
-}
 
 Bytes FloatBytes(float f)
 {
@@ -91,7 +83,7 @@ TEST(IEBitmapConvert, EachPairComputesThePixelsOfTheNewFormat)
 TEST(IEBitmapConvert, PalettesBuiltForGreyAndBlackAndWhiteShowTheSameColours)
 {
     TIEBitmap grey(2, 1, ie8g);
-    grey.ScanlinePtr(0)[0] = 77;
+    grey.SetByte(0, 0, 77);
     grey.SetPixelFormat(ie8p);
     EXPECT_EQ(grey.GetPixelRGB(0, 0), (IEBgr{77, 77, 77}));
     TIEBitmap mono(2, 1, ie1g);
@@ -115,11 +107,11 @@ TEST(IEBitmapConvert, TheGreyWindowStretchesSixteenBitGreyBetweenBlackAndWhite)
     };
     for (const Case& c : cases) {
         TIEBitmap image(1, 1, ie16g);
-        std::memcpy(image.ScanlinePtr(0), &c.value, 2);
+        image.SetWord(0, 0, c.value);
         image.SetBlackValue(c.black);
         image.SetWhiteValue(c.white);
         image.SetPixelFormat(ie24RGB);
-        EXPECT_EQ(PixelAt(image, 0, 0), (IEBgr{c.shown, c.shown, c.shown}))
+        EXPECT_EQ(image.GetRGB(0, 0), (IEBgr{c.shown, c.shown, c.shown}))
             << c.value << " " << c.black << " " << c.white;
     }
 }
@@ -137,7 +129,7 @@ TEST(IEBitmapConvert, OrderedDitherAndThresholdChooseBlackAndWhite)
     // The threshold is the grey of the mean colour: 10 and 200 average 105.
     TIEBitmap colour(10, 1, ie24RGB);
     for (int x = 0; x < 10; ++x)
-        PutPixel(colour, x, 0, x % 2 ? IEBgr{200, 200, 200} : IEBgr{10, 10, 10});
+        colour.SetRGB(x, 0, x % 2 ? IEBgr{200, 200, 200} : IEBgr{10, 10, 10});
     colour.SetPixelFormat(ie1g);
     EXPECT_EQ(Row(colour, 0, 2), (Bytes{0x55, 0x40}));
 }
@@ -175,7 +167,7 @@ TEST(IEBitmapConvert, BlackAndWhiteOfEveryRowAndColumnFollowsTheRules)
             ASSERT_EQ(source.Location(), inFile ? ieFile : ieMemory);
             for (int y = 0; y < height; ++y)
                 for (int x = 0; x < width; ++x)
-                    PutPixel(source, x, y, colour(x, y));
+                    source.SetRGB(x, y, colour(x, y));
             source.ScanlinePtr(0);  // the last row written goes back to a file
             target.SetMonoConversion(mode);
             target.ConvertFrom(source);
@@ -199,7 +191,7 @@ TEST(IEBitmapConvert, TheQuantiserGivesEachPixelItsNearestPaletteEntry)
     const IEBgr colours[3] = {{0, 0, 255}, {0, 255, 0}, {255, 0, 0}};
     for (int y = 0; y < 2; ++y)
         for (int x = 0; x < 3; ++x)
-            PutPixel(image, x, y, colours[(x + y) % 3]);
+            image.SetRGB(x, y, colours[(x + y) % 3]);
     image.SetPixelFormat(ie8p);
     ASSERT_EQ(image.PixelFormat(), ie8p);
     for (int y = 0; y < 2; ++y)
@@ -216,8 +208,8 @@ TEST(IEBitmapConvert, AnImageInATemporaryFileConvertsRowByRowLikeOneInMemory)
     for (int y = 0; y < 30; ++y)
         for (int x = 0; x < 40; ++x) {
             const IEBgr c{uint8_t(x * 6), uint8_t(y * 8), uint8_t(x + y)};
-            PutPixel(memory, x, y, c);
-            PutPixel(file, x, y, c);
+            memory.SetRGB(x, y, c);
+            file.SetRGB(x, y, c);
         }
     file.ScanlinePtr(0);  // the last row written goes back to the file
     for (TIEPixelFormat to : {ie8g, ieCMYK, ie1g}) {
@@ -266,21 +258,79 @@ TEST(IEBitmapConvert, AWrappedPlatformBitmapConvertsOnlyTheThreeWaysItCan)
     EXPECT_EQ(refused.PixelFormat(), ie24RGB);
 }
 
+TEST(IEBitmapConvert, PlatformBitmapsOfEveryDepthAreCopiedIn)
+{
+    TBitmap b16(2, 1, pf16bit), b15(2, 1, pf15bit), b4(3, 1, pf4bit), b1(2, 1, pf1bit);
+    const uint16_t p565 = uint16_t(31 << 11 | 10 << 5 | 3), p555 = uint16_t(5 << 10 | 31 << 5 | 1);
+    std::memcpy(b16.ScanLine(0), &p565, 2);
+    std::memcpy(b15.ScanLine(0), &p555, 2);
+    std::vector<TRGBQuad> pal16(16), pal2 = {{0, 0, 200, 0}, {0, 200, 0, 0}};
+    pal16[5] = {1, 2, 3, 0}, pal16[9] = {4, 5, 6, 0};
+    b4.SetPalette(pal16);
+    b4.ScanLine(0)[0] = 0x59, b4.ScanLine(0)[1] = 0x50;
+    b1.SetPalette(pal2);
+    b1.ScanLine(0)[0] = 0x40;
+
+    struct Case {
+        TBitmap* bitmap;
+        TIEPixelFormat format;
+        int x;
+        IEBgr colour;
+    };
+    const Case cases[] = {
+        {&b16, ie24RGB, 0, {3 << 3, 10 << 2, 31 << 3}},
+        {&b15, ie24RGB, 0, {1 << 3, 31 << 3, 5 << 3}},
+        {&b4, ie8p, 0, {1, 2, 3}},
+        {&b4, ie8p, 1, {4, 5, 6}},
+        {&b4, ie8p, 2, {1, 2, 3}},
+        {&b1, ie8p, 0, {0, 0, 200}},
+        {&b1, ie8p, 1, {0, 200, 0}},
+    };
+    for (const Case& c : cases) {
+        TIEBitmap image;
+        image.AssignImage(*c.bitmap);
+        EXPECT_EQ(image.PixelFormat(), c.format);
+        EXPECT_EQ(image.Width(), c.bitmap->Width());
+        EXPECT_EQ(image.GetPixelRGB(c.x, 0), c.colour) << c.bitmap->PixelFormat() << " " << c.x;
+    }
+}
+
+TEST(IEBitmapConvert, TheViewsBitmapIsCopiedAsBlackAndWhiteGreyOrColour)
+{
+    TBitmap grey(3, 2, pf8bit), colour(2, 2, pf24bit), deep(2, 2, pf32bit);
+    grey.ScanLine(1)[2] = 77;
+    colour.SetPixelColor(1, 1, RGB(1, 2, 3));
+    TIEBitmap image;
+    image.CopyFromDibBitmap(grey);
+    EXPECT_EQ(image.PixelFormat(), ie8g);
+    EXPECT_EQ(image.GetByte(2, 1), 77);
+    image.CopyFromDibBitmap(colour);
+    EXPECT_EQ(image.PixelFormat(), ie24RGB);
+    EXPECT_EQ(image.GetRGB(1, 1), (IEBgr{3, 2, 1}));
+    image.CopyFromDibBitmap(deep);  // no such depth in the view: nothing copied
+    EXPECT_EQ(image.PixelFormat(), ie24RGB);
+    EXPECT_EQ(image.GetRGB(1, 1), (IEBgr{3, 2, 1}));
+
+    TBitmap wrapped(1, 1, pf24bit);
+    TIEBitmap view;
+    view.WrapVclBitmap(&wrapped, false);
+    view.CopyFromDibBitmap(colour);
+    EXPECT_EQ(wrapped.Width(), 2);
+    EXPECT_EQ(wrapped.PixelColor(1, 1), RGB(1, 2, 3));
+}
+
 TEST(IEBitmapGeometry, RectanglesAreClippedAndCopiedByFormat)
 {
     TIEBitmap source(5, 1, ie8g), target(4, 1, ie8g);
     for (int x = 0; x < 5; ++x)
-        source.ScanlinePtr(0)[x] = uint8_t(10 + x);
+        source.SetByte(x, 0, uint8_t(10 + x));
     source.CopyRectTo(target, 0, 0, 5, 1, -2, 0);  // from source column 2 into target column 0
     EXPECT_EQ(Row(target, 0, 4), (Bytes{12, 13, 14, 0}));
 
     TIEBitmap rgba(2, 1, ie32RGB), rgbaTarget(2, 1, ie32RGB);
-    const int32_t value = 0x11223344;
-    std::memcpy(rgba.ScanlinePtr(0) + 4, &value, 4);
+    rgba.SetInt32(1, 0, 0x11223344);
     rgba.CopyRectTo(rgbaTarget, 1, 0, 1, 1, 0, 0);
-    int32_t copied = 0;
-    std::memcpy(&copied, rgbaTarget.ScanlinePtr(0), 4);
-    EXPECT_EQ(copied, 0x11223344);
+    EXPECT_EQ(rgbaTarget.GetInt32(0, 0), 0x11223344);
 
     TIEBitmap bits(16, 1, ie1g), bitsTarget(16, 1, ie1g), expanded(3, 1, ie24RGB);
     bits.ScanlinePtr(0)[0] = 0xA0;
@@ -289,34 +339,119 @@ TEST(IEBitmapGeometry, RectanglesAreClippedAndCopiedByFormat)
     EXPECT_EQ(bitsTarget.ScanlinePtr(0)[0], 0xFD);
     EXPECT_EQ(bitsTarget.ScanlinePtr(0)[1], 0xFF);
     bits.CopyRectTo(expanded, 0, 0, 3, 1, 0, 0);
-    EXPECT_EQ(PixelAt(expanded, 1, 0), (IEBgr{0, 0, 0}));
-    EXPECT_EQ(PixelAt(expanded, 2, 0), (IEBgr{255, 255, 255}));
+    EXPECT_EQ(expanded.GetRGB(1, 0), (IEBgr{0, 0, 0}));
+    EXPECT_EQ(expanded.GetRGB(2, 0), (IEBgr{255, 255, 255}));
 }
 
-TEST(IEBitmapGeometry, ANewSizeKeepsTheTopLeftContent)
+TEST(IEBitmapGeometry, ACanvasGrownAroundTheCentreFillsBothSides)
+{
+    TIEBitmap image(4, 2, ie8g);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x)
+            image.SetByte(x, y, uint8_t(1 + x));
+    image.ResizeCanvas(6, 2, 9, 255, 1, 0);
+    ASSERT_EQ(image.Width(), 6);
+    for (int y = 0; y < 2; ++y)
+        EXPECT_EQ(Row(image, y, 6), (Bytes{9, 1, 2, 3, 4, 9}));
+    image.ResizeCanvas(2, 1, 0, 255, 2, 0);  // shrunk to the right-hand columns
+    EXPECT_EQ(image.Height(), 1);
+    EXPECT_EQ(Row(image, 0, 2), (Bytes{4, 9}));
+}
+
+TEST(IEBitmapGeometry, AlignmentWidthAndHeightKeepTheTopLeftContent)
 {
     TIEBitmap image(3, 3, ie8g);
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 3; ++x)
             image.ScanlinePtr(y)[x] = uint8_t(10 * y + x);
-    image.SetSize(-1, 2);  // the width kept
+    image.SetRowAlignment(8);
+    EXPECT_EQ(image.RowLength(), 3);
+    EXPECT_EQ(Row(image, 2, 3), (Bytes{20, 21, 22}));
+    image.SetRowAlignment(12);  // not whole bytes: refused
+    EXPECT_EQ(image.RowAlignment(), 8);
+    image.SetHeight(2);
     EXPECT_EQ(image.Width(), 3);
+    image.SetWidth(5);
     EXPECT_EQ(image.Height(), 2);
-    image.SetSize(5, -1);
-    EXPECT_EQ(image.Height(), 2);
-    EXPECT_EQ(image.RowLength(), 8);  // rows aligned to 32 bits
+    EXPECT_EQ(image.RowLength(), 5);
     EXPECT_EQ(Row(image, 1, 3), (Bytes{10, 11, 12}));
-    EXPECT_EQ(Row(image, 0, 3), (Bytes{0, 1, 2}));
+}
+
+TEST(IEBitmapGeometry, MergingAlphaKeepsTheMoreOpaqueOfBoth)
+{
+    TIEBitmap source(2, 1, ie24RGB), target(2, 1, ie24RGB);
+    source.SetAlpha(0, 0, 30);
+    source.SetAlpha(1, 0, 200);
+    target.SetAlpha(0, 0, 100);
+    target.SetAlpha(1, 0, 100);
+    source.MergeAlphaRectTo(target, 0, 0, 2, 1, 0, 0);
+    EXPECT_EQ(target.GetAlpha(0, 0), 100);
+    EXPECT_EQ(target.GetAlpha(1, 0), 200);
 }
 
 TEST(IEBitmapGeometry, FillRectWritesTheValueInsideTheImageOnly)
 {
     TIEBitmap grey(3, 3, ie32f);
     grey.FillRect(-5, 1, 1, 9, 0.5);
-    EXPECT_EQ(FloatAt(grey, 0, 2), 0.5f);
-    EXPECT_EQ(FloatAt(grey, 1, 1), 0.5f);
-    EXPECT_EQ(FloatAt(grey, 2, 1), 0.0f);
-    EXPECT_EQ(FloatAt(grey, 0, 0), 0.0f);
+    EXPECT_EQ(grey.GetFloat(0, 2), 0.5f);
+    EXPECT_EQ(grey.GetFloat(1, 1), 0.5f);
+    EXPECT_EQ(grey.GetFloat(2, 1), 0.0f);
+    EXPECT_EQ(grey.GetFloat(0, 0), 0.0f);
+}
+
+TEST(IEBitmapRaw, AStreamLoadsBackTheSameImage)
+{
+    TIEBitmap image(3, 2, ie8p);
+    image.SetPaletteColor(7, {1, 2, 3});
+    image.SetByte(2, 1, 7);
+    image.SetBlackValue(12.5);
+    image.AlphaChannel().SetByte(1, 0, 40);
+    TMemoryStream stream;
+    image.SaveRawToStream(stream);
+    EXPECT_EQ(stream.Bytes().left(12), QByteArray("TIEBITMAPRAW"));
+    stream.SetPosition(0);
+    TIEBitmap loaded(9, 9, ie24RGB);
+    ASSERT_TRUE(loaded.LoadRawFromStream(stream));
+    EXPECT_EQ(loaded.Width(), 3);
+    EXPECT_EQ(loaded.Height(), 2);
+    EXPECT_EQ(loaded.PixelFormat(), ie8p);
+    EXPECT_EQ(loaded.GetPixelRGB(2, 1), (IEBgr{1, 2, 3}));
+    EXPECT_EQ(loaded.BlackValue(), 12.5);
+    EXPECT_EQ(loaded.GetAlpha(1, 0), 40);
+    for (int y = 0; y < 2; ++y)
+        EXPECT_EQ(Row(loaded, y, 4), Row(image, y, 4));
+}
+
+TEST(IEBitmapRaw, ABrokenStreamIsRefusedAndTheImageKept)
+{
+    TIEBitmap source(4, 4, ie24RGB);
+    TMemoryStream good;
+    source.SaveRawToStream(good);
+    const QByteArray bytes = good.Bytes();
+    const auto patched
+        = [&bytes](int offset, QByteArray field) { return QByteArray(bytes).replace(offset, field.size(), field); };
+    const auto int32 = [](int32_t v) { return QByteArray(reinterpret_cast<const char*>(&v), 4); };
+    // Offsets: version 12, palette count 16, width 20, height 24, format 28, row alignment 71.
+    const QByteArray broken[] = {
+        patched(11, "X"),                                            // the magic's last byte
+        patched(12, int32(-1)),                                      // negative version
+        patched(16, int32(257)),                                     // more palette entries than there can be
+        patched(28, QByteArray(1, char(11))),                        // no such format
+        patched(20, int32(1 << 20)).replace(24, 4, int32(1 << 20)),  // beyond the pixel cap
+        patched(20, int32(-4)),                                      // negative width
+        patched(71, int32(0)),                                       // no row alignment
+        bytes.left(bytes.size() - 10),                               // rows cut short
+        bytes.left(bytes.size() - 1),                                // no alpha flag
+    };
+    for (const QByteArray& b : broken) {
+        TIEBitmap image(2, 1, ie8g);
+        image.SetByte(1, 0, 99);
+        TMemoryStream stream(b);
+        EXPECT_FALSE(image.LoadRawFromStream(stream)) << b.toHex().left(80).toStdString();
+        EXPECT_EQ(image.PixelFormat(), ie8g);
+        EXPECT_EQ(image.Width(), 2);
+        EXPECT_EQ(image.GetByte(1, 0), 99);
+    }
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 // the wrapped platform bitmap, fills, alpha merging and the per-pixel reads.
 #include "acquire/IEBitmap.h"
 #include "platform/core/SysUtils.h"
-#include "tests/acquire/IEPixels.h"
 #include "tests/platform/win/SmallDisk.h"
 
 #include <gtest/gtest.h>
@@ -91,15 +90,15 @@ TEST(IEBitmap, RowLengthsFollowWidthAndFormat)
 TEST(IEBitmap, AllocatingTheSameImageAgainKeepsItUntilItIsReplaced)
 {
     TIEBitmap image(4, 3, ie24RGB);
-    PutPixel(image, 1, 1, {1, 2, 3});
+    image.SetRGB(1, 1, {1, 2, 3});
     ASSERT_TRUE(image.Allocate(4, 3, ie24RGB));
-    EXPECT_EQ(PixelAt(image, 1, 1), (IEBgr{1, 2, 3}));
+    EXPECT_EQ(image.GetRGB(1, 1), (IEBgr{1, 2, 3}));
     TIEBitmap other(4, 3, ie24RGB);
-    PutPixel(other, 1, 1, {9, 9, 9});
+    other.SetRGB(1, 1, {9, 9, 9});
     image.AssignImage(other);
-    EXPECT_EQ(PixelAt(image, 1, 1), (IEBgr{9, 9, 9}));
+    EXPECT_EQ(image.GetRGB(1, 1), (IEBgr{9, 9, 9}));
     ASSERT_TRUE(image.Allocate(4, 3, ie24RGB));
-    EXPECT_EQ(PixelAt(image, 1, 1), (IEBgr{0, 0, 0}));
+    EXPECT_EQ(image.GetRGB(1, 1), (IEBgr{0, 0, 0}));
     EXPECT_FALSE(image.Allocate(0, 3, ie24RGB));
     EXPECT_EQ(image.Width(), 0);
     EXPECT_TRUE(image.IsEmpty());
@@ -148,8 +147,12 @@ TEST(IEBitmap, ALargeImageLivesInATemporaryFileAndReadsBackRowByRow)
     EXPECT_EQ(OpenFileSizesIn(temporary.path()), std::vector<int64_t>{20 * 152});
     WritePattern(image);
     EXPECT_TRUE(PatternReadsBack(image));
-    image.ScanlinePtr(2)[0] = 0xEE;
-    image.ScanlinePtr(3)[0] = 0xDD;
+    uint8_t* first = image.GetRow(2);
+    uint8_t* second = image.GetRow(3);
+    first[0] = 0xEE;
+    second[0] = 0xDD;
+    image.ReleaseRow(first);
+    image.ReleaseRow(second);
     EXPECT_EQ(image.ScanlinePtr(2)[0], 0xEE);
     EXPECT_EQ(image.ScanlinePtr(3)[0], 0xDD);
     // Moved into memory the content stays.
@@ -198,7 +201,7 @@ TEST(IEBitmap, AWrappedPlatformBitmapIsWrittenInPlace)
     image.WrapVclBitmap(&bitmap, true);
     EXPECT_EQ(image.Location(), ieTBitmap);
     EXPECT_EQ(image.ScanlinePtr(0), bitmap.ScanLine(0));
-    PutPixel(image, 2, 1, {10, 20, 30});
+    image.SetRGB(2, 1, {10, 20, 30});
     EXPECT_EQ(bitmap.PixelColor(2, 1), RGB(30, 20, 10));
 
     ASSERT_TRUE(image.Allocate(4, 5, ie16g));
@@ -288,31 +291,52 @@ TEST(IEBitmap, FillWritesEveryRowAndSaysWhenItIsFull)
 TEST(IEBitmap, MergingTheAlphaChannelBlendsOverTheBackground)
 {
     TIEBitmap image(2, 1, ie24RGB);
-    PutPixel(image, 0, 0, {0, 100, 200});
-    PutPixel(image, 1, 0, {0, 100, 200});
-    image.AlphaChannel().ScanlinePtr(0)[0] = 128;
+    image.SetRGB(0, 0, {0, 100, 200});
+    image.SetRGB(1, 0, {0, 100, 200});
+    image.SetAlpha(0, 0, 128);
     EXPECT_TRUE(image.HasAlphaChannel());
-    EXPECT_EQ(image.AlphaChannel().GetByte(1, 0), 255);
+    EXPECT_EQ(image.GetAlpha(1, 0), 255);
     image.RemoveAlphaChannel(true, clWhite);
     EXPECT_FALSE(image.HasAlphaChannel());
-    EXPECT_EQ(PixelAt(image, 0, 0), (IEBgr{127, 177, 227}));
-    EXPECT_EQ(PixelAt(image, 1, 0), (IEBgr{0, 100, 200}));
+    EXPECT_EQ(image.GetRGB(0, 0), (IEBgr{127, 177, 227}));
+    EXPECT_EQ(image.GetRGB(1, 0), (IEBgr{0, 100, 200}));
+}
+
+TEST(IEBitmap, GreyScaleLooksAtThePixelsOfEveryColourFormat)
+{
+    struct Case {
+        TIEPixelFormat format;
+        double colour;
+        bool grey;
+    };
+    const Case cases[] = {
+        {ie24RGB, double(RGB(9, 9, 9)), true},     {ie24RGB, double(RGB(9, 9, 8)), false},
+        {ie32RGB, double(RGB(1, 2, 3)), false},    {ieRGB48, double(RGB(50, 50, 50)), true},
+        {ieRGB48, double(RGB(50, 51, 50)), false}, {ieCMYK, double(RGB(80, 80, 80)), true},
+        {ieCMYK, double(RGB(80, 0, 80)), false},   {ieCIELab, double(RGB(0, 0, 255)), false},
+        {ieCIELab, double(clWhite), true},         {ie16g, 7, true},
+    };
+    for (const Case& c : cases) {
+        TIEBitmap image(3, 3, c.format);
+        image.Fill(c.colour);
+        EXPECT_EQ(image.IsGrayScale(), c.grey) << int(c.format) << " " << c.colour;
+    }
 }
 
 TEST(IEBitmap, CopyingAPaletteImageCarriesItsColours)
 {
     TIEBitmap source(2, 2, ie8p);
     source.SetPaletteColor(3, {10, 20, 30});
-    source.ScanlinePtr(1)[1] = 3;
+    source.SetByte(1, 1, 3);
     source.SetPaletteColor(300, {1, 1, 1});  // outside the palette: ignored
     TIEBitmap target;
     target.AssignImage(source);
     EXPECT_EQ(target.PixelFormat(), ie8p);
     EXPECT_EQ(target.PaletteCount(), 256);
     EXPECT_EQ(target.GetPixelRGB(1, 1), (IEBgr{10, 20, 30}));
+    EXPECT_FALSE(target.IsAllZero());
     target.Fill(0);
-    for (int y = 0; y < 2; ++y)
-        EXPECT_EQ(target.ScanlinePtr(y)[0] | target.ScanlinePtr(y)[1], 0) << y;
+    EXPECT_TRUE(target.IsAllZero());
 }
 
 }  // namespace

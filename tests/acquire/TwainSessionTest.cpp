@@ -5,7 +5,6 @@
 #include "platform/forms/ModalSeam.h"
 #include "platform/twain/Memory.h"
 #include "platform/twain/SourceManager.h"
-#include "tests/acquire/IEPixels.h"
 #include "tests/support/twain/ScriptedSource.h"
 
 #include <gtest/gtest.h>
@@ -133,8 +132,8 @@ TEST_F(TwainSessionTest, AnAcquisitionWithTheDefaultsSendsTheProtocolsSequence)
     ASSERT_EQ(bitmap.PixelFormat(), ie24RGB);
     ASSERT_EQ(bitmap.Width(), 4);
     ASSERT_EQ(bitmap.Height(), 2);
-    EXPECT_EQ(PixelAt(bitmap, 0, 0), (IEBgr{2, 1, 0}));
-    EXPECT_EQ(PixelAt(bitmap, 3, 1), (IEBgr{111, 110, 109}));
+    EXPECT_EQ(bitmap.GetRGB(0, 0), (IEBgr{2, 1, 0}));
+    EXPECT_EQ(bitmap.GetRGB(3, 1), (IEBgr{111, 110, 109}));
     EXPECT_EQ(io.DpiX, 300);
     EXPECT_EQ(io.Caption, "Page one");
     EXPECT_TRUE(params.Kept().ProxyWindow != nullptr);
@@ -200,11 +199,11 @@ TEST_F(TwainSessionTest, EdgeCasesOfTheSession)
         EXPECT_EQ(sessionLog->back(), "DSM CONTROL PARENT CLOSEDSM") << c.name;
         if (std::string(c.name) == "no memory transfer: native") {
             EXPECT_EQ(bitmap.Width(), 2);
-            EXPECT_EQ(PixelAt(bitmap, 0, 0), (IEBgr{7, 0, 0}));
+            EXPECT_EQ(bitmap.GetRGB(0, 0), (IEBgr{7, 0, 0}));
         }
         if (std::string(c.name) == "length told after the last strip") {
             EXPECT_EQ(bitmap.Height(), 2);
-            EXPECT_EQ(PixelAt(bitmap, 3, 1), (IEBgr{111, 110, 109}));
+            EXPECT_EQ(bitmap.GetRGB(3, 1), (IEBgr{111, 110, 109}));
         }
         if (std::string(c.name) == "cancelled dialog") {
             EXPECT_TRUE(bitmap.IsEmpty());

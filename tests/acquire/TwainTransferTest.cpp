@@ -1,6 +1,5 @@
 // Placing strips and unpacking device-independent bitmaps into the container.
 #include "acquire/TwainSession.h"
-#include "tests/acquire/IEPixels.h"
 
 #include <gtest/gtest.h>
 
@@ -45,8 +44,8 @@ TEST(TwainStrips, EachDepthLandsAsTheViewShowsIt)
         info.BitsPerPixel = TW_INT16(c.bitsPerPixel);
         std::vector<uint8_t> bytes = c.bytes;
         CopyBuffer(s, bitmap, info, false, Strip(1, 1, 2, 1, TW_UINT32(bytes.size()), bytes));
-        EXPECT_EQ(PixelAt(bitmap, 2, 1), c.pixel) << c.name;
-        EXPECT_EQ(PixelAt(bitmap, 1, 1), (IEBgr{0, 0, 0})) << c.name;
+        EXPECT_EQ(bitmap.GetRGB(2, 1), c.pixel) << c.name;
+        EXPECT_EQ(bitmap.GetRGB(1, 1), (IEBgr{0, 0, 0})) << c.name;
     }
 }
 
@@ -63,10 +62,10 @@ TEST(TwainStrips, ColourRowsOfEveryLengthSwapEachPixelAndTouchNothingBeside)
         CopyBuffer(s, bitmap, info, false, Strip(TW_UINT32(width), 1, 1, 0, TW_UINT32(bytes.size()), bytes));
         for (int x = 0; x < width; ++x) {
             const uint8_t* rgb = bytes.data() + 3 * x;
-            EXPECT_EQ(PixelAt(bitmap, x + 1, 0), (IEBgr{rgb[2], rgb[1], rgb[0]})) << width << " pixels, at " << x;
+            EXPECT_EQ(bitmap.GetRGB(x + 1, 0), (IEBgr{rgb[2], rgb[1], rgb[0]})) << width << " pixels, at " << x;
         }
-        EXPECT_EQ(PixelAt(bitmap, 0, 0), (IEBgr{0, 0, 0})) << width;
-        EXPECT_EQ(PixelAt(bitmap, width + 1, 0), (IEBgr{0, 0, 0})) << width;
+        EXPECT_EQ(bitmap.GetRGB(0, 0), (IEBgr{0, 0, 0})) << width;
+        EXPECT_EQ(bitmap.GetRGB(width + 1, 0), (IEBgr{0, 0, 0})) << width;
     }
 }
 
@@ -95,7 +94,7 @@ TEST(TwainStrips, OnlyWhatFitsIsPlacedAndOnlyWhatWasWrittenIsRead)
         int placed = 0;
         for (int y = 0; y < 2; ++y) {
             for (int x = 0; x < 2; ++x)
-                placed += PixelAt(bitmap, x, y) == IEBgr{200, 200, 200};
+                placed += bitmap.GetRGB(x, y) == IEBgr{200, 200, 200};
         }
         EXPECT_EQ(placed, c.placed) << c.name;
     }

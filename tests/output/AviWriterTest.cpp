@@ -43,6 +43,7 @@ TEST(AviWriter, SizesAndPixelFormats)
     for (TPixelFormat format : {pf15bit, pf16bit, pfDevice})
         EXPECT_EQ(Raised([&] { writer.SetPixelFormat(format); }), "Pixelformat not supported");
     EXPECT_EQ(writer.PixelFormat(), pf32bit);
+    EXPECT_EQ(FourCCToString(0x3234504D), "MP42");
 }
 
 TEST(AviWriter, CompressorListFollowsSizeAndFormat)

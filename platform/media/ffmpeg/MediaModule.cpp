@@ -82,12 +82,12 @@ public:
         return StartRecording(nativePath, video, audio, scripted);
     }
 
-    QStringList UsableCompressors(int width, int height, int bitsPerPixel) override
+    std::vector<CompressorInfo> UsableCompressors(int width, int height, int bitsPerPixel) override
     {
-        QStringList items;
+        std::vector<CompressorInfo> items;
         for (const Compressor& row : CompressorTable())
             if (::CompressorUsable(row, width, height, bitsPerPixel))
-                items << QLatin1String(row.code) + QLatin1Char(' ') + QLatin1String(row.name);
+                items.push_back({FourCC(row.code), QString::fromLatin1(row.name).left(16)});
         return items;
     }
 

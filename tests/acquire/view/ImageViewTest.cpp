@@ -46,6 +46,60 @@ TEST_F(ImageViewTest, AcquiringFillsThePictureAndReportsProgress)
     EXPECT_EQ(view.ViewPicture().PixelColor(1, 2), RGB(128, 128, 128));
 }
 
+TEST_F(ImageViewTest, TheComponentFollowsTheViewsPictureUntilGivenAnotherContainer)
+{
+    TImageView view;
+    TImageIO& io = view.ViewIO();
+    EXPECT_EQ(io.AttachedImageView(), &view);
+    // The picture changed behind the component: it is told, and reads the
+    // new size and resolution.
+    view.ViewPicture().SetSize(7, 5);
+    view.SetDpi(150, 75);
+    view.BitmapChanged();
+    EXPECT_EQ(io.WorkBitmap().Width(), 7);
+    EXPECT_EQ(io.WorkBitmap().Height(), 5);
+    EXPECT_EQ(io.IOParams().DpiX, 150);
+    EXPECT_EQ(io.IOParams().DpiY, 75);
+
+    // A null container leaves it on the view.
+    io.AttachBitmap(nullptr);
+    EXPECT_EQ(io.AttachedImageView(), &view);
+    // Given its own container, the scan lands there and the view keeps its picture.
+    TIEBitmap own;
+    io.AttachBitmap(&own);
+    EXPECT_EQ(io.AttachedImageView(), nullptr);
+    EXPECT_TRUE(io.Acquire(0));
+    EXPECT_EQ(own.Width(), 2);
+    EXPECT_EQ(own.Height(), 3);
+    EXPECT_EQ(own.GetPixelRGB(1, 2), (IEBgr{30, 30, 30}));
+    EXPECT_EQ(view.ViewPicture().Width(), 7);
+    EXPECT_EQ(view.DpiX(), 150);
+    // Detached, the view's notices reach it no more.
+    view.SetDpi(600, 600);
+    view.BitmapChanged();
+    EXPECT_EQ(io.IOParams().DpiX, 300);
+
+    // SetWorkBitmap switches containers without touching the view.
+    TIEBitmap other(4, 4, ie8g);
+    io.SetWorkBitmap(other);
+    EXPECT_EQ(&io.WorkBitmap(), &other);
+}
+
+TEST_F(ImageViewTest, AComponentOfAViewThatGoesAwayForgetsIt)
+{
+    TImageIO io(nullptr);
+    auto view = std::make_unique<TImageView>();
+    io.SetAttachedImageView(view.get());
+    view->ViewPicture().SetSize(3, 2);
+    view->BitmapChanged();
+    EXPECT_EQ(io.WorkBitmap().Width(), 3);
+    view.reset();
+    EXPECT_EQ(io.AttachedImageView(), nullptr);
+    // Without a view, the scan fills the component's own container.
+    EXPECT_TRUE(io.Acquire(0));
+    EXPECT_EQ(io.WorkBitmap().GetPixelRGB(0, 0), (IEBgr{10, 10, 10}));
+}
+
 TEST_F(ImageViewTest, ALeftClickZoomsInAndARightClickOut)
 {
     TImageView view;

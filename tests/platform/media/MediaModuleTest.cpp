@@ -49,7 +49,7 @@ TEST(MediaModule, EveryUseWithoutItSaysWhyAndTouchesNoFile)
     EXPECT_EQ(QDir(folder.native(QString())).entryList(QDir::Files), QStringList{"tone.wav"});
 
     modules.Restore();
-    EXPECT_FALSE(UsableCompressors(64, 48, 24).isEmpty());
+    EXPECT_FALSE(UsableCompressors(64, 48, 24).empty());
 }
 
 // Without the module of Qt Multimedia a shown video window says why where the
