@@ -159,6 +159,31 @@ void NoteArrivedMarks(const QString& cacheFolder, const QString& name, const QSt
     static_cast<void>(written);
 }
 
+void ForgetArrivedMarks(const QString& cacheFolder, const QString& name)
+{
+    const QString fileName = cacheFolder + Arrived;
+    try {
+        if (!Exists(fileName))
+            return;
+        TStringList lines;
+        LoadList(fileName, lines);
+        int last = -1;
+        for (int p = 0; p + 2 < lines.Count(); p += 3)
+            if (lines[p] == name)
+                last = p;
+        if (last < 0)
+            return;
+        for (int i = 0; i < 3; ++i)
+            lines.Delete(last);
+        if (lines.Count() == 0)
+            QFile::remove(ToNativePath(fileName));
+        else
+            lines.SaveToFile(fileName);
+    } catch (const Exception&) {
+        // A note left behind names a file that is not there: no file takes it.
+    }
+}
+
 QHash<QString, SavedMark> LoadArrivedMarks(const QString& cacheFolder, const TStringList& names)
 {
     QHash<QString, SavedMark> marks;

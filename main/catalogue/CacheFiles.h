@@ -72,6 +72,9 @@ QHash<QString, SavedMark> LoadSavedMarks(const QString& cacheFolder, const TStri
 // unmarked file or one whose name or comment does not fit a line). A failed
 // note is let go: the cache's own save, which follows, holds the marks as well.
 void NoteArrivedMarks(const QString& cacheFolder, const QString& name, const QString& tick, const QString& comment);
+// Takes back the last note of "slArrived.phr" for the name (the file did not
+// arrive after all); the list is replaced whole, or removed when nothing stays.
+void ForgetArrivedMarks(const QString& cacheFolder, const QString& name);
 // The notes of "slArrived.phr" for the given names (none when it is missing or unreadable).
 QHash<QString, SavedMark> LoadArrivedMarks(const QString& cacheFolder, const TStringList& names);
 

@@ -83,10 +83,11 @@ private:
 // rename over the old file. The file layer's copies (platform/win/FileOps.h)
 // fail the same way: the write of the bytes, or the step that gives the copy
 // its name (Rename). With the error Killed the process dies at that step, as a
-// kill -9 or a power cut leaves it.
+// kill -9 or a power cut leaves it; Moved is the moment right after a move
+// (Win::MoveFile) gave the file its new name, and only Killed acts there.
 class WriteFault {
 public:
-    enum Step { Write, Sync, Rename };
+    enum Step { Write, Sync, Rename, Moved };
     static constexpr int Killed = -1;
     explicit WriteFault(int error, QString fileName = QString(), int skip = 0, Step step = Write,
                         int64_t failAfterBytes = 0);

@@ -368,8 +368,12 @@ bool MoveFile(const QString& from, const QString& to, QString* error)
     FaultCheck fault(to);
     if (const int injected = fault.failure(WriteFault::Rename))
         return failErrno(error, what, injected);
-    if (::renameat2(AT_FDCWD, src.constData(), AT_FDCWD, dst.constData(), RENAME_NOREPLACE) == 0)
+    const auto moved = [&fault] {
+        static_cast<void>(fault.failure(WriteFault::Moved));
         return true;
+    };
+    if (::renameat2(AT_FDCWD, src.constData(), AT_FDCWD, dst.constData(), RENAME_NOREPLACE) == 0)
+        return moved();
     int code = errno;
     if (code == EINVAL || code == ENOSYS) {
         // A file system without the no-replace rename: test, then rename.
@@ -377,7 +381,7 @@ bool MoveFile(const QString& from, const QString& to, QString* error)
         if (::lstat(dst.constData(), &st) == 0)
             return failErrno(error, what, EEXIST);
         if (::rename(src.constData(), dst.constData()) == 0)
-            return true;
+            return moved();
         code = errno;
     }
     if (code != EXDEV)
@@ -390,7 +394,7 @@ bool MoveFile(const QString& from, const QString& to, QString* error)
         ::unlink(dst.constData());
         return failErrno(error, what, code);
     }
-    return true;
+    return moved();
 }
 
 bool DeleteFile(const QString& path, QString* error)
