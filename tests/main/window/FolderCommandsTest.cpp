@@ -13,6 +13,7 @@
 #include "tests/support/Environment.h"
 #include "tests/support/Fixtures.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
