@@ -38,28 +38,23 @@ void LoadOrFill(const QString& fileName, int count, const QString& filler, TStri
 
 bool IsTick(const QString& line) { return line == Unticked || line == QLatin1String("1"); }
 
-// The entries of "slMarks.phr" for the wanted names; false when the file
-// holds none of them although it has lines.
+// The records of a mark list for the wanted names, read by the list's own
+// structure: three lines each (name, tick, comment), whatever names the folder
+// holds now. Reading stops at the first record that is cut short or has no
+// tick; false then, as the list is damaged (the whole records before it are
+// kept). The first record of a name wins.
 bool LoadMarkList(const QString& fileName, const QSet<QString>& wanted, QHash<QString, SavedMark>& marks)
 {
     TStringList lines;
     LoadList(fileName, lines);
     const int n = lines.Count();
-    const auto startsEntry = [&](int p) { return p + 1 < n && wanted.contains(lines[p]) && IsTick(lines[p + 1]); };
-    int p = 0;
-    while (p < n) {
-        if (!startsEntry(p)) {
-            ++p;
-            continue;
-        }
-        SavedMark mark{lines[p + 1], p + 2 < n ? lines[p + 2] : QString()};
-        const QString name = lines[p];
-        for (p += 3; p < n && !startsEntry(p); ++p)
-            mark.comment += QLatin1Char(' ') + lines[p];
-        if (!marks.contains(name))
-            marks.insert(name, mark);
+    for (int p = 0; p < n; p += 3) {
+        if (p + 2 >= n || !IsTick(lines[p + 1]))
+            return false;
+        if (wanted.contains(lines[p]) && !marks.contains(lines[p]))
+            marks.insert(lines[p], SavedMark{lines[p + 1], lines[p + 2]});
     }
-    return n == 0 || !marks.isEmpty();
+    return true;
 }
 
 void SaveMarkList(const QString& fileName, const FolderCatalogue& lists)
@@ -68,7 +63,8 @@ void SaveMarkList(const QString& fileName, const FolderCatalogue& lists)
     for (int i = 0; i < lists.Count(); ++i) {
         lines.Add(lists.slBitMap[i]);
         lines.Add(i < lists.slFavorites.Count() ? lists.slFavorites[i] : Unticked);
-        lines.Add(i < lists.slComment.Count() ? lists.slComment[i] : QString());
+        // One line whatever the comment holds, so every record keeps its three lines.
+        lines.Add(i < lists.slComment.Count() ? OneLine(lists.slComment[i]) : QString());
     }
     lines.SaveToFile(fileName);
 }
@@ -161,6 +157,31 @@ void NoteArrivedMarks(const QString& cacheFolder, const QString& name, const QSt
     // One write: a kill leaves the note whole or without it. A failed note is let go.
     const ssize_t written = ::write(file.fd(), bytes.constData(), size_t(bytes.size()));
     static_cast<void>(written);
+}
+
+void ForgetArrivedMarks(const QString& cacheFolder, const QString& name)
+{
+    const QString fileName = cacheFolder + Arrived;
+    try {
+        if (!Exists(fileName))
+            return;
+        TStringList lines;
+        LoadList(fileName, lines);
+        int last = -1;
+        for (int p = 0; p + 2 < lines.Count(); p += 3)
+            if (lines[p] == name)
+                last = p;
+        if (last < 0)
+            return;
+        for (int i = 0; i < 3; ++i)
+            lines.Delete(last);
+        if (lines.Count() == 0)
+            QFile::remove(ToNativePath(fileName));
+        else
+            lines.SaveToFile(fileName);
+    } catch (const Exception&) {
+        // A note left behind names a file that is not there: no file takes it.
+    }
 }
 
 QHash<QString, SavedMark> LoadArrivedMarks(const QString& cacheFolder, const TStringList& names)

@@ -60,18 +60,21 @@ struct SavedMark {
 };
 
 // The marks of the last save that got as far as its marks, for the names
-// asked, by name. From "slMarks.phr": an entry starts at a line that is one of
-// the names followed by a tick line ("0" or "1"), and a comment that an older
-// save wrote over several lines is joined again with blanks. When that file is
-// missing or damaged, from "slBitMap.phr" and each mark list whose lines line
-// up with it (a list that does not keeps none of its marks). Names without a
-// saved mark are left out.
+// asked, by name. From "slMarks.phr", read record by record (name, tick,
+// comment; a comment is always one line there), so that the record of a file
+// gone since keeps its lines to itself. When that file is missing or damaged
+// (lines that make no whole records, a tick line that is no "0" or "1"), from
+// "slBitMap.phr" and each mark list whose lines line up with it (a list that
+// does not keeps none of its marks). Names without a saved mark are left out.
 QHash<QString, SavedMark> LoadSavedMarks(const QString& cacheFolder, const TStringList& names);
 
 // Appends an arrived file's tick and comment to "slArrived.phr" (nothing for an
 // unmarked file or one whose name or comment does not fit a line). A failed
 // note is let go: the cache's own save, which follows, holds the marks as well.
 void NoteArrivedMarks(const QString& cacheFolder, const QString& name, const QString& tick, const QString& comment);
+// Takes back the last note of "slArrived.phr" for the name (the file did not
+// arrive after all); the list is replaced whole, or removed when nothing stays.
+void ForgetArrivedMarks(const QString& cacheFolder, const QString& name);
 // The notes of "slArrived.phr" for the given names (none when it is missing or unreadable).
 QHash<QString, SavedMark> LoadArrivedMarks(const QString& cacheFolder, const TStringList& names);
 

@@ -16,6 +16,7 @@
 #include "platform/classes/StringList.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <array>
 #include <functional>
@@ -121,6 +122,14 @@ public:
     // cache is written once when the outermost call ends, also when work raises.
     // The files are the same as those of the saves made one by one.
     void WithDeferredSaves(const std::function<void()>& work);
+
+    // Before a file of entry index takes fileName in targetFolder: its tick and
+    // comment are noted in that folder's cache at once (nothing for an
+    // unmarked entry), so that a command killed right after the file moved
+    // keeps them; MergeIntoFolderCache then notes them no second time. When
+    // the file did not take the name, ForgetArrivingMarks takes the note back.
+    void NoteArrivingMarks(const QString& targetFolder, const QString& fileName, int index);
+    void ForgetArrivingMarks(const QString& targetFolder, const QString& fileName);
 
     // bitmap is resized and framed in place.
     void AddEntryToFolderCache(const QString& targetFolder, const QString& fileName, TBitmap& bitmap);
@@ -336,6 +345,8 @@ private:
     int deferDepth_ = 0;
     QString pendingShownCache_;
     std::map<QString, std::unique_ptr<PendingCache>> pendingCaches_;
+    // Cache folder + file name of each mark noted ahead by NoteArrivingMarks.
+    QSet<QString> notedArrivals_;
 };
 
 // Why a folder cannot be listed (the system's text, "Permission denied"), or

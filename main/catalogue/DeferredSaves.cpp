@@ -67,10 +67,32 @@ void Catalogue::AppendToFolderCache(const QString& targetFolder, const QString& 
         work.slComment.SetString(count, comment);
         pending.cells.push_back(cell);
     }
-    if (deferDepth_ > 0)
+    if (deferDepth_ > 0 && !notedArrivals_.remove(cache + fileName))
         CacheFiles::NoteArrivedMarks(cache, fileName, tick, comment);
     if (deferDepth_ == 0)
         FlushDeferredSaves();
+}
+
+void Catalogue::NoteArrivingMarks(const QString& targetFolder, const QString& fileName, int index)
+{
+    const FolderCatalogue& lists = *lists_;
+    if (index < 0 || index >= lists.slFavorites.Count() || index >= lists.slComment.Count())
+        return;
+    const QString& tick = lists.slFavorites[index];
+    const QString& comment = lists.slComment[index];
+    if ((tick.isEmpty() || tick == QLatin1String("0")) && comment.isEmpty())
+        return;
+    const QString cache = CacheFolderOf(targetFolder);
+    ForceDirectories(cache);
+    CacheFiles::NoteArrivedMarks(cache, fileName, tick, comment);
+    notedArrivals_.insert(cache + fileName);
+}
+
+void Catalogue::ForgetArrivingMarks(const QString& targetFolder, const QString& fileName)
+{
+    const QString cache = CacheFolderOf(targetFolder);
+    if (notedArrivals_.remove(cache + fileName))
+        CacheFiles::ForgetArrivedMarks(cache, fileName);
 }
 
 bool Catalogue::HoldBackSave(const QString& cacheFolder)
@@ -117,6 +139,7 @@ void Catalogue::WritePendingCache(const QString& cacheFolder, const PendingCache
 
 void Catalogue::FlushDeferredSaves()
 {
+    notedArrivals_.clear();
     // Everything held back is taken out first, so a failing write is not tried again.
     const QString shown = std::exchange(pendingShownCache_, QString());
     std::map<QString, std::unique_ptr<PendingCache>> caches = std::exchange(pendingCaches_, {});

@@ -9,7 +9,24 @@
 #include "platform/forms/Forms.h"
 #include "platform/win/FileOps.h"
 
+#include <QDirIterator>
+
 namespace {
+
+// The files in the folder and its subfolders.
+int FilesBelow(const QString& path)
+{
+    // Every entry that is no folder, links included and never followed.
+    int count = 0;
+    QDirIterator it(ToNativePath(path), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        if (!it.fileInfo().isDir() || it.fileInfo().isSymLink())
+            ++count;
+    }
+    return count;
+}
 
 const QString DirectoryExistsMessage = QStringLiteral("     Directory Exists!     ");
 
@@ -31,7 +48,21 @@ void MoveCacheFolder(const Catalogue& catalogue, const QString& oldPath, const Q
 
 }  // namespace
 
-bool DeleteFolderCommand(const QString& selectedPath, const Catalogue& catalogue, const QString& question)
+QString DeleteFolderQuestionFor(const QString& path, DeletedFolder kind, bool permanent)
+{
+    QString question = DeleteAlbumQuestion;
+    if (kind == DeletedFolder::Folder) {
+        const QString name = ExtractFileName(FolderWithoutBackslash(path));
+        const int files = FilesBelow(path);
+        question = QStringLiteral("Delete the folder \"") + name + QLatin1Char('"');
+        if (files > 0)
+            question += QStringLiteral(" with its %1 file%2").arg(files).arg(files == 1 ? "" : "s");
+        question += QLatin1Char('?');
+    }
+    return permanent ? question + PermanentDeletionNote : question;
+}
+
+bool DeleteFolderCommand(const QString& selectedPath, const Catalogue& catalogue, DeletedFolder kind)
 {
     const QString path = FolderWithoutBackslash(selectedPath);
     if (path.isEmpty())
@@ -40,9 +71,18 @@ bool DeleteFolderCommand(const QString& selectedPath, const Catalogue& catalogue
         ShowMessage(refusal);
         return false;
     }
-    if (MessageDlg(question, mtWarning, {mbYes, mbCancel}) != mrYes)
+    const bool toTrash = Win::TrashTakes(path);
+    if (MessageDlg(DeleteFolderQuestionFor(path, kind, !toTrash), mtWarning, {mbYes, mbCancel}) != mrYes)
         return false;
-    DeleteFolderTree(path);
+    if (toTrash) {
+        QString error;
+        if (!Win::MoveToTrash(path, &error)) {
+            ShowMessage(error);
+            return false;
+        }
+    } else {
+        DeleteFolderTree(path);
+    }
     const QString cache = catalogue.CacheFolderOf(path);
     if (DirectoryExists(cache))
         DeleteFolderTree(cache);

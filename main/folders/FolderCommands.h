@@ -9,17 +9,24 @@
 
 class Catalogue;
 
-// Delete Folder / Delete Album(s): the selected folder (a drive path) goes with
-// everything in it, and its cache folder with it. question is the
-// warning text ("Are you shure you want to delete this Folder?"). Nothing
-// happens for an empty path; a protected folder is refused with a message.
-// True when the folder was deleted (what could not be deleted stays and the
-// tree shows it); false when refused or cancelled.
-bool DeleteFolderCommand(const QString& selectedPath, const Catalogue& catalogue, const QString& question);
+// Delete Folder / Delete Album(s): the selected folder (a drive path) goes
+// with everything in it to the desktop's Trash, as deleted files go, and its
+// cache folder is removed. The question names the folder and the number of its
+// files (DeleteFolderQuestionFor); where the Trash cannot take the folder it
+// says that the deletion is permanent, and Yes then deletes it for good.
+// Nothing happens for an empty path; a protected folder is refused with a
+// message, and a move to the Trash that fails says why and deletes nothing.
+// True when the folder went; false when refused, cancelled or failed.
+enum class DeletedFolder { Folder, Album };
+bool DeleteFolderCommand(const QString& selectedPath, const Catalogue& catalogue, DeletedFolder kind);
 
-// The question texts of the two delete commands.
-inline const QString DeleteFolderQuestion = QStringLiteral("Are you shure you want to delete this Folder?");
+// The question of the delete commands for the folder at path: "Delete the
+// folder "Trip" with its 61 files?" ("Delete the folder "Trip"?" without
+// files), or the album's "Are you shure you want to delete this Album?"; with
+// PermanentDeletionNote behind it when permanent.
+QString DeleteFolderQuestionFor(const QString& path, DeletedFolder kind, bool permanent);
 inline const QString DeleteAlbumQuestion = QStringLiteral("Are you shure you want to delete this Album?");
+inline const QString PermanentDeletionNote = QStringLiteral("\rThe Trash cannot take it: the deletion is permanent.");
 
 // Rename Folder: asks for the new name ("Enter New Folder Name"), renames the
 // folder on disk and, only when that succeeded, moves its cache folder (with

@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QScopedValueRollback>
 #include <QSet>
 #include <QStyle>
 #include <algorithm>
@@ -201,11 +203,22 @@ void TShellTree::ClearTree()
     quiet_ = wasQuiet;
 }
 
-QString TShellTree::SelectedPath() const { return PathOf(currentItem()); }
+namespace {
+
+// The highlighted node: the selected one, or none.
+const QTreeWidgetItem* SelectedNode(const QTreeWidget& tree)
+{
+    const QList<QTreeWidgetItem*> selected = tree.selectedItems();
+    return selected.size() == 1 ? selected.first() : nullptr;
+}
+
+}  // namespace
+
+QString TShellTree::SelectedPath() const { return PathOf(SelectedNode(*this)); }
 
 QString TShellTree::SelectedName() const
 {
-    const QTreeWidgetItem* node = currentItem();
+    const QTreeWidgetItem* node = SelectedNode(*this);
     return node ? node->text(0) : QString();
 }
 
@@ -301,8 +314,33 @@ void TShellTree::RefreshKeepingState()
     quiet_ = false;
 }
 
+void TShellTree::keyPressEvent(QKeyEvent* event)
+{
+    if (!changing_) {
+        QTreeWidget::keyPressEvent(event);
+        return;
+    }
+    waitingKeys_.push_back(std::make_unique<QKeyEvent>(event->type(), event->key(), event->modifiers(), event->text(),
+                                                       event->isAutoRepeat(), event->count()));
+    event->accept();
+}
+
 void TShellTree::fireChange()
 {
-    if (OnChange)
+    if (!OnChange)
+        return;
+    {
+        const QScopedValueRollback changing(changing_, true);
         OnChange();
+    }
+    // The keys that waited, each after the change the one before it made. A
+    // change started by one of them leaves the rest to this loop.
+    if (takingKeys_)
+        return;
+    const QScopedValueRollback taking(takingKeys_, true);
+    while (!waitingKeys_.empty() && !changing_) {
+        const std::unique_ptr<QKeyEvent> key = std::move(waitingKeys_.front());
+        waitingKeys_.pop_front();
+        QTreeWidget::keyPressEvent(key.get());
+    }
 }

@@ -4,10 +4,13 @@
 // carry drive paths; the desktop and computer nodes have none. Folders are read
 // when their node is first expanded, so a big drive costs nothing until opened.
 
+#include <QKeyEvent>
 #include <QString>
 #include <QStringList>
 #include <QTreeWidget>
+#include <deque>
 #include <functional>
+#include <memory>
 
 class TShellTree : public QTreeWidget {
     Q_OBJECT
@@ -25,8 +28,9 @@ public:
     // The custom root, empty when the tree shows the desktop.
     const QString& CustomRoot() const { return customRoot_; }
 
-    // The selected node's path: "C:\" for a drive, "C:\Photos" for a folder,
-    // empty for the desktop and computer nodes or when nothing is selected.
+    // The selected (highlighted) node's path: "C:\" for a drive, "C:\Photos"
+    // for a folder, empty for the desktop and computer nodes or when nothing is
+    // selected. The current node counts only while it is the selected one.
     QString SelectedPath() const;
     QString SelectedName() const;
 
@@ -51,6 +55,11 @@ public:
     // The change handler: runs when the selected node changes.
     std::function<void()> OnChange;
 
+protected:
+    // A key that arrives while the change handler runs (a folder loading lets
+    // messages run) waits and is taken after it, in order.
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     void fillChildren(QTreeWidgetItem* node);
     QTreeWidgetItem* addFolderNode(QTreeWidgetItem* parent, const QString& path, const QString& caption);
@@ -58,6 +67,9 @@ private:
 
     QString customRoot_;
     bool quiet_ = false;
+    bool changing_ = false;  // the change handler runs
+    bool takingKeys_ = false;
+    std::deque<std::unique_ptr<QKeyEvent>> waitingKeys_;
 };
 
 // The sub-folders of a folder (a drive path) that a folder tree shows: no

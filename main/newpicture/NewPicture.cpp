@@ -52,10 +52,10 @@ QString SaveNewPicture(MainWindowDoor& form, int modalResult, const TBitmap& pic
                        const QString& proposed, int extensionIndex)
 {
     NewPictureRoad road(form);
-    const QString base = text.trimmed().isEmpty() ? proposed : text;
-    if (modalResult != mrSaveTo || FileNameRefused(base) || !road.ChooseFolder())
+    // An emptied name field is refused as every name field refuses it.
+    if (modalResult != mrSaveTo || FileNameRefused(text) || !road.ChooseFolder())
         return QString();
-    const QString name = NewPictureName(road.Folder(), base, proposed, FileExtensionOf(extensionIndex));
+    const QString name = NewPictureName(road.Folder(), text, proposed, FileExtensionOf(extensionIndex));
     road.Write(picture, name);
     return name;
 }

@@ -59,8 +59,9 @@ QString NewPictureName(const QString& folder, const QString& text, const QString
 
 // The whole road of one picture after its dialog closed with modalResult:
 // on "Save To..." (10) a folder is chosen and the picture written under the
-// free name of text (blank: proposed) and the extension of the "File
-// Extensions:" list's index. Returns the name written; empty when nothing was
-// (another result, a refused name, a cancelled folder dialog).
+// free name of text and the extension of the "File Extensions:" list's index;
+// a blank text is refused with "Enter a file name, please.". Returns the name
+// written; empty when nothing was (another result, a refused name, a
+// cancelled folder dialog).
 QString SaveNewPicture(MainWindowDoor& form, int modalResult, const TBitmap& picture, const QString& text,
                        const QString& proposed, int extensionIndex);

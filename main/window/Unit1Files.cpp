@@ -168,12 +168,16 @@ std::vector<int> TForm1::TransferSelectedToFolder(const QString& targetFolder, b
                 const QString name = RowText(row);
                 const QString newName = FreeName(FreeNameRule::Copy, target, name);
                 QString error;
+                // The mark goes ahead of its file: a kill right after the file
+                // took its name finds it in the target's notes.
+                Cat.NoteArrivingMarks(target, newName, row);
                 const bool done = move ? Win::MoveFile(Cat.CurrentFolder + name, target + newName, &error)
                                        : Win::CopyFile(Cat.CurrentFolder + name, target + newName, true, &error);
                 if (done) {
                     Cat.MergeIntoFolderCache(target, newName, row);
                     written.push_back(row);
                 } else {
+                    Cat.ForgetArrivingMarks(target, newName);
                     failures << error;
                 }
                 if (show) {

@@ -74,7 +74,7 @@ void TForm1::DropLastFolderHistory()
 void TForm1::SpeedButton4Click()
 {
     const QString path = Treeview1->SelectedPath();
-    if (!DeleteFolderCommand(path, Cat, DeleteFolderQuestion))
+    if (!DeleteFolderCommand(path, Cat, DeletedFolder::Folder))
         return;
     Panel24->SetCaption(QString());
     Label6->clear();
@@ -123,7 +123,7 @@ void TForm1::ToolButton5Click()
 void TForm1::ToolButton10Click()
 {
     const QString path = ExplorerTree->SelectedPath();
-    if (!DeleteFolderCommand(path, Cat, DeleteAlbumQuestion))
+    if (!DeleteFolderCommand(path, Cat, DeletedFolder::Album))
         return;
     sPanel4->setText(path);
     Panel24->SetCaption(QString());

@@ -233,16 +233,17 @@ void putInPlace(FileHandle& file, const QByteArray& temporary, const QString& na
 }
 
 // Writes into a new temporary file beside the target and renames it over the
-// target. Returns false, touching nothing, when the folder refuses new files.
-bool replaceThroughTemporary(const QString& drivePath, const QString& native,
-                             const std::function<void(TStream&)>& write, FaultCheck& fault, ReplaceFlush flush)
+// target. Returns the error number, touching nothing, when the folder refuses
+// new files; 0 when done.
+int replaceThroughTemporary(const QString& drivePath, const QString& native, const std::function<void(TStream&)>& write,
+                            FaultCheck& fault, ReplaceFlush flush)
 {
     QByteArray temporary;
     FileHandle file(CreateTemporaryFile(QFileInfo(native).absolutePath(), temporary));
     if (file.fd() < 0) {
         const int error = errno;
         if (error == EACCES || error == EPERM || error == EROFS)
-            return false;
+            return error;
         throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(shownName(drivePath), causeOf(error)));
     }
     try {
@@ -254,53 +255,7 @@ bool replaceThroughTemporary(const QString& drivePath, const QString& native,
         ::unlink(temporary.constData());
         throw;
     }
-    return true;
-}
-
-// The whole content of an open file, for putting it back.
-QByteArray contentOf(int fd)
-{
-    QByteArray bytes;
-    char buffer[65536];
-    for (int64_t at = 0;;) {
-        const ssize_t n = ::pread(fd, buffer, sizeof buffer, at);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return bytes;
-        bytes.append(buffer, n);
-        at += n;
-    }
-}
-
-// Writes over the target itself; on a failure its old bytes are written back.
-void replaceInPlace(const QString& drivePath, const QString& native, const std::function<void(TStream&)>& write,
-                    FaultCheck& fault, ReplaceFlush flush)
-{
-    FileHandle file(::open(nativeName(native).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
-    if (file.fd() < 0)
-        throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(shownName(drivePath), causeOf(errno)));
-    const QByteArray old = contentOf(file.fd());
-    try {
-        CheckedFileStream stream(file.fd(), drivePath, fault, flush);
-        write(stream);
-        stream.Finish();
-        if (const int error = file.close())
-            stream.fail(error);
-    } catch (...) {
-        if (file.fd() >= 0) {
-            // Putting back what was there needs no new room on the disk.
-            for (int64_t at = 0; at < old.size();) {
-                const ssize_t n = ::pwrite(file.fd(), old.constData() + at, size_t(old.size() - at), at);
-                if (n <= 0 && errno != EINTR)
-                    break;
-                at += std::max<ssize_t>(n, 0);
-            }
-            if (::ftruncate(file.fd(), old.size()) == 0)
-                ::fsync(file.fd());
-        }
-        throw;
-    }
+    return 0;
 }
 
 }  // namespace
@@ -315,6 +270,22 @@ void RefuseReadOnlyFile(const QString& drivePath, const QString& native)
 {
     if (HasReadOnlyAttribute(native))
         throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(shownName(drivePath), causeOf(EACCES)));
+}
+
+QString WriteProtectedFolderText(const QString& drivePath)
+{
+    const QString file = shownName(drivePath);
+    const qsizetype cut = std::max(file.lastIndexOf(QLatin1Char('\\')), file.lastIndexOf(QLatin1Char('/')));
+    return QStringLiteral("Cannot create file \"%1\". The folder \"%2\" is write-protected.")
+        .arg(file, file.left(cut + 1));
+}
+
+void RefuseWriteProtectedFolder(const QString& drivePath, const QString& native)
+{
+    struct stat st {};
+    const QByteArray folder = QFile::encodeName(QFileInfo(native).absolutePath());
+    if (::stat(folder.constData(), &st) == 0 && S_ISDIR(st.st_mode) && (st.st_mode & 0222) == 0)
+        throw EFCreateError(WriteProtectedFolderText(drivePath));
 }
 
 namespace {
@@ -333,10 +304,14 @@ void ReplaceFile(const QString& drivePath, const std::function<void(TStream&)>& 
 {
     const QString native = replacedFile(drivePath);
     RefuseReadOnlyFile(drivePath, native);
+    RefuseWriteProtectedFolder(drivePath, native);
     SweepTemporaryFiles(QFileInfo(native).absolutePath());
     FaultCheck fault(drivePath);
-    if (!replaceThroughTemporary(drivePath, native, write, fault, flush))
-        replaceInPlace(drivePath, native, write, fault, flush);
+    // A folder that refuses the new file is never written around: a write in
+    // place is not atomic, and a kill would leave half a file.
+    if (const int refused = replaceThroughTemporary(drivePath, native, write, fault, flush))
+        throw EFCreateError(
+            QStringLiteral("Cannot create file \"%1\". %2").arg(shownName(drivePath), causeOf(refused)));
 }
 
 PreparedReplace::PreparedReplace(const QString& drivePath)

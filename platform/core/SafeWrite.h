@@ -8,8 +8,9 @@
 // the system's cause ("Cannot write file "C:\a.ini". No space left on device").
 // A large file starts going to the disk while it is still being written, so
 // the flush at its end waits only for its last part.
-// Where the folder refuses a new file the file is written in place, and its old
-// bytes are put back when that write fails. A file with the read-only
+// Where the folder refuses a new file (a write-protected folder: no write bit
+// in its mode, whoever asks, root too; or one the system refuses) nothing is
+// written: a write in place is not atomic. A file with the read-only
 // attribute is refused, and each replace first sweeps its folder of the
 // temporary files that killed runs left (platform/core/TempFiles.h).
 
@@ -36,6 +37,12 @@ bool HasReadOnlyAttribute(const QString& native);
 // when the native file exists with the read-only attribute (no write bit in
 // its mode), whoever asks, root too: a file the user protected is never replaced.
 void RefuseReadOnlyFile(const QString& drivePath, const QString& native);
+// "Cannot create file "C:\Photos\a.jpg". The folder "C:\Photos\" is write-protected."
+QString WriteProtectedFolderText(const QString& drivePath);
+// Raises EFCreateError with that text when the folder of the native file has
+// no write bit in its mode (the mode, as the file's read-only attribute: root
+// is bound by it too): a folder the user protected never gets a file replaced.
+void RefuseWriteProtectedFolder(const QString& drivePath, const QString& native);
 
 // Calls write with a stream on the new content; raises EFCreateError when the
 // file cannot be created and EWriteError when it cannot be written whole.
@@ -55,8 +62,8 @@ public:
     PreparedReplace(const PreparedReplace&) = delete;
     PreparedReplace& operator=(const PreparedReplace&) = delete;
 
-    // False when the folder refused the temporary file; then only
-    // ReplaceFile can replace the target (it writes in place where it must).
+    // False when the folder refused the temporary file; the target cannot be
+    // replaced then (ReplaceFile says so).
     bool Open() const { return file_.fd() >= 0; }
     // Whether the temporary file still has its name (nothing removed it).
     bool Linked() const;
@@ -83,10 +90,11 @@ private:
 // rename over the old file. The file layer's copies (platform/win/FileOps.h)
 // fail the same way: the write of the bytes, or the step that gives the copy
 // its name (Rename). With the error Killed the process dies at that step, as a
-// kill -9 or a power cut leaves it.
+// kill -9 or a power cut leaves it; Moved is the moment right after a move
+// (Win::MoveFile) gave the file its new name, and only Killed acts there.
 class WriteFault {
 public:
-    enum Step { Write, Sync, Rename };
+    enum Step { Write, Sync, Rename, Moved };
     static constexpr int Killed = -1;
     explicit WriteFault(int error, QString fileName = QString(), int skip = 0, Step step = Write,
                         int64_t failAfterBytes = 0);

@@ -243,14 +243,18 @@ bool makeTrashFolders(const QString& trash)
 // topDir to the folder the recorded path is relative to (empty: absolute).
 bool trashFor(const QByteArray& native, const struct stat& st, QString& trash, QString& topDir)
 {
-    const QString home = XdgDataHome() + "/Trash";
-    if (makeTrashFolders(home)) {
-        struct stat hs {};
-        if (::stat(QFile::encodeName(home).constData(), &hs) == 0 && hs.st_dev == st.st_dev) {
-            trash = home;
-            topDir.clear();
-            return true;
-        }
+    // The data home's file system has the home Trash and no other: where that
+    // cannot be made, nothing on that file system can go to a Trash.
+    const QString dataHome = XdgDataHome();
+    const QString home = dataHome + "/Trash";
+    QDir().mkpath(dataHome);
+    struct stat hs {};
+    if (::stat(QFile::encodeName(dataHome).constData(), &hs) == 0 && hs.st_dev == st.st_dev) {
+        if (!makeTrashFolders(home))
+            return false;
+        trash = home;
+        topDir.clear();
+        return true;
     }
     const QString top = QStorageInfo(QFileInfo(QFile::decodeName(native)).absolutePath()).rootPath();
     if (top.isEmpty())
@@ -364,8 +368,12 @@ bool MoveFile(const QString& from, const QString& to, QString* error)
     FaultCheck fault(to);
     if (const int injected = fault.failure(WriteFault::Rename))
         return failErrno(error, what, injected);
-    if (::renameat2(AT_FDCWD, src.constData(), AT_FDCWD, dst.constData(), RENAME_NOREPLACE) == 0)
+    const auto moved = [&fault] {
+        static_cast<void>(fault.failure(WriteFault::Moved));
         return true;
+    };
+    if (::renameat2(AT_FDCWD, src.constData(), AT_FDCWD, dst.constData(), RENAME_NOREPLACE) == 0)
+        return moved();
     int code = errno;
     if (code == EINVAL || code == ENOSYS) {
         // A file system without the no-replace rename: test, then rename.
@@ -373,7 +381,7 @@ bool MoveFile(const QString& from, const QString& to, QString* error)
         if (::lstat(dst.constData(), &st) == 0)
             return failErrno(error, what, EEXIST);
         if (::rename(src.constData(), dst.constData()) == 0)
-            return true;
+            return moved();
         code = errno;
     }
     if (code != EXDEV)
@@ -386,7 +394,7 @@ bool MoveFile(const QString& from, const QString& to, QString* error)
         ::unlink(dst.constData());
         return failErrno(error, what, code);
     }
-    return true;
+    return moved();
 }
 
 bool DeleteFile(const QString& path, QString* error)
@@ -421,6 +429,20 @@ bool DeleteTree(const QString& path, QString* error, const FailureReport& report
     if (emptied && reason.isEmpty())
         return true;
     return fail(error, what + ". " + reason);
+}
+
+bool TrashTakes(const QString& path)
+{
+    const QByteArray native = nativeBytes(path);
+    struct stat st {};
+    QString trash, topDir;
+    return ::lstat(native.constData(), &st) == 0 && trashFor(native, st, trash, topDir);
+}
+
+bool MoveToTrash(const QString& path, QString* error)
+{
+    Trashed item;
+    return moveToTrash(path, item, error);
 }
 
 bool ShellRecycle(const QStringList& paths)

@@ -36,5 +36,12 @@ bool DeleteTree(const QString& path, QString* error = nullptr, const FailureRepo
 // message box. True when everything went to the Trash; false when the user
 // said No or an item could not be moved (those already moved come back).
 bool ShellRecycle(const QStringList& paths);
+// Whether a Trash can take the file or folder: the home Trash on the data
+// home's file system, ".Trash-<uid>" at the top of any other, each made when
+// missing. False where none can be made (a read-only medium, a Trash blocked
+// by a file in its place) and for a path that is not there.
+bool TrashTakes(const QString& path);
+// Moves one file or folder to the Trash as ShellRecycle does, without asking.
+bool MoveToTrash(const QString& path, QString* error = nullptr);
 
 }  // namespace Win

@@ -134,13 +134,19 @@ TEST_F(PasteTest, TheChosenFormatStaysWhileTheNameIsProposedAnew)
                        Native(Shown + QStringLiteral("\\Clipboard.jpeg"))}),
               QByteArray("JPEG 20 10"));
     int index = -1;
-    Paste(Shown, [&](TPasteClipboardForm& f) {
+    dialogs->OnFormOf<TPasteClipboardForm>([&](TPasteClipboardForm& f) {
         index = f.ComboBox1->currentIndex();
-        f.Edit1->setText(QString());  // an emptied name saves under the proposed one
+        seen = {f.windowTitle(), f.Label2->text(), f.Edit1->text(), f.Label5->text()};
+        f.Edit1->setText(QString());
+        f.BitBtn8->click();  // "Save To..." with the name emptied
     });
+    ASSERT_TRUE(form->RunCommand(QStringLiteral("ToolButton43Click")));
     EXPECT_EQ(index, 2);
     EXPECT_EQ(seen.at(2), QStringLiteral("Clipboard"));
-    EXPECT_EQ(FilesIn(Shown), (QStringList{"Clipboard.jpeg", "Clipboard1.jpeg"}));
+    // The emptied name is asked for, as every name field asks; no folder is asked, nothing written.
+    EXPECT_EQ(dialogs->Messages().back().text, QStringLiteral("Enter a file name, please."));
+    EXPECT_EQ(FilesIn(Shown), QStringList{"Clipboard.jpeg"});
+    EXPECT_EQ(dialogs->Unused(), 0u);
 }
 
 TEST_F(PasteTest, CancelWritesNothingAndEmptiesTheDialog)

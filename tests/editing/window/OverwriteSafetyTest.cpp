@@ -81,6 +81,30 @@ TEST_F(OverwriteSafetyTest, AProtectedPhotoEndsTheBatchAndEveryProtectedPhotoSta
     EXPECT_TRUE(form->Panel100->isEnabled());
 }
 
+TEST_F(OverwriteSafetyTest, APhotoInAWriteProtectedFolderIsNeverRewrittenAndTheMessageNamesTheFolder)
+{
+    MakeFolder(Folder);
+    const QStringList names = {"a.bmp", "b.bmp"};
+    for (const QString& name : names)
+        WritePattern(In(name), 5, 3);
+    std::map<QString, QByteArray> before;
+    for (const QString& name : names)
+        before[name] = ReadBytes(In(name));
+    ShowFolder(Folder);
+    // The user made the folder read-only; root, who may write anyway, is held by its mode too.
+    const QByteArray folder = QFile::encodeName(Native(Folder));
+    ASSERT_EQ(::chmod(folder.constData(), 0555), 0);
+    Select(names);
+    FlipSelected();
+    ASSERT_EQ(::chmod(folder.constData(), 0755), 0);
+    for (const QString& name : names)
+        EXPECT_EQ(ReadBytes(In(name)), before[name]) << name.toStdString();
+    ASSERT_EQ(dialogs->Messages().size(), 1u);
+    EXPECT_EQ(dialogs->Messages()[0].text,
+              QStringLiteral("Cannot create file \"C:\\pics\\b.bmp\". The folder \"C:\\pics\\\" is write-protected."));
+    EXPECT_EQ(FilesIn(Folder), names);
+}
+
 TEST_F(OverwriteSafetyTest, TheRewrittenPhotosKeepTheirTicksAndComments)
 {
     MakeFolder(Folder);

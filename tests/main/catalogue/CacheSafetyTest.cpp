@@ -15,6 +15,7 @@
 #include <iostream>
 #include <map>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -93,6 +94,116 @@ TEST_F(CacheSafetyTest, SaveCutShortAtAnyFileKeepsEveryMarkOfUnchangedNames)
         saved = Marks();
         catalogue.SaveCatalogue(Cache());
     }
+}
+
+TEST_F(CacheSafetyTest, MarksOfFilesChangedBetweenVisitsStayWithTheirOwnFiles)
+{
+    // A name the file system holds in bytes that are not UTF-8.
+    const QByteArray oddNative("odd\xff.bmp");
+    const QString odd = QFile::decodeName(oddNative);
+    const auto nativeOf = [&](const QString& name) {
+        return QFile::encodeName(Native(Folder)) + '/' + (name == odd ? oddNative : QFile::encodeName(name));
+    };
+    struct Mark {
+        const char* tick;
+        QString comment;
+    };
+    // The comment of b was typed over two lines; the cache holds it as one.
+    const std::map<QString, Mark> saved{{"a.bmp", {"1", "sea"}},
+                                        {"b.bmp", {"1", "Rome\r\nForum"}},
+                                        {"c.bmp", {"0", "dunes"}},
+                                        {"d.bmp", {"0", ""}},
+                                        {odd, {"1", "odd"}}};
+    struct Case {
+        const char* what;
+        QStringList removed;
+        QList<std::pair<QString, QString>> renamed;
+        QStringList added;
+    };
+    const Case cases[] = {
+        {"the file after a marked one removed", {"b.bmp"}, {}, {}},
+        {"two removed and one added", {"a.bmp", "c.bmp"}, {}, {"e.bmp"}},
+        {"one renamed", {}, {{"c.bmp", "c2.bmp"}}, {}},
+        {"the name that is not UTF-8 removed", {odd}, {}, {}},
+        {"every file but one renamed", {}, {{"a.bmp", "a2.bmp"}, {"b.bmp", "b2.bmp"}, {"c.bmp", "c2.bmp"}}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ::unlink(nativeOf(odd).constData());  // the one name QDir cannot remove
+        QDir(Native(Folder)).removeRecursively();
+        QDir(Native(Cache())).removeRecursively();
+        QDir().mkpath(Native(Folder));
+        WritePicture(QStringLiteral("src.bmp"), 20, 20, Qt::darkGreen);
+        const QByteArray picture = ReadBytes(Folder + "src.bmp");
+        QFile::remove(Native(Folder + "src.bmp"));
+        const auto write = [&](const QString& name) {
+            const int fd = ::open(nativeOf(name).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            ASSERT_GE(fd, 0);
+            ASSERT_EQ(::write(fd, picture.constData(), size_t(picture.size())), picture.size());
+            ::close(fd);
+        };
+        for (const auto& [name, mark] : saved)
+            write(name);
+        ASSERT_EQ(ShowFolder(), FolderShow::Building);
+        // Each mark set as the commands set it, on its own row.
+        const auto selectOnly = [&](const QString& name) {
+            for (int row = 0; row < view.RowCount(); ++row)
+                view.SetRowSelected(row, view.rows[row].text == name);
+        };
+        for (const auto& [name, mark] : saved) {
+            selectOnly(name);
+            ASSERT_TRUE(catalogue.TickSelected(QLatin1String(mark.tick) == QLatin1String("1")));
+            selectOnly(name);
+            ASSERT_TRUE(catalogue.CommentSelected(mark.comment));
+        }
+
+        std::map<QString, Mark> expected = saved;
+        expected["b.bmp"].comment = QStringLiteral("Rome Forum");
+        const auto marksOf = [](const std::map<QString, Mark>& marks) {
+            std::map<QString, QString> texts;
+            for (const auto& [name, mark] : marks)
+                texts[name] = QLatin1String(mark.tick) + QLatin1Char('|') + mark.comment;
+            return texts;
+        };
+        ASSERT_EQ(Marks(), marksOf(expected));
+
+        // Outside the program, between two visits.
+        for (const QString& name : c.removed) {
+            ASSERT_EQ(::unlink(nativeOf(name).constData()), 0);
+            expected.erase(name);
+        }
+        for (const auto& [from, to] : c.renamed) {
+            ASSERT_EQ(::rename(nativeOf(from).constData(), nativeOf(to).constData()), 0);
+            expected.erase(from);
+            expected[to] = {"0", ""};
+        }
+        for (const QString& name : c.added) {
+            write(name);
+            expected[name] = {"0", ""};
+        }
+
+        ASSERT_EQ(ShowFolder(), FolderShow::Building);
+        const auto expectMarks = [&] {
+            EXPECT_EQ(Marks(), marksOf(expected));
+            // The marks list holds each file's own three lines, in the order of the saved names.
+            QByteArray records;
+            for (const QString& name : CacheLines(CacheFiles::BitMap)) {
+                const Mark& mark = expected.at(name);
+                records += (name + "\r\n" + QLatin1String(mark.tick) + "\r\n" + mark.comment + "\r\n").toUtf8();
+            }
+            EXPECT_EQ(ReadBytes(Cache() + CacheFiles::Marks), records);
+            QByteArray comments;
+            for (const QString& name : CacheLines(CacheFiles::BitMap))
+                comments += (expected.at(name).comment + "\r\n").toUtf8();
+            EXPECT_EQ(ReadBytes(Cache() + CacheFiles::Comment), comments);
+        };
+        expectMarks();
+        // Read back and saved again (in the sorted order now).
+        ASSERT_EQ(ShowFolder(), FolderShow::FromCache);
+        catalogue.SaveCatalogue(Cache());
+        expectMarks();
+    }
+    ::unlink(nativeOf(odd).constData());
 }
 
 TEST_F(CacheSafetyTest, CacheFilesThatAreNoRegularFilesAreRebuiltWithoutBeingOpened)

@@ -98,12 +98,14 @@ TEST_F(FolderFixture, DeleteFolderRemovesTheFolderAndItsCache)
     WriteFile(cache + "slBitMap.phr");
     dialogs.AnswerMessage(IDYES);
 
-    EXPECT_TRUE(DeleteFolderCommand("C:\\Photos\\", catalogue, DeleteFolderQuestion));
+    EXPECT_TRUE(DeleteFolderCommand("C:\\Photos\\", catalogue, DeletedFolder::Folder));
 
     EXPECT_FALSE(Exists("C:\\Photos"));
     EXPECT_FALSE(Exists(cache));
+    EXPECT_TRUE(QFileInfo::exists(temp.path() + "/xdg/Trash/files/Photos/2008.05 Trip/a.jpg"));
+    EXPECT_TRUE(QFileInfo::exists(temp.path() + "/xdg/Trash/info/Photos.trashinfo"));
     ASSERT_EQ(dialogs.Messages().size(), 1u);
-    EXPECT_EQ(dialogs.Messages()[0].text, "Are you shure you want to delete this Folder?");
+    EXPECT_EQ(dialogs.Messages()[0].text, "Delete the folder \"Photos\" with its 2 files?");
     EXPECT_EQ(dialogs.Messages()[0].caption, "Warning");
 }
 
@@ -111,27 +113,28 @@ TEST_F(FolderFixture, DeleteFolderCancelledKeepsEverything)
 {
     MakeFolder("C:\\Photos");
     dialogs.AnswerMessage(IDCANCEL);
-    EXPECT_FALSE(DeleteFolderCommand("C:\\Photos", catalogue, DeleteFolderQuestion));
+    EXPECT_FALSE(DeleteFolderCommand("C:\\Photos", catalogue, DeletedFolder::Folder));
     EXPECT_TRUE(Exists("C:\\Photos"));
 }
 
 TEST_F(FolderFixture, DeleteFolderRefusesWithoutAsking)
 {
     for (const char* folder : {"C:\\", "C:\\appdata", "C:\\mounted", "F:\\"}) {
-        EXPECT_FALSE(DeleteFolderCommand(QString::fromLatin1(folder), catalogue, DeleteFolderQuestion)) << folder;
+        EXPECT_FALSE(DeleteFolderCommand(QString::fromLatin1(folder), catalogue, DeletedFolder::Folder)) << folder;
         EXPECT_TRUE(Exists(QString::fromLatin1(folder))) << folder;
     }
     EXPECT_TRUE(Exists("C:\\mounted\\h"));
     EXPECT_TRUE(Exists("C:\\appdata\\Pixvale\\BaseThumbnail"));
     const QStringList texts = MessageTexts();
     ASSERT_EQ(texts.size(), 4);
-    EXPECT_FALSE(texts.contains(DeleteFolderQuestion));
+    for (const QString& text : texts)
+        EXPECT_FALSE(text.startsWith("Delete the folder")) << text.toStdString();
     EXPECT_EQ(dialogs.Unused(), 0u);
 }
 
 TEST_F(FolderFixture, DeleteFolderWithNoPathDoesNothing)
 {
-    EXPECT_FALSE(DeleteFolderCommand(QString(), catalogue, DeleteFolderQuestion));
+    EXPECT_FALSE(DeleteFolderCommand(QString(), catalogue, DeletedFolder::Folder));
     EXPECT_TRUE(dialogs.Messages().empty());
 }
 
@@ -142,10 +145,11 @@ TEST_F(FolderFixture, DeleteAlbumRemovesOnlyTheSelectedAlbum)
     MakeFolder(catalogue.CacheFolderOf(album));
     dialogs.AnswerMessage(IDYES);
 
-    EXPECT_TRUE(DeleteFolderCommand(album, catalogue, DeleteAlbumQuestion));
+    EXPECT_TRUE(DeleteFolderCommand(album, catalogue, DeletedFolder::Album));
 
     EXPECT_EQ(MessageTexts(), QStringList{"Are you shure you want to delete this Album?"});
     EXPECT_FALSE(Exists(album));
+    EXPECT_TRUE(QFileInfo::exists(temp.path() + "/xdg/Trash/files/City/a.jpg"));
     EXPECT_FALSE(Exists(catalogue.CacheFolderOf(album)));
     EXPECT_TRUE(Exists("C:\\My Daviv Archive Vorna\\Landscapes"));
 }

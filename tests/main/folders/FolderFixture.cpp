@@ -16,11 +16,16 @@ void FolderFixture::SetUp()
                                                     "G=%1/g:fixed;H=%1/c/mounted/h:fixed")
                                          .arg(root)),
                    QFile::encodeName(root + QStringLiteral("/c/appdata")));
+    dataHome.emplace("XDG_DATA_HOME", QFile::encodeName(root + QStringLiteral("/xdg")));
     catalogue.ThumbCacheFolder = QStringLiteral("C:\\appdata\\Pixvale\\BaseThumbnail\\");
     MakeFolder(catalogue.ThumbCacheFolder);
 }
 
-void FolderFixture::TearDown() { drives.reset(); }
+void FolderFixture::TearDown()
+{
+    dataHome.reset();
+    drives.reset();
+}
 
 QString FolderFixture::Native(const QString& drivePath) { return ToNativePath(drivePath); }
 

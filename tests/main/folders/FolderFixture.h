@@ -2,7 +2,8 @@
 // A drive table of temporary folders: C: a fixed drive holding an archive and
 // the program's data, E: a removable drive, F: a CD drive, G: a fixed drive
 // without an archive, and H: a fixed drive whose root lies inside C:. A
-// catalogue over a recording view, and the modal seam scripted.
+// catalogue over a recording view, the modal seam scripted, and a Trash of the
+// test's own (its data folder "xdg" beside the drives).
 
 #include "main/catalogue/Catalogue.h"
 #include "platform/forms/ModalSeam.h"
@@ -28,6 +29,7 @@ protected:
 
     QTemporaryDir temp;
     std::optional<DriveTable> drives;
+    std::optional<ScopedEnv> dataHome;
     FakeView view;
     Catalogue catalogue{view};
     ScriptedDialogs dialogs;

@@ -113,6 +113,13 @@ TEST_F(NewPictureTest, CancelRefusalAndOtherResultsWriteNothing)
     EXPECT_TRUE(Save(mrCancel, QStringLiteral("Clipboard"), 0).isEmpty());
     EXPECT_TRUE(Save(mrSaveTo, QStringLiteral(".hidden"), 0).isEmpty());
     EXPECT_EQ(MessageTexts().size(), 1);
+    // An emptied "File Name" is asked for, as every name field asks for it.
+    for (const QString& blank : {QString(), QStringLiteral("   ")}) {
+        EXPECT_TRUE(Save(mrSaveTo, blank, 0).isEmpty());
+        EXPECT_EQ(MessageTexts().last(), QStringLiteral("Enter a file name, please."));
+        ExpectWindowFree();
+    }
+    EXPECT_EQ(MessageTexts().size(), 3);
     EXPECT_EQ(FilesIn(Shown), (QStringList{"Clipboard.bmp", "a.bmp"}));
     EXPECT_EQ(RowNames(), (QStringList{"a.bmp", "Clipboard.bmp"}));
 }

@@ -116,6 +116,31 @@ TEST_F(FileSafetyTest, ACommandThatFailsMidWayLeavesNoPartialFileAndKeepsTheMark
     }
 }
 
+TEST_F(FileSafetyTest, AMoveKilledRightAfterAFileTookItsNameKeepsEveryMark)
+{
+    for (const int moved : {1, 3, 5}) {
+        SCOPED_TRACE(moved);
+        ShowMarkedPictures();
+        ChooseFolder(Target);
+        // Killed the moment the last of these files has its name in the target.
+        ASSERT_TRUE(KilledInChild([this, moved] {
+            // Hidden, the window paints nothing: the painter's threads stayed with the parent.
+            form->hide();
+            WriteFault kill(WriteFault::Killed, Aim, moved - 1, WriteFault::Moved);
+            form->MoveFileButtonClick();
+        }));
+        const QStringList arrived = Names.mid(0, moved);
+        ExpectArrived(Target, arrived, true);
+        // The next visits find every file with its mark, in the one folder or the other.
+        ShowFolder(Target);
+        EXPECT_EQ(MarkTexts(), MarksOf(arrived));
+        ShowFolder(Photos);
+        EXPECT_EQ(MarkTexts(), MarksOf(Names.mid(moved)));
+        Forget(Target);
+        Forget(Photos);
+    }
+}
+
 TEST_F(FileSafetyTest, AColonIsPartOfANameInCopyMoveRenameAndTheCommandLine)
 {
     const QStringList colonNames = {"12:30 party.bmp", ":x.bmp", "a:b.bmp"};

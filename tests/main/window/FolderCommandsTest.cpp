@@ -10,11 +10,17 @@
 #include "main/foldertree/ShellTree.h"
 #include "platform/classes/FileSearch.h"
 #include "platform/forms/Dialogs.h"
+#include "tests/support/Environment.h"
 #include "tests/support/Fixtures.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QPlainTextEdit>
+#include <QSettings>
+#include <QUrl>
+#include <optional>
 
 namespace {
 
@@ -50,6 +56,8 @@ protected:
     void SetUp() override
     {
         WindowFixture::SetUp();
+        // The Trash of the test's own: the data folder beside the drives.
+        dataHome_.emplace("XDG_DATA_HOME", QFile::encodeName(temp.path() + "/xdg"));
         DirectoryDialogForm = new TDirectoryDialogForm;
         CreateFolderForm = new TCreateFolderForm;
         ExifForm = new TExifForm;
@@ -64,7 +72,10 @@ protected:
         CreateFolderForm = nullptr;
         delete ExifForm;
         ExifForm = nullptr;
+        dataHome_.reset();
     }
+
+    QString Trash(const QString& relative) const { return temp.path() + "/xdg/Trash/" + relative; }
 
     void FillFolder(const QString& folder, int count)
     {
@@ -95,6 +106,9 @@ protected:
             f.OKButton->click();
         });
     }
+
+private:
+    std::optional<ScopedEnv> dataHome_;
 };
 
 TEST_F(FolderCommandsTest, TheFolderCommandsAreEnabled)
@@ -163,7 +177,7 @@ TEST_F(FolderCommandsTest, DeleteFolderRemovesFolderAndCacheAndRefusesADriveRoot
     dialogs->AnswerMessage(mrYes);
     form->SpeedButton4Click();
     ASSERT_EQ(dialogs->Messages().size(), 2u);
-    EXPECT_EQ(dialogs->Messages()[1].text, QStringLiteral("Are you shure you want to delete this Folder?"));
+    EXPECT_EQ(dialogs->Messages()[1].text, QStringLiteral("Delete the folder \"old\" with its 2 files?"));
     EXPECT_FALSE(DirectoryExists(QStringLiteral("C:\\old")));
     EXPECT_FALSE(DirectoryExists(cache));
     EXPECT_EQ(form->Treeview1->SelectedPath(), QStringLiteral("C:\\"));
@@ -178,6 +192,64 @@ TEST_F(FolderCommandsTest, DeleteFolderRemovesFolderAndCacheAndRefusesADriveRoot
     EXPECT_EQ(dialogs->Messages()[2].text, QStringLiteral("\"C:\\\" is the root of a drive and cannot be deleted."));
     EXPECT_TRUE(FileExists(QStringLiteral("D:\\keep\\p0.bmp")));
     EXPECT_TRUE(DirectoryExists(QStringLiteral("C:\\")));
+}
+
+TEST_F(FolderCommandsTest, KeysArrivingWhileAFolderLoadsMoveTheHighlightAndDeleteFolderTakesIt)
+{
+    for (const char* folder : {"C:\\a", "C:\\b", "C:\\c", "C:\\d"})
+        FillFolder(QLatin1String(folder), 3);
+    MakeFolder(QStringLiteral("C:\\c\\deeper"));
+    WritePicture(QStringLiteral("C:\\c\\deeper\\p.bmp"), 8, 8, Qt::red);
+    StartUp();
+    // Each folder once, so that each later visit loads its cache and lets messages run.
+    for (const char* folder : {"C:\\a", "C:\\b", "C:\\c", "C:\\d", "C:\\a"})
+        ShowFolder(QLatin1String(folder));
+
+    // Two presses of the Down key come while a's cache loads.
+    for (int i = 0; i < 2; ++i)
+        QCoreApplication::postEvent(form->Treeview1, new QKeyEvent(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier));
+    ASSERT_TRUE(form->Treeview1->BrowseTo(QStringLiteral("C:\\a")));
+    QCoreApplication::processEvents();
+    FinishBuild();
+    const QList<QTreeWidgetItem*> highlighted = form->Treeview1->selectedItems();
+    ASSERT_EQ(highlighted.size(), 1);
+    EXPECT_EQ(TShellTree::PathOf(highlighted[0]), QStringLiteral("C:\\c"));
+    EXPECT_EQ(form->Treeview1->currentItem(), highlighted[0]);
+    EXPECT_EQ(form->Cat.CurrentFolder, QStringLiteral("C:\\c\\"));
+    EXPECT_EQ(Rows(), QStringList({"p0.bmp", "p1.bmp", "p2.bmp"}));
+
+    // Delete Folder names the highlighted folder and puts it in the Trash.
+    dialogs->AnswerMessage(mrYes);
+    form->SpeedButton4Click();
+    ASSERT_EQ(dialogs->Messages().size(), 1u);
+    EXPECT_EQ(dialogs->Messages()[0].text, QStringLiteral("Delete the folder \"c\" with its 4 files?"));
+    EXPECT_FALSE(DirectoryExists(QStringLiteral("C:\\c")));
+    for (const char* kept : {"C:\\a", "C:\\b", "C:\\d"})
+        EXPECT_TRUE(FileExists(QLatin1String(kept) + QStringLiteral("\\p0.bmp"))) << kept;
+    EXPECT_EQ(QDir(Trash("files/c")).entryList(QDir::Files), QStringList({"p0.bmp", "p1.bmp", "p2.bmp"}));
+    EXPECT_TRUE(QFileInfo::exists(Trash("files/c/deeper/p.bmp")));
+    QSettings record(Trash("info/c.trashinfo"), QSettings::IniFormat);
+    EXPECT_EQ(QUrl::fromPercentEncoding(record.value("Trash Info/Path").toByteArray()),
+              Native(QStringLiteral("C:\\c")));
+    EXPECT_FALSE(record.value("Trash Info/DeletionDate").toString().isEmpty());
+    EXPECT_EQ(form->Treeview1->SelectedPath(), QStringLiteral("C:\\"));
+
+    // Where the Trash cannot take a folder, the question says so before it is gone for good.
+    QDir(temp.path() + "/xdg/Trash").removeRecursively();
+    QFile blocker(temp.path() + "/xdg/Trash");
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    ShowFolder(QStringLiteral("C:\\b"));
+    dialogs->AnswerMessage(mrCancel);
+    form->SpeedButton4Click();
+    ASSERT_EQ(dialogs->Messages().size(), 2u);
+    EXPECT_EQ(dialogs->Messages()[1].text,
+              QStringLiteral("Delete the folder \"b\" with its 3 files?\rThe Trash cannot take it: the deletion is "
+                             "permanent."));
+    EXPECT_TRUE(FileExists(QStringLiteral("C:\\b\\p0.bmp")));
+    dialogs->AnswerMessage(mrYes);
+    form->SpeedButton4Click();
+    EXPECT_FALSE(DirectoryExists(QStringLiteral("C:\\b")));
 }
 
 TEST_F(FolderCommandsTest, RenameFolderToItsOwnNameIsRefusedAndANewNameFollowsTheFolder)

@@ -10,7 +10,9 @@
 #include "platform/core/Streams.h"
 #include "platform/core/SysUtils.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <cerrno>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -156,6 +158,29 @@ TEST(ReplaceFile, AFileLeftToTheWriteBackReplacesTheOldOneAndLeavesNothingElse)
     EXPECT_THROW(ReplaceFile("C:\\slBitMap.phr", write("x"), ReplaceFlush::WrittenBack), EWriteError);
     EXPECT_TRUE(QFileInfo(drive.native("slBitMap.phr")).isDir());
     EXPECT_EQ(NamesIn(drive.native()), QStringList({"slBitMap.phr", "strip.bmp"}));
+}
+
+TEST(ReplaceFile, AWriteProtectedFolderIsRefusedNamingItAndNothingIsWritten)
+{
+    TempDrive drive;
+    ASSERT_TRUE(QDir(drive.native()).mkpath("locked"));
+    writeFile(drive.native("locked/photo.jpg"), Old);
+    const QByteArray folder = QFile::encodeName(drive.native("locked"));
+    ASSERT_EQ(::chmod(folder.constData(), 0555), 0);
+    const auto write = [](TStream& out) { out.WriteBuffer("new", 3); };
+    // Root too: the folder's mode decides, as a file's read-only attribute does.
+    try {
+        ReplaceFile("C:\\locked\\photo.jpg", write);
+        ADD_FAILURE() << "the write-protected folder was written into";
+    } catch (const EFCreateError& error) {
+        EXPECT_EQ(error.Message(),
+                  "Cannot create file \"C:\\locked\\photo.jpg\". The folder \"C:\\locked\\\" is write-protected.");
+    }
+    EXPECT_EQ(readFile(drive.native("locked/photo.jpg")), Old);
+    EXPECT_EQ(NamesIn(drive.native("locked")), QStringList({"photo.jpg"}));
+    ASSERT_EQ(::chmod(folder.constData(), 0755), 0);
+    ReplaceFile("C:\\locked\\photo.jpg", write);
+    EXPECT_EQ(readFile(drive.native("locked/photo.jpg")), "new");
 }
 
 TEST(ReplaceFile, AFullDiskKeepsTheOldFile)
