@@ -19,6 +19,13 @@ private:
     QByteArray utf8_;
 };
 
+// The quiet exception: work stopped on purpose (its window is closing); the
+// default error handler shows nothing for it.
+class EAbort : public Exception {
+public:
+    EAbort() : Exception(QStringLiteral("Operation aborted")) {}
+};
+
 // Graphics
 class EInvalidGraphic : public Exception {
     using Exception::Exception;
