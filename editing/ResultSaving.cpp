@@ -60,9 +60,51 @@ void ShowSwatch(QLabel* label, TColor colour)
     label->setPalette(palette);
 }
 
+namespace {
+
+// Eats Enter and Return that an edit box of the window passed on (a line
+// edit or an up-down ends its edit and lets the key go to the dialog, which
+// would press its default button).
+class EnterStaysInEditBoxes : public QObject {
+public:
+    explicit EnterStaysInEditBoxes(QWidget* window) : QObject(window), window_(window)
+    {
+        setObjectName(QStringLiteral("EnterStaysInEditBoxes"));
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != window_ || event->type() != QEvent::KeyPress)
+            return false;
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key != Qt::Key_Return && key != Qt::Key_Enter)
+            return false;
+        QWidget* focus = window_->focusWidget();
+        for (QWidget* w = focus; w && w != window_; w = w->parentWidget())
+            if (qobject_cast<QLineEdit*>(w) || qobject_cast<QAbstractSpinBox*>(w) || qobject_cast<QTextEdit*>(w)
+                || qobject_cast<QPlainTextEdit*>(w))
+                return true;
+        return false;
+    }
+
+private:
+    QWidget* window_;
+};
+
+}  // namespace
+
+void KeepEnterInEditBoxes(QWidget* window)
+{
+    if (!window->findChild<QObject*>(QStringLiteral("EnterStaysInEditBoxes"), Qt::FindDirectChildrenOnly))
+        new EnterStaysInEditBoxes(window);
+}
+
 ResultNameControls AddResultNameControls(QBoxLayout* layout, QWidget* parent, const QString& title,
                                          const char* editName, const char* cancelName)
 {
+    KeepEnterInEditBoxes(parent->window());
     auto* box = new QGroupBox(title, parent);
     auto* grid = new QGridLayout(box);
     ResultNameControls controls{};
@@ -123,44 +165,10 @@ void WhenReleased(QWidget* control, std::function<void(Qt::MouseButton)> handler
     new ReleaseWatcher(control, std::move(handler));
 }
 
-namespace {
-
-// Eats Enter and Return that an edit box of the window passed on (a line
-// edit or an up-down ends its edit and lets the key go to the dialog, which
-// would press its default button).
-class EnterStaysInEditBoxes : public QObject {
-public:
-    explicit EnterStaysInEditBoxes(QWidget* window) : QObject(window), window_(window)
-    {
-        window->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (watched != window_ || event->type() != QEvent::KeyPress)
-            return false;
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key != Qt::Key_Return && key != Qt::Key_Enter)
-            return false;
-        QWidget* focus = window_->focusWidget();
-        for (QWidget* w = focus; w && w != window_; w = w->parentWidget())
-            if (qobject_cast<QLineEdit*>(w) || qobject_cast<QAbstractSpinBox*>(w) || qobject_cast<QTextEdit*>(w)
-                || qobject_cast<QPlainTextEdit*>(w))
-                return true;
-        return false;
-    }
-
-private:
-    QWidget* window_;
-};
-
-}  // namespace
-
 ResultButtons AddResultButtons(QBoxLayout* row, QWidget* parent, const QString& overwriteCaption,
                                const char* overwriteName, const char* saveToName)
 {
-    new EnterStaysInEditBoxes(parent->window());
+    KeepEnterInEditBoxes(parent->window());
     ResultButtons buttons;
     buttons.Overwrite = Named(new TButton(overwriteCaption, parent), overwriteName);
     buttons.Overwrite->ModalResult = mrOk;

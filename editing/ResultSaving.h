@@ -37,10 +37,14 @@ class QLabel;
 // Fills a colour sample label with the colour.
 void ShowSwatch(QLabel* label, TColor colour);
 
+// Enter pressed inside an edit box of the window ends the edit there and
+// never reaches a button of the window, so no keystroke in a box writes a file.
+void KeepEnterInEditBoxes(QWidget* window);
+
 // The name row of these dialogs: "File Name:" with its field (key-filtered as
 // file names are), "File Extensions:" with the nine formats (the first
 // chosen), "Save To..." (result 10, named BitBtn8, off until a result exists)
-// and Cancel (result 2, named cancelName).
+// and Cancel (result 2, named cancelName); Enter stays in the window's boxes.
 struct ResultNameControls {
     QLineEdit* Edit;
     QComboBox* ComboBox1;
@@ -52,9 +56,8 @@ ResultNameControls AddResultNameControls(QBoxLayout* layout, QWidget* parent, co
 
 // The Overwrite (result OK, the default button), "Save To..." (result 10)
 // and Cancel (result 2, named BitBtn1) buttons of a dialog that writes the
-// pictures it changed, made on parent and added to row in that order. Enter
-// pressed inside an edit box of that dialog ends the edit there and never
-// reaches the default button, so no keystroke in a box replaces a file.
+// pictures it changed, made on parent and added to row in that order; Enter
+// stays in the window's boxes.
 struct ResultButtons {
     TButton* Overwrite;
     TButton* SaveTo;

@@ -1,5 +1,6 @@
 #include "editing/batch/MessageForm.h"
 
+#include "editing/ResultSaving.h"
 #include "editing/batch/BatchRoad.h"
 
 #include <QComboBox>
@@ -17,14 +18,6 @@ QLabel* MakeLabel(const char* name, const QString& text, QWidget* parent)
     auto* label = new QLabel(text, parent);
     label->setObjectName(QString::fromLatin1(name));
     return label;
-}
-
-TBitBtn* MakeButton(const char* name, const QString& caption, int result, QWidget* parent)
-{
-    auto* button = new TBitBtn(caption, parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->ModalResult = result;
-    return button;
 }
 
 }  // namespace
@@ -52,11 +45,6 @@ void TMessageForm::BuildContents()
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
     GroupBox1->hide();
     BuildFilterChooser();
-    BitBtn2 = MakeButton("BitBtn2", QStringLiteral("Owerwrite"), mrOk, this);
-    BitBtn2->setDefault(true);
-    BitBtn4 = MakeButton("BitBtn4", QStringLiteral("Save To..."), mrSaveTo, this);
-    BitBtn1 = MakeButton("BitBtn1", QStringLiteral("Cancel"), mrCancel, this);
-
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(GroupBox1);
     layout->addWidget(Label10);
@@ -64,9 +52,10 @@ void TMessageForm::BuildContents()
     layout->addWidget(Label2);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(BitBtn2);
-    buttons->addWidget(BitBtn4);
-    buttons->addWidget(BitBtn1);
+    const ResultButtons results = AddResultButtons(buttons, this, QStringLiteral("Owerwrite"), "BitBtn2", "BitBtn4");
+    BitBtn2 = results.Overwrite;
+    BitBtn4 = results.SaveTo;
+    BitBtn1 = results.Cancel;
     layout->addLayout(buttons);
 }
 

@@ -1,5 +1,6 @@
 #include "editing/crop/RedEyeForm.h"
 
+#include "editing/ResultSaving.h"
 #include "editing/batch/BatchRoad.h"
 #include "editing/crop/SingleImageRoad.h"
 #include "editing/pixels/AreaPixels.h"
@@ -216,12 +217,10 @@ void TRedEyeForm::BuildContents()
     side->addWidget(
         new QLabel(QStringLiteral("Press 'Save To...' for save file with file name 'File Name_Re*...'."), this));
     side->addWidget(new QLabel(QStringLiteral("(*...- digit)"), this));
-    BitBtn7 = button("Owerwrite", "BitBtn7");
-    BitBtn7->ModalResult = mrOk;
-    BitBtn8 = button("Save To...", "BitBtn8");
-    BitBtn8->ModalResult = mrSaveTo;
-    BitBtn1 = button("Cancel", "BitBtn1");
-    BitBtn1->ModalResult = mrCancel;
+    const ResultButtons results = AddResultButtons(side, this, QStringLiteral("Owerwrite"), "BitBtn7", "BitBtn8");
+    BitBtn7 = results.Overwrite;
+    BitBtn8 = results.SaveTo;
+    BitBtn1 = results.Cancel;
     layout->addLayout(side);
 
     PopupMenu1 = new QMenu(this);

@@ -1,5 +1,6 @@
 #include "editing/crop/SectionForm.h"
 
+#include "editing/ResultSaving.h"
 #include "editing/batch/BatchRoad.h"
 #include "editing/crop/SingleImageRoad.h"
 #include "editing/pixels/AreaPixels.h"
@@ -116,6 +117,7 @@ void TSectionForm::BuildContents()
     side->addWidget(BitBtn8);
     side->addWidget(BitBtn3);
     layout->addLayout(side);
+    KeepEnterInEditBoxes(this);
 }
 
 TSectionForm::~TSectionForm()

@@ -1,5 +1,6 @@
 #include "editing/filters/ResizeForm.h"
 
+#include "editing/ResultSaving.h"
 #include "editing/batch/BatchRoad.h"
 #include "editing/batch/MessageForm.h"
 #include "main/window/MainWindowDoor.h"
@@ -170,12 +171,10 @@ void TResizeForm::BuildContents()
     layout->addWidget(Named(new QLabel(QStringLiteral("(*...- digit)"), this), "Label15"));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    BitBtn7 = Button("BitBtn7", "Owerwrite", mrOk, this);
-    BitBtn7->setDefault(true);
-    BitBtn5 = Button("BitBtn5", "Save To...", mrSaveTo, this);
-    BitBtn1 = Button("BitBtn1", "Cancel", mrCancel, this);
-    for (TBitBtn* button : {BitBtn7, BitBtn5, BitBtn1})
-        buttons->addWidget(button);
+    const ResultButtons results = AddResultButtons(buttons, this, QStringLiteral("Owerwrite"), "BitBtn7", "BitBtn5");
+    BitBtn7 = results.Overwrite;
+    BitBtn5 = results.SaveTo;
+    BitBtn1 = results.Cancel;
     layout->addLayout(buttons);
 
     const auto handle = [this](void (TResizeForm::*handler)()) {
@@ -238,6 +237,12 @@ QSize TResizeForm::NewSizeOf(int width, int height) const
     if (RadioButton2->isChecked())
         return {SidePixels(Edit4->text().toInt() * static_cast<long double>(width) / 100),
                 SidePixels(Edit5->text().toInt() * static_cast<long double>(height) / 100)};
+    if (RadioButton3->isChecked() && CheckBox1->isChecked() && width > 0 && height > 0) {
+        // Fitted into the standard size as it stands, the picture upright or on its side.
+        if (static_cast<long long>(width) * NewHeight() <= static_cast<long long>(height) * NewWidth())
+            return {Scaled(width, NewHeight(), height), SidePixels(NewHeight())};
+        return {SidePixels(NewWidth()), Scaled(height, NewWidth(), width)};
+    }
     if (RadioButton3->isChecked() || (RadioButton1->isChecked() && !CheckBox1->isChecked()))
         return {NewWidth(), NewHeight()};
     return {Scaled(width, NewWidth(), PictureWidth()), Scaled(height, NewHeight(), PictureHeight())};

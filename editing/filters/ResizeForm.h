@@ -62,8 +62,10 @@ public:
     int NewHeight() const;
     // The new size of a selected picture of this size. Percentages work on
     // its own size; with the ratio kept, or halving and doubling, it is scaled
-    // as the focused picture is; a size typed with the ratio free and a
-    // standard size are the same for every picture. No side below 6 pixels.
+    // as the focused picture is, and a standard size is the box it is fitted
+    // into with its own proportions (a portrait stays a portrait); a size
+    // typed or a standard size with the ratio free is the same for every
+    // picture. No side below 6 pixels.
     QSize NewSizeOf(int width, int height) const;
 
     void FormShow() override;

@@ -30,7 +30,9 @@
 
 TMaskForm* MaskForm = nullptr;
 
-// The dialog's gauge and the message queue, shown while a routine works.
+// The dialog's gauge and the message queue, shown while a routine works. A
+// close asked for meanwhile waits until the handler has returned; the handler
+// stops after the routine in work (StopIfClosing).
 class TMaskForm::Gauge : public PixelProgress {
 public:
     explicit Gauge(QProgressBar& bar) : bar_(bar) {}
@@ -326,6 +328,7 @@ void TMaskForm::BuildFrameMask()
     Image4->ClearPicture();
     FrameMaskBuilders[size_t(MaskItemIndex())](*MaskBitmap, MaskForeground->Width(), MaskForeground->Height(),
                                                MaskSizeBar->value(), MaskWidthBar->value(), *gauge_);
+    StopIfClosing();
     Image4->Picture.Bitmap() = *MaskBitmap;
 }
 
@@ -351,7 +354,9 @@ void TMaskForm::BuildImageMask()
     *MaskBitmap = TBitmap(picture ? picture->Width() : 0, picture ? picture->Height() : 0);
     DrawShown(*MaskBitmap, *Image6);
     TintBitmap(*MaskBitmap, TintGrey, *gauge_);
+    StopIfClosing();
     InvertBitmap(*MaskBitmap, *gauge_);
+    StopIfClosing();
     Image7->Picture.Bitmap() = *MaskBitmap;
 }
 
@@ -369,6 +374,7 @@ void TMaskForm::ComposeResult()
             const auto working = ShowWorking(*this, QStringLiteral("Create Image"));
             BlendThroughMask(*MaskForeground, *MaskBackground, *MaskBitmap, 0, 0, clBlack, *gauge_);
         }
+        StopIfClosing();
         Image3->Picture.Bitmap() = *MaskBackground;
     } else {
         if (PageControl3->currentIndex() == 0) {
@@ -382,6 +388,7 @@ void TMaskForm::ComposeResult()
             const auto working = ShowWorking(*this, QStringLiteral("Create Image"));
             ThresholdMask(*MaskForeground, *MaskBackground, *MaskBitmap, ThresholdBar->value(), *gauge_);
         }
+        StopIfClosing();
         Image3->Picture.Bitmap() = *MaskForeground;
     }
     Image3->repaint();

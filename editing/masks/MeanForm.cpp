@@ -191,6 +191,7 @@ void TMeanForm::BlendBarMouseUp(Qt::MouseButton button)
 void TMeanForm::ShadowCheckBoxMouseUp()
 {
     Application->ProcessMessages();
+    StopIfClosing();
     BuildSeries();
 }
 
@@ -255,6 +256,7 @@ void TMeanForm::BuildSeries()
             BlendIntoBase(running, *over, value);
         }
         Application->ProcessMessages();
+        StopIfClosing();
     }
     SeriesResult->Canvas().Draw(0, 0, running);
     Image1->Picture.Bitmap() = *SeriesResult;
@@ -274,6 +276,7 @@ void TMeanForm::AlphaBlendBitmaps(const TBitmap& base, const TBitmap& over)
     else
         ShowMessage(QString::number(ErrorInvalidParameter));
     Application->ProcessMessages();
+    StopIfClosing();
 }
 
 QString TMeanForm::ResultName() const { return Edit1->text(); }

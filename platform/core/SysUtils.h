@@ -23,6 +23,13 @@ private:
 // else the error's own text.
 QString MessageOf(const std::exception& error);
 
+// The quiet exception: work stopped on purpose (its window is closing); the
+// default error handler shows nothing for it.
+class EAbort : public Exception {
+public:
+    EAbort() : Exception(QStringLiteral("Operation aborted")) {}
+};
+
 // Graphics
 class EInvalidGraphic : public Exception {
     using Exception::Exception;

@@ -9,8 +9,22 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMetaObject>
+#include <QPointer>
 #include <QScopeGuard>
+#include <algorithm>
 #include <stdexcept>
+#include <vector>
+
+namespace {
+
+// The forms whose close waits until a handler's loop has ended.
+std::vector<QPointer<TForm>>& HeldForms()
+{
+    static std::vector<QPointer<TForm>> forms;
+    return forms;
+}
+
+}  // namespace
 
 // --- TForm -------------------------------------------------------------------
 
@@ -67,9 +81,21 @@ int TForm::RunModalLoop()
 {
     ModalResult.setQuietly(mrNone);
     mode_ = Mode::Modal;
-    const auto idle = qScopeGuard([this] { mode_ = Mode::Idle; });
+    closeHeld_ = false;
+    const auto idle = qScopeGuard([this] {
+        mode_ = Mode::Idle;
+        closeHeld_ = false;
+    });
+    const PumpScope loop;
+    loopDepth_ = Application->PumpDepth();
     exec();
     return ModalResult;
+}
+
+void TForm::StopIfClosing() const
+{
+    if (closeHeld_)
+        throw EAbort();
 }
 
 void TForm::modalResultChanged(int value)
@@ -91,6 +117,16 @@ void TForm::modalResultChanged(int value)
 
 void TForm::finishModal()
 {
+    if (Application->PumpDepth() > loopDepth_) {
+        // A handler of this window is letting messages run: the close waits
+        // until it has returned, since it may still draw on what the close frees.
+        auto& held = HeldForms();
+        if (std::find(held.begin(), held.end(), this) == held.end())
+            held.emplace_back(this);
+        closeHeld_ = true;
+        return;
+    }
+    closeHeld_ = false;
     if (!queryClose()) {
         ModalResult.setQuietly(mrNone);
         return;
@@ -164,7 +200,37 @@ QString TApplication::Title() const { return title_.isEmpty() ? QCoreApplication
 // Not Qt's display name, which the desktop would append to every window's title.
 void TApplication::SetTitle(const QString& title) { title_ = title; }
 
-void TApplication::ProcessMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+void TApplication::ProcessMessages()
+{
+    const PumpScope pump;
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+PumpScope::PumpScope() { ++Application->pumpDepth_; }
+
+PumpScope::~PumpScope()
+{
+    const int depth = --Application->pumpDepth_;
+    auto& held = HeldForms();
+    for (auto it = held.begin(); it != held.end();) {
+        TForm* form = *it;
+        if (form && form->loopDepth_ < depth) {
+            ++it;
+            continue;
+        }
+        it = held.erase(it);
+        if (!form)
+            continue;
+        // Taken from the form's own loop, once the handler has returned.
+        QMetaObject::invokeMethod(
+            form,
+            [form] {
+                if (form->closeHeld_ && form->mode_ == TForm::Mode::Modal && form->isVisible())
+                    form->finishModal();
+            },
+            Qt::QueuedConnection);
+    }
+}
 
 void TApplication::ShowException(const std::exception& error)
 {
@@ -175,6 +241,7 @@ void TApplication::HandleExceptions(const std::function<void()>& handler)
 {
     try {
         handler();
+    } catch (const EAbort&) {
     } catch (const std::exception& error) {
         ShowException(error);
     }

@@ -63,6 +63,15 @@ public:
     // The seam's road with the real modal loop.
     int RunModalLoop();
 
+    // True from a close asked for while a handler of the form was letting
+    // messages run (Cancel, Esc, the close box in the middle of a build) until
+    // the form closes. Such a close waits until the handler has returned, so
+    // nothing the handler draws on is freed under it; a long work checks this
+    // between its steps and stops early.
+    bool CloseHeld() const { return closeHeld_; }
+    // Raises EAbort while a close is held: the work in progress ends quietly.
+    void StopIfClosing() const;
+
 protected:
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -83,6 +92,9 @@ private:
     Mode mode_ = Mode::Idle;  // while a modal road runs; Idle again when it ends, also by an error
     bool closePending_ = false;
     bool closedByScript_ = false;
+    bool closeHeld_ = false;
+    int loopDepth_ = 0;  // the pump depth inside the form's own modal loop
+    friend class PumpScope;
 };
 
 // A push button with the platform's ModalResult (set on its form before its own
@@ -106,15 +118,31 @@ public:
 
     // Lets waiting events run once (repaints, timers, clicks) and returns.
     void ProcessMessages();
+    // How many loops that let messages run inside a handler are running, one
+    // inside the other: ProcessMessages calls and modal loops (PumpScope).
+    int PumpDepth() const { return pumpDepth_; }
 
     // The platform's default error handler: a message box with the error's text.
     void ShowException(const std::exception& error);
     // Runs a handler; an error escaping it is shown by ShowException, so that the
-    // command ends and the program goes on.
+    // command ends and the program goes on. EAbort ends it without a message.
     void HandleExceptions(const std::function<void()>& handler);
 
 private:
+    friend class PumpScope;
     QString title_;
+    int pumpDepth_ = 0;
+};
+
+// One loop that lets messages run inside a handler, from its start to its end:
+// when it ends, the closes held meanwhile for the windows whose own loop is
+// then the innermost one are let through.
+class PumpScope {
+public:
+    PumpScope();
+    ~PumpScope();
+    PumpScope(const PumpScope&) = delete;
+    PumpScope& operator=(const PumpScope&) = delete;
 };
 extern TApplication* const Application;
 

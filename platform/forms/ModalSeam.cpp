@@ -52,6 +52,7 @@ public:
         QMessageBox box(iconOf(request.type), request.caption, displayText(request.text), QMessageBox::NoButton,
                         QApplication::activeWindow());
         box.setTextFormat(Qt::PlainText);  // file names may hold "<"
+        const PumpScope loop;              // a window closed meanwhile waits for the handler that asks
         std::vector<std::pair<QAbstractButton*, int>> buttons;
         for (int result : request.results) {
             QAbstractButton* button = box.addButton(buttonOf(result));
@@ -73,6 +74,7 @@ public:
     std::optional<QString> AskInput(const InputRequest& request) override
     {
         bool ok = false;
+        const PumpScope loop;
         const QString text
             = QInputDialog::getText(QApplication::activeWindow(), request.caption, displayText(request.prompt),
                                     QLineEdit::Normal, request.initialText, &ok);

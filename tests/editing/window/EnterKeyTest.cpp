@@ -1,17 +1,29 @@
-// Enter pressed inside an edit box of the crop board, the little painter and
-// Add Text ends the edit there: the dialog stays open and the photo on disk
-// stays byte for byte as it was.
+// Enter pressed inside an edit box of any editing window ends the edit
+// there: the dialog stays open and the photo on disk stays byte for byte as
+// it was.
 #include "EditingFixture.h"
 
+#include "editing/batch/AddCanvasForm.h"
+#include "editing/batch/MessageForm.h"
+#include "editing/colour/PreparationForm.h"
 #include "editing/crop/CropForm.h"
+#include "editing/crop/RedEyeForm.h"
+#include "editing/crop/SectionForm.h"
+#include "editing/filters/ResizeForm.h"
+#include "editing/masks/ImgListForm.h"
+#include "editing/masks/MaskForm.h"
+#include "editing/masks/MeanForm.h"
 #include "editing/paint/NewPictureForm.h"
 #include "editing/paint/PaintForm.h"
 #include "editing/paint/TextForm.h"
 #include "main/dialogs/OpenUserForm.h"
 
+#include <QComboBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QSpinBox>
 #include <QTest>
+#include <QTextEdit>
 
 namespace {
 
@@ -28,11 +40,27 @@ protected:
         new TNewPictureForm;
         new TOpenUserForm;
         new TTextForm;
+        new TResizeForm;
+        new TRedEyeForm;
+        new TAddCanvasForm;
+        new TPreparationForm;
+        new TMaskForm;
+        new TMeanForm;
+        new TImgListForm;
+        new TSectionForm;
         WritePattern(Photo, 200, 150);
         ShowFolder(Folder);
     }
     void TearDown() override
     {
+        delete SectionForm;
+        delete ImgListForm;
+        delete MeanForm;
+        delete MaskForm;
+        delete PreparationForm;
+        delete AddCanvasForm;
+        delete RedEyeForm;
+        delete ResizeForm;
         delete TextForm;
         delete OpenUserForm;
         delete NewPictureForm;
@@ -100,6 +128,79 @@ TEST_F(EnterKeyTest, EnterInABoxNeverOverwritesThePhoto)
         ASSERT_TRUE(form->RunCommand(QString::fromLatin1(c.command)));
         EXPECT_EQ(ReadBytes(Photo), original);
         EXPECT_EQ(FilesIn(Folder), QStringList{"a.bmp"});
+        EXPECT_EQ(dialogs->Unused(), 0u);
+    }
+}
+
+// Every edit box of the window the user can type into (a line edit, an
+// up-down, a text box), in the order of the window's children.
+std::vector<QWidget*> EditBoxes(TForm& f)
+{
+    std::vector<QWidget*> boxes;
+    for (QWidget* w : f.findChildren<QWidget*>()) {
+        const bool box = qobject_cast<QAbstractSpinBox*>(w) || qobject_cast<QTextEdit*>(w)
+            || qobject_cast<QPlainTextEdit*>(w)
+            || (qobject_cast<QLineEdit*>(w) && !qobject_cast<QAbstractSpinBox*>(w->parentWidget())
+                && !qobject_cast<QComboBox*>(w->parentWidget()));
+        if (box && w->isVisibleTo(&f) && w->isEnabled())
+            boxes.push_back(w);
+    }
+    return boxes;
+}
+
+TEST_F(EnterKeyTest, EveryEditingWindowKeepsEnterInItsBoxes)
+{
+    WritePattern(In("b.bmp"), 120, 90);
+    ShowFolder(Folder);
+    struct Case {
+        const char* window;
+        const char* command;
+        QStringList selected;
+        size_t boxes;  // at least
+        std::function<void(TForm&)> prepare;
+    };
+    const Case cases[] = {
+        {"Resize", "ToolButton4Click", {"a.bmp"}, 3, nullptr},
+        {"Red Eye", "ToolButton48Click", {"a.bmp"}, 0, nullptr},
+        {"Filters", "ToolButton32Click", {"a.bmp"}, 0, nullptr},
+        {"Flip Vertically", "ToolButton2Click", {"a.bmp"}, 0, nullptr},
+        {"Brightness", "ToolButton38Click", {"a.bmp"}, 0, nullptr},
+        {"Add Canvas", "ToolButton49Click", {"a.bmp"}, 4, nullptr},
+        {"Crop Board", "ToolButton19Click", {"a.bmp"}, 2, nullptr},
+        {"Little Painter", "ToolButton73Click", {"a.bmp"}, 3, nullptr},
+        {"Add Text", "ToolButton53Click", {"a.bmp"}, 0, nullptr},
+        {"Mask Effects", "ToolButton21Click", {"a.bmp"}, 1, [](TForm&) { MaskForm->Timer1.OnTimer.get()(); }},
+        {"Series in One", "ToolButton13Click", {"a.bmp", "b.bmp"}, 1, [](TForm&) { MeanForm->Timer1.OnTimer.get()(); }},
+        {"Image List", "ToolButton75Click", {"a.bmp", "b.bmp"}, 3, nullptr},
+        {"Section Image", "ToolButton33Click", {"a.bmp"}, 3, nullptr},
+    };
+    const QStringList files = FilesIn(Folder);
+    const QByteArray a = ReadBytes(Photo), b = ReadBytes(In("b.bmp"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.window);
+        Select(c.selected);
+        form->ThumbListViewClick();
+        size_t pressed = 0;
+        dialogs->OnForm([&](TForm& f) {
+            f.show();
+            if (c.prepare)
+                c.prepare(f);
+            for (QWidget* box : EditBoxes(f)) {
+                SCOPED_TRACE(box->objectName().toStdString());
+                box->setFocus();
+                QTest::keyClick(box, Qt::Key_Return);
+                QTest::keyClick(box, Qt::Key_Enter, Qt::KeypadModifier);
+                EXPECT_EQ(int(f.ModalResult), int(mrNone));
+                ++pressed;
+            }
+            f.hide();
+            f.ModalResult = mrCancel;
+        });
+        ASSERT_TRUE(form->RunCommand(QString::fromLatin1(c.command)));
+        EXPECT_GE(pressed, c.boxes);
+        EXPECT_EQ(ReadBytes(Photo), a);
+        EXPECT_EQ(ReadBytes(In("b.bmp")), b);
+        EXPECT_EQ(FilesIn(Folder), files);
         EXPECT_EQ(dialogs->Unused(), 0u);
     }
 }

@@ -122,11 +122,28 @@ TEST_F(ResizeTest, EachSelectedPictureKeepsItsOwnProportions)
          {200, 100},
          {200, 100},
          {200, 100}},
-        {"a standard size is everyone's",
-         [](TResizeForm& f) { f.RadioButton3->click(); },
+        {"a standard size with the ratio free is everyone's",
+         [](TResizeForm& f) {
+             f.CheckBox1->setChecked(false);
+             f.RadioButton3->click();
+         },
          {640, 480},
          {640, 480},
          {640, 480}},
+        {"a standard size, ratio kept: each fits into it as it stands",
+         [](TResizeForm& f) { f.RadioButton3->click(); },
+         {640, 400},
+         {410, 480},
+         {360, 480}},
+        {"\"800 X600\", ratio kept: a 3 x 4 portrait becomes 450 x 600",
+         [](TResizeForm& f) {
+             f.RadioButton3->click();
+             f.ListBox1->setCurrentRow(1);
+             f.ListBox1Click();
+         },
+         {800, 500},
+         {512, 600},
+         {450, 600}},
     };
     for (const Case& c : cases) {
         Pictures({{"l.bmp", 480, 300}, {"p1.bmp", 327, 383}, {"p2.bmp", 480, 640}});
