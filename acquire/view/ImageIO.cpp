@@ -34,6 +34,12 @@ bool TImageIO::Acquire(int selector)
     return result;
 }
 
+void TImageIO::WaitIOThreads(bool abort)
+{
+    if (abort)
+        abortRequested_ = true;
+}
+
 void TImageIO::DoProgress(int percent)
 {
     if (OnProgress)

@@ -179,8 +179,10 @@ private:
         } else if (settings.mode <= 2) {
             SetOption(SANE_NAME_SCAN_MODE, &modes[settings.mode], 0);
         }
+        // Colour at one bit a sample is refused: it scans at 8.
         if (settings.depth && settings.mode != 0)
-            SetOption(SANE_NAME_BIT_DEPTH, nullptr, SANE_Word(*settings.depth));
+            SetOption(SANE_NAME_BIT_DEPTH, nullptr,
+                      SANE_Word(settings.mode == 2 && *settings.depth == 1 ? 8 : *settings.depth));
         SetOption(SANE_NAME_SCAN_RESOLUTION, nullptr, SANE_Word(settings.resolution));
     }
 

@@ -359,6 +359,8 @@ TW_UINT16 ScriptedSource::MemoryStrip(TW_IMAGEMEMXFER* xfer)
     xfer->BytesWritten = TW_UINT32(count);
     if (last && script_.lengthAfterLastStrip != 0)
         script_.imageInfo.ImageLength = script_.lengthAfterLastStrip;
+    if (strip.result == TWRC_FAILURE)
+        return Fail(TWCC_OPERATIONERROR);
     if (strip.result != TWRC_SUCCESS)
         return strip.result;
     return last ? TW_UINT16(TWRC_XFERDONE) : TW_UINT16(TWRC_SUCCESS);
