@@ -84,7 +84,10 @@ private:
         const std::string full = device.vendor + " " + device.model + " (" + device.name + ")";
         if (full.size() < TwStr32Size)
             return full;
-        return device.name + " " + device.vendor + " " + device.model;
+        std::string first = (device.name + " " + device.vendor + " " + device.model).substr(0, TwStr32Size - 1);
+        while (!first.empty() && first.back() == ' ')
+            first.pop_back();
+        return first;
     }
 
     static void Copy(char (&field)[TwStr32Size], const std::string& text)
