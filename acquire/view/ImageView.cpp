@@ -39,6 +39,7 @@ void TImageView::Clear()
     TCanvas& canvas = picture_.Canvas();
     canvas.Brush.Color = Background;
     canvas.FillRect(TRect{0, 0, picture_.Width(), picture_.Height()});
+    picture_.SetDpi(0, 0);
     Update();
 }
 
@@ -60,6 +61,7 @@ void TImageView::SetDpi(int x, int y)
 {
     dpiX_ = x;
     dpiY_ = y;
+    picture_.SetDpi(x, y);  // the picture saved carries it
 }
 
 void TImageView::mousePressEvent(QMouseEvent* event)

@@ -107,6 +107,31 @@ TEST_F(ScanTest, AScanIsSavedWithItsPixelsAndResolution)
     EXPECT_TRUE(form->Panel19->isHidden());
 }
 
+// The files written from a 300-dpi scan say so, as Pillow reads them: BMP's
+// pixels per metre, PNG's pHYs and JPEG's JFIF density.
+TEST_F(ScanTest, ASavedScanKeepsItsResolution)
+{
+    UseSources({Flatbed("Flatbed", 10)});
+    ShowFolder(Shown);
+    const std::pair<int, const char*> formats[] = {{0, "Image.bmp"}, {1, "Image.jpg"}, {3, "Image.png"}};
+    QStringList paths;
+    for (const auto& [index, name] : formats) {
+        Scan(Shown, [index = index](TScanForm& f) {
+            f.BitBtn3->click();
+            f.ComboBox1->setCurrentIndex(index);
+        });
+        paths << Native(Shown + QStringLiteral("\\") + QString::fromLatin1(name));
+    }
+    const QByteArray dpi
+        = RunTool(QStringLiteral("/usr/bin/python3"), QStringList{QStringLiteral("-c"), QStringLiteral(R"(
+import sys
+from PIL import Image
+for path in sys.argv[1:]:
+    print(*[round(v) for v in Image.open(path).info.get('dpi', (0, 0))])
+)")} + paths);
+    EXPECT_EQ(dpi, QByteArray("300 300\n300 300\n300 300\n"));
+}
+
 TEST_F(ScanTest, TheSizeIsShownOnlyWithRealTimeDisplay)
 {
     UseSources({Flatbed("Flatbed", 10)});
