@@ -126,6 +126,9 @@ public:
     QByteArray CustomData;
     int LastError = 0;
     QString LastErrorText;
+    // Why the last acquisition failed, in the source's words; empty after a
+    // picture and after the user's cancel.
+    QString FailureText;
 
 private:
     QWidget* owner_;

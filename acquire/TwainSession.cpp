@@ -115,11 +115,42 @@ bool IETW_DS(TWainSession& s, uint32_t dg, uint16_t dat, uint16_t msg, void* dat
     return Call(s, &s.SourceIdentity, dg, dat, msg, data, false);
 }
 
+void RecordTransferFailure(TWainSession& s, const QString& ownText)
+{
+    if (s.Failed)
+        return;
+    s.Failed = true;
+    const uint16_t kept = s.LastReturnCode;
+    const uint16_t condition = IETW_GetConditionCode(s);
+    QString text = ownText;
+    TW_STATUSUTF8 status{{condition, 0}, 0, nullptr};
+    if (text.isEmpty() && s.State >= 4 && IETW_DS(s, DG_CONTROL, DAT_STATUSUTF8, MSG_GET, &status)) {
+        OwnedHandle block(status.UTF8string);
+        HandleLock lock(block.Get());
+        const size_t size = std::min<size_t>(lock.Size(), status.Size);
+        if (lock.Data())
+            text = QString::fromUtf8(reinterpret_cast<const char*>(lock.Data()),
+                                     qsizetype(strnlen(reinterpret_cast<const char*>(lock.Data()), size)));
+    }
+    s.LastReturnCode = kept;
+    s.FailureText = text.isEmpty() ? IETW_ConditionCodeText(condition) : text;
+}
+
+void LetOthersRun()
+{
+    try {
+        QCoreApplication::processEvents();
+    } catch (const std::exception& error) {
+        Application->ShowException(error);
+    }
+}
+
 void IETW_InitSession(TWainSession& s)
 {
     s.SavedActiveWindow = QApplication::activeWindow();
     s.State = 1;
-    s.Done = s.Acquired = s.StopAfterTransfer = s.InTransfer = s.InvertMono = false;
+    s.Done = s.Acquired = s.StopAfterTransfer = s.InTransfer = s.InvertMono = s.Failed = false;
+    s.FailureText.clear();
     s.FirstError = {};
     s.DisabledWindows.clear();
     s.AppIdentity = {};
@@ -270,8 +301,11 @@ bool IETW_EnableSource(TWainSession& s)
     s.UserInterface.ShowUI = s.HideUI ? 0 : TwTrue;
     s.UserInterface.ModalUI = s.ModalUI ? TwTrue : 0;
     s.UserInterface.hParent = s.ProxyWindow;
+    // The window the acquisition runs for stays enabled, so that it can stop
+    // the transfer; it keeps its own controls from starting another.
+    const QWidget* owner = s.OwnerWindow ? s.OwnerWindow->window() : nullptr;
     for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (window != s.ProxyWindow && window->isEnabled()) {
+        if (window != s.ProxyWindow && window != owner && window->isEnabled()) {
             window->setEnabled(false);
             s.DisabledWindows.emplace_back(window);
         }
@@ -279,6 +313,8 @@ bool IETW_EnableSource(TWainSession& s)
     s.WindowsDisabled = true;
     IETW_DS(s, DG_CONTROL, DAT_USERINTERFACE, s.SettingsOnly ? MSG_ENABLEDSUIONLY : MSG_ENABLEDS, &s.UserInterface);
     if (s.LastReturnCode == TWRC_FAILURE || s.LastReturnCode == TWRC_CANCEL) {
+        if (s.LastReturnCode == TWRC_FAILURE)
+            RecordTransferFailure(s);
         IETW_RecordError(s, 5);
         return false;
     }
@@ -405,6 +441,7 @@ bool IETW_Acquire(TIEBitmap& bitmap, bool, TIETWainParams& params, bool nativeFo
     params.FillSourceList();
     if (!params.CapabilitiesRead)
         params.FillCapabilities(true);
+    params.FailureText.clear();
     TWainSession s;
     const auto wake = WakeOnSourceNotices(s);
     IETW_InitSession(s);
@@ -460,6 +497,8 @@ bool IETW_Acquire(TIEBitmap& bitmap, bool, TIETWainParams& params, bool nativeFo
     DestroyProxyWindow(s, kept, false);
     if (bitmap.PixelFormat() == ie1g && s.InvertMono)
         InvertMonoBitmap(bitmap);
+    if (!s.Acquired)
+        params.FailureText = s.FailureText;
     return s.Acquired;
 }
 

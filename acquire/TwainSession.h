@@ -40,6 +40,9 @@ struct TWainSession {
     TIEBitmap* Bitmap = nullptr;
     TProgressRec* Progress = nullptr;
     TWainKeptResources* Kept = nullptr;
+    // The source's words for the failure that ended the transfer; set once.
+    QString FailureText;
+    bool Failed = false;
 };
 
 // Condition code to its text.
@@ -74,6 +77,13 @@ uint16_t IETW_GetConditionCode(TWainSession& s);
 void IETW_RecordError(TWainSession& s, int state);
 bool IETW_Mgr(TWainSession& s, uint32_t dg, uint16_t dat, uint16_t msg, void* data);
 bool IETW_DS(TWainSession& s, uint32_t dg, uint16_t dat, uint16_t msg, void* data);
+// Keeps the failure that ends a transfer in the source's own words (the
+// condition's text when it has none); only the first one counts.
+void RecordTransferFailure(TWainSession& s, const QString& ownText = QString());
+// Lets the application's other work run once (repaints, timers, clipboard
+// requests) between two strips; an error of a window's handler goes to the
+// default handler.
+void LetOthersRun();
 
 // The transfer of one image.
 void IETW_XferReady(TWainSession& s);

@@ -327,6 +327,7 @@ bool IETW_XferReadyImageInfo(TWainSession& s, TW_IMAGEINFO& info, bool& deferred
 {
     info = {};
     if (!IETW_DS(s, DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info)) {
+        RecordTransferFailure(s);
         IETW_AbortAllPendingXfers(s);
         return false;
     }
@@ -352,6 +353,7 @@ bool IETW_XferReadyImageInfo(TWainSession& s, TW_IMAGEINFO& info, bool& deferred
     if (deferred)
         return true;
     if (info.ImageWidth == 0 || info.ImageLength == 0) {
+        RecordTransferFailure(s, QStringLiteral("The scanner sent an empty picture"));
         IETW_AbortAllPendingXfers(s);
         return false;
     }
@@ -398,6 +400,7 @@ void NativeTransfer(TWainSession& s)
         s.StopAfterTransfer = s.StopAfterTransfer || s.HideUI;
         break;
     case TWRC_FAILURE:
+        RecordTransferFailure(s);
         s.State = 6;
         s.StopAfterTransfer = s.StopAfterTransfer || s.HideUI;
         break;
@@ -446,6 +449,9 @@ void MemoryTransfer(TWainSession& s, TW_IMAGEINFO& info, bool deferred)
         case TWRC_SUCCESS:
             place();
             Report(s, xfer);
+            // The rest of the program runs between two strips; a stop asked
+            // meanwhile ends the transfer here.
+            LetOthersRun();
             if (s.Progress && s.Progress->Aborting && *s.Progress->Aborting) {
                 s.State = 7;
                 s.StopAfterTransfer = s.StopAfterTransfer || s.HideUI;
@@ -479,6 +485,7 @@ void MemoryTransfer(TWainSession& s, TW_IMAGEINFO& info, bool deferred)
             break;
         }
         case TWRC_FAILURE:
+            RecordTransferFailure(s);
             s.State = 6;
             s.StopAfterTransfer = s.StopAfterTransfer || s.HideUI;
             more = false;
@@ -489,7 +496,7 @@ void MemoryTransfer(TWainSession& s, TW_IMAGEINFO& info, bool deferred)
             s.StopAfterTransfer = s.StopAfterTransfer || s.HideUI;
             more = false;
             break;
-        default: Report(s, xfer);
+        default: Report(s, xfer); LetOthersRun();
         }
     }
     if (locked)

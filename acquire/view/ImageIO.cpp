@@ -125,6 +125,12 @@ void TImageIO::UpdateAttachedView()
     view_->BitmapChanged();
 }
 
+void TImageIO::WaitIOThreads(bool abort)
+{
+    if (abort)
+        abortRequested_ = true;
+}
+
 void TImageIO::DoProgress(int percent)
 {
     if (OnProgress)

@@ -39,6 +39,12 @@ public:
     // The view's notice that its picture changed, or that it goes away.
     void AttachedViewChanged(bool goingAway);
 
+    // Waits for the operations under way on worker threads (none run here:
+    // every operation runs on its caller's thread). With abort, asks the
+    // operation under way to stop: a buffered transfer stops after its
+    // current strip.
+    void WaitIOThreads(bool abort);
+
     std::function<void(QObject*, int)> OnProgress;
     std::function<void(QObject*)> OnFinishWork;
 

@@ -4,20 +4,54 @@
 
 #include "platform/graphics/Canvas.h"
 
-#include <QLabel>
 #include <QMouseEvent>
-#include <QPixmap>
+#include <QPaintEvent>
+#include <QPainter>
 
 namespace {
 constexpr double MinZoom = 1.0 / 16, MaxZoom = 16.0;
 // What Clear fills the picture with: a middle grey.
 constexpr TColor Background = TColor(0x808080);
+
+// The picture at the view's zoom: each paint draws the rows in sight,
+// straight from the picture's memory, scaled as they are drawn.
+class PictureCanvas : public QWidget {
+public:
+    PictureCanvas(const TBitmap& picture, const double& zoom) : picture_(picture), zoom_(zoom) {}
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QImage rows = picture_.RowImage();
+        if (rows.isNull())
+            rows = picture_.ToQImage();  // a 1-bit picture through a copy
+        if (rows.isNull())
+            return;
+        // The source rectangle under the exposed part, a pixel wider on each
+        // side so that the scaled edges meet.
+        const QRect exposed = event->rect();
+        const QRectF wanted(exposed.left() / zoom_, exposed.top() / zoom_, exposed.width() / zoom_,
+                            exposed.height() / zoom_);
+        const QRect source = wanted.toAlignedRect().adjusted(-1, -1, 1, 1).intersected(rows.rect());
+        if (source.isEmpty())
+            return;
+        const QRectF target(source.left() * zoom_, source.top() * zoom_, source.width() * zoom_,
+                            source.height() * zoom_);
+        QPainter painter(this);
+        painter.setClipRect(exposed);
+        painter.drawImage(target, rows, source);
+    }
+
+private:
+    const TBitmap& picture_;
+    const double& zoom_;
+};
+
 }  // namespace
 
-TImageView::TImageView(QWidget* parent) : QScrollArea(parent), canvas_(new QLabel)
+TImageView::TImageView(QWidget* parent) : QScrollArea(parent), canvas_(new PictureCanvas(picture_, zoom_))
 {
     setBackgroundRole(QPalette::Dark);
-    canvas_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     setWidget(canvas_);
     Update();
 }
@@ -59,15 +93,15 @@ void TImageView::Clear()
     TCanvas& canvas = picture_.Canvas();
     canvas.Brush.Color = Background;
     canvas.FillRect(TRect{0, 0, picture_.Width(), picture_.Height()});
+    picture_.SetDpi(0, 0);
     Update();
 }
 
 void TImageView::Update()
 {
-    const QImage image = picture_.ToQImage();
-    const QSize size(std::max(1, int(image.width() * zoom_)), std::max(1, int(image.height() * zoom_)));
-    canvas_->setPixmap(QPixmap::fromImage(image.scaled(size)));
+    const QSize size(std::max(1, int(picture_.Width() * zoom_)), std::max(1, int(picture_.Height() * zoom_)));
     canvas_->resize(size);
+    canvas_->update();
 }
 
 void TImageView::SetZoom(double zoom)
@@ -80,6 +114,7 @@ void TImageView::SetDpi(int x, int y)
 {
     dpiX_ = x;
     dpiY_ = y;
+    picture_.SetDpi(x, y);  // the picture saved carries it
 }
 
 void TImageView::mousePressEvent(QMouseEvent* event)

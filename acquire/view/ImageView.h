@@ -11,7 +11,6 @@
 #include <memory>
 
 class TImageIO;
-class QLabel;
 
 class TImageView : public QScrollArea {
 public:
@@ -23,6 +22,9 @@ public:
 
     // Fills the picture with a middle grey (its size stays) and repaints.
     void Clear();
+    // Shows the picture as it is now. Only the part in sight is painted,
+    // scaled as it is painted, so neither a large picture nor a high zoom
+    // costs more than the view's own area.
     void Update();
 
     // The picture is shown at zoom times its size (1/16 .. 16).
@@ -46,7 +48,7 @@ protected:
 
 private:
     TBitmap picture_{1, 1, pf24bit};
-    QLabel* canvas_;
+    QWidget* canvas_;
     std::unique_ptr<TImageIO> io_;
     double zoom_ = 1.0;
     int dpiX_ = 0, dpiY_ = 0;

@@ -17,6 +17,8 @@
 #include <QRegion>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QWindow>
+#include <cstdlib>
 
 TGetDeskTopForm* GetDeskTopForm = nullptr;
 
@@ -26,6 +28,19 @@ namespace {
 
 constexpr int HotKeyId = 1;
 constexpr int StartSize = 400;
+// How near a screen edge the frame's edge snaps to it.
+constexpr int SnapDistance = 10;
+
+Qt::CursorShape SizeCursor(Qt::Edges edges)
+{
+    const bool horizontal = edges & (Qt::LeftEdge | Qt::RightEdge), vertical = edges & (Qt::TopEdge | Qt::BottomEdge);
+    if (horizontal && vertical) {
+        // Top-left and bottom-right share the falling diagonal.
+        const bool falling = bool(edges & Qt::LeftEdge) == bool(edges & Qt::TopEdge);
+        return falling ? Qt::SizeFDiagCursor : Qt::SizeBDiagCursor;
+    }
+    return horizontal ? Qt::SizeHorCursor : vertical ? Qt::SizeVerCursor : Qt::DragMoveCursor;
+}
 
 }  // namespace
 
@@ -38,6 +53,7 @@ TGetDeskTopForm::TGetDeskTopForm(QWidget* parent) : TForm(parent), CaptureScreen
     setCursor(Qt::DragMoveCursor);
     setAutoFillBackground(true);
     setMinimumSize(2 * FrameBand + 1, FrameTop + FrameBand + 1);
+    setMouseTracking(true);  // the sizing cursors over the border
     PopupMenu1 = Named(new QMenu(this), "PopupMenu1");
     Default1 = Named(PopupMenu1->addAction(QStringLiteral("Default")), "Default1");
     PopupMenu1->addSeparator();
@@ -93,10 +109,55 @@ void TGetDeskTopForm::FormResize()
     setMask(outer.xored(inner));
 }
 
+Qt::Edges TGetDeskTopForm::EdgesAt(const QPoint& position) const
+{
+    Qt::Edges edges;
+    if (position.x() < FrameBand)
+        edges |= Qt::LeftEdge;
+    if (position.x() >= width() - FrameBand)
+        edges |= Qt::RightEdge;
+    if (position.y() < FrameBand)
+        edges |= Qt::TopEdge;
+    if (position.y() >= height() - FrameBand)
+        edges |= Qt::BottomEdge;
+    return edges;
+}
+
+QRect TGetDeskTopForm::Snapped(QRect frame, Qt::Edges edges) const
+{
+    const QScreen* screen = QGuiApplication::screenAt(frame.center());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return frame;
+    const QRect area = screen->availableGeometry();
+    const bool moving = !edges;
+    const auto near = [](int a, int b) { return std::abs(a - b) <= SnapDistance; };
+    if ((moving || edges & Qt::LeftEdge) && near(frame.left(), area.left()))
+        moving ? frame.moveLeft(area.left()) : frame.setLeft(area.left());
+    if ((moving || edges & Qt::RightEdge) && near(frame.right(), area.right()))
+        moving ? frame.moveRight(area.right()) : frame.setRight(area.right());
+    if ((moving || edges & Qt::TopEdge) && near(frame.top(), area.top()))
+        moving ? frame.moveTop(area.top()) : frame.setTop(area.top());
+    if ((moving || edges & Qt::BottomEdge) && near(frame.bottom(), area.bottom()))
+        moving ? frame.moveBottom(area.bottom()) : frame.setBottom(area.bottom());
+    return frame;
+}
+
 void TGetDeskTopForm::FormMouseDown(Qt::MouseButton button, const QPoint& position)
 {
     if (button != Qt::LeftButton)
         return;
+    // On the border the frame is sized: by the window manager where there is
+    // one, else by the frame itself.
+    if (const Qt::Edges edges = EdgesAt(position)) {
+        if (windowHandle() && windowHandle()->startSystemResize(edges))
+            return;
+        sizing_ = edges;
+        sizingFrom_ = mapToGlobal(position);
+        sizingStart_ = geometry();
+        return;
+    }
     setCursor(Qt::SizeAllCursor);
     dragging_ = true;
     pressed_ = position;
@@ -104,12 +165,32 @@ void TGetDeskTopForm::FormMouseDown(Qt::MouseButton button, const QPoint& positi
 
 void TGetDeskTopForm::FormMouseMove(const QPoint& position)
 {
-    if (dragging_)
-        move(x() + position.x() - pressed_.x(), y() + position.y() - pressed_.y());
+    if (sizing_) {
+        const QPoint by = mapToGlobal(position) - sizingFrom_;
+        QRect frame = sizingStart_;
+        const QSize least = minimumSize();
+        if (sizing_ & Qt::LeftEdge)
+            frame.setLeft(std::min(frame.left() + by.x(), frame.right() + 1 - least.width()));
+        if (sizing_ & Qt::RightEdge)
+            frame.setRight(std::max(frame.right() + by.x(), frame.left() - 1 + least.width()));
+        if (sizing_ & Qt::TopEdge)
+            frame.setTop(std::min(frame.top() + by.y(), frame.bottom() + 1 - least.height()));
+        if (sizing_ & Qt::BottomEdge)
+            frame.setBottom(std::max(frame.bottom() + by.y(), frame.top() - 1 + least.height()));
+        setGeometry(Snapped(frame, sizing_));
+        return;
+    }
+    if (dragging_) {
+        const QRect moved = geometry().translated(position - pressed_);
+        move(Snapped(moved, {}).topLeft());
+        return;
+    }
+    setCursor(SizeCursor(EdgesAt(position)));
 }
 
 void TGetDeskTopForm::FormMouseUp()
 {
+    sizing_ = {};
     if (!dragging_)
         return;
     dragging_ = false;

@@ -55,8 +55,20 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
+    // The edges of the frame under a point of the window: the outer eight
+    // pixels of the band, where the frame is sized.
+    Qt::Edges EdgesAt(const QPoint& position) const;
+    // A frame whose edges come within a few pixels of its screen's edges is
+    // put against them; a sized frame moves only the edges being sized.
+    QRect Snapped(QRect frame, Qt::Edges edges) const;
+
     bool dragging_ = false;
     QPoint pressed_;
+    // Sizing by the frame's own hit-test (where no window manager does it):
+    // the edges held, where the press was on the desktop and the frame then.
+    Qt::Edges sizing_;
+    QPoint sizingFrom_;
+    QRect sizingStart_;
 };
 
 // The band's widths: 8 at the left, right and bottom, 30 at the top.

@@ -20,6 +20,32 @@
 
 TPasteClipboardForm* PasteClipboardForm = nullptr;
 
+namespace {
+
+// The grey of the box the picture is shown in (the buttons' face): a picture
+// with transparency is shown over it, and saved as shown.
+const QColor PictureGround(0xF0, 0xF0, 0xF0);
+
+// A 32-bit picture with alpha blended over the ground into 24 bits, each
+// channel rounded to nearest.
+TBitmap FlattenedOver(const TBitmap& picture, const QColor& ground)
+{
+    TBitmap flat(picture.Width(), picture.Height(), pf24bit, TBitmap::RowsToFollow{});
+    const int under[3] = {ground.blue(), ground.green(), ground.red()};
+    for (int y = 0; y < picture.Height(); ++y) {
+        const uint8_t* in = picture.ScanLine(y);
+        uint8_t* out = flat.ScanLine(y);
+        for (int x = 0; x < picture.Width(); ++x) {
+            const int alpha = in[4 * x + 3];
+            for (int c = 0; c < 3; ++c)
+                out[3 * x + c] = uint8_t((in[4 * x + c] * alpha + under[c] * (255 - alpha) + 127) / 255);
+        }
+    }
+    return flat;
+}
+
+}  // namespace
+
 const QStringList& PasteExtensionCaptions()
 {
     // The shared list's captions with a dash before the pattern.
@@ -59,6 +85,7 @@ void TPasteClipboardForm::BuildContents()
     ScrollBox1->setBackgroundRole(QPalette::Mid);
     ScrollBox1->setAlignment(Qt::AlignCenter);
     Image1 = Named(new TImage, "Image1");
+    Image1->Background = PictureGround;
     ScrollBox1->setWidget(Image1);
     auto* panelLayout = new QVBoxLayout(Panel1);
     panelLayout->setContentsMargins(0, 0, 0, 0);
@@ -117,8 +144,11 @@ void TPasteClipboardForm::CheckBox1Click()
 
 bool TPasteClipboardForm::TakeClipboardPicture()
 {
-    if (Win::LoadClipboardGraphic(Picture()))
+    if (Win::LoadClipboardGraphic(Picture())) {
+        if (Picture().HasAlpha())
+            Picture() = FlattenedOver(Picture(), PictureGround);
         return true;
+    }
     ReleasePicture();
     return false;
 }

@@ -37,8 +37,9 @@ public:
     TButton* BitBtn8;  // "Save To...", 10
     TButton* BitBtn1;  // Cancel, 2
 
-    // Takes the clipboard's picture into the box; false, the box left empty,
-    // when the clipboard holds none.
+    // Takes the clipboard's picture into the box, one with transparency laid
+    // over the box's grey as it is shown; false, the box left empty, when the
+    // clipboard holds none.
     bool TakeClipboardPicture();
     // Offers the picture as a screenshot or as the clipboard's image, with its
     // size and the proposed file name.

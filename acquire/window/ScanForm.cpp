@@ -15,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 TScanForm* ScanForm = nullptr;
@@ -73,6 +74,7 @@ void TScanForm::BuildContents()
     BitBtn2->ModalResult = mrSaveTo;
     BitBtn1 = Named(new TButton(QStringLiteral("Cancel"), this), "BitBtn1");
     BitBtn1->ModalResult = mrCancel;
+    connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
     buttons->addWidget(BitBtn2);
     buttons->addWidget(BitBtn1);
     side->addLayout(buttons);
@@ -128,7 +130,19 @@ void TScanForm::FormActivate()
 void TScanForm::FormCloseQuery(bool& canClose)
 {
     Application->ProcessMessages();
-    canClose = true;
+    // Closed while a picture arrives (the frame's close box): the picture is
+    // stopped first.
+    if (acquiring_)
+        ImageView1->ViewIO().WaitIOThreads(true);
+    canClose = !acquiring_;
+}
+
+void TScanForm::BitBtn1Click()
+{
+    if (!acquiring_)
+        return;
+    ModalResult = mrNone;
+    ImageView1->ViewIO().WaitIOThreads(true);
 }
 
 void TScanForm::ComboBox2Change() { ImageView1->ViewIO().TWainParams().SetSelectedSource(ComboBox2->currentIndex()); }
@@ -138,7 +152,28 @@ void TScanForm::BitBtn3Click()
     TImageIO& io = ImageView1->ViewIO();
     io.TWainParams().ShowSourceUI = true;
     io.TWainParams().ProgressIndicators = true;
-    io.Acquire(0);
+    // A scan that brings no picture (a failure, a cancel) leaves the view and
+    // its size as they were, so that "Save To..." saves what was shown before.
+    const TBitmap before = ImageView1->ViewPicture();
+    const QString sizeBefore = Label5->text();
+    // While the picture arrives nothing starts another scan or saves.
+    const QList<QWidget*> locked{BitBtn3, BitBtn2, ComboBox2};
+    for (QWidget* control : locked)
+        control->setEnabled(false);
+    acquiring_ = true;
+    const auto unlock = qScopeGuard([this, locked] {
+        acquiring_ = false;
+        for (QWidget* control : locked)
+            control->setEnabled(true);
+    });
+    if (io.Acquire(0))
+        return;
+    ImageView1->ViewPicture() = before;
+    ImageView1->Update();
+    Label5->setText(sizeBefore);
+    const QString failure = io.TWainParams().FailureText;
+    if (!failure.isEmpty())
+        ShowMessage(failure);
 }
 
 void TScanForm::ImageView1Progress(QObject*, int)

@@ -50,9 +50,15 @@ public:
     void ComboBox2Change();
     void BitBtn3Click();
     void ImageView1Progress(QObject* sender, int percent);
+    // Cancel while a picture arrives stops it after the current strip and
+    // keeps the dialog open; otherwise it closes the dialog.
+    void BitBtn1Click();
 
 private:
     void BuildContents();
+
+    // A picture is being acquired.
+    bool acquiring_ = false;
 
     // The missing source was reported in this opening of the dialog.
     bool missingReported_ = false;

@@ -16,6 +16,7 @@
 #include "platform/graphics/Jpeg.h"
 #include "platform/graphics/Metafile.h"
 
+#include <cmath>
 #include <utility>
 
 #include <QStringList>
@@ -59,6 +60,16 @@ void SaveAsPng(TGraphic& graphic, const QString& fileName, const SaveOptions& op
     TPNGObject png;
     png.Assign(graphic);
     png.DeflateLevel = uint8_t(options.PngLevel);
+    // A picture's resolution, in pixels per metre.
+    if (const auto* bitmap = dynamic_cast<const TBitmap*>(&graphic);
+        bitmap && bitmap->DpiX() > 0 && bitmap->DpiY() > 0) {
+        auto* physical = png.ChunkList.FindChunk<TChunkpHYs>();
+        if (!physical)
+            physical = png.ChunkList.AddChunk<TChunkpHYs>(&png);
+        physical->PixelsPerUnitX = uint32_t(std::nearbyint(bitmap->DpiX() * 10000.0 / 254.0));
+        physical->PixelsPerUnitY = uint32_t(std::nearbyint(bitmap->DpiY() * 10000.0 / 254.0));
+        physical->UnitSpecifier = 1;
+    }
     if (options.PngKeyColour)
         png.SetTransparentKeyColor(png.PixelAt(0, png.Height() - 1));
     png.SaveToFile(fileName);

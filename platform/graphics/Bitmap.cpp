@@ -84,6 +84,8 @@ TBitmap& TBitmap::operator=(const TBitmap& other)
     pixels_ = other.pixels_;
     palette_ = other.palette_;
     transparentColor_ = other.transparentColor_;
+    dpiX_ = other.dpiX_;
+    dpiY_ = other.dpiY_;
     SetTransparent(other.Transparent());
     Touch();
     return *this;
@@ -102,6 +104,8 @@ TBitmap& TBitmap::operator=(TBitmap&& other) noexcept
     pixels_ = std::move(other.pixels_);
     palette_ = other.palette_;  // the emptied bitmap keeps the palette of its format
     transparentColor_ = other.transparentColor_;
+    dpiX_ = other.dpiX_;
+    dpiY_ = other.dpiY_;
     SetTransparent(other.Transparent());
     Touch();
     other.Touch();

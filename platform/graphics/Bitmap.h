@@ -50,6 +50,15 @@ public:
     bool Empty() const override { return width_ == 0 || height_ == 0; }
 
     TPixelFormat PixelFormat() const { return format_; }
+    // The dots per inch the picture was made at (a scan's), 0 when unknown;
+    // the files written from the bitmap carry them.
+    int DpiX() const { return dpiX_; }
+    int DpiY() const { return dpiY_; }
+    void SetDpi(int x, int y)
+    {
+        dpiX_ = x;
+        dpiY_ = y;
+    }
     // Converts the pixels in place. To a paletted format the bitmap keeps its
     // palette when it has one of that size, otherwise it takes the platform's
     // default palette for that depth; pixels map to the nearest entry.
@@ -150,6 +159,7 @@ private:
     PixelMemory pixels_;
     std::vector<TRGBQuad> palette_;
     TColor transparentColor_ = clDefault;
+    int dpiX_ = 0, dpiY_ = 0;
     uint64_t version_ = NewVersion();
     mutable bool observed_ = false;
     std::unique_ptr<TCanvas> canvas_;

@@ -10,6 +10,7 @@
 #include "platform/graphics/PixelAccess.h"
 
 #include <climits>
+#include <cmath>
 #include <cstring>
 
 using namespace pixels;
@@ -391,7 +392,13 @@ void TBitmap::SaveToClipboardFormat(unsigned& format, QByteArray& data, std::vec
 
 void TBitmap::SaveToStream(TStream& stream)
 {
-    const QByteArray header = DibHeaderOf(width_, height_, format_, stride_, palette_);
+    QByteArray header = DibHeaderOf(width_, height_, format_, stride_, palette_);
+    // The resolution in pixels per metre.
+    for (const auto& [at, dpi] : {std::pair{24, dpiX_}, std::pair{28, dpiY_}}) {
+        const auto perMetre = uint32_t(dpi > 0 ? std::nearbyint(dpi * 10000.0 / 254.0) : 0);
+        for (int i = 0; i < 4; ++i)
+            header[at + i] = char(perMetre >> (8 * i));
+    }
     const int64_t bitsOffset = kFileHeaderSize + int64_t(header.size());
     QByteArray file("BM");
     AppendLE32(file, uint32_t(bitsOffset + int64_t(stride_) * height_));

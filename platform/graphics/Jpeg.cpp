@@ -214,6 +214,11 @@ QByteArray Compress(const TBitmap& source, int quality)
         info.in_color_space = JCS_EXT_BGR;
         jpeg_set_defaults(&info);
         jpeg_set_quality(&info, quality, TRUE);
+        if (source.DpiX() > 0 && source.DpiY() > 0 && source.DpiX() <= 65535 && source.DpiY() <= 65535) {
+            info.density_unit = 1;  // dots per inch
+            info.X_density = UINT16(source.DpiX());
+            info.Y_density = UINT16(source.DpiY());
+        }
         jpeg_start_compress(&info, TRUE);
         while (info.next_scanline < info.image_height) {
             JSAMPROW row = const_cast<uint8_t*>(rows[info.next_scanline]);

@@ -41,9 +41,19 @@ public:
     // the usual ones that lie within its range; none without such a setting.
     virtual std::vector<int> Depths() = 0;
     virtual std::vector<int> Resolutions() = 0;
-    // Applies the settings and reads every frame of one picture; false on any
-    // failure of the device, which is then ready for the next scan.
-    virtual bool Scan(const ScanSettings& settings, ScannedPicture& picture) = 0;
+    // Applies the settings and starts one picture, its shape in picture. A
+    // device that sends one frame of known length is then read as it scans
+    // (Read); any other is read whole now, its rows in picture.bytes. False on
+    // a failure of the device, which is then ready for the next scan.
+    virtual bool Start(const ScanSettings& settings, ScannedPicture& picture) = 0;
+    // The next rows of a started picture, into room for maxRows rows: those
+    // that arrive within about patienceMs milliseconds, at least one. 0 after
+    // the last row, -1 on a failure (the picture is then ended).
+    virtual int Read(uint8_t* rows, int maxRows, int patienceMs) = 0;
+    // Ends the picture being read; the device is ready for the next scan.
+    virtual void Cancel() = 0;
+    // SANE's own words for the last failure ("Document feeder jammed").
+    virtual std::string Failure() const = 0;
 };
 
 class SaneLibrary {

@@ -8,7 +8,9 @@
 #include <sane/saneopts.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <optional>
 
 namespace twain {
 
@@ -19,7 +21,11 @@ public:
     explicit SaneScanner(SANE_Handle handle) : handle_(handle) {}
     SaneScanner(const SaneScanner&) = delete;
     SaneScanner& operator=(const SaneScanner&) = delete;
-    ~SaneScanner() override { sane_close(handle_); }
+    ~SaneScanner() override
+    {
+        Cancel();
+        sane_close(handle_);
+    }
 
     std::vector<int> Depths() override { return Words(SANE_NAME_BIT_DEPTH, {1, 8, 16}); }
     std::vector<int> Resolutions() override
@@ -27,14 +33,83 @@ public:
         return Words(SANE_NAME_SCAN_RESOLUTION, {50, 75, 100, 150, 200, 300, 600, 1200, 2400});
     }
 
-    bool Scan(const ScanSettings& settings, ScannedPicture& picture) override
+    bool Start(const ScanSettings& settings, ScannedPicture& picture) override
     {
+        Cancel();
         Apply(settings);
-        if (Read(picture))
+        SANE_Parameters p{};
+        if (!Good(sane_start(handle_)) || !Good(sane_get_parameters(handle_, &p)) || p.bytes_per_line <= 0) {
+            sane_cancel(handle_);
+            return false;
+        }
+        const bool rows = p.format == SANE_FRAME_GRAY || p.format == SANE_FRAME_RGB;
+        if (p.last_frame && rows && p.lines > 0 && (p.depth == 1 || p.depth == 8 || p.depth == 16)) {
+            picture = Shape(p.pixels_per_line, p.lines, p.depth, p.format == SANE_FRAME_RGB);
+            reading_ = p;
+            rowsLeft_ = p.lines;
             return true;
+        }
+        const bool read = ReadWhole(p, picture);
         sane_cancel(handle_);
-        return false;
+        return read;
     }
+
+    int Read(uint8_t* rows, int maxRows, int patienceMs) override
+    {
+        if (!reading_)
+            return 0;
+        const auto line = size_t(reading_->bytes_per_line);
+        const int width = reading_->pixels_per_line, depth = reading_->depth;
+        const auto row = size_t(Shape(width, 1, depth, reading_->format == SANE_FRAME_RGB).bytesPerRow);
+        const auto start = std::chrono::steady_clock::now();
+        const auto patience = std::chrono::milliseconds(patienceMs);
+        int done = 0;
+        while (done < maxRows && rowsLeft_ > 0) {
+            if (done > 0 && std::chrono::steady_clock::now() - start >= patience)
+                break;
+            // No more than the rows that can still be placed.
+            const size_t wanted = size_t(std::min(maxRows - done, rowsLeft_)) * line - pending_.size();
+            const size_t had = pending_.size();
+            pending_.resize(had + std::min<size_t>(wanted, 65536));
+            SANE_Int got = 0;
+            const SANE_Status status = sane_read(handle_, pending_.data() + had, SANE_Int(pending_.size() - had), &got);
+            pending_.resize(had + size_t(status == SANE_STATUS_GOOD ? got : 0));
+            if (status == SANE_STATUS_EOF) {
+                rowsLeft_ = 0;  // a device that ends early leaves the rest as it is
+                break;
+            }
+            if (!Good(status)) {
+                Cancel();
+                return -1;
+            }
+            size_t used = 0;
+            for (; used + line <= pending_.size() && done < maxRows && rowsLeft_ > 0; used += line) {
+                uint8_t* to = rows + size_t(done) * row;
+                std::memcpy(to, pending_.data() + used, row);
+                if (depth == 1) {
+                    for (size_t i = 0; i < row; ++i)
+                        to[i] = uint8_t(~to[i]);  // a set bit is black in the device's data
+                }
+                ++done;
+                --rowsLeft_;
+            }
+            pending_.erase(pending_.begin(), pending_.begin() + std::ptrdiff_t(used));
+        }
+        if (rowsLeft_ <= 0)
+            Cancel();
+        return done;
+    }
+
+    void Cancel() override
+    {
+        if (reading_)
+            sane_cancel(handle_);
+        reading_.reset();
+        pending_.clear();
+        rowsLeft_ = 0;
+    }
+
+    std::string Failure() const override { return failure_; }
 
 private:
     // The values a numeric option allows: its list, or those of the usual
@@ -104,20 +179,42 @@ private:
         } else if (settings.mode <= 2) {
             SetOption(SANE_NAME_SCAN_MODE, &modes[settings.mode], 0);
         }
+        // Colour at one bit a sample is refused: it scans at 8.
         if (settings.depth && settings.mode != 0)
-            SetOption(SANE_NAME_BIT_DEPTH, nullptr, SANE_Word(*settings.depth));
+            SetOption(SANE_NAME_BIT_DEPTH, nullptr,
+                      SANE_Word(settings.mode == 2 && *settings.depth == 1 ? 8 : *settings.depth));
         SetOption(SANE_NAME_SCAN_RESOLUTION, nullptr, SANE_Word(settings.resolution));
     }
 
-    // Reads every frame of one picture; false on any failure.
-    bool Read(ScannedPicture& out)
+    // False for a failing status, whose text is kept.
+    bool Good(SANE_Status status)
     {
-        SANE_Parameters p{};
+        if (status == SANE_STATUS_GOOD)
+            return true;
+        failure_ = sane_strstatus(status);
+        return false;
+    }
+
+    // The shape of a picture in the protocol's row layout.
+    static ScannedPicture Shape(int width, int lines, int depth, bool colour)
+    {
+        ScannedPicture picture;
+        picture.width = width;
+        picture.height = lines;
+        picture.bitsPerPixel = depth == 1 ? 1 : (colour ? 3 : 1) * depth;
+        picture.bytesPerRow = (width * picture.bitsPerPixel + 7) / 8;
+        return picture;
+    }
+
+    // Reads every frame of one picture, the first one started (p); false on
+    // any failure.
+    bool ReadWhole(SANE_Parameters p, ScannedPicture& out)
+    {
         std::vector<uint8_t> frames[3];
         int channels = 1, width = 0, depth = 8, lines = 0;
         bool colour = false;
-        do {
-            if (sane_start(handle_) != SANE_STATUS_GOOD || sane_get_parameters(handle_, &p) != SANE_STATUS_GOOD)
+        for (bool first = true;; first = false) {
+            if (!first && (!Good(sane_start(handle_)) || !Good(sane_get_parameters(handle_, &p))))
                 return false;
             width = p.pixels_per_line;
             depth = p.depth;
@@ -131,7 +228,7 @@ private:
                 const SANE_Status status = sane_read(handle_, buffer, sizeof buffer, &got);
                 if (status == SANE_STATUS_EOF)
                     break;
-                if (status != SANE_STATUS_GOOD)
+                if (!Good(status))
                     return false;
                 data.insert(data.end(), buffer, buffer + got);
                 if (int64_t(data.size()) > (int64_t(1) << 31))
@@ -140,14 +237,11 @@ private:
             if (p.bytes_per_line <= 0)
                 return false;
             lines = int(data.size() / size_t(p.bytes_per_line));
-        } while (!p.last_frame);
-        sane_cancel(handle_);
+            if (p.last_frame)
+                break;
+        }
         const int bytesPerLine = p.bytes_per_line;
-        ScannedPicture picture;
-        picture.width = width;
-        picture.height = lines;
-        picture.bitsPerPixel = depth == 1 ? 1 : (colour ? 3 : 1) * depth;
-        picture.bytesPerRow = (width * picture.bitsPerPixel + 7) / 8;
+        ScannedPicture picture = Shape(width, lines, depth, colour);
         picture.bytes.assign(size_t(picture.bytesPerRow) * size_t(lines), 0);
         const int sampleBytes = depth == 16 ? 2 : 1;
         for (int y = 0; y < lines; ++y) {
@@ -177,6 +271,12 @@ private:
     }
 
     SANE_Handle handle_;
+    // The picture being read as the device scans it, the bytes of a row not
+    // yet complete and the rows still to come.
+    std::optional<SANE_Parameters> reading_;
+    std::vector<uint8_t> pending_;
+    int rowsLeft_ = 0;
+    std::string failure_;
 };
 
 // SANE is initialised once and stays so for the program's life: its backends

@@ -13,9 +13,13 @@ namespace twain {
 
 namespace {
 
+// How long a strip waits for more rows once it holds one.
+constexpr int StripPatienceMs = 40;
+
 class SaneSource : public SourceBase {
 public:
-    SaneSource(SaneLibrary& library, const ScannerDevice& device) : library_(library), name_(device.name)
+    SaneSource(SaneLibrary& library, const ScannerDevice& device)
+        : library_(library), name_(device.name), values_(Remembered(device.name))
     {
         identity_.Version.MajorNum = 1;
         identity_.ProtocolMajor = 1;
@@ -23,7 +27,7 @@ public:
         identity_.SupportedGroups = DG_CONTROL | DG_IMAGE;
         Copy(identity_.Manufacturer, device.vendor);
         Copy(identity_.ProductFamily, device.model);
-        Copy(identity_.ProductName, device.vendor + " " + device.model + " (" + device.name + ")");
+        Copy(identity_.ProductName, ProductName(device));
     }
 
     TW_IDENTITY Identity() const override { return identity_; }
@@ -32,6 +36,7 @@ public:
     {
         switch (dat) {
         case DAT_STATUS: return Status(data);
+        case DAT_STATUSUTF8: return StatusText(data, failure_);
         case DAT_CAPABILITY: return Capability(msg, static_cast<TW_CAPABILITY*>(data));
         case DAT_USERINTERFACE:
             if (msg == MSG_ENABLEDS || msg == MSG_ENABLEDSUIONLY)
@@ -48,6 +53,8 @@ public:
         case DAT_IMAGENATIVEXFER: return Native(static_cast<TW_HANDLE*>(data));
         case DAT_PENDINGXFERS:
             static_cast<TW_PENDINGXFERS*>(data)->Count = 0;
+            if (device_)
+                device_->Cancel();  // a picture stopped before its end
             scanned_ = false;
             return TWRC_SUCCESS;
         default: return TWRC_SUCCESS;
@@ -55,6 +62,34 @@ public:
     }
 
 private:
+    // The settings chosen for each device stay for the next scan, until the
+    // program ends.
+    static std::map<TW_UINT16, TW_UINT32>& Remembered(const std::string& device)
+    {
+        static std::map<std::string, std::map<TW_UINT16, TW_UINT32>> chosen;
+        auto [at, added] = chosen.try_emplace(device);
+        if (added) {
+            at->second = {{ICAP_PIXELTYPE, TWPT_RGB},
+                          {ICAP_XFERMECH, TWSX_NATIVE},
+                          {ICAP_XRESOLUTION, 75},
+                          {ICAP_YRESOLUTION, 75}};
+        }
+        return at->second;
+    }
+
+    // "vendor model (device)"; where that does not fit the name's 33
+    // characters, the device first, since it tells two scanners of one model apart.
+    static std::string ProductName(const ScannerDevice& device)
+    {
+        const std::string full = device.vendor + " " + device.model + " (" + device.name + ")";
+        if (full.size() < TwStr32Size)
+            return full;
+        std::string first = (device.name + " " + device.vendor + " " + device.model).substr(0, TwStr32Size - 1);
+        while (!first.empty() && first.back() == ' ')
+            first.pop_back();
+        return first;
+    }
+
     static void Copy(char (&field)[TwStr32Size], const std::string& text)
     {
         std::memset(field, 0, TwStr32Size);
@@ -73,7 +108,7 @@ private:
     TW_UINT16 Enable(bool settingsOnly, const TW_USERINTERFACE* ui)
     {
         if (!Open())
-            return Fail(TWCC_OPERATIONERROR);
+            return Failed(TWCC_OPERATIONERROR, "The scanner cannot be opened");
         if (settingsOnly || (ui && ui->ShowUI)) {
             SourceDialogChoices choices = Choices();
             if (!SourceManager::Instance().ShowSourceDialog(choices)) {
@@ -151,7 +186,16 @@ private:
         return TWRC_SUCCESS;
     }
 
-    // Reads the whole picture with the current settings.
+    // A failure, with the words the source has for it.
+    TW_UINT16 Failed(TW_UINT16 condition, std::string text)
+    {
+        failure_ = std::move(text);
+        return Fail(condition);
+    }
+    TW_UINT16 DeviceFailed() { return Failed(TWCC_OPERATIONERROR, device_ ? device_->Failure() : std::string()); }
+
+    // Starts a picture with the current settings: a device that sends its
+    // rows as it scans them is read strip by strip, any other whole now.
     bool Scan()
     {
         ScanSettings settings;
@@ -159,17 +203,42 @@ private:
         if (values_.count(ICAP_BITDEPTH))
             settings.depth = int(values_[ICAP_BITDEPTH]);
         settings.resolution = int(Fix32Value(values_[ICAP_XRESOLUTION]) + 0.5);
-        if (!device_->Scan(settings, picture_))
+        picture_ = {};
+        if (!device_->Start(settings, picture_))
             return false;
+        streaming_ = picture_.bytes.empty() && picture_.height > 0;
         nextRow_ = 0;
         scanned_ = true;
         return true;
     }
 
+    // The rows not yet handed over, read into the picture (for one bitmap).
+    bool ReadRest()
+    {
+        if (!streaming_)
+            return true;
+        const auto row = size_t(picture_.bytesPerRow);
+        picture_.bytes.resize(row * size_t(picture_.height));
+        while (nextRow_ < picture_.height) {
+            const int got
+                = device_->Read(picture_.bytes.data() + row * size_t(nextRow_), picture_.height - nextRow_, 1000);
+            if (got < 0)
+                return false;
+            if (got == 0)
+                break;
+            nextRow_ += got;
+        }
+        streaming_ = false;
+        nextRow_ = 0;
+        return true;
+    }
+
     TW_UINT16 ImageInfo(TW_IMAGEINFO* info)
     {
-        if (!scanned_ && (!Open() || !Scan()))
-            return Fail(TWCC_OPERATIONERROR);
+        if (!scanned_ && !Open())
+            return Failed(TWCC_OPERATIONERROR, "The scanner cannot be opened");
+        if (!scanned_ && !Scan())
+            return DeviceFailed();
         *info = {};
         TW_FIX32 fix;
         std::memcpy(&fix, &values_[ICAP_XRESOLUTION], 4);
@@ -193,25 +262,40 @@ private:
         const int rows = row > 0 ? std::min<int>(int(room / size_t(row)), picture_.height - nextRow_) : 0;
         if (rows <= 0)
             return Fail(TWCC_BADVALUE);
-        const uint8_t* from = picture_.bytes.data() + size_t(nextRow_) * size_t(row);
-        if (handle)
-            std::memcpy(HandleLock(xfer->Memory.TheMem).Data(), from, size_t(rows) * size_t(row));
-        else
-            std::memcpy(xfer->Memory.TheMem, from, size_t(rows) * size_t(row));
+        int placed = rows;
+        if (streaming_) {
+            // The rows that arrive within a short while, so that the
+            // application sees each strip soon.
+            HandleLock lock(handle ? xfer->Memory.TheMem : nullptr);
+            auto* into = handle ? lock.Data() : static_cast<uint8_t*>(xfer->Memory.TheMem);
+            placed = device_->Read(into, rows, StripPatienceMs);
+            if (placed < 0)
+                return DeviceFailed();
+        } else {
+            const uint8_t* from = picture_.bytes.data() + size_t(nextRow_) * size_t(row);
+            if (handle)
+                std::memcpy(HandleLock(xfer->Memory.TheMem).Data(), from, size_t(rows) * size_t(row));
+            else
+                std::memcpy(xfer->Memory.TheMem, from, size_t(rows) * size_t(row));
+        }
         xfer->Compression = TWCP_NONE;
         xfer->BytesPerRow = TW_UINT32(row);
         xfer->Columns = TW_UINT32(picture_.width);
-        xfer->Rows = TW_UINT32(rows);
+        xfer->Rows = TW_UINT32(placed);
         xfer->XOffset = 0;
         xfer->YOffset = TW_UINT32(nextRow_);
-        xfer->BytesWritten = TW_UINT32(rows * row);
-        nextRow_ += rows;
-        return nextRow_ >= picture_.height ? TW_UINT16(TWRC_XFERDONE) : TW_UINT16(TWRC_SUCCESS);
+        xfer->BytesWritten = TW_UINT32(placed * row);
+        nextRow_ += placed;
+        // A device that ends before the length it told leaves the rest as it is.
+        const bool last = nextRow_ >= picture_.height || placed == 0;
+        return last ? TW_UINT16(TWRC_XFERDONE) : TW_UINT16(TWRC_SUCCESS);
     }
 
     // One bottom-up bitmap: 1 bit with a (black, white) table, or 24 bits.
     TW_UINT16 Native(TW_HANDLE* out)
     {
+        if (!ReadRest())
+            return DeviceFailed();
         const bool mono = picture_.bitsPerPixel == 1;
         const int bits = mono ? 1 : 24;
         const int64_t stride = (int64_t(picture_.width) * bits + 31) / 32 * 4;
@@ -253,11 +337,11 @@ private:
     std::string name_;
     TW_IDENTITY identity_{};
     std::unique_ptr<Scanner> device_;
-    std::map<TW_UINT16, TW_UINT32> values_
-        = {{ICAP_PIXELTYPE, TWPT_RGB}, {ICAP_XFERMECH, TWSX_NATIVE}, {ICAP_XRESOLUTION, 75}, {ICAP_YRESOLUTION, 75}};
+    std::map<TW_UINT16, TW_UINT32>& values_;
     ScannedPicture picture_;
     int nextRow_ = 0;
-    bool scanned_ = false;
+    bool scanned_ = false, streaming_ = false;
+    std::string failure_;
 };
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "platform/twain/SourceManager.h"
 
+#include "platform/twain/Memory.h"
 #include "platform/twain/SaneSource.h"
 
 #include <algorithm>
@@ -156,6 +157,17 @@ TW_UINT16 SourceBase::Status(TW_MEMREF data)
     status->ConditionCode = condition_;
     status->Reserved = 0;
     condition_ = TWCC_SUCCESS;
+    return TWRC_SUCCESS;
+}
+
+TW_UINT16 SourceBase::StatusText(TW_MEMREF data, const std::string& text)
+{
+    auto* status = static_cast<TW_STATUSUTF8*>(data);
+    status->Size = TW_UINT32(text.size() + 1);
+    status->UTF8string = MemAlloc(status->Size);
+    if (!status->UTF8string)
+        return TWRC_FAILURE;
+    std::memcpy(HandleLock(status->UTF8string).Data(), text.c_str(), status->Size);
     return TWRC_SUCCESS;
 }
 

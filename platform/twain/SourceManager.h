@@ -10,6 +10,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace twain {
@@ -30,6 +31,8 @@ class SourceBase : public Source {
 protected:
     TW_UINT16 Fail(TW_UINT16 condition);
     TW_UINT16 Status(TW_MEMREF data);
+    // DAT_STATUSUTF8: the text given (empty when the source has none).
+    static TW_UINT16 StatusText(TW_MEMREF data, const std::string& text);
     // Queues a message and wakes the application.
     void Post(TW_UINT16 message);
     TW_UINT16 NextEvent(TW_MEMREF data);

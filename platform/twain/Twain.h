@@ -126,6 +126,14 @@ struct TW_STATUS {
     TW_UINT16 Reserved;
 };
 
+// The words a source has for its last failure: a block of Size bytes of
+// UTF-8 text with its terminating zero, freed by the application.
+struct TW_STATUSUTF8 {
+    TW_STATUS Status;
+    TW_UINT32 Size;
+    TW_HANDLE UTF8string;
+};
+
 struct TW_CUSTOMDSDATA {
     TW_UINT32 InfoLength;
     TW_HANDLE hData;
@@ -168,6 +176,7 @@ enum : TW_UINT16 {
     DAT_IMAGELAYOUT,
     DAT_IMAGEMEMXFER,
     DAT_IMAGENATIVEXFER,
+    DAT_STATUSUTF8,
 };
 
 // Messages.

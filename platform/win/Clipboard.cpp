@@ -1,9 +1,11 @@
 #include "platform/win/Clipboard.h"
 
+#include "platform/core/Limits.h"
 #include "platform/core/Paths.h"
 #include "platform/core/SysUtils.h"
 #include "platform/graphics/Bitmap.h"
 
+#include <QBuffer>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImageReader>
@@ -98,9 +100,26 @@ bool ClipboardHasPicture()
 
 QImage ClipboardPicture()
 {
+    // Qt's readers refuse pictures of more than 128 MB; the program's own cap
+    // on pixels is the bound here.
+    static const bool raised = [] {
+        QImageReader::setAllocationLimit(int(limits::MaxPixelCount * 4 / (1024 * 1024)));
+        return true;
+    }();
+    (void)raised;
     const QMimeData* data = clipboard().mimeData();
     if (!data)
         return QImage();
+    // A picture past that cap is refused by its size, before it is decoded.
+    for (const QString& format : PictureFormatsOf(*data)) {
+        QByteArray bytes = data->data(format);
+        QBuffer buffer(&bytes);
+        const QSize size = QImageReader(&buffer).size();
+        if (size.isValid() && int64_t(size.width()) * size.height() > limits::MaxPixelCount)
+            throw Exception(QStringLiteral("The picture in the clipboard is too large: %1 x %2 pixels")
+                                .arg(size.width())
+                                .arg(size.height()));
+    }
     if (data->hasImage()) {
         const QImage image = qvariant_cast<QImage>(data->imageData());
         if (!image.isNull())

@@ -24,6 +24,8 @@ void SetClipboardText(const QString& text);
 // the bytes of any image type Qt's readers know ("image/png", "image/gif" ...).
 bool ClipboardHasPicture();
 // The first of those formats that decodes; a null image when none does.
+// Raises Exception("The picture in the clipboard is too large: W x H pixels")
+// for a picture of more pixels than the program's cap.
 QImage ClipboardPicture();
 
 // Puts a picture together with the same picture as bytes of a MIME type (for

@@ -1,5 +1,5 @@
 // A device that jams while the picture is read: the session ends without a
-// picture instead of waiting.
+// picture instead of waiting, and says why in SANE's own words.
 #include "acquire/TwainSession.h"
 #include "tests/support/Fixtures.h"
 
@@ -7,7 +7,7 @@
 
 namespace {
 
-TEST(SaneJam, AJammedFeederEndsTheScanWithoutAPicture)
+TEST(SaneJam, AJammedFeederEndsTheScanWithoutAPictureInSanesWords)
 {
     qputenv("SANE_CONFIG_DIR", FixtureFile(QStringLiteral("sane-jam")).toLocal8Bit());
     TIETWainParams params;
@@ -15,7 +15,10 @@ TEST(SaneJam, AJammedFeederEndsTheScanWithoutAPicture)
     TIEBitmap bitmap;
     TIOParamsVals io;
     EXPECT_FALSE(IETW_Acquire(bitmap, false, params, false, nullptr, nullptr, io));
-    EXPECT_TRUE(bitmap.IsEmpty());
+    EXPECT_EQ(params.FailureText, QStringLiteral("Document feeder jammed"));
+    // The next scan meets the same jam: the device was left ready for it.
+    EXPECT_FALSE(IETW_Acquire(bitmap, false, params, false, nullptr, nullptr, io));
+    EXPECT_EQ(params.FailureText, QStringLiteral("Document feeder jammed"));
     qunsetenv("SANE_CONFIG_DIR");
 }
 

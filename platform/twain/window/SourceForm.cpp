@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QStandardItemModel>
 #include <algorithm>
 
 namespace {
@@ -30,6 +31,8 @@ TSourceForm::TSourceForm(const twain::SourceDialogChoices& choices, QWidget* par
     ModeBox->setCurrentIndex(std::clamp(choices.mode, 0, 2));
     DepthBox = ValueBox(choices.depths, choices.depth, this);
     ResolutionBox = ValueBox(choices.resolutions, choices.resolution, this);
+    connect(ModeBox, &QComboBox::currentIndexChanged, this, [this] { ModeBoxChange(); });
+    ModeBoxChange();
     ScanButton = new TButton(QStringLiteral("Scan"), this);
     ScanButton->ModalResult = mrOk;
     ScanButton->setDefault(true);
@@ -45,6 +48,24 @@ TSourceForm::TSourceForm(const twain::SourceDialogChoices& choices, QWidget* par
     buttons->addWidget(ScanButton);
     buttons->addWidget(CancelButton);
     form->addRow(buttons);
+}
+
+void TSourceForm::ModeBoxChange()
+{
+    // Colour at one bit a sample is no picture the program can show: the
+    // depth is refused, and a colour scan at 1 bit becomes one at 8.
+    const bool colour = ModeBox->currentIndex() == twain::TWPT_RGB;
+    const int oneBit = DepthBox->findData(1);
+    if (auto* items = qobject_cast<QStandardItemModel*>(DepthBox->model()); items && oneBit >= 0)
+        items->item(oneBit)->setEnabled(!colour);
+    if (colour && DepthBox->currentData().toInt() == 1) {
+        int eight = DepthBox->findData(8);
+        if (eight < 0) {
+            DepthBox->addItem(QStringLiteral("8"), 8);
+            eight = DepthBox->count() - 1;
+        }
+        DepthBox->setCurrentIndex(eight);
+    }
 }
 
 twain::SourceDialogChoices TSourceForm::Chosen() const

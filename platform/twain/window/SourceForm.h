@@ -21,6 +21,8 @@ public:
 
     // The choices as the boxes show them.
     twain::SourceDialogChoices Chosen() const;
+    // Colour takes no depth of one bit.
+    void ModeBoxChange();
 
 private:
     twain::SourceDialogChoices choices_;

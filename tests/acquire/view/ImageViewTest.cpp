@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QLabel>
 #include <QMouseEvent>
+#include <QScrollBar>
 
 using namespace twain;
 
@@ -115,9 +115,34 @@ TEST_F(ImageViewTest, ALeftClickZoomsInAndARightClickOut)
         QMouseEvent press(QEvent::MouseButtonPress, QPointF(1, 1), QPointF(1, 1), c.button, c.button, Qt::NoModifier);
         QCoreApplication::sendEvent(view.viewport(), &press);  // where clicks on the picture arrive
         EXPECT_EQ(view.widget()->size(), c.shown);
-        const auto* canvas = qobject_cast<const QLabel*>(view.widget());
-        ASSERT_NE(canvas, nullptr);
-        EXPECT_EQ(canvas->pixmap().size(), c.shown);
+    }
+}
+
+// What the view paints is the picture at its zoom, pixel for pixel, also where
+// only a part is in sight at 16 times.
+TEST_F(ImageViewTest, TheZoomedPictureIsPaintedAsItIs)
+{
+    TImageView view;
+    view.resize(200, 150);
+    TBitmap& picture = view.ViewPicture();
+    picture.SetSize(40, 30);
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x)
+            picture.SetPixelColor(x, y, RGB(x * 6, y * 8, (x + y) * 3));
+    for (const int zoom : {1, 2, 16}) {
+        view.SetZoom(zoom);
+        view.horizontalScrollBar()->setValue(zoom * 17);
+        view.verticalScrollBar()->setValue(zoom * 11);
+        const QRect part = QRect(zoom * 17, zoom * 11, 100, 80).intersected(view.widget()->rect());
+        const QImage shown = view.widget()->grab(part).toImage();
+        int differences = 0;
+        for (int y = 0; y < shown.height(); ++y) {
+            for (int x = 0; x < shown.width(); ++x) {
+                const int px = 17 + x / zoom, py = 11 + y / zoom;
+                differences += shown.pixel(x, y) != qRgb(px * 6, py * 8, (px + py) * 3);
+            }
+        }
+        EXPECT_EQ(differences, 0) << zoom;
     }
 }
 

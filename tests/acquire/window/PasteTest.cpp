@@ -242,4 +242,86 @@ TEST_F(PasteTest, CopyPutsThePreviewedPictureOutAndAnEmptyListLeavesTheClipboard
     }
 }
 
+// Pictures made by Pillow: one with transparency that hides colours, one of
+// 6000 x 6000 (past Qt's own reading limit) and the header of one past the
+// program's pixel cap; each offered on the clipboard as another program does.
+class PastedPngTest : public PasteTest {
+protected:
+    void SetUp() override
+    {
+        PasteTest::SetUp();
+        RunTool(QStringLiteral("/usr/bin/python3"),
+                {QStringLiteral("-c"), QStringLiteral(R"(
+import struct, sys, zlib
+from PIL import Image
+folder = sys.argv[1]
+picture = Image.new('RGBA', (64, 48))
+picture.putdata([((x * 37) % 256, (y * 53) % 256, (x * y) % 256, (x * 4 + y) % 256)
+                 for y in range(48) for x in range(64)])
+picture.save(folder + '/clear.png')
+ground = Image.new('RGB', picture.size, (0xF0, 0xF0, 0xF0))
+Image.composite(picture.convert('RGB'), ground, picture.getchannel('A')).save(folder + '/shown.png')
+big = Image.new('RGB', (6000, 6000), (10, 20, 30))
+big.putpixel((5999, 5999), (200, 100, 50))
+big.save(folder + '/big.png', compress_level=1)
+header = struct.pack('>IIBBBBB', 20000, 20000, 8, 2, 0, 0, 0)
+chunk = lambda kind, data: (struct.pack('>I', len(data)) + kind + data
+                            + struct.pack('>I', zlib.crc32(kind + data)))
+open(folder + '/huge.png', 'wb').write(b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', header)
+                                       + chunk(b'IDAT', zlib.compress(bytes(61))) + chunk(b'IEND', b''))
+)"),
+                 temp.path()});
+    }
+    void Offer(const char* name)
+    {
+        QFile file(temp.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        auto* data = new QMimeData;
+        data->setData(QStringLiteral("image/png"), file.readAll());
+        QGuiApplication::clipboard()->setMimeData(data);
+    }
+};
+
+TEST_F(PastedPngTest, APictureWithTransparencyIsSavedAsTheDialogShowedIt)
+{
+    ShowFolder(Shown);
+    Offer("clear.png");
+    QImage shown;
+    Paste(Shown, [&](TPasteClipboardForm& f) {
+        f.CheckBox1->setChecked(false);
+        f.CheckBox1Click();
+        shown = f.Image1->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        f.ComboBox1->setCurrentIndex(3);
+    });
+    const std::vector<RgbImage> decoded
+        = PillowDecode({Native(Shown + QStringLiteral("\\Clipboard.png")), temp.filePath(QStringLiteral("shown.png"))});
+    const RgbImage &written = decoded.at(0), &expected = decoded.at(1);
+    ASSERT_EQ(written.width, 64);
+    ASSERT_EQ(written.height, 48);
+    ASSERT_EQ(shown.size(), QSize(64, 48));
+    int differences = 0, unlikeShown = 0;
+    for (int y = 0; y < 48; ++y) {
+        for (int x = 0; x < 64; ++x) {
+            differences += written.At(x, y) != expected.At(x, y);
+            unlikeShown += written.At(x, y) != shown.pixel(x, y);
+        }
+    }
+    EXPECT_EQ(differences, 0);
+    EXPECT_EQ(unlikeShown, 0);
+}
+
+TEST_F(PastedPngTest, ALargePicturePastesAndOnePastTheCapIsSaidToBeTooLarge)
+{
+    ShowFolder(Shown);
+    Offer("big.png");
+    Paste(QString());
+    EXPECT_EQ(seen.value(3), QStringLiteral("Image Size: W= 6000, H= 6000"));
+    EXPECT_TRUE(MessageTexts().isEmpty()) << MessageTexts().join('|').toStdString();
+
+    Offer("huge.png");
+    ASSERT_TRUE(form->RunCommand(QStringLiteral("ToolButton43Click")));
+    EXPECT_EQ(MessageTexts(), QStringList{"The picture in the clipboard is too large: 20000 x 20000 pixels"});
+    EXPECT_TRUE(FilesIn(Shown).isEmpty());
+}
+
 }  // namespace

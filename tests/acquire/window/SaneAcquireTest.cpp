@@ -15,6 +15,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QStandardItemModel>
 #include <QStandardPaths>
 
 namespace {
@@ -110,6 +111,45 @@ TEST_F(SaneAcquireTest, CancelInTheSourcesDialogLeavesTheViewBlankWithoutAMessag
     EXPECT_TRUE(blank);
     EXPECT_TRUE(FilesIn(Shown).isEmpty());
     EXPECT_TRUE(MessageTexts().isEmpty());
+}
+
+// What the user chose in the source's dialog is offered again at the next
+// scan, also from a new opening of "Acquire..."; colour takes no 1-bit depth.
+TEST_F(SaneAcquireTest, TheSourcesChoicesStayForTheNextScanAndColourRefusesOneBit)
+{
+    ShowFolder(Shown);
+    struct Shown {
+        int mode = -1, depth = -1, resolution = -1;
+    } offered[2];
+    bool oneBitWithColour = true;
+    int depthAfterColour = -1;
+    for (Shown& seen : offered) {
+        dialogs->OnFormOf<TScanForm>([](TScanForm& f) {
+            f.BitBtn3->click();
+            f.BitBtn1->click();
+        });
+        dialogs->OnFormOf<TSourceForm>([&](TSourceForm& f) {
+            seen = {f.ModeBox->currentIndex(), f.DepthBox->currentData().toInt(),
+                    f.ResolutionBox->currentData().toInt()};
+            f.ModeBox->setCurrentIndex(1);
+            f.DepthBox->setCurrentIndex(f.DepthBox->findData(1));
+            f.ModeBox->setCurrentIndex(2);  // colour: the 1-bit depth goes
+            depthAfterColour = f.DepthBox->currentData().toInt();
+            const auto* items = qobject_cast<QStandardItemModel*>(f.DepthBox->model());
+            oneBitWithColour = items->item(f.DepthBox->findData(1))->isEnabled();
+            f.ModeBox->setCurrentIndex(1);
+            f.DepthBox->setCurrentIndex(f.DepthBox->findData(16));
+            f.ResolutionBox->setCurrentIndex(f.ResolutionBox->findData(50));
+            f.ScanButton->click();
+        });
+        ASSERT_TRUE(form->RunCommand(QStringLiteral("ToolButton50Click")));
+    }
+    EXPECT_EQ(dialogs->Unused(), 0u);
+    EXPECT_EQ(offered[1].mode, 1);
+    EXPECT_EQ(offered[1].depth, 16);
+    EXPECT_EQ(offered[1].resolution, 50);
+    EXPECT_FALSE(oneBitWithColour);
+    EXPECT_EQ(depthAfterColour, 8);
 }
 
 // Without SANE's module "Acquire..." says what it says when no scanner is

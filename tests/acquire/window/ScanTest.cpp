@@ -12,6 +12,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTimer>
+#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -32,7 +34,7 @@ test::Script Flatbed(const std::string& name, uint8_t first)
 
 class ScanTest : public AcquireFixture {
 protected:
-    void UseSources(std::vector<test::Script> scripts) { sources_.emplace(std::move(scripts)); }
+    void UseSources(std::vector<test::Script> scripts) { sources_.emplace(std::move(scripts), log); }
     // Runs "Acquire..." with the dialog scripted; Save To into folder unless it is empty.
     void Scan(const QString& folder, const std::function<void(TScanForm&)>& script)
     {
@@ -51,6 +53,8 @@ protected:
             items << combo->itemText(i);
         return items;
     }
+
+    std::shared_ptr<std::vector<std::string>> log = std::make_shared<std::vector<std::string>>();
 
 private:
     std::optional<test::ScopedSources> sources_;
@@ -101,6 +105,31 @@ TEST_F(ScanTest, AScanIsSavedWithItsPixelsAndResolution)
     EXPECT_EQ(written.At(1, 2), qRgb(10, 10, 10));
     EXPECT_EQ(SelectedNames(), QStringList{"Image.png"});
     EXPECT_TRUE(form->Panel19->isHidden());
+}
+
+// The files written from a 300-dpi scan say so, as Pillow reads them: BMP's
+// pixels per metre, PNG's pHYs and JPEG's JFIF density.
+TEST_F(ScanTest, ASavedScanKeepsItsResolution)
+{
+    UseSources({Flatbed("Flatbed", 10)});
+    ShowFolder(Shown);
+    const std::pair<int, const char*> formats[] = {{0, "Image.bmp"}, {1, "Image.jpg"}, {3, "Image.png"}};
+    QStringList paths;
+    for (const auto& [index, name] : formats) {
+        Scan(Shown, [index = index](TScanForm& f) {
+            f.BitBtn3->click();
+            f.ComboBox1->setCurrentIndex(index);
+        });
+        paths << Native(Shown + QStringLiteral("\\") + QString::fromLatin1(name));
+    }
+    const QByteArray dpi
+        = RunTool(QStringLiteral("/usr/bin/python3"), QStringList{QStringLiteral("-c"), QStringLiteral(R"(
+import sys
+from PIL import Image
+for path in sys.argv[1:]:
+    print(*[round(v) for v in Image.open(path).info.get('dpi', (0, 0))])
+)")} + paths);
+    EXPECT_EQ(dpi, QByteArray("300 300\n300 300\n300 300\n"));
 }
 
 TEST_F(ScanTest, TheSizeIsShownOnlyWithRealTimeDisplay)
@@ -170,6 +199,87 @@ TEST_F(ScanTest, SaveToBeforeAnyScanWritesTheViewsBackground)
     ASSERT_GE(written.width, 1);
     ASSERT_GE(written.height, 1);
     EXPECT_EQ(written.At(0, 0), qRgb(0x80, 0x80, 0x80));
+}
+
+// A scan that fails, in each way a scanner fails, or that the user stops:
+// the view and its size stay as they were, a failure is said in the source's
+// words, and "Save To..." then saves the picture shown before, not a mixture.
+TEST_F(ScanTest, AScanThatBringsNoPictureLeavesTheViewAsItWasAndSaysWhy)
+{
+    struct Case {
+        const char* name;
+        std::function<void(test::Script&)> change;
+        bool cancel;
+        QStringList messages;
+    };
+    const Case cases[] = {
+        {"jam",
+         [](test::Script& s) {
+             s.strips[1].result = TWRC_FAILURE;
+             s.statusText = "Document feeder jammed";
+         },
+         false,
+         {"Document feeder jammed"}},
+        {"cover open at the start",
+         [](test::Script& s) {
+             s.imageInfoAvailable = false;
+             s.statusText = "Scanner cover is open";
+         },
+         false,
+         {"Scanner cover is open"}},
+        {"a failure without words: its condition's text",
+         [](test::Script& s) { s.strips[0].result = TWRC_FAILURE; },
+         false,
+         {"Source or Source Manager reported an error to the user and handled the error; no application action "
+          "required."}},
+        {"empty frame",
+         [](test::Script& s) { s.imageInfo.ImageLength = 0; },
+         false,
+         {"The scanner sent an empty picture"}},
+        {"cancel", [](test::Script&) {}, true, {}},
+    };
+    for (const Case& c : cases) {
+        test::Script failing = Flatbed("Failing", 200);
+        c.change(failing);
+        UseSources({Flatbed("Good", 10), failing});
+        ShowFolder(Shown);
+        const qsizetype shownBefore = MessageTexts().size();
+        QString sizeBefore, sizeAfter;
+        TColor rows[3] = {0, 0, 0};
+        int resultAfterCancel = -1;
+        Scan(Shown, [&](TScanForm& f) {
+            f.ComboBox2->setCurrentIndex(0);
+            f.ComboBox2Change();
+            f.BitBtn3->click();  // the good scan
+            sizeBefore = f.Label5->text();
+            f.ComboBox2->setCurrentIndex(1);
+            f.ComboBox2Change();
+            log->clear();
+            if (c.cancel)
+                QTimer::singleShot(0, f.BitBtn1, [&f] { f.BitBtn1->click(); });
+            f.BitBtn3->click();
+            resultAfterCancel = f.ModalResult;
+            sizeAfter = f.Label5->text();
+            for (int y = 0; y < 3; ++y)
+                rows[y] = f.ImageView1->ViewPicture().PixelColor(0, y);
+            f.ComboBox1->setCurrentIndex(3);
+        });
+        EXPECT_EQ(MessageTexts().mid(shownBefore), c.messages) << c.name;
+        EXPECT_EQ(sizeAfter, sizeBefore) << c.name;
+        EXPECT_EQ(sizeBefore, QStringLiteral("Image Size: W= 2, H= 3")) << c.name;
+        for (int y = 0; y < 3; ++y)
+            EXPECT_EQ(rows[y], y == 0 ? RGB(10, 20, 30) : RGB(10, 10, 10)) << c.name << " row " << y;
+        const QString saved = Shown + QStringLiteral("\\Image.png");
+        const RgbImage written = PillowDecode({Native(saved)}).at(0);
+        EXPECT_EQ(written.At(0, 0), qRgb(10, 20, 30)) << c.name;
+        EXPECT_EQ(written.At(0, 1), qRgb(10, 10, 10)) << c.name;
+        if (c.cancel) {
+            // Cancel stopped the transfer after its first strip and left the dialog open.
+            EXPECT_EQ(resultAfterCancel, mrNone);
+            EXPECT_EQ(std::count(log->begin(), log->end(), "IMAGE IMAGEMEMXFER GET"), 1);
+        }
+        QFile::remove(Native(saved));
+    }
 }
 
 }  // namespace

@@ -159,9 +159,9 @@ TEST_F(ScreenshotTest, DraggingTheBandMovesTheFrameByTheMousesTravel)
     QPoint moved;
     Shoot([&](TGetDeskTopForm& f) {
         f.move(100, 100);
-        f.FormMouseDown(Qt::LeftButton, QPoint(5, 5));
+        f.FormMouseDown(Qt::LeftButton, QPoint(20, 15));  // the top band, off its border
         EXPECT_EQ(f.cursor().shape(), Qt::SizeAllCursor);
-        f.FormMouseMove(QPoint(25, 15));
+        f.FormMouseMove(QPoint(40, 25));
         f.FormMouseUp();
         EXPECT_EQ(f.cursor().shape(), Qt::DragMoveCursor);
         f.FormMouseMove(QPoint(90, 90));  // no longer dragging
@@ -169,6 +169,55 @@ TEST_F(ScreenshotTest, DraggingTheBandMovesTheFrameByTheMousesTravel)
         f.FormDblClick();
     });
     EXPECT_EQ(moved, QPoint(120, 110));
+}
+
+// The border sizes the frame (here by the frame's own hit-test: the test's
+// screen has no window manager), and the frame's edges snap to the screen's.
+TEST_F(ScreenshotTest, DraggingTheBorderSizesTheFrameAndItsEdgesSnapToTheScreen)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    struct Case {
+        const char* name;
+        QPoint press;  // in the frame
+        QPoint travel;
+        QRect expected;
+        Qt::CursorShape cursor;
+    };
+    // The frame starts at (200, 150), 300 x 200.
+    const Case cases[] = {
+        {"bottom-right corner", {298, 198}, {50, 30}, {200, 150, 350, 230}, Qt::SizeFDiagCursor},
+        {"left edge", {2, 100}, {-40, 0}, {160, 150, 340, 200}, Qt::SizeHorCursor},
+        {"top edge", {150, 3}, {0, 20}, {200, 170, 300, 180}, Qt::SizeVerCursor},
+        {"top-right corner", {297, 2}, {10, -10}, {200, 140, 310, 210}, Qt::SizeBDiagCursor},
+        {"smaller than the band", {298, 198}, {-400, -400}, {200, 150, 17, 39}, Qt::SizeFDiagCursor},
+        {"left edge to the screen",
+         {2, 100},
+         {screen.left() - 200 + 6, 0},
+         QRect(QPoint(screen.left(), 150), QPoint(499, 349)),
+         Qt::SizeHorCursor},
+    };
+    Shoot([&](TGetDeskTopForm& f) {
+        for (const Case& c : cases) {
+            f.setGeometry(200, 150, 300, 200);
+            f.FormMouseMove(c.press);  // hovering shows the sizing cursor
+            EXPECT_EQ(f.cursor().shape(), c.cursor) << c.name;
+            const QPoint start = f.mapToGlobal(c.press);
+            f.FormMouseDown(Qt::LeftButton, c.press);
+            f.FormMouseMove(f.mapFromGlobal(start + c.travel / 2));
+            f.FormMouseMove(f.mapFromGlobal(start + c.travel));
+            f.FormMouseUp();
+            EXPECT_EQ(f.geometry(), c.expected) << c.name;
+        }
+        // A 300 x 200 frame takes 284 x 162.
+        f.setGeometry(200, 150, 300, 200);
+        EXPECT_EQ(f.InnerRect(), QRect(208, 180, 284, 162));
+        // Moved near the screen's top-left corner, the frame goes against it.
+        f.FormMouseDown(Qt::LeftButton, QPoint(20, 15));
+        f.FormMouseMove(QPoint(20 + screen.left() - 200 + 7, 15 + screen.top() - 150 + 4));
+        f.FormMouseUp();
+        EXPECT_EQ(f.pos(), screen.topLeft());
+        f.FormDblClick();
+    });
 }
 
 TEST_F(ScreenshotTest, EveryWayOutWithoutTheHotKeyTakesNothing)

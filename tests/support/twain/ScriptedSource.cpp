@@ -20,6 +20,7 @@ const std::map<TW_UINT16, const char*>& DatNames()
                                                            {DAT_PENDINGXFERS, "PENDINGXFERS"},
                                                            {DAT_SETUPMEMXFER, "SETUPMEMXFER"},
                                                            {DAT_STATUS, "STATUS"},
+                                                           {DAT_STATUSUTF8, "STATUSUTF8"},
                                                            {DAT_USERINTERFACE, "USERINTERFACE"},
                                                            {DAT_CUSTOMDSDATA, "CUSTOMDSDATA"},
                                                            {DAT_IMAGEINFO, "IMAGEINFO"},
@@ -252,6 +253,8 @@ TW_UINT16 ScriptedSource::Entry(TW_IDENTITY*, TW_UINT32 dg, TW_UINT16 dat, TW_UI
         Log(line);
     switch (dat) {
     case DAT_STATUS: return Status(data);
+    case DAT_STATUSUTF8:
+        return script_.statusText.empty() ? TW_UINT16(TWRC_FAILURE) : StatusText(data, script_.statusText);
     case DAT_CAPABILITY: return Capability(msg, static_cast<TW_CAPABILITY*>(data));
     case DAT_USERINTERFACE:
         if (msg == MSG_ENABLEDS || msg == MSG_ENABLEDSUIONLY) {
@@ -356,6 +359,8 @@ TW_UINT16 ScriptedSource::MemoryStrip(TW_IMAGEMEMXFER* xfer)
     xfer->BytesWritten = TW_UINT32(count);
     if (last && script_.lengthAfterLastStrip != 0)
         script_.imageInfo.ImageLength = script_.lengthAfterLastStrip;
+    if (strip.result == TWRC_FAILURE)
+        return Fail(TWCC_OPERATIONERROR);
     if (strip.result != TWRC_SUCCESS)
         return strip.result;
     return last ? TW_UINT16(TWRC_XFERDONE) : TW_UINT16(TWRC_SUCCESS);

@@ -42,6 +42,8 @@ struct Script {
     TW_UINT16 pendingImages = 1;
     // A source that did not know the length tells it after the last strip.
     TW_INT32 lengthAfterLastStrip = 0;
+    // The words the source has for its failures (DAT_STATUSUTF8); none when empty.
+    std::string statusText;
 };
 
 class ScriptedSource : public SourceBase {
