@@ -75,7 +75,8 @@ protected:
 // counted on the frame, whatever the pictures' own sizes.
 TEST_P(ClipFramesTest, WipeFramesTakeTheFramesRectangleOfTheFittedPictureComingIn)
 {
-    const auto [route, size] = GetParam();
+    const Route route = std::get<0>(GetParam());
+    const SizeCase size = std::get<1>(GetParam());
     const int frameWidth = 320, frameHeight = 240;
     TempFolder folder;
     const QImage a = Picture(size.widthA, size.heightA, 1), b = Picture(size.widthB, size.heightB, 90);

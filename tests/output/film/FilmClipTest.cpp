@@ -132,7 +132,8 @@ protected:
 // picture coming in, with and without a (lossless) compressor.
 TEST_P(WipeTest, APortraitWipesIntoALandscapeOnTheFrame)
 {
-    const auto [c, compressor] = GetParam();
+    const WipeCase c = std::get<0>(GetParam());
+    const char* const compressor = std::get<1>(GetParam());
     const int w = 320, h = 240;
     WritePattern(Path("1portrait.png"), 300, 500, "PNG");
     ASSERT_TRUE(Pattern(800, 600).mirrored(true, true).save(Native(Path("2landscape.png")), "PNG"));
