@@ -120,7 +120,8 @@ void TAviWriter_2::InitVideo(const TBitmap& firstFrame)
 void TAviWriter_2::AddFrame(const TBitmap& bitmap)
 {
     if (rawRoute_) {
-        rawOk_ = raw_.AddFrame(bitmap) && rawOk_;
+        // A frame past the file's limit is left out; the clip stays whole.
+        rawOk_ = (raw_.AddFrame(bitmap) || raw_.Full()) && rawOk_;
         return;
     }
     if (abortRequested_)

@@ -60,6 +60,13 @@ public:
     void SetWavFileName(const QString& value);
     void SetQuality(int value) { quality_ = value; }
     const QString& Compressor() const { return compressor_; }
+    // The largest file of the raw route (an AVI file without compression
+    // holds 2 GB); tests lower it to reach it with small clips.
+    int64_t RawFileLimit() const { return raw_.MaxBytes(); }
+    void SetRawFileLimit(int64_t bytes) { raw_.SetMaxFileBytes(bytes); }
+    // True once the raw route refused a frame because the file reached its
+    // limit: the clip keeps the frames written before it.
+    bool ClipFull() const { return rawRoute_ && raw_.Full(); }
 
     TAviProgressEvent OnProgress;
 

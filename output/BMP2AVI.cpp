@@ -41,6 +41,22 @@ TAVICreator::~TAVICreator()
         Close(false);
 }
 
+int64_t TAVICreator::ClipBytes(int64_t frames, int64_t frameBytes, int64_t formatBytes)
+{
+    // The headers up to "movi", then each frame with the JUNK chunk that
+    // follows it once 20,000 bytes passed since the last, then the index.
+    int64_t position = 192 + formatBytes;
+    int64_t lastJunkEnd = 0;
+    for (int64_t i = 0; i < frames; ++i) {
+        position += ChunkBytes(frameBytes);
+        if (position - lastJunkEnd > kJunkSpacing) {
+            position += 10;
+            lastJunkEnd = position;
+        }
+    }
+    return position + (frames > 0 ? 8 + 16 * frames : 0);
+}
+
 bool TAVICreator::Write(const void* data, size_t size) { return std::fwrite(data, 1, size, file_.get()) == size; }
 
 bool TAVICreator::WriteChunkHeader(const char* id, uint32_t size)
@@ -109,6 +125,7 @@ bool TAVICreator::Open(const QString& fileName, int frameTime, int quality, cons
     frameCount_ = 0;
     totalChunkBytes_ = 0;
     isOpen_ = false;
+    full_ = false;
     frameTime_ = uint32_t(std::max(frameTime, 0));
     lastJunkEnd_ = 0;
     moviPosition_ = 0;
@@ -131,7 +148,10 @@ bool TAVICreator::Open(const QString& fileName, int frameTime, int quality, cons
 
     const QByteArray dib = firstFrame.ToDIB();
     QByteArray format = dib.left(DibPrefixBytes(dib));
-    PutLE32(reinterpret_cast<uint8_t*>(format.data()) + 16, 0);  // uncompressed RGB
+    // Uncompressed RGB; 16-bit frames keep their bit fields and three masks,
+    // which tell players that the pixels are 5-6-5.
+    if (firstFrame.PixelFormat() != pf16bit)
+        PutLE32(reinterpret_cast<uint8_t*>(format.data()) + 16, 0);
     const uint32_t f = uint32_t(format.size());
 
     mainHeader_.fill(0);
@@ -198,8 +218,10 @@ bool TAVICreator::AddFrame(const TBitmap& bitmap)
     // The frame, a JUNK chunk that may follow it, and the index with its entry must stay within the limit.
     const int64_t end = position + ChunkBytes(dataSize);
     const int64_t indexBytes = 8 + 16 * (int64_t(index_.size()) + 1);
-    if (end + 10 + indexBytes > maxFileBytes_)
+    if (end + 10 + indexBytes > maxFileBytes_) {
+        full_ = true;
         return false;
+    }
 
     AddIndexEntry(uint32_t(position), dataSize, "00db");
     if (!file_)

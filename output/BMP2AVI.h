@@ -7,9 +7,9 @@
 // 4 bytes, under a 40-byte bitmap info header and the colour table.
 //
 // Positions in the file are 32-bit: a frame that would take the file and its
-// index past MaxFileBytes is refused (false, nothing written) and the clip
-// written so far stays complete for Close. A frame unlike the first in size
-// or pixel format is refused the same way.
+// index past MaxFileBytes is refused (false, nothing written, Full() true) and
+// the clip written so far stays complete for Close. A frame unlike the first
+// in size or pixel format is refused the same way.
 
 #include "platform/graphics/Bitmap.h"
 
@@ -28,6 +28,12 @@ public:
 
     // maxFileBytes lowers the size limit (tests reach it with small clips).
     explicit TAVICreator(int64_t maxFileBytes = MaxFileBytes);
+    // The size limit of the next clips; as the constructor's.
+    void SetMaxFileBytes(int64_t value) { maxFileBytes_ = value; }
+    int64_t MaxBytes() const { return maxFileBytes_; }
+    // The bytes of a clip of frames of frameBytes pixel bytes each under a
+    // format block of formatBytes, index included.
+    static int64_t ClipBytes(int64_t frames, int64_t frameBytes, int64_t formatBytes);
     ~TAVICreator();
     TAVICreator(const TAVICreator&) = delete;
     TAVICreator& operator=(const TAVICreator&) = delete;
@@ -43,6 +49,8 @@ public:
     bool Close(bool abort);
     // Closes the file, deletes it and frees the index.
     void Abort();
+    // True once a frame of the open (or last) clip was refused for the size limit.
+    bool Full() const { return full_; }
 
 private:
     bool WriteJunk(const QByteArray& text, uint32_t minimumSize);
@@ -68,11 +76,12 @@ private:
         void operator()(std::FILE* file) const { std::fclose(file); }
     };
 
-    const int64_t maxFileBytes_;
+    int64_t maxFileBytes_;
     QString outputName_;  // native path of the file being written
     std::unique_ptr<std::FILE, FileCloser> file_;
     bool created_ = false;  // the file exists and is not complete yet
     bool isOpen_ = false;
+    bool full_ = false;
     uint32_t frameTime_ = 0;
     uint32_t frameCount_ = 0;
     uint32_t totalChunkBytes_ = 0;

@@ -2,6 +2,7 @@
 
 #include "main/catalogue/Catalogue.h"
 #include "main/dialogs/NameKeyFilter.h"
+#include "main/folders/FolderGuards.h"
 #include "main/window/ShownFolderDoor.h"
 #include "output/capture/SnapshotControls.h"
 #include "platform/classes/FileSearch.h"
@@ -231,6 +232,8 @@ void TVideoCapAsFilmForm::AudioCapFiltersClick()
 
 void TVideoCapAsFilmForm::StartButtonClick()
 {
+    if (FileNameRefused(Edit1->text()))
+        return;
     if (FileExists(CaptureFileName)) {
         MessageDlg(QStringLiteral("File exists!\rEnter new File Name, please!"), mtWarning, {mbOK});
         return;

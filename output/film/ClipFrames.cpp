@@ -7,27 +7,11 @@
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Jpeg.h"
 #include "platform/graphics/Picture.h"
-#include "platform/graphics/StretchMaps.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace {
-
-// The frame-space span [first, last) showing the source span [from, to) of
-// a side: through the stretch map, or shifted by the centring offset.
-std::pair<int, int> FrameSpan(const std::vector<int>* map, int offset, int frameSide, int from, int to)
-{
-    int first = frameSide, last = 0;
-    for (int x = 0; x < frameSide; ++x) {
-        const int s = map ? (*map)[size_t(x)] : x - offset;
-        if (s >= from && s < to) {
-            first = std::min(first, x);
-            last = x + 1;
-        }
-    }
-    return {first, std::max(first, last)};
-}
 
 // Loads a picture file through the picture classes.
 void Load(TPicture& picture, const QString& path)
@@ -74,14 +58,16 @@ TRect WipeRect(WipeKind kind, int width, int height, int j)
 
 int HeldFrames(int frameTime) { return int(Round((long double)frameTime / 1000 * 25)) + 1; }
 
-TBitmap& ClipFrameMaker::OwnSize(const ClipPicture& picture) const
+int64_t ClipFrameCount(int pictures, bool transition, int frameTime)
 {
-    if (!picture.ownSize) {
-        TPicture loaded;
-        Load(loaded, picture.path);
-        picture.ownSize = std::make_shared<TBitmap>(DrawnAtOwnSize(*loaded.Graphic(), route_.format));
-    }
-    return *picture.ownSize;
+    if (!transition)
+        return pictures;
+    return pictures > 1 ? int64_t(pictures - 1) * (HeldFrames(frameTime) + WipeFrames) : 0;
+}
+
+int64_t ClipMilliseconds(int pictures, bool transition, int frameTime)
+{
+    return ClipFrameCount(pictures, transition, frameTime) * (transition ? 40 : frameTime);
 }
 
 TBitmap ClipFrameMaker::Fit(const TBitmap& picture) const
@@ -91,8 +77,6 @@ TBitmap ClipFrameMaker::Fit(const TBitmap& picture) const
         Stretch(frame, route_.width, route_.height);
         return frame;
     }
-    if (!FitsHere())
-        return picture;
     // As the writer fits a frame, so that its own fitting copies this one unchanged.
     TBitmap frame(route_.width, route_.height, route_.format);
     TCanvas& canvas = frame.Canvas();
@@ -113,40 +97,33 @@ ClipPicture ClipFrameMaker::Prepare(const QString& path) const
     TPicture picture;
     Load(picture, path);
     TGraphic& graphic = *picture.Graphic();
-    ClipPicture prepared{TBitmap(), path, QSize(graphic.Width(), graphic.Height()), nullptr};
-    const bool stretched = !route_.compressed || route_.stretch;
-    if (stretched && FitsHere() && dynamic_cast<TJPEGImage*>(&graphic)) {
+    const bool truColour = route_.format == pf24bit || route_.format == pf32bit || !route_.compressed;
+    if ((!route_.compressed || route_.stretch) && truColour && dynamic_cast<TJPEGImage*>(&graphic)) {
         // Drawn straight to the frame: the JPEG decodes at the scale that covers it.
-        prepared.frame = TBitmap(route_.width, route_.height, route_.compressed ? route_.format : pf24bit);
-        prepared.frame.Canvas().StretchDraw(Rect(0, 0, route_.width, route_.height), graphic);
-        return prepared;
+        TBitmap frame(route_.width, route_.height, route_.compressed ? route_.format : pf24bit);
+        frame.Canvas().StretchDraw(Rect(0, 0, route_.width, route_.height), graphic);
+        return {std::move(frame), path};
     }
-    prepared.frame = Fit(DrawnAtOwnSize(graphic, route_.format));
-    return prepared;
+    return {Fit(DrawnAtOwnSize(graphic, route_.format)), path};
 }
 
 TBitmap ClipFrameMaker::Wipe(const ClipPicture& a, const ClipPicture& b, WipeKind kind, int j) const
 {
-    const int w = a.source.width(), h = a.source.height();
-    const TRect r = WipeRect(kind, w, h, j);
-    if (a.source != b.source || !FitsHere()) {
-        // Composed at the pictures' own size, then fitted as a picture of the clip.
-        TBitmap composed = OwnSize(a);
-        composed.Canvas().CopyRect(r, OwnSize(b).Canvas(), r);
-        return Fit(composed);
-    }
-    // The fitted pictures are the same pixels as the fitted composed picture:
-    // each frame pixel shows one source pixel, from b where that lies in r.
     TBitmap frame = a.frame;
-    const int fw = frame.Width(), fh = frame.Height();
-    const bool stretched = !route_.compressed || route_.stretch;
-    const StretchMaps maps = stretched ? StretchIndexMaps(w, h, fw, fh) : StretchMaps();
-    const auto [x0, x1] = FrameSpan(stretched ? &maps.columns : nullptr, (fw - w) / 2, fw, r.Left, r.Right);
-    const auto [y0, y1] = FrameSpan(stretched ? &maps.rows : nullptr, (fh - h) / 2, fh, r.Top, r.Bottom);
-    const size_t pixelBytes = frame.PixelFormat() == pf32bit ? 4 : 3;
-    for (int y = y0; y < y1 && x0 < x1; ++y)
-        std::memcpy(frame.ScanLine(y) + size_t(x0) * pixelBytes, b.frame.ScanLine(y) + size_t(x0) * pixelBytes,
-                    size_t(x1 - x0) * pixelBytes);
+    // The 26th step reaches past the frame: the rectangle is cut to it.
+    TRect r = WipeRect(kind, frame.Width(), frame.Height(), j);
+    r = Rect(std::max(r.Left, 0), std::max(r.Top, 0), std::min(r.Right, frame.Width()),
+             std::min(r.Bottom, frame.Height()));
+    const int bits = BitsPerPixel(frame.PixelFormat());
+    if (bits % 8 != 0 || b.frame.PixelFormat() != frame.PixelFormat()) {
+        TBitmap comingIn = b.frame;  // a canvas draws from a bitmap it may change
+        frame.Canvas().CopyRect(r, comingIn.Canvas(), r);
+        return frame;
+    }
+    const size_t pixelBytes = size_t(bits / 8);
+    for (int y = r.Top; y < r.Bottom && r.Left < r.Right; ++y)
+        std::memcpy(frame.ScanLine(y) + size_t(r.Left) * pixelBytes, b.frame.ScanLine(y) + size_t(r.Left) * pixelBytes,
+                    size_t(r.Right - r.Left) * pixelBytes);
     return frame;
 }
 
@@ -154,9 +131,13 @@ void WriteClipFrames(const ClipFrameMaker& maker, TAviWriter_2& writer, const Cl
                      const std::function<void(int)>& progress, const std::function<void()>& pump, int& framesWritten)
 {
     const int n = int(plan.paths.size());
+    // False once the file is full: the frames still to come are left out.
     const auto add = [&](const TBitmap& frame) {
         writer.AddFrame(frame);
+        if (writer.ClipFull())
+            return false;
         ++framesWritten;
+        return true;
     };
     if (!plan.transition) {
         for (int i = 0; i < n; ++i) {
@@ -164,7 +145,8 @@ void WriteClipFrames(const ClipFrameMaker& maker, TAviWriter_2& writer, const Cl
             const ClipPicture picture = maker.Prepare(plan.paths[i]);
             if (i == 0)
                 writer.InitVideo(picture.frame);
-            add(picture.frame);
+            if (!add(picture.frame))
+                return;
             pump();
         }
         return;
@@ -181,10 +163,12 @@ void WriteClipFrames(const ClipFrameMaker& maker, TAviWriter_2& writer, const Cl
         if (i == 0)
             writer.InitVideo(a.frame);
         for (int k = 0; k < held; ++k)
-            add(a.frame);
+            if (!add(a.frame))
+                return;
         pump();
         for (int j = 1; j <= WipeFrames; ++j)
-            add(maker.Wipe(a, b, plan.wipe, j));
+            if (!add(maker.Wipe(a, b, plan.wipe, j)))
+                return;
         pump();
         a = std::move(b);
     }

@@ -7,11 +7,10 @@
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Types.h"
 
-#include <QSize>
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <functional>
-#include <memory>
 
 // A picture file that cannot be read; the text names the file.
 class EUnreadablePicture : public Exception {
@@ -34,10 +33,17 @@ TRect WipeRect(WipeKind kind, int width, int height, int j);
 // Round(frameTime / 1000 x 25) + 1.
 int HeldFrames(int frameTime);
 
-// How a picture becomes what the writer gets. Without a compressor the clip's
-// frames are the pictures stretched to the frame size as 24-bit bitmaps;
-// with one the writer fits each picture to the frame itself (stretched, or
-// centred on black) in its pixel format.
+// The frames a clip of that many pictures is written with, and how long it
+// plays in ms: each picture one frame of frameTime ms without a transition;
+// with one, frames of 40 ms, each picture but the last held and wiped into
+// the next.
+int64_t ClipFrameCount(int pictures, bool transition, int frameTime);
+int64_t ClipMilliseconds(int pictures, bool transition, int frameTime);
+
+// How a picture becomes a frame of the clip. Without a compressor it is
+// stretched to the frame size as a 24-bit bitmap; with one it is fitted to the
+// frame as the writer fits it (stretched, or centred on black) in the writer's
+// pixel format, so that the writer copies it unchanged.
 struct FrameRoute {
     int width = 0;
     int height = 0;
@@ -46,15 +52,10 @@ struct FrameRoute {
     bool stretch = true;
 };
 
-// A picture ready for the clip: the bitmap handed to the writer, the file
-// and the size of the picture it came from. ownSize is the picture at its own
-// size, loaded the first time a wipe composes it and kept for the wipe's other
-// frames and the next wipe.
+// A picture fitted to the clip's frame, and the file it came from.
 struct ClipPicture {
     TBitmap frame;
     QString path;
-    QSize source;
-    mutable std::shared_ptr<TBitmap> ownSize;
 };
 
 class TAviWriter_2;
@@ -64,21 +65,16 @@ public:
     explicit ClipFrameMaker(const FrameRoute& route) : route_(route) {}
 
     // Loads a picture file (a drive path) through the picture classes and
-    // makes its frame. A JPEG that is stretched is decoded at the smallest
-    // scale that still covers the frame. A file that cannot be read raises
-    // EUnreadablePicture.
+    // fits it to the frame. A JPEG that is stretched is decoded at the
+    // smallest scale that still covers the frame. A file that cannot be read
+    // raises EUnreadablePicture.
     ClipPicture Prepare(const QString& path) const;
 
-    // Wipe frame j between a and b: a with the wipe rectangle of its picture
-    // taken from b, as the writer would make it of the composed picture.
+    // Wipe frame j between a and b: a's frame with the wipe rectangle of the
+    // frame taken from b's frame, so that pictures of any size wipe alike.
     TBitmap Wipe(const ClipPicture& a, const ClipPicture& b, WipeKind kind, int j) const;
 
 private:
-    // The route fits frames to the frame size here: the writer then copies them as they are.
-    bool FitsHere() const { return route_.format == pf24bit || route_.format == pf32bit || !route_.compressed; }
-    // The picture drawn at its own size in the route's pixel format, loaded
-    // on first use.
-    TBitmap& OwnSize(const ClipPicture& picture) const;
     // What the writer gets of a picture at its own size.
     TBitmap Fit(const TBitmap& picture) const;
 
@@ -101,7 +97,8 @@ struct ClipPlan {
 // but the last is held and then wiped into the next, and the last appears
 // only through its wipe (a single picture writes no frame). progress(i) runs
 // before picture i (pair i with a transition), pump() after each held run and
-// each wipe; framesWritten counts the frames handed over. Errors pass through
-// (EUnreadablePicture for a picture that cannot be read).
+// each wipe; framesWritten counts the frames the clip holds. Writing ends
+// early when the writer's file is full (TAviWriter_2::ClipFull). Errors pass
+// through (EUnreadablePicture for a picture that cannot be read).
 void WriteClipFrames(const ClipFrameMaker& maker, TAviWriter_2& writer, const ClipPlan& plan,
                      const std::function<void(int)>& progress, const std::function<void()>& pump, int& framesWritten);

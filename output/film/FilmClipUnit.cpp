@@ -5,6 +5,7 @@
 #include "main/dialogs/DialogShared.h"
 #include "main/dialogs/NameKeyFilter.h"
 #include "main/window/MainWindowDoor.h"
+#include "output/film/ClipFrames.h"
 #include "output/film/MediaPlayer.h"
 #include "platform/classes/FileSearch.h"
 #include "platform/classes/Texts.h"
@@ -389,16 +390,13 @@ void TFilmClipForm::MyFilmClipTime()
         Label21->clear();
         return;
     }
-    const long double t = SpinEdit3->value();
-    const int64_t seconds = Round(n * t / 1000);
-    if (!CheckBox2->isChecked()) {
-        Label12->setText(QStringLiteral("ClipTime = ") + QString::number(seconds) + QStringLiteral(" sec"));
-        Label21->setText(QStringLiteral("Frames = ") + QString::number(seconds * 25));
-        return;
-    }
-    Label12->setText(QStringLiteral("ClipTime = ") + QString::number(Round((n - 1) * t / 1000) + n)
+    // What "Write Avi" writes of the time line as it stands.
+    const bool transition = CheckBox2->isChecked();
+    const int frameTime = SpinEdit3->value();
+    Label12->setText(QStringLiteral("ClipTime = ")
+                     + FloatToStr((long double)ClipMilliseconds(n, transition, frameTime) / 1000)
                      + QStringLiteral(" sec"));
-    Label21->setText(QStringLiteral("Frames = ") + QString::number(seconds * 25 + int64_t(n) * 25));
+    Label21->setText(QStringLiteral("Frames = ") + QString::number(ClipFrameCount(n, transition, frameTime)));
 }
 
 void TFilmClipForm::CheckBox2Click() { MyFilmClipTime(); }

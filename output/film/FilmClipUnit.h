@@ -121,6 +121,8 @@ private:
     // Writes the time line into path; true when the writer completed the clip.
     bool WriteClip(const QString& path);
     void WriteFrames(const ClipFrameMaker& maker, int& framesWritten);
+    // Says so and returns true when the time line is too long for a clip without compression.
+    bool ClipTooLarge() const;
     void SetWriting(bool writing);
 
     bool writing_ = false;

@@ -1,6 +1,7 @@
 // "Write Avi": the time line written as a clip, held pictures or wipes, into
 // a temporary file beside the clip that takes the clip's name once complete.
 #include "main/catalogue/Catalogue.h"
+#include "main/folders/FolderGuards.h"
 #include "main/window/MainWindowDoor.h"
 #include "output/film/ClipFrames.h"
 #include "output/film/FilmClipUnit.h"
@@ -28,6 +29,9 @@
 namespace {
 
 const QString WriteAviError = QStringLiteral("   Write Avi Error!   \r   Use other Codec or Frame Size, please!   ");
+
+const QString TransitionNeedsTwo = QStringLiteral(
+    "A transition needs two pictures.\rAdd another picture to the time line or turn the transition off, please!");
 
 QString CannotCreate(const QString& path) { return QStringLiteral("Cannot create file '") + path + QLatin1Char('\''); }
 
@@ -140,6 +144,9 @@ bool TFilmClipForm::WriteClip(const QString& path)
     }
     ProgressBar1->hide();
     AviWriter.Setfilename(path);
+    if (AviWriter.ClipFull())
+        ShowMessage(QStringLiteral("The clip reached the 2 GB an AVI file without compression can hold.\r")
+                    + QStringLiteral("It keeps its first ") + QString::number(frames) + QStringLiteral(" frames."));
     bool complete = false;
     try {
         Label20->setText(QStringLiteral("Finalize Video"));
@@ -162,6 +169,21 @@ bool TFilmClipForm::WriteClip(const QString& path)
     return true;
 }
 
+bool TFilmClipForm::ClipTooLarge() const
+{
+    if (!AviWriter.Compressor().isEmpty())
+        return false;
+    // Without a compressor every frame is the frame size at 24 bits, rows padded to 4 bytes.
+    const int64_t frameBytes = int64_t((AviWriter.Width() * 3 + 3) & ~3) * AviWriter.Height();
+    const int64_t frames = ClipFrameCount(int(TimeLine.size()), CheckBox2->isChecked(), SpinEdit3->value());
+    if (TAVICreator::ClipBytes(frames, frameBytes, 40) + 10 <= TAVICreator::MaxFileBytes)
+        return false;
+    ShowMessage(QStringLiteral("Without compression the clip's ") + QString::number(frames)
+                + QStringLiteral(" frames would pass the 2 GB an AVI file can hold.\r")
+                + QStringLiteral("Choose a compressor or a smaller Frame Size, please!"));
+    return true;
+}
+
 void TFilmClipForm::BitBtn10Click()
 {
     ClipFolder = IncludeTrailingBackslash(ClipFolder);
@@ -170,11 +192,19 @@ void TFilmClipForm::BitBtn10Click()
         ShowMessage(QStringLiteral("No images selected."));
         return;
     }
+    if (FileNameRefused(Edit1->text()))
+        return;
+    if (CheckBox2->isChecked() && TimeLine.size() < 2) {
+        ShowMessage(TransitionNeedsTwo);
+        return;
+    }
+    ComboBox4Change();
+    if (ClipTooLarge())
+        return;
     if (FileExists(ClipPath)
         && MessageDlg(QStringLiteral("File exists, overwrite?"), mtWarning, {mbYes, mbNo}) != mrYes)
         return;
     MediaPlayer1->Close();
-    ComboBox4Change();
     AviWriter.SetFrameTime(SpinEdit3->value());
     AviWriter.SetWavFileName(Label13->text() == QStringLiteral("None") ? QString() : Label13->text());
     AviWriter.SetStretch(CheckBox1->isChecked());

@@ -22,9 +22,14 @@ struct WavSound {
     int64_t dataOffset = 0;    // where the samples start in the file
     int64_t dataSize = 0;      // bytes of samples the file really holds
     int64_t sampleFrames = 0;  // sample frames in those bytes (0 when the codec gives none)
+    // The sample frames the sound plays: those counted in the blocks, else the
+    // "fact" chunk's count (compressed sound such as MP3), else FFmpeg's
+    // reading of the file's duration.
+    int64_t playedFrames = 0;
+    bool factCounted = false;  // playedFrames is the "fact" chunk's count
 
     // The length in milliseconds, rounded down.
-    int64_t LengthMs() const { return sampleRate ? sampleFrames * 1000 / sampleRate : 0; }
+    int64_t LengthMs() const { return sampleRate ? playedFrames * 1000 / sampleRate : 0; }
 };
 
 // What failed while reading a WAV file; the code is an FFmpeg error value.

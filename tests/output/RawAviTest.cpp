@@ -5,6 +5,7 @@
 #include "output/BMP2AVI.h"
 #include "tests/support/ClipOracle.h"
 #include "tests/support/Files.h"
+#include "tests/support/Tools.h"
 
 #include <QFile>
 #include <QtEndian>
@@ -188,6 +189,33 @@ TEST(RawAvi, FFmpegAndTheCatalogueReadTheClip)
         EXPECT_EQ(width, c.width);
         EXPECT_EQ(height, c.height);
     }
+}
+
+// 16-bit frames are 5-6-5 pixels: the format block says so with its bit
+// fields, and FFmpeg reads their colours whole.
+TEST(RawAvi, SixteenBitFramesKeepTheirGreen)
+{
+    TempFolder folder;
+    const uint16_t colours[] = {0x07E0, 0xF800, 0x001F, 0xFFFF};
+    TBitmap frame(8, 2, pf16bit);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 8; ++x)
+            qToLittleEndian<uint16_t>(colours[x / 2], frame.ScanLine(y) + 2 * x);
+    TAVICreator writer;
+    ASSERT_TRUE(writer.Open(folder.path("565.avi"), 40, 100, frame));
+    ASSERT_TRUE(writer.AddFrame(frame));
+    ASSERT_TRUE(writer.Close(false));
+    const QByteArray file = folder.read("565.avi");
+    EXPECT_EQ(U32(file, 176), 52u);  // the header and three masks
+    EXPECT_EQ(U32(file, 196), 3u);   // bit fields
+    EXPECT_EQ(U32(file, 220), 0xF800u);
+    EXPECT_EQ(U32(file, 224), 0x07E0u);
+    EXPECT_EQ(U32(file, 228), 0x001Fu);
+    const QByteArray rgb = RunTool(
+        "ffmpeg", {"-v", "error", "-i", folder.native("565.avi"), "-f", "rawvideo", "-pix_fmt", "rgb24", "-"});
+    ASSERT_EQ(rgb.size(), 8 * 2 * 3);
+    EXPECT_EQ(rgb.left(24).toHex(), QByteArray("00ff0000ff00ff0000ff00000000ff0000ffffffffffffff"));
+    EXPECT_EQ(rgb.mid(24), rgb.left(24));
 }
 
 }  // namespace

@@ -202,7 +202,10 @@ void AviMuxer::CreateSoundStream(const WavSound& sound)
     av_channel_layout_default(&par->ch_layout, sound.channels);
     par->block_align = sound.blockAlign;
     par->bits_per_coded_sample = sound.bitsPerSample;
-    par->bit_rate = int64_t(sound.bytesPerSecond) * 8;
+    // PCM's rate follows from its blocks, whatever the file's bytes a second
+    // say: the stream header counts the sound by it.
+    const bool pcm = av_get_bits_per_sample(AVCodecID(sound.codecId)) > 0;
+    par->bit_rate = (pcm ? int64_t(sound.sampleRate) * sound.blockAlign : int64_t(sound.bytesPerSecond)) * 8;
     const int extra = int(sound.format.size()) - 18;
     if (extra > 0 && sound.format.size() >= 18) {
         par->extradata = static_cast<uint8_t*>(av_mallocz(size_t(extra) + AV_INPUT_BUFFER_PADDING_SIZE));

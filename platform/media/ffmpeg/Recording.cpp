@@ -9,6 +9,7 @@ extern "C" {
 }
 
 #include <QFile>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -187,7 +188,13 @@ struct State {
         if (!audioOut)
             throw std::bad_alloc();
         Checked(avcodec_parameters_copy(audioOut->codecpar, audioIn->codecpar));
-        audioOut->codecpar->codec_tag = 0;
+        AVCodecParameters& out = *audioOut->codecpar;
+        out.codec_tag = 0;
+        // The stream header's rate is the bit rate over the block's bits, and
+        // the format block's bytes a second are the bit rate's bytes: a source
+        // that leaves them unset would make players count the sound wrong.
+        out.block_align = 2 * std::max(out.ch_layout.nb_channels, 1);
+        out.bit_rate = int64_t(sampleRate) * out.block_align * 8;
         audioOut->time_base = {1, sampleRate};
     }
 

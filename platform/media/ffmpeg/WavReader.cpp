@@ -1,5 +1,7 @@
 #include "platform/media/ffmpeg/MediaParts.h"
 
+#include "platform/media/ffmpeg/FfmpegHandles.h"
+
 #include <QFile>
 #include <QtEndian>
 
@@ -93,8 +95,10 @@ WavSound ParseWav(QIODevice& device)
     WavSound sound;
     bool haveFormat = false;
     bool haveData = false;
+    bool haveFact = false;
+    int64_t factFrames = 0;
     int64_t position = 12;
-    for (int chunk = 0; chunk < kMaxChunks && !(haveFormat && haveData); ++chunk) {
+    for (int chunk = 0; chunk < kMaxChunks && !(haveFormat && haveData && haveFact); ++chunk) {
         if (!device.seek(position))
             break;
         const QByteArray header = device.read(8);
@@ -107,6 +111,10 @@ WavSound ParseWav(QIODevice& device)
         if (id == "fmt " && !haveFormat) {
             ParseFormat(device.read(std::min(present, kMaxFormatBytes)), sound);
             haveFormat = true;
+        } else if (id == "fact" && !haveFact && present >= 4) {
+            const QByteArray count = device.read(4);
+            factFrames = count.size() == 4 ? Le32(count, 0) : 0;
+            haveFact = true;
         } else if (id == "data" && !haveData) {
             sound.dataOffset = body;
             sound.dataSize = present;
@@ -117,6 +125,11 @@ WavSound ParseWav(QIODevice& device)
     if (!haveFormat || !haveData)
         throw WavError(WavError::FindStream, AVERROR_STREAM_NOT_FOUND);
     sound.sampleFrames = SampleFramesOf(sound);
+    // Compressed sound (MP3 and the like) plays the "fact" chunk's count:
+    // its blocks say nothing of it.
+    const bool pcm = av_get_bits_per_sample(AVCodecID(sound.codecId)) > 0;
+    sound.playedFrames = pcm || !haveFact ? sound.sampleFrames : factFrames;
+    sound.factCounted = !pcm && haveFact;
     return sound;
 }
 
@@ -127,5 +140,15 @@ WavSound ParseWavFile(const QString& nativePath)
         const int code = file.error() == QFileDevice::OpenError && !file.exists() ? AVERROR(ENOENT) : AVERROR(EACCES);
         throw WavError(WavError::Open, code);
     }
-    return ParseWav(file);
+    WavSound sound = ParseWav(file);
+    if (sound.dataSize > 0 && av_get_bits_per_sample(AVCodecID(sound.codecId)) == 0 && !sound.factCounted) {
+        // Compressed sound without a "fact" chunk: FFmpeg reads how long it plays.
+        AVFormatContext* opened = nullptr;
+        if (avformat_open_input(&opened, QFile::encodeName(nativePath).constData(), nullptr, nullptr) == 0) {
+            const InputHandle input(opened);
+            if (avformat_find_stream_info(opened, nullptr) >= 0 && opened->duration > 0)
+                sound.playedFrames = av_rescale(opened->duration, sound.sampleRate, AV_TIME_BASE);
+        }
+    }
+    return sound;
 }

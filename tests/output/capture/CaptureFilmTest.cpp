@@ -16,11 +16,55 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
+#include <QtEndian>
 
 namespace {
 
 const QString Graph = QStringLiteral("testsrc2=size=160x120:rate=25,format=bgr24");
 const QString ClipName = QStringLiteral("My Video Capture Clip.avi");
+
+// What the sound stream's header of an AVI file tells players: the samples a
+// second of its stream header (rate over scale) and of its format block, the
+// block size and the bytes a second.
+struct SoundHeader {
+    double rate = 0;
+    uint32_t samplesPerSecond = 0;
+    uint32_t bytesPerSecond = 0;
+    uint16_t blockAlign = 0;
+};
+
+SoundHeader SoundHeaderOf(const QByteArray& avi)
+{
+    SoundHeader header;
+    for (qsizetype at = avi.indexOf("strh"); at >= 0; at = avi.indexOf("strh", at + 4)) {
+        if (avi.mid(at + 8, 4) != "auds")
+            continue;
+        const char* strh = avi.constData() + at + 8;
+        header.rate = double(qFromLittleEndian<uint32_t>(strh + 24)) / qFromLittleEndian<uint32_t>(strh + 20);
+        const qsizetype strf = at + 8 + qFromLittleEndian<uint32_t>(avi.constData() + at + 4);
+        if (avi.mid(strf, 4) != "strf")
+            break;
+        const char* format = avi.constData() + strf + 8;
+        header.samplesPerSecond = qFromLittleEndian<uint32_t>(format + 4);
+        header.bytesPerSecond = qFromLittleEndian<uint32_t>(format + 8);
+        header.blockAlign = qFromLittleEndian<uint16_t>(format + 12);
+        break;
+    }
+    return header;
+}
+
+// How long ffprobe says a stream of a type lasts, in seconds: its duration,
+// or where it gives none (sound in AVI) the length its header counts.
+double Duration(const QJsonArray& streams, const QString& type)
+{
+    const QJsonObject stream = StreamOf(streams, type);
+    if (stream.contains("duration") && stream["duration"].toString() != "N/A")
+        return stream["duration"].toString().toDouble();
+    const QStringList timeBase = stream["time_base"].toString().split('/');
+    return timeBase.size() == 2
+        ? stream["nb_frames"].toString().toDouble() * timeBase[0].toDouble() / timeBase[1].toDouble()
+        : 0;
+}
 
 }  // namespace
 
@@ -69,6 +113,24 @@ TEST_F(CaptureFilmTest, AnExistingFileBlocksTheStartAndOkWaitsForIt)
     EXPECT_EQ(MessageTexts(), QStringList{"File exists!\rEnter new File Name, please!"});
     EXPECT_EQ(ReadBytes("C:\\photos\\" + ClipName), "mine");
     EXPECT_EQ(TVideoCapAsFilmForm::PositionText(((1 * 60 + 2) * 60 + 3) * 1000 + 45), "1:2:3:45");
+}
+
+// The name field refuses what the program's other name fields refuse.
+TEST_F(CaptureFilmTest, EmptyAndHiddenNamesDoNotStart)
+{
+    ShowFilmDevices("Cam=lavfi:" + Graph.toLatin1());
+    RunFilm([&](TVideoCapAsFilmForm& f) {
+        for (const QString& name : {QString(), QStringLiteral(".take")}) {
+            f.Edit1->setText(name);
+            f.StartButtonClick();
+            EXPECT_EQ(f.Recorder, nullptr);
+        }
+        f.CancelButton->click();
+    });
+    EXPECT_EQ(
+        MessageTexts(),
+        (QStringList{"Enter a file name, please.", "A file name cannot begin with \".\": the file would be hidden."}));
+    EXPECT_EQ(FilesIn(QStringLiteral("C:\\photos")).filter(".avi").size(), 1);
 }
 
 TEST_F(CaptureFilmTest, ARecordingHoldsConsecutiveFramesAndSoundAndJoinsTheShownFolder)
@@ -124,7 +186,39 @@ TEST_F(CaptureFilmTest, VideoAloneOrSoundAloneMakeAClipOfThatStream)
         const QJsonArray streams = ProbeStreams(clip);
         EXPECT_EQ(StreamOf(streams, "video").isEmpty(), !c.video) << c.devices;
         EXPECT_EQ(StreamOf(streams, "audio").isEmpty(), !c.sound) << c.devices;
+        if (c.sound) {
+            // The sound lasts as long as its samples.
+            const QByteArray samples
+                = RunTool("ffmpeg", {"-v", "error", "-i", clip, "-map", "0:a", "-f", "s16le", "-"});
+            EXPECT_NEAR(Duration(streams, "audio"), samples.size() / 2.0 / 44100, 1.0 / 25);
+            EXPECT_EQ(SoundHeaderOf(ReadFile(clip)).rate, 44100.0);
+        }
     }
+}
+
+// Ten seconds of the test source and its tone: the sound's header counts 44,100
+// samples a second as its format block does, and the sound lasts as long as
+// the pictures, in ffprobe and after a conversion to MP4.
+TEST_F(CaptureFilmTest, TheSoundOfARecordingLastsAsLongAsItsPictures)
+{
+    ShowFilmDevices("Cam=lavfi:" + Graph.toLatin1() + ";Tone=lavfi:sine");
+    RunFilm([&](TVideoCapAsFilmForm& f) { Record(f, 10000); });
+    const QString clip = Native("C:\\photos\\" + ClipName);
+    const SoundHeader header = SoundHeaderOf(ReadFile(clip));
+    EXPECT_EQ(header.rate, 44100.0);
+    EXPECT_EQ(header.samplesPerSecond, 44100u);
+    EXPECT_EQ(header.blockAlign, 2u);
+    EXPECT_EQ(header.bytesPerSecond, 88200u);
+    const QJsonArray streams = ProbeStreams(clip);
+    const double pictures = Duration(streams, "video");
+    EXPECT_GT(pictures, 9.5);
+    EXPECT_NEAR(Duration(streams, "audio"), pictures, 1.0 / 25);
+    TempFolder converted;
+    const QString mp4 = converted.native(QStringLiteral("clip.mp4"));
+    RunTool("ffmpeg", {"-v", "error", "-i", clip, mp4});
+    const QJsonArray kept = ProbeStreams(mp4);
+    EXPECT_NEAR(Duration(kept, "video"), pictures, 1.0 / 25);
+    EXPECT_NEAR(Duration(kept, "audio"), pictures, 1.0 / 25);
 }
 
 TEST_F(CaptureFilmTest, ANewFolderTakesTheClipIntoItsCacheWithItsFrameSize)

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -59,8 +60,9 @@ struct Route {
     bool stretch;
 };
 
+// The sizes of the picture going out and the one coming in.
 struct SizeCase {
-    int width, height;
+    int widthA, heightA, widthB, heightB;
 };
 
 class ClipFramesTest : public ::testing::TestWithParam<std::tuple<Route, SizeCase>> {
@@ -68,50 +70,62 @@ protected:
     static void SetUpTestSuite() { RegisterPictureClasses(); }
 };
 
-TEST_P(ClipFramesTest, WipeFramesEqualTheComposedPictureFitted)
+// Each wipe frame is picture A fitted to the frame with the wipe's rectangle
+// of the frame taken from picture B fitted to the frame: the rectangle is
+// counted on the frame, whatever the pictures' own sizes.
+TEST_P(ClipFramesTest, WipeFramesTakeTheFramesRectangleOfTheFittedPictureComingIn)
 {
-    const auto [route, size] = GetParam();
+    const Route route = std::get<0>(GetParam());
+    const SizeCase size = std::get<1>(GetParam());
     const int frameWidth = 320, frameHeight = 240;
     TempFolder folder;
-    const QImage a = Picture(size.width, size.height, 1), b = Picture(size.width, size.height, 90);
+    const QImage a = Picture(size.widthA, size.heightA, 1), b = Picture(size.widthB, size.heightB, 90);
     ASSERT_TRUE(a.save(folder.native("a.png")));
     ASSERT_TRUE(b.save(folder.native("b.png")));
     FrameRoute frame{frameWidth, frameHeight, pf24bit, route.compressed, route.stretch};
     const ClipFrameMaker maker(frame);
     const ClipPicture first = maker.Prepare(folder.path("a.png"));
     const ClipPicture second = maker.Prepare(folder.path("b.png"));
+    const auto fitted = [&](const QImage& picture) {
+        if (route.stretch || !route.compressed) {
+            // Stretched as the catalogue's stretch does it.
+            TBitmap bitmap = ToBitmap(picture);
+            EXPECT_TRUE(StretchGraphic(bitmap, frameWidth, frameHeight));
+            return bitmap;
+        }
+        // Centred on black, a larger picture cropped around its centre.
+        QImage centred(frameWidth, frameHeight, QImage::Format_RGB32);
+        centred.fill(Qt::black);
+        QPainter(&centred).drawImage((frameWidth - picture.width()) / 2, (frameHeight - picture.height()) / 2, picture);
+        return ToBitmap(centred);
+    };
+    const TBitmap fittedA = fitted(a), fittedB = fitted(b);
+    ASSERT_EQ(PackedRows(first.frame), PackedRows(fittedA));
     for (WipeKind kind : {WipeKind::LeftToRight, WipeKind::RightToLeft, WipeKind::TopToBottom, WipeKind::BottomToTop})
         for (int j : {1, 2, 7, 13, 24, 25, 26}) {
-            QImage composed = a;
-            QPainter(&composed).drawImage(Wiped(kind, size.width, size.height, j).topLeft(),
-                                          b.copy(Wiped(kind, size.width, size.height, j)));
-            TBitmap expected;
-            if (route.stretch || !route.compressed) {
-                // Stretched as the picture of the clip, the way the catalogue's stretch goes.
-                expected = ToBitmap(composed);
-                ASSERT_TRUE(StretchGraphic(expected, frameWidth, frameHeight));
-            } else {
-                // Centred on black, a larger picture cropped around its centre.
-                QImage centred(frameWidth, frameHeight, QImage::Format_RGB32);
-                centred.fill(Qt::black);
-                QPainter(&centred).drawImage((frameWidth - size.width) / 2, (frameHeight - size.height) / 2, composed);
-                expected = ToBitmap(centred);
-            }
+            const QRect r = Wiped(kind, frameWidth, frameHeight, j) & QRect(0, 0, frameWidth, frameHeight);
+            TBitmap expected = fittedA;
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                for (int x = r.left(); x <= r.right(); ++x)
+                    std::memcpy(expected.ScanLine(y) + 3 * x, fittedB.ScanLine(y) + 3 * x, 3);
             const TBitmap wipe = maker.Wipe(first, second, kind, j);
             ASSERT_EQ(PackedRows(wipe), PackedRows(expected)) << int(kind) << " j " << j;
+            if (j >= 25) {
+                ASSERT_EQ(PackedRows(wipe), PackedRows(fittedB));
+            }
         }
 }
 
-INSTANTIATE_TEST_SUITE_P(Routes, ClipFramesTest,
-                         ::testing::Combine(::testing::Values(Route{"ByTheDialog", false, true},
-                                                              Route{"Stretched", true, true},
-                                                              Route{"Centred", true, false}),
-                                            ::testing::Values(SizeCase{800, 600}, SizeCase{500, 400},
-                                                              SizeCase{200, 150}, SizeCase{320, 240})),
-                         [](const auto& info) {
-                             const SizeCase size = std::get<1>(info.param);
-                             return std::string(std::get<0>(info.param).name) + "_" + std::to_string(size.width) + "x"
-                                 + std::to_string(size.height);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Routes, ClipFramesTest,
+    ::testing::Combine(::testing::Values(Route{"ByTheDialog", false, true}, Route{"Stretched", true, true},
+                                         Route{"Centred", true, false}),
+                       ::testing::Values(SizeCase{800, 600, 300, 500}, SizeCase{200, 300, 500, 400},
+                                         SizeCase{320, 240, 320, 240})),
+    [](const auto& info) {
+        const SizeCase size = std::get<1>(info.param);
+        return std::string(std::get<0>(info.param).name) + "_" + std::to_string(size.widthA) + "x"
+            + std::to_string(size.heightA) + "_" + std::to_string(size.widthB) + "x" + std::to_string(size.heightB);
+    });
 
 }  // namespace

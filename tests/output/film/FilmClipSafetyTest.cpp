@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QJsonObject>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QTimer>
 
@@ -102,17 +103,36 @@ TEST_F(FilmClipSafetyTest, ARefusedCompressorPutsTheListBackOnNoCompression)
     EXPECT_EQ(ProbeStream(Native(Clip), "video")["codec_name"].toString(), "rawvideo");
 }
 
-TEST_F(FilmClipSafetyTest, OnePictureWithATransitionWritesNoClip)
+// A name the program's name fields refuse, and a transition with nothing to
+// wipe into, are refused before anything is written.
+TEST_F(FilmClipSafetyTest, NamesAndALoneTransitionPictureAreRefusedBeforeWriting)
 {
     WritePicture(Path("a.bmp"), 64, 48, Qt::green);
     ShowPics();
-    RunOn({"a.bmp"}, [](TFilmClipForm& f) {
-        f.BitBtn1->click();
-        f.CheckBox2->click();
-        f.BitBtn10->click();
-    });
-    EXPECT_EQ(MessageTexts(), QStringList{"Cannot create file 'C:\\pics\\My Film Clip.avi'"});
-    EXPECT_EQ(AllFiles(), QStringList{"a.bmp"});
+    const struct {
+        const char* name;
+        bool transition;
+        const char* message;
+    } cases[] = {
+        {"", false, "Enter a file name, please."},
+        {".clip", false, "A file name cannot begin with \".\": the file would be hidden."},
+        {"My Film Clip", true,
+         "A transition needs two pictures.\rAdd another picture to the time line or turn the transition off, please!"},
+    };
+    for (const auto& c : cases) {
+        const qsizetype before = MessageTexts().size();
+        RunOn({"a.bmp"}, [&](TFilmClipForm& f) {
+            f.BitBtn1->click();
+            f.Edit1->setText(QString::fromUtf8(c.name));
+            if (c.transition)
+                f.CheckBox2->click();
+            f.BitBtn10->click();
+            EXPECT_EQ(f.ModalResult, mrNone) << c.name;
+            f.BitBtn6->click();
+        });
+        EXPECT_EQ(MessageTexts().mid(before), QStringList{QString::fromUtf8(c.message)}) << c.name;
+        EXPECT_EQ(AllFiles(), QStringList{"a.bmp"}) << c.name;
+    }
 }
 
 TEST_F(FilmClipSafetyTest, ACloseRequestWaitsForTheClip)

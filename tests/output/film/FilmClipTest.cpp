@@ -10,6 +10,7 @@
 #include "platform/graphics/Picture.h"
 #include "tests/support/ClipOracle.h"
 #include "tests/support/ModuleAbsence.h"
+#include "tests/support/Tools.h"
 #include "tests/support/WavFiles.h"
 
 #include <QCheckBox>
@@ -21,6 +22,7 @@
 #include <QToolButton>
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -84,7 +86,7 @@ TEST_F(FilmClipTest, TwoPicturesWithoutTransitionAreTwoStretchedFramesOfASecond)
         EXPECT_EQ(f.Label4->text(), QStringLiteral("2"));
         EXPECT_EQ(f.Label5->text(), QStringLiteral("Image # 2"));
         EXPECT_EQ(f.Label12->text(), QStringLiteral("ClipTime = 2 sec"));
-        EXPECT_EQ(f.Label21->text(), QStringLiteral("Frames = 50"));
+        EXPECT_EQ(f.Label21->text(), QStringLiteral("Frames = 2"));
         Choose(f.ComboBox4, 1);
         f.BitBtn10->click();
     }));
@@ -106,64 +108,79 @@ TEST_F(FilmClipTest, TwoPicturesWithoutTransitionAreTwoStretchedFramesOfASecond)
 
 struct WipeCase {
     const char* name;
-    int index;
+    int index;       // in the list of wipes
     bool columns;    // the wipe moves across the columns
     bool fromStart;  // it grows from the left or top
 };
 
-class WipeTest : public FilmClipTest, public ::testing::WithParamInterface<WipeCase> {};
+class WipeTest : public FilmClipTest, public ::testing::WithParamInterface<std::tuple<WipeCase, const char*>> {
+protected:
+    // A picture as the clip's frame shows it: stretched to the frame.
+    TBitmap Stretched(const QString& drivePath, int width, int height)
+    {
+        TPicture picture;
+        picture.LoadFromFile(drivePath);
+        TBitmap bitmap(picture.Graphic()->Width(), picture.Graphic()->Height(), pf24bit);
+        bitmap.Canvas().Draw(0, 0, *picture.Graphic());
+        EXPECT_TRUE(StretchGraphic(bitmap, width, height));
+        return bitmap;
+    }
+};
 
-TEST_P(WipeTest, RedThenBlueWipesInTwentySixFrames)
+// A portrait photo wiped into a landscape one: both are stretched to the
+// frame, and each wipe frame takes the rectangle counted on the frame from the
+// picture coming in, with and without a (lossless) compressor.
+TEST_P(WipeTest, APortraitWipesIntoALandscapeOnTheFrame)
 {
-    const WipeCase c = GetParam();
+    const WipeCase c = std::get<0>(GetParam());
+    const char* const compressor = std::get<1>(GetParam());
     const int w = 320, h = 240;
-    WritePicture(Path("1red.bmp"), w, h, Qt::red);
-    WritePicture(Path("2blue.bmp"), w, h, Qt::blue);
+    WritePattern(Path("1portrait.png"), 300, 500, "PNG");
+    ASSERT_TRUE(Pattern(800, 600).mirrored(true, true).save(Native(Path("2landscape.png")), "PNG"));
     ShowPics();
-    ASSERT_TRUE(RunOn({"1red.bmp", "2blue.bmp"}, [&](TFilmClipForm& f) {
+    ASSERT_TRUE(RunOn({"1portrait.png", "2landscape.png"}, [&](TFilmClipForm& f) {
         f.BitBtn2->click();
         f.CheckBox2->click();
         Choose(f.ComboBox5, c.index);
-        EXPECT_EQ(f.Label12->text(), QStringLiteral("ClipTime = 3 sec"));
-        EXPECT_EQ(f.Label21->text(), QStringLiteral("Frames = 100"));
         Choose(f.ComboBox4, 1);
+        if (*compressor)
+            ChooseText(f.ComboBox2, compressor);
         f.BitBtn10->click();
     }));
     const QString clip = Native(Clip);
     EXPECT_EQ(ProbeStream(clip, "video")["r_frame_rate"].toString(), "25/1");
+    const QByteArray a = PackedRows(Stretched(Path("1portrait.png"), w, h));
+    const QByteArray b = PackedRows(Stretched(Path("2landscape.png"), w, h));
     const QByteArray frames = DecodedBgr(clip);
     const qsizetype frameBytes = qsizetype(w) * h * 3;
     ASSERT_EQ(frames.size(), 52 * frameBytes);
-    const auto blue = [&](int frame, int x, int y) {
-        const char* p = frames.constData() + frame * frameBytes + (qsizetype(y) * w + x) * 3;
-        return uint8_t(p[0]) == 255 && p[1] == 0 && p[2] == 0;
-    };
-    const auto red = [&](int frame, int x, int y) {
-        const char* p = frames.constData() + frame * frameBytes + (qsizetype(y) * w + x) * 3;
-        return p[0] == 0 && p[1] == 0 && uint8_t(p[2]) == 255;
-    };
     for (int frame = 0; frame < 52; ++frame) {
-        // Frames 0..25 hold red; frame 25 + j is wipe frame j.
+        // Frames 0..25 hold the portrait; frame 25 + j is wipe frame j.
         const int j = std::max(0, frame - 25);
         const int side = c.columns ? w : h;
-        const int grown = int(std::nearbyint(double(side) / 25 * j));
-        int wrong = 0;
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                const int along = c.columns ? x : y;
-                const bool inBlue = c.fromStart ? along < grown : along >= side - grown;
-                wrong += inBlue ? !blue(frame, x, y) : !red(frame, x, y);
-            }
-        EXPECT_EQ(wrong, 0) << "frame " << frame;
+        const int grown = std::min(side, int(std::nearbyint(double(side) / 25 * j)));
+        // The wipe's span along the side it moves across: [from, to).
+        const int from = c.fromStart ? 0 : side - grown, to = c.fromStart ? grown : side;
+        QByteArray expected = a;
+        for (int y = c.columns ? 0 : from; y < (c.columns ? h : to); ++y) {
+            const qsizetype at = (qsizetype(y) * w + (c.columns ? from : 0)) * 3;
+            const qsizetype bytes = qsizetype(c.columns ? to - from : w) * 3;
+            std::memcpy(expected.data() + at, b.constData() + at, size_t(bytes));
+        }
+        ASSERT_TRUE(frames.mid(frame * frameBytes, frameBytes) == expected) << "frame " << frame;
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Wipes, WipeTest,
-                         ::testing::Values(WipeCase{"LeftToRight", 0, true, true},
-                                           WipeCase{"RightToLeft", 1, true, false},
-                                           WipeCase{"TopToBottom", 2, false, true},
-                                           WipeCase{"BottomToTop", 3, false, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         ::testing::Combine(::testing::Values(WipeCase{"LeftToRight", 0, true, true},
+                                                              WipeCase{"RightToLeft", 1, true, false},
+                                                              WipeCase{"TopToBottom", 2, false, true},
+                                                              WipeCase{"BottomToTop", 3, false, false}),
+                                            ::testing::Values("", "FFV1")),
+                         [](const auto& info) {
+                             const char* compressor = std::get<1>(info.param);
+                             return std::string(std::get<0>(info.param).name) + (*compressor ? compressor : "Raw");
+                         });
 
 TEST_F(FilmClipTest, LabelsSizesAndSoundLengths)
 {
@@ -177,8 +194,8 @@ TEST_F(FilmClipTest, LabelsSizesAndSoundLengths)
         EXPECT_EQ(f.Label13->text(), QStringLiteral("None"));
         f.SpinEdit3->setValue(500);
         f.BitBtn1->click();
-        EXPECT_EQ(f.Label12->text(), QStringLiteral("ClipTime = 0 sec"));
-        EXPECT_EQ(f.Label21->text(), QStringLiteral("Frames = 0"));
+        EXPECT_EQ(f.Label12->text(), QStringLiteral("ClipTime = 0.5 sec"));
+        EXPECT_EQ(f.Label21->text(), QStringLiteral("Frames = 1"));
         f.Button2->click();
         EXPECT_EQ(f.Label13->text(), Path("short.wav"));
         EXPECT_EQ(f.Label14->text(), QStringLiteral("2 sec"));
@@ -266,6 +283,7 @@ TEST_F(FilmClipTest, CompressedClipCarriesTheWholeSound)
     const QJsonObject audio = StreamOf(streams, "audio");
     EXPECT_EQ(audio["codec_name"].toString(), "pcm_s16le");
     EXPECT_EQ(audio["nb_frames"].toString(), "80000");
+    EXPECT_EQ(audio["time_base"].toString(), "1/8000");  // 80000 samples last 10 seconds
 }
 
 TEST_F(FilmClipTest, AClipInAnotherFolderEntersItsCacheWithTheVideoPicture)
@@ -288,6 +306,94 @@ TEST_F(FilmClipTest, AClipInAnotherFolderEntersItsCacheWithTheVideoPicture)
     EXPECT_EQ(CacheLines("C:\\clips\\", CacheFiles::BitMap), QStringList{"Holiday.avi"});
     EXPECT_EQ(CacheLines("C:\\clips\\", CacheFiles::ImageWidth), QStringList{"320"});
     EXPECT_EQ(CacheLines("C:\\clips\\", CacheFiles::ImageHeight), QStringList{"240"});
+}
+
+// The clip time and frame count shown are those "Write Avi" writes.
+TEST_F(FilmClipTest, TheLabelsTellWhatIsWritten)
+{
+    WritePicture(Path("a.bmp"), 64, 48, Qt::red);
+    WritePicture(Path("b.bmp"), 64, 48, Qt::green);
+    WritePicture(Path("c.bmp"), 64, 48, Qt::blue);
+    ShowPics();
+    const struct {
+        bool transition;
+        int frameTime;
+        const char* time;
+        const char* frames;
+        double seconds;
+    } cases[] = {{true, 1000, "ClipTime = 4.16 sec", "Frames = 104", 4.16},
+                 {false, 500, "ClipTime = 1.5 sec", "Frames = 3", 1.5}};
+    for (const auto& c : cases) {
+        QFile::remove(Native(Clip));
+        ASSERT_TRUE(RunOn({"a.bmp", "b.bmp", "c.bmp"}, [&](TFilmClipForm& f) {
+            f.BitBtn2->click();
+            if (f.CheckBox2->isChecked() != c.transition)
+                f.CheckBox2->click();
+            f.SpinEdit3->setValue(c.frameTime);
+            EXPECT_EQ(f.Label12->text(), QString::fromLatin1(c.time));
+            EXPECT_EQ(f.Label21->text(), QString::fromLatin1(c.frames));
+            Choose(f.ComboBox4, 0);
+            f.BitBtn10->click();
+        }));
+        const QJsonObject video = ProbeStream(Native(Clip), "video");
+        EXPECT_EQ("Frames = " + video["nb_read_frames"].toString(), QString::fromLatin1(c.frames));
+        EXPECT_NEAR(video["duration"].toString().toDouble(), c.seconds, 0.001);
+    }
+}
+
+// A WAV of MP3 sound shows how long it plays.
+TEST_F(FilmClipTest, ACompressedWavShowsItsLength)
+{
+    WritePicture(Path("a.bmp"), 64, 48, Qt::green);
+    RunTool("ffmpeg",
+            {"-v", "error", "-f", "lavfi", "-i", "sine=duration=4", "-c:a", "libmp3lame", Native(Path("four.wav"))});
+    ShowPics();
+    RunOn({"a.bmp"}, [&](TFilmClipForm& f) {
+        PickFile(Path("four.wav"));
+        f.Button2->click();
+        EXPECT_EQ(f.Label14->text(), QStringLiteral("4 sec"));
+        f.BitBtn6->click();
+    });
+}
+
+// Without a compressor a clip holds at most 2 GB: a time line that needs more
+// is refused before anything is written, and a clip that reaches the limit
+// while it is written keeps the frames written and says why.
+TEST_F(FilmClipTest, ARawClipStaysWithinWhatAnAviFileHolds)
+{
+    for (const char* name : {"a.bmp", "b.bmp", "c.bmp", "d.bmp"})
+        WritePicture(Path(name), 64, 48, Qt::red);
+    ShowPics();
+    RunOn({"a.bmp", "b.bmp", "c.bmp", "d.bmp"}, [&](TFilmClipForm& f) {
+        f.BitBtn2->click();
+        f.CheckBox2->click();
+        f.SpinEdit3->setValue(30000);
+        EXPECT_EQ(f.Label21->text(), QStringLiteral("Frames = 2331"));
+        f.BitBtn10->click();
+        f.BitBtn6->click();
+    });
+    EXPECT_EQ(MessageTexts(),
+              QStringList{"Without compression the clip's 2331 frames would pass the 2 GB an AVI file "
+                          "can hold.\rChoose a compressor or a smaller Frame Size, please!"});
+    EXPECT_FALSE(QFile::exists(Native(Clip)));
+
+    // Ten frames of 320 x 240 with their JUNK chunks and index, not eleven.
+    const int64_t tenFrames = 232 + 10 * (230408 + 10) + 8 + 10 * 16;
+    ASSERT_TRUE(RunOn({"a.bmp", "b.bmp"}, [&](TFilmClipForm& f) {
+        f.AviWriter.SetRawFileLimit(tenFrames + 100);
+        f.BitBtn2->click();
+        ASSERT_TRUE(f.CheckBox2->isChecked());
+        f.SpinEdit3->setValue(1000);
+        Choose(f.ComboBox4, 1);
+        f.BitBtn10->click();
+    }));
+    EXPECT_EQ(MessageTexts().mid(1),
+              (QStringList{"The clip reached the 2 GB an AVI file without compression can hold.\rIt keeps its first "
+                           "10 frames.",
+                           "File 'C:\\pics\\My Film Clip.avi' created."}));
+    EXPECT_EQ(QFile(Native(Clip)).size(), tenFrames);
+    EXPECT_EQ(ProbeStream(Native(Clip), "video")["nb_read_frames"].toString(), "10");
+    EXPECT_EQ(SelectedNames(), QStringList{"My Film Clip.avi"});
 }
 
 }  // namespace

@@ -91,4 +91,25 @@ TEST(WavFile, LyingHeadersAreReadOnlyAsFarAsTheDataGoes)
     }
 }
 
+// Compressed sound has no fixed samples per block: its length comes from the
+// "fact" chunk, or from FFmpeg when the file has none.
+TEST(WavFile, CompressedSoundLastsAsFFprobeSays)
+{
+    TempFolder folder;
+    const QString path = folder.native(QStringLiteral("mp3.wav"));
+    RunTool("ffmpeg",
+            {"-v", "error", "-f", "lavfi", "-i", "sine=frequency=440:duration=4", "-c:a", "libmp3lame", path});
+    const double probed = ProbeAudio(path)["duration"].toString().toDouble() * 1000;
+    const QByteArray file = folder.read(QStringLiteral("mp3.wav"));
+    ASSERT_GT(file.indexOf("fact"), 0);
+    QByteArray withoutFact = file;
+    withoutFact.replace(file.indexOf("fact"), 4, "junk");
+    folder.write(QStringLiteral("nofact.wav"), withoutFact);
+    for (const QString& name : {QStringLiteral("mp3.wav"), QStringLiteral("nofact.wav")}) {
+        const WavSound sound = ReadWavFile(folder.native(name));
+        EXPECT_NE(sound.codecId, 0);
+        EXPECT_NEAR(double(sound.LengthMs()), probed, 60.0) << name.toStdString();
+    }
+}
+
 }  // namespace
