@@ -2,6 +2,7 @@
 
 #include "editing/crop/SingleImageRoad.h"
 #include "formats/exif/CameraData.h"
+#include "formats/gif/GifImage.h"
 #include "main/catalogue/Catalogue.h"
 #include "main/saving/SaveByExtension.h"
 #include "main/viewer/ViewForm.h"
@@ -17,6 +18,7 @@
 #include <QStringList>
 #include <algorithm>
 #include <exception>
+#include <optional>
 #include <vector>
 
 const QString VideoFilesRefusal
@@ -140,14 +142,21 @@ public:
 
     // The working copy of the file, decoded once: the preview shows it at the
     // size it is drawn at, with its name, and so does the processing panel.
-    // The file's camera data is kept for the JPEG written from it.
-    TBitmap Load(const QString& name)
+    // The file's camera data is kept for the JPEG written from it. None for a
+    // picture of several frames: one picture would take their place, so the
+    // file is left as it is and named at the end.
+    std::optional<TBitmap> Load(const QString& name)
     {
         TBitmap working;
         camera_ = ReadCameraData(folder_ + name);
         {
             TPicture picture;
             picture.LoadFromFile(folder_ + name);
+            if (const auto* gif = dynamic_cast<const TGIFImage*>(picture.Graphic());
+                gif && gif->FrameList.Count() > 1) {
+                severalFrames_.append(name);
+                return std::nullopt;
+            }
             if (auto* jpeg = dynamic_cast<TJPEGImage*>(picture.Graphic()))
                 working = jpeg->TakeBitmap();
             else
@@ -226,6 +235,9 @@ private:
             return;
         if (folderLeft_)
             ShowMessage(FolderChangedText(folder_));
+        if (!severalFrames_.isEmpty())
+            ShowMessage(QStringLiteral("These files hold several frames and were left as they were:\r")
+                        + severalFrames_.join(QStringLiteral("\r")));
         if (!notWritten_.isEmpty())
             ShowMessage(QStringLiteral("These files could not be written in the format of their extension:\r")
                         + notWritten_.join(QStringLiteral("\r")));
@@ -238,6 +250,7 @@ private:
     std::vector<BatchFile> work_;
     QStringList reselect_;
     QStringList notWritten_;
+    QStringList severalFrames_;
     CameraData camera_;
     bool folderLeft_ = false;
 };
@@ -250,8 +263,14 @@ void Overwrite(MainWindowDoor& form, const BatchCommand& command)
         form.SetProgressPosition(++position);
         batch.Focus(file);
         const QString path = batch.Folder() + file.name;
-        TBitmap loaded = batch.Load(file.name);
-        TBitmap& written = batch.Process(loaded);
+        std::optional<TBitmap> loaded = batch.Load(file.name);
+        if (!loaded) {
+            batch.Done(file);
+            if (batch.Stopped())
+                break;
+            continue;
+        }
+        TBitmap& written = batch.Process(*loaded);
         if (SavesByExtension(path)) {
             form.SaveBitmapByExtension(written, path, batch.Camera());
             batch.Renew(file);
@@ -286,8 +305,14 @@ void SaveTo(MainWindowDoor& form, const BatchCommand& command)
         const QString copyName = command.CopyName ? command.CopyName(file.name, target, counter)
                                                   : NumberedCopyName(file.name, command.Code, target, counter);
         const QString copyPath = target + copyName;
-        TBitmap loaded = batch.Load(file.name);
-        TBitmap& written = batch.Process(loaded);
+        std::optional<TBitmap> loaded = batch.Load(file.name);
+        if (!loaded) {
+            batch.Done(file);
+            if (batch.Stopped())
+                break;
+            continue;
+        }
+        TBitmap& written = batch.Process(*loaded);
         if (SavesByExtension(copyPath)) {
             form.SaveBitmapByExtension(written, copyPath, batch.Camera());
             if (target == IncludeTrailingBackslash(form.ShownCatalogue().CurrentFolder)) {

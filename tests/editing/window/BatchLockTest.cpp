@@ -10,6 +10,8 @@
 #include "main/find/ChooseDateForm.h"
 #include "main/find/FindForm.h"
 #include "main/foldertree/ShellTree.h"
+#include "main/newpicture/ResultRoad.h"
+#include "tests/support/Giflib.h"
 
 #include <QAction>
 #include <QDir>
@@ -196,6 +198,40 @@ TEST_F(BatchLockTest, ClosingTheWindowStopsTheBatchAfterItsFileAndThenCloses)
     EXPECT_TRUE(form->isVisible());  // the batch has ended; the window goes next
     QCoreApplication::sendPostedEvents(form.get());
     EXPECT_FALSE(form->isVisible());
+}
+
+TEST_F(BatchLockTest, AnAnimationIsLeftWholeAndNamedWhileTheOtherFilesAreDone)
+{
+    MakeFolder(Folder);
+    GifSpec spec{6, 4, {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}}, 0, {}};
+    for (int i = 0; i < 8; ++i) {
+        FrameSpec frame;
+        frame.width = 6;
+        frame.height = 4;
+        frame.pixels.assign(24, uint8_t(i % 4));
+        frame.pixels[size_t(i)] = uint8_t((i + 1) % 4);
+        frame.delay = 10 + i;
+        frame.disposal = 1 + i % 2;
+        frame.transparentIndex = 3;
+        spec.frames.push_back(frame);
+    }
+    const QByteArray animation = EncodeWithGiflib(spec);
+    WriteBytes(In("moving.gif"), animation);
+    WritePattern(In("still.bmp"), 5, 3);
+    ShowFolder(Folder);
+    for (const int result : {int(mrOk), mrSaveTo}) {
+        Select({"moving.gif", "still.bmp"});
+        dialogs->OnFormOf<TMessageForm>([result](TMessageForm& f) { f.ModalResult = result; });
+        if (result == mrSaveTo)
+            ChooseFolder(Folder);
+        ASSERT_TRUE(form->RunCommand(QStringLiteral("ToolButton2Click")));
+        EXPECT_EQ(ReadBytes(In("moving.gif")), animation);
+        ASSERT_FALSE(dialogs->Messages().empty());
+        EXPECT_EQ(dialogs->Messages().back().text,
+                  QStringLiteral("These files hold several frames and were left as they were:\rmoving.gif"));
+    }
+    EXPECT_EQ(ReadImage(In("still.bmp")), Pattern(5, 3).mirrored(false, true));
+    EXPECT_EQ(FilesIn(Folder), (QStringList{"moving.gif", "still.bmp", "still_FV1.bmp"}));
 }
 
 }  // namespace
