@@ -255,32 +255,61 @@ private:
     bool folderLeft_ = false;
 };
 
+// Rewrites one file of the batch in place.
+void OverwriteFile(MainWindowDoor& form, Batch& batch, const BatchFile& file)
+{
+    batch.Focus(file);
+    const QString path = batch.Folder() + file.name;
+    std::optional<TBitmap> loaded = batch.Load(file.name);
+    if (!loaded)
+        return;
+    TBitmap& written = batch.Process(*loaded);
+    if (SavesByExtension(path)) {
+        form.SaveBitmapByExtension(written, path, batch.Camera());
+        batch.Renew(file);
+    } else {
+        batch.NotWritten(file.name);
+    }
+}
+
 void Overwrite(MainWindowDoor& form, const BatchCommand& command)
 {
     Batch batch(form, command);
     int position = 0;
     for (const BatchFile& file : batch.Work()) {
         form.SetProgressPosition(++position);
-        batch.Focus(file);
-        const QString path = batch.Folder() + file.name;
-        std::optional<TBitmap> loaded = batch.Load(file.name);
-        if (!loaded) {
-            batch.Done(file);
-            if (batch.Stopped())
-                break;
-            continue;
-        }
-        TBitmap& written = batch.Process(*loaded);
-        if (SavesByExtension(path)) {
-            form.SaveBitmapByExtension(written, path, batch.Camera());
-            batch.Renew(file);
-        } else {
-            batch.NotWritten(file.name);
-        }
+        OverwriteFile(form, batch, file);
         batch.Done(file);
         Application->ProcessMessages();
         if (batch.Stopped())
             break;
+    }
+}
+
+// Writes the numbered copy of one file of the batch into target.
+void WriteCopy(MainWindowDoor& form, Batch& batch, const BatchCommand& command, const BatchFile& file,
+               const QString& target, int& counter)
+{
+    batch.Focus(file);
+    const QString copyName = command.CopyName ? command.CopyName(file.name, target, counter)
+                                              : NumberedCopyName(file.name, command.Code, target, counter);
+    const QString copyPath = target + copyName;
+    std::optional<TBitmap> loaded = batch.Load(file.name);
+    if (!loaded)
+        return;
+    TBitmap& written = batch.Process(*loaded);
+    if (!SavesByExtension(copyPath)) {
+        batch.NotWritten(copyName);
+        return;
+    }
+    form.SaveBitmapByExtension(written, copyPath, batch.Camera());
+    if (target == IncludeTrailingBackslash(form.ShownCatalogue().CurrentFolder)) {
+        form.EnterWrittenPicture(target, copyName, written);
+    } else {
+        // Another folder's cache shrinks what it is given: the processing
+        // panel keeps the whole picture.
+        TBitmap entered = written;
+        form.EnterWrittenPicture(target, copyName, entered);
     }
 }
 
@@ -301,31 +330,7 @@ void SaveTo(MainWindowDoor& form, const BatchCommand& command)
     int position = 0;
     for (const BatchFile& file : work) {
         form.SetProgressPosition(++position);
-        batch.Focus(file);
-        const QString copyName = command.CopyName ? command.CopyName(file.name, target, counter)
-                                                  : NumberedCopyName(file.name, command.Code, target, counter);
-        const QString copyPath = target + copyName;
-        std::optional<TBitmap> loaded = batch.Load(file.name);
-        if (!loaded) {
-            batch.Done(file);
-            if (batch.Stopped())
-                break;
-            continue;
-        }
-        TBitmap& written = batch.Process(*loaded);
-        if (SavesByExtension(copyPath)) {
-            form.SaveBitmapByExtension(written, copyPath, batch.Camera());
-            if (target == IncludeTrailingBackslash(form.ShownCatalogue().CurrentFolder)) {
-                form.EnterWrittenPicture(target, copyName, written);
-            } else {
-                // Another folder's cache shrinks what it is given: the
-                // processing panel keeps the whole picture.
-                TBitmap entered = written;
-                form.EnterWrittenPicture(target, copyName, entered);
-            }
-        } else {
-            batch.NotWritten(copyName);
-        }
+        WriteCopy(form, batch, command, file, target, counter);
         batch.Done(file);
         if (batch.Stopped())
             break;
