@@ -2,6 +2,7 @@
 
 #include "editing/crop/SingleImageRoad.h"
 #include "formats/exif/CameraData.h"
+#include "formats/gif/GifImage.h"
 #include "main/catalogue/Catalogue.h"
 #include "main/saving/SaveByExtension.h"
 #include "main/viewer/ViewForm.h"
@@ -17,6 +18,7 @@
 #include <QStringList>
 #include <algorithm>
 #include <exception>
+#include <optional>
 #include <vector>
 
 const QString VideoFilesRefusal
@@ -45,13 +47,31 @@ QString NumberedCopyName(const QString& name, const QString& code, const QString
     return copy;
 }
 
-// One batch from BlockButtons to UnBlockButtons. Whatever ends it (the last
-// file, Break, an error), its end gives the window back as a normal end does:
-// the panel and gauges hidden, the catalogue sorted, the selection restored,
-// the focused entry previewed, the folder trees unlocked, the commands on.
+// The text a batch ends with when the folder shown changed under it.
+QString FolderChangedText(const QString& folder)
+{
+    return QStringLiteral("The shown folder changed while the batch worked in \"") + folder
+        + QStringLiteral("\".\rThe batch stopped after the file it was doing; the other files are unchanged.");
+}
+
+// A file of the batch: its name and the row it had when the batch started.
+struct BatchFile {
+    int row;
+    QString name;
+};
+
+// One batch from BlockButtons to UnBlockButtons. The files are those selected
+// when it starts, in the folder shown then: every load, save and catalogue
+// step addresses them, whatever the window shows later. Whatever ends it (the
+// last file, Break, a folder change, an error), its end gives the window back
+// as a normal end does: the panel and gauges hidden, the catalogue sorted, the
+// selection restored, the focused entry previewed, the folder trees unlocked,
+// the commands on.
 class Batch {
 public:
-    Batch(MainWindowDoor& form, const BatchCommand& command) : form_(form), command_(command)
+    Batch(MainWindowDoor& form, const BatchCommand& command)
+        : form_(form), command_(command), folder_(IncludeTrailingBackslash(form.ShownCatalogue().CurrentFolder)),
+          generation_(form.ShownCatalogue().Generation())
     {
         form_.BlockButtons();
         form_.ShowWorkPanel();
@@ -61,7 +81,7 @@ public:
                 continue;
             const QString name = form_.RowText(row);
             if (!IsVideo(name))
-                work_.push_back(row);
+                work_.push_back({row, name});
             if (command_.ReselectVideos || !IsVideo(name))
                 reselect_.append(name);
         }
@@ -86,19 +106,57 @@ public:
     Batch(const Batch&) = delete;
     Batch& operator=(const Batch&) = delete;
 
-    const std::vector<int>& Work() const { return work_; }
+    const std::vector<BatchFile>& Work() const { return work_; }
+    // The folder of the batch's files, with its trailing backslash.
+    const QString& Folder() const { return folder_; }
     void NotWritten(const QString& name) { notWritten_.append(name); }
+
+    // The folder of the batch is still the one shown, its catalogue the one
+    // the batch started on.
+    bool FolderShown() const
+    {
+        return form_.ShownCatalogue().Generation() == generation_
+            && IncludeTrailingBackslash(form_.ShownCatalogue().CurrentFolder) == folder_;
+    }
+
+    // The row that shows the file while the batch's folder is shown (the row
+    // it had, else the one of its name); -1 when none does.
+    int RowOf(const BatchFile& file) const
+    {
+        if (!FolderShown())
+            return -1;
+        if (file.row < form_.RowCount() && form_.RowText(file.row) == file.name)
+            return file.row;
+        for (int row = 0; row < form_.RowCount(); ++row)
+            if (form_.RowText(row) == file.name)
+                return row;
+        return -1;
+    }
+
+    // Focuses the file's row when the list shows it.
+    void Focus(const BatchFile& file)
+    {
+        if (const int row = RowOf(file); row >= 0)
+            form_.SetItemIndex(row);
+    }
 
     // The working copy of the file, decoded once: the preview shows it at the
     // size it is drawn at, with its name, and so does the processing panel.
-    // The file's camera data is kept for the JPEG written from it.
-    TBitmap Load(const QString& name)
+    // The file's camera data is kept for the JPEG written from it. None for a
+    // picture of several frames: one picture would take their place, so the
+    // file is left as it is and named at the end.
+    std::optional<TBitmap> Load(const QString& name)
     {
         TBitmap working;
-        camera_ = ReadCameraData(form_.ShownCatalogue().CurrentFolder + name);
+        camera_ = ReadCameraData(folder_ + name);
         {
             TPicture picture;
-            picture.LoadFromFile(form_.ShownCatalogue().CurrentFolder + name);
+            picture.LoadFromFile(folder_ + name);
+            if (const auto* gif = dynamic_cast<const TGIFImage*>(picture.Graphic());
+                gif && gif->FrameList.Count() > 1) {
+                severalFrames_.append(name);
+                return std::nullopt;
+            }
             if (auto* jpeg = dynamic_cast<TJPEGImage*>(picture.Graphic()))
                 working = jpeg->TakeBitmap();
             else
@@ -126,7 +184,31 @@ public:
         return kept;
     }
 
-    bool Stopped() const { return form_.BreakAsked(); }
+    // The file was written anew in place: its entry follows when the list
+    // still shows it (the folder's cache is checked again when it is next shown).
+    void Renew(const BatchFile& file)
+    {
+        const int row = RowOf(file);
+        if (row < 0)
+            return;
+        form_.SetItemIndex(row);
+        form_.ShownCatalogue().RenewCurrentEntry(folder_ + file.name);
+    }
+
+    // The file is done: its row, when the list shows it, is deselected.
+    void Done(const BatchFile& file)
+    {
+        if (FolderShown() && file.row < form_.RowCount())
+            form_.SetRowSelected(file.row, false);
+    }
+
+    // Break was asked for, or the folder shown is no longer the batch's.
+    bool Stopped()
+    {
+        if (!FolderShown())
+            folderLeft_ = true;
+        return folderLeft_ || form_.BreakAsked();
+    }
 
     // The camera data of the file loaded last.
     const CameraData* Camera() const { return &camera_; }
@@ -137,48 +219,97 @@ private:
         form_.SetPictureGaugeVisible(false);
         form_.HideWorkPanel();
         form_.LockFolderTrees(false);
-        form_.ShownCatalogue().SortCatalogue(form_.ShownCatalogue().SortType);
-        for (auto name = reselect_.crbegin(); name != reselect_.crend(); ++name) {
-            FocusEntryNamed(form_, *name);
+        if (FolderShown()) {
+            form_.ShownCatalogue().SortCatalogue(form_.ShownCatalogue().SortType);
+            for (auto name = reselect_.crbegin(); name != reselect_.crend(); ++name) {
+                FocusEntryNamed(form_, *name);
+            }
+        } else {
+            folderLeft_ = true;  // the rows of another folder are not the batch's
         }
         form_.ThumbListViewClick();
         form_.SetProgressPosition(0);
         form_.SetProgressVisible(false);
         form_.UnBlockButtons();
-        if (!notWritten_.isEmpty() && std::uncaught_exceptions() == 0)
+        if (std::uncaught_exceptions() != 0)
+            return;
+        if (folderLeft_)
+            ShowMessage(FolderChangedText(folder_));
+        if (!severalFrames_.isEmpty())
+            ShowMessage(QStringLiteral("These files hold several frames and were left as they were:\r")
+                        + severalFrames_.join(QStringLiteral("\r")));
+        if (!notWritten_.isEmpty())
             ShowMessage(QStringLiteral("These files could not be written in the format of their extension:\r")
                         + notWritten_.join(QStringLiteral("\r")));
     }
 
     MainWindowDoor& form_;
     const BatchCommand& command_;
-    std::vector<int> work_;
+    const QString folder_;
+    const unsigned generation_;
+    std::vector<BatchFile> work_;
     QStringList reselect_;
     QStringList notWritten_;
+    QStringList severalFrames_;
     CameraData camera_;
+    bool folderLeft_ = false;
 };
+
+// Rewrites one file of the batch in place.
+void OverwriteFile(MainWindowDoor& form, Batch& batch, const BatchFile& file)
+{
+    batch.Focus(file);
+    const QString path = batch.Folder() + file.name;
+    std::optional<TBitmap> loaded = batch.Load(file.name);
+    if (!loaded)
+        return;
+    TBitmap& written = batch.Process(*loaded);
+    if (SavesByExtension(path)) {
+        form.SaveBitmapByExtension(written, path, batch.Camera());
+        batch.Renew(file);
+    } else {
+        batch.NotWritten(file.name);
+    }
+}
 
 void Overwrite(MainWindowDoor& form, const BatchCommand& command)
 {
     Batch batch(form, command);
     int position = 0;
-    for (int index : batch.Work()) {
+    for (const BatchFile& file : batch.Work()) {
         form.SetProgressPosition(++position);
-        form.SetItemIndex(index);
-        const QString name = form.RowText(index);
-        const QString path = form.ShownCatalogue().CurrentFolder + name;
-        TBitmap loaded = batch.Load(name);
-        TBitmap& written = batch.Process(loaded);
-        if (SavesByExtension(path)) {
-            form.SaveBitmapByExtension(written, path, batch.Camera());
-            form.ShownCatalogue().RenewCurrentEntry(path);
-        } else {
-            batch.NotWritten(name);
-        }
-        form.SetRowSelected(index, false);
+        OverwriteFile(form, batch, file);
+        batch.Done(file);
         Application->ProcessMessages();
         if (batch.Stopped())
             break;
+    }
+}
+
+// Writes the numbered copy of one file of the batch into target.
+void WriteCopy(MainWindowDoor& form, Batch& batch, const BatchCommand& command, const BatchFile& file,
+               const QString& target, int& counter)
+{
+    batch.Focus(file);
+    const QString copyName = command.CopyName ? command.CopyName(file.name, target, counter)
+                                              : NumberedCopyName(file.name, command.Code, target, counter);
+    const QString copyPath = target + copyName;
+    std::optional<TBitmap> loaded = batch.Load(file.name);
+    if (!loaded)
+        return;
+    TBitmap& written = batch.Process(*loaded);
+    if (!SavesByExtension(copyPath)) {
+        batch.NotWritten(copyName);
+        return;
+    }
+    form.SaveBitmapByExtension(written, copyPath, batch.Camera());
+    if (target == IncludeTrailingBackslash(form.ShownCatalogue().CurrentFolder)) {
+        form.EnterWrittenPicture(target, copyName, written);
+    } else {
+        // Another folder's cache shrinks what it is given: the processing
+        // panel keeps the whole picture.
+        TBitmap entered = written;
+        form.EnterWrittenPicture(target, copyName, entered);
     }
 }
 
@@ -193,33 +324,14 @@ void SaveTo(MainWindowDoor& form, const BatchCommand& command)
     target = IncludeTrailingBackslash(target);
     int counter = 1;
     Batch batch(form, command);
-    std::vector<int> work = batch.Work();
+    std::vector<BatchFile> work = batch.Work();
     if (!command.SaveToFromFirst)
         std::reverse(work.begin(), work.end());
     int position = 0;
-    for (int index : work) {
+    for (const BatchFile& file : work) {
         form.SetProgressPosition(++position);
-        form.SetItemIndex(index);
-        const QString name = form.RowText(index);
-        const QString copyName = command.CopyName ? command.CopyName(name, target, counter)
-                                                  : NumberedCopyName(name, command.Code, target, counter);
-        const QString copyPath = target + copyName;
-        TBitmap loaded = batch.Load(name);
-        TBitmap& written = batch.Process(loaded);
-        if (SavesByExtension(copyPath)) {
-            form.SaveBitmapByExtension(written, copyPath, batch.Camera());
-            if (target == form.ShownCatalogue().CurrentFolder) {
-                form.EnterWrittenPicture(target, copyName, written);
-            } else {
-                // Another folder's cache shrinks what it is given: the
-                // processing panel keeps the whole picture.
-                TBitmap entered = written;
-                form.EnterWrittenPicture(target, copyName, entered);
-            }
-        } else {
-            batch.NotWritten(copyName);
-        }
-        form.SetRowSelected(index, false);
+        WriteCopy(form, batch, command, file, target, counter);
+        batch.Done(file);
         if (batch.Stopped())
             break;
     }

@@ -78,6 +78,8 @@ public:
     // Where the EXIF reader plugs in; until it is set no embedded thumbnail is used.
     EmbeddedThumbnailReader ExifThumbnail;
 
+    // Raised whenever the catalogue is cleared for a folder (shown again or another).
+    unsigned Generation() const { return generation_; }
     FolderCatalogue& Lists() { return *lists_; }
     const FolderCatalogue& Lists() const { return *lists_; }
     int Count() const { return lists_->Count(); }
@@ -111,8 +113,13 @@ public:
     // return false; otherwise they return true.
     bool AddCatalogueEntry(const QString& path);
     // The focused entry's file was written anew: its entry is entered again
-    // (at the end, with a new cell) and keeps its tick and comment.
+    // (at the end, with a new cell) and keeps its tick and comment. False, and
+    // nothing changed, also when path is not the focused entry's file in
+    // CurrentFolder.
     bool RenewCurrentEntry(const QString& path);
+    // Whether path names a file directly in CurrentFolder: only such a file
+    // enters this catalogue and its cache.
+    bool HoldsFileOf(const QString& path) const;
     bool DeleteCurrentEntry();
     bool RemoveSelectedEntries(const QString& cacheFolder);
     bool MergeIntoFolderCache(const QString& targetFolder, const QString& fileName, int index);
@@ -265,7 +272,8 @@ private:
     // marks, shows its row and saves the cache.
     void AddMarkedEntry(const QString& path, const QString& tick, const QString& comment,
                         std::optional<ReadyCell> ready = std::nullopt);
-    // AddMarkedEntry without the save; false when there is no such file.
+    // AddMarkedEntry without the save; false when there is no such file or it
+    // lies in another folder than CurrentFolder.
     bool AppendMarkedEntry(const QString& path, const QString& tick, const QString& comment,
                            std::optional<ReadyCell> ready);
     // What a cell depends on besides its file: the embedded thumbnails'

@@ -40,6 +40,11 @@ bool Catalogue::AddCatalogueEntry(const QString& path)
     return true;
 }
 
+bool Catalogue::HoldsFileOf(const QString& path) const
+{
+    return ExtractFilePath(path) == IncludeTrailingBackslash(CurrentFolder);
+}
+
 bool Catalogue::RenewCurrentEntry(const QString& path)
 {
     if (RefusedWhileBuilding())
@@ -47,6 +52,10 @@ bool Catalogue::RenewCurrentEntry(const QString& path)
     const int index = view_.ItemIndex();
     const FolderCatalogue& lists = *lists_;
     const bool known = index >= 0 && index < Count();
+    // Only the focused entry of this very file is renewed: another folder's
+    // file, or another entry, stays out of this folder's cache.
+    if (!HoldsFileOf(path) || !known || lists.slBitMap[index] != ExtractFileName(path))
+        return false;
     const QString tick = known && index < lists.slFavorites.Count() ? lists.slFavorites[index] : QStringLiteral("0");
     const QString comment = known && index < lists.slComment.Count() ? lists.slComment[index] : QString();
     DeleteCurrentEntry();
@@ -70,6 +79,8 @@ void Catalogue::AddMarkedEntry(const QString& path, const QString& tick, const Q
 bool Catalogue::AppendMarkedEntry(const QString& path, const QString& tick, const QString& comment,
                                   std::optional<ReadyCell> ready)
 {
+    if (!HoldsFileOf(path))
+        return false;  // a file of another folder never enters this folder's cache
     const int before = Count();
     AppendFileEntry(*lists_, path);
     if (Count() == before)

@@ -648,8 +648,19 @@ private:
         std::function<void()> run;
     };
     std::map<QString, Command> commands_;
-    // Set from BlockButtons to UnBlockButtons: the list menu's items stay off.
+    // Set from BlockButtons to UnBlockButtons: every command's menu item stays
+    // off, no command runs and the shown folder does not change.
     bool commandsBlocked_ = false;
+    // The window was closed while a batch worked: the batch stops after its
+    // current file and the window closes when it has ended.
+    bool closeAfterBatch_ = false;
+    // Applies ApplyCommandState to every menu item bound to a command.
+    void ApplyMenuCommandStates();
+    // While a batch works, nothing changes the shown folder under it.
+    bool FolderChangeRefused() const;
+    // A tree's selection moved while the shown folder may not change: it is
+    // put back on the shown folder.
+    void KeepTreeOnShownFolder(TShellTree& tree);
     // Enables a bound control while its command is attached, its rule holds and
     // no batch has locked it; a control bound to no command is simply enabled.
     void ApplyCommandState(QObject* control);

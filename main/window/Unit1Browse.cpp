@@ -54,6 +54,17 @@ void StopThumbnailBuild(TForm1& form)
 
 }  // namespace
 
+void TForm1::KeepTreeOnShownFolder(TShellTree& tree)
+{
+    // The selection goes back to the folder the list shows, without loading it.
+    QString shown = Cat.CurrentFolder;
+    if (shown.size() > 3 && shown.endsWith(QLatin1Char('\\')))
+        shown.chop(1);
+    const FolderTreesLock lock(*this);
+    if (!shown.isEmpty())
+        tree.BrowseTo(shown);
+}
+
 bool TForm1::FoldersPageShowing() const { return PageControl1->currentWidget() == TabSheet1; }
 
 QString TForm1::SelectedPlaceName() const
@@ -68,6 +79,8 @@ QString TForm1::SelectedPlacePath() const
 
 void TForm1::BrowseFolderTree(const QString& path)
 {
+    if (FolderChangeRefused())
+        return;
     if (!path.isEmpty())
         Treeview1->BrowseTo(path);
     Treeview1->repaint();
@@ -144,6 +157,10 @@ void TForm1::Treeview1Change()
 {
     if (TreeChangeLocked)
         return;
+    if (FolderChangeRefused()) {
+        KeepTreeOnShownFolder(*Treeview1);
+        return;
+    }
     ResetPreviewAndList(true);
     const QString treePath = Treeview1->SelectedPath();
     Cat.CurrentFolder = treePath;
@@ -158,6 +175,10 @@ void TForm1::ExplorerTreeChange()
 {
     if (TreeChangeLocked)
         return;
+    if (FolderChangeRefused()) {
+        KeepTreeOnShownFolder(*ExplorerTree);
+        return;
+    }
     Cat.ThumbLoadIndex = 0;
     const QString treePath = ExplorerTree->SelectedPath();
     Cat.CurrentFolder = treePath;
@@ -193,6 +214,8 @@ void TForm1::ScanArchiveDrives()
 
 void TForm1::ListView1Change()
 {
+    if (FolderChangeRefused())
+        return;
     const QList<QListWidgetItem*> selected = ListView1->selectedItems();
     if (selected.isEmpty()) {
         ArchiveRoot.clear();
@@ -281,7 +304,7 @@ void TForm1::SpeedButton1Click() { Treeview1->Rebuild(); }
 
 void TForm1::ComboBox2Click()
 {
-    if (!FoldersPageShowing())
+    if (!FoldersPageShowing() || FolderChangeRefused())
         return;
     if (const QString refusal = HistoryBrowseRefusal(ComboBox2->currentText()); !refusal.isEmpty()) {
         ::ShowMessage(refusal);
@@ -294,7 +317,7 @@ void TForm1::ComboBox2Click()
 
 void TForm1::ComboBox1Click()
 {
-    if (FoldersPageShowing())
+    if (FoldersPageShowing() || FolderChangeRefused())
         return;
     if (const QString refusal = HistoryBrowseRefusal(ComboBox1->currentText()); !refusal.isEmpty()) {
         ::ShowMessage(refusal);

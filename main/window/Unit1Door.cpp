@@ -14,7 +14,7 @@
 
 void TForm1::UpdateList() { ThumbListView->viewport()->update(); }
 
-bool TForm1::BreakAsked() const { return BreakButton->Tag == BatchStopped; }
+bool TForm1::BreakAsked() const { return BreakButton->Tag == BatchStopped || closeAfterBatch_; }
 
 QIcon TForm1::CommandIcon(const QString& handler) const
 {

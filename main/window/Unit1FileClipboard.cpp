@@ -178,7 +178,7 @@ void TForm1::PasteFiles(const QStringList& files, bool stoppable)
                 ProcessMessages();
                 pace.Shown();
             }
-            if (stoppable && BreakButton->Tag == BatchStopped)
+            if (stoppable && BreakAsked())
                 break;  // after the file under way
         }
         // The paste ends with the copies: the files whose thumbnails are not
@@ -215,7 +215,7 @@ void TForm1::ToolButton60Click()
 
 void TForm1::DropFileTarget1Drop(const QStringList& dropped)
 {
-    if (Cat.CurrentFolder.isEmpty())
+    if (Cat.CurrentFolder.isEmpty() || FolderChangeRefused())
         return;
     SetListVisible(true);
     const QStringList files = AcceptedFiles(dropped);

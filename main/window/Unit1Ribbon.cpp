@@ -331,9 +331,19 @@ bool TForm1::RunCommand(const QString& handler)
     const auto found = commands_.find(handler);
     if (found == commands_.end() || !found->second.run)
         return false;
+    if (commandsBlocked_)
+        return true;  // a batch works: no command starts, by key or by another window
     const std::function<void()> run = found->second.run;  // the handler may attach others
     Application->HandleExceptions(run);
     return true;
+}
+
+void TForm1::ApplyMenuCommandStates()
+{
+    for (const auto& entry : commands_)
+        for (QObject* control : entry.second.controls)
+            if (qobject_cast<QAction*>(control))
+                ApplyCommandState(control);
 }
 
 void TForm1::SetCommandRule(QObject* control, bool rule)
@@ -346,8 +356,9 @@ void TForm1::SetCommandRule(QObject* control, bool rule)
 void TForm1::ApplyCommandState(QObject* control)
 {
     const bool bound = !CommandHandlerName(control).isEmpty();
-    auto* action = qobject_cast<QAction*>(control);
-    const bool locked = commandsBlocked_ && action && PopupMenu1 && PopupMenu1->actions().contains(action);
+    // Every menu item of a command is off while a batch locks the window: its
+    // shortcut with it.
+    const bool locked = commandsBlocked_ && bound && qobject_cast<QAction*>(control);
     SetControlEnabled(control, !locked && RuleHolds(control) && (!bound || CommandAttached(control)));
 }
 

@@ -12,6 +12,7 @@
 #include <QScrollArea>
 #include <QTabWidget>
 #include <QToolButton>
+#include <utility>
 
 void TForm1::SaveBitmapByExtension(TGraphic& graphic, const QString& fileName, const CameraData* camera)
 {
@@ -32,6 +33,7 @@ void TForm1::BlockButtons()
     PageControl1->setEnabled(false);
     for (QAction* item : PopupMenu1->actions())
         item->setEnabled(false);
+    ApplyMenuCommandStates();
     BreakButton->Tag = BatchRunning;
     Panel23->setVisible(true);
     Panel23->repaint();
@@ -48,9 +50,18 @@ void TForm1::UnBlockButtons()
     PageControl1->setEnabled(true);
     for (QAction* item : PopupMenu1->actions())
         ApplyCommandState(item);
+    ApplyMenuCommandStates();
     BreakButton->Tag = BatchStopped;
     Panel23->setVisible(false);
+    if (std::exchange(closeAfterBatch_, false)) {
+        // The window was closed while the batch worked: it goes now that the
+        // batch has stopped.
+        QMetaObject::invokeMethod(
+            this, [this] { close(); }, Qt::QueuedConnection);
+    }
 }
+
+bool TForm1::FolderChangeRefused() const { return commandsBlocked_; }
 
 void TForm1::BreakButtonClick() { BreakButton->Tag = BreakButton->Tag == BatchRunning ? BatchStopped : BatchRunning; }
 

@@ -49,6 +49,10 @@ TForm1::TForm1(const QStringList& arguments, QWidget* parent)
     connect(PageControl1, &QTabWidget::currentChanged, this, [this](int index) {
         if (index == shownPage_)
             return;
+        if (FolderChangeRefused()) {
+            PageControl1->setCurrentIndex(shownPage_);
+            return;
+        }
         const int left = shownPage_;
         shownPage_ = index;
         Application->HandleExceptions([&] {
@@ -212,6 +216,13 @@ void TForm1::CloseSplash()
 
 void TForm1::FormCloseQuery(bool& canClose)
 {
+    if (commandsBlocked_) {
+        // A batch works: it stops after its current file as Break stops it,
+        // and the window closes once it has ended.
+        canClose = false;
+        closeAfterBatch_ = true;
+        return;
+    }
     Timer1.Enabled = false;
     Cat.StopDecodingAhead();
     if (FilterGraph1.Active())

@@ -482,6 +482,35 @@ TEST_F(CatalogueFixture, AddAndDeleteEntries)
     EXPECT_EQ(view.caption(CatalogueCaption::sPanel2), QStringLiteral("  1 image file(s)"));
 }
 
+TEST_F(CatalogueFixture, AFileOfAnotherFolderNeverEntersTheShownFoldersCache)
+{
+    WritePicture(QStringLiteral("a.bmp"), 30, 30, PictureRed());
+    WritePicture(QStringLiteral("b.bmp"), 20, 20, PictureGreen());
+    ShowFolder();
+    QDir(temp.path()).mkpath(QStringLiteral("other"));
+    const QString other = QStringLiteral("T:\\other\\");
+    QFile::copy(Native(Folder + "a.bmp"), Native(other + "a.bmp"));
+    QFile::copy(Native(Folder + "b.bmp"), Native(other + "x.bmp"));
+    const QByteArray names = ReadBytes(Cache() + CacheFiles::BitMap);
+    const QByteArray strip = ReadBytes(Cache() + CacheFiles::Strip);
+
+    // Renewing: the focused entry's own name in another folder, another
+    // folder's file, and another entry's file of this folder.
+    view.itemIndex = 0;
+    for (const QString& path : {other + "a.bmp", other + "x.bmp", Folder + "b.bmp"})
+        EXPECT_FALSE(catalogue.RenewCurrentEntry(path)) << path.toStdString();
+    EXPECT_TRUE(catalogue.AddCatalogueEntry(other + "x.bmp"));  // nothing to enter
+    EXPECT_EQ(view.rowTexts(), (QStringList{"a.bmp", "b.bmp"}));
+    ExpectAligned();
+    EXPECT_EQ(ReadBytes(Cache() + CacheFiles::BitMap), names);
+    EXPECT_EQ(ReadBytes(Cache() + CacheFiles::Strip), strip);
+
+    // The focused entry's own file is renewed, at the end.
+    EXPECT_TRUE(catalogue.RenewCurrentEntry(Folder + "a.bmp"));
+    EXPECT_EQ(view.rowTexts(), (QStringList{"b.bmp", "a.bmp"}));
+    EXPECT_EQ(CacheLines(CacheFiles::BitMap), (QStringList{"b.bmp", "a.bmp"}));
+}
+
 TEST_F(CatalogueFixture, EntriesWrittenIntoAnotherFoldersCache)
 {
     WritePicture(QStringLiteral("a.bmp"), 30, 30, PictureRed());
