@@ -3,6 +3,12 @@
 # objects of a build with the tests (the test build of README.md):
 #   unused     no object of the build refers to it, tests included
 #   test-only  only objects of tests/, bench/ and fuzz/ refer to it
+#   kept       an interface of our libraries that no window calls today, named
+#              in tools/kept-interface-names.txt: neither unused nor a fault,
+#              reported apart (it stays, working and tested)
+# Dead code is what nothing calls and the kept list does not name. A line of the
+# list is a function's name ("PackRows") or a member with its class
+# ("TGIFImage::Equals"), the list kept sorted.
 # A function counts when an object of the program or its modules defines it
 # (text symbols, strong or weak) and its name is a function of our sources
 # (ctags). References are the objects' relocations, so virtual functions (their
@@ -70,9 +76,12 @@ symbols "$work/program-objects" >"$work/defined"
 refs "$work/program-objects" >"$work/program-refs"
 refs "$work/test-objects" >"$work/test-refs"
 comm -23 "$work/defined" "$work/program-refs" >"$work/uncalled"
-python3 - "$work" "$list" <<'PY'
+python3 - "$work" "$list" tools/kept-interface-names.txt <<'PY'
 import re, subprocess, sys
 work, listing = sys.argv[1], sys.argv[2] == '--list'
+kept_names = {line.strip() for line in open(sys.argv[3]) if line.strip()}
+def is_kept(base, last):
+    return last in kept_names or any(base == n or base.endswith('::' + n) for n in kept_names if '::' in n)
 names = set(open(f'{work}/names').read().split())
 test_refs = set(open(f'{work}/test-refs').read().split())
 program_refs = set(open(f'{work}/program-refs').read().split())
@@ -93,11 +102,11 @@ for symbol, name in zip(mangled, demangle(mangled)):
         continue
     if last not in names or name in called or 'qt_' in base or 'metaObject' in base:
         continue
-    kind = 'test-only' if symbol in test_refs else 'unused'
-    if found.get(name) != 'test-only':
+    kind = 'kept' if is_kept(base, last) else 'test-only' if symbol in test_refs else 'unused'
+    if found.get(name) not in ('test-only', 'kept'):
         found[name] = kind
-counts = {k: sum(1 for v in found.values() if v == k) for k in ('unused', 'test-only')}
-print(f"unused: {counts['unused']}  test-only: {counts['test-only']}")
+counts = {k: sum(1 for v in found.values() if v == k) for k in ('unused', 'test-only', 'kept')}
+print(f"unused: {counts['unused']}  test-only: {counts['test-only']}  kept: {counts['kept']}")
 if listing:
     for name, kind in sorted(found.items(), key=lambda item: (item[1], item[0])):
         print(f'{kind}\t{name}')

@@ -256,6 +256,12 @@ QString TImageInfo::TagValue(const QString& name) const
     return index < 0 ? QString() : Tags[index].Value;
 }
 
+TTagEntry TImageInfo::TagByName(const QString& name) const
+{
+    const int index = TagIndex(name);
+    return index < 0 ? TTagEntry() : Tags[index];
+}
+
 double TImageInfo::TagNumber(const QString& name) const
 {
     const int index = TagIndex(name);

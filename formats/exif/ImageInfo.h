@@ -57,6 +57,8 @@ public:
 
     int TagIndex(const QString& name) const;
     QString TagValue(const QString& name) const;
+    // A copy of that entry, or an empty entry.
+    TTagEntry TagByName(const QString& name) const;
     double TagNumber(const QString& name) const;
     int TagInteger(const QString& name) const;
 

@@ -223,6 +223,13 @@ int TIPTCdata::TagIndex(const QString& name) const
     return -1;
 }
 
+void TIPTCdata::RemoveTag(const QString& name)
+{
+    const int index = TagIndex(name);
+    if (index >= 0)
+        IptcTags.erase(IptcTags.begin() + index);
+}
+
 int TIPTCdata::SetTagValue(const QString& name, const QString& value)
 {
     const int index = TagIndex(name);
@@ -247,6 +254,40 @@ int TIPTCdata::AppendTagValue(const QString& name, const QString& value)
         return SetTagValue(name, MergeCommaText(QString(), value));
     if (!value.isEmpty())
         IptcTags[index].Value = MergeCommaText(IptcTags[index].Value, value);
+    return index;
+}
+
+int TIPTCdata::AddTagValue(const QString& name, const QString& value)
+{
+    const TIptcRow* row = FindIptcRow(name);
+    if (!row)
+        return -1;
+    return IsRepeatable(row->dataset) ? AppendTagValue(name, value) : SetTagValue(name, value);
+}
+
+QString TIPTCdata::TagValueOrDefault(const QString& name, const QString& defaultValue) const
+{
+    const int index = TagIndex(name);
+    return index < 0 ? defaultValue : IptcTags[index].Value;
+}
+
+bool TIPTCdata::ReadFromFile(const QString& fileName)
+{
+    // A reader of its own: reading through the owner would replace the owner's
+    // IPTC reader, which may be this very object.
+    Clear();
+    TimgData reader(OwnerData ? OwnerData->BuildFlags : 255);
+    reader.ReadMetadata(fileName);
+    if (reader.IptcSection)
+        ParseBlock(reader.Sections[reader.IptcSection].Data);
+    return !IptcTags.empty();
+}
+
+int TIPTCdata::SetTagDescription(const QString& name, const QString& text)
+{
+    const int index = TagIndex(name);
+    if (index >= 0 && !text.isEmpty())
+        IptcTags[index].Description = text;
     return index;
 }
 

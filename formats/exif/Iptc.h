@@ -17,8 +17,20 @@ public:
     std::vector<TTagEntry> IptcTags;
 
     int TagIndex(const QString& name) const;
+    // Removes the entry of that name, the later ones moving down.
+    void RemoveTag(const QString& name);
     int SetTagValue(const QString& name, const QString& value);
     int AppendTagValue(const QString& name, const QString& value);
+    // AppendTagValue for a repeatable dataset (Keywords, SuppCategory),
+    // SetTagValue for the others; -1 for a name the dataset table lacks.
+    int AddTagValue(const QString& name, const QString& value);
+    QString TagValueOrDefault(const QString& name, const QString& defaultValue) const;
+    // Reads a file's APP13 section into the table, through a reader of its own
+    // (the owner's reader is left as it is); true when any entry was found.
+    bool ReadFromFile(const QString& fileName);
+    // Replaces the description of an existing entry when text is not empty;
+    // the entry's index, or -1.
+    int SetTagDescription(const QString& name, const QString& text);
 
     int AddTag(const TTagEntry& entry);
     void Clear() { IptcTags.clear(); }

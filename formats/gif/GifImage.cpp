@@ -20,6 +20,11 @@ namespace {
 inline const char* const FailedClipboard = "Failed to store GIF on clipboard";
 inline const char* const UnsupportedClipboard = "Unsupported clipboard format";
 
+unsigned GifClipboardFormat()
+{
+    return TPicture::RegisterClipboardFormatName(QString::fromLatin1(GIFClipboardFormatName));
+}
+
 bool OnUserInterfaceThread()
 {
     const QCoreApplication* application = QCoreApplication::instance();
@@ -236,6 +241,11 @@ void TGIFImage::SaveToClipboardFormat(unsigned& format, QByteArray& data, std::v
 
 void TGIFImage::LoadFromClipboardFormat(unsigned format, const QByteArray& data, const std::vector<TRGBQuad>& palette)
 {
+    if (format == GifClipboardFormat()) {
+        TMemoryStream stream(data);
+        LoadFromStream(stream);
+        return;
+    }
     if (format != CF_BITMAP && format != CF_DIB)
         RaiseGifError(UnsupportedClipboard);
     TBitmap bitmap;
@@ -284,6 +294,7 @@ void RegisterGIFUnit()
 {
     const TGraphicClass gifClass = GraphicClassOf<TGIFImage>(QStringLiteral("TGIFImage"));
     TPicture::RegisterFileFormat(QStringLiteral("GIF"), QStringLiteral("GIF Image"), gifClass);
+    TPicture::RegisterClipboardFormat(GifClipboardFormat(), gifClass);
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         if (const QScreen* screen = QGuiApplication::primaryScreen())
             PaletteDisplay = screen->depth() < 9;

@@ -57,6 +57,9 @@ using TGIFWarning = std::function<void(const void* sender, int severity, const Q
 
 // The MIME type under which GIF pictures go on the clipboard.
 inline const char* const GIFMimeType = "image/gif";
+// The name of the clipboard format of GIF streams, registered with the system
+// (TPicture::RegisterClipboardFormatName) and with the picture holder.
+inline const char* const GIFClipboardFormatName = "GIF Image";
 
 class TGIFImage : public TGraphic {
 public:
@@ -117,6 +120,9 @@ public:
     void Assign(const TGraphic& source) override;
     // A bitmap receives the composed first frame.
     void AssignTo(TGraphic& dest) const override;
+    // True only for this very picture: two pictures read from the same bytes
+    // are two pictures.
+    bool Equals(TGraphic& graphic) override { return &graphic == this; }
     // A frame is appended as it is (the picture takes it over).
     int Add(std::unique_ptr<TGIFSubImage> frame);
 
@@ -134,8 +140,9 @@ public:
     // platform bitmap does, and the whole stream goes on the clipboard beside it
     // as "image/gif". Nothing for an empty picture.
     void SaveToClipboardFormat(unsigned& format, QByteArray& data, std::vector<TRGBQuad>& palette) override;
-    // Bitmap data (CF_BITMAP, CF_DIB) loads as one frame; any other format
-    // raises GIFException "Unsupported clipboard format".
+    // "GIF Image" data loads as a GIF stream, bitmap data (CF_BITMAP, CF_DIB)
+    // as one frame; any other format raises GIFException "Unsupported
+    // clipboard format".
     void LoadFromClipboardFormat(unsigned format, const QByteArray& data,
                                  const std::vector<TRGBQuad>& palette) override;
 

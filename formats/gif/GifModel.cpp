@@ -121,6 +121,29 @@ TColor TGIFColorMap::ColorAt(int index)
     return RGB(entry[0], entry[1], entry[2]);
 }
 
+void TGIFColorMap::FromPalette(const HPALETTE& palette)
+{
+    Clear();
+    const int count = std::min(PaletteEntryCount(palette), 256);
+    if (count == 0)
+        return;
+    Reserve(count);
+    for (int i = 0; i < count; ++i) {
+        const TPaletteEntry& entry = (*palette)[static_cast<size_t>(i)];
+        Entries[static_cast<size_t>(i) * 3] = entry.peRed;
+        Entries[static_cast<size_t>(i) * 3 + 1] = entry.peGreen;
+        Entries[static_cast<size_t>(i) * 3 + 2] = entry.peBlue;
+    }
+    Count = count;
+    ColorsChanged();
+}
+
+void TGIFColorMap::FromDIBColorTable(const TBitmap& bitmap)
+{
+    const std::vector<TRGBQuad>& table = bitmap.Palette();
+    FromRGBQuads(table.data(), static_cast<int>(table.size()));
+}
+
 void TGIFColorMap::FromRGBQuads(const TRGBQuad* quads, int count)
 {
     Clear();

@@ -144,7 +144,13 @@ public:
     void Delete(int index);
     TColor ColorAt(int index);
     int IndexBits() const { return BitsForColors(Count); }
+    // Up to 256 entries of a logical palette; none leaves the table empty.
+    void FromPalette(const HPALETTE& palette);
     void FromRGBQuads(const TRGBQuad* quads, int count);
+    // Up to 256 entries of the colour table of a device-independent bitmap
+    // (the platform keeps no device contexts: the bitmap stands for the one
+    // it is selected into); a bitmap of more than 8 bits has none.
+    void FromDIBColorTable(const TBitmap& bitmap);
     HPALETTE ToPalette() const;
     // Reads count triples exactly; the file's sort flag is not taken over.
     void LoadFromStream(TStream& stream, int count);

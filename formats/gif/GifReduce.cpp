@@ -140,6 +140,12 @@ HPALETTE MakeQuantizedPalette(TDIB& reader, int width, int height, int count, in
     return MakePalette(std::move(entries));
 }
 
+HPALETTE MakeQuantizedPaletteOfBitmap(TBitmap& bitmap, int count, int colorBits, bool withSystemColors)
+{
+    TDIBReader reader(bitmap, pf24bit);
+    return MakeQuantizedPalette(reader, bitmap.Width(), bitmap.Height(), count, colorBits, withSystemColors);
+}
+
 namespace {
 
 HPALETTE MethodPalette(int method, TDIBReader& reader, int width, int height, int reductionBits,

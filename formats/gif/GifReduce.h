@@ -49,6 +49,8 @@ private:
 // last ten colours take entries 0..9 and 246..255, the quantized colours start
 // at entry 10 and count becomes 236.
 HPALETTE MakeQuantizedPalette(TDIB& reader, int width, int height, int count, int colorBits, bool withSystemColors);
+// The same for a bitmap, read as 24 bits per pixel (the bitmap is left so).
+HPALETTE MakeQuantizedPaletteOfBitmap(TBitmap& bitmap, int count, int colorBits, bool withSystemColors);
 
 // Reduction methods 0..9 (0 none, 1 stock colours, 2 halftone, 3 four greys,
 // 4 black and white, 5 256 greys, 6 web palette, 7 octree of 2^reductionBits

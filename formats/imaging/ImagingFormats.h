@@ -51,6 +51,9 @@ ColorFP ImageGetPixelFP(const TImageData& image, int32_t x, int32_t y);
 void ImageSetPixelFP(TImageData& image, int32_t x, int32_t y, const ColorFP& color);
 void PixelCopy(const void* source, void* dest, int32_t bytesPerPixel);
 bool PixelEquals(const void* a, const void* b, int32_t bytesPerPixel);
+// One pixel from a format into another, through its floating-point colour.
+void PixelTranslate(const uint8_t* source, uint8_t* dest, DataFormat sourceFormat, DataFormat destFormat,
+                    const Color32* sourcePalette, const Color32* destPalette);
 ColorFP ColorFPClamp(const ColorFP& color);
 
 // Palettes.
@@ -67,5 +70,8 @@ uint16_t SingleToHalf(float value);
 // Row routines of the format readers.
 void ExpandBitsToBytes(const uint8_t* source, uint8_t* dest, int32_t width, int32_t height, int32_t sourceRowBytes,
                        int32_t bitsPerPixel);
+// Copies width * bytesPerPixel bytes of each row, dropping the source's row padding.
+void PackRows(const uint8_t* source, uint8_t* dest, int32_t width, int32_t height, int32_t bytesPerPixel,
+              int32_t sourceRowBytes);
 bool WordsHaveTopBit(int64_t count, const uint8_t* words);
 bool DwordsHaveAlpha(int64_t count, const uint8_t* dwords);

@@ -204,6 +204,15 @@ bool PixelEquals(const void* a, const void* b, int32_t bytesPerPixel)
     return std::memcmp(a, b, size_t(bytesPerPixel)) == 0;
 }
 
+void PixelTranslate(const uint8_t* source, uint8_t* dest, DataFormat sourceFormat, DataFormat destFormat,
+                    const Color32* sourcePalette, const Color32* destPalette)
+{
+    const FormatInfo* s = FindFormatInfo(sourceFormat);
+    const FormatInfo* d = FindFormatInfo(destFormat);
+    ImagingCheck(s && d && !s->IsSpecial && !d->IsSpecial, "pixel formats");
+    d->SetPixelFP(dest, d, destPalette, s->GetPixelFP(source, s, sourcePalette));
+}
+
 ColorFP ColorFPClamp(const ColorFP& color)
 {
     auto clamp = [](float v) { return v >= 0 ? (v > 1 ? 1.0f : v) : 0.0f; };
@@ -356,6 +365,14 @@ void ExpandBitsToBytes(const uint8_t* source, uint8_t* dest, int32_t width, int3
             out[x] = uint8_t((row[x / perByte] >> shift) & mask);
         }
     }
+}
+
+void PackRows(const uint8_t* source, uint8_t* dest, int32_t width, int32_t height, int32_t bytesPerPixel,
+              int32_t sourceRowBytes)
+{
+    const size_t rowBytes = size_t(width) * size_t(bytesPerPixel);
+    for (int32_t y = 0; y < height; ++y)
+        std::memcpy(dest + rowBytes * size_t(y), source + int64_t(y) * sourceRowBytes, rowBytes);
 }
 
 bool WordsHaveTopBit(int64_t count, const uint8_t* words)

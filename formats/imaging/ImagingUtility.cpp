@@ -30,6 +30,12 @@ void SwapWordBytesArray(uint16_t* data, int32_t count)
         data[i] = SwapWordBytes(data[i]);
 }
 
+void SwapDwordBytesArray(uint32_t* data, int32_t count)
+{
+    for (int32_t i = 0; i < count; ++i)
+        data[i] = SwapDwordBytes(data[i]);
+}
+
 void Crc32Update(uint32_t& crc, const void* data, size_t size)
 {
     // zlib's CRC-32 inverts before and after; this one leaves that to the caller.
@@ -127,6 +133,8 @@ bool MatchFileMask(const QString& name, const QString& mask, bool caseSensitive)
 {
     return mask.isEmpty() || MatchFrom(name, 0, mask, 0, caseSensitive);
 }
+
+TRect RectFromBounds(int32_t x, int32_t y, int32_t width, int32_t height) { return Rect(x, y, x + width, y + height); }
 
 void ClipRange(int32_t& start, int32_t& length, int32_t low, int32_t high)
 {

@@ -15,6 +15,7 @@ constexpr int32_t LimitInt(int32_t value, int32_t low, int32_t high)
     return value < low ? low : (value > high ? high : value);
 }
 constexpr int32_t LimitToByte(int32_t value) { return LimitInt(value, 0, 255); }
+constexpr int32_t LimitToWord(int32_t value) { return LimitInt(value, 0, 65535); }
 
 constexpr uint32_t PowerOfTwo(int32_t n) { return 1u << (n & 31); }
 // The exponent of an exact power of two up to 2^30, else -1.
@@ -35,6 +36,7 @@ constexpr uint32_t SwapDwordBytes(uint32_t value)
     return (value >> 24) | ((value >> 8) & 0xFF00u) | ((value << 8) & 0xFF0000u) | (value << 24);
 }
 void SwapWordBytesArray(uint16_t* data, int32_t count);
+void SwapDwordBytesArray(uint32_t* data, int32_t count);
 
 // CRC-32 (reflected polynomial 0xEDB88320, zlib's), without pre- or post-inversion.
 void Crc32Update(uint32_t& crc, const void* data, size_t size);
@@ -51,6 +53,8 @@ QString FileExtNoDot(const QString& fileName);
 // "*" any run, "?" any one character; case-insensitive unless caseSensitive.
 bool MatchFileMask(const QString& name, const QString& mask, bool caseSensitive);
 
+// Left x, top y, right x + width, bottom y + height.
+TRect RectFromBounds(int32_t x, int32_t y, int32_t width, int32_t height);
 void ClipRange(int32_t& start, int32_t& length, int32_t low, int32_t high);
 void ClipFillRect(int32_t& x, int32_t& y, int32_t& width, int32_t& height, const TRect& clip);
 void ClipCopyRect(int32_t& srcX, int32_t& srcY, int32_t& width, int32_t& height, int32_t& dstX, int32_t& dstY,

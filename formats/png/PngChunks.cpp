@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <mutex>
+#include <shared_mutex>
 
 // ---- Error classes ---------------------------------------------------------
 
@@ -520,39 +522,69 @@ void TPNGList::Place(std::unique_ptr<TChunk> chunk)
     items_.insert(items_.begin() + position, std::move(chunk));
 }
 
-// ---- The chunk classes ------------------------------------------------------
+// ---- The chunk-class registry ----------------------------------------------
 
 namespace {
-struct TChunkClass {
-    std::string type;
-    std::function<std::unique_ptr<TChunk>(TPNGObject*)> create;
-};
-
 template <class T>
 TChunkClass ClassOf()
 {
     return {T::ChunkTypeOf(), [](TPNGObject* owner) { return std::unique_ptr<TChunk>(new T(owner)); }};
 }
 
-const std::vector<TChunkClass>& ChunkClasses()
+// Pictures load on several threads at once: registrations take the lock
+// for writing, the look-ups of a load for reading.
+struct TChunkClassRegistry {
+    std::shared_mutex lock;
+    std::vector<TChunkClass> classes;
+};
+
+TChunkClassRegistry& Registry()
 {
-    static const std::vector<TChunkClass> classes{ClassOf<TChunkIEND>(), ClassOf<TChunkIHDR>(), ClassOf<TChunkIDAT>(),
-                                                  ClassOf<TChunkPLTE>(), ClassOf<TChunkgAMA>(), ClassOf<TChunktRNS>(),
-                                                  ClassOf<TChunkpHYs>(), ClassOf<TChunktIME>(), ClassOf<TChunktEXt>(),
-                                                  ClassOf<TChunkzTXt>()};
-    return classes;
+    static TChunkClassRegistry registry;
+    return registry;
+}
+
+void Append(const TChunkClass& chunkClass)
+{
+    TChunkClassRegistry& registry = Registry();
+    const std::unique_lock<std::shared_mutex> writing(registry.lock);
+    registry.classes.push_back(chunkClass);
+}
+
+// The registry, its first use registering the ten classes of this unit.
+TChunkClassRegistry& ChunkClassRegistry()
+{
+    static std::once_flag builtIn;
+    std::call_once(builtIn, [] {
+        for (const TChunkClass& chunkClass :
+             {ClassOf<TChunkIEND>(), ClassOf<TChunkIHDR>(), ClassOf<TChunkIDAT>(), ClassOf<TChunkPLTE>(),
+              ClassOf<TChunkgAMA>(), ClassOf<TChunktRNS>(), ClassOf<TChunkpHYs>(), ClassOf<TChunktIME>(),
+              ClassOf<TChunktEXt>(), ClassOf<TChunkzTXt>()})
+            Append(chunkClass);
+    });
+    return Registry();
 }
 }  // namespace
+
+void RegisterChunkClass(const TChunkClass& chunkClass)
+{
+    ChunkClassRegistry();
+    Append(chunkClass);
+}
 
 std::unique_ptr<TChunk> ChunkClassFor(TPNGObject* owner, const std::string& type)
 {
     const std::string letters(type.c_str());  // cut at the first zero byte
     std::unique_ptr<TChunk> chunk;
-    for (const auto& chunkClass : ChunkClasses())
-        if (chunkClass.type == letters) {
-            chunk = chunkClass.create(owner);
-            break;
-        }
+    TChunkClassRegistry& registry = ChunkClassRegistry();
+    {
+        const std::shared_lock<std::shared_mutex> reading(registry.lock);
+        for (const TChunkClass& chunkClass : registry.classes)
+            if (chunkClass.type == letters) {
+                chunk = chunkClass.create(owner);
+                break;
+            }
+    }
     if (!chunk)
         chunk = std::make_unique<TChunk>(owner);
     chunk->ChunkType = type;

@@ -12,6 +12,7 @@
 #include <QByteArray>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -284,7 +285,17 @@ private:
     std::vector<std::unique_ptr<TChunk>> items_;
 };
 
-// The chunk object for a type read from a file: one of the ten chunk classes of
-// this unit, or a plain TChunk when none carries the type; its ChunkType set to
-// the letters read.
+// The process-wide chunk-class registry. Its first use registers the ten
+// classes of this unit (IEND, IHDR, IDAT, PLTE, gAMA, tRNS, pHYs, tIME, tEXt,
+// zTXt); RegisterChunkClass appends a class of the caller's. A chunk read from a
+// file takes the first registered class of its type letters, so a later class
+// for a type already carried is never taken.
+struct TChunkClass {
+    std::string type;
+    std::function<std::unique_ptr<TChunk>(TPNGObject*)> create;
+};
+void RegisterChunkClass(const TChunkClass& chunkClass);
+// The chunk object for a type read from a file: the first registered class of
+// its letters, or a plain TChunk when none carries the type; its ChunkType set
+// to the letters read.
 std::unique_ptr<TChunk> ChunkClassFor(TPNGObject* owner, const std::string& type);

@@ -122,6 +122,8 @@ public:
     // --- Browsing ------------------------------------------------------------
     void ComboBox2Click();
     void ComboBox1Click();
+    // The pointer over the drive list: the list takes the keyboard focus.
+    void ListView1MouseMove(int x, int y);
 
 private:
     void Treeview1Change();

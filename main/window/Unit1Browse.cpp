@@ -212,6 +212,8 @@ void TForm1::ScanArchiveDrives()
     }
 }
 
+void TForm1::ListView1MouseMove(int, int) { ListView1->setFocus(); }
+
 void TForm1::ListView1Change()
 {
     if (FolderChangeRefused())

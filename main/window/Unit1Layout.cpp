@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QScreen>
 #include <QSlider>
@@ -23,6 +24,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -96,6 +98,30 @@ void Black(QWidget* widget)
     widget->setPalette(colours);
     widget->setAutoFillBackground(true);
 }
+
+// Calls a handler with the pointer's place in a widget on every move over it,
+// pressed or not; the widget's own handling goes on.
+class PointerMoves : public QObject {
+public:
+    PointerMoves(QWidget* widget, std::function<void(int x, int y)> moved) : QObject(widget), moved_(std::move(moved))
+    {
+        widget->setMouseTracking(true);
+        widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseMove) {
+            const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
+            moved_(at.x(), at.y());
+        }
+        return false;
+    }
+
+private:
+    std::function<void(int x, int y)> moved_;
+};
 
 }  // namespace
 
@@ -223,6 +249,7 @@ QWidget* TForm1::BuildArchivePage()
     connect(ToolButton1, &QToolButton::clicked, this, [this] { ToolButton1Click(); });
     connect(ExpButtonProperties, &QToolButton::clicked, this, [this] { ExpButtonPropertiesClick(); });
     connect(ListView1, &QListWidget::itemSelectionChanged, this, [this] { ListView1Change(); });
+    new PointerMoves(ListView1->viewport(), [this](int x, int y) { ListView1MouseMove(x, y); });
     connect(ComboBox1, qOverload<int>(&QComboBox::activated), this, [this](int) { ComboBox1Click(); });
     ExplorerTree->OnChange = [this] { ExplorerTreeChange(); };
     return page;

@@ -53,6 +53,20 @@ void TGraphic::Progress(TProgressStage stage, uint8_t percent, bool redrawNow, c
         OnProgress(this, stage, percent, redrawNow, changed, message);
 }
 
+bool TGraphic::Equals(TGraphic& graphic)
+{
+    if (&graphic == this)
+        return true;
+    if (graphic.ClassName() != ClassName())
+        return false;
+    if (Empty() || graphic.Empty())
+        return Empty() && graphic.Empty();
+    TMemoryStream mine, theirs;
+    SaveToStream(mine);
+    graphic.SaveToStream(theirs);
+    return mine.Bytes() == theirs.Bytes();
+}
+
 void TGraphic::Changed()
 {
     if (OnChange)

@@ -56,6 +56,11 @@ public:
     // EConvertError as above.
     virtual void AssignTo(TGraphic& dest) const;
 
+    // Whether graphic holds the same picture as this one. The default: the
+    // same object, or one of the same class that saves the same bytes (two
+    // empty graphics of a class are equal). A class may answer otherwise.
+    virtual bool Equals(TGraphic& graphic);
+
     // Clipboard exchange, as the platform's clipboard holds pictures: a format
     // number, its data (a DIB block for CF_DIB and CF_BITMAP) and the palette
     // that goes with it. The defaults raise EInvalidGraphic "Unsupported

@@ -21,6 +21,16 @@ std::vector<TFileFormatEntry>& FileFormatList()
     return list;
 }
 
+std::vector<TClipboardFormatEntry>& ClipboardFormatList()
+{
+    static std::vector<TClipboardFormatEntry> list = {
+        {CF_METAFILEPICT, GraphicClassOf<TMetafile>(QStringLiteral("TMetafile"))},
+        {CF_ENHMETAFILE, GraphicClassOf<TMetafile>(QStringLiteral("TMetafile"))},
+        {CF_BITMAP, GraphicClassOf<TBitmap>(QStringLiteral("TBitmap"))},
+    };
+    return list;
+}
+
 // The extension of a drive path's file name, without the dot ("" when none).
 QString ExtensionOf(const QString& fileName)
 {
@@ -63,6 +73,18 @@ void TPicture::LoadFromFile(const QString& fileName)
     graphic_ = std::move(graphic);
 }
 
+void TPicture::LoadFromClipboardFormat(unsigned format, const QByteArray& data, const std::vector<TRGBQuad>& palette)
+{
+    const auto& list = ClipboardFormatList();
+    const auto entry = std::find_if(list.rbegin(), list.rend(),
+                                    [format](const TClipboardFormatEntry& e) { return e.format == format; });
+    if (entry == list.rend())
+        throw EInvalidGraphic(QStringLiteral("Unsupported clipboard format"));
+    std::unique_ptr<TGraphic> graphic = entry->graphicClass.create();
+    graphic->LoadFromClipboardFormat(format, data, palette);
+    graphic_ = std::move(graphic);
+}
+
 void TPicture::Assign(const TGraphic* graphic)
 {
     if (!graphic) {
@@ -99,12 +121,21 @@ void TPicture::RegisterFileFormat(const QString& extension, const QString& descr
     FileFormatList().push_back({extension.toLower(), description, 0, graphicClass});
 }
 
+void TPicture::RegisterClipboardFormat(unsigned format, const TGraphicClass& graphicClass)
+{
+    ClipboardFormatList().push_back({format, graphicClass});
+}
+
 void TPicture::UnregisterGraphicClass(const QString& className)
 {
     std::erase_if(FileFormatList(), [&](const TFileFormatEntry& e) { return e.graphicClass.name == className; });
+    std::erase_if(ClipboardFormatList(),
+                  [&](const TClipboardFormatEntry& e) { return e.graphicClass.name == className; });
 }
 
 const std::vector<TFileFormatEntry>& TPicture::FileFormats() { return FileFormatList(); }
+
+const std::vector<TClipboardFormatEntry>& TPicture::ClipboardFormats() { return ClipboardFormatList(); }
 
 const TGraphicClass* TPicture::FindFileFormat(const QString& extension)
 {
@@ -116,4 +147,16 @@ const TGraphicClass* TPicture::FindFileFormat(const QString& extension)
         if (entry->extension == wanted)
             return &entry->graphicClass;
     return nullptr;
+}
+
+unsigned TPicture::RegisterClipboardFormatName(const QString& name)
+{
+    // Registered formats are numbered from 0xC000, one number per name
+    // (names compared without regard to case), as the system numbers them.
+    static std::vector<QString> names;
+    for (size_t i = 0; i < names.size(); ++i)
+        if (names[i].compare(name, Qt::CaseInsensitive) == 0)
+            return unsigned(0xC000 + i);
+    names.push_back(name);
+    return unsigned(0xC000 + names.size() - 1);
 }

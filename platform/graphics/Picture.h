@@ -6,6 +6,7 @@
 
 #include "platform/graphics/Graphic.h"
 
+#include <QByteArray>
 #include <QString>
 #include <memory>
 #include <vector>
@@ -16,6 +17,11 @@ struct TFileFormatEntry {
     QString extension;    // without the dot, lower-cased
     QString description;  // shown in file dialogs
     int descriptionId = 0;
+    TGraphicClass graphicClass;
+};
+
+struct TClipboardFormatEntry {
+    unsigned format = 0;
     TGraphicClass graphicClass;
 };
 
@@ -39,17 +45,29 @@ public:
     // carries the extension; errors of the class's loading pass through.
     void LoadFromFile(const QString& fileName);
     void Assign(const TGraphic* graphic);
+    // Creates the class registered last for the clipboard format and lets it
+    // load the format's data; raises EInvalidGraphic "Unsupported clipboard
+    // format" when no class carries the format (errors of the class's loading
+    // pass through). The holder keeps its graphic when it raises.
+    void LoadFromClipboardFormat(unsigned format, const QByteArray& data, const std::vector<TRGBQuad>& palette);
 
     // Passed to the graphic while it loads.
     TProgressEvent OnProgress;
 
     static void RegisterFileFormat(const QString& extension, const QString& description,
                                    const TGraphicClass& graphicClass);
-    // Takes the class's registrations back (tests undo theirs).
+    // The clipboard-format list starts with CF_METAFILEPICT and CF_ENHMETAFILE
+    // (TMetafile) and CF_BITMAP (TBitmap); this appends.
+    static void RegisterClipboardFormat(unsigned format, const TGraphicClass& graphicClass);
+    // Takes the class's registrations back, of files and of clipboard formats.
     static void UnregisterGraphicClass(const QString& className);
     static const std::vector<TFileFormatEntry>& FileFormats();
+    static const std::vector<TClipboardFormatEntry>& ClipboardFormats();
     // The class that loads an extension (with or without the dot), or nullptr.
     static const TGraphicClass* FindFileFormat(const QString& extension);
+    // Registers a named clipboard format with the system ("GIF Image") and
+    // returns its number, the same for the same name in any case.
+    static unsigned RegisterClipboardFormatName(const QString& name);
 
 private:
     std::unique_ptr<TGraphic> graphic_;

@@ -106,6 +106,16 @@ TEST_P(ExifWalk, FieldsAndGpsDirectory)
     EXPECT_EQ(info.TagValue("GPSTimeStamp"), "23:5:7");
     EXPECT_EQ(info.TagIndex("GPSVersionID"), -1);
     EXPECT_EQ(info.TagValue("ImageWidth"), "4000");
+    // The whole entry of a name, in any case; an empty one for a name not met.
+    const TTagEntry width = info.TagByName("exifimagewidth");
+    EXPECT_EQ(width.Tag, 0xA002);
+    EXPECT_EQ(width.Name, "ExifImageWidth");
+    EXPECT_EQ(width.Value, "640");
+    EXPECT_EQ(width.Format, 3);
+    const TTagEntry missing = info.TagByName("GPSVersionID");
+    EXPECT_EQ(missing.Tag, 0);
+    EXPECT_TRUE(missing.Name.isEmpty());
+    EXPECT_TRUE(missing.Value.isEmpty());
 }
 
 TEST_P(ExifWalk, DirectoriesAreWalkedOnce)

@@ -2,6 +2,11 @@
 // operations and damaged blocks.
 #include "formats/exif/Iptc.h"
 #include "ExifTestUtil.h"
+#include "formats/exif/CameraData.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QJsonArray>
 
 #include <gtest/gtest.h>
 
@@ -90,8 +95,101 @@ TEST(Iptc, TableOperations)
     EXPECT_EQ(IptcValue(iptc, "Keywords"), "\"New York\"");
     EXPECT_EQ(iptc.TagIndex("keywords"), 2);
     EXPECT_EQ(iptc.TagIndex("Urgency"), -1);
+
+    // AddTagValue merges into repeatable datasets and replaces the others.
+    EXPECT_EQ(iptc.AddTagValue("Keywords", "sea"), 2);
+    EXPECT_EQ(IptcValue(iptc, "Keywords"), "\"New York\",sea");
+    EXPECT_EQ(iptc.AddTagValue("city", "Brno"), 0);
+    EXPECT_EQ(IptcValue(iptc, "City"), "Brno");
+    EXPECT_EQ(iptc.AddTagValue("Urgency", "5"), 3);
+    EXPECT_EQ(iptc.AddTagValue("Unknown", "x"), -1);
+    EXPECT_EQ(iptc.TagValueOrDefault("URGENCY", "none"), "5");
+    EXPECT_EQ(iptc.TagValueOrDefault("ObjectName", "none"), "none");
+    EXPECT_EQ(iptc.SetTagDescription("City", "Town"), 0);
+    EXPECT_EQ(iptc.SetTagDescription("City", ""), 0);  // an empty text changes nothing
+    EXPECT_EQ(iptc.IptcTags.at(0).Description, "Town");
+    EXPECT_EQ(iptc.SetTagDescription("ObjectName", "Title"), -1);
+    iptc.RemoveTag("suppcategory");
+    iptc.RemoveTag("ObjectName");  // not there: nothing happens
+    ASSERT_EQ(iptc.IptcTags.size(), 3u);
+    EXPECT_EQ(iptc.IptcTags.at(1).Name, "Keywords");  // the later ones moved down
+    EXPECT_EQ(iptc.TagIndex("Urgency"), 2);
     iptc.Clear();
     EXPECT_TRUE(iptc.IptcTags.empty());
+}
+
+// The table as the APP13 block of a JPEG file: one dataset per entry in one
+// IPTC resource of the Photoshop block.
+QByteArray App13Of(const TIPTCdata& iptc)
+{
+    QByteArray datasets;
+    for (const TTagEntry& entry : iptc.IptcTags)
+        datasets += Dataset(entry.Record, entry.Tag, entry.Value.toLatin1());
+    const int size = datasets.size();
+    QByteArray resource = QByteArray("8BIM\x04\x04\0\0", 8);
+    resource += char(size >> 24);
+    resource += char(size >> 16);
+    resource += char(size >> 8);
+    resource += char(size);
+    resource += datasets;
+    if (size % 2)
+        resource += '\0';
+    return QByteArray("Photoshop 3.0\0", 14) + resource;
+}
+
+// A JPEG picture written by Qt carrying the table's datasets in the place the
+// camera data goes.
+QByteArray JpegCarrying(const TIPTCdata& iptc)
+{
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPG");
+    CameraData camera;
+    camera.Iptc = App13Of(iptc);
+    const qsizetype at = CameraBlocksPlace(jpeg.constData(), jpeg.size());
+    return jpeg.left(at) + CameraBlocks(camera, 8, 8) + jpeg.mid(at);
+}
+
+// Tags added, written into a photo, read back by exiftool and by ReadFromFile,
+// then one removed and the photo written again.
+TEST(Iptc, TagsAddedWrittenReadBackAndRemoved)
+{
+    ScratchFolder folder;
+    TIPTCdata iptc(nullptr);
+    ASSERT_EQ(iptc.AddTagValue("ObjectName", "Beach"), 0);
+    ASSERT_EQ(iptc.AddTagValue("City", "Praha"), 1);
+    ASSERT_EQ(iptc.AddTagValue("Keywords", "sea"), 2);
+    ASSERT_EQ(iptc.AddTagValue("Keywords", "Sea sun"), 2);
+    const QString first = folder.Write("first.jpg", JpegCarrying(iptc));
+    QJsonObject read = Exiftool(first, {"-IPTC:all"});
+    EXPECT_EQ(read.value("ObjectName").toString(), "Beach");
+    EXPECT_EQ(read.value("City").toString(), "Praha");
+    EXPECT_EQ(read.value("Keywords").toString(), "sea,sun");
+
+    TIPTCdata back(nullptr);
+    ASSERT_TRUE(back.ReadFromFile(Drive(first)));
+    EXPECT_EQ(back.TagValueOrDefault("city", "-"), "Praha");
+    EXPECT_EQ(back.TagValueOrDefault("Keywords", "-"), "sea,sun");
+    EXPECT_EQ(back.TagValueOrDefault("Urgency", "-"), "-");
+
+    back.RemoveTag("City");
+    const QString second = folder.Write("second.jpg", JpegCarrying(back));
+    read = Exiftool(second, {"-IPTC:all"});
+    EXPECT_FALSE(read.contains("City"));
+    EXPECT_EQ(read.value("ObjectName").toString(), "Beach");
+    ASSERT_TRUE(back.ReadFromFile(Drive(second)));
+    EXPECT_EQ(back.TagIndex("City"), -1);
+    EXPECT_EQ(back.IptcTags.size(), 2u);
+
+    // A photo without IPTC data leaves the table empty; so does an empty file.
+    TIPTCdata none(nullptr);
+    const QString plain = folder.Write("plain.jpg", JpegCarrying(none));
+    EXPECT_FALSE(back.ReadFromFile(Drive(plain)));
+    EXPECT_TRUE(back.IptcTags.empty());
+    EXPECT_FALSE(back.ReadFromFile(Drive(folder.Write("empty.jpg", {}))));
 }
 
 TEST(Iptc, MergedValuesQuoteWhatNeedsQuoting)

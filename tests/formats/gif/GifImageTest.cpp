@@ -458,24 +458,71 @@ TEST(GifImage, AssignFromAPictureHoldersGraphic)
     EXPECT_EQ(picture.Width(), 3);
 }
 
-TEST(GifImage, RegisteredForGifFiles)
+// A GIF picture equals only itself, where the platform's pictures compare
+// what they save.
+TEST(GifImage, EqualsOnlyItself)
+{
+    const QByteArray bytes = EncodeWithGiflib(TwoFrames());
+    Loaded first = LoadGif(bytes);
+    Loaded second = LoadGif(bytes);
+    EXPECT_TRUE(first.picture->Equals(*first.picture));
+    EXPECT_FALSE(first.picture->Equals(*second.picture));
+    TGIFImage empty, otherEmpty;
+    EXPECT_FALSE(empty.Equals(otherEmpty));
+
+    const auto solid = [](TColor colour) {
+        auto bitmap = std::make_unique<TBitmap>(3, 2, pf24bit);
+        bitmap->Canvas().Brush.Color = colour;
+        bitmap->Canvas().FillRect(Rect(0, 0, 3, 2));
+        return bitmap;
+    };
+    const std::unique_ptr<TBitmap> red = solid(clRed), sameRed = solid(clRed), blue = solid(clBlue);
+    EXPECT_TRUE(red->Equals(*sameRed));
+    EXPECT_FALSE(red->Equals(*blue));
+    EXPECT_FALSE(red->Equals(*first.picture));
+}
+
+TEST(GifImage, RegisteredForGifFilesAndTheClipboardFormat)
 {
     RegisterGIFUnit();
     const TGraphicClass* found = TPicture::FindFileFormat(QStringLiteral(".GIF"));
     ASSERT_NE(found, nullptr);
     EXPECT_EQ(found->name, "TGIFImage");
+    const unsigned format = TPicture::RegisterClipboardFormatName(QStringLiteral("GIF Image"));
+    EXPECT_EQ(TPicture::ClipboardFormats().back().format, format);
+    EXPECT_EQ(TPicture::ClipboardFormats().back().graphicClass.name, "TGIFImage");
 
+    const QByteArray bytes = EncodeWithGiflib(TwoFrames());
     QTemporaryDir dir;
     const QString path = ToDrivePath(dir.filePath("two.gif"));
     QFile file(dir.filePath("two.gif"));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(EncodeWithGiflib(TwoFrames()));
+    file.write(bytes);
     file.close();
     TPicture picture;
     picture.LoadFromFile(path);
     ASSERT_NE(dynamic_cast<TGIFImage*>(picture.Graphic()), nullptr);
     EXPECT_EQ(picture.Width(), 6);
     EXPECT_EQ(picture.Height(), 4);
+
+    // Pasted as "GIF Image", the stream becomes a GIF picture with its frames;
+    // a bitmap block stays a bitmap.
+    TPicture pasted;
+    pasted.LoadFromClipboardFormat(format, bytes, {});
+    auto* gif = dynamic_cast<TGIFImage*>(pasted.Graphic());
+    ASSERT_NE(gif, nullptr);
+    EXPECT_EQ(gif->FrameList.Count(), 2);
+    EXPECT_EQ(ColorOf(*gif->Frame(0), 1, 0), clLime);
+    TBitmap blue(2, 2, pf24bit);
+    blue.Canvas().Brush.Color = clBlue;
+    blue.Canvas().FillRect(Rect(0, 0, 2, 2));
+    pasted.LoadFromClipboardFormat(CF_BITMAP, blue.ToDIB(), {});
+    ASSERT_NE(dynamic_cast<TBitmap*>(pasted.Graphic()), nullptr);
+    EXPECT_EQ(pasted.Bitmap().Canvas().Pixel(1, 1), clBlue);
+    EXPECT_THROW(
+        pasted.LoadFromClipboardFormat(TPicture::RegisterClipboardFormatName(QStringLiteral("PNG")), bytes, {}),
+        EInvalidGraphic);
+    EXPECT_NE(dynamic_cast<TBitmap*>(pasted.Graphic()), nullptr);
 }
 
 TEST(GifImage, ClipboardWithoutGifOrPicture)

@@ -2,6 +2,7 @@
 #include "GifTestSupport.h"
 
 #include "formats/gif/GifExtensions.h"
+#include "platform/graphics/Bitmap.h"
 
 #include <gtest/gtest.h>
 
@@ -32,6 +33,49 @@ TEST(GifModel, ColorTableCapacityAndOverflow)
         for (int i = 0; i < count; ++i)
             other.Header.GlobalColorMap.Add(RGB(uint8_t(i), 1, 2));
         EXPECT_EQ(other.Header.GlobalColorMap.IndexBits(), bits) << count;
+    }
+}
+
+// A colour table taken from a logical palette and from a bitmap's colour table:
+// up to 256 entries in order, nothing from an empty source.
+TEST(GifModel, ColorTableFromPalettesAndBitmaps)
+{
+    TLogPalette three{{255, 0, 0, 0}, {0, 128, 0, PC_NOCOLLAPSE}, {1, 2, 3, 0}};
+    TLogPalette many(300);
+    for (size_t i = 0; i < many.size(); ++i)
+        many[i] = {uint8_t(i), uint8_t(i / 2), 7, 0};
+    TBitmap fourBits(2, 2, pf4bit);
+    std::vector<TRGBQuad> sixteen(16);
+    for (int i = 0; i < 16; ++i)
+        sixteen[size_t(i)] = {uint8_t(i * 16), 0, uint8_t(255 - i), 0};
+    fourBits.SetPalette(sixteen);
+    const TBitmap trueColour(2, 2, pf24bit);
+
+    struct Case {
+        const char* source;
+        std::function<void(TGIFColorMap&)> fill;
+        std::vector<Rgb> first;
+        int count;
+    } cases[] = {
+        {"palette",
+         [&](TGIFColorMap& m) { m.FromPalette(MakePalette(three)); },
+         {{255, 0, 0}, {0, 128, 0}, {1, 2, 3}},
+         3},
+        {"long palette", [&](TGIFColorMap& m) { m.FromPalette(MakePalette(many)); }, {{0, 0, 7}, {1, 0, 7}}, 256},
+        {"empty palette", [&](TGIFColorMap& m) { m.FromPalette(MakePalette({})); }, {}, 0},
+        {"4-bit bitmap", [&](TGIFColorMap& m) { m.FromDIBColorTable(fourBits); }, {{255, 0, 0}, {254, 0, 16}}, 16},
+        {"24-bit bitmap", [&](TGIFColorMap& m) { m.FromDIBColorTable(trueColour); }, {}, 0},
+    };
+    for (const Case& c : cases) {
+        TGIFImage picture;
+        TGIFColorMap& map = picture.Header.GlobalColorMap;
+        map.Add(clWhite);  // replaced, not kept
+        c.fill(map);
+        EXPECT_EQ(map.Count, c.count) << c.source;
+        const std::vector<Rgb> colours = Colors(map);
+        EXPECT_EQ(std::vector<Rgb>(colours.begin(), colours.begin() + std::min(colours.size(), c.first.size())),
+                  c.first)
+            << c.source;
     }
 }
 

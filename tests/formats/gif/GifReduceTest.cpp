@@ -2,6 +2,7 @@
 #include "GifTestSupport.h"
 
 #include "formats/gif/GifDither.h"
+#include "formats/gif/GifLookup.h"
 #include "formats/gif/GifReduce.h"
 
 #include <algorithm>
@@ -59,6 +60,43 @@ QString ThrownError(const std::function<void()>& action)
         return e.Message();
     }
     return QString();
+}
+
+// A palette made for a bitmap of any format holds the bitmap's colours, and
+// with system colours the stock colours around them.
+TEST(GifReduce, QuantizedPaletteOfABitmap)
+{
+    const std::vector<TRGBQuad> four{{0, 0, 255, 0}, {0, 255, 0, 0}, {255, 0, 0, 0}, {255, 255, 255, 0}};
+    const auto entryColours = [](const HPALETTE& palette, int from, int count) {
+        std::vector<Rgb> colours;
+        for (int i = from; i < from + count; ++i) {
+            const TPaletteEntry& e = (*palette)[size_t(i)];
+            colours.push_back({e.peRed, e.peGreen, e.peBlue});
+        }
+        std::sort(colours.begin(), colours.end());
+        return colours;
+    };
+    const std::vector<Rgb> expected{{0, 0, 255}, {0, 255, 0}, {255, 0, 0}, {255, 255, 255}};
+    for (const bool withSystemColors : {false, true}) {
+        TBitmap bitmap(4, 2, pf8bit);
+        bitmap.SetPalette(four);
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 4; ++x)
+                bitmap.ScanLine(y)[x] = uint8_t((x + y) % 4);
+        const HPALETTE palette = MakeQuantizedPaletteOfBitmap(bitmap, 8, 8, withSystemColors);
+        EXPECT_EQ(bitmap.PixelFormat(), pf24bit);
+        const int start = withSystemColors ? 10 : 0;
+        ASSERT_EQ(PaletteEntryCount(palette), withSystemColors ? 256 : 8);
+        EXPECT_EQ(entryColours(palette, start, 4), expected) << withSystemColors;
+        EXPECT_EQ(entryColours(palette, start + 4, 4), std::vector<Rgb>(4, Rgb{0, 0, 0})) << withSystemColors;
+        if (withSystemColors) {
+            const TLogPalette& stock = StockDefaultPalette();
+            for (int i = 0; i < 10; ++i) {
+                EXPECT_EQ((*palette)[size_t(i)], stock[size_t(i)]) << i;
+                EXPECT_EQ((*palette)[size_t(246 + i)], stock[size_t(10 + i)]) << i;
+            }
+        }
+    }
 }
 
 }  // namespace

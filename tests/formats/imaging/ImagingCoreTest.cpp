@@ -23,6 +23,13 @@ TEST(ImagingUtility, ArithmeticAndChecksums)
     EXPECT_EQ(MipLevelCount(256, 64), 9);
     EXPECT_EQ(MipLevelCount(1, 1), 1);
     EXPECT_EQ(MipLevelCount(0, 5), 0);
+    for (auto [value, word] : {std::pair{-1, 0}, std::pair{0, 0}, std::pair{65535, 65535}, std::pair{70000, 65535}})
+        EXPECT_EQ(LimitToWord(value), word) << value;
+
+    uint32_t dwords[2] = {0x11223344u, 0xA0B0C0D0u};
+    SwapDwordBytesArray(dwords, 2);
+    EXPECT_EQ(dwords[0], 0x44332211u);
+    EXPECT_EQ(dwords[1], 0xD0C0B0A0u);
 
     uint32_t crc = 0xFFFFFFFF;
     Crc32Update(crc, "123456789", 9);
@@ -56,6 +63,9 @@ TEST(ImagingUtility, FileNamesAndMasks)
 
 TEST(ImagingUtility, ClippingRectangles)
 {
+    const TRect bounds = RectFromBounds(-2, 3, 10, 4);
+    EXPECT_EQ(bounds, Rect(-2, 3, 8, 7));
+
     int32_t sx = -3, sy = 0, w = 10, h = 10, dx = 0, dy = 0;
     ClipCopyRect(sx, sy, w, h, dx, dy, 20, 20, Rect(0, 0, 20, 20));
     EXPECT_EQ(w, 7);
@@ -205,6 +215,40 @@ TEST(ImagingPixels, ExamplesOfTheFormatRules)
     packed.d.Bits[0] = 0xFF, packed.d.Bits[1] = 0x7F;
     ASSERT_TRUE(ImageConvert(packed.d, ifR8G8B8));
     EXPECT_EQ(QByteArray(reinterpret_cast<char*>(packed.d.Bits.get()), 3), QByteArray("\xFE\xFE\xFE", 3));
+}
+
+// One pixel carried between formats through its floating-point colour, and
+// rows copied without their padding.
+TEST(ImagingPixels, TranslatedPixelsAndPackedRows)
+{
+    Color32 palette[256] = {};
+    palette[5].Color = 0xFFFF8000;  // orange
+    struct Case {
+        DataFormat from, to;
+        QByteArray source, expected;
+    } cases[] = {
+        {ifR8G8B8, ifA16B16G16R16, QByteArray("\x00\x80\xFF", 3), QByteArray("\xFF\xFF\x80\x80\x00\x00\xFF\xFF", 8)},
+        {ifIndex8, ifR5G6B5, QByteArray("\x05", 1), QByteArray("\x00\xFC", 2)},
+        {ifA8R8G8B8, ifGray8, QByteArray("\x00\x00\xFF\x80", 4), QByteArray("\x4C", 1)},
+        {ifR32F, ifR8G8B8, QByteArray("\x00\x00\x00\x3F", 4), QByteArray("\x80\x80\x80", 3)},  // grey
+    };
+    for (const Case& c : cases) {
+        QByteArray dest(c.expected.size(), '\x55');
+        PixelTranslate(reinterpret_cast<const uint8_t*>(c.source.constData()), reinterpret_cast<uint8_t*>(dest.data()),
+                       c.from, c.to, palette, nullptr);
+        EXPECT_EQ(dest.toHex(' '), c.expected.toHex(' '))
+            << DataFormatName(c.from).toStdString() << " to " << DataFormatName(c.to).toStdString();
+    }
+    uint8_t block[8] = {}, out[4] = {};
+    EXPECT_THROW(PixelTranslate(block, out, ifDXT1, ifA8R8G8B8, nullptr, nullptr), EImagingError);
+
+    // Two rows of three 2-byte pixels, stored with 8-byte rows.
+    const uint8_t padded[16] = {1, 2, 3, 4, 5, 6, 0xEE, 0xEE, 7, 8, 9, 10, 11, 12, 0xEE, 0xEE};
+    uint8_t packed[13];
+    std::memset(packed, 0x55, sizeof packed);
+    PackRows(padded, packed, 3, 2, 2, 8);
+    EXPECT_EQ(QByteArray(reinterpret_cast<char*>(packed), 13),
+              QByteArray("\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0A\x0B\x0C\x55", 13));
 }
 
 TEST(ImagingPixels, PalettesAndHalfFloats)

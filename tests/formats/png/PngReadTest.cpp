@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <functional>
 
 using namespace pngtest;
@@ -195,6 +196,45 @@ TEST(PngRead, AncillaryChunksAreDecodedKeptOrSkipped)
     const auto* compressed = png.ChunkList.FindChunk<TChunkzTXt>();
     EXPECT_EQ(compressed->Text, "a compressed comment");
     EXPECT_EQ(png.ChunkList.Item(5)->Body, std::vector<uint8_t>({'p', 'r', 'i', 'v', 'a', 't', 'e'}));
+}
+
+// A critical chunk of the caller's own: the picture reads it through the class
+// the caller registered for it, and keeps its bytes.
+class TChunkPXVa : public TChunkOf<TChunkPXVa> {
+public:
+    using TChunkOf::TChunkOf;
+    static const char* ChunkTypeOf() { return "PXVa"; }
+    std::string Note;
+    bool ReadBody(TStream& stream, const std::string& type, uint32_t length) override
+    {
+        const bool read = TChunk::ReadBody(stream, type, length);
+        Note.assign(Body.begin(), Body.end());
+        return read;
+    }
+};
+
+TEST(PngRead, ChunkClassesOfTheCallerJoinTheTenOfTheUnit)
+{
+    const QByteArray file = SmallRgb(Chunk("PXVa", "own data"));
+    ExpectLoadError<EPNGUnknownCriticalChunk>(file, "critical chunk before its class is registered");
+
+    RegisterChunkClass(
+        {TChunkPXVa::ChunkTypeOf(), [](TPNGObject* owner) { return std::unique_ptr<TChunk>(new TChunkPXVa(owner)); }});
+    // A later class for a type of the unit is never taken: the unit's ten come first.
+    RegisterChunkClass({"gAMA", [](TPNGObject* owner) { return std::unique_ptr<TChunk>(new TChunkPXVa(owner)); }});
+    TPNGObject png;
+    Load(png, SmallRgb(Chunk("gAMA", QByteArray("\0\0\xb1\x8f", 4)) + Chunk("PXVa", "own data")));
+    const auto* own = png.ChunkList.FindChunk<TChunkPXVa>();
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(own->ChunkType, "PXVa");
+    EXPECT_EQ(own->Note, "own data");
+    ASSERT_NE(png.ChunkList.FindChunk<TChunkgAMA>(), nullptr);
+    EXPECT_EQ(png.ChunkList.FindChunk<TChunkgAMA>()->GammaValue(), 45455u);
+    // Written again, the chunk keeps its place and bytes.
+    const std::vector<FileChunk> written = Chunks(Save(png));
+    const auto at = std::find_if(written.begin(), written.end(), [](const FileChunk& c) { return c.type == "PXVa"; });
+    ASSERT_NE(at, written.end());
+    EXPECT_EQ(at->body, QByteArray("own data"));
 }
 
 TEST(PngRead, CompressedTextIsBoundedAndFailuresLeaveItEmpty)

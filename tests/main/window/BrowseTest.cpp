@@ -5,12 +5,14 @@
 #include "main/foldertree/ShellTree.h"
 #include "platform/classes/FileSearch.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QTabWidget>
 #include <QToolButton>
 
@@ -167,6 +169,33 @@ TEST_F(BrowseTest, ArchiveDrivesAreFoundFromBToZWithTheirIcons)
     EXPECT_EQ(form->Label5->text(), QStringLiteral("  Album(s) on selected disk (F:\\)"));
     form->PageControl1->setCurrentWidget(form->TabSheet2);
     EXPECT_EQ(form->LMDGlyphLabel1->text(), QStringLiteral("1. Choose Album..."));
+}
+
+// The pointer passing over the drive list gives it the keyboard focus, as a
+// real move of the pointer in the list and as a call of the handler.
+TEST_F(BrowseTest, DriveListTakesTheFocusWhenThePointerPassesOverIt)
+{
+    MakeFolder(QStringLiteral("C:\\My Daviv Archive Vorna"));
+    MakeFolder(QStringLiteral("E:\\My Daviv Archive Vorna"));
+    StartUp();
+    form->PageControl1->setCurrentWidget(form->TabSheet2);
+    QApplication::setActiveWindow(form.get());
+    for (const bool throughTheList : {true, false}) {
+        form->ComboBox1->setFocus();
+        ASSERT_TRUE(form->ComboBox1->hasFocus());
+        if (throughTheList) {
+            const QPoint at(10, 10);
+            QMouseEvent move(QEvent::MouseMove, at, form->ListView1->viewport()->mapToGlobal(at), Qt::NoButton,
+                             Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(form->ListView1->viewport(), &move);
+        } else {
+            form->ListView1MouseMove(10, 10);
+        }
+        EXPECT_TRUE(form->ListView1->hasFocus()) << throughTheList;
+        EXPECT_EQ(QApplication::focusWidget(), form->ListView1) << throughTheList;
+    }
+    // The move changes no selection: the drive chosen stays.
+    EXPECT_EQ(form->ArchiveRoot, QStringLiteral("C:\\My Daviv Archive Vorna"));
 }
 
 TEST_F(BrowseTest, NoArchiveAskedToCreateOne)

@@ -6,6 +6,8 @@
 #include "platform/core/Paths.h"
 #include "platform/core/Streams.h"
 #include "platform/core/SysUtils.h"
+#include "platform/graphics/Bitmap.h"
+#include "platform/graphics/Canvas.h"
 #include "platform/graphics/Icon.h"
 #include "platform/graphics/Jpeg.h"
 #include "platform/graphics/Metafile.h"
@@ -68,6 +70,35 @@ TEST(Picture, RegistryStartsWithThePlatformClasses)
         EXPECT_EQ(formats[size_t(i)].graphicClass.create()->ClassName(), QLatin1String(expected[i][1]));
         EXPECT_EQ(formats[size_t(i)].descriptionId, 0);
     }
+    const auto& clipboard = TPicture::ClipboardFormats();
+    ASSERT_GE(clipboard.size(), 3u);
+    EXPECT_EQ(clipboard[0].format, unsigned(CF_METAFILEPICT));
+    EXPECT_EQ(clipboard[1].format, unsigned(CF_ENHMETAFILE));
+    EXPECT_EQ(clipboard[2].format, unsigned(CF_BITMAP));
+    EXPECT_EQ(clipboard[1].graphicClass.name, QStringLiteral("TMetafile"));
+    EXPECT_EQ(clipboard[2].graphicClass.name, QStringLiteral("TBitmap"));
+}
+
+// Named clipboard formats get one number per name, in any case; a format no
+// class is registered for is refused, a bitmap block becomes a bitmap.
+TEST(Picture, ClipboardFormatsByName)
+{
+    const unsigned gif = TPicture::RegisterClipboardFormatName(QStringLiteral("GIF Image"));
+    EXPECT_GE(gif, 0xC000u);
+    EXPECT_EQ(TPicture::RegisterClipboardFormatName(QStringLiteral("gif image")), gif);
+    const unsigned own = TPicture::RegisterClipboardFormatName(QStringLiteral("Pixvale test picture"));
+    EXPECT_NE(own, gif);
+
+    TBitmap green(3, 1, pf24bit);
+    green.Canvas().Brush.Color = clLime;
+    green.Canvas().FillRect(Rect(0, 0, 3, 1));
+    TPicture picture;
+    EXPECT_THROW(picture.LoadFromClipboardFormat(own, green.ToDIB(), {}), EInvalidGraphic);
+    EXPECT_EQ(picture.Graphic(), nullptr);
+    picture.LoadFromClipboardFormat(CF_BITMAP, green.ToDIB(), {});
+    ASSERT_NE(dynamic_cast<TBitmap*>(picture.Graphic()), nullptr);
+    EXPECT_EQ(picture.Width(), 3);
+    EXPECT_EQ(picture.Bitmap().Canvas().Pixel(2, 0), clLime);
 }
 
 TEST(Picture, LastRegistrationWinsWhateverTheCase)
