@@ -5,6 +5,7 @@
 #include "formats/exif/ExifTags.h"
 
 #include <QStringList>
+#include <algorithm>
 #include <vector>
 
 class TimgData;
@@ -15,6 +16,12 @@ public:
 
     TimgData* OwnerData;
     std::vector<TTagEntry> IptcTags;
+
+    int IptcTagCount() const { return int(IptcTags.size()); }
+    // A smaller count drops the entries past it; a larger one adds empty entries.
+    void SetIptcTagCount(int count) { IptcTags.resize(size_t(std::max(count, 0))); }
+    const TTagEntry& GetTag(int index) const { return IptcTags.at(size_t(index)); }
+    bool HasData() const { return !IptcTags.empty(); }
 
     int TagIndex(const QString& name) const;
     // Removes the entry of that name, the later ones moving down.

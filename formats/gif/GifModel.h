@@ -208,6 +208,7 @@ public:
     void Assign(const TGIFHeader& source);
     TColor BackgroundColor() { return GlobalColorMap.ColorAt(BackgroundColorIndex); }
     int IndexBits() const { return GlobalColorMap.IndexBits(); }
+    int ColorResolution() const { return IndexBits() - 1; }
     // Packed fields from the picture's colour maps.
     void RebuildPackedFields();
     void LoadFromStream(TStream& stream) override;

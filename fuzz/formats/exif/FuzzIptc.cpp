@@ -10,7 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     TIPTCdata iptc(nullptr);
     iptc.ParseToStrings(block);
     iptc.ParseBlock(block);
-    for (size_t i = 0; i < iptc.IptcTags.size(); ++i)
-        iptc.AppendTagValue(iptc.IptcTags.at(i).Name, iptc.IptcTags.at(i).Value);
+    for (int i = 0; i < iptc.IptcTagCount(); ++i)
+        iptc.AppendTagValue(iptc.GetTag(i).Name, iptc.GetTag(i).Value);
     return 0;
 }

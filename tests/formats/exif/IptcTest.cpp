@@ -114,8 +114,15 @@ TEST(Iptc, TableOperations)
     ASSERT_EQ(iptc.IptcTags.size(), 3u);
     EXPECT_EQ(iptc.IptcTags.at(1).Name, "Keywords");  // the later ones moved down
     EXPECT_EQ(iptc.TagIndex("Urgency"), 2);
+    EXPECT_EQ(iptc.IptcTagCount(), 3);
+    EXPECT_EQ(iptc.GetTag(2).Value, "5");
+    EXPECT_TRUE(iptc.HasData());
+    iptc.SetIptcTagCount(1);  // the entries past the count go
+    EXPECT_EQ(iptc.IptcTagCount(), 1);
+    EXPECT_EQ(iptc.GetTag(0).Name, "City");
     iptc.Clear();
     EXPECT_TRUE(iptc.IptcTags.empty());
+    EXPECT_FALSE(iptc.HasData());
 }
 
 // The table as the APP13 block of a JPEG file: one dataset per entry in one

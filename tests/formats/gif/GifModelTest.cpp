@@ -33,6 +33,7 @@ TEST(GifModel, ColorTableCapacityAndOverflow)
         for (int i = 0; i < count; ++i)
             other.Header.GlobalColorMap.Add(RGB(uint8_t(i), 1, 2));
         EXPECT_EQ(other.Header.GlobalColorMap.IndexBits(), bits) << count;
+        EXPECT_EQ(other.Header.ColorResolution(), bits - 1) << count;
     }
 }
 
