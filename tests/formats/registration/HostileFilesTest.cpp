@@ -5,6 +5,7 @@
 #include "platform/core/Paths.h"
 #include "platform/core/SysUtils.h"
 #include "platform/graphics/Bitmap.h"
+#include "platform/graphics/Graphic.h"
 #include "platform/graphics/Picture.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/HeapPeak.h"
@@ -22,6 +23,37 @@ QString CopyFixture(const QTemporaryDir& dir, const QString& name)
     if (!file.open(QIODevice::WriteOnly) || file.write(ReadFixtureFile(QStringLiteral("hostile/") + name)) < 0)
         throw std::runtime_error("cannot copy the fixture");
     return ToDrivePath(path);
+}
+
+// What opening a picture file through the picture holder gives: the refusal's
+// message, or the picture's size; and the heap's peak rise meanwhile (0 without
+// the sanitizer's hooks).
+struct Opened {
+    QString message;
+    bool shown = false;
+    int width = 0, height = 0;
+    int64_t rise = 0;
+};
+
+Opened OpenMeasured(const QString& path)
+{
+    Opened opened;
+    heap_peak::Reset();
+    {
+        TPicture picture;
+        try {
+            picture.LoadFromFile(path);
+            if (TGraphic* graphic = picture.Graphic()) {
+                opened.shown = true;
+                opened.width = graphic->Width();
+                opened.height = graphic->Height();
+            }
+        } catch (const Exception& e) {
+            opened.message = e.Message();
+        }
+    }
+    opened.rise = heap_peak::Available() ? heap_peak::RiseSinceReset() : 0;
+    return opened;
 }
 
 }  // namespace
@@ -44,20 +76,10 @@ TEST(HostileFiles, TinyFilesAreRefusedWithTheirReasonWithinSmallMemory)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const QString path = CopyFixture(dir, QString::fromLatin1(c.name));
-        heap_peak::Reset();
-        TPicture picture;
-        QString message;
-        try {
-            picture.LoadFromFile(path);
-        } catch (const Exception& e) {
-            message = e.Message();
-        }
-        EXPECT_TRUE(message.contains(QString::fromLatin1(c.reason))) << message.toStdString();
-        EXPECT_EQ(picture.Graphic(), nullptr);
-        if (heap_peak::Available()) {
-            EXPECT_LT(heap_peak::RiseSinceReset(), int64_t(64) << 20);
-        }
+        const Opened opened = OpenMeasured(CopyFixture(dir, QString::fromLatin1(c.name)));
+        EXPECT_TRUE(opened.message.contains(QString::fromLatin1(c.reason))) << opened.message.toStdString();
+        EXPECT_FALSE(opened.shown);
+        EXPECT_LT(opened.rise, int64_t(64) << 20);
     }
 }
 
@@ -99,26 +121,16 @@ TEST(HostileFiles, ClaimsOfHugePicturesCostNoMoreThanTheirBytesCanHold)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const QString path = CopyFixture(dir, QString::fromLatin1(c.name));
-        heap_peak::Reset();
-        TPicture picture;
-        QString message;
-        try {
-            picture.LoadFromFile(path);
-            if (picture.Graphic()) {
-                EXPECT_EQ(picture.Graphic()->Width(), c.width);
-                EXPECT_EQ(picture.Graphic()->Height(), c.height);
-            }
-        } catch (const Exception& e) {
-            message = e.Message();
+        const Opened opened = OpenMeasured(CopyFixture(dir, QString::fromLatin1(c.name)));
+        if (*c.reason) {
+            EXPECT_TRUE(opened.message.contains(QString::fromLatin1(c.reason))) << opened.message.toStdString();
+            EXPECT_FALSE(opened.shown);
+        } else {
+            EXPECT_TRUE(opened.message.isEmpty()) << opened.message.toStdString();
+            EXPECT_EQ(opened.width, c.width);
+            EXPECT_EQ(opened.height, c.height);
         }
-        if (*c.reason)
-            EXPECT_TRUE(message.contains(QString::fromLatin1(c.reason))) << message.toStdString();
-        else
-            EXPECT_TRUE(message.isEmpty()) << message.toStdString();
-        if (heap_peak::Available()) {
-            EXPECT_LT(heap_peak::RiseSinceReset(), int64_t(16) << 20);
-        }
+        EXPECT_LT(opened.rise, int64_t(16) << 20);
     }
 }
 
