@@ -161,6 +161,7 @@ bool TChunkIHDR::ReadBody(TStream& stream, const std::string& type, uint32_t len
         throw EPngInvalidIHDR();
     // The rows come from the compressed data that follows: a file whose bytes
     // could never inflate to them is refused before the picture is allocated.
+    CheckPixelCount(Width, Height);
     const int64_t held = stream.Size() - stream.Position();
     const int64_t needed = int64_t(pngrows::PackedRowBytes(ColorType, BitDepth, Width) + 1) * Height;
     if (!limits::DataCanFill(needed, held, limits::DeflateExpansion))

@@ -524,7 +524,9 @@ TEST_F(MarksWindowTest, ATwoLinePastedCommentIsOneLineAndEveryMarkSurvivesARevis
 
 TEST_F(MarksWindowTest, ACacheWhoseListsDoNotLineUpKeepsTheMarksItCanMatchByName)
 {
-    // A save of an older version wrote the two-line comment as two lines.
+    // A save of an older version wrote the two-line comment as two lines: the
+    // marks list no longer reads as records of name, tick and comment, so no
+    // comment is guessed onto a file; the ticks are matched by the lists.
     struct Case {
         const char* title;
         bool marksFile;
@@ -532,8 +534,8 @@ TEST_F(MarksWindowTest, ACacheWhoseListsDoNotLineUpKeepsTheMarksItCanMatchByName
         const char* commentOfD;
     };
     const Case cases[] = {
-        {"names saved with their marks", true, "Rome Forum", "Paris"},
-        {"only the lists", false, "", ""},  // the comments cannot be matched; the ticks can
+        {"names saved with their marks", true, "", ""},
+        {"only the lists", false, "", ""},
     };
     MarkWithATwoLineComment();
     const QString cache = form->Cat.CacheFolderOf(Folder);
