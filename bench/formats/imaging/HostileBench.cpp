@@ -96,5 +96,5 @@ BENCHMARK_CAPTURE(Refuse, png_69_png, "png_69.png", "PNG")->Unit(benchmark::kMic
 BENCHMARK_CAPTURE(Refuse, png_grey_69_png, "png_grey_69.png", "PNG")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(Refuse, apng_frames_png, "apng_frames.png", "PNG")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(Refuse, j2k_tiles_tga, "j2k_tiles.tga")->Unit(benchmark::kMicrosecond);
-// The ".png" name allocates the declared picture before refusing it: few iterations.
+// Both names refuse before allocating; three rounds give the ratio.
 BENCHMARK(RefusePngUnderBmpName)->Unit(benchmark::kMicrosecond)->Iterations(3);
