@@ -791,42 +791,46 @@ void TIEBitmap::SetByte(int x, int y, uint8_t value)
         full_ = false;
 }
 
-uint16_t TIEBitmap::GetWord(int x, int y)
+namespace {
+
+// Sample x of a row of samples of type T, read and written whatever the row's alignment.
+template <class T>
+T SampleAt(const uint8_t* row, int x)
 {
-    uint16_t w;
-    std::memcpy(&w, ScanlinePtr(y) + 2 * x, 2);
-    return w;
+    T value;
+    std::memcpy(&value, row + sizeof(T) * size_t(x), sizeof(T));
+    return value;
 }
+
+template <class T>
+void PutSample(uint8_t* row, int x, T value)
+{
+    std::memcpy(row + sizeof(T) * size_t(x), &value, sizeof(T));
+}
+
+}  // namespace
+
+uint16_t TIEBitmap::GetWord(int x, int y) { return SampleAt<uint16_t>(ScanlinePtr(y), x); }
 
 void TIEBitmap::SetWord(int x, int y, uint16_t value)
 {
-    std::memcpy(ScanlinePtr(y) + 2 * x, &value, 2);
+    PutSample(ScanlinePtr(y), x, value);
     if (value != 65535)
         full_ = false;
 }
 
-float TIEBitmap::GetFloat(int x, int y)
-{
-    float f;
-    std::memcpy(&f, ScanlinePtr(y) + 4 * x, 4);
-    return f;
-}
+float TIEBitmap::GetFloat(int x, int y) { return SampleAt<float>(ScanlinePtr(y), x); }
 
 void TIEBitmap::SetFloat(int x, int y, float value)
 {
-    std::memcpy(ScanlinePtr(y) + 4 * x, &value, 4);
+    PutSample(ScanlinePtr(y), x, value);
     if (!(value >= 1.0f))
         full_ = false;
 }
 
-int32_t TIEBitmap::GetInt32(int x, int y)
-{
-    int32_t v;
-    std::memcpy(&v, ScanlinePtr(y) + 4 * x, 4);
-    return v;
-}
+int32_t TIEBitmap::GetInt32(int x, int y) { return SampleAt<int32_t>(ScanlinePtr(y), x); }
 
-void TIEBitmap::SetInt32(int x, int y, int32_t value) { std::memcpy(ScanlinePtr(y) + 4 * x, &value, 4); }
+void TIEBitmap::SetInt32(int x, int y, int32_t value) { PutSample(ScanlinePtr(y), x, value); }
 
 IEBgr TIEBitmap::GetRGB(int x, int y)
 {
