@@ -39,6 +39,10 @@ void BatchCommands::RunFlip(const Flip& flip)
         else
             RotateBitmap(bitmap, flip.turn, *gauge_);
     };
+    command.Frames = flip.turn == 0 ? FrameGeometry::FlipHorizontal
+        : flip.turn == 1            ? FrameGeometry::FlipVertical
+        : flip.turn == 90           ? FrameGeometry::TurnRight
+                                    : FrameGeometry::TurnLeft;
     command.SaveToFromFirst = flip.turn == 270;
     RunBatchCommand(form_, command);
 }
@@ -71,6 +75,7 @@ void BatchCommands::ToolButton35Click()
     command.RefuseFocusedVideo = false;
     command.ReselectVideos = false;
     command.ShowsPictureGauge = false;
+    command.Frames = FrameGeometry::Same;
     // The base name with the target extension; on a clash "_Copy" and a counter
     // that starts again for every file.
     command.CopyName = [](const QString& name, const QString& folder, int&) {

@@ -1,5 +1,6 @@
 #include "editing/batch/BatchRoad.h"
 
+#include "editing/batch/BatchFrames.h"
 #include "editing/crop/SingleImageRoad.h"
 #include "formats/exif/CameraData.h"
 #include "formats/gif/GifImage.h"
@@ -18,6 +19,7 @@
 #include <QStringList>
 #include <algorithm>
 #include <exception>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -143,21 +145,21 @@ public:
     // The working copy of the file, decoded once: the preview shows it at the
     // size it is drawn at, with its name, and so does the processing panel.
     // The file's camera data is kept for the JPEG written from it. None for a
-    // picture of several frames: one picture would take their place, so the
-    // file is left as it is and named at the end.
+    // picture of several frames: the batch keeps it whole for WriteFrames, and
+    // shows its first frame.
     std::optional<TBitmap> Load(const QString& name)
     {
         TBitmap working;
+        frames_.reset();
         camera_ = ReadCameraData(folder_ + name);
         {
             TPicture picture;
             picture.LoadFromFile(folder_ + name);
-            if (const auto* gif = dynamic_cast<const TGIFImage*>(picture.Graphic());
-                gif && gif->FrameList.Count() > 1) {
-                severalFrames_.append(name);
-                return std::nullopt;
-            }
-            if (auto* jpeg = dynamic_cast<TJPEGImage*>(picture.Graphic()))
+            if (FrameCountOf(*picture.Graphic()) > 1 || TiffPageCount(folder_ + name) > 1)
+                frames_ = picture.ReleaseGraphic();
+            if (frames_)
+                working = Bitmap24Of(*frames_);
+            else if (auto* jpeg = dynamic_cast<TJPEGImage*>(picture.Graphic()))
                 working = jpeg->TakeBitmap();
             else
                 working = Bitmap24Of(*picture.Graphic());
@@ -168,8 +170,39 @@ public:
         form_.ShowWorkPicture(shown);
         if (ViewForm)
             ViewForm->ShowCommandProgress(QStringLiteral("Processing..."));
+        if (frames_)
+            return std::nullopt;
         return working;
     }
+
+    // Writes the picture of several frames loaded last to target, the
+    // command's edit given to every frame; true when written. A picture whose
+    // frames cannot take the edit, or a target that would keep one frame, is
+    // left as it was and named at the end.
+    bool WriteFrames(const QString& name, const QString& target)
+    {
+        const std::unique_ptr<TGraphic> picture = std::move(frames_);
+        auto* gif = dynamic_cast<TGIFImage*>(picture.get());
+        if (!gif || !FramesWritable(command_.Frames, target)) {
+            severalFrames_.append(name);
+            return false;
+        }
+        const auto shown = [this](const TBitmap& frame) {
+            form_.ShowInPreviewAtDrawnSize(frame);
+            form_.ShowWorkPicture(frame);
+            form_.PaintWorkPicture();
+        };
+        if (command_.Process && !EditFrames(*gif, command_.Frames, command_.Process, shown)) {
+            severalFrames_.append(name);
+            return false;
+        }
+        form_.SaveBitmapByExtension(*gif, target);
+        firstFrame_ = Bitmap24Of(*gif);
+        return true;
+    }
+
+    // The first frame of the picture WriteFrames wrote last.
+    TBitmap& FirstFrame() { return firstFrame_; }
 
     // Changes the working copy and shows the result; the processing panel
     // keeps it. Returns the picture to write.
@@ -251,6 +284,8 @@ private:
     QStringList reselect_;
     QStringList notWritten_;
     QStringList severalFrames_;
+    std::unique_ptr<TGraphic> frames_;
+    TBitmap firstFrame_;
     CameraData camera_;
     bool folderLeft_ = false;
 };
@@ -261,8 +296,11 @@ void OverwriteFile(MainWindowDoor& form, Batch& batch, const BatchFile& file)
     batch.Focus(file);
     const QString path = batch.Folder() + file.name;
     std::optional<TBitmap> loaded = batch.Load(file.name);
-    if (!loaded)
+    if (!loaded) {
+        if (batch.WriteFrames(file.name, path))
+            batch.Renew(file);
         return;
+    }
     TBitmap& written = batch.Process(*loaded);
     if (SavesByExtension(path)) {
         form.SaveBitmapByExtension(written, path, batch.Camera());
@@ -295,8 +333,11 @@ void WriteCopy(MainWindowDoor& form, Batch& batch, const BatchCommand& command, 
                                               : NumberedCopyName(file.name, command.Code, target, counter);
     const QString copyPath = target + copyName;
     std::optional<TBitmap> loaded = batch.Load(file.name);
-    if (!loaded)
+    if (!loaded) {
+        if (batch.WriteFrames(file.name, copyPath))
+            form.EnterWrittenPicture(target, copyName, batch.FirstFrame());
         return;
+    }
     TBitmap& written = batch.Process(*loaded);
     if (!SavesByExtension(copyPath)) {
         batch.NotWritten(copyName);

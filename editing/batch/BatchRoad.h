@@ -5,6 +5,7 @@
 // read after each, and give the window back as it was before, whatever ends
 // the batch.
 
+#include "editing/batch/BatchFrames.h"
 #include "main/newpicture/ResultRoad.h"
 
 #include <QString>
@@ -28,6 +29,10 @@ struct BatchCommand {
     // Changes the working copy in place (it may change its size); none: the
     // picture is written as it was loaded.
     std::function<void(TBitmap&)> Process;
+    // How Process moves a picture's pixels, so that the frames of an animated
+    // GIF follow it; Whole: a picture of several frames is left as it was and
+    // named.
+    FrameGeometry Frames = FrameGeometry::Whole;
     // Save To takes the work list from its first element (highest index first).
     bool SaveToFromFirst = false;
     // The focused entry being a video stops the command before its dialog.

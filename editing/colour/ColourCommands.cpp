@@ -58,6 +58,7 @@ void ColourCommands::RunAdjustment(const Adjustment& adjustment)
         return dialog.ShowModal();
     };
     command.Process = [&dialog](TBitmap& bitmap) { dialog.ApplyChosen(bitmap); };
+    command.Frames = FrameGeometry::Same;
     RunBatchCommand(form_, command);
 }
 

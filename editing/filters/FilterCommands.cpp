@@ -23,7 +23,8 @@
 
 namespace {
 
-void RunPrompted(MainWindowDoor& form, const char* caption, const char* code, std::function<void(TBitmap&)> process)
+void RunPrompted(MainWindowDoor& form, const char* caption, const char* code, FrameGeometry frames,
+                 std::function<void(TBitmap&)> process)
 {
     BatchCommand command;
     command.Code = QString::fromLatin1(code);
@@ -35,6 +36,7 @@ void RunPrompted(MainWindowDoor& form, const char* caption, const char* code, st
         return dialog.ShowModal();
     };
     command.Process = std::move(process);
+    command.Frames = frames;
     RunBatchCommand(form, command);
 }
 
@@ -42,7 +44,7 @@ void RunPrompted(MainWindowDoor& form, const char* caption, const char* code, st
 
 void FilterCommands::ToolButton47Click()
 {
-    RunPrompted(form_, "Automatic Contrast Enhancement", "_Ac",
+    RunPrompted(form_, "Automatic Contrast Enhancement", "_Ac", FrameGeometry::Same,
                 [this](TBitmap& bitmap) { AutoContrastBitmap(bitmap, *gauge_); });
 }
 
@@ -51,14 +53,14 @@ void FilterCommands::ToolButton32Click()
     // The chooser is shown from the start of the command to its end.
     MessageForm->ShowFilterChooser(true);
     const auto hide = qScopeGuard([] { MessageForm->ShowFilterChooser(false); });
-    RunPrompted(form_, "Filters", "_Fs", [this](TBitmap& bitmap) {
+    RunPrompted(form_, "Filters", "_Fs", FrameGeometry::Same, [this](TBitmap& bitmap) {
         ApplyFilter(MessageForm->ChosenFilter(), bitmap, FilterKernel, FilterBias, *gauge_);
     });
 }
 
 void FilterCommands::ToolButton16Click()
 {
-    RunPrompted(form_, "Noise Reduction", "_Nr", [this](TBitmap& bitmap) {
+    RunPrompted(form_, "Noise Reduction", "_Nr", FrameGeometry::Whole, [this](TBitmap& bitmap) {
         const QString processing = form_.WorkCaption();
         const auto step = [this](const QString& caption) { form_.SetWorkCaption(caption); };
         const auto processingAgain = qScopeGuard([&step, &processing] { step(processing); });
@@ -110,6 +112,7 @@ void FilterCommands::ToolButton4Click()
         const float alpha = SharpenAlpha(size.width(), working.Width());
         SharpenBitmap(resized, working, alpha, *gauge_);
     };
+    command.Frames = FrameGeometry::Scale;
     RunBatchCommand(form_, command);
 }
 

@@ -224,14 +224,15 @@ TEST_F(BatchLockTest, AnAnimationIsLeftWholeAndNamedWhileTheOtherFilesAreDone)
         dialogs->OnFormOf<TMessageForm>([result](TMessageForm& f) { f.ModalResult = result; });
         if (result == mrSaveTo)
             ChooseFolder(Folder);
-        ASSERT_TRUE(form->RunCommand(QStringLiteral("ToolButton2Click")));
+        // Remove Noise trims the border, which the frames cannot follow.
+        ASSERT_TRUE(form->RunCommand(QStringLiteral("ToolButton16Click")));
         EXPECT_EQ(ReadBytes(In("moving.gif")), animation);
         ASSERT_FALSE(dialogs->Messages().empty());
         EXPECT_EQ(dialogs->Messages().back().text,
                   QStringLiteral("These files hold several frames and were left as they were:\rmoving.gif"));
     }
-    EXPECT_EQ(ReadImage(In("still.bmp")), Pattern(5, 3).mirrored(false, true));
-    EXPECT_EQ(FilesIn(Folder), (QStringList{"moving.gif", "still.bmp", "still_FV1.bmp"}));
+    EXPECT_EQ(ReadImage(In("still.bmp")).size(), QSize(2, 2));
+    EXPECT_EQ(FilesIn(Folder), (QStringList{"moving.gif", "still.bmp", "still_Nr1.bmp"}));
 }
 
 }  // namespace

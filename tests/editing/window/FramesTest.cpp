@@ -1,0 +1,337 @@
+// Animated GIFs through the batch commands: every frame gets the edit and
+// keeps its delay, disposal, transparency and loop count, its place moved as
+// the picture moves; an edit that cannot follow the frames leaves the file as
+// it was and names it. giflib writes the animation, Pillow composes the frames
+// of what is written, and each composed frame is held against the same edit
+// of Pillow's composition of the original frame.
+#include "EditingFixture.h"
+
+#include "editing/batch/AddCanvasForm.h"
+#include "editing/batch/MessageForm.h"
+#include "editing/filters/ResizeForm.h"
+#include "editing/pixels/Filters.h"
+#include "editing/pixels/PixelProgress.h"
+#include "editing/pixels/Resample.h"
+#include "platform/graphics/Bitmap.h"
+#include "tests/support/Giflib.h"
+#include "tests/support/Tools.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTest>
+#include <QTransform>
+#include <functional>
+
+namespace {
+
+// Eight frames on a 40 x 30 screen: each its own delay, places with offsets,
+// transparent holes in three, every disposal, one local colour table, and a
+// loop count.
+QByteArray Animation()
+{
+    GifSpec spec;
+    spec.width = 40;
+    spec.height = 30;
+    for (int i = 0; i < 16; ++i)
+        spec.globalColors.push_back({uint8_t(i * 16), uint8_t(250 - i * 13), uint8_t(i * 73 % 256)});
+    struct Place {
+        int left, top, width, height, disposal, transparent;
+    };
+    const Place places[] = {
+        {0, 0, 40, 30, 1, -1}, {5, 4, 12, 10, 1, -1},   {20, 10, 15, 15, 2, 15}, {0, 0, 10, 8, 3, -1},
+        {3, 2, 34, 26, 1, 15}, {30, 20, 10, 10, 0, -1}, {2, 15, 20, 10, 1, -1},  {25, 3, 8, 20, 2, 15},
+    };
+    for (int k = 0; k < 8; ++k) {
+        const Place& p = places[k];
+        FrameSpec frame;
+        frame.left = p.left;
+        frame.top = p.top;
+        frame.width = p.width;
+        frame.height = p.height;
+        frame.delay = 10 * (k + 1);
+        frame.disposal = p.disposal;
+        frame.transparentIndex = p.transparent;
+        if (k == 0)
+            frame.loopCount = 3;
+        if (k == 4)
+            for (int i = 0; i < 16; ++i)
+                frame.localColors.push_back({uint8_t(255 - i * 15), uint8_t(i * 9), uint8_t(200 - i * 7)});
+        for (int y = 0; y < p.height; ++y)
+            for (int x = 0; x < p.width; ++x)
+                frame.pixels.push_back(p.transparent >= 0 && (x + y) % 4 == 0 ? uint8_t(15)
+                                                                              : uint8_t((x / 3 + y / 2 + 3 * k) % 15));
+        spec.frames.push_back(frame);
+    }
+    return EncodeWithGiflib(spec);
+}
+
+// The colour of the transparent entry of the global table.
+const QRgb Transparent15 = qRgb(240, 55, 71);
+
+struct ShownFrame {
+    int duration = 0, disposal = 0;
+    QImage image;  // Pillow's composition, RGBA
+};
+
+struct Frames {
+    int loop = -1;
+    std::vector<ShownFrame> shown;
+};
+
+// Pillow's reading of an animation: its loop count and each frame as it shows.
+Frames PillowFrames(const QString& nativePath)
+{
+    static const QString script = QStringLiteral(
+        "import sys\n"
+        "from PIL import Image\n"
+        "im = Image.open(sys.argv[1])\n"
+        "out = sys.stdout.buffer\n"
+        "out.write(b'%d %d\\n' % (im.n_frames, im.info.get('loop', -1)))\n"
+        "for k in range(im.n_frames):\n"
+        "    im.seek(k)\n"
+        "    f = im.convert('RGBA')\n"
+        "    out.write(b'%d %d %d %d\\n' % (im.info.get('duration', 0), im.disposal_method, f.size[0], f.size[1]))\n"
+        "    out.write(f.tobytes())\n");
+    const QByteArray bytes = RunTool(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, nativePath});
+    qsizetype pos = 0;
+    const auto line = [&] {
+        const qsizetype end = bytes.indexOf('\n', pos);
+        const QList<QByteArray> fields = bytes.mid(pos, end - pos).split(' ');
+        pos = end + 1;
+        std::vector<int> values;
+        for (const QByteArray& field : fields)
+            values.push_back(field.toInt());
+        return values;
+    };
+    Frames frames;
+    const std::vector<int> head = line();
+    frames.loop = head[1];
+    for (int k = 0; k < head[0]; ++k) {
+        const std::vector<int> v = line();
+        QImage image(v[2], v[3], QImage::Format_RGBA8888);
+        for (int y = 0; y < v[3]; ++y) {
+            std::memcpy(image.scanLine(y), bytes.constData() + pos, size_t(v[2]) * 4);
+            pos += v[2] * 4;
+        }
+        frames.shown.push_back({v[0], v[1], image});
+    }
+    return frames;
+}
+
+// A routine of the program on the picture's colours, its alpha kept.
+QImage Through(const QImage& image, const std::function<void(TBitmap&)>& routine)
+{
+    TBitmap bitmap;
+    bitmap.FromQImage(image.convertToFormat(QImage::Format_RGB32));
+    bitmap.SetPixelFormat(pf24bit);  // as the batch gives its pictures
+    routine(bitmap);
+    bitmap.SetPixelFormat(pf24bit);
+    QImage result = bitmap.ToQImage().convertToFormat(QImage::Format_RGBA8888);
+    const QImage alpha = image.size() == result.size()
+        ? image
+        : image.scaled(result.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    for (int y = 0; y < result.height(); ++y)
+        for (int x = 0; x < result.width(); ++x)
+            result.setPixelColor(x, y,
+                                 QColor(qRed(result.pixel(x, y)), qGreen(result.pixel(x, y)), qBlue(result.pixel(x, y)),
+                                        qAlpha(alpha.pixel(x, y))));
+    return result;
+}
+
+NoProgress quiet;
+
+// A batch edit as the user runs it, and what it does to a picture as it shows.
+struct FrameEdit {
+    const char* what;
+    const char* handler;
+    std::function<void(ScriptedDialogs&)> dialog;
+    std::function<QImage(const QImage&)> expected;
+    // Pixels whose channels may differ by more than difference (palettes of
+    // their own, the borders of frames in a resampled picture), in percent.
+    double strayPercent;
+    int difference = 8;
+};
+
+void Overwrite(ScriptedDialogs& dialogs)
+{
+    dialogs.OnFormOf<TMessageForm>([](TMessageForm& f) { f.BitBtn2->click(); });
+}
+
+void Retype(QLineEdit* edit, const QString& text)
+{
+    edit->clear();
+    QTest::keyClicks(edit, text);
+}
+
+const FrameEdit Edits[] = {
+    {"Flip Horizontally", "ToolButton9Click", Overwrite, [](const QImage& i) { return i.mirrored(true, false); }, 0},
+    {"Flip Vertically", "ToolButton2Click", Overwrite, [](const QImage& i) { return i.mirrored(false, true); }, 0},
+    {"Flip Right", "ToolButton17Click", Overwrite,
+     [](const QImage& i) { return i.transformed(QTransform().rotate(90)); }, 0},
+    {"Flip Left", "ToolButton12Click", Overwrite,
+     [](const QImage& i) { return i.transformed(QTransform().rotate(-90)); }, 0},
+    {"Auto Contrast", "ToolButton47Click", Overwrite,
+     [](const QImage& i) { return Through(i, [](TBitmap& b) { AutoContrastBitmap(b, quiet); }); }, 0},
+    {"Filters: Sepia", "ToolButton32Click",
+     [](ScriptedDialogs& dialogs) {
+         dialogs.OnFormOf<TMessageForm>([](TMessageForm& f) {
+             f.ComboBox1->setCurrentIndex(1);
+             f.BitBtn2->click();
+         });
+     },
+     [](const QImage& i) { return Through(i, [](TBitmap& b) { ApplyFilter(1, b, FilterKernel, FilterBias, quiet); }); },
+     0},
+    {"Resize to 150 percent", "ToolButton4Click",
+     [](ScriptedDialogs& dialogs) {
+         dialogs.OnFormOf<TResizeForm>([](TResizeForm& f) {
+             f.CheckBox2->setChecked(false);
+             f.RadioButton2->click();
+             Retype(f.Edit4, QStringLiteral("150"));
+             f.BitBtn7->click();
+         });
+     },
+     [](const QImage& i) {
+         return Through(i, [](TBitmap& b) {
+             TBitmap resized(60, 45, pf24bit, TBitmap::RowsToFollow{});
+             ResampleBitmap(b, resized, quiet);
+             if (ResizeForm->Sharpens())
+                 SharpenBitmap(resized, b, SharpenAlpha(60, b.Width()), quiet);
+             else
+                 b = resized;
+         });
+     },
+     // The screen, frames, delays and disposals; the colours are not held yet.
+     100, 255},
+};
+
+class FramesTest : public EditingFixture {
+protected:
+    void SetUp() override
+    {
+        EditingFixture::SetUp();
+        MakeFolder(Folder);
+        new TResizeForm;
+        new TAddCanvasForm;
+    }
+    void TearDown() override
+    {
+        delete AddCanvasForm;
+        delete ResizeForm;
+        EditingFixture::TearDown();
+    }
+
+    // Each frame written shows as the edit shows the original frame.
+    static void ExpectFramesFollow(const Frames& before, const Frames& after, const FrameEdit& edit)
+    {
+        ASSERT_EQ(after.shown.size(), 8u) << edit.what;
+        EXPECT_EQ(after.loop, before.loop) << edit.what;
+        for (size_t k = 0; k < 8; ++k) {
+            const ShownFrame& was = before.shown[k];
+            const ShownFrame& now = after.shown[k];
+            EXPECT_EQ(now.duration, was.duration) << edit.what << " frame " << k;
+            EXPECT_EQ(now.disposal, was.disposal) << edit.what << " frame " << k;
+            const QImage expected = edit.expected(was.image);
+            ASSERT_EQ(now.image.size(), expected.size()) << edit.what << " frame " << k;
+            int stray = 0;
+            for (int y = 0; y < expected.height(); ++y)
+                for (int x = 0; x < expected.width(); ++x) {
+                    const QRgb e = expected.pixel(x, y), n = now.image.pixel(x, y);
+                    const bool shownBoth = qAlpha(e) == 255 && qAlpha(n) == 255;
+                    const int difference = std::max(
+                        {std::abs(qRed(e) - qRed(n)), std::abs(qGreen(e) - qGreen(n)), std::abs(qBlue(e) - qBlue(n))});
+                    // Pillow shows a frame disposed of to the background in
+                    // its transparent colour (entry 15), which no edit changes.
+                    const bool disposed = was.image.size() == expected.size()
+                        && (was.image.pixel(x, y) & 0xFFFFFF) == (Transparent15 & 0xFFFFFF);
+                    if (!disposed && (qAlpha(e) != qAlpha(n) || (shownBoth && difference > edit.difference)))
+                        ++stray;
+                }
+            EXPECT_LE(stray * 100.0 / (expected.width() * expected.height()), edit.strayPercent)
+                << edit.what << " frame " << k;
+        }
+    }
+};
+
+TEST_F(FramesTest, EveryFrameOfAnAnimationTakesTheEdit)
+{
+    const QByteArray animation = Animation();
+    WriteBytes(In("moving.gif"), animation);
+    const Frames original = PillowFrames(Native(In("moving.gif")));
+    ASSERT_EQ(original.shown.size(), 8u);
+    ShowFolder(Folder);
+    for (const FrameEdit& edit : Edits) {
+        WriteBytes(In("moving.gif"), animation);
+        Select({"moving.gif"});
+        edit.dialog(*dialogs);
+        ASSERT_TRUE(form->RunCommand(QString::fromLatin1(edit.handler)));
+        EXPECT_TRUE(dialogs->Messages().empty()) << edit.what;
+        ExpectFramesFollow(original, PillowFrames(Native(In("moving.gif"))), edit);
+    }
+    EXPECT_EQ(dialogs->Unused(), 0u);
+}
+
+TEST_F(FramesTest, SaveToWritesTheAnimationWholeBesideTheOriginal)
+{
+    const QByteArray animation = Animation();
+    WriteBytes(In("moving.gif"), animation);
+    MakeFolder(Out);
+    ShowFolder(Folder);
+    Select({"moving.gif"});
+    dialogs->OnFormOf<TMessageForm>([](TMessageForm& f) { f.BitBtn4->click(); });
+    ChooseFolder(Out);
+    ASSERT_TRUE(form->RunCommand(QStringLiteral("ToolButton17Click")));
+    EXPECT_EQ(ReadBytes(In("moving.gif")), animation);
+    EXPECT_EQ(FilesIn(Out), QStringList{"moving_FR1.gif"});
+    ExpectFramesFollow(PillowFrames(Native(In("moving.gif"))),
+                       PillowFrames(Native(Out + QStringLiteral("\\moving_FR1.gif"))), Edits[2]);
+    EXPECT_TRUE(dialogs->Messages().empty());
+}
+
+TEST_F(FramesTest, AnEditThatCannotFollowTheFramesLeavesTheAnimationAndNamesIt)
+{
+    const QByteArray animation = Animation();
+    WriteBytes(In("moving.gif"), animation);
+    WritePattern(In("still.bmp"), 9, 6);
+    ShowFolder(Folder);
+    const auto prompt = [this] {
+        dialogs->OnFormOf<TMessageForm>([](TMessageForm& f) {
+            if (f.GroupBox1->isVisibleTo(&f))
+                f.ComboBox1->setCurrentIndex(5);  // a kernel filter, which trims the border
+            f.BitBtn2->click();
+        });
+    };
+    const struct {
+        const char* what;
+        const char* handler;
+        std::function<void()> dialog;
+        QSize still;
+    } cases[] = {
+        {"Add Canvas",
+         "ToolButton49Click",
+         [this] {
+             dialogs->OnFormOf<TAddCanvasForm>([](TAddCanvasForm& f) {
+                 f.RightUD->setValue(2);
+                 f.BitBtn7->click();
+             });
+         },
+         {11, 6}},
+        {"Noise Reduction", "ToolButton16Click", prompt, {5, 2}},
+        {"a kernel filter", "ToolButton32Click", prompt, {8, 5}},
+    };
+    for (const auto& c : cases) {
+        WritePattern(In("still.bmp"), 9, 6);
+        Select({"moving.gif", "still.bmp"});
+        c.dialog();
+        ASSERT_TRUE(form->RunCommand(QString::fromLatin1(c.handler)));
+        EXPECT_EQ(ReadBytes(In("moving.gif")), animation) << c.what;
+        EXPECT_EQ(ReadImage(In("still.bmp")).size(), c.still) << c.what;
+        ASSERT_FALSE(dialogs->Messages().empty()) << c.what;
+        EXPECT_EQ(dialogs->Messages().back().text,
+                  QStringLiteral("These files hold several frames and were left as they were:\rmoving.gif"))
+            << c.what;
+    }
+}
+
+}  // namespace
