@@ -3,7 +3,8 @@
 #include "formats/gif/GifExtensions.h"
 #include "formats/gif/GifImage.h"
 #include "formats/gif/GifLookup.h"
-#include "formats/gif/GifReduce.h"
+#include "formats/imaging/ImagingBlocks.h"
+#include "formats/imaging/ImagingFormats.h"
 #include "platform/core/Streams.h"
 #include "platform/core/SysUtils.h"
 #include "platform/graphics/Bitmap.h"
@@ -230,7 +231,7 @@ std::vector<int64_t> EditedPixels(TGIFSubImage& frame, const QRect& old, const Q
 }
 
 // The palette of the colours: all of them when there are few enough, else
-// the octree quantizer's choice.
+// the median cut's choice.
 std::vector<uint32_t> PaletteOf(const std::vector<int64_t>& pixels, int room)
 {
     QHash<uint32_t, int> seen;
@@ -245,15 +246,17 @@ std::vector<uint32_t> PaletteOf(const std::vector<int64_t>& pixels, int room)
     }
     if (int(palette.size()) <= room)
         return palette;
-    // The octree may hold a few leaves past its limit after its last colour.
-    TColorQuantizer quantizer(room - 8, 8);
+    std::vector<Color32> colours;
     for (const int64_t pixel : pixels)
         if (pixel >= 0)
-            quantizer.AddColor(uint8_t(pixel >> 16), uint8_t(pixel >> 8), uint8_t(pixel));
+            colours.push_back(Color32{uint32_t(pixel) | 0xFF000000u});
+    std::vector<uint8_t> indexes(colours.size());
+    std::vector<Color32> table(static_cast<size_t>(room));
+    MedianCutReduce(int64_t(colours.size()), reinterpret_cast<const uint8_t*>(colours.data()), indexes.data(),
+                    *FindFormatInfo(ifA8R8G8B8), *FindFormatInfo(ifIndex8), room, 0xFF, table.data());
     palette.clear();
-    for (const TRGBQuad& quad : quantizer.ReadColorTable())
-        palette.push_back(uint32_t(quad.rgbRed) << 16 | uint32_t(quad.rgbGreen) << 8 | quad.rgbBlue);
-    palette.resize(std::min(palette.size(), size_t(room)));
+    for (const Color32& c : table)
+        palette.push_back(c.Color & 0xFFFFFF);
     return palette;
 }
 

@@ -22,6 +22,7 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QTransform>
+#include <cmath>
 #include <functional>
 
 namespace {
@@ -60,8 +61,9 @@ QByteArray Animation()
                 frame.localColors.push_back({uint8_t(255 - i * 15), uint8_t(i * 9), uint8_t(200 - i * 7)});
         for (int y = 0; y < p.height; ++y)
             for (int x = 0; x < p.width; ++x)
-                frame.pixels.push_back(p.transparent >= 0 && (x + y) % 4 == 0 ? uint8_t(15)
-                                                                              : uint8_t((x / 3 + y / 2 + 3 * k) % 15));
+                frame.pixels.push_back(p.transparent >= 0 && (x / 4 + y / 4) % 3 == 0
+                                           ? uint8_t(15)
+                                           : uint8_t((x / 3 + y / 2 + 3 * k) % 15));
         spec.frames.push_back(frame);
     }
     return EncodeWithGiflib(spec);
@@ -72,6 +74,7 @@ const QRgb Transparent15 = qRgb(240, 55, 71);
 
 struct ShownFrame {
     int duration = 0, disposal = 0;
+    QRect place;   // the frame's own rectangle on the screen
     QImage image;  // Pillow's composition, RGBA
 };
 
@@ -83,17 +86,18 @@ struct Frames {
 // Pillow's reading of an animation: its loop count and each frame as it shows.
 Frames PillowFrames(const QString& nativePath)
 {
-    static const QString script = QStringLiteral(
-        "import sys\n"
-        "from PIL import Image\n"
-        "im = Image.open(sys.argv[1])\n"
-        "out = sys.stdout.buffer\n"
-        "out.write(b'%d %d\\n' % (im.n_frames, im.info.get('loop', -1)))\n"
-        "for k in range(im.n_frames):\n"
-        "    im.seek(k)\n"
-        "    f = im.convert('RGBA')\n"
-        "    out.write(b'%d %d %d %d\\n' % (im.info.get('duration', 0), im.disposal_method, f.size[0], f.size[1]))\n"
-        "    out.write(f.tobytes())\n");
+    static const QString script = QStringLiteral("import sys\n"
+                                                 "from PIL import Image\n"
+                                                 "im = Image.open(sys.argv[1])\n"
+                                                 "out = sys.stdout.buffer\n"
+                                                 "out.write(b'%d %d\\n' % (im.n_frames, im.info.get('loop', -1)))\n"
+                                                 "for k in range(im.n_frames):\n"
+                                                 "    im.seek(k)\n"
+                                                 "    box = im.tile[0][1]\n"
+                                                 "    f = im.convert('RGBA')\n"
+                                                 "    out.write(b'%d %d %d %d %d %d %d %d\\n' % "
+                                                 "((im.info.get('duration', 0), im.disposal_method) + box + f.size))\n"
+                                                 "    out.write(f.tobytes())\n");
     const QByteArray bytes = RunTool(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, nativePath});
     qsizetype pos = 0;
     const auto line = [&] {
@@ -110,12 +114,12 @@ Frames PillowFrames(const QString& nativePath)
     frames.loop = head[1];
     for (int k = 0; k < head[0]; ++k) {
         const std::vector<int> v = line();
-        QImage image(v[2], v[3], QImage::Format_RGBA8888);
-        for (int y = 0; y < v[3]; ++y) {
-            std::memcpy(image.scanLine(y), bytes.constData() + pos, size_t(v[2]) * 4);
-            pos += v[2] * 4;
+        QImage image(v[6], v[7], QImage::Format_RGBA8888);
+        for (int y = 0; y < v[7]; ++y) {
+            std::memcpy(image.scanLine(y), bytes.constData() + pos, size_t(v[6]) * 4);
+            pos += v[6] * 4;
         }
-        frames.shown.push_back({v[0], v[1], image});
+        frames.shown.push_back({v[0], v[1], QRect(QPoint(v[2], v[3]), QPoint(v[4] - 1, v[5] - 1)), image});
     }
     return frames;
 }
@@ -148,6 +152,8 @@ struct FrameEdit {
     const char* handler;
     std::function<void(ScriptedDialogs&)> dialog;
     std::function<QImage(const QImage&)> expected;
+    // Where the edit takes the points of the 40 x 30 screen.
+    QTransform move;
     // Pixels whose channels may differ by more than difference (palettes of
     // their own, the borders of frames in a resampled picture), in percent.
     double strayPercent;
@@ -166,14 +172,16 @@ void Retype(QLineEdit* edit, const QString& text)
 }
 
 const FrameEdit Edits[] = {
-    {"Flip Horizontally", "ToolButton9Click", Overwrite, [](const QImage& i) { return i.mirrored(true, false); }, 0},
-    {"Flip Vertically", "ToolButton2Click", Overwrite, [](const QImage& i) { return i.mirrored(false, true); }, 0},
+    {"Flip Horizontally", "ToolButton9Click", Overwrite, [](const QImage& i) { return i.mirrored(true, false); },
+     QTransform(-1, 0, 0, 1, 40, 0), 0},
+    {"Flip Vertically", "ToolButton2Click", Overwrite, [](const QImage& i) { return i.mirrored(false, true); },
+     QTransform(1, 0, 0, -1, 0, 30), 0},
     {"Flip Right", "ToolButton17Click", Overwrite,
-     [](const QImage& i) { return i.transformed(QTransform().rotate(90)); }, 0},
+     [](const QImage& i) { return i.transformed(QTransform().rotate(90)); }, QTransform(0, 1, -1, 0, 30, 0), 0},
     {"Flip Left", "ToolButton12Click", Overwrite,
-     [](const QImage& i) { return i.transformed(QTransform().rotate(-90)); }, 0},
+     [](const QImage& i) { return i.transformed(QTransform().rotate(-90)); }, QTransform(0, -1, 1, 0, 0, 40), 0},
     {"Auto Contrast", "ToolButton47Click", Overwrite,
-     [](const QImage& i) { return Through(i, [](TBitmap& b) { AutoContrastBitmap(b, quiet); }); }, 0},
+     [](const QImage& i) { return Through(i, [](TBitmap& b) { AutoContrastBitmap(b, quiet); }); }, QTransform(), 0},
     {"Filters: Sepia", "ToolButton32Click",
      [](ScriptedDialogs& dialogs) {
          dialogs.OnFormOf<TMessageForm>([](TMessageForm& f) {
@@ -182,7 +190,7 @@ const FrameEdit Edits[] = {
          });
      },
      [](const QImage& i) { return Through(i, [](TBitmap& b) { ApplyFilter(1, b, FilterKernel, FilterBias, quiet); }); },
-     0},
+     QTransform(), 0},
     {"Resize to 150 percent", "ToolButton4Click",
      [](ScriptedDialogs& dialogs) {
          dialogs.OnFormOf<TResizeForm>([](TResizeForm& f) {
@@ -202,8 +210,9 @@ const FrameEdit Edits[] = {
                  b = resized;
          });
      },
-     // The screen, frames, delays and disposals; the colours are not held yet.
-     100, 255},
+     // Where a frame's transparent pixels meet its others, the frame's edge
+     // is resampled on its own, not blended with the frames under it.
+     QTransform::fromScale(1.5, 1.5), 25},
 };
 
 class FramesTest : public EditingFixture {
@@ -232,6 +241,12 @@ protected:
             const ShownFrame& now = after.shown[k];
             EXPECT_EQ(now.duration, was.duration) << edit.what << " frame " << k;
             EXPECT_EQ(now.disposal, was.disposal) << edit.what << " frame " << k;
+            const QRectF place = edit.move.mapRect(QRectF(was.place.topLeft(), was.place.size()));
+            const auto round = [](qreal v) { return int(std::floor(v + 0.5)); };
+            EXPECT_EQ(now.place,
+                      QRect(QPoint(round(place.left()), round(place.top())),
+                            QPoint(round(place.right()) - 1, round(place.bottom()) - 1)))
+                << edit.what << " frame " << k;
             const QImage expected = edit.expected(was.image);
             ASSERT_EQ(now.image.size(), expected.size()) << edit.what << " frame " << k;
             int stray = 0;
