@@ -4,7 +4,10 @@
 #include "formats/gif/GifImage.h"
 #include "formats/gif/GifLookup.h"
 #include "formats/imaging/ImagingBlocks.h"
+#include "formats/imaging/ImagingComponents.h"
 #include "formats/imaging/ImagingFormats.h"
+#include "formats/imaging/ImagingTiff.h"
+#include "platform/core/SafeWrite.h"
 #include "platform/core/Streams.h"
 #include "platform/core/SysUtils.h"
 #include "platform/graphics/Bitmap.h"
@@ -28,10 +31,19 @@ int FrameCountOf(const TGraphic& picture)
     return frames;
 }
 
-int TiffPageCount(const QString& fileName)
+namespace {
+
+bool IsTiffName(const QString& fileName)
 {
     const QString extension = ExtractFileExt(fileName).toLower();
-    if (extension != QLatin1String(".tif") && extension != QLatin1String(".tiff"))
+    return extension == QLatin1String(".tif") || extension == QLatin1String(".tiff");
+}
+
+}  // namespace
+
+int TiffPageCount(const QString& fileName)
+{
+    if (!IsTiffName(fileName))
         return 1;
     TFileStream file(fileName, fmOpenRead);
     uint8_t head[16] = {};
@@ -75,6 +87,32 @@ int TiffPageCount(const QString& fileName)
         offset = number(field, offsetSize);
     }
     return std::max<int>(1, int(seen.size()));
+}
+
+bool EditTiffPages(const QString& source, const QString& target, const std::function<void(TBitmap&)>& edit,
+                   const std::function<void(const TBitmap&)>& shown)
+{
+    TTiffFileFormat* format = FormatRegistryFindByClass<TTiffFileFormat>();
+    if (!IsTiffName(target) || !format)
+        return false;
+    TDynImageDataArray pages;
+    if (!format->LoadImagesFromFile(source, pages, false) || pages.empty())
+        throw EImagingError(QStringLiteral("The pages of \"%1\" cannot be read.").arg(source));
+    for (size_t i = 0; i < pages.size(); ++i) {
+        TBitmap page;
+        ConvertImageToBitmap(pages[i], page);
+        page.SetPixelFormat(pf24bit);
+        if (edit)
+            edit(page);
+        shown(page);
+        ImageRelease(pages[i]);
+        ConvertBitmapToImage(page, pages[i]);
+    }
+    ReplaceFile(target, [&](TStream& stream) {
+        if (!format->SaveImagesToStream(stream, TImageSpan(pages.data(), pages.size()), false))
+            throw EImagingError(QStringLiteral("Error while saving image (file format: tif)."));
+    });
+    return true;
 }
 
 bool FramesWritable(FrameGeometry geometry, const QString& target)

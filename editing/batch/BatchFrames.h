@@ -35,6 +35,14 @@ bool EditFrames(TGIFImage& picture, FrameGeometry geometry, const std::function<
 // be walked to their end.
 int TiffPageCount(const QString& fileName);
 
+// Applies edit (none: the pages stay as they are) to every page of the TIFF
+// file source, each page on its own, and writes them all to target through
+// the platform's atomic replace; shown receives each edited page. False,
+// nothing written, when target is not a TIFF. Errors of reading and writing
+// pass on.
+bool EditTiffPages(const QString& source, const QString& target, const std::function<void(TBitmap&)>& edit,
+                   const std::function<void(const TBitmap&)>& shown);
+
 // Whether an edit of this geometry can be done frame by frame and a file of
 // target's name keeps the frames (a GIF).
 bool FramesWritable(FrameGeometry geometry, const QString& target);

@@ -21,6 +21,7 @@
 #include <exception>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 const QString VideoFilesRefusal
@@ -175,23 +176,32 @@ public:
         return working;
     }
 
-    // Writes the picture of several frames loaded last to target, the
-    // command's edit given to every frame; true when written. A picture whose
-    // frames cannot take the edit, or a target that would keep one frame, is
-    // left as it was and named at the end.
+    // Writes the picture of several frames or pages loaded last to target,
+    // the command's edit given to every frame; true when written. A picture
+    // whose frames cannot take the edit, or a target that would keep one
+    // frame, is left as it was and named at the end.
     bool WriteFrames(const QString& name, const QString& target)
     {
         const std::unique_ptr<TGraphic> picture = std::move(frames_);
-        auto* gif = dynamic_cast<TGIFImage*>(picture.get());
-        if (!gif || !FramesWritable(command_.Frames, target)) {
-            severalFrames_.append(name);
-            return false;
-        }
-        const auto shown = [this](const TBitmap& frame) {
+        bool first = true;
+        const auto shown = [this, &first](const TBitmap& frame) {
+            if (std::exchange(first, false))
+                firstFrame_ = frame;
             form_.ShowInPreviewAtDrawnSize(frame);
             form_.ShowWorkPicture(frame);
             form_.PaintWorkPicture();
         };
+        auto* gif = dynamic_cast<TGIFImage*>(picture.get());
+        if (!gif) {  // the pages of a TIFF, each a picture of its own
+            if (EditTiffPages(folder_ + name, target, command_.Process, shown))
+                return true;
+            severalFrames_.append(name);
+            return false;
+        }
+        if (!FramesWritable(command_.Frames, target)) {
+            severalFrames_.append(name);
+            return false;
+        }
         if (command_.Process && !EditFrames(*gif, command_.Frames, command_.Process, shown)) {
             severalFrames_.append(name);
             return false;

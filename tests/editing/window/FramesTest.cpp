@@ -349,34 +349,46 @@ TEST_F(FramesTest, AnEditThatCannotFollowTheFramesLeavesTheAnimationAndNamesIt)
     }
 }
 
-TEST_F(FramesTest, ATiffOfSeveralPagesIsNeverCutToOnePage)
+TEST_F(FramesTest, EveryPageOfATiffTakesTheEdit)
 {
-    // Three pages and one page, written by Pillow; the three pages again with
-    // big-endian numbers, by tiffcp.
-    RunTool(QStringLiteral("/usr/bin/python3"),
-            {QStringLiteral("-c"),
-             QStringLiteral("import sys\n"
-                            "from PIL import Image\n"
-                            "pages = [Image.new('RGB', (8, 6), c) for c in ('red', 'green', 'blue')]\n"
-                            "pages[0].putpixel((0, 0), (255, 255, 255))\n"
-                            "pages[0].save(sys.argv[1], save_all=True, append_images=pages[1:])\n"
-                            "pages[0].save(sys.argv[2])\n"),
-             Native(In("pages.tif")), Native(In("page.tif"))});
+    // Three pages of their own sizes and one page, written by Pillow; the three
+    // pages again with big-endian numbers, by tiffcp.
+    RunTool(
+        QStringLiteral("/usr/bin/python3"),
+        {QStringLiteral("-c"),
+         QStringLiteral("import sys\n"
+                        "from PIL import Image\n"
+                        "pages = [Image.new('RGB', (8 + i, 6), c) for i, c in enumerate(('red', 'green', 'blue'))]\n"
+                        "for page in pages:\n"
+                        "    page.putpixel((0, 0), (255, 255, 255))\n"
+                        "pages[0].save(sys.argv[1], save_all=True, append_images=pages[1:])\n"
+                        "pages[0].save(sys.argv[2])\n"),
+         Native(In("pages.tif")), Native(In("page.tif"))});
     RunTool(QStringLiteral("tiffcp"), {QStringLiteral("-B"), Native(In("pages.tif")), Native(In("big.tif"))});
-    const QByteArray pages = ReadBytes(In("pages.tif"));
-    const QByteArray big = ReadBytes(In("big.tif"));
     ShowFolder(Folder);
     Select({"pages.tif", "page.tif", "big.tif"});
     Overwrite(*dialogs);
     ASSERT_TRUE(form->RunCommand(QStringLiteral("ToolButton9Click")));
-    EXPECT_EQ(ReadBytes(In("pages.tif")), pages);
-    EXPECT_EQ(ReadBytes(In("big.tif")), big);
-    ASSERT_EQ(dialogs->Messages().size(), 1u);
-    EXPECT_EQ(dialogs->Messages()[0].text,
-              QStringLiteral("These files hold several frames and were left as they were:\rpages.tif\rbig.tif"));
-    const auto written = PillowDecode({Native(In("page.tif"))});
-    ASSERT_EQ(written.size(), 1u);
-    EXPECT_EQ(QColor(written[0].At(7, 0)), QColor(Qt::white));  // the one page is flipped
+    EXPECT_TRUE(dialogs->Messages().empty());
+    // Pillow's reading of each page: its size, the pixel the flip took the
+    // white corner to, and the page's own colour beside it.
+    static const QString script
+        = QStringLiteral("import sys\n"
+                         "from PIL import Image\n"
+                         "im = Image.open(sys.argv[1])\n"
+                         "for k in range(im.n_frames):\n"
+                         "    im.seek(k)\n"
+                         "    p = im.convert('RGB')\n"
+                         "    print(p.size[0], p.size[1], p.getpixel((p.size[0] - 1, 0)), p.getpixel((0, 0)))\n");
+    const QString threePages = QStringLiteral("8 6 (255, 255, 255) (255, 0, 0)\n"
+                                              "9 6 (255, 255, 255) (0, 128, 0)\n"
+                                              "10 6 (255, 255, 255) (0, 0, 255)\n");
+    for (const char* name : {"pages.tif", "big.tif"})
+        EXPECT_EQ(RunTool(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, Native(In(name))}),
+                  threePages.toUtf8())
+            << name;
+    EXPECT_EQ(RunTool(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, Native(In("page.tif"))}),
+              QByteArray("8 6 (255, 255, 255) (255, 0, 0)\n"));
 }
 
 }  // namespace
