@@ -7,6 +7,7 @@
 #include "formats/imaging/ImagingComponents.h"
 #include "formats/imaging/ImagingFormats.h"
 #include "formats/imaging/ImagingTiff.h"
+#include "platform/classes/FileSearch.h"
 #include "platform/core/SafeWrite.h"
 #include "platform/core/Streams.h"
 #include "platform/core/SysUtils.h"
