@@ -145,7 +145,7 @@ QImage Through(const QImage& image, const std::function<void(TBitmap&)>& routine
     return result;
 }
 
-NoProgress quiet;
+NoProgress unreported;
 
 // A batch edit as the user runs it, and what it does to a picture as it shows.
 struct FrameEdit {
@@ -166,7 +166,7 @@ void Overwrite(ScriptedDialogs& dialogs)
     dialogs.OnFormOf<TMessageForm>([](TMessageForm& f) { f.BitBtn2->click(); });
 }
 
-void Retype(QLineEdit* edit, const QString& text)
+void TypeInto(QLineEdit* edit, const QString& text)
 {
     edit->clear();
     QTest::keyClicks(edit, text);
@@ -182,7 +182,8 @@ const FrameEdit Edits[] = {
     {"Flip Left", "ToolButton12Click", Overwrite,
      [](const QImage& i) { return i.transformed(QTransform().rotate(-90)); }, QTransform(0, -1, 1, 0, 0, 40), 0},
     {"Auto Contrast", "ToolButton47Click", Overwrite,
-     [](const QImage& i) { return Through(i, [](TBitmap& b) { AutoContrastBitmap(b, quiet); }); }, QTransform(), 0},
+     [](const QImage& i) { return Through(i, [](TBitmap& b) { AutoContrastBitmap(b, unreported); }); }, QTransform(),
+     0},
     {"Filters: Sepia", "ToolButton32Click",
      [](ScriptedDialogs& dialogs) {
          dialogs.OnFormOf<TMessageForm>([](TMessageForm& f) {
@@ -190,23 +191,25 @@ const FrameEdit Edits[] = {
              f.BitBtn2->click();
          });
      },
-     [](const QImage& i) { return Through(i, [](TBitmap& b) { ApplyFilter(1, b, FilterKernel, FilterBias, quiet); }); },
+     [](const QImage& i) {
+         return Through(i, [](TBitmap& b) { ApplyFilter(1, b, FilterKernel, FilterBias, unreported); });
+     },
      QTransform(), 0},
     {"Resize to 150 percent", "ToolButton4Click",
      [](ScriptedDialogs& dialogs) {
          dialogs.OnFormOf<TResizeForm>([](TResizeForm& f) {
              f.CheckBox2->setChecked(false);
              f.RadioButton2->click();
-             Retype(f.Edit4, QStringLiteral("150"));
+             TypeInto(f.Edit4, QStringLiteral("150"));
              f.BitBtn7->click();
          });
      },
      [](const QImage& i) {
          return Through(i, [](TBitmap& b) {
              TBitmap resized(60, 45, pf24bit, TBitmap::RowsToFollow{});
-             ResampleBitmap(b, resized, quiet);
+             ResampleBitmap(b, resized, unreported);
              if (ResizeForm->Sharpens())
-                 SharpenBitmap(resized, b, SharpenAlpha(60, b.Width()), quiet);
+                 SharpenBitmap(resized, b, SharpenAlpha(60, b.Width()), unreported);
              else
                  b = resized;
          });
