@@ -140,9 +140,12 @@ public:
             form_.SetItemIndex(row);
     }
 
-    // The working copy of the file, decoded once: the preview shows it at the
-    // size it is drawn at, with its name, and so does the processing panel.
-    // The file's camera data is kept for the JPEG written from it. None for a
+    // The working copy of the file, decoded once, its name in the preview's
+    // name bar. A command that changes it shows its result (Process); one
+    // that writes it as loaded shows it now, at the size the preview draws
+    // it, and so does the processing panel: each picture is shrunk for the
+    // preview once. The file's camera data is kept for the JPEG written from
+    // it. None for a
     // picture of several frames: one picture would take their place, so the
     // file is left as it is and named at the end.
     std::optional<TBitmap> Load(const QString& name)
@@ -162,10 +165,11 @@ public:
             else
                 working = Bitmap24Of(*picture.Graphic());
         }
-        form_.FitPreviewTo(working.Width(), working.Height());
-        const TBitmap& shown = form_.ShowInPreviewAtDrawnSize(working);
         form_.SetPreviewCaption(name);
-        form_.ShowWorkPicture(shown);
+        if (!command_.Process) {
+            form_.FitPreviewTo(working.Width(), working.Height());
+            form_.ShowWorkPicture(form_.ShowInPreviewAtDrawnSize(working));
+        }
         if (ViewForm)
             ViewForm->ShowCommandProgress(QStringLiteral("Processing..."));
         return working;
@@ -178,21 +182,23 @@ public:
         if (!command_.Process)
             return working;
         command_.Process(working);
+        form_.FitPreviewTo(working.Width(), working.Height());
         form_.ShowInPreviewAtDrawnSize(working);
         TBitmap& kept = form_.ShowWorkPicture(std::move(working));
         form_.PaintWorkPicture();
         return kept;
     }
 
-    // The file was written anew in place: its entry follows when the list
-    // still shows it (the folder's cache is checked again when it is next shown).
-    void Renew(const BatchFile& file)
+    // The file was written anew in place from written: its entry follows, its
+    // cell made from written, when the list still shows it (the folder's
+    // cache is checked again when it is next shown).
+    void Renew(const BatchFile& file, const TBitmap& written)
     {
         const int row = RowOf(file);
         if (row < 0)
             return;
         form_.SetItemIndex(row);
-        form_.ShownCatalogue().RenewCurrentEntry(folder_ + file.name);
+        form_.ShownCatalogue().RenewCurrentEntry(folder_ + file.name, &written);
     }
 
     // The file is done: its row, when the list shows it, is deselected.
@@ -266,7 +272,7 @@ void OverwriteFile(MainWindowDoor& form, Batch& batch, const BatchFile& file)
     TBitmap& written = batch.Process(*loaded);
     if (SavesByExtension(path)) {
         form.SaveBitmapByExtension(written, path, batch.Camera());
-        batch.Renew(file);
+        batch.Renew(file, written);
     } else {
         batch.NotWritten(file.name);
     }

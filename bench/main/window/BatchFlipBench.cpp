@@ -154,7 +154,11 @@ double PillowSeconds(const QString& operation, int count)
     python.waitForFinished(-1);
     bool ok = false;
     const double seconds = python.readAllStandardOutput().trimmed().toDouble(&ok);
-    return ok ? seconds : 0;
+    if (!ok || python.exitStatus() != QProcess::NormalExit || python.exitCode() != 0) {
+        qWarning("The Pillow loop failed (exit %d): %s", python.exitCode(), python.readAllStandardError().constData());
+        return 0;
+    }
+    return seconds;
 }
 
 void BatchBesidePillow(benchmark::State& state, const QString& handler, const QString& operation)
@@ -170,7 +174,12 @@ void BatchBesidePillow(benchmark::State& state, const QString& handler, const QS
         const double seconds = TheWindowOrNone->Run(handler, count);
         batch += seconds;
         state.SetIterationTime(seconds);
-        pillow += PillowSeconds(operation, count);
+        const double loop = PillowSeconds(operation, count);
+        if (loop <= 0) {
+            state.SkipWithError("the Pillow loop failed");
+            break;
+        }
+        pillow += loop;
     }
     state.counters["vs_pillow"] = batch / pillow;
     state.counters["pillow_s"] = pillow / double(state.iterations());
