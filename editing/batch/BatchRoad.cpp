@@ -145,9 +145,8 @@ public:
     // that writes it as loaded shows it now, at the size the preview draws
     // it, and so does the processing panel: each picture is shrunk for the
     // preview once. The file's camera data is kept for the JPEG written from
-    // it. None for a
-    // picture of several frames: one picture would take their place, so the
-    // file is left as it is and named at the end.
+    // it. None for a picture of several frames: one picture would take their
+    // place, so the file is left as it is and named at the end.
     std::optional<TBitmap> Load(const QString& name)
     {
         TBitmap working;
@@ -175,18 +174,17 @@ public:
         return working;
     }
 
-    // Changes the working copy and shows the result; the processing panel
-    // keeps it. Returns the picture to write.
+    // Changes the working copy and shows the result, shrunk once: the
+    // processing panel shows the preview's copy. Returns the picture to write.
     TBitmap& Process(TBitmap& working)
     {
         if (!command_.Process)
             return working;
         command_.Process(working);
         form_.FitPreviewTo(working.Width(), working.Height());
-        form_.ShowInPreviewAtDrawnSize(working);
-        TBitmap& kept = form_.ShowWorkPicture(std::move(working));
+        form_.ShowWorkPicture(form_.ShowInPreviewAtDrawnSize(working));
         form_.PaintWorkPicture();
-        return kept;
+        return working;
     }
 
     // The file was written anew in place from written: its entry follows, its
@@ -309,14 +307,8 @@ void WriteCopy(MainWindowDoor& form, Batch& batch, const BatchCommand& command, 
         return;
     }
     form.SaveBitmapByExtension(written, copyPath, batch.Camera());
-    if (target == IncludeTrailingBackslash(form.ShownCatalogue().CurrentFolder)) {
-        form.EnterWrittenPicture(target, copyName, written);
-    } else {
-        // Another folder's cache shrinks what it is given: the processing
-        // panel keeps the whole picture.
-        TBitmap entered = written;
-        form.EnterWrittenPicture(target, copyName, entered);
-    }
+    // Another folder's cache shrinks the working copy in place: it is done with.
+    form.EnterWrittenPicture(target, copyName, written);
 }
 
 void SaveTo(MainWindowDoor& form, const BatchCommand& command)
