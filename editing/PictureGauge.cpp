@@ -13,10 +13,12 @@ void PictureGauge::SetMaximum(int maximum)
 
 void PictureGauge::SetPosition(int position)
 {
-    if (replacement_)
+    if (replacement_) {
         replacement_->SetPosition(position);
-    else
-        work_.SetPictureGaugePosition(position);
+        return;
+    }
+    position_ = position;
+    Show(position == 0);
 }
 
 void PictureGauge::Pump()
@@ -25,6 +27,16 @@ void PictureGauge::Pump()
         replacement_->Pump();
         return;
     }
-    work_.PaintPictureGauge();
+    Show(false);
     Application->ProcessMessages();
+}
+
+void PictureGauge::Show(bool force)
+{
+    const auto now = std::chrono::steady_clock::now();
+    if (!force && now - shown_ < RepaintInterval)
+        return;
+    shown_ = now;
+    work_.SetPictureGaugePosition(position_);
+    work_.PaintPictureGauge();
 }

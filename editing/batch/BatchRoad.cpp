@@ -143,11 +143,13 @@ public:
             form_.SetItemIndex(row);
     }
 
-    // The working copy of the file, decoded once: the preview shows it at the
-    // size it is drawn at, with its name, and so does the processing panel.
-    // The file's camera data is kept for the JPEG written from it. None for a
-    // picture of several frames: the batch keeps it whole for WriteFrames, and
-    // shows its first frame.
+    // The working copy of the file, decoded once, its name in the preview's
+    // name bar. A command that changes it shows its result (Process); one
+    // that writes it as loaded shows it now, at the size the preview draws
+    // it, and so does the processing panel: each picture is shrunk for the
+    // preview once. The file's camera data is kept for the JPEG written from
+    // it. None for a picture of several frames: the batch keeps it whole for
+    // WriteFrames, and shows its first frame.
     std::optional<TBitmap> Load(const QString& name)
     {
         TBitmap working;
@@ -165,10 +167,11 @@ public:
             else
                 working = Bitmap24Of(*picture.Graphic());
         }
-        form_.FitPreviewTo(working.Width(), working.Height());
-        const TBitmap& shown = form_.ShowInPreviewAtDrawnSize(working);
         form_.SetPreviewCaption(name);
-        form_.ShowWorkPicture(shown);
+        if (!command_.Process) {
+            form_.FitPreviewTo(working.Width(), working.Height());
+            form_.ShowWorkPicture(form_.ShowInPreviewAtDrawnSize(working));
+        }
         if (ViewForm)
             ViewForm->ShowCommandProgress(QStringLiteral("Processing..."));
         if (frames_)
@@ -187,8 +190,7 @@ public:
         const auto shown = [this, &first](const TBitmap& frame) {
             if (std::exchange(first, false))
                 firstFrame_ = frame;
-            form_.ShowInPreviewAtDrawnSize(frame);
-            form_.ShowWorkPicture(frame);
+            form_.ShowWorkPicture(form_.ShowInPreviewAtDrawnSize(frame));
             form_.PaintWorkPicture();
         };
         auto* gif = dynamic_cast<TGIFImage*>(picture.get());
@@ -214,28 +216,29 @@ public:
     // The first frame of the picture WriteFrames wrote last.
     TBitmap& FirstFrame() { return firstFrame_; }
 
-    // Changes the working copy and shows the result; the processing panel
-    // keeps it. Returns the picture to write.
+    // Changes the working copy and shows the result, shrunk once: the
+    // processing panel shows the preview's copy. Returns the picture to write.
     TBitmap& Process(TBitmap& working)
     {
         if (!command_.Process)
             return working;
         command_.Process(working);
-        form_.ShowInPreviewAtDrawnSize(working);
-        TBitmap& kept = form_.ShowWorkPicture(std::move(working));
+        form_.FitPreviewTo(working.Width(), working.Height());
+        form_.ShowWorkPicture(form_.ShowInPreviewAtDrawnSize(working));
         form_.PaintWorkPicture();
-        return kept;
+        return working;
     }
 
-    // The file was written anew in place: its entry follows when the list
-    // still shows it (the folder's cache is checked again when it is next shown).
-    void Renew(const BatchFile& file)
+    // The file was written anew in place: its entry follows, its cell made
+    // from written where given, else from the file, when the list still shows
+    // it (the folder's cache is checked again when it is next shown).
+    void Renew(const BatchFile& file, const TBitmap* written = nullptr)
     {
         const int row = RowOf(file);
         if (row < 0)
             return;
         form_.SetItemIndex(row);
-        form_.ShownCatalogue().RenewCurrentEntry(folder_ + file.name);
+        form_.ShownCatalogue().RenewCurrentEntry(folder_ + file.name, written);
     }
 
     // The file is done: its row, when the list shows it, is deselected.
@@ -314,7 +317,7 @@ void OverwriteFile(MainWindowDoor& form, Batch& batch, const BatchFile& file)
     TBitmap& written = batch.Process(*loaded);
     if (SavesByExtension(path)) {
         form.SaveBitmapByExtension(written, path, batch.Camera());
-        batch.Renew(file);
+        batch.Renew(file, &written);
     } else {
         batch.NotWritten(file.name);
     }
@@ -354,14 +357,8 @@ void WriteCopy(MainWindowDoor& form, Batch& batch, const BatchCommand& command, 
         return;
     }
     form.SaveBitmapByExtension(written, copyPath, batch.Camera());
-    if (target == IncludeTrailingBackslash(form.ShownCatalogue().CurrentFolder)) {
-        form.EnterWrittenPicture(target, copyName, written);
-    } else {
-        // Another folder's cache shrinks what it is given: the processing
-        // panel keeps the whole picture.
-        TBitmap entered = written;
-        form.EnterWrittenPicture(target, copyName, entered);
-    }
+    // Another folder's cache shrinks the working copy in place: it is done with.
+    form.EnterWrittenPicture(target, copyName, written);
 }
 
 void SaveTo(MainWindowDoor& form, const BatchCommand& command)

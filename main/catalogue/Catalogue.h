@@ -111,12 +111,14 @@ public:
 
     // These four refuse with a message while thumbnails are being built and
     // return false; otherwise they return true.
-    bool AddCatalogueEntry(const QString& path);
+    // written: the picture just written to path, whose cell is made from it
+    // (see WrittenPictureCell) instead of from the file read back.
+    bool AddCatalogueEntry(const QString& path, const TBitmap* written = nullptr);
     // The focused entry's file was written anew: its entry is entered again
     // (at the end, with a new cell) and keeps its tick and comment. False, and
     // nothing changed, also when path is not the focused entry's file in
-    // CurrentFolder.
-    bool RenewCurrentEntry(const QString& path);
+    // CurrentFolder. written as for AddCatalogueEntry.
+    bool RenewCurrentEntry(const QString& path, const TBitmap* written = nullptr);
     // Whether path names a file directly in CurrentFolder: only such a file
     // enters this catalogue and its cache.
     bool HoldsFileOf(const QString& path) const;
@@ -153,6 +155,12 @@ public:
     // --- Thumbnails ----------------------------------------------------------
     // Renders the file into the blank cell and appends one width and one height.
     void MakeThumbnail(const QString& path, TBitmap& cell);
+    // The cell of a 24-bit picture just written to path, made from the picture
+    // in memory as a visit draws the file: a JPEG from the picture shrunk to
+    // the reduced scale its decode would take, a Windows bitmap whole. Nothing
+    // for other files, which may not show the picture as it was given (a
+    // palette, an icon's size): their cells come from the file.
+    std::optional<ReadyCell> WrittenPictureCell(const QString& path, const TBitmap& picture) const;
     void ReadAviFrameSize(const QString& path);
     // ThumbLoadIndex := 0, Timer1 on, and the first step at once.
     void StartThumbnailBuild();

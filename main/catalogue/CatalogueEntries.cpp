@@ -32,11 +32,11 @@ bool Catalogue::RefusedWhileBuilding()
     return true;
 }
 
-bool Catalogue::AddCatalogueEntry(const QString& path)
+bool Catalogue::AddCatalogueEntry(const QString& path, const TBitmap* written)
 {
     if (RefusedWhileBuilding())
         return false;
-    AddMarkedEntry(path, QStringLiteral("0"), QString());
+    AddMarkedEntry(path, QStringLiteral("0"), QString(), written ? WrittenPictureCell(path, *written) : std::nullopt);
     return true;
 }
 
@@ -45,7 +45,7 @@ bool Catalogue::HoldsFileOf(const QString& path) const
     return ExtractFilePath(path) == IncludeTrailingBackslash(CurrentFolder);
 }
 
-bool Catalogue::RenewCurrentEntry(const QString& path)
+bool Catalogue::RenewCurrentEntry(const QString& path, const TBitmap* written)
 {
     if (RefusedWhileBuilding())
         return false;
@@ -59,7 +59,7 @@ bool Catalogue::RenewCurrentEntry(const QString& path)
     const QString tick = known && index < lists.slFavorites.Count() ? lists.slFavorites[index] : QStringLiteral("0");
     const QString comment = known && index < lists.slComment.Count() ? lists.slComment[index] : QString();
     DeleteCurrentEntry();
-    AddMarkedEntry(path, tick, comment);
+    AddMarkedEntry(path, tick, comment, written ? WrittenPictureCell(path, *written) : std::nullopt);
     return true;
 }
 

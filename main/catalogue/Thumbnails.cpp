@@ -14,6 +14,7 @@
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Jpeg.h"
 #include "platform/graphics/Picture.h"
+#include "platform/graphics/Shrink.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -243,6 +244,31 @@ void Catalogue::MakeThumbnail(const QString& path, TBitmap& cell)
         TBitmap failure(cell);
         DrawPictureInCell(cell, failure, Colours);
     }
+}
+
+std::optional<ReadyCell> Catalogue::WrittenPictureCell(const QString& path, const TBitmap& picture) const
+{
+    const QString extension = ExtractFileExt(path).toLower();
+    const TGraphicClass* graphicClass = TPicture::FindFileFormat(extension);
+    const bool jpeg = IsJpegExtension(extension) && graphicClass && graphicClass->name == QStringLiteral("TJPEGImage");
+    if ((!jpeg && extension != QStringLiteral(".bmp")) || picture.PixelFormat() != pf24bit || picture.Empty())
+        return std::nullopt;
+    ReadyCell ready;
+    MakeBlankCell(ready.cell, Colours);
+    ready.width = IntToStr(picture.Width());
+    ready.height = IntToStr(picture.Height());
+    const int width = picture.Width(), height = picture.Height();
+    DrawFittedInCell(ready.cell, width, height, Colours, [&](TCanvas& canvas, const TRect& rect) {
+        const int reduction = jpeg ? JpegCoveringDenominator(width, height, rect.Width(), rect.Height()) : 1;
+        if (reduction == 1) {
+            canvas.DrawBitmap(rect, picture);
+            return;
+        }
+        const TBitmap reduced
+            = ShrinkBitmap(picture, (width + reduction - 1) / reduction, (height + reduction - 1) / reduction);
+        canvas.DrawBitmap(rect, reduced);
+    });
+    return ready;
 }
 
 Catalogue::CellLook Catalogue::CurrentLook() const

@@ -16,8 +16,9 @@ public:
     // and lets messages run once; camera: the data a JPEG target carries.
     virtual void SaveBitmapByExtension(TGraphic& graphic, const QString& fileName, const CameraData* camera = nullptr)
         = 0;
-    // Enters a picture just written into folder: into the shown catalogue, or
-    // into that folder's cache (picture is then shrunk to the thumbnail in place).
+    // Enters a picture just written into folder: into the shown catalogue (its
+    // cell made from picture where the file shows it as given), or into that
+    // folder's cache (picture is then shrunk to the thumbnail in place).
     virtual void EnterWrittenPicture(const QString& folder, const QString& fileName, TBitmap& picture) = 0;
     // The picture standing for a video in its cell.
     virtual void GetVideoPicture(TBitmap& picture) = 0;

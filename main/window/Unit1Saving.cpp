@@ -70,7 +70,7 @@ void TForm1::EnterWrittenPicture(const QString& folder, const QString& fileName,
     Cat.CurrentFolder = IncludeTrailingBackslash(Cat.CurrentFolder);
     const QString target = IncludeTrailingBackslash(folder);
     if (target == Cat.CurrentFolder) {
-        Cat.AddCatalogueEntry(target + fileName);
+        Cat.AddCatalogueEntry(target + fileName, &picture);
         Application->ProcessMessages();
     } else {
         Cat.AddEntryToFolderCache(target, fileName, picture);

@@ -105,16 +105,6 @@ void SkipInStream(j_decompress_ptr info, long count)
 
 void NoSourceStep(j_decompress_ptr) {}
 
-// The largest of the denominators 8, 4 and 2 whose decode of a picture of
-// size still covers width x height; else 1.
-int CoveringDenominator(int pictureWidth, int pictureHeight, int width, int height)
-{
-    for (int d : {8, 4, 2})
-        if ((pictureWidth + d - 1) / d >= width && (pictureHeight + d - 1) / d >= height)
-            return d;
-    return 1;
-}
-
 // The caller's progress handler, reached from libjpeg's progress monitor.
 struct ProgressMonitor {
     jpeg_progress_mgr manager{};
@@ -233,6 +223,14 @@ QByteArray Compress(const TBitmap& source, int quality)
 
 }  // namespace
 
+int JpegCoveringDenominator(int pictureWidth, int pictureHeight, int width, int height)
+{
+    for (int d : {8, 4, 2})
+        if ((pictureWidth + d - 1) / d >= width && (pictureHeight + d - 1) / d >= height)
+            return d;
+    return 1;
+}
+
 TJPEGImage::TJPEGImage() = default;
 TJPEGImage::~TJPEGImage() = default;
 
@@ -301,9 +299,16 @@ void TJPEGImage::Assign(const TGraphic& source)
         Changed();
         return;
     }
-    TBitmap bitmap;
-    bitmap.Assign(source);
-    bitmap.SetPixelFormat(pf24bit);
+    // A 24-bit bitmap is compressed as it is; any other picture through a
+    // 24-bit copy.
+    const auto* given = dynamic_cast<const TBitmap*>(&source);
+    TBitmap copy;
+    if (!given || given->PixelFormat() != pf24bit) {
+        copy.Assign(source);
+        copy.SetPixelFormat(pf24bit);
+        given = &copy;
+    }
+    const TBitmap& bitmap = *given;
     QByteArray data;
     if (!bitmap.Empty())
         data = Compress(bitmap, std::clamp(CompressionQuality, 1, 100));
@@ -326,7 +331,7 @@ void TJPEGImage::AssignTo(TGraphic& dest) const
 
 int TJPEGImage::CoveringDenominator(int width, int height) const
 {
-    return ::CoveringDenominator(width_, height_, width, height);
+    return JpegCoveringDenominator(width_, height_, width, height);
 }
 
 TBitmap TJPEGImage::DecodeCovering(int width, int height) const
@@ -381,14 +386,14 @@ int TJPEGFileReader::Height() const { return int(file_->jpeg.info.image_height);
 
 int64_t TJPEGFileReader::CoveringBytes(int width, int height) const
 {
-    const int denominator = ::CoveringDenominator(Width(), Height(), width, height);
+    const int denominator = JpegCoveringDenominator(Width(), Height(), width, height);
     return int64_t((Width() + denominator - 1) / denominator) * ((Height() + denominator - 1) / denominator) * 3;
 }
 
 TBitmap TJPEGFileReader::DecodeCovering(int width, int height)
 {
     TBitmap bitmap(0, 0, pf24bit);
-    Decode(file_->jpeg, ::CoveringDenominator(Width(), Height(), width, height), bitmap, {});
+    Decode(file_->jpeg, JpegCoveringDenominator(Width(), Height(), width, height), bitmap, {});
     return bitmap;
 }
 

@@ -82,6 +82,12 @@ private:
     std::unique_ptr<File> file_;
 };
 
+// The largest of the denominators 8, 4 and 2 whose decode of a picture of
+// pictureWidth x pictureHeight still covers width x height (each side of the
+// decode rounded up, as libjpeg rounds it); else 1. A JPEG picture drawn at
+// width x height is drawn from its decode at that scale.
+int JpegCoveringDenominator(int pictureWidth, int pictureHeight, int width, int height);
+
 // Registers TJPEGImage with the picture holder for "jpeg", then "jpg", with the
 // description "JPEG Image File". The program calls it once at start-up.
 void RegisterJPEGUnit();

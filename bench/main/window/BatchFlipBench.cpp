@@ -1,47 +1,90 @@
-// Flip Vertically of 10 camera-like JPEGs (6000 x 4000, about 8 MB each) by
-// the main window, Overwrite and Save To into the shown folder, in a folder of
-// 10 entries and in one of 5,000, beside the steps no batch can skip done bare
-// in the same iteration: per file one load, the flip, one save and the new
-// file's thumbnail. The counters: "vs_bare" is the 10-entry folder's batch over
-// the bare steps, "large_vs_small" the 5,000-entry folder's batch over the
-// 10-entry folder's. Inputs are made once under /tmp and reused; the folders
-// and their caches are put back (and synced) before every batch, outside the
-// timing.
+// Flip Vertically, Flip Right and Resize to half of camera photos (6000 x 4000
+// JPEGs of about 8 MB with their camera data and an embedded thumbnail) by the
+// main window with Overwrite, beside a Pillow loop over copies of the same
+// photos in the same iteration: decode, the same edit, encode at the window's
+// JPEG quality with 4:2:0 subsampling and the EXIF kept, on one thread, each
+// file written to a temporary file, synced and renamed over the photo as the
+// window's save writes it. The argument is the number of photos: 50 as a
+// user's batch, 3 as the smallest case, which runs in seconds.
+//
+// Counters: "vs_pillow" is the batch's time over the Pillow loop's, "pillow_s"
+// the loop's seconds. The photo is made once under /tmp and reused; the
+// photos and the folder's cache are put back (and synced) before every batch,
+// outside the timing.
+//
+// The smallest case alone: bench_batch --benchmark_filter=/3/
 
 #include "bench/main/catalogue/CameraPhoto.h"
 #include "bench/main/window/BenchWindow.h"
-#include "editing/pixels/Pixels.h"
-#include "main/catalogue/ThumbCell.h"
-#include "main/saving/SaveByExtension.h"
+#include "editing/filters/ResizeForm.h"
 #include "platform/core/Paths.h"
-#include "platform/graphics/Bitmap.h"
-#include "platform/graphics/Jpeg.h"
-#include "platform/graphics/Picture.h"
-#include "tests/support/FakeView.h"
 
-#include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QImage>
+#include <QLineEdit>
+#include <QProcess>
+#include <QRadioButton>
 #include <QScopeGuard>
-#include <QSlider>
 #include <memory>
 #include <unistd.h>
 
 namespace {
 
 const QString Root = QStringLiteral("/tmp/pixvale-bench-batch");
-constexpr int PhotoCount = 10;
-constexpr int LargeCount = 5000;
-const QString Small = QStringLiteral("C:\\small\\");
-const QString Large = QStringLiteral("C:\\large\\");
-const QString Bare = QStringLiteral("C:\\bare\\");
+const QString Photos = QStringLiteral("C:\\photos\\");
 const QString Empty = QStringLiteral("C:\\empty\\");
+const QString PillowFolder = Root + QStringLiteral("/pillow");
 
-QString Native(const QString& drivePath) { return ToNativePath(drivePath); }
+// The Pillow loop: argv is the operation, the quality and the files; prints
+// the loop's seconds.
+const char* const PillowLoop = R"(
+import os, sys, time
+from PIL import Image
+op, quality, files = sys.argv[1], int(sys.argv[2]), sys.argv[3:]
+start = time.perf_counter()
+for path in files:
+    with Image.open(path) as im:
+        exif = im.info.get("exif", b"")
+        im.load()
+        if op == "flip":
+            out = im.transpose(Image.Transpose.FLIP_TOP_BOTTOM)
+        elif op == "turn":
+            out = im.transpose(Image.Transpose.ROTATE_270)
+        else:
+            out = im.resize((im.width // 2, im.height // 2), Image.Resampling.BILINEAR)
+    temporary = path + ".tmp"
+    with open(temporary, "wb") as f:
+        out.save(f, "JPEG", quality=quality, subsampling=2, exif=exif)
+        f.flush()
+        os.fsync(f.fileno())
+    os.replace(temporary, path)
+print(time.perf_counter() - start)
+)";
 
 QString PhotoName(int i) { return QStringLiteral("IMG_%1.jpg").arg(i, 4, 10, QLatin1Char('0')); }
+
+// The camera photo with a camera's EXIF data and a 160 x 120 embedded
+// thumbnail, made once by ImageMagick and exiftool.
+QString ExifPhoto()
+{
+    const QString path = Root + QStringLiteral("/source/photo.jpg");
+    if (QFile::exists(path))
+        return path;
+    QDir().mkpath(Root + QStringLiteral("/source"));
+    const QString thumb = Root + QStringLiteral("/source/thumb.jpg");
+    const QString made = path + QStringLiteral(".made");
+    QProcess::execute(QStringLiteral("convert"),
+                      {CameraJpeg(), QStringLiteral("-thumbnail"), QStringLiteral("160x120"), thumb});
+    QProcess::execute(QStringLiteral("exiftool"),
+                      {QStringLiteral("-q"), QStringLiteral("-Make=Canon"), QStringLiteral("-Model=Canon EOS 80D"),
+                       QStringLiteral("-DateTimeOriginal=2024:06:01 12:30:00"), QStringLiteral("-ISO=200"),
+                       QStringLiteral("-GPSLatitude=48.2"), QStringLiteral("-GPSLatitudeRef=N"),
+                       QStringLiteral("-GPSLongitude=16.37"), QStringLiteral("-GPSLongitudeRef=E"),
+                       QStringLiteral("-ThumbnailImage<=") + thumb, QStringLiteral("-o"), made, CameraJpeg()});
+    QFile::rename(made, path);
+    return path;
+}
 
 void CopyFile(const QString& from, const QString& to)
 {
@@ -49,140 +92,115 @@ void CopyFile(const QString& from, const QString& to)
     QFile::copy(from, to);
 }
 
-// The photos of a folder as they were first written, and nothing else of the
-// batch's: copies gone, the cache's files back as saved when the folder was made.
-void PutBack(const QString& folder, const QString& cacheFolder)
+// count copies of the photo in the folder (native), and nothing else.
+void PutPhotos(const QString& folder, int count)
 {
-    // Written out before the timing starts: every save syncs its file, and
-    // would wait for these copies too.
-    const auto written = qScopeGuard([] { ::sync(); });
-    const QDir dir(Native(folder));
-    for (const QString& name : dir.entryList({"IMG_*_FV*"}, QDir::Files))
-        QFile::remove(dir.filePath(name));
-    const QString photo = CameraJpeg();
-    for (int i = 0; i < PhotoCount; ++i)
-        CopyFile(photo, dir.filePath(PhotoName(i)));
-    if (cacheFolder.isEmpty())
-        return;
-    const QString cache = Native(cacheFolder);
-    const QString kept = dir.path() + ".cache";
-    QDir(cache).removeRecursively();
-    QDir().mkpath(cache);
-    for (const QString& name : QDir(kept).entryList(QDir::Files))
-        CopyFile(kept + "/" + name, cache + "/" + name);
+    QDir dir(folder);
+    dir.removeRecursively();
+    QDir().mkpath(folder);
+    for (int i = 0; i < count; ++i)
+        CopyFile(ExifPhoto(), dir.filePath(PhotoName(i)));
 }
 
 struct Window : BenchWindow {
-    void Show(const QString& folder) { BenchWindow::Show(folder, Empty); }
-    // The folder with its photos and fillers, its cache built by the window
-    // and kept beside the folder for PutBack.
-    void Make(const QString& folder, int entries)
+    std::unique_ptr<TResizeForm> resize = std::make_unique<TResizeForm>();
+
+    // The photos put back, the folder shown with all of them selected, and
+    // the command run on them with Overwrite; returns its seconds.
+    double Run(const QString& handler, int count)
     {
-        const QString native = Native(folder);
-        const QString kept = QDir(native).path() + ".cache";
-        if (QDir(kept).exists() && QDir(native).entryList(QDir::Files).size() == entries)
-            return;
-        QDir(native).removeRecursively();
-        QDir(kept).removeRecursively();
-        QDir().mkpath(native);
-        QImage filler(40, 30, QImage::Format_RGB888);
-        for (int i = 0; i < entries - PhotoCount; ++i) {
-            filler.fill(QColor::fromHsv(i % 360, 200, 200));
-            filler.save(native + QStringLiteral("/pic_%1.bmp").arg(i, 4, 10, QLatin1Char('0')), "BMP");
+        {
+            // Written out before the timing starts: every save syncs its
+            // file, and would wait for these copies too.
+            const auto written = qScopeGuard([] { ::sync(); });
+            PutPhotos(ToNativePath(Photos), count);
+            Show(Photos, Empty);
         }
-        PutBack(folder, QString());
-        Show(folder);
-        const QString cache = Native(form->Cat.CacheFolderOf(folder));
-        QDir().mkpath(kept);
-        for (const QString& name : QDir(cache).entryList(QDir::Files))
-            QFile::copy(cache + "/" + name, kept + "/" + name);
-    }
-    // Flip Vertically of the folder's photos, as the user picks it.
-    double Flip(const QString& folder, bool saveTo)
-    {
-        PutBack(folder, form->Cat.CacheFolderOf(folder));
-        Show(folder);
-        bool focused = false;
-        for (int row = 0; row < form->RowCount(); ++row) {
-            const bool photo = form->RowText(row).startsWith(QLatin1String("IMG_"));
-            form->SetRowSelected(row, photo);
-            if (photo && !focused) {
-                form->SetItemIndex(row);
-                focused = true;
-            }
+        for (int row = 0; row < form->RowCount(); ++row)
+            form->SetRowSelected(row, true);
+        form->SetItemIndex(0);
+        if (handler == QLatin1String("ToolButton4Click")) {
+            dialogs->OnFormOf<TResizeForm>([](TResizeForm& f) {
+                f.RadioButton2->click();
+                f.Edit4->setText(QStringLiteral("50"));
+                f.Edit5->setText(QStringLiteral("50"));
+                f.BitBtn7->click();
+            });
+        } else {
+            dialogs->OnFormOf<TMessageForm>([](TMessageForm& f) { f.BitBtn2->click(); });
         }
-        dialogs->OnFormOf<TMessageForm>([saveTo](TMessageForm& f) { (saveTo ? f.BitBtn4 : f.BitBtn2)->click(); });
-        if (saveTo)
-            ChooseFolder(folder);
         QElapsedTimer clock;
         clock.start();
-        form->RunCommand(QStringLiteral("ToolButton2Click"));
+        form->RunCommand(handler);
         return clock.nsecsElapsed() / 1e9;
     }
 };
 
 std::unique_ptr<Window> TheWindowOrNone;
 
-Window& TheWindow() { return *TheWindowOrNone; }
-
-// Per photo: one load, the flip, one save (over it, or as its copy) and the
-// thumbnail of the file written.
-double BareSteps(bool saveTo)
+// The Pillow loop over count fresh copies of the photo; its seconds.
+double PillowSeconds(const QString& operation, int count)
 {
-    PutBack(Bare, QString());
-    // The thumbnail is made as the window makes it.
-    FakeView view;
-    view.useThumbnails = TheWindow().form->UseThumbnailsChecked();
-    Catalogue catalogue(view);
-    catalogue.ExifThumbnail = TheWindow().form->Cat.ExifThumbnail;
-    SaveOptions options;
-    options.JpegQuality = TheWindow().preferences->TrackBar1->value();
-    options.PngLevel = TheWindow().preferences->TrackBar2->value();
-    options.PngKeyColour = TheWindow().preferences->CheckBox2->isChecked();
-    NoProgress quiet;
-    QElapsedTimer clock;
-    clock.start();
-    for (int i = 0; i < PhotoCount; ++i) {
-        const QString name = PhotoName(i);
-        TPicture picture;
-        picture.LoadFromFile(Bare + name);
-        TBitmap working = dynamic_cast<TJPEGImage&>(*picture.Graphic()).Bitmap();
-        FlipBitmap(working, false, quiet);
-        const QString written = saveTo ? Bare + name.chopped(4) + QStringLiteral("_FV1.jpg") : Bare + name;
-        SaveBitmapByExtension(working, written, options);
-        TBitmap cell;
-        MakeBlankCell(cell, catalogue.Colours);
-        catalogue.MakeThumbnail(written, cell);
+    QStringList arguments{QStringLiteral("-c"), QString::fromLatin1(PillowLoop), operation,
+                          QString::number(TheWindowOrNone->preferences->PictureSaveOptions().JpegQuality)};
+    {
+        const auto written = qScopeGuard([] { ::sync(); });
+        PutPhotos(PillowFolder, count);
     }
-    return clock.nsecsElapsed() / 1e9;
+    for (int i = 0; i < count; ++i)
+        arguments << PillowFolder + QStringLiteral("/") + PhotoName(i);
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"), arguments);
+    python.waitForFinished(-1);
+    bool ok = false;
+    const double seconds = python.readAllStandardOutput().trimmed().toDouble(&ok);
+    if (!ok || python.exitStatus() != QProcess::NormalExit || python.exitCode() != 0) {
+        qWarning("The Pillow loop failed (exit %d): %s", python.exitCode(), python.readAllStandardError().constData());
+        return 0;
+    }
+    return seconds;
 }
 
-void FlipTenPhotos(benchmark::State& state, bool saveTo)
+void BatchBesidePillow(benchmark::State& state, const QString& handler, const QString& operation)
 {
-    Window& window = TheWindow();
-    QDir().mkpath(Native(Bare));
-    QDir().mkpath(Native(Empty));
-    window.Make(Small, PhotoCount);
-    window.Make(Large, LargeCount);
-    double bare = 0, small = 0, large = 0;
+    const int count = int(state.range(0));
+    QDir().mkpath(ToNativePath(Empty));
+    if (PillowSeconds(operation, 1) <= 0) {
+        state.SkipWithError("Pillow (python3-pil) is not there");
+        return;
+    }
+    double batch = 0, pillow = 0;
     for (auto _ : state) {
-        bare += BareSteps(saveTo);
-        const double seconds = window.Flip(Small, saveTo);
-        small += seconds;
+        const double seconds = TheWindowOrNone->Run(handler, count);
+        batch += seconds;
         state.SetIterationTime(seconds);
-        large += window.Flip(Large, saveTo);
+        const double loop = PillowSeconds(operation, count);
+        if (loop <= 0) {
+            state.SkipWithError("the Pillow loop failed");
+            break;
+        }
+        pillow += loop;
     }
-    state.counters["vs_bare"] = small / bare;
-    state.counters["large_vs_small"] = large / small;
-    state.counters["bare_s"] = bare / double(state.iterations());
-    state.counters["large_s"] = large / double(state.iterations());
+    state.counters["vs_pillow"] = batch / pillow;
+    state.counters["pillow_s"] = pillow / double(state.iterations());
 }
 
-void BM_FlipVerticallyOverwrite(benchmark::State& state) { FlipTenPhotos(state, false); }
-void BM_FlipVerticallySaveTo(benchmark::State& state) { FlipTenPhotos(state, true); }
+void BM_FlipVerticallyOverwrite(benchmark::State& state)
+{
+    BatchBesidePillow(state, QStringLiteral("ToolButton2Click"), QStringLiteral("flip"));
+}
+void BM_FlipRightOverwrite(benchmark::State& state)
+{
+    BatchBesidePillow(state, QStringLiteral("ToolButton17Click"), QStringLiteral("turn"));
+}
+void BM_ResizeHalfOverwrite(benchmark::State& state)
+{
+    BatchBesidePillow(state, QStringLiteral("ToolButton4Click"), QStringLiteral("resize"));
+}
 
-BENCHMARK(BM_FlipVerticallyOverwrite)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_FlipVerticallySaveTo)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FlipVerticallyOverwrite)->Arg(50)->Arg(3)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FlipRightOverwrite)->Arg(50)->Arg(3)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ResizeHalfOverwrite)->Arg(50)->Arg(3)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
