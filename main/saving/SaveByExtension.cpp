@@ -35,6 +35,16 @@ public:
     ImagingWriter() : TImagingGraphicForSave(FormatRegistryFindByClass<Format>()) {}
 };
 
+// TIFF files carry the picture's resolution.
+class TiffWriter : public ImagingWriter<TTiffFileFormat> {
+public:
+    void SaveToStream(TStream& stream) override
+    {
+        SaveWithOptions(stream,
+                        {{TTiffFileFormat::ResolutionXOption, DpiX()}, {TTiffFileFormat::ResolutionYOption, DpiY()}});
+    }
+};
+
 template <class Writer>
 void SaveThrough(TGraphic& graphic, const QString& fileName)
 {
@@ -153,7 +163,7 @@ const std::pair<const char*, Writer> Writers[] = {
      }},
     {".tif",
      [](TGraphic& graphic, const QString& fileName, const SaveOptions&) {
-         SaveThrough<ImagingWriter<TTiffFileFormat>>(graphic, fileName);
+         SaveThrough<TiffWriter>(graphic, fileName);
      }},
     {".psd",
      [](TGraphic& graphic, const QString& fileName, const SaveOptions&) {

@@ -108,12 +108,13 @@ TEST_F(ScanTest, AScanIsSavedWithItsPixelsAndResolution)
 }
 
 // The files written from a 300-dpi scan say so, as Pillow reads them: BMP's
-// pixels per metre, PNG's pHYs and JPEG's JFIF density.
+// pixels per metre, PNG's pHYs, JPEG's JFIF density and TIFF's resolution tags.
 TEST_F(ScanTest, ASavedScanKeepsItsResolution)
 {
     UseSources({Flatbed("Flatbed", 10)});
     ShowFolder(Shown);
-    const std::pair<int, const char*> formats[] = {{0, "Image.bmp"}, {1, "Image.jpg"}, {3, "Image.png"}};
+    const std::pair<int, const char*> formats[]
+        = {{0, "Image.bmp"}, {1, "Image.jpg"}, {3, "Image.png"}, {6, "Image.tif"}};
     QStringList paths;
     for (const auto& [index, name] : formats) {
         Scan(Shown, [index = index](TScanForm& f) {
@@ -129,7 +130,7 @@ from PIL import Image
 for path in sys.argv[1:]:
     print(*[round(v) for v in Image.open(path).info.get('dpi', (0, 0))])
 )")} + paths);
-    EXPECT_EQ(dpi, QByteArray("300 300\n300 300\n300 300\n"));
+    EXPECT_EQ(dpi, QByteArray("300 300\n300 300\n300 300\n300 300\n"));
 }
 
 TEST_F(ScanTest, TheSizeIsShownOnlyWithRealTimeDisplay)
