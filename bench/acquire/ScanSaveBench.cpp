@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -80,20 +81,21 @@ void MakeScan(TScanForm& dialog, int side)
     dialog.ImageView1->SetDpi(Dpi, Dpi);
 }
 
-// One save, in the process of its own that runs it: drive C: under Root, the
-// window made, the scan made, then the command. Prints the peak per picture.
+// One save, in the process of its own that runs it: drive C: in a new folder
+// under Root, the window made, the scan made, then the command. Prints the peak per picture.
 int SaveOnce(int argc, char** argv, int millimetres, int extension)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    const BenchDrives drives(Root);
+    // Drives of its own, so that nothing an earlier case wrote is met.
+    QDir().mkpath(Root);
+    const QTemporaryDir root(Root + QStringLiteral("/case-XXXXXX"));
+    const BenchDrives drives(root.path());
     QApplication app(argc, argv);
     RegisterPictureClasses();
     Window window;
     const int side = int(std::nearbyint(millimetres / 25.4 * Dpi));
     const double bytes = 3.0 * side * side;
     const QDir shown(ToNativePath(Shown));
-    for (const QString& name : shown.entryList({"Image*"}, QDir::Files))
-        QFile::remove(shown.filePath(name));
     MakeScan(*window.scan, side);
     window.dialogs->OnFormOf<TScanForm>([extension](TScanForm& f) {
         f.ComboBox1->setCurrentIndex(extension);
