@@ -10,6 +10,7 @@
 #include "acquire/view/ImageView.h"
 #include "acquire/window/AcquireCommands.h"
 #include "acquire/window/ScanForm.h"
+#include "bench/acquire/PeakMemory.h"
 #include "bench/main/window/BenchWindow.h"
 #include "main/dialogs/DialogShared.h"
 #include "platform/core/Paths.h"
@@ -26,8 +27,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <string>
 
 namespace {
 
@@ -35,20 +34,6 @@ const QString Root = QStringLiteral("/tmp/pixvale-bench-scansave");
 const QString Shown = QStringLiteral("C:\\shown\\");
 const QString Other = QStringLiteral("C:\\other\\");
 constexpr int Dpi = 1200;
-
-// A line of /proc/self/status ("VmHWM:  1234 kB") in bytes.
-double StatusBytes(const char* key)
-{
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);) {
-        if (line.rfind(key, 0) == 0)
-            return std::stod(line.substr(std::strlen(key))) * 1024.0;
-    }
-    return 0;
-}
-
-// The high-water mark starts again from what is resident now.
-void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 struct Window : BenchWindow {
     // A scanner is there, so that the dialog offers "Save To...".

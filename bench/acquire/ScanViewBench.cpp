@@ -11,6 +11,7 @@
 #include "acquire/view/ImageView.h"
 #include "acquire/window/AcquireCommands.h"
 #include "acquire/window/ScanForm.h"
+#include "bench/acquire/PeakMemory.h"
 #include "bench/main/window/BenchWindow.h"
 #include "bench/main/window/Median.h"
 #include "platform/core/Paths.h"
@@ -23,8 +24,6 @@
 #include <QFile>
 #include <QProcess>
 #include <cstring>
-#include <fstream>
-#include <string>
 
 namespace {
 
@@ -33,18 +32,6 @@ const QString Shown = QStringLiteral("C:\\shown\\");
 const QString Other = QStringLiteral("C:\\other\\");
 
 double Seconds(const QElapsedTimer& clock) { return double(clock.nsecsElapsed()) / 1e9; }
-
-double StatusBytes(const char* key)
-{
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);) {
-        if (line.rfind(key, 0) == 0)
-            return std::stod(line.substr(std::strlen(key))) * 1024.0;
-    }
-    return 0;
-}
-
-void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 // SANE's test device scanning 200 x 200 mm of its colour pattern, at once.
 QString SaneConfig()
