@@ -23,9 +23,11 @@ struct TIOParamsVals {
 };
 
 // Progress of one operation: percent steps per row, the callback and the
-// component's abort flag.
+// component's abort flag; at each call of the callback, the rows (first and
+// one past the last) that the last strip placed.
 struct TProgressRec {
     std::function<void(int)> Callback;
     const bool* Aborting = nullptr;
     double PerRow = 0.0;
+    int StripTop = 0, StripBottom = 0;
 };

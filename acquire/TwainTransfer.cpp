@@ -9,6 +9,7 @@
 #include "platform/twain/Memory.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -28,7 +29,10 @@ void Report(TWainSession& s, const TW_IMAGEMEMXFER& xfer)
 {
     if (!s.Progress || !s.Progress->Callback || s.Progress->PerRow <= 0)
         return;
-    const double rows = double(TW_UINT32(xfer.YOffset)) + double(TW_UINT32(xfer.Rows));
+    const double top = double(TW_UINT32(xfer.YOffset));
+    const double rows = top + double(TW_UINT32(xfer.Rows));
+    s.Progress->StripTop = int(std::min(top, double(INT_MAX)));
+    s.Progress->StripBottom = int(std::min(rows, double(INT_MAX)));
     s.Progress->Callback(int(std::min(rows * s.Progress->PerRow, 100.0)));
 }
 

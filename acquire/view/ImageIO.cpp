@@ -101,7 +101,13 @@ bool TImageIO::Acquire(int selector)
     if (selector == 0) {
         twainParams_.LastError = 0;
         twainParams_.LastErrorText.clear();
-        TProgressRec progress{[this](int percent) { DoProgress(percent); }, &abortRequested_, 0.0};
+        TProgressRec progress{nullptr, &abortRequested_, 0.0};
+        progress.Callback = [this, &progress](int percent) {
+            // The view repaints only the rows that arrived.
+            if (view_)
+                view_->RowsArrived(progress.StripTop, progress.StripBottom);
+            DoProgress(percent);
+        };
         // The owner chain leads to the view, whose window parents the source's.
         auto* owner = qobject_cast<QWidget*>(parent());
         result

@@ -94,14 +94,36 @@ void TImageView::Clear()
     canvas.Brush.Color = Background;
     canvas.FillRect(TRect{0, 0, picture_.Width(), picture_.Height()});
     picture_.SetDpi(0, 0);
+    arrivedFirst_ = arrivedEnd_ = 0;
     Update();
 }
 
 void TImageView::Update()
 {
     const QSize size(std::max(1, int(picture_.Width() * zoom_)), std::max(1, int(picture_.Height() * zoom_)));
+    const bool resized = canvas_->size() != size;
     canvas_->resize(size);
-    canvas_->update();
+    if (!resized && arrivedEnd_ > arrivedFirst_) {
+        const QRectF rows(0, arrivedFirst_ * zoom_, picture_.Width() * zoom_, (arrivedEnd_ - arrivedFirst_) * zoom_);
+        canvas_->update(rows.toAlignedRect());
+    } else {
+        canvas_->update();
+    }
+    arrivedFirst_ = arrivedEnd_ = 0;
+}
+
+void TImageView::RowsArrived(int first, int end)
+{
+    first = std::clamp(first, 0, picture_.Height());
+    end = std::clamp(end, first, picture_.Height());
+    if (first == end)
+        return;
+    if (arrivedEnd_ > arrivedFirst_) {
+        first = std::min(first, arrivedFirst_);
+        end = std::max(end, arrivedEnd_);
+    }
+    arrivedFirst_ = first;
+    arrivedEnd_ = end;
 }
 
 void TImageView::SetZoom(double zoom)

@@ -24,8 +24,12 @@ public:
     void Clear();
     // Shows the picture as it is now. Only the part in sight is painted,
     // scaled as it is painted, so neither a large picture nor a high zoom
-    // costs more than the view's own area.
+    // costs more than the view's own area. After RowsArrived only those rows
+    // are painted again, unless the picture's size changed.
     void Update();
+    // Rows first to end - 1 of the picture were written (a strip of a scan):
+    // the next Update repaints them, and the rows told since the last one.
+    void RowsArrived(int first, int end);
 
     // The picture is shown at zoom times its size (1/16 .. 16).
     void SetZoom(double zoom);
@@ -52,6 +56,8 @@ private:
     std::unique_ptr<TImageIO> io_;
     double zoom_ = 1.0;
     int dpiX_ = 0, dpiY_ = 0;
+    // The rows told by RowsArrived since the last Update; none: all.
+    int arrivedFirst_ = 0, arrivedEnd_ = 0;
     std::map<int, std::function<void(bool)>> bitmapChangeCallbacks_;
     int lastCallbackHandle_ = 0;
 };

@@ -163,13 +163,15 @@ TImagingGraphicForSave::TImagingGraphicForSave(TImageFileFormat* format)
 
 void TImagingGraphicForSave::SaveToStream(TStream& stream) { WriteImageStream(stream); }
 
-void TImagingGraphicForSave::WriteImageStream(TStream& stream)
+void TImagingGraphicForSave::WriteImageStream(TStream& stream) { WriteBitmapStream(*this, stream); }
+
+void TImagingGraphicForSave::WriteBitmapStream(const TBitmap& bitmap, TStream& stream)
 {
     if (DefaultExtension.isEmpty())
         throw EImagingError(
             QStringLiteral("Error while saving image: the file format of %1 is not registered.").arg(ClassName()));
     TSingleImage image;
-    image.Assign(*this);
+    ConvertBitmapToImage(bitmap, *image.ImageDataPointer());
     if (SaveDataFormat != ifUnknown)
         image.SetFormat(SaveDataFormat);
     // A save that writes nothing is a failure the caller must see.

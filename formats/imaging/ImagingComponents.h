@@ -40,6 +40,8 @@ public:
     // Saves in the format of the class.
     void SaveToStream(TStream& stream) override;
     virtual void WriteImageStream(TStream& stream);
+    // Writes bitmap (its pixels read where they are) in the format of the class.
+    void WriteBitmapStream(const TBitmap& bitmap, TStream& stream);
 
     QString DefaultExtension;
     DataFormat SaveDataFormat = ifUnknown;

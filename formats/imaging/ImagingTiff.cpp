@@ -350,6 +350,8 @@ TTiffFileFormat::TTiffFileFormat()
         FSupportedFormats.set(size_t(format));
     SetMasks(QStringLiteral("*.tif,*.tiff"));
     RegisterOption(CompressionOption, &FCompression);
+    RegisterOption(ResolutionXOption, &FResolutionX);
+    RegisterOption(ResolutionYOption, &FResolutionY);
 }
 
 bool TTiffFileFormat::IsOwnContent(IOHandle handle)
@@ -407,7 +409,8 @@ uint16_t CompressionCode(int32_t option, const FormatInfo& info)
     return code == COMPRESSION_JPEG && !jpegable ? uint16_t(COMPRESSION_LZW) : code;
 }
 
-void WriteDirectory(TIFF* tif, TiffClient& client, const TImageData& image, int32_t compressionOption)
+void WriteDirectory(TIFF* tif, TiffClient& client, const TImageData& image, int32_t compressionOption, int32_t dpiX,
+                    int32_t dpiY)
 {
     const FormatInfo& info = *FindFormatInfo(image.Format);
     const int32_t channels = info.ChannelCount, channelSize = info.BytesPerPixel / channels;
@@ -425,6 +428,11 @@ void WriteDirectory(TIFF* tif, TiffClient& client, const TImageData& image, int3
     Tiff().SetField(tif, TIFFTAG_SAMPLEFORMAT, info.IsFloatingPoint ? SAMPLEFORMAT_IEEEFP : SAMPLEFORMAT_UINT);
     Tiff().SetField(tif, TIFFTAG_COMPRESSION, CompressionCode(compressionOption, info));
     Tiff().SetField(tif, TIFFTAG_ROWSPERSTRIP, rowsPerStrip);
+    if (dpiX > 0 && dpiY > 0) {
+        Tiff().SetField(tif, TIFFTAG_XRESOLUTION, double(dpiX));
+        Tiff().SetField(tif, TIFFTAG_YRESOLUTION, double(dpiY));
+        Tiff().SetField(tif, TIFFTAG_RESOLUTIONUNIT, uint16_t(RESUNIT_INCH));
+    }
     if (info.HasAlphaChannel && !info.IsIndexed) {
         // Other readers take the extra sample as alpha only when told so.
         const uint16_t extra = EXTRASAMPLE_UNASSALPHA;
@@ -465,7 +473,7 @@ bool TTiffFileFormat::WriteImages(IOHandle handle, TImageSpan images, int32_t)
     for (int32_t i = FFirstIndex; i <= FLastIndex; ++i) {
         TSaveableImage saveable;
         if (MakeSaveable(images[size_t(i)], saveable))
-            WriteDirectory(tif.get(), client, saveable.Image(), FCompression);
+            WriteDirectory(tif.get(), client, saveable.Image(), FCompression, FResolutionX, FResolutionY);
     }
     // Closing writes what libtiff still holds.
     Tiff().Flush(tif.get());

@@ -10,6 +10,10 @@ public:
     static constexpr int32_t CompressionOption = 65;
     // Option values: indexes into none, LZW, PackBits, Deflate, JPEG.
     enum : int32_t { CompressionNone, CompressionLZW, CompressionPackBits, CompressionDeflate, CompressionJPEG };
+    // The dots per inch written into every directory; none are written while
+    // either is 0 or less.
+    static constexpr int32_t ResolutionXOption = 66;
+    static constexpr int32_t ResolutionYOption = 67;
 
     TTiffFileFormat();
     bool IsOwnContent(IOHandle handle) override;
@@ -17,6 +21,7 @@ public:
     void ValidateOptions() override;
 
     int32_t FCompression = CompressionLZW;
+    int32_t FResolutionX = 0, FResolutionY = 0;
 
 protected:
     bool ReadImages(IOHandle handle, TDynImageDataArray& images, bool onlyFirstLevel) override;

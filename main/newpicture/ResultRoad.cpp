@@ -8,6 +8,8 @@
 #include "platform/forms/Forms.h"
 #include "platform/graphics/Bitmap.h"
 
+#include <optional>
+
 QString FreeResultName(const QString& folder, const QString& text, const QString& extension)
 {
     QString name = text + extension;
@@ -48,17 +50,29 @@ ResultEnd::~ResultEnd()
 
 bool WriteResultPicture(MainWindowDoor& form, const TBitmap& result, const QString& folder, const QString& name)
 {
-    TBitmap picture = result;
-    picture.SetPixelFormat(pf24bit);
-    form.ShowWorkPicture(picture);
+    // A 24-bit result is written as it is: a large scan is not copied whole
+    // on its way to the file. Another format is copied to 24 bits.
+    std::optional<TBitmap> converted;
+    if (result.PixelFormat() != pf24bit) {
+        converted.emplace(result);
+        converted->SetPixelFormat(pf24bit);
+    }
+    const TBitmap& picture = converted ? *converted : result;
+    // The preview and the processing panel show it at the size they draw it.
+    form.FitPreviewTo(picture.Width(), picture.Height());
+    form.ShowWorkPicture(form.ShowInPreviewAtDrawnSize(picture));
     if (ViewForm)
         ViewForm->ShowCommandProgress(QStringLiteral("Processing..."));
-    form.SaveBitmapByExtension(picture, folder + name);
+    // The writers only read the picture.
+    form.SaveBitmapByExtension(const_cast<TBitmap&>(picture), folder + name);
     // The preview names the file once it is written, not before.
-    form.ShowInPreview(result);
     form.SetPreviewCaption(name);
-    form.EnterWrittenPicture(folder, name, picture);
-    return folder == form.ShownCatalogue().CurrentFolder;
+    const bool shown = folder == IncludeTrailingBackslash(form.ShownCatalogue().CurrentFolder);
+    // Another folder's cache makes its cell of the picture in place.
+    if (!shown && !converted)
+        converted.emplace(result);
+    form.EnterWrittenPicture(folder, name, converted ? *converted : const_cast<TBitmap&>(result));
+    return shown;
 }
 
 void SaveResultPicture(MainWindowDoor& form, const TBitmap& result, const QString& folder, const QString& name)

@@ -35,6 +35,34 @@ public:
     ImagingWriter() : TImagingGraphicForSave(FormatRegistryFindByClass<Format>()) {}
 };
 
+// TIFF files carry the picture's resolution. A bitmap is written from where
+// it is, without a copy of its own on the way (a large scan).
+class TiffWriter : public ImagingWriter<TTiffFileFormat> {
+public:
+    explicit TiffWriter(const TBitmap& source) : source_(source) {}
+    void SaveToStream(TStream& stream) override
+    {
+        SaveWithOptions(stream,
+                        {{TTiffFileFormat::ResolutionXOption, source_.DpiX()},
+                         {TTiffFileFormat::ResolutionYOption, source_.DpiY()}});
+    }
+    void WriteImageStream(TStream& stream) override { WriteBitmapStream(source_, stream); }
+
+private:
+    const TBitmap& source_;
+};
+
+void SaveAsTiff(TGraphic& graphic, const QString& fileName)
+{
+    if (const auto* bitmap = dynamic_cast<const TBitmap*>(&graphic)) {
+        TiffWriter(*bitmap).SaveToFile(fileName);
+        return;
+    }
+    TBitmap converted;
+    converted.Assign(graphic);
+    TiffWriter(converted).SaveToFile(fileName);
+}
+
 template <class Writer>
 void SaveThrough(TGraphic& graphic, const QString& fileName)
 {
@@ -151,10 +179,7 @@ const std::pair<const char*, Writer> Writers[] = {
      [](TGraphic& graphic, const QString& fileName, const SaveOptions&) {
          SaveThrough<TImagingTarga>(graphic, fileName);
      }},
-    {".tif",
-     [](TGraphic& graphic, const QString& fileName, const SaveOptions&) {
-         SaveThrough<ImagingWriter<TTiffFileFormat>>(graphic, fileName);
-     }},
+    {".tif", [](TGraphic& graphic, const QString& fileName, const SaveOptions&) { SaveAsTiff(graphic, fileName); }},
     {".psd",
      [](TGraphic& graphic, const QString& fileName, const SaveOptions&) {
          SaveThrough<ImagingWriter<TPSDFileFormat>>(graphic, fileName);

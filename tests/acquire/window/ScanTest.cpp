@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QTimer>
 #include <algorithm>
 #include <array>
@@ -31,6 +32,28 @@ test::Script Flatbed(const std::string& name, uint8_t first)
     bytes[2] = uint8_t(first + 20);
     return test::ThreeStrips(name, bytes);
 }
+
+// Records the rectangles painted on a widget while it lives.
+class PaintRecorder : public QObject {
+public:
+    PaintRecorder(QWidget* widget, QList<QRect>& painted) : widget_(widget), painted_(painted)
+    {
+        widget_->installEventFilter(this);
+    }
+    ~PaintRecorder() override { widget_->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted_.append(static_cast<QPaintEvent*>(event)->rect());
+        return false;
+    }
+
+private:
+    QWidget* widget_;
+    QList<QRect>& painted_;
+};
 
 class ScanTest : public AcquireFixture {
 protected:
@@ -108,12 +131,13 @@ TEST_F(ScanTest, AScanIsSavedWithItsPixelsAndResolution)
 }
 
 // The files written from a 300-dpi scan say so, as Pillow reads them: BMP's
-// pixels per metre, PNG's pHYs and JPEG's JFIF density.
+// pixels per metre, PNG's pHYs, JPEG's JFIF density and TIFF's resolution tags.
 TEST_F(ScanTest, ASavedScanKeepsItsResolution)
 {
     UseSources({Flatbed("Flatbed", 10)});
     ShowFolder(Shown);
-    const std::pair<int, const char*> formats[] = {{0, "Image.bmp"}, {1, "Image.jpg"}, {3, "Image.png"}};
+    const std::pair<int, const char*> formats[]
+        = {{0, "Image.bmp"}, {1, "Image.jpg"}, {3, "Image.png"}, {6, "Image.tif"}};
     QStringList paths;
     for (const auto& [index, name] : formats) {
         Scan(Shown, [index = index](TScanForm& f) {
@@ -129,7 +153,7 @@ from PIL import Image
 for path in sys.argv[1:]:
     print(*[round(v) for v in Image.open(path).info.get('dpi', (0, 0))])
 )")} + paths);
-    EXPECT_EQ(dpi, QByteArray("300 300\n300 300\n300 300\n"));
+    EXPECT_EQ(dpi, QByteArray("300 300\n300 300\n300 300\n300 300\n"));
 }
 
 TEST_F(ScanTest, TheSizeIsShownOnlyWithRealTimeDisplay)
@@ -146,6 +170,27 @@ TEST_F(ScanTest, TheSizeIsShownOnlyWithRealTimeDisplay)
         });
         EXPECT_EQ(sizeText, realTime ? QStringLiteral("Image Size: W= 2, H= 3") : QString()) << realTime;
     }
+}
+
+// Each strip that arrives repaints its own rows of the view, at the view's
+// zoom, and not the whole picture; the end of the scan shows it all.
+TEST_F(ScanTest, EachStripRepaintsItsOwnRows)
+{
+    UseSources({Flatbed("Flatbed", 10)});
+    ShowFolder(Shown);
+    QList<QRect> painted;
+    QRect whole;
+    Scan(QString(), [&](TScanForm& f) {
+        f.show();
+        f.ImageView1->SetZoom(4);
+        PaintRecorder recorder(f.ImageView1->widget(), painted);
+        f.BitBtn3->click();
+        whole = f.ImageView1->widget()->rect();
+    });
+    ASSERT_EQ(whole, QRect(0, 0, 8, 12));
+    // The first strip sizes the picture (all of it is painted), the second
+    // paints its row, the end paints all.
+    EXPECT_EQ(painted, (QList<QRect>{whole, QRect(0, 4, 8, 4), whole}));
 }
 
 TEST_F(ScanTest, NamesCountUpPastTheFilesThereAndSourceNamesAreCut)
