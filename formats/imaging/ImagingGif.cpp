@@ -284,6 +284,14 @@ bool TGIFFileFormat::ReadImages(IOHandle handle, TDynImageDataArray& images, boo
             images.push_back(std::move(f.image));
         return true;
     }
+    int64_t framePixels = 0;
+    for (const GifFrame& f : frames)
+        framePixels += int64_t(f.width) * f.height;
+    if (!limits::FramesCanFillScreen(int64_t(screen.width) * screen.height, framePixels))
+        throw EImagingError(QStringLiteral("The GIF frames hold %1 pixels, too few for a screen of %2 x %3 pixels.")
+                                .arg(framePixels)
+                                .arg(screen.width)
+                                .arg(screen.height));
     if (int64_t(screen.width) * screen.height * int64_t(frames.size()) > limits::MaxPixelCount)
         throw EImagingError(
             QStringLiteral("The GIF animation composes to more than %1 pixels.").arg(limits::MaxPixelCount));

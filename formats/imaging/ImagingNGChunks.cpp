@@ -239,6 +239,10 @@ bool TNGFileHandler::ReadChunks(IOHandle handle)
                 frame.Palette = first.Palette, frame.HasPalette = first.HasPalette;
                 frame.Transparency = first.Transparency, frame.HasTransparency = first.HasTransparency;
                 Frames.push_back(std::move(frame));
+            } else {
+                // The first frame's control takes the place of the header's size.
+                std::vector<TFrameInfo> none;
+                CheckFrameSize(none, control.Width, control.Height);
             }
             Frames.back().FrameControl = control;
             Frames.back().FrameWidth = control.Width, Frames.back().FrameHeight = control.Height;

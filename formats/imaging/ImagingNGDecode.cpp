@@ -372,6 +372,11 @@ void FinishFrameImage(const TFrameInfo& frame, TImageData& image)
     ImageReplaceColor(image, 0, 0, image.Width, image.Height, oldColor.data(), newColor.data());
 }
 
+bool HasHiddenDefaultImage(const TNGFileHandler& handler)
+{
+    return handler.Frames.size() > 1 && handler.Frames[0].FrameControl.Width == 0;
+}
+
 namespace {
 
 // Draws a frame over the output with its alpha. An indexed output takes the
@@ -395,7 +400,7 @@ void DrawOver(TImageData& frameImage, TImageData& output, int32_t x, int32_t y)
 bool CompositionNeeded(const TNGFileHandler& handler, const TDynImageDataArray& images)
 {
     const TPngHeader& header = handler.Frames[0].PngHeader;
-    if (images.size() != handler.AnimationControl.NumFrames)
+    if (HasHiddenDefaultImage(handler) || images.size() != handler.AnimationControl.NumFrames)
         return true;
     for (const TFrameInfo& f : handler.Frames) {
         if (f.FrameWidth != header.Width || f.FrameHeight != header.Height)
@@ -413,12 +418,30 @@ void ComposeAnimation(const TNGFileHandler& handler, TDynImageDataArray& images)
 {
     if (images.empty() || handler.Frames.size() != images.size() || !CompositionNeeded(handler, images))
         return;
-    size_t first = 0;
-    if (images.size() == size_t(handler.AnimationControl.NumFrames) + 1 && handler.Frames[0].FrameControl.Width == 0)
-        first = 1;
+    const size_t first = HasHiddenDefaultImage(handler) ? 1 : 0;
     const TPngHeader& header = handler.Frames[0].PngHeader;
-    const auto width = int32_t(std::min<uint32_t>(header.Width, INT32_MAX));
-    const auto height = int32_t(std::min<uint32_t>(header.Height, INT32_MAX));
+    auto width = int32_t(std::min<uint32_t>(header.Width, INT32_MAX));
+    auto height = int32_t(std::min<uint32_t>(header.Height, INT32_MAX));
+    int64_t framePixels = 0;
+    if (int64_t(width) * height > limits::UnfilledScreenPixels) {
+        // A huge canvas keeps only the part its frames cover.
+        int64_t coveredWidth = 0, coveredHeight = 0;
+        for (size_t i = first; i < images.size(); ++i) {
+            const TFrameControl& control = handler.Frames[i].FrameControl;
+            coveredWidth = std::max(coveredWidth, int64_t(control.XOffset) + images[i].Width);
+            coveredHeight = std::max(coveredHeight, int64_t(control.YOffset) + images[i].Height);
+        }
+        width = int32_t(std::min<int64_t>(width, coveredWidth));
+        height = int32_t(std::min<int64_t>(height, coveredHeight));
+    }
+    for (size_t i = first; i < images.size(); ++i)
+        framePixels += int64_t(images[i].Width) * images[i].Height;
+    if (!limits::FramesCanFillScreen(int64_t(width) * height, framePixels))
+        throw EImagingError(
+            QStringLiteral("The animated PNG's frames hold %1 pixels, too few for a canvas of %2 x %3 pixels.")
+                .arg(framePixels)
+                .arg(width)
+                .arg(height));
     // Every composed frame is a whole picture: together they stay within the pixel cap.
     if (int64_t(images.size() - first) * width * height > limits::MaxPixelCount)
         throw EImagingError(QStringLiteral("The %1 composed frames of %2 x %3 pixels hold more than %4 pixels.")

@@ -94,7 +94,12 @@ void DecodePngFrame(uint32_t width, uint32_t height, const QByteArray& data, con
 void DecodeJngFrame(const TFrameInfo& frame, TImageData& image);
 // Palette, palette alpha, key colour and background of a decoded frame.
 void FinishFrameImage(const TFrameInfo& frame, TImageData& image);
-// The composed frames of an animated PNG, when composition is needed.
+// True when an animated PNG's default image is no frame of its animation (no
+// fcTL comes before its image data).
+bool HasHiddenDefaultImage(const TNGFileHandler& handler);
+// The composed frames of an animated PNG, when composition is needed. A canvas
+// larger than its frames can fill keeps the part they cover; one they cannot
+// fill even so is refused.
 void ComposeAnimation(const TNGFileHandler& handler, TDynImageDataArray& images);
 
 // The writer's settings, copied from the format at the start of a save.

@@ -108,7 +108,7 @@ TPNGFileFormat::TPNGFileFormat() : TNetworkGraphicsFileFormat(kPngSignature)
     RegisterOption(LoadAnimatedOption, &FLoadAnimated);
 }
 
-bool TPNGFileFormat::ReadImages(IOHandle handle, TDynImageDataArray& images, bool)
+bool TPNGFileFormat::ReadImages(IOHandle handle, TDynImageDataArray& images, bool onlyFirstLevel)
 {
     TNGFileHandler handler;
     if (!handler.ReadChunks(handle) || handler.Frames.empty())
@@ -116,6 +116,9 @@ bool TPNGFileFormat::ReadImages(IOHandle handle, TDynImageDataArray& images, boo
     for (const TFrameInfo& frame : handler.Frames)
         if (frame.IsJpegFrame)
             throw EImagingError(QStringLiteral("A PNG file cannot hold a JNG image."));
+    // The first image shown needs the frames up to the first of the animation.
+    if (onlyFirstLevel)
+        handler.Frames.resize(std::min(handler.Frames.size(), size_t(HasHiddenDefaultImage(handler)) + 1));
     DecodeFrames(handler, images);
     if (handler.FileKind == ngAPNG && FLoadAnimated != 0)
         ComposeAnimation(handler, images);
@@ -177,7 +180,7 @@ TMNGFileFormat::TMNGFileFormat() : TNetworkGraphicsFileFormat(kMngSignature)
     RegisterOption(ProgressiveOption, &FProgressive);
 }
 
-bool TMNGFileFormat::ReadImages(IOHandle handle, TDynImageDataArray& images, bool)
+bool TMNGFileFormat::ReadImages(IOHandle handle, TDynImageDataArray& images, bool onlyFirstLevel)
 {
     TNGFileHandler handler;
     const int64_t fileBytes = IOBytesLeft(handle);
@@ -199,6 +202,8 @@ bool TMNGFileFormat::ReadImages(IOHandle handle, TDynImageDataArray& images, boo
         ImageAllocate(int32_t(h.FrameWidth), int32_t(h.FrameHeight), DefaultDataFormat, images[0]);
         return true;
     }
+    if (onlyFirstLevel)
+        handler.Frames.resize(1);
     DecodeFrames(handler, images);
     return true;
 }

@@ -52,9 +52,18 @@ inline constexpr bool DataCanFill(int64_t neededBytes, int64_t heldBytes, int64_
     return neededBytes <= ZeroFillAllowanceBytes + held * expansion;
 }
 
-// A GIF's logical screen may be larger than its frames: what no frame covers
-// shows the background. A screen of more pixels than this keeps only the part
-// its frames cover, so that a tiny file cannot have a huge empty screen composed.
+// A GIF's logical screen (or an animated PNG's canvas) may be larger than its
+// frames: what no frame covers shows the background. A screen of more pixels
+// than this keeps only the part its frames cover, so that a tiny file cannot
+// have a huge empty screen composed.
 inline constexpr int64_t UnfilledScreenPixels = kLowered ? int64_t(1) << 16 : int64_t(1) << 21;
+
+// True when frames of framePixels pixels in all may be composed onto a screen
+// of screenPixels: the background they leave is at most UnfilledScreenPixels,
+// however far from the corner the frames are placed.
+inline constexpr bool FramesCanFillScreen(int64_t screenPixels, int64_t framePixels)
+{
+    return screenPixels <= UnfilledScreenPixels + framePixels;
+}
 
 }  // namespace limits

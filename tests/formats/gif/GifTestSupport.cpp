@@ -29,6 +29,13 @@ Loaded LoadGif(const QByteArray& bytes)
     return loaded;
 }
 
+QByteArray Save(TGIFImage& picture)
+{
+    TMemoryStream stream;
+    picture.SaveToStream(stream);
+    return stream.Bytes();
+}
+
 QByteArray ReadFixture(const QString& name)
 {
     QFile file(FixtureFile(QStringLiteral("gif/") + name));

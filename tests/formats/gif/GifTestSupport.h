@@ -23,6 +23,8 @@ struct Loaded {
 
 // Loads with our reader, recording the warnings; errors pass on.
 Loaded LoadGif(const QByteArray& bytes);
+// The bytes our writer saves of the picture.
+QByteArray Save(TGIFImage& picture);
 // A frame of one colour index at the given place.
 FrameSpec Solid(int left, int top, int width, int height, uint8_t index);
 QByteArray ReadFixture(const QString& name);

@@ -25,13 +25,6 @@ QByteArray Bytes(std::initializer_list<int> values)
     return bytes;
 }
 
-QByteArray Save(TGIFImage& picture)
-{
-    TMemoryStream stream;
-    picture.SaveToStream(stream);
-    return stream.Bytes();
-}
-
 QString SaveError(TGIFImage& picture)
 {
     try {

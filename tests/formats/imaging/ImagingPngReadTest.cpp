@@ -216,6 +216,10 @@ b = Image.new('RGBA', (8, 6), (0, 0, 0, 0)); b.paste((9, 9, 200, 255), (5, 2, 8,
     ASSERT_EQ(composed.size(), 2u);
     ExpectMatchesOracle(composed[0], pillow[1]);
     ExpectMatchesOracle(composed[1], pillow[2]);
+    // Asked for the first image alone, the reader composes the animation's first frame.
+    Image first;
+    ASSERT_TRUE(ImageLoadFromFile(ToDrivePath(Native("anim.png")), first.d));
+    ExpectMatchesOracle(first.d, pillow[1]);
 
     OptionsPush();
     OptionSet(TPNGFileFormat::LoadAnimatedOption, 0);

@@ -118,6 +118,11 @@ TEST(HostileFiles, ClaimsOfHugePicturesCostNoMoreThanTheirBytesCanHold)
         {"png_grey_69.png", "too few for 16000 x 16000 pixels", 0, 0},
         {"j2k_tiles.tga", "cannot hold the 1000000 tiles it declares", 0, 0},
         {"apng_frames.png", "", 1, 1},
+        {"apng_canvas.bmp", "", 1, 1},
+        {"apng_corner.bmp", "The animated PNG's frames hold 1 pixels, too few for a canvas of 16000 x 16000 pixels.", 0,
+         0},
+        {"gif_corner.bmp", "The GIF frames hold 1 pixels, too few for a screen of 65535 x 4096 pixels.", 0, 0},
+        {"mng_frames.mng", "", 1, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
