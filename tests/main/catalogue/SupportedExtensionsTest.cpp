@@ -92,7 +92,7 @@ void WriteGif(const QString& path)
 void WriteWmf(const QString& path)
 {
     QByteArray records;
-    const auto record = [&](uint16_t function, std::vector<uint16_t> words) {
+    const auto record = [&](uint16_t function, const std::vector<uint16_t>& words) {
         QByteArray bytes(6, '\0');
         qToLittleEndian(uint32_t(3 + words.size()), bytes.data());
         qToLittleEndian(function, bytes.data() + 4);
