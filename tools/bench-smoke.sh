@@ -17,6 +17,12 @@ declare -A smallest=(
   [bench_bare_window]=-
   # Being mended on its own branch; it joins this run when that branch merges.
   [bench_batch]=-
+  # Fixed rounds over camera-sized files or folders of 2,000 entries: minutes
+  # under the sanitizers. Out until each has a smallest case of seconds.
+  [bench_avi]=-
+  [bench_camera_data]=-
+  [bench_files]=-
+  [bench_snapshots]=-
   [bench_catalogue]='^BM_AllocateCells5000$'
   [bench_exif]='^EmbeddedThumbnail$'
   [bench_filters]='^PlainCopy$'
