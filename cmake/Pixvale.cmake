@@ -173,7 +173,9 @@ function(pixvale_fixtures_of out)
 endfunction()
 
 # pixvale_add_fuzzer(NAME name SOURCE harness.cpp LIBS ... CORPUS dir):
-# with PIXVALE_FUZZ (clang) a libFuzzer binary; always a replay test that runs
+# with PIXVALE_FUZZ (clang) a libFuzzer binary, its corpus folder kept in the
+# target property PIXVALE_CORPUS (fuzz/CMakeLists.txt lists the harnesses);
+# always a replay test that runs
 # every file of the corpus through the same entry point with the normal compiler,
 # built as test code (pixvale_test_code) around the one replay main of
 # fuzz/CMakeLists.txt.
@@ -183,6 +185,7 @@ function(pixvale_add_fuzzer)
     add_executable(fuzz_${F_NAME} ${F_SOURCE})
     target_link_options(fuzz_${F_NAME} PRIVATE -fsanitize=fuzzer)
     target_link_libraries(fuzz_${F_NAME} PRIVATE ${F_LIBS})
+    set_target_properties(fuzz_${F_NAME} PROPERTIES PIXVALE_CORPUS ${F_CORPUS})
   elseif(PIXVALE_TESTS)
     add_executable(replay_${F_NAME} ${F_SOURCE})
     target_link_libraries(replay_${F_NAME} PRIVATE pv_replay_main ${F_LIBS})

@@ -33,6 +33,8 @@ build_packages=(
 )
 test_packages=(
   libgtest-dev libbenchmark-dev clang clang-format
+  # tools/tidy.sh: the short check set on changed sources
+  clang-tidy
   # tools/unused-functions.sh: the functions of our sources
   universal-ctags
   # independent readers and writers used as oracles by the tests

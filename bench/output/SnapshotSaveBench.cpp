@@ -23,7 +23,6 @@
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
-#include <QSlider>
 #include <unistd.h>
 
 namespace {
@@ -130,8 +129,7 @@ struct Window : BenchWindow {
     double SaveBare()
     {
         PutBack(Shown, QString(), QString());
-        SaveOptions options;
-        options.JpegQuality = preferences->TrackBar1->value();
+        const SaveOptions options = preferences->PictureSaveOptions();
         QElapsedTimer clock;
         clock.start();
         for (int i = 0; i < Frames; ++i)

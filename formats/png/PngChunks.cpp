@@ -151,7 +151,7 @@ bool TChunk::ReadBody(TStream& stream, const std::string& type, uint32_t length)
     Body.resize(length);
     ReadExactly(stream, Body.data(), length);
     uint8_t letters[4] = {};
-    std::memcpy(letters, type.data(), std::min<size_t>(4, type.size()));
+    std::copy_n(type.begin(), std::min<size_t>(4, type.size()), letters);
     uint32_t crc = UpdateCrc(0, letters, 4);
     crc = UpdateCrc(crc, Body.data(), Body.size());
     CheckChunkCrc(stream, crc);

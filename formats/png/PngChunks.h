@@ -21,11 +21,13 @@ class TBitmap;
 class TPNGObject;
 
 // Error classes; each carries its fixed message.
+// NOLINTBEGIN(bugprone-macro-parentheses): the argument names the class it declares.
 #define PIXVALE_PNG_ERROR(Name)                                                                                        \
     class Name : public Exception {                                                                                    \
     public:                                                                                                            \
         Name();                                                                                                        \
     };
+// NOLINTEND(bugprone-macro-parentheses)
 PIXVALE_PNG_ERROR(EPNGInvalidFileHeader)
 PIXVALE_PNG_ERROR(EPngUnexpectedEnd)
 PIXVALE_PNG_ERROR(EPNGIHDRNotFirst)

@@ -212,6 +212,8 @@ void TPrintImageForm::SpeedButton4Click()
 
 void TPrintImageForm::JpegProgress(int percent)
 {
+    if (!Panel4)
+        return;
     if (percent > 94) {
         Panel4->hide();
         return;

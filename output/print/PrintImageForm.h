@@ -29,7 +29,7 @@ public:
 
     // The controls are made with the window's first show.
     QLabel* Label6;             // "Preview"
-    TPanel* Panel4;             // "Preparing..."
+    TPanel* Panel4 = nullptr;   // "Preparing..."
     QLabel* Label5;             // "Print n image(s)"
     QToolButton* SpeedButton3;  // "First Page"
     QToolButton* SpeedButton4;  // "Last Page"
@@ -60,7 +60,8 @@ public:
     // the picture fitted into a cell of cellSize; other files at full size.
     // Virtual so that a test can count the files read.
     virtual QSize LoadImage(TBitmap& bitmap, const QString& fileName, QSize cellSize);
-    // The JPEG reader's progress: above 94 % "Preparing..." goes.
+    // The JPEG reader's progress: above 94 % "Preparing..." goes. Before the
+    // window's first show there is no panel, and nothing to show.
     void JpegProgress(int percent);
 
     void DrawImagePageFrame();

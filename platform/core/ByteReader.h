@@ -70,16 +70,16 @@ private:
                             .arg(size_));
         return offset;
     }
-    template <class T, bool bigEndian>
+    template <class T, bool BigEndian>
     T At(int64_t offset) const
     {
         const uint8_t* p = data_ + Check(offset, sizeof(T));
-        return bigEndian ? qFromBigEndian<T>(p) : qFromLittleEndian<T>(p);
+        return BigEndian ? qFromBigEndian<T>(p) : qFromLittleEndian<T>(p);
     }
-    template <class T, bool bigEndian>
+    template <class T, bool BigEndian>
     T Next()
     {
-        const T value = At<T, bigEndian>(position_);
+        const T value = At<T, BigEndian>(position_);
         position_ += int64_t(sizeof(T));
         return value;
     }

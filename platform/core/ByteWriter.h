@@ -29,11 +29,11 @@ auto Append(Stream& out, const uint8_t* bytes, size_t count) -> decltype(out.Wri
 {
     out.WriteBuffer(bytes, int64_t(count));
 }
-template <class Buffer, class T, void (*put)(uint8_t*, T)>
+template <class Buffer, class T, void (*Put)(uint8_t*, T)>
 void AppendWith(Buffer& out, T value)
 {
     uint8_t bytes[sizeof(T)];
-    put(bytes, value);
+    Put(bytes, value);
     Append(out, bytes, sizeof(T));
 }
 }  // namespace ByteWriterDetail

@@ -143,7 +143,7 @@ BENCHMARK(BM_Tga32_ReadPlusMemcpy)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Tga32_DecodeToBitmap)->Unit(benchmark::kMillisecond);
 
 // Conversions of a 24-megapixel picture: the tight loop against the per-pixel rules.
-template <bool fast>
+template <bool Fast>
 void Convert(benchmark::State& state)
 {
     const DataFormat from = DataFormat(state.range(0)), to = DataFormat(state.range(1));
@@ -153,7 +153,7 @@ void Convert(benchmark::State& state)
     std::vector<uint8_t> source(size_t(count * si.BytesPerPixel), 0x5A), dest(size_t(count * di.BytesPerPixel));
     std::vector<Color32> palette(256);
     for (auto _ : state) {
-        if (fast)
+        if (Fast)
             ConvertPixels(source.data(), dest.data(), count, si, di, palette.data(), palette.data());
         else
             ConvertPixelsGeneric(source.data(), dest.data(), count, si, di, palette.data(), palette.data());

@@ -92,7 +92,7 @@ void WriteGif(const QString& path)
 void WriteWmf(const QString& path)
 {
     QByteArray records;
-    const auto record = [&](uint16_t function, std::vector<uint16_t> words) {
+    const auto record = [&](uint16_t function, const std::vector<uint16_t>& words) {
         QByteArray bytes(6, '\0');
         qToLittleEndian(uint32_t(3 + words.size()), bytes.data());
         qToLittleEndian(function, bytes.data() + 4);
@@ -162,14 +162,20 @@ const Row* RowOf(const QString& extension)
     return nullptr;
 }
 
-class SupportedExtension : public ::testing::TestWithParam<QString> {};
+// A listed extension as a case: GoogleTest would print a QString as its characters' bytes.
+struct PictureExtension {
+    QString text;
+};
+void PrintTo(const PictureExtension& extension, std::ostream* out) { *out << extension.text.toStdString(); }
+
+class SupportedExtension : public ::testing::TestWithParam<PictureExtension> {};
 
 }  // namespace
 
 TEST_P(SupportedExtension, ResolvesToAPictureClassAndOpensAFixture)
 {
     RegisterPictureClasses();
-    const QString extension = GetParam();
+    const QString extension = GetParam().text;
     const Row* row = RowOf(extension);
     ASSERT_NE(row, nullptr) << "a listed extension without a row: " << extension.toStdString();
     QTemporaryDir dir;
@@ -200,14 +206,14 @@ TEST_P(SupportedExtension, ResolvesToAPictureClassAndOpensAFixture)
 }
 
 // Video files are listed too; they are shown by the video picture, not opened.
-std::vector<QString> PictureExtensions()
+std::vector<PictureExtension> PictureExtensions()
 {
-    std::vector<QString> pictures;
+    std::vector<PictureExtension> pictures;
     for (const QString& extension : SupportedExtensions)
         if (extension != QLatin1String(".avi"))
-            pictures.push_back(extension);
+            pictures.push_back({extension});
     return pictures;
 }
 
 INSTANTIATE_TEST_SUITE_P(Catalogue, SupportedExtension, ::testing::ValuesIn(PictureExtensions()),
-                         [](const ::testing::TestParamInfo<QString>& info) { return info.param.mid(1).toStdString(); });
+                         [](const auto& info) { return info.param.text.mid(1).toStdString(); });

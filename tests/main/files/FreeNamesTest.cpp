@@ -19,6 +19,8 @@ struct FreeNameCase {
     QStringList expected;  // the names written, in order
 };
 
+void PrintTo(const FreeNameCase& names, std::ostream* out) { *out << names.title; }
+
 class FreeNamesTest : public ::testing::TestWithParam<FreeNameCase> {};
 
 TEST_P(FreeNamesTest, NamesFollowTheRule)

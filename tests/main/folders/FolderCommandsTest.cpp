@@ -19,6 +19,8 @@ struct GuardCase {
     const char* refusal;  // a part of the message, or "" when allowed
 };
 
+void PrintTo(const GuardCase& guard, std::ostream* out) { *out << guard.folder; }
+
 class ProtectedFolders : public FolderFixture, public ::testing::WithParamInterface<GuardCase> {};
 
 TEST_P(ProtectedFolders, RefusesWhatWouldHarmDrivesOrData)

@@ -147,6 +147,8 @@ struct RenameCase {
     QStringList expectedFiles;
 };
 
+void PrintTo(const RenameCase& rename, std::ostream* out) { *out << rename.title; }
+
 class RenameTest : public FileCommandsTest, public ::testing::WithParamInterface<RenameCase> {};
 
 TEST_P(RenameTest, RenamesTheSelectedFilesInListAndCache)

@@ -65,6 +65,12 @@ struct SizeCase {
     int widthA, heightA, widthB, heightB;
 };
 
+void PrintTo(const Route& route, std::ostream* out) { *out << route.name; }
+void PrintTo(const SizeCase& size, std::ostream* out)
+{
+    *out << size.widthA << "x" << size.heightA << " to " << size.widthB << "x" << size.heightB;
+}
+
 class ClipFramesTest : public ::testing::TestWithParam<std::tuple<Route, SizeCase>> {
 protected:
     static void SetUpTestSuite() { RegisterPictureClasses(); }

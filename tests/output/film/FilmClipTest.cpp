@@ -113,6 +113,8 @@ struct WipeCase {
     bool fromStart;  // it grows from the left or top
 };
 
+void PrintTo(const WipeCase& wipe, std::ostream* out) { *out << wipe.name; }
+
 class WipeTest : public FilmClipTest, public ::testing::WithParamInterface<std::tuple<WipeCase, const char*>> {
 protected:
     // A picture as the clip's frame shows it: stretched to the frame.

@@ -183,4 +183,17 @@ TEST_F(PrintImageTest, JpegReadingHidesPreparingNearItsEnd)
     EXPECT_TRUE(imageForm->Panel4->isHidden());
 }
 
+TEST_F(PrintImageTest, JpegReadBeforeTheFirstShowMakesNoControls)
+{
+    MakeFolder(QStringLiteral("C:\\photos"));
+    QImage photo(640, 480, QImage::Format_RGB32);
+    photo.fill(Qt::darkGreen);
+    ASSERT_TRUE(photo.save(Native(QStringLiteral("C:\\photos\\big.jpg")), "JPG"));
+    TBitmap bitmap;
+    EXPECT_EQ(imageForm->LoadImage(bitmap, QStringLiteral("C:\\photos\\big.jpg"), {80, 80}), QSize(640, 480));
+    EXPECT_EQ(bitmap.Width(), 80);
+    EXPECT_EQ(bitmap.Height(), 60);
+    EXPECT_EQ(imageForm->findChild<TPanel*>(QStringLiteral("Panel4")), nullptr);
+}
+
 }  // namespace
