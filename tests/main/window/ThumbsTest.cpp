@@ -120,6 +120,34 @@ TEST_F(ThumbsTest, RowsAlreadyShownStayPaintedWhileNewRowsArrive)
     EXPECT_EQ(shown.pixelColor(2 + 17 + 50, 2 + 42 + 25), QColor(Qt::red));
 }
 
+TEST_F(ThumbsTest, EveryStepOfAFirstVisitShowsTheRowsAlreadyBuilt)
+{
+    MakeFolder(QStringLiteral("C:\\photos"));
+    for (int i = 0; i < 60; ++i)
+        WritePicture(QStringLiteral("C:\\photos\\p%1.bmp").arg(i, 3, 10, QLatin1Char('0')), 100, 50, Qt::red);
+    StartUp();
+    // What the list shows each time the gauge moves (the gauge paints at
+    // once, and the window's other changes with it).
+    QList<int> blankSteps;
+    int steps = 0;
+    QObject::connect(form->ProgressBar, &QProgressBar::valueChanged, form.get(), [&](int step) {
+        if (form->RowCount() == 0 || !form->ThumbListView->isVisible())
+            return;
+        ++steps;
+        const QImage shown = form->ThumbListView->viewport()->grab().toImage();
+        if (shown.pixelColor(2 + 17 + 50, 2 + 42 + 25) != QColor(Qt::red))
+            blankSteps << step;
+    });
+    ASSERT_TRUE(form->Treeview1->BrowseTo(QStringLiteral("C:\\photos")));
+    QElapsedTimer waited;
+    waited.start();
+    while (form->Timer1Enabled() && waited.elapsed() < 60000)
+        QCoreApplication::processEvents();
+    ASSERT_FALSE(form->Timer1Enabled());
+    EXPECT_GT(steps, 50);
+    EXPECT_EQ(blankSteps, QList<int>());
+}
+
 TEST_F(ThumbsTest, ShadowRingsDarkenFivePercentEach)
 {
     ShowPictures({{"red.bmp", 100, 50, Qt::red}});
