@@ -109,23 +109,6 @@ TEST_F(ThumbsTest, RowsAlreadyShownStayPaintedWhileNewRowsArrive)
         WritePicture(QStringLiteral("C:\\photos\\p%1.bmp").arg(i, 3, 10, QLatin1Char('0')), 100, 50, Qt::red);
     StartUp();
     const HeldListPaints paints(*form);
-    ASSERT_TRUE(form->Treeview1->BrowseTo(QStringLiteral("C:\\photos")));
-    QElapsedTimer waited;
-    waited.start();
-    while (form->Timer1Enabled() && waited.elapsed() < 60000)
-        QCoreApplication::processEvents();
-    ASSERT_FALSE(form->Timer1Enabled());
-    EXPECT_EQ(paints.painted, QStringList());
-    const QImage shown = form->ThumbListView->viewport()->grab().toImage();
-    EXPECT_EQ(shown.pixelColor(2 + 17 + 50, 2 + 42 + 25), QColor(Qt::red));
-}
-
-TEST_F(ThumbsTest, EveryStepOfAFirstVisitShowsTheRowsAlreadyBuilt)
-{
-    MakeFolder(QStringLiteral("C:\\photos"));
-    for (int i = 0; i < 60; ++i)
-        WritePicture(QStringLiteral("C:\\photos\\p%1.bmp").arg(i, 3, 10, QLatin1Char('0')), 100, 50, Qt::red);
-    StartUp();
     // What the list shows each time the gauge moves (the gauge paints at
     // once, and the window's other changes with it).
     QList<int> blankSteps;
@@ -144,8 +127,11 @@ TEST_F(ThumbsTest, EveryStepOfAFirstVisitShowsTheRowsAlreadyBuilt)
     while (form->Timer1Enabled() && waited.elapsed() < 60000)
         QCoreApplication::processEvents();
     ASSERT_FALSE(form->Timer1Enabled());
-    EXPECT_GT(steps, 50);
+    EXPECT_EQ(paints.painted, QStringList());
+    EXPECT_GT(steps, 100);
     EXPECT_EQ(blankSteps, QList<int>());
+    const QImage shown = form->ThumbListView->viewport()->grab().toImage();
+    EXPECT_EQ(shown.pixelColor(2 + 17 + 50, 2 + 42 + 25), QColor(Qt::red));
 }
 
 TEST_F(ThumbsTest, ShadowRingsDarkenFivePercentEach)
