@@ -363,7 +363,14 @@ private:
     std::map<QString, std::unique_ptr<PendingCache>> pendingCaches_;
     // Cache folder + file name of each mark noted ahead by NoteArrivingMarks.
     QSet<QString> notedArrivals_;
+    // Says once in a run, naming them, which supported files of the folder
+    // are not listed because no name of the program holds theirs exactly.
+    void ReportUnlistedFiles(const QString& folder);
+    QSet<QString> reportedUnlisted_;  // folder + shown name
 };
+
+// "Not listed, as their names are not valid UTF-8 text: "a\xFF.jpg", ..."
+QString UnlistedFilesText(const QStringList& shownNames);
 
 // Why a folder cannot be listed (the system's text, "Permission denied"), or
 // empty when it can.

@@ -12,6 +12,7 @@
 
 #include <QFile>
 #include <QHash>
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -79,6 +80,31 @@ QString FolderReadError(const QString& folder)
 QString CannotReadFolderText(const QString& folder, const QString& cause)
 {
     return QStringLiteral("Cannot read the folder \"%1\". %2").arg(folder, cause);
+}
+
+QString UnlistedFilesText(const QStringList& shownNames)
+{
+    return QStringLiteral("Not listed, as their names are not valid UTF-8 text: \"")
+        + shownNames.join(QStringLiteral("\", \"")) + QLatin1Char('"');
+}
+
+void Catalogue::ReportUnlistedFiles(const QString& folder)
+{
+    QStringList fresh;
+    for (const QString& shown : UnlistedNames(folder)) {
+        const qsizetype dot = shown.lastIndexOf(QLatin1Char('.'));
+        const QString extension = dot < 0 ? QString() : shown.mid(dot).toLower();
+        if (std::find(SupportedExtensions.begin(), SupportedExtensions.end(), extension) == SupportedExtensions.end())
+            continue;
+        if (!reportedUnlisted_.contains(folder + shown)) {
+            reportedUnlisted_.insert(folder + shown);
+            fresh.append(shown);
+        }
+    }
+    if (!fresh.isEmpty()) {
+        fresh.sort();
+        view_.ShowMessage(UnlistedFilesText(fresh));
+    }
 }
 
 TBitmap* FolderCatalogue::Cell(int index) const { return slBitMap.ObjectAs<TBitmap>(index); }
@@ -311,6 +337,7 @@ FolderShow Catalogue::LoadOrBuildFolder(const QString& folder, bool lookForComma
     }
     // What a killed write or copy left in the folder goes before it is listed.
     SweepTemporaryFiles(ToNativePath(CurrentFolder));
+    ReportUnlistedFiles(CurrentFolder);
     if (CacheIsCurrent(CurrentFolder)) {
         ClearCatalogue();
         const unsigned loadGeneration = generation_;

@@ -131,8 +131,9 @@ void DiskSearch::ListSubfolders(const QString& folder, QStringList& list)
             if (!entry)
                 break;
             const char* name = entry->d_name;
-            if (name[0] != '.' && std::strchr(name, '\\') == nullptr && IsFolderEntry(dir.get(), entry)) {
-                const QString path = prefix + QFile::decodeName(name);
+            const QString programName = name[0] != '.' ? ProgramName(QByteArray(name)) : QString();
+            if (!programName.isEmpty() && IsFolderEntry(dir.get(), entry)) {
+                const QString path = prefix + programName;
                 list.append(path);
                 level.children.append(path);
             }
@@ -168,9 +169,10 @@ int DiskSearch::CountImageFiles(const QString& folder)
     }
     while (const dirent* entry = readdir(dir.get())) {
         const char* name = entry->d_name;
-        if (IsDotEntry(name) || std::strchr(name, '\\') != nullptr || entry->d_type == DT_DIR)
+        if (IsDotEntry(name) || entry->d_type == DT_DIR)
             continue;
-        if (!HasWantedExtension(name, wanted_))
+        // A name the folder's listing leaves out is not counted either.
+        if (!HasWantedExtension(name, wanted_) || ProgramName(QByteArray(name)).isEmpty())
             continue;
         // Files behind links count with their target's size, as the platform
         // lists them; a dangling link or a link to a folder does not count.

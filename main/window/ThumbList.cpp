@@ -165,6 +165,12 @@ void TThumbList::resizeEvent(QResizeEvent* event)
     updateGrid();
 }
 
+void TThumbList::paintEvent(QPaintEvent* event)
+{
+    executeDelayedItemsLayout();
+    QListWidget::paintEvent(event);
+}
+
 void TThumbList::updateGrid()
 {
     setGridSize(QSize(ColumnWidth(), rowHeight_));

@@ -57,6 +57,10 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    // Lays out the rows added since the last layout before painting: every new
+    // row drops the layout until Qt's postponed one runs, and a paint made in
+    // between (a gauge repainted at once, a grab) would show no rows at all.
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void updateGrid();

@@ -13,9 +13,8 @@
 
 struct TSearchState {
     QString folder;  // native folder
-    // The folder's entries when the search started: each name as the platform
-    // decodes it and as the file system holds it, so that a name that is not
-    // valid UTF-8 is still found and described.
+    // The folder's entries when the search started: each name as the program
+    // holds it and as the file system holds it.
     struct Entry {
         QString name;
         QByteArray native;
@@ -79,6 +78,19 @@ void describe(TSearchRec& rec, const QString& name, const struct stat& info)
         QDateTime::fromMSecsSinceEpoch(int64_t(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000));
 }
 
+// The names of a native folder's entries as the file system holds them, "." and ".." left out.
+std::vector<QByteArray> NativeEntries(const QString& nativeFolder)
+{
+    std::vector<QByteArray> names;
+    const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(QFile::encodeName(nativeFolder).constData()), &::closedir);
+    while (const dirent* entry = dir ? ::readdir(dir.get()) : nullptr) {
+        const QByteArray native(entry->d_name);
+        if (native != "." && native != "..")
+            names.push_back(native);
+    }
+    return names;
+}
+
 // Moves the search to its next match and fills rec; false at the end.
 bool advance(TSearchRec& rec)
 {
@@ -86,7 +98,7 @@ bool advance(TSearchRec& rec)
     const QByteArray folder = QFile::encodeName(state.folder) + '/';
     while (state.next < state.entries.size()) {
         const TSearchState::Entry& entry = state.entries[state.next++];
-        if (entry.name.contains('\\') || !MatchesMask(entry.name, state.mask))
+        if (!MatchesMask(entry.name, state.mask))
             continue;
         struct stat info {};
         if (!statOf(folder + entry.native, info))
@@ -120,17 +132,27 @@ int FindFirst(const QString& path, int attr, TSearchRec& rec)
     state->attr = attr;
     if (!QFileInfo(state->folder).isDir())
         return frPathNotFound;
-    const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(QFile::encodeName(state->folder).constData()), &::closedir);
-    while (const dirent* entry = dir ? ::readdir(dir.get()) : nullptr) {
-        const QByteArray native(entry->d_name);
-        if (native != "." && native != "..")
-            state->entries.push_back({QFile::decodeName(native), native});
+    for (const QByteArray& native : NativeEntries(state->folder)) {
+        // A name no program name holds exactly is left out: it could only
+        // be reached through another name, which may be another file's.
+        const QString name = ProgramName(native);
+        if (!name.isEmpty())
+            state->entries.push_back({name, native});
     }
     rec.FindHandle = std::move(state);
     if (advance(rec))
         return frFound;
     FindClose(rec);
     return frFileNotFound;
+}
+
+QStringList UnlistedNames(const QString& folder)
+{
+    QStringList names;
+    for (const QByteArray& native : NativeEntries(ToNativePath(IncludeTrailingBackslash(folder))))
+        if (ProgramName(native).isEmpty())
+            names.append(ShownNativeName(native));
+    return names;
 }
 
 bool FindEntry(const QString& path, TSearchRec& rec)

@@ -5,12 +5,15 @@
 // Attributes are mapped from the native file: a directory is faDirectory and
 // nothing else; a file is faArchive when it is a regular file, faHidden when its
 // name starts with ".", faReadOnly when its mode has no write bit (the mode, not
-// an access test: root may write anywhere); faSysFile is never set. Names that
-// hold a backslash cannot be written as drive paths and are skipped. "." and
-// ".." are not listed.
+// an access test: root may write anywhere); faSysFile is never set. A
+// backslash or a control character of a name is held by its stand-in in the
+// program's name (platform/core/Paths.h); a name no program name holds exactly
+// (bytes that are not UTF-8, a stand-in of its own) is skipped. "." and ".."
+// are not listed.
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <memory>
 
@@ -55,6 +58,10 @@ int FindFirst(const QString& path, int attr, TSearchRec& rec);
 // name, as a search would describe it) without listing its folder; false when
 // there is none. rec holds no search afterwards.
 bool FindEntry(const QString& path, TSearchRec& rec);
+// The entries of the folder ("C:\Photos\") that the search skips because no
+// program name holds their names exactly, each as a text to show
+// (ShownNativeName, "a\xFF.jpg").
+QStringList UnlistedNames(const QString& folder);
 // The next match: frFound (0), or frNoMoreFiles at the end.
 int FindNext(TSearchRec& rec);
 // Ends the search and frees its state (also done when rec goes away).

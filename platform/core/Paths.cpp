@@ -184,12 +184,35 @@ std::vector<DriveInfo> readTable()
 
 bool hasDriveLetter(const QString& path) { return path.size() >= 2 && path.at(1) == ':' && path.at(0).isLetter(); }
 
+// The stand-in of a character a program's name cannot hold, or 0.
+constexpr char16_t StandInBase = 0xF000;
+char16_t standInOf(QChar c)
+{
+    const char16_t code = c.unicode();
+    return code == '\\' || (code >= 0x01 && code < 0x20) ? char16_t(StandInBase + code) : 0;
+}
+bool isStandIn(QChar c)
+{
+    const char16_t code = c.unicode();
+    return code == StandInBase + '\\' || (code > StandInBase && code < StandInBase + 0x20);
+}
+
+// A native text (names and slashes) with each character a drive path cannot hold made its stand-in.
+QString withStandIns(const QString& native)
+{
+    QString program = native;
+    for (QChar& c : program)
+        if (const char16_t standIn = standInOf(c))
+            c = QChar(standIn);
+    return program;
+}
+
 // The part of a drive path after "X:", as native segments with "." and ".."
 // resolved; ".." at the root stays at the root.
 QString nativeRest(const QString& rest)
 {
     QStringList segments;
-    for (const QString& part : QString(rest).replace('\\', '/').split('/', Qt::SkipEmptyParts)) {
+    for (const QString& part : NativeName(QString(rest).replace('\\', '/')).split('/', Qt::SkipEmptyParts)) {
         if (part == ".")
             continue;
         if (part == "..") {
@@ -267,8 +290,7 @@ uint32_t GetLogicalDrives()
 QString ToNativePath(const QString& drivePath)
 {
     if (!hasDriveLetter(drivePath)) {
-        QString relative = drivePath;
-        relative.replace('\\', '/');
+        const QString relative = NativeName(QString(drivePath).replace('\\', '/'));
         // A native folder outside every drive, as the data folder may be ("/srv/data\Pixvale\").
         return relative.startsWith('/') ? QDir::cleanPath(relative) : relative;
     }
@@ -292,7 +314,7 @@ QString ToDrivePath(const QString& nativePath)
     }
     if (!best)
         return QString();
-    QString rest = best->nativeRoot == "/" ? path.mid(1) : path.mid(best->nativeRoot.size() + 1);
+    QString rest = withStandIns(best->nativeRoot == "/" ? path.mid(1) : path.mid(best->nativeRoot.size() + 1));
     rest.replace('/', '\\');
     return QString(best->letter) + ":\\" + rest;
 }
@@ -311,4 +333,45 @@ qsizetype FileNameStart(const QString& path)
     if (backslash >= 0)
         return backslash + 1;
     return hasDriveLetter(path) ? 2 : 0;
+}
+
+QString ProgramName(const QByteArray& nativeName)
+{
+    const QString decoded = QFile::decodeName(nativeName);
+    if (QFile::encodeName(decoded) != nativeName || std::any_of(decoded.begin(), decoded.end(), isStandIn))
+        return QString();
+    return withStandIns(decoded);
+}
+
+QString NativeName(const QString& programName)
+{
+    QString native = programName;
+    for (QChar& c : native)
+        if (isStandIn(c))
+            c = QChar(char16_t(c.unicode() - StandInBase));
+    return native;
+}
+
+QString ShownNativeName(const QByteArray& nativeName)
+{
+    QString shown;
+    for (qsizetype i = 0; i < nativeName.size();) {
+        // The longest UTF-8 sequence that starts here and decodes exactly.
+        qsizetype length = 4;
+        for (; length > 0; --length) {
+            const QByteArray piece = nativeName.mid(i, length);
+            if (piece.size() == length && QString::fromUtf8(piece).toUtf8() == piece
+                && !QString::fromUtf8(piece).contains(QChar::ReplacementCharacter))
+                break;
+        }
+        if (length == 0) {
+            shown += QStringLiteral("\\x")
+                + QStringLiteral("%1").arg(uint8_t(nativeName[i]), 2, 16, QLatin1Char('0')).toUpper();
+            ++i;
+        } else {
+            shown += QString::fromUtf8(nativeName.mid(i, length));
+            i += length;
+        }
+    }
+    return shown;
 }

@@ -87,6 +87,22 @@ QString ToDrivePath(const QString& nativePath);
 // The type of the drive whose root starts the path ("C:\..."); dtNoRootDir when none.
 TDriveType GetDriveType(const QString& drivePath);
 
+// Names on disk may hold what a drive path cannot: a backslash, which ends a
+// name there, and line breaks and the other control characters, which the
+// program's one-name-a-line lists cannot hold. In the program's names each
+// such character stands as a private-use character (U+F000 + its code; the
+// backslash U+F05C) and turns back where a path becomes native, so every
+// listed name reaches its own file.
+//
+// The program's name of a native name, or an empty text when no name holds it
+// exactly: bytes that are not UTF-8, or a stand-in character of its own.
+QString ProgramName(const QByteArray& nativeName);
+// The native name of a program's name (the stand-ins turned back).
+QString NativeName(const QString& programName);
+// The native name as a text to show in a message: each byte that is not
+// UTF-8 written as "\xFF".
+QString ShownNativeName(const QByteArray& nativeName);
+
 // Where the file name of a drive path starts: after its last backslash, or
 // after the "X:" of a drive path without one ("C:a.jpg"). A colon anywhere
 // else is part of a name ("C:\Photos\12:30 party.jpg" names "12:30 party.jpg").

@@ -5,6 +5,7 @@
 #include "../ModesBindRoot.h"
 #include "CatalogueFixture.h"
 #include "main/catalogue/CacheFiles.h"
+#include "platform/core/Paths.h"
 #include "platform/core/SysUtils.h"
 #include "tests/support/StringLists.h"
 
@@ -98,9 +99,9 @@ TEST_F(CacheSafetyTest, SaveCutShortAtAnyFileKeepsEveryMarkOfUnchangedNames)
 
 TEST_F(CacheSafetyTest, MarksOfFilesChangedBetweenVisitsStayWithTheirOwnFiles)
 {
-    // A name the file system holds in bytes that are not UTF-8.
-    const QByteArray oddNative("odd\xff.bmp");
-    const QString odd = QFile::decodeName(oddNative);
+    // A name the file system holds with a line break and a backslash.
+    const QByteArray oddNative("odd\n\\.bmp");
+    const QString odd = ProgramName(oddNative);
     const auto nativeOf = [&](const QString& name) {
         return QFile::encodeName(Native(Folder)) + '/' + (name == odd ? oddNative : QFile::encodeName(name));
     };
@@ -124,7 +125,7 @@ TEST_F(CacheSafetyTest, MarksOfFilesChangedBetweenVisitsStayWithTheirOwnFiles)
         {"the file after a marked one removed", {"b.bmp"}, {}, {}},
         {"two removed and one added", {"a.bmp", "c.bmp"}, {}, {"e.bmp"}},
         {"one renamed", {}, {{"c.bmp", "c2.bmp"}}, {}},
-        {"the name that is not UTF-8 removed", {odd}, {}, {}},
+        {"the name with a line break removed", {odd}, {}, {}},
         {"every file but one renamed", {}, {{"a.bmp", "a2.bmp"}, {"b.bmp", "b2.bmp"}, {"c.bmp", "c2.bmp"}}, {}},
     };
     for (const Case& c : cases) {
@@ -281,20 +282,26 @@ TEST_F(CacheSafetyTest, CacheFilesThatAreNoRegularFilesAreRebuiltWithoutBeingOpe
     }
 }
 
-TEST_F(CacheSafetyTest, NamesWithLineBreaksAreLeftOutSoTheFolderValidates)
+TEST_F(CacheSafetyTest, NamesWithLineBreaksAreListedByTheirStandInsAndTheFolderValidates)
 {
-    for (const char* name : {"good.bmp", "two\nlines.bmp", "carriage\rreturn.bmp", "both\r\n.jpg"})
+    QStringList listed;
+    for (const char* name : {"good.bmp", "two\nlines.bmp", "carriage\rreturn.bmp", "both\r\n.jpg"}) {
         WritePicture(QString::fromLatin1(name), 20, 20, Qt::green, "BMP");
+        listed << ProgramName(name);
+    }
+    listed.sort(Qt::CaseInsensitive);
+    EXPECT_EQ(listed[0], QStringLiteral("both\uF00D\uF00A.jpg"));
     EXPECT_EQ(ShowFolder(), FolderShow::Building);
-    EXPECT_EQ(view.rowTexts(), QStringList{"good.bmp"});
-    EXPECT_EQ(CacheLines(CacheFiles::BitMap), QStringList{"good.bmp"});
+    EXPECT_EQ(view.rowTexts(), listed);
+    QStringList cached = CacheLines(CacheFiles::BitMap);
+    cached.sort(Qt::CaseInsensitive);
+    EXPECT_EQ(cached, listed);
     EXPECT_EQ(ShowFolder(), FolderShow::FromCache);
-    EXPECT_EQ(view.rowTexts(), QStringList{"good.bmp"});
+    EXPECT_EQ(view.rowTexts(), listed);
 
-    // Nor do the commands enter such a name.
+    // A line break itself never enters the catalogue.
     ASSERT_TRUE(catalogue.AddCatalogueEntry(Folder + "two\nlines.bmp"));
-    EXPECT_EQ(catalogue.Count(), 1);
-    EXPECT_EQ(view.rowTexts(), QStringList{"good.bmp"});
+    EXPECT_EQ(catalogue.Count(), 4);
 }
 
 TEST_F(CacheSafetyTest, DamagedVideoHeaderGivesTheSizeOfTheFailureCell)

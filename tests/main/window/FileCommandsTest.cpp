@@ -5,6 +5,7 @@
 
 #include "main/catalogue/CacheFiles.h"
 #include "platform/classes/FileSearch.h"
+#include "platform/core/Paths.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/win/Clipboard.h"
 #include "tests/support/CaseNames.h"
@@ -22,11 +23,16 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
+#include <algorithm>
+#include <cstring>
+#include <dirent.h>
 #include <functional>
+#include <unistd.h>
 
 namespace {
 
@@ -766,3 +772,97 @@ TEST_F(FileCommandsTest, AFailedSaveAsGivesBackTheGaugeTheSelectionAndThePreview
 }
 
 }  // namespace
+
+namespace {
+
+// The names of a native folder as the file system holds them, sorted.
+std::vector<QByteArray> NativeNamesIn(const QString& nativeFolder)
+{
+    std::vector<QByteArray> names;
+    const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(QFile::encodeName(nativeFolder).constData()), &::closedir);
+    while (const dirent* entry = dir ? ::readdir(dir.get()) : nullptr)
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+            names.emplace_back(entry->d_name);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace
+
+TEST_F(FileCommandsTest, NamesOnDiskThatNoTextShowsAsTheyAreReachTheirOwnFiles)
+{
+    // Each picture of its own colour, written under bytes a drive path cannot
+    // hold as they are, or that are not UTF-8 at all.
+    struct Picture {
+        QByteArray native;
+        QColor colour;
+    };
+    const Picture pictures[] = {
+        {"line\nbreak.bmp", Qt::red}, {"back\\slash.bmp", Qt::green},
+        {"tab\t.bmp", Qt::blue},      {"a\xef\xbf\xbd.bmp", Qt::yellow},  // the replacement character, in UTF-8
+        {"a\xff.bmp", Qt::cyan},                                          // not UTF-8: would decode to the name above
+        {"a\xfe.bmp", Qt::magenta},
+    };
+    MakeFolder(Photos);
+    const QByteArray folder = QFile::encodeName(Native(Photos)) + '/';
+    const auto removeUnlisted = qScopeGuard([&] {
+        // Beyond what the temporary folder can remove.
+        for (const Picture& p : pictures)
+            ::unlink((folder + p.native).constData());
+    });
+    for (const Picture& p : pictures) {
+        WritePicture(Photos + "src.bmp", 40, 30, p.colour);
+        ASSERT_EQ(::rename((folder + "src.bmp").constData(), (folder + p.native).constData()), 0);
+    }
+    const std::vector<QByteArray> all = NativeNamesIn(Native(Photos));
+    StartUp();
+    ShowFolder(Photos);
+
+    // The names that cannot be reached exactly are named, once, and not listed.
+    EXPECT_EQ(MessageTexts(),
+              QStringList({R"(Not listed, as their names are not valid UTF-8 text: "a\xFE.bmp", "a\xFF.bmp")"}));
+    const QString lineBreak = ProgramName("line\nbreak.bmp"), backslash = ProgramName("back\\slash.bmp"),
+                  tab = ProgramName("tab\t.bmp"), replacement = QStringLiteral("a\uFFFD.bmp");
+    EXPECT_EQ(Rows(), QStringList({replacement, backslash, lineBreak, tab}));
+    // Each row shows its own picture.
+    for (int row = 0; row < form->RowCount(); ++row) {
+        const QByteArray native = QFile::encodeName(NativeName(form->RowText(row)));
+        const auto picture = std::find_if(std::begin(pictures), std::end(pictures),
+                                          [&](const Picture& p) { return p.native == native; });
+        ASSERT_NE(picture, std::end(pictures)) << row;
+        EXPECT_EQ(form->Cat.Lists().Cell(row)->ToQImage().pixelColor(67, 67), picture->colour) << row;
+    }
+
+    // A tick on one row is that file's alone, also when the folder is shown again from its cache.
+    Select({replacement});
+    ASSERT_TRUE(form->RunCommand(QStringLiteral("ickoff2Click")));
+    MakeFolder(Target);
+    ShowFolder(Target);
+    ShowFolder(Photos);
+    EXPECT_EQ(MessageTexts().size(), 1);  // said once
+    for (int row = 0; row < form->RowCount(); ++row)
+        EXPECT_EQ(form->Cat.Lists().slFavorites[row], form->RowText(row) == replacement ? "1" : "0") << row;
+
+    // Delete and rename reach exactly the file of their row.
+    Select({lineBreak});
+    dialogs->AnswerMessage(IDYES);
+    form->DeleteButtonClick();
+    Select({backslash});
+    dialogs->OnFormOf<TFileNameForm>([](TFileNameForm& f) {
+        f.Edit1->setText(QStringLiteral("Image"));
+        f.OKButton->click();
+    });
+    form->RenameButtonClick();
+    std::vector<QByteArray> expected;
+    for (const QByteArray& name : all)
+        if (name != "line\nbreak.bmp" && name != "back\\slash.bmp")
+            expected.push_back(name);
+    expected.push_back("Image.bmp");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(NativeNamesIn(Native(Photos)), expected);
+    EXPECT_EQ(NativeNamesIn(Trash("files")), std::vector<QByteArray>({"line\nbreak.bmp"}));
+    EXPECT_EQ(Rows(), QStringList({replacement, "Image.bmp", tab}));
+    QStringList cached = CacheLines(Photos, CacheFiles::BitMap);
+    cached.sort();
+    EXPECT_EQ(cached, QStringList({"Image.bmp", replacement, tab}));
+}

@@ -109,6 +109,18 @@ TEST_F(ThumbsTest, RowsAlreadyShownStayPaintedWhileNewRowsArrive)
         WritePicture(QStringLiteral("C:\\photos\\p%1.bmp").arg(i, 3, 10, QLatin1Char('0')), 100, 50, Qt::red);
     StartUp();
     const HeldListPaints paints(*form);
+    // What the list shows each time the gauge moves (the gauge paints at
+    // once, and the window's other changes with it).
+    QList<int> blankSteps;
+    int steps = 0;
+    QObject::connect(form->ProgressBar, &QProgressBar::valueChanged, form.get(), [&](int step) {
+        if (form->RowCount() == 0 || !form->ThumbListView->isVisible())
+            return;
+        ++steps;
+        const QImage shown = form->ThumbListView->viewport()->grab().toImage();
+        if (shown.pixelColor(2 + 17 + 50, 2 + 42 + 25) != QColor(Qt::red))
+            blankSteps << step;
+    });
     ASSERT_TRUE(form->Treeview1->BrowseTo(QStringLiteral("C:\\photos")));
     QElapsedTimer waited;
     waited.start();
@@ -116,6 +128,8 @@ TEST_F(ThumbsTest, RowsAlreadyShownStayPaintedWhileNewRowsArrive)
         QCoreApplication::processEvents();
     ASSERT_FALSE(form->Timer1Enabled());
     EXPECT_EQ(paints.painted, QStringList());
+    EXPECT_GT(steps, 100);
+    EXPECT_EQ(blankSteps, QList<int>());
     const QImage shown = form->ThumbListView->viewport()->grab().toImage();
     EXPECT_EQ(shown.pixelColor(2 + 17 + 50, 2 + 42 + 25), QColor(Qt::red));
 }

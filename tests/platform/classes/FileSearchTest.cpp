@@ -1,8 +1,10 @@
 #include "platform/classes/FileSearch.h"
+#include "platform/core/Paths.h"
 #include "tests/support/Files.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <map>
@@ -29,7 +31,6 @@ protected:
         QFile::setPermissions(folder.native("RO.JPG"),
                               QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
         folder.write(".hidden.jpg", "x");
-        folder.write("back\\slash.jpg", "x");
         folder.write("noext", "x");
         QDir().mkpath(folder.native("sub"));
         QDir().mkpath(folder.native("y.jpg"));
@@ -52,7 +53,7 @@ TEST_F(FileSearchTest, AttributesComeFromTheModeBits)
         {"y.jpg", faDirectory},
         {".cache", faDirectory},  // a directory is a directory and nothing else
     };
-    EXPECT_EQ(search(folder.path("*.*"), faAnyFile), expected);  // no "back\slash.jpg", no "." or ".."
+    EXPECT_EQ(search(folder.path("*.*"), faAnyFile), expected);  // no "." or ".."
 }
 
 TEST_F(FileSearchTest, HiddenAndDirectoryEntriesNeedTheirAttribute)
@@ -88,27 +89,69 @@ TEST_F(FileSearchTest, RecordAndResultCodes)
     EXPECT_EQ(FindNext(rec), frNoMoreFiles);
 }
 
-TEST(FileSearch, NamesThatAreNotUtf8AreListedAsThePlatformDecodesThem)
+TEST(FileSearch, EveryNameListedReachesItsOwnFileAndTheOthersAreNamed)
 {
     TempFolder folder;
-    const QByteArray names[] = {"caf\xe9.jpg", "\xff\xfe.png", "ok.bmp"};
-    for (const QByteArray& name : names) {
-        const QByteArray path = QFile::encodeName(folder.native(QString())) + '/' + name;
+    struct Case {
+        QByteArray native;
+        QString listed;  // empty: left out, and named so
+        QString named;
+    };
+    const Case cases[] = {
+        {"ok.bmp", QStringLiteral("ok.bmp"), {}},
+        {"line\nbreak.jpg", QStringLiteral("line\uF00Abreak.jpg"), {}},
+        {"back\\slash.jpg", QStringLiteral("back\uF05Cslash.jpg"), {}},
+        {"tab\t\r.jpg", QStringLiteral("tab\uF009\uF00D.jpg"), {}},
+        // A name in UTF-8 with the replacement character itself, and two that
+        // are not UTF-8 and would decode to that very name.
+        {"a\xef\xbf\xbd.jpg", QStringLiteral("a\uFFFD.jpg"), {}},
+        {"a\xff.jpg", {}, QStringLiteral("a\\xFF.jpg")},
+        {"a\xfe.jpg", {}, QStringLiteral("a\\xFE.jpg")},
+        {"caf\xe9.jpg", {}, QStringLiteral("caf\\xE9.jpg")},
+        // A name holding a stand-in of its own could be taken for another.
+        {"\xef\x81\x9c.jpg", {}, QStringLiteral("\uF05C.jpg")},
+    };
+    const QByteArray nativeFolder = QFile::encodeName(QFileInfo(folder.native("x")).path()) + '/';
+    const QString driveFolder = folder.path("x").chopped(1);
+    int size = 1;
+    for (const Case& c : cases) {
+        const QByteArray path = nativeFolder + c.native;
         FILE* file = std::fopen(path.constData(), "wb");
         ASSERT_NE(file, nullptr);
-        std::fputs("12345", file);
+        std::fwrite("0123456789", 1, size_t(size++), file);
         std::fclose(file);
     }
     std::map<QString, int64_t> found;
     TSearchRec rec;
-    for (int result = FindFirst(folder.path("*.*"), faAnyFile, rec); result == 0; result = FindNext(rec))
+    for (int result = FindFirst(driveFolder + "*.*", faAnyFile, rec); result == 0; result = FindNext(rec))
         found[rec.Name] = rec.Size;
     FindClose(rec);
     std::map<QString, int64_t> expected;
-    for (const QByteArray& name : names)
-        expected[QFile::decodeName(name)] = 5;
+    QStringList named;
+    size = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.native.toStdString());
+        const int64_t bytes = size++;
+        if (c.listed.isEmpty()) {
+            named << c.named;
+            continue;
+        }
+        expected[c.listed] = bytes;
+        // The drive path of the listed name is the file's own native path, both ways.
+        const QString drivePath = driveFolder + c.listed;
+        EXPECT_EQ(QFile::encodeName(ToNativePath(drivePath)), nativeFolder + c.native);
+        EXPECT_EQ(ToDrivePath(ToNativePath(drivePath)), drivePath);
+        TSearchRec one;
+        ASSERT_TRUE(FindEntry(drivePath, one));
+        EXPECT_EQ(one.Size, bytes);
+    }
     EXPECT_EQ(found, expected);
-    EXPECT_EQ(found.count(QStringLiteral("caf\uFFFD.jpg")), 1u);
+    QStringList unlisted = UnlistedNames(driveFolder);
+    unlisted.sort();
+    named.sort();
+    EXPECT_EQ(unlisted, named);
+    for (const Case& c : cases)
+        std::remove((nativeFolder + c.native).constData());  // beyond what the temporary folder can remove
 }
 
 TEST_F(FileSearchTest, OneEntryIsDescribedAsTheSearchDescribesIt)
