@@ -1,5 +1,7 @@
 #include "platform/forms/StandardIcon.h"
 
+#include "platform/forms/ThemeIcon.h"
+
 #include <QApplication>
 #include <QFile>
 #include <QGuiApplication>
@@ -211,8 +213,7 @@ const StyleFiles* FilesOf(QStyle::StandardPixmap which)
 std::shared_ptr<IconPictures> FromStyleFiles(QStyle::StandardPixmap which)
 {
     const StyleFiles* files = FilesOf(which);
-    const QString theme = QIcon::themeName();
-    if (!files || !(theme.isEmpty() || theme == QLatin1String("hicolor")))
+    if (!files || !DesktopNamesNoIconTheme())
         return nullptr;
     const auto path = [](const char* name, int size) {
         return QStringLiteral(":/qt-project.org/styles/commonstyle/images/%1-%2.png")
