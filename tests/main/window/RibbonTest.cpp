@@ -9,7 +9,7 @@
 #include "main/window/About.h"
 #include "platform/classes/FileSearch.h"
 #include "platform/core/SysUtils.h"
-#include "platform/forms/ThemeIcon.h"
+#include "platform/win/Shell.h"
 
 #include <QAction>
 #include <QApplication>
@@ -23,6 +23,7 @@
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QTest>
+#include <QUrl>
 #include <algorithm>
 #include <iterator>
 
@@ -176,7 +177,6 @@ TEST_F(RibbonTest, EveryButtonHasItsNameCaptionPageOrderAndShortcut)
 // in the installed theme, and no two commands of a page look alike.
 TEST_F(RibbonTest, EveryCommandOfAPageShowsAnIconOfItsOwnFromTheIconTheme)
 {
-    UseDesktopIconTheme();
     StartUp();
     for (int page = 0; page < form->PageControl21->count(); ++page) {
         const QWidget* sheet = qobject_cast<QScrollArea*>(form->PageControl21->widget(page))->widget();
@@ -394,4 +394,75 @@ TEST_F(RibbonTest, WindowCaptionsAreTheirOwnAndTheAboutBoxHoldsItsLines)
             texts << label->text();
     EXPECT_EQ(texts, QStringList({"Pixvale", "Version 1.1"}));
     EXPECT_EQ(about.windowTitle(), QStringLiteral("About"));
+}
+
+namespace {
+
+// Stands in for the desktop: answers whether a program takes a type and
+// records what it is asked to open.
+class RecordingLauncher : public Win::DesktopLauncher {
+public:
+    bool takes = true;
+    bool opens = true;
+    QStringList askedTypes;
+    QList<QUrl> opened;
+    bool TakesType(const QString& mimeType) override
+    {
+        askedTypes << mimeType;
+        return takes;
+    }
+    bool OpenUrl(const QUrl& url) override
+    {
+        opened << url;
+        return opens;
+    }
+};
+
+}  // namespace
+
+// Help hands the help document to the desktop; only when no program takes
+// PDF documents, or the desktop cannot be asked, does it say so, naming the file.
+TEST_F(RibbonTest, HelpOpensTheHelpDocumentOnTheDesktopAndNamesItWhenNothingTakesPdf)
+{
+    MakeFolder(QStringLiteral("C:\\program"));
+    WriteBytes(QStringLiteral("C:\\program\\pixvale_help.pdf"), "%PDF-1.4\n%%EOF\n");
+    ScopedEnv program("PIXVALE_PROGRAM_FOLDER", QFile::encodeName(Native(QStringLiteral("C:\\program"))));
+    StartUp();
+    const QString missing
+        = QStringLiteral("Sorry, but there is no Adobe Acrobat or Adobe Acrobat Reader is installed on your system.\r"
+                         "C:\\program\\pixvale_help.pdf");
+    const QUrl document = QUrl::fromLocalFile(Native(QStringLiteral("C:\\program\\pixvale_help.pdf")));
+    struct Case {
+        bool takes, opens;
+        QList<QUrl> opened;
+        QStringList messages;
+    };
+    const Case cases[] = {
+        {true, true, {document}, {}},          // a PDF viewer opens it
+        {false, true, {}, {missing}},          // no program takes PDF documents
+        {true, false, {document}, {missing}},  // the desktop could not be asked
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.messages.size());
+        RecordingLauncher desktop;
+        desktop.takes = c.takes;
+        desktop.opens = c.opens;
+        Win::ScopedDesktopLauncher seam(desktop);
+        const qsizetype shown = MessageTexts().size();
+        form->findChild<QToolButton*>(QStringLiteral("ToolButton152"))->click();
+        EXPECT_EQ(desktop.askedTypes, QStringList{QStringLiteral("application/pdf")});
+        EXPECT_EQ(desktop.opened, c.opened);
+        EXPECT_EQ(MessageTexts().mid(shown), c.messages);
+        if (!c.messages.isEmpty()) {
+            EXPECT_EQ(dialogs->Messages().back().caption, QStringLiteral("Warning"));
+        }
+    }
+    // Without the document nothing is opened and nothing is said.
+    QFile::remove(document.toLocalFile());
+    RecordingLauncher desktop;
+    Win::ScopedDesktopLauncher seam(desktop);
+    const qsizetype shown = MessageTexts().size();
+    form->findChild<QToolButton*>(QStringLiteral("ToolButton152"))->click();
+    EXPECT_TRUE(desktop.opened.isEmpty());
+    EXPECT_EQ(MessageTexts().size(), shown);
 }
