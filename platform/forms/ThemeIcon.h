@@ -18,5 +18,8 @@ void UseDesktopIconTheme();
 // bare "hicolor", or the fallback put in place of none.
 bool DesktopNamesNoIconTheme();
 
-// The theme's icon of that name (its name() gives the name back).
+// The theme's icon of that name (its name() gives the name back), found and
+// read on its first use. Its PNG pictures are read as PNG, so that showing it
+// asks no image-format plugin and loads no SVG library; a theme that has the
+// name only as SVG gives way to the next theme of the chain.
 QIcon ThemeIcon(const char* name);
