@@ -51,6 +51,7 @@
 #include "output/wallpaper/WPForm.h"
 #include "output/wallpaper/WallpaperCommand.h"
 #include "platform/forms/StandardIcon.h"
+#include "platform/forms/ThemeIcon.h"
 #include "platform/twain/window/SourceForm.h"
 #include "platform/win/Registry.h"
 #include "platform/win/Screen.h"
@@ -80,6 +81,7 @@ void PrepareApplication()
 {
     QApplication::setApplicationName(QStringLiteral("Pixvale"));
     Application->SetTitle(QStringLiteral("Pixvale"));
+    UseDesktopIconTheme();
     ShareStandardIcons();
     Win::InstallDriveLetterMemory();
     InstallSourceDialog();

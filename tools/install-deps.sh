@@ -30,6 +30,8 @@ build_packages=(
   libxcb1-dev
   # the search window's browser, and the drawing context it shares made on its first start
   qt6-webengine-dev qt6-base-private-dev
+  # the ribbon's icons by their freedesktop names, where the desktop's theme has none
+  adwaita-icon-theme
 )
 test_packages=(
   libgtest-dev libbenchmark-dev clang clang-format

@@ -7,18 +7,24 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QScopedValueRollback>
 #include <QSet>
 #include <QStyle>
+#include <QTimer>
 #include <algorithm>
+#include <utility>
 
 namespace {
 
 constexpr int PathRole = Qt::UserRole;
 constexpr int FilledRole = Qt::UserRole + 1;
+constexpr int StaleRole = Qt::UserRole + 2;  // read, then closed: unwatched since
+// How long changes on disk gather before the tree reads the folders again.
+constexpr int SyncDelayMs = 100;
 
 QIcon DriveIcon(TDriveType type)
 {
@@ -53,6 +59,22 @@ QString NormalFolder(const QString& path)
 }
 
 QString ChildPath(const QString& parent, const QString& name) { return IncludeTrailingBackslash(parent) + name; }
+
+// A node and every node below it.
+QList<const QTreeWidgetItem*> Branch(const QTreeWidgetItem* node)
+{
+    QList<const QTreeWidgetItem*> nodes{node};
+    for (qsizetype i = 0; i < nodes.size(); ++i)
+        for (int child = 0; child < nodes[i]->childCount(); ++child)
+            nodes.append(nodes[i]->child(child));
+    return nodes;
+}
+
+void UnwatchAll(QFileSystemWatcher& watcher)
+{
+    if (!watcher.directories().isEmpty())
+        watcher.removePaths(watcher.directories());
+}
 
 bool SamePath(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
@@ -113,7 +135,29 @@ TShellTree::TShellTree(QWidget* parent) : QTreeWidget(parent)
     setAnimated(false);
     header()->setStretchLastSection(false);
     header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
-    connect(this, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* node) { fillChildren(node); });
+    watcher_ = new QFileSystemWatcher(this);
+    syncTimer_ = new QTimer(this);
+    syncTimer_->setSingleShot(true);
+    syncTimer_->setInterval(SyncDelayMs);
+    connect(syncTimer_, &QTimer::timeout, this, [this] { syncChangedFolders(); });
+    connect(watcher_, &QFileSystemWatcher::directoryChanged, this, [this](const QString& native) {
+        changedFolders_.insert(native);
+        if (!syncTimer_->isActive())
+            syncTimer_->start();
+    });
+    connect(this, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* node) {
+        // A branch opened again may have missed changes while it was closed.
+        if (node->data(0, StaleRole).toBool()) {
+            node->setData(0, StaleRole, false);
+            syncChildren(node);
+        }
+        fillChildren(node);
+        watch(node, true);
+    });
+    connect(this, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem* node) {
+        watch(node, false);
+        node->setData(0, StaleRole, node->data(0, FilledRole));
+    });
     connect(this, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem*, QTreeWidgetItem*) {
         if (!quiet_)
             fireChange();
@@ -128,7 +172,7 @@ QString TShellTree::PathOf(const QTreeWidgetItem* node)
 
 QTreeWidgetItem* TShellTree::addFolderNode(QTreeWidgetItem* parent, const QString& path, const QString& caption)
 {
-    auto* node = new QTreeWidgetItem(parent);
+    auto* node = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem;
     node->setText(0, caption);
     node->setData(0, PathRole, path);
     node->setIcon(0, StandardIcon(QStyle::SP_DirIcon));
@@ -144,16 +188,74 @@ void TShellTree::fillChildren(QTreeWidgetItem* node)
     const QString path = PathOf(node);
     if (path.isEmpty())
         return;  // the desktop and computer nodes are filled when built
-    for (const QString& name : ShownSubFolders(path)) {
-        QTreeWidgetItem* child = addFolderNode(node, ChildPath(path, name), name);
-        if (LinksToAncestor(ChildPath(path, name), node)) {
-            // Shown, never expanded.
-            child->setData(0, FilledRole, true);
-            child->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicator);
-        }
-    }
+    for (const QString& name : ShownSubFolders(path))
+        insertSubFolder(node, node->childCount(), name);
     if (node->childCount() == 0)
         node->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
+}
+
+void TShellTree::insertSubFolder(QTreeWidgetItem* node, int index, const QString& name)
+{
+    const QString path = ChildPath(PathOf(node), name);
+    QTreeWidgetItem* child = addFolderNode(nullptr, path, name);
+    node->insertChild(index, child);
+    if (LinksToAncestor(path, node)) {
+        // Shown, never expanded.
+        child->setData(0, FilledRole, true);
+        child->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicator);
+    }
+}
+
+void TShellTree::syncChildren(QTreeWidgetItem* node)
+{
+    const QString path = PathOf(node);
+    if (path.isEmpty() || !node->data(0, FilledRole).toBool())
+        return;
+    const QStringList names = ShownSubFolders(path);
+    const QSet<QString> present(names.begin(), names.end());
+    const QScopedValueRollback quiet(quiet_, true);
+    for (int i = node->childCount() - 1; i >= 0; --i) {
+        if (present.contains(node->child(i)->text(0)))
+            continue;
+        QTreeWidgetItem* gone = node->takeChild(i);
+        for (const QTreeWidgetItem* below : Branch(gone))
+            watch(below, false);
+        delete gone;
+    }
+    // The nodes left are in the order of the names: the new ones go between them.
+    for (int i = 0; i < names.size(); ++i) {
+        if (i >= node->childCount() || node->child(i)->text(0) != names[i])
+            insertSubFolder(node, i, names[i]);
+    }
+    node->setChildIndicatorPolicy(node->childCount() == 0 ? QTreeWidgetItem::DontShowIndicatorWhenChildless
+                                                          : QTreeWidgetItem::ShowIndicator);
+}
+
+void TShellTree::watch(const QTreeWidgetItem* node, bool on)
+{
+    const QString path = PathOf(node);
+    if (path.isEmpty())
+        return;
+    const QString native = ToNativePath(path);
+    if (on != watcher_->directories().contains(native)) {
+        if (on)
+            watcher_->addPath(native);
+        else
+            watcher_->removePath(native);
+    }
+}
+
+void TShellTree::syncChangedFolders()
+{
+    const QSet<QString> changed = std::exchange(changedFolders_, {});
+    QList<QTreeWidgetItem*> nodes;
+    for (QTreeWidgetItemIterator it(this); *it; ++it) {
+        if ((*it)->isExpanded() && changed.contains(ToNativePath(PathOf(*it))))
+            nodes.append(*it);
+    }
+    // Deepest first: a node read again may take the nodes below it away.
+    for (auto node = nodes.rbegin(); node != nodes.rend(); ++node)
+        syncChildren(*node);
 }
 
 void TShellTree::Rebuild()
@@ -161,6 +263,7 @@ void TShellTree::Rebuild()
     const bool wasQuiet = quiet_;
     quiet_ = true;
     clear();
+    UnwatchAll(*watcher_);
     if (!customRoot_.isEmpty()) {
         QTreeWidgetItem* root = addFolderNode(invisibleRootItem(), customRoot_, ExtractFileName(customRoot_));
         fillChildren(root);
@@ -200,6 +303,7 @@ void TShellTree::ClearTree()
     const bool wasQuiet = quiet_;
     quiet_ = true;
     clear();
+    UnwatchAll(*watcher_);
     quiet_ = wasQuiet;
 }
 

@@ -3,14 +3,20 @@
 // computer and its drives, or the folders below one custom root folder. Nodes
 // carry drive paths; the desktop and computer nodes have none. Folders are read
 // when their node is first expanded, so a big drive costs nothing until opened.
+// An expanded folder is watched: folders made, renamed or removed in it by other
+// programs appear and go in its branch, the rest of the tree as it was.
 
 #include <QKeyEvent>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QTreeWidget>
 #include <deque>
 #include <functional>
 #include <memory>
+
+class QFileSystemWatcher;
+class QTimer;
 
 class TShellTree : public QTreeWidget {
     Q_OBJECT
@@ -63,7 +69,18 @@ protected:
 private:
     void fillChildren(QTreeWidgetItem* node);
     QTreeWidgetItem* addFolderNode(QTreeWidgetItem* parent, const QString& path, const QString& caption);
+    // The node of a sub-folder of node, made for its name and put at index.
+    void insertSubFolder(QTreeWidgetItem* node, int index, const QString& name);
     void fireChange();
+    // Brings a read node's sub-folders in step with the disk, keeping the
+    // branches and the selection of those still there.
+    void syncChildren(QTreeWidgetItem* node);
+    void watch(const QTreeWidgetItem* node, bool on);
+    void syncChangedFolders();
+
+    QFileSystemWatcher* watcher_;
+    QTimer* syncTimer_;             // gathers a burst of changes into one reading
+    QSet<QString> changedFolders_;  // native paths
 
     QString customRoot_;
     bool quiet_ = false;

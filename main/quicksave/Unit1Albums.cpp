@@ -9,17 +9,58 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace {
 
 constexpr char ImageIndexProperty[] = "ImageIndex";
+
+// The height of a category button and the gap below it.
+constexpr int CategoryButtonHeight = 28;
+constexpr int CategoryButtonGap = 1;
+constexpr int CategoryPitch = CategoryButtonHeight + CategoryButtonGap;
+
+// Keeps the category list as high as the whole buttons that fit the panel, so
+// that no button shows cut in half: the list scrolls a button at a time and
+// the panel's rest stays empty below it.
+class WholeButtonsFilter : public QObject {
+public:
+    WholeButtonsFilter(QWidget* panel, QScrollArea* list, std::vector<const QWidget*> above)
+        : QObject(panel), panel_(panel), list_(list), above_(std::move(above))
+    {
+        list_->verticalScrollBar()->setSingleStep(CategoryPitch);
+        panel_->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest) {
+            int room = panel_->height();
+            for (const QWidget* widget : above_)
+                room -= widget->isVisible() ? widget->sizeHint().height() : 0;
+            const int frame = 2 * list_->frameWidth();
+            const int rows = std::max(1, (room - frame + CategoryButtonGap) / CategoryPitch);
+            list_->setMaximumHeight(rows * CategoryPitch - CategoryButtonGap + frame);
+        }
+        return false;
+    }
+
+private:
+    QWidget* panel_;
+    QScrollArea* list_;
+    std::vector<const QWidget*> above_;
+};
 
 struct BuiltInAlbum {
     const char* caption;
@@ -128,7 +169,7 @@ QWidget* TForm1::BuildQuickSavePanel()
     buttons->setPalette(white);
     auto* stack = new QVBoxLayout(buttons);
     stack->setContentsMargins(0, 0, 0, 0);
-    stack->setSpacing(1);
+    stack->setSpacing(CategoryButtonGap);
     for (int n = 1; n <= CategoryCount; ++n) {
         auto* button = new QToolButton(buttons);
         button->setObjectName(QStringLiteral("LMDSpeedButton") + QString::number(n));
@@ -138,7 +179,7 @@ QWidget* TForm1::BuildQuickSavePanel()
         button->setIcon(StandardIcon(QStyle::SP_DirIcon));
         button->setPopupMode(QToolButton::InstantPopup);
         button->setAutoRaise(true);
-        button->setFixedHeight(28);
+        button->setFixedHeight(CategoryButtonHeight);
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         QFont bold = button->font();
         bold.setBold(true);
@@ -155,6 +196,8 @@ QWidget* TForm1::BuildQuickSavePanel()
     stack->addStretch();
     ScrollBox2->setWidget(buttons);
     column->addWidget(ScrollBox2, 1);
+    column->addStretch(0);
+    new WholeButtonsFilter(Panel5, ScrollBox2, {LMDGlyphLabel3, Panel11});
     row->addWidget(Panel5);
 
     Panel20 = Named(new QWidget(holder), "Panel20");

@@ -461,18 +461,20 @@ void TViewForm::ListBox1DrawItem(TCanvas& canvas, int index, const TRect& rect, 
                             x + int(Round(Panel2->contentsRect().width() / static_cast<long double>(columns))) - 145);
     auto entry = [index](const TStringList& list) { return index < list.Count() ? list[index] : QString(); };
     EllipsisText(canvas, Rect(x, rect.Top + 16, xr, rect.Top + 32), QStringLiteral("File: ") + lists.slBitMap[index]);
-    canvas.TextOut(x, rect.Top + 32, QStringLiteral("File Size: ") + entry(lists.slFileSize) + QStringLiteral(" KB"));
-    canvas.TextOut(x, rect.Top + 48, QStringLiteral("File Date: ") + entry(lists.slFileDateTime));
-    canvas.TextOut(x, rect.Top + 64, QStringLiteral("Image Width (pixels): ") + entry(lists.slImageWidth));
-    canvas.TextOut(x, rect.Top + 80, QStringLiteral("Image Height (pixels): ") + entry(lists.slImageHeight));
-    canvas.TextOut(
-        x, rect.Top + 96,
-        QStringLiteral("Pixels (MP): ")
-            + MegapixelText(StrToIntDef(entry(lists.slImageWidth), 0), StrToIntDef(entry(lists.slImageHeight), 0)));
+    // The other lines end at the cell's edge: a line too long for it ends in
+    // an ellipsis instead of running into the next cell.
+    auto line = [&](int top, const QString& text) {
+        EllipsisText(canvas, Rect(x, rect.Top + top, rect.Right, rect.Top + top + 16), text);
+    };
+    line(32, QStringLiteral("File Size: ") + entry(lists.slFileSize) + QStringLiteral(" KB"));
+    line(48, QStringLiteral("File Date: ") + entry(lists.slFileDateTime));
+    line(64, QStringLiteral("Image Width (pixels): ") + entry(lists.slImageWidth));
+    line(80, QStringLiteral("Image Height (pixels): ") + entry(lists.slImageHeight));
+    line(96,
+         QStringLiteral("Pixels (MP): ")
+             + MegapixelText(StrToIntDef(entry(lists.slImageWidth), 0), StrToIntDef(entry(lists.slImageHeight), 0)));
     if (lists.slComment.Count() > 0)
-        canvas.TextOut(x, rect.Top + 112,
-                       entry(lists.slComment).isEmpty() ? QStringLiteral("Comment: No")
-                                                        : QStringLiteral("Comment: Yes"));
+        line(112, entry(lists.slComment).isEmpty() ? QStringLiteral("Comment: No") : QStringLiteral("Comment: Yes"));
 }
 
 void TViewForm::ListBox1Click()

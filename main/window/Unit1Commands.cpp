@@ -59,11 +59,13 @@ void TForm1::ApplyPreferences(const Settings::PreferenceValues& values)
 
 void TForm1::ToolButton152Click()
 {
-    const QString help = Win::ProgramFolder() + QStringLiteral("\\") + QStringLiteral("pixvale_help.pdf");
+    // The program's folder ends in a backslash already.
+    const QString help = Win::ProgramFolder() + QStringLiteral("pixvale_help.pdf");
     if (Win::ShellOpen(help) == Win::SE_ERR_NOASSOC)
-        ::MessageBox(
-            QStringLiteral("Sorry, but there is no Adobe Acrobat or Adobe Acrobat Reader is installed on your system."),
-            QStringLiteral("Warning"), MB_OK | MB_ICONWARNING);
+        ::MessageBox(QStringLiteral(
+                         "Sorry, but there is no Adobe Acrobat or Adobe Acrobat Reader is installed on your system.\r")
+                         + help,
+                     QStringLiteral("Warning"), MB_OK | MB_ICONWARNING);
 }
 
 void TForm1::ToolButton153Click()

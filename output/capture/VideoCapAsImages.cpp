@@ -162,6 +162,7 @@ void TVideoCapAsImagesForm::ListBox1Click()
     PaintImage1Black();
     PreviewClock.Enabled = false;
     Filter.reset();
+    btSnap->setEnabled(false);
     VideoWindow->ClearPicture();
     try {
         Filter = std::make_unique<CaptureSource>(devices_[size_t(index)]);
@@ -169,6 +170,7 @@ void TVideoCapAsImagesForm::ListBox1Click()
         ShowMessage(devices_[size_t(index)].Name + CodeText(": the device cannot be opened. Err: $", error.Code()));
         return;
     }
+    btSnap->setEnabled(!GrabMode[1]->isChecked());
     PreviewClock.Enabled = true;
     VideoWindowRefresh();
 }
@@ -247,7 +249,8 @@ void TVideoCapAsImagesForm::GrabModeClick()
     btAutoSnap->setEnabled(automatic);
     btStopAuto->setEnabled(false);
     SpinEdit1->setEnabled(automatic);
-    btSnap->setEnabled(!automatic);
+    // A snapshot needs an open device.
+    btSnap->setEnabled(!automatic && Filter);
 }
 
 void TVideoCapAsImagesForm::FormCloseQuery(bool& canClose)

@@ -1,5 +1,7 @@
 #include "platform/forms/StandardIcon.h"
 
+#include "platform/forms/ThemeIcon.h"
+
 #include <QApplication>
 #include <QFile>
 #include <QGuiApplication>
@@ -211,8 +213,7 @@ const StyleFiles* FilesOf(QStyle::StandardPixmap which)
 std::shared_ptr<IconPictures> FromStyleFiles(QStyle::StandardPixmap which)
 {
     const StyleFiles* files = FilesOf(which);
-    const QString theme = QIcon::themeName();
-    if (!files || !(theme.isEmpty() || theme == QLatin1String("hicolor")))
+    if (!files || !DesktopNamesNoIconTheme())
         return nullptr;
     const auto path = [](const char* name, int size) {
         return QStringLiteral(":/qt-project.org/styles/commonstyle/images/%1-%2.png")
@@ -293,7 +294,9 @@ std::shared_ptr<IconPictures> StandardPictures(QStyle::StandardPixmap which)
 // Hands every request to the pictures, which read what it needs on first use.
 class DeferredIconEngine : public QIconEngine {
 public:
-    explicit DeferredIconEngine(std::shared_ptr<IconPictures> pictures) : pictures_(std::move(pictures)) {}
+    explicit DeferredIconEngine(std::shared_ptr<IconPictures> pictures, QString name = QString())
+        : pictures_(std::move(pictures)), name_(std::move(name))
+    {}
 
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
     {
@@ -316,10 +319,53 @@ public:
     // laid out, long before the icon is drawn.
     bool isNull() override { return false; }
     QString key() const override { return QStringLiteral("DeferredIconEngine"); }
-    QIconEngine* clone() const override { return new DeferredIconEngine(pictures_); }
+    QIconEngine* clone() const override { return new DeferredIconEngine(pictures_, name_); }
+    QString iconName() override { return name_; }
 
 private:
     std::shared_ptr<IconPictures> pictures_;
+    QString name_;
+};
+
+// The pictures of files found on the icon's first use; none found draws nothing.
+class FoundPictures : public IconPictures {
+public:
+    explicit FoundPictures(std::function<std::vector<IconFile>()> find) : find_(std::move(find)) {}
+    const QIcon& For(QSize pixels, QIcon::State state) override
+    {
+        return Found() ? Found()->For(pixels, state) : empty_;
+    }
+    void Paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        if (Found())
+            Found()->Paint(painter, rect, mode, state);
+    }
+    QSize ActualSize(QSize size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return Found() ? Found()->ActualSize(size, mode, state) : QSize();
+    }
+    QList<QSize> Sizes(QIcon::Mode mode, QIcon::State state) override
+    {
+        return Found() ? Found()->Sizes(mode, state) : QList<QSize>();
+    }
+
+private:
+    StylePictures* Found()
+    {
+        if (find_) {
+            std::vector<StylePictures::File> files;
+            for (const IconFile& file : find_())
+                files.push_back({file.path, file.size, QIcon::Off});
+            if (!files.empty())
+                found_ = std::make_unique<StylePictures>(std::move(files));
+            find_ = nullptr;
+        }
+        return found_.get();
+    }
+
+    std::function<std::vector<IconFile>()> find_;
+    std::unique_ptr<StylePictures> found_;
+    QIcon empty_;
 };
 
 }  // namespace
@@ -330,6 +376,11 @@ QIcon DeferredIcon(std::function<const QIcon&()> read)
 }
 
 QIcon StandardIcon(QStyle::StandardPixmap which) { return QIcon(new DeferredIconEngine(StandardPictures(which))); }
+
+QIcon PngFilesIcon(const QString& name, std::function<std::vector<IconFile>()> find)
+{
+    return QIcon(new DeferredIconEngine(std::make_shared<FoundPictures>(std::move(find)), name));
+}
 
 void ShareStandardIcons()
 {

@@ -88,41 +88,56 @@ namespace {
 
 constexpr int MimeQueryTimeoutMs = 10000;
 
-// Whether the desktop has a program that opens the local file: a default
-// program for its type (xdg-mime asked), or the browser xdg-open falls back
-// to. Without xdg-mime the desktop is left to try.
-bool DesktopOpens(const QString& native)
+class XdgLauncher : public DesktopLauncher {
+public:
+    bool TakesType(const QString& mimeType) override
+    {
+        if (!qEnvironmentVariableIsEmpty("BROWSER")
+            || !QStandardPaths::findExecutable(QStringLiteral("x-www-browser")).isEmpty())
+            return true;
+        const QString query = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
+        if (query.isEmpty())
+            return true;
+        QProcess process;
+        process.start(query, {QStringLiteral("query"), QStringLiteral("default"), mimeType});
+        if (!process.waitForFinished(MimeQueryTimeoutMs) || process.exitStatus() != QProcess::NormalExit)
+            return true;
+        return !process.readAllStandardOutput().trimmed().isEmpty();
+    }
+    bool OpenUrl(const QUrl& url) override { return QDesktopServices::openUrl(url); }
+};
+
+DesktopLauncher*& CurrentLauncher()
 {
-    if (!qEnvironmentVariableIsEmpty("BROWSER")
-        || !QStandardPaths::findExecutable(QStringLiteral("x-www-browser")).isEmpty())
-        return true;
-    const QString query = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
-    if (query.isEmpty())
-        return true;
-    QProcess process;
-    process.start(query,
-                  {QStringLiteral("query"), QStringLiteral("default"), QMimeDatabase().mimeTypeForFile(native).name()});
-    if (!process.waitForFinished(MimeQueryTimeoutMs) || process.exitStatus() != QProcess::NormalExit)
-        return true;
-    return !process.readAllStandardOutput().trimmed().isEmpty();
+    static XdgLauncher desktop;
+    static DesktopLauncher* current = &desktop;
+    return current;
 }
 
 }  // namespace
+
+ScopedDesktopLauncher::ScopedDesktopLauncher(DesktopLauncher& launcher) : previous_(CurrentLauncher())
+{
+    CurrentLauncher() = &launcher;
+}
+
+ScopedDesktopLauncher::~ScopedDesktopLauncher() { CurrentLauncher() = previous_; }
 
 int ShellOpen(const QString& drivePathOrUrl)
 {
     // A link has a scheme of two or more letters; "C:\..." is a drive path.
     static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]+:"));
+    DesktopLauncher& desktop = *CurrentLauncher();
     QUrl url(drivePathOrUrl, QUrl::TolerantMode);
     if (!scheme.match(drivePathOrUrl).hasMatch()) {
         const QString native = ToNativePath(drivePathOrUrl);
         if (!QFileInfo::exists(native))
             return SE_ERR_FNF;
-        if (!DesktopOpens(native))
+        if (!desktop.TakesType(QMimeDatabase().mimeTypeForFile(native).name()))
             return SE_ERR_NOASSOC;
         url = QUrl::fromLocalFile(native);
     }
-    return QDesktopServices::openUrl(url) ? SE_OK : SE_ERR_NOASSOC;
+    return desktop.OpenUrl(url) ? SE_OK : SE_ERR_NOASSOC;
 }
 
 bool ShowFolderProperties(const QString& drivePath)

@@ -3,6 +3,8 @@
 
 #include <QString>
 
+class QUrl;
+
 namespace Win {
 
 // Special folders by their platform numbers.
@@ -34,8 +36,35 @@ constexpr int SE_ERR_FNF = 2;       // the file does not exist
 constexpr int SE_ERR_NOASSOC = 31;  // no program opens this kind of file
 constexpr int SE_OK = 42;
 
+// What the shell asks of the desktop to open a document: whether a program
+// takes a type, and the opening itself. The desktop's own launcher asks
+// xdg-mime for the type's default program (a browser that xdg-open falls back
+// to takes every type; without xdg-mime the desktop is left to try) and opens
+// through QDesktopServices::openUrl, which starts xdg-open. Tests put a
+// recorder in its place with ScopedDesktopLauncher.
+class DesktopLauncher {
+public:
+    virtual ~DesktopLauncher() = default;
+    virtual bool TakesType(const QString& mimeType) = 0;
+    // False when the desktop could not be asked (no xdg-open).
+    virtual bool OpenUrl(const QUrl& url) = 0;
+};
+
+// Puts a launcher in the desktop's place for its own life.
+class ScopedDesktopLauncher {
+public:
+    explicit ScopedDesktopLauncher(DesktopLauncher& launcher);
+    ~ScopedDesktopLauncher();
+    ScopedDesktopLauncher(const ScopedDesktopLauncher&) = delete;
+    ScopedDesktopLauncher& operator=(const ScopedDesktopLauncher&) = delete;
+
+private:
+    DesktopLauncher* previous_;
+};
+
 // Opens a document or a link with the desktop's program for it ("open" verb).
-// A file of a type no program of the desktop opens gives SE_ERR_NOASSOC.
+// A file of a type no program of the desktop takes, or one the desktop could
+// not be asked to open, gives SE_ERR_NOASSOC.
 int ShellOpen(const QString& drivePathOrUrl);
 // Asks the file manager to show the properties of a folder or file (D-Bus
 // org.freedesktop.FileManager1). False when no file manager offers that.

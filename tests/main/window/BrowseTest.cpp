@@ -14,7 +14,9 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QTabWidget>
+#include <QTest>
 #include <QToolButton>
+#include <functional>
 
 namespace {
 
@@ -278,3 +280,54 @@ TEST(ShellTreeTest, BrowseRefreshAndCustomRoot)
 }
 
 }  // namespace
+
+// Folders made, renamed and removed by another program appear and go in the
+// expanded branches within a second, the tree otherwise as it was.
+TEST_F(BrowseTest, FolderTreeFollowsFoldersMadeRenamedAndRemovedOnDisk)
+{
+    MakeFolder(QStringLiteral("C:\\photos\\a"));
+    MakeFolder(QStringLiteral("C:\\photos\\b"));
+    MakeFolder(QStringLiteral("C:\\other\\x"));
+    StartUp();
+    TShellTree& tree = *form->Treeview1;
+    ASSERT_TRUE(tree.BrowseTo(QStringLiteral("C:\\other")));
+    ASSERT_TRUE(tree.BrowseTo(QStringLiteral("C:\\photos\\a")));
+    QTreeWidgetItem* photos = tree.NodeOfPath(QStringLiteral("C:\\photos"), false);
+    ASSERT_NE(photos, nullptr);
+    const auto subFolders = [&] {
+        QStringList names;
+        for (int i = 0; i < photos->childCount(); ++i)
+            names << photos->child(i)->text(0);
+        return names;
+    };
+    const auto expanded = [&](const char* path) {
+        const QTreeWidgetItem* node = tree.NodeOfPath(QString::fromLatin1(path), false);
+        return node && node->isExpanded();
+    };
+    const QString photosNative = Native(QStringLiteral("C:\\photos"));
+    const struct {
+        std::function<bool()> change;
+        QStringList shown;
+    } steps[] = {
+        {[&] { return QDir(photosNative).mkdir(QStringLiteral("new")); }, {"a", "b", "new"}},
+        {[&] { return QDir(photosNative).rename(QStringLiteral("b"), QStringLiteral("Ball")); }, {"a", "Ball", "new"}},
+        {[&] { return QDir(photosNative).rmdir(QStringLiteral("new")); }, {"a", "Ball"}},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.shown.join(' ').toStdString());
+        ASSERT_TRUE(step.change());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return subFolders() == step.shown; }, 1000))
+            << subFolders().join(' ').toStdString();
+        EXPECT_TRUE(expanded("C:\\other"));
+        EXPECT_TRUE(expanded("C:\\photos"));
+        EXPECT_TRUE(expanded("C:\\photos\\a"));
+        EXPECT_EQ(tree.SelectedPath(), QStringLiteral("C:\\photos\\a"));
+    }
+    // A branch closed meanwhile shows the change when opened again.
+    photos->setExpanded(false);
+    ASSERT_TRUE(QDir(photosNative).mkdir(QStringLiteral("later")));
+    QTest::qWait(300);
+    photos->setExpanded(true);
+    EXPECT_EQ(subFolders(), (QStringList{"a", "Ball", "later"}));
+    EXPECT_EQ(tree.SelectedPath(), QStringLiteral("C:\\photos\\a"));
+}

@@ -10,10 +10,14 @@
 #include "platform/forms/Dialogs.h"
 #include "tests/support/Files.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QMenu>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
 #include <QTreeWidgetItem>
 #include <cerrno>
 
@@ -297,6 +301,25 @@ TEST_F(QuickSaveTest, PanelControlsAndTheManagerCommand)
     EXPECT_EQ(form->Panel11->palette().color(QPalette::Window), QColor(224, 224, 224));
     form->CheckBox1->click();
     EXPECT_EQ(form->Panel11->palette().color(QPalette::Window), QColor(Qt::white));
+
+    // The category list shows whole buttons and scrolls a button at a time,
+    // at the starting size and at others.
+    const QScrollArea* list = form->findChild<QScrollArea*>(QStringLiteral("ScrollBox2"));
+    ASSERT_NE(list, nullptr);
+    const int pitch = form->findChild<QToolButton*>(QStringLiteral("LMDSpeedButton1"))->height() + 1;
+    for (const int height : {0, 600, 641, 733, 1000}) {
+        SCOPED_TRACE(height);
+        if (height > 0)
+            form->resize(form->width(), height);
+        QApplication::processEvents();
+        const QScrollBar* bar = list->verticalScrollBar();
+        EXPECT_EQ((list->viewport()->height() + 1) % pitch, 0) << list->viewport()->height();
+        EXPECT_EQ(bar->singleStep(), pitch);
+        if (height == 600) {
+            EXPECT_GT(bar->maximum(), 0);  // 18 buttons do not fit
+        }
+        EXPECT_EQ(bar->maximum() % pitch, 0) << bar->maximum();
+    }
 
     ASSERT_TRUE(form->QuickSaveOpen());  // open on a first start
     form->LMDSpeedButton19->click();

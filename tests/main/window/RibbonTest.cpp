@@ -9,6 +9,7 @@
 #include "main/window/About.h"
 #include "platform/classes/FileSearch.h"
 #include "platform/core/SysUtils.h"
+#include "platform/win/Shell.h"
 
 #include <QAction>
 #include <QApplication>
@@ -16,10 +17,15 @@
 #include <QDateTime>
 #include <QFile>
 #include <QGuiApplication>
+#include <QHash>
+#include <QIcon>
 #include <QMenu>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QTest>
+#include <QUrl>
+#include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -28,69 +34,70 @@ struct Button {
     const char* name;
     const char* caption;
     const char* shortcut;
+    const char* icon;  // the freedesktop name of its icon
 };
 
 const Button Ribbon[] = {
-    {"Files", "ToolButton61", "Open...", "Ctrl+O"},
-    {"Files", "ToolButton62", "Save As...", "F10"},
-    {"Files", "CopyFileButton", "Copy...", "F6"},
-    {"Files", "MoveFileButton", "Move...", "F7"},
-    {"Files", "RenameButton", "Rename...", "F5"},
-    {"Files", "ToolButton63", "Copy File(s)", "F8"},
-    {"Files", "ToolButton60", "Paste File(s)", "F9"},
-    {"Files", "DeleteButton", "Delete", "Del"},
-    {"Files", "ToolButton18", "Copy Image to Clipboard", "Ctrl+C"},
-    {"Files", "ToolButton43", "Paste Image from Clipboard...", "Ctrl+V"},
-    {"Files", "ToolButton11", "Select All", "Ctrl+A"},
-    {"Files", "CompareButton", "Compare Images...", "Shift+F1"},
-    {"Files", "ToolButton29", "View Slideshow", "Ctrl+F2"},
-    {"Files", "ToolButton27", "View Exif", ""},
-    {"Sort && Find", "ToolButton22", "Sort Ascending", ""},
-    {"Sort && Find", "ToolButton23", "Sort Descending", ""},
-    {"Sort && Find", "ToolButton7", "Find Duplicate", "Ctrl+G"},
-    {"Sort && Find", "ToolButton66", "Sort by Similarity", "Ctrl+M"},
-    {"Sort && Find", "ToolButton26", "Find in Files...", "Ctrl+F"},
-    {"Sort && Find", "ToolButton52", "Calendar...", "Ctrl+L"},
-    {"Sort && Find", "ToolButton57", "Find on Disk...", "Ctrl+D"},
-    {"Flip", "ToolButton2", "Vertically", "Ctrl+Alt+V"},
-    {"Flip", "ToolButton9", "Horizontally", "Ctrl+Alt+H"},
-    {"Flip", "ToolButton12", "Left", "Ctrl+Alt+L"},
-    {"Flip", "ToolButton17", "Right", "Ctrl+Alt+R"},
-    {"Color", "ToolButton38", "Brightness...", "Ctrl+Alt+B"},
-    {"Color", "ToolButton39", "Contrast...", "Ctrl+Alt+C"},
-    {"Color", "ToolButton41", "Gamma...", "Ctrl+Alt+G"},
-    {"Color", "ToolButton40", "Saturation...", "Ctrl+Alt+S"},
-    {"Color", "ToolButton46", "Color Balance...", "Ctrl+Alt+A"},
-    {"Tools", "ToolButton45", "Gistogramm", "Ctrl+F1"},
-    {"Tools", "ToolButton47", "Auto Contrast", "Ctrl+Alt+E"},
-    {"Tools", "ToolButton32", "Filters...", "Ctrl+Alt+F"},
-    {"Tools", "ToolButton16", "Remove Noise...", "Shift+F11"},
-    {"Tools", "ToolButton4", "Resize...", "Shift+F2"},
-    {"Tools", "ToolButton48", "Red Eye...", "Shift+F7"},
-    {"Tools", "ToolButton19", "Crop Board...", "Shift+F5"},
-    {"Tools", "ToolButton53", "Add Text...", "Shift+F4"},
-    {"Tools", "ToolButton35", "Convert...", "F11"},
-    {"Design", "ToolButton73", "Little Painter...", "Shift+F6"},
-    {"Design", "ToolButton49", "Add Canvas...", "Shift+F3"},
-    {"Design", "ToolButton21", "Mask Effects...", "Shift+F12"},
-    {"Design", "ToolButton33", "Section Image...", "Shift+F9"},
-    {"Design", "ToolButton75", "Create Image List...", "Shift+F8"},
-    {"Design", "ToolButton13", "Series in One...", "Shift+F10"},
-    {"Video", "ToolButton68", "Simple Grabber...", ""},
-    {"Video", "ToolButton134", "Capture As Images...", ""},
-    {"Video", "ToolButton135", "Capture As Film Clip...", ""},
-    {"Video", "ToolButton55", "Create Film Clip...", ""},
-    {"Scan && Print", "ToolButton50", "Acquire...", "Ctrl+N"},
-    {"Scan && Print", "InternetButton", "Find in Internet...", ""},
-    {"Scan && Print", "ToolButton37", "Print Image(s)...", "Ctrl+I"},
-    {"Scan && Print", "ToolButton30", "Print Thumbnails...", "Ctrl+T"},
-    {"Scan && Print", "ToolButton24", "WallPaper...", "Ctrl+F4"},
-    {"Scan && Print", "ToolButton25", "ScreenShot...", "Ctrl+F3"},
-    {"Scan && Print", "ToolButton67", "Create Exe", "Ctrl+F5"},
-    {"Preferences", "ToolButton14", "Program...", "Ctrl+P"},
-    {"Preferences", "ToolButton31", "Edit Quick Save Manager...", "Ctrl+B"},
-    {"Help", "ToolButton152", "Help", ""},
-    {"Help", "ToolButton153", "About", ""},
+    {"Files", "ToolButton61", "Open...", "Ctrl+O", "document-open"},
+    {"Files", "ToolButton62", "Save As...", "F10", "document-save-as"},
+    {"Files", "CopyFileButton", "Copy...", "F6", "document-send"},
+    {"Files", "MoveFileButton", "Move...", "F7", "go-jump"},
+    {"Files", "RenameButton", "Rename...", "F5", "accessories-text-editor"},
+    {"Files", "ToolButton63", "Copy File(s)", "F8", "edit-copy"},
+    {"Files", "ToolButton60", "Paste File(s)", "F9", "edit-paste"},
+    {"Files", "DeleteButton", "Delete", "Del", "edit-delete"},
+    {"Files", "ToolButton18", "Copy Image to Clipboard", "Ctrl+C", "image-x-generic"},
+    {"Files", "ToolButton43", "Paste Image from Clipboard...", "Ctrl+V", "insert-image"},
+    {"Files", "ToolButton11", "Select All", "Ctrl+A", "edit-select-all"},
+    {"Files", "CompareButton", "Compare Images...", "Shift+F1", "view-dual-symbolic"},
+    {"Files", "ToolButton29", "View Slideshow", "Ctrl+F2", "x-office-presentation"},
+    {"Files", "ToolButton27", "View Exif", "", "document-properties"},
+    {"Sort && Find", "ToolButton22", "Sort Ascending", "", "view-sort-ascending"},
+    {"Sort && Find", "ToolButton23", "Sort Descending", "", "view-sort-descending"},
+    {"Sort && Find", "ToolButton7", "Find Duplicate", "Ctrl+G", "edit-copy"},
+    {"Sort && Find", "ToolButton66", "Sort by Similarity", "Ctrl+M", "emblem-photos"},
+    {"Sort && Find", "ToolButton26", "Find in Files...", "Ctrl+F", "edit-find"},
+    {"Sort && Find", "ToolButton52", "Calendar...", "Ctrl+L", "x-office-calendar"},
+    {"Sort && Find", "ToolButton57", "Find on Disk...", "Ctrl+D", "folder-saved-search"},
+    {"Flip", "ToolButton2", "Vertically", "Ctrl+Alt+V", "object-flip-vertical"},
+    {"Flip", "ToolButton9", "Horizontally", "Ctrl+Alt+H", "object-flip-horizontal"},
+    {"Flip", "ToolButton12", "Left", "Ctrl+Alt+L", "object-rotate-left"},
+    {"Flip", "ToolButton17", "Right", "Ctrl+Alt+R", "object-rotate-right"},
+    {"Color", "ToolButton38", "Brightness...", "Ctrl+Alt+B", "display-brightness-symbolic"},
+    {"Color", "ToolButton39", "Contrast...", "Ctrl+Alt+C", "night-light-symbolic"},
+    {"Color", "ToolButton41", "Gamma...", "Ctrl+Alt+G", "daytime-sunset-symbolic"},
+    {"Color", "ToolButton40", "Saturation...", "Ctrl+Alt+S", "preferences-desktop-theme"},
+    {"Color", "ToolButton46", "Color Balance...", "Ctrl+Alt+A", "preferences-color-symbolic"},
+    {"Tools", "ToolButton45", "Gistogramm", "Ctrl+F1", "x-office-spreadsheet"},
+    {"Tools", "ToolButton47", "Auto Contrast", "Ctrl+Alt+E", "system-run"},
+    {"Tools", "ToolButton32", "Filters...", "Ctrl+Alt+F", "applications-science"},
+    {"Tools", "ToolButton16", "Remove Noise...", "Shift+F11", "edit-clear-all"},
+    {"Tools", "ToolButton4", "Resize...", "Shift+F2", "view-fullscreen"},
+    {"Tools", "ToolButton48", "Red Eye...", "Shift+F7", "view-reveal-symbolic"},
+    {"Tools", "ToolButton19", "Crop Board...", "Shift+F5", "edit-cut"},
+    {"Tools", "ToolButton53", "Add Text...", "Shift+F4", "insert-text"},
+    {"Tools", "ToolButton35", "Convert...", "F11", "emblem-synchronizing"},
+    {"Design", "ToolButton73", "Little Painter...", "Shift+F6", "applications-graphics"},
+    {"Design", "ToolButton49", "Add Canvas...", "Shift+F3", "zoom-fit-best"},
+    {"Design", "ToolButton21", "Mask Effects...", "Shift+F12", "x-office-drawing"},
+    {"Design", "ToolButton33", "Section Image...", "Shift+F9", "view-grid-symbolic"},
+    {"Design", "ToolButton75", "Create Image List...", "Shift+F8", "folder-pictures"},
+    {"Design", "ToolButton13", "Series in One...", "Shift+F10", "view-paged-symbolic"},
+    {"Video", "ToolButton68", "Simple Grabber...", "", "camera-web"},
+    {"Video", "ToolButton134", "Capture As Images...", "", "camera-photo"},
+    {"Video", "ToolButton135", "Capture As Film Clip...", "", "camera-video"},
+    {"Video", "ToolButton55", "Create Film Clip...", "", "video-x-generic"},
+    {"Scan && Print", "ToolButton50", "Acquire...", "Ctrl+N", "scanner"},
+    {"Scan && Print", "InternetButton", "Find in Internet...", "", "web-browser"},
+    {"Scan && Print", "ToolButton37", "Print Image(s)...", "Ctrl+I", "document-print"},
+    {"Scan && Print", "ToolButton30", "Print Thumbnails...", "Ctrl+T", "printer"},
+    {"Scan && Print", "ToolButton24", "WallPaper...", "Ctrl+F4", "preferences-desktop-wallpaper"},
+    {"Scan && Print", "ToolButton25", "ScreenShot...", "Ctrl+F3", "applets-screenshooter"},
+    {"Scan && Print", "ToolButton67", "Create Exe", "Ctrl+F5", "application-x-executable"},
+    {"Preferences", "ToolButton14", "Program...", "Ctrl+P", "preferences-system"},
+    {"Preferences", "ToolButton31", "Edit Quick Save Manager...", "Ctrl+B", "preferences-other"},
+    {"Help", "ToolButton152", "Help", "", "help-contents"},
+    {"Help", "ToolButton153", "About", "", "help-about"},
 };
 
 // The commands built so far; every other button waits disabled for its command.
@@ -164,6 +171,32 @@ TEST_F(RibbonTest, EveryButtonHasItsNameCaptionPageOrderAndShortcut)
     }
     EXPECT_EQ(next, expected.size());
     EXPECT_EQ(form->PageControl21->count(), 10);
+}
+
+// Every button shows the icon its command is known by on the desktop, found
+// in the installed theme, and no two commands of a page look alike.
+TEST_F(RibbonTest, EveryCommandOfAPageShowsAnIconOfItsOwnFromTheIconTheme)
+{
+    StartUp();
+    for (int page = 0; page < form->PageControl21->count(); ++page) {
+        const QWidget* sheet = qobject_cast<QScrollArea*>(form->PageControl21->widget(page))->widget();
+        QHash<QString, QString> commandOfIcon;
+        for (const QToolButton* shown : sheet->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly)) {
+            SCOPED_TRACE(shown->objectName().toStdString());
+            const auto listed = std::find_if(std::begin(Ribbon), std::end(Ribbon), [&](const Button& button) {
+                return shown->objectName() == QLatin1String(button.name);
+            });
+            ASSERT_NE(listed, std::end(Ribbon));
+            const QString icon = shown->icon().name();
+            EXPECT_EQ(icon, QLatin1String(listed->icon));
+            EXPECT_FALSE(commandOfIcon.contains(icon))
+                << icon.toStdString() << " is also the icon of " << commandOfIcon.value(icon).toStdString();
+            commandOfIcon.insert(icon, shown->objectName());
+            // Found in the theme, with a picture to paint at the ribbon's size.
+            EXPECT_FALSE(QIcon::fromTheme(icon).isNull()) << icon.toStdString();
+            EXPECT_FALSE(shown->icon().pixmap(shown->iconSize()).isNull()) << icon.toStdString();
+        }
+    }
 }
 
 TEST_F(RibbonTest, EveryCaptionOfTheFilesPageReadsInFull)
@@ -361,4 +394,75 @@ TEST_F(RibbonTest, WindowCaptionsAreTheirOwnAndTheAboutBoxHoldsItsLines)
             texts << label->text();
     EXPECT_EQ(texts, QStringList({"Pixvale", "Version 1.1"}));
     EXPECT_EQ(about.windowTitle(), QStringLiteral("About"));
+}
+
+namespace {
+
+// Stands in for the desktop: answers whether a program takes a type and
+// records what it is asked to open.
+class RecordingLauncher : public Win::DesktopLauncher {
+public:
+    bool takes = true;
+    bool opens = true;
+    QStringList askedTypes;
+    QList<QUrl> opened;
+    bool TakesType(const QString& mimeType) override
+    {
+        askedTypes << mimeType;
+        return takes;
+    }
+    bool OpenUrl(const QUrl& url) override
+    {
+        opened << url;
+        return opens;
+    }
+};
+
+}  // namespace
+
+// Help hands the help document to the desktop; only when no program takes
+// PDF documents, or the desktop cannot be asked, does it say so, naming the file.
+TEST_F(RibbonTest, HelpOpensTheHelpDocumentOnTheDesktopAndNamesItWhenNothingTakesPdf)
+{
+    MakeFolder(QStringLiteral("C:\\program"));
+    WriteBytes(QStringLiteral("C:\\program\\pixvale_help.pdf"), "%PDF-1.4\n%%EOF\n");
+    ScopedEnv program("PIXVALE_PROGRAM_FOLDER", QFile::encodeName(Native(QStringLiteral("C:\\program"))));
+    StartUp();
+    const QString missing
+        = QStringLiteral("Sorry, but there is no Adobe Acrobat or Adobe Acrobat Reader is installed on your system.\r"
+                         "C:\\program\\pixvale_help.pdf");
+    const QUrl document = QUrl::fromLocalFile(Native(QStringLiteral("C:\\program\\pixvale_help.pdf")));
+    struct Case {
+        bool takes, opens;
+        QList<QUrl> opened;
+        QStringList messages;
+    };
+    const Case cases[] = {
+        {true, true, {document}, {}},          // a PDF viewer opens it
+        {false, true, {}, {missing}},          // no program takes PDF documents
+        {true, false, {document}, {missing}},  // the desktop could not be asked
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.messages.size());
+        RecordingLauncher desktop;
+        desktop.takes = c.takes;
+        desktop.opens = c.opens;
+        Win::ScopedDesktopLauncher seam(desktop);
+        const qsizetype shown = MessageTexts().size();
+        form->findChild<QToolButton*>(QStringLiteral("ToolButton152"))->click();
+        EXPECT_EQ(desktop.askedTypes, QStringList{QStringLiteral("application/pdf")});
+        EXPECT_EQ(desktop.opened, c.opened);
+        EXPECT_EQ(MessageTexts().mid(shown), c.messages);
+        if (!c.messages.isEmpty()) {
+            EXPECT_EQ(dialogs->Messages().back().caption, QStringLiteral("Warning"));
+        }
+    }
+    // Without the document nothing is opened and nothing is said.
+    QFile::remove(document.toLocalFile());
+    RecordingLauncher desktop;
+    Win::ScopedDesktopLauncher seam(desktop);
+    const qsizetype shown = MessageTexts().size();
+    form->findChild<QToolButton*>(QStringLiteral("ToolButton152"))->click();
+    EXPECT_TRUE(desktop.opened.isEmpty());
+    EXPECT_EQ(MessageTexts().size(), shown);
 }

@@ -307,11 +307,11 @@ TEST_F(ViewerTest, StripCellsDrawThumbnailTickAndAttributes)
     form->Cat.Lists().slFavorites.SetString(1, QStringLiteral("1"));
     Focus(0);
     OpenViewer([&](TViewForm& v) {
-        auto draw = [&v](int index, bool selected) {
+        auto draw = [&v](int index, bool selected, int width = 312) {
             TBitmap cell(320, 140, pf24bit);
             cell.Canvas().Brush.Color = clFuchsia;
             cell.Canvas().FillRect(Rect(0, 0, 320, 140));
-            v.ListBox1DrawItem(cell.Canvas(), index, Rect(0, 0, 312, 138), selected);
+            v.ListBox1DrawItem(cell.Canvas(), index, Rect(0, 0, width, 138), selected);
             return cell.ToQImage();
         };
         const QImage plain = draw(0, false);
@@ -333,6 +333,13 @@ TEST_F(ViewerTest, StripCellsDrawThumbnailTickAndAttributes)
             ASSERT_EQ(PixelOf(ticked, 140, y), QColor(0x99, 0xB4, 0xD1)) << y;
         // An index beyond the catalogue draws nothing.
         EXPECT_EQ(PixelOf(draw(2, false), 0, 0), QColor(Qt::magenta));
+        // In a narrow cell every line stops at the cell's edge.
+        for (const int width : {312, 260}) {
+            const QImage narrow = draw(0, false, width);
+            for (int x = width; x < 320; ++x)
+                for (int y = 0; y < 140; ++y)
+                    ASSERT_EQ(PixelOf(narrow, x, y), QColor(Qt::magenta)) << width << ": " << x << ", " << y;
+        }
     });
 }
 

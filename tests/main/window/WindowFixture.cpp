@@ -5,6 +5,7 @@
 #include "platform/core/ByteWriter.h"
 #include "platform/core/Paths.h"
 #include "platform/forms/Forms.h"
+#include "platform/forms/ThemeIcon.h"
 #include "platform/graphics/Jpeg.h"
 
 #include <QDir>
@@ -27,6 +28,8 @@ void WindowFixture::SetUp()
     }
     drives_.emplace(table, QFile::encodeName(temp.path()) + "/d/appdata");
     RegisterJPEGUnit();
+    // The icons the program's windows show, as the program finds them.
+    UseDesktopIconTheme();
     dialogs = std::make_unique<ScriptedDialogs>();
 }
 

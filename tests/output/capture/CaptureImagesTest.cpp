@@ -49,7 +49,9 @@ TEST_F(CaptureImagesTest, WithoutDevicesTheListSaysSoAndNothingIsTaken)
     RunCapture([&](TVideoCapAsImagesForm& f) {
         ASSERT_EQ(f.ListBox1->count(), 1);
         EXPECT_EQ(f.ListBox1->item(0)->text(), "No Devices");
+        EXPECT_FALSE(f.btSnap->isEnabled());  // nothing to take a snapshot of
         Choose(f, 0);
+        EXPECT_FALSE(f.btSnap->isEnabled());
         f.btSnapClick();
         EXPECT_TRUE(form->SnapshotList->empty());
         EXPECT_EQ(f.Label1->text(), "");
@@ -67,7 +69,9 @@ TEST_F(CaptureImagesTest, PicturesKeepTheDeviceSizeAndArePreviewedReducedAndCent
     RunCapture([&](TVideoCapAsImagesForm& f) {
         ASSERT_EQ(f.ListBox1->count(), 2);
         EXPECT_EQ(f.ListBox1->item(1)->text(), "Pal");
+        EXPECT_FALSE(f.btSnap->isEnabled());
         Choose(f, 0);
+        EXPECT_TRUE(f.btSnap->isEnabled());
         f.btSnapClick();
         Choose(f, 1);
         f.btSnapClick();
