@@ -5,6 +5,7 @@
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/JpegGuard.h"
+#include "platform/graphics/Orientation.h"
 #include "platform/graphics/Picture.h"
 
 #include <algorithm>
@@ -236,9 +237,25 @@ QByteArray Compress(const TBitmap& source, int quality)
 TJPEGImage::TJPEGImage() = default;
 TJPEGImage::~TJPEGImage() = default;
 
-int TJPEGImage::Width() const { return width_; }
+int TJPEGImage::Width() const { return OrientationSwapsSides(orientation_) ? height_ : width_; }
 
-int TJPEGImage::Height() const { return height_; }
+int TJPEGImage::Height() const { return OrientationSwapsSides(orientation_) ? width_ : height_; }
+
+void TJPEGImage::SetOrientation(int tag)
+{
+    const int orientation = IsExifOrientation(tag) ? tag : OrientationNormal;
+    if (orientation == orientation_)
+        return;
+    orientation_ = orientation;
+    DropDecodes();
+    Changed();
+}
+
+void TJPEGImage::DropDecodes()
+{
+    bitmap_.reset();
+    reduced_.reset();
+}
 
 bool TJPEGImage::Empty() const { return data_.isEmpty(); }
 
@@ -256,8 +273,8 @@ void TJPEGImage::LoadFromStream(TStream& stream)
     data_ = std::move(data);
     width_ = width;
     height_ = height;
-    bitmap_.reset();
-    reduced_.reset();
+    orientation_ = OrientationNormal;
+    DropDecodes();
     Changed();
 }
 
@@ -271,6 +288,8 @@ std::unique_ptr<TBitmap> TJPEGImage::Decode(int denominator) const
     Decompressor jpeg;
     ReadHeader(jpeg, data_);
     ::Decode(jpeg, denominator, *bitmap, OnProgress);
+    if (orientation_ != OrientationNormal)
+        *bitmap = ApplyExifOrientation(*bitmap, orientation_);
     return bitmap;
 }
 
@@ -295,9 +314,9 @@ void TJPEGImage::Assign(const TGraphic& source)
         data_ = jpeg->data_;
         width_ = jpeg->width_;
         height_ = jpeg->height_;
+        orientation_ = jpeg->orientation_;
         CompressionQuality = jpeg->CompressionQuality;
-        bitmap_.reset();
-        reduced_.reset();
+        DropDecodes();
         Changed();
         return;
     }
@@ -310,8 +329,8 @@ void TJPEGImage::Assign(const TGraphic& source)
     data_ = std::move(data);
     width_ = bitmap.Width();
     height_ = bitmap.Height();
-    bitmap_.reset();
-    reduced_.reset();
+    orientation_ = OrientationNormal;
+    DropDecodes();
     Changed();
 }
 
@@ -326,6 +345,8 @@ void TJPEGImage::AssignTo(TGraphic& dest) const
 
 int TJPEGImage::CoveringDenominator(int width, int height) const
 {
+    if (OrientationSwapsSides(orientation_))
+        std::swap(width, height);
     return ::CoveringDenominator(width_, height_, width, height);
 }
 
