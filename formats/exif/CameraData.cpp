@@ -4,6 +4,7 @@
 #include "platform/core/ByteWriter.h"
 #include "platform/core/Streams.h"
 #include "platform/core/SysUtils.h"
+#include "platform/graphics/Orientation.h"
 
 #include <QtEndian>
 
@@ -110,6 +111,15 @@ int64_t FindEntry(const Tiff& tiff, const Directory& directory, uint16_t tag)
     return -1;
 }
 
+// A single SHORT or LONG value; -1 for anything else.
+int64_t SingleNumber(const Tiff& tiff, int64_t entry)
+{
+    if (tiff.Get32(entry + 4) != 1)
+        return -1;
+    const uint32_t type = tiff.Get16(entry + 2);
+    return type == TypeShort ? int64_t(tiff.Get16(entry + 8)) : type == TypeLong ? int64_t(tiff.Get32(entry + 8)) : -1;
+}
+
 // Sets a single SHORT or LONG value, a SHORT becoming a LONG when the value
 // does not fit (the value field holds four bytes either way).
 void SetPixelSize(Tiff& tiff, const Directory& directory, uint16_t tag, int value)
@@ -169,8 +179,21 @@ void DropThumbnail(Tiff& tiff, const Directory& first, const std::vector<Directo
     tiff.Truncate(end);
 }
 
-// Reads a JPEG file's blocks up to the picture data.
-CameraData ReadBlocks(TStream& stream)
+// A frame header's marker: SOF0 to SOF15 but for DHT, JPG and DAC.
+bool StartsFrame(uint8_t marker)
+{
+    return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+}
+
+// The picture size a JPEG file stores, as its first frame header gives it.
+struct FrameSize {
+    int width = 0;
+    int height = 0;
+};
+
+// Reads a JPEG file's blocks up to the picture data; frame, when given, gets
+// the size of the first frame header met.
+CameraData ReadBlocks(TStream& stream, FrameSize* frame = nullptr)
 {
     CameraData camera;
     uint8_t start[2] = {0, 0};
@@ -197,6 +220,10 @@ CameraData ReadBlocks(TStream& stream)
         QByteArray bytes(size, Qt::Uninitialized);
         if (stream.Read(bytes.data(), size) != size)
             break;
+        if (frame && StartsFrame(marker[1]) && frame->width == 0 && size >= 5) {
+            frame->height = uint8_t(bytes[1]) << 8 | uint8_t(bytes[2]);
+            frame->width = uint8_t(bytes[3]) << 8 | uint8_t(bytes[4]);
+        }
         if (marker[1] == MarkerAPP1 && camera.Exif.isEmpty() && bytes.startsWith(ExifSignature))
             camera.Exif = std::move(bytes);
         else if (marker[1] == MarkerAPP13 && camera.Iptc.isEmpty() && bytes.startsWith(IptcSignature))
@@ -223,6 +250,46 @@ CameraData ReadCameraData(const QString& fileName)
         return ReadBlocks(stream);
     } catch (const Exception&) {
         return {};
+    }
+}
+
+int ExifOrientation(const QByteArray& exif, int storedWidth, int storedHeight)
+{
+    if (!exif.startsWith(ExifSignature))
+        return OrientationNormal;
+    const Tiff tiff(exif.mid(ExifSignature.size()));
+    if (!tiff.Valid())
+        return OrientationNormal;
+    const Directory first = DirectoryAt(tiff, tiff.Get32(4));
+    const int64_t entry = first.valid ? FindEntry(tiff, first, TagOrientation) : -1;
+    // A SHORT, as the field is written and as the written picture's block resets it.
+    if (entry < 0 || tiff.Get16(entry + 2) != TypeShort || tiff.Get32(entry + 4) != 1)
+        return OrientationNormal;
+    const int tag = int(tiff.Get16(entry + 8));
+    if (!IsExifOrientation(tag))
+        return OrientationNormal;
+    if (!OrientationSwapsSides(tag) || storedWidth == storedHeight)
+        return tag;
+    // A picture turned by a program that kept the tag: the camera's pixel
+    // sizes are the stored ones swapped.
+    const int64_t pointer = FindEntry(tiff, first, TagExifDirectory);
+    const Directory camera = pointer >= 0 ? DirectoryAt(tiff, tiff.Get32(pointer + 8)) : Directory();
+    const int64_t x = camera.valid ? FindEntry(tiff, camera, TagPixelXDimension) : -1;
+    const int64_t y = camera.valid ? FindEntry(tiff, camera, TagPixelYDimension) : -1;
+    if (x >= 0 && y >= 0 && SingleNumber(tiff, x) == storedHeight && SingleNumber(tiff, y) == storedWidth)
+        return OrientationNormal;
+    return tag;
+}
+
+int ReadExifOrientation(const QString& fileName)
+{
+    try {
+        TFileStream stream(fileName, fmOpenRead | fmShareDenyWrite);
+        FrameSize frame;
+        const CameraData camera = ReadBlocks(stream, &frame);
+        return ExifOrientation(camera.Exif, frame.width, frame.height);
+    } catch (const Exception&) {
+        return OrientationNormal;
     }
 }
 

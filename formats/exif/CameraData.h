@@ -17,6 +17,17 @@ struct CameraData {
 // file that cannot be read; never raises.
 CameraData ReadCameraData(const QString& fileName);
 
+// The orientation (1 to 8, platform/graphics/Orientation.h) a JPEG photo is
+// shown in, from its EXIF block (as CameraData::Exif holds it) and the size
+// its frame header stores: the block's orientation tag when it holds one of
+// the eight values, else 1. A tag that swaps the sides counts as 1 too where
+// the block's camera pixel sizes are the stored picture's swapped: a program
+// turned the pixels and kept the tag, so the picture already stands as meant.
+int ExifOrientation(const QByteArray& exif, int storedWidth, int storedHeight);
+// The same for a JPEG file (a drive path; a JPEG by its content): 1 for any
+// other file and for a file that cannot be read. Never raises.
+int ReadExifOrientation(const QString& fileName);
+
 // The EXIF block as it belongs to a picture of width x height written upright:
 // the pixel sizes set to these, the orientation set to 1, the embedded
 // thumbnail dropped (its bytes cleared, and cut off where they end the block).

@@ -2,6 +2,7 @@
 // a file per step, as many steps per tick of the thumbnail timer as fit its
 // share of work, with workers decoding the next entries meanwhile.
 
+#include "formats/exif/CameraData.h"
 #include "main/catalogue/CachedCells.h"
 #include "main/catalogue/Catalogue.h"
 #include "main/catalogue/HeaderSizes.h"
@@ -13,6 +14,7 @@
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Jpeg.h"
+#include "platform/graphics/Orientation.h"
 #include "platform/graphics/Picture.h"
 #include "platform/graphics/Shrink.h"
 
@@ -96,24 +98,42 @@ void LoadStill(TPicture& picture, const QString& path, const EmbeddedThumbnailRe
         LoadPicture(picture, path, width, height);
 }
 
-// A picture of width x height fitted, framed and centred on the cell, draw
-// painting it stretched over the fitted rectangle; a picture of one pixel in
-// either direction leaves the cell blank.
+// A stored picture of width x height stood up as orientation says, fitted,
+// framed and centred on the cell, draw painting it stretched over the fitted
+// rectangle as stored; a picture of one pixel in either direction leaves the
+// cell blank. Only the fitted picture is turned, never the decode.
 template <class Draw>
-void DrawFittedInCell(TBitmap& cell, int width, int height, const ThumbColours& colours, const Draw& draw)
+void DrawFittedInCell(TBitmap& cell, int width, int height, const ThumbColours& colours, int orientation,
+                      const Draw& draw)
 {
     if (width <= 1 || height <= 1)
         return;
-    const TPoint fitted = FitThumbnailSize(width, height);
-    TBitmap work(fitted.X, fitted.Y, pf24bit);
-    draw(work.Canvas(), Rect(0, 0, fitted.X, fitted.Y));
-    DrawFramedCentred(cell, work, colours);
+    const bool swaps = OrientationSwapsSides(orientation);
+    const TPoint fitted = FitThumbnailSize(swaps ? height : width, swaps ? width : height);
+    TBitmap work(swaps ? fitted.Y : fitted.X, swaps ? fitted.X : fitted.Y, pf24bit);
+    draw(work.Canvas(), Rect(0, 0, work.Width(), work.Height()));
+    if (orientation == OrientationNormal || !IsExifOrientation(orientation)) {
+        DrawFramedCentred(cell, work, colours);
+        return;
+    }
+    TBitmap upright = ApplyExifOrientation(work, orientation);
+    DrawFramedCentred(cell, upright, colours);
 }
 
-void DrawPictureInCell(TBitmap& cell, TGraphic& picture, const ThumbColours& colours)
+// The cell of a decoded picture whose rows stand as orientation says
+// (OrientationNormal: as meant).
+void DrawPictureInCell(TBitmap& cell, TGraphic& picture, const ThumbColours& colours,
+                       int orientation = OrientationNormal)
 {
-    DrawFittedInCell(cell, picture.Width(), picture.Height(), colours,
+    DrawFittedInCell(cell, picture.Width(), picture.Height(), colours, orientation,
                      [&](TCanvas& canvas, const TRect& rect) { canvas.StretchDraw(rect, picture); });
+}
+
+// The size texts of a photo as it is shown.
+void StandSizes(int orientation, QString& width, QString& height)
+{
+    if (OrientationSwapsSides(orientation))
+        std::swap(width, height);
 }
 
 // The bytes that the workers' decodes hold at once: a JPEG photo its pixels at
@@ -161,13 +181,13 @@ private:
 // A JPEG photo drawn as the JPEG picture class draws it into a cell, read
 // from its file a buffer at a time: the decode at the reduced scale the cell
 // needs is all it holds, and all it counts against the budget.
-void DrawJpegFileInCell(TBitmap& cell, const QString& path, const ThumbColours& colours, QString& width,
-                        QString& height)
+void DrawJpegFileInCell(TBitmap& cell, const QString& path, const ThumbColours& colours, int orientation,
+                        QString& width, QString& height)
 {
     TJPEGFileReader file(path);
     width = IntToStr(file.Width());
     height = IntToStr(file.Height());
-    DrawFittedInCell(cell, file.Width(), file.Height(), colours, [&](TCanvas& canvas, const TRect& rect) {
+    DrawFittedInCell(cell, file.Width(), file.Height(), colours, orientation, [&](TCanvas& canvas, const TRect& rect) {
         const DecodeBudget budget(file.CoveringBytes(rect.Width(), rect.Height()));
         TBitmap reduced = file.DecodeCovering(rect.Width(), rect.Height());
         canvas.StretchDraw(rect, reduced);
@@ -183,15 +203,17 @@ std::optional<ReadyCell> RenderStill(const QString& path, const ThumbColours& co
     MakeBlankCell(ready.cell, colours);
     try {
         TPicture picture;
+        const int orientation = ReadExifOrientation(path);
         if (LoadEmbedded(picture, path, exif, ready.width, ready.height)) {
-            DrawPictureInCell(ready.cell, *picture.Graphic(), colours);
+            DrawPictureInCell(ready.cell, *picture.Graphic(), colours, orientation);
         } else if (IsJpegExtension(ExtractFileExt(path).toLower())) {
-            DrawJpegFileInCell(ready.cell, path, colours, ready.width, ready.height);
+            DrawJpegFileInCell(ready.cell, path, colours, orientation, ready.width, ready.height);
         } else {
             const DecodeBudget budget(QFileInfo(ToNativePath(path)).size());
             LoadPicture(picture, path, ready.width, ready.height);
-            DrawPictureInCell(ready.cell, *picture.Graphic(), colours);
+            DrawPictureInCell(ready.cell, *picture.Graphic(), colours, orientation);
         }
+        StandSizes(orientation, ready.width, ready.height);
     } catch (const Exception&) {
         return std::nullopt;
     }
@@ -214,6 +236,7 @@ void Catalogue::MakeThumbnail(const QString& path, TBitmap& cell)
 {
     TPicture picture;
     QString width, height;
+    int orientation = OrientationNormal;
     try {
         if (ExtractFileExt(path).toLower() == QStringLiteral(".avi")) {
             auto video = std::make_unique<TBitmap>();
@@ -226,6 +249,8 @@ void Catalogue::MakeThumbnail(const QString& path, TBitmap& cell)
         } else {
             const bool useExif = view_.UseThumbnailsChecked() && ExifThumbnail;
             LoadStill(picture, path, useExif ? &ExifThumbnail : nullptr, width, height);
+            orientation = ReadExifOrientation(path);
+            StandSizes(orientation, width, height);
         }
     } catch (const Exception&) {
         DrawBadFile(cell);
@@ -236,7 +261,7 @@ void Catalogue::MakeThumbnail(const QString& path, TBitmap& cell)
     lists_->slImageHeight.Add(height);
 
     try {
-        DrawPictureInCell(cell, *picture.Graphic(), Colours);
+        DrawPictureInCell(cell, *picture.Graphic(), Colours, orientation);
     } catch (const Exception&) {
         // A picture that loads but cannot be drawn: the failure cell as well.
         MakeBlankCell(cell, Colours);

@@ -1,5 +1,6 @@
 #include "main/viewer/CompareForm.h"
 
+#include "formats/exif/ShownPicture.h"
 #include "main/catalogue/Catalogue.h"
 #include "main/window/MainWindowDoor.h"
 #include "platform/classes/FileSearch.h"
@@ -350,7 +351,7 @@ void TCompareForm::LoadImages()
             continue;
         Side& side = sides_[size_t(1 - found)];
         const QString name = folder->RowText(row);
-        side.image->Picture.LoadFromFile(IncludeTrailingBackslash(folder->ShownCatalogue().CurrentFolder) + name);
+        LoadShownPicture(side.image->Picture, IncludeTrailingBackslash(folder->ShownCatalogue().CurrentFolder) + name);
         side.detail->Picture.Assign(side.image->Picture.Graphic());
         side.detail->resize(side.detail->Picture.Width(), side.detail->Picture.Height());
         (found == 0 ? Label2 : Label1)->setText(name);

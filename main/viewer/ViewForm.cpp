@@ -3,6 +3,7 @@
 // and tool bars.
 #include "main/viewer/ViewForm.h"
 
+#include "formats/exif/ShownPicture.h"
 #include "main/catalogue/Catalogue.h"
 #include "main/preferences/Preferences.h"
 #include "main/window/MainWindowDoor.h"
@@ -288,7 +289,7 @@ void TViewForm::LoadBitmap()
         FilterGraph1.ClearGraph();
         Image1->ClearPicture();
         Image1->update();
-        Image1->Picture.LoadFromFile(path);
+        LoadShownPicture(Image1->Picture, path);
         Image1->Stretch = Image1->Picture.Width() > Image1->width() || Image1->Picture.Height() > Image1->height();
         Panel1->hide();
     }

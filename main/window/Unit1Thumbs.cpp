@@ -1,6 +1,7 @@
 // The owner-drawn thumbnail list: cells with ticks, attributes and shadow
 // frames, the column count, and ThumbListViewClick, which brings the focus,
 // the status text and the preview up to date.
+#include "formats/exif/ShownPicture.h"
 #include "main/preferences/Preferences.h"
 #include "main/window/ThumbList.h"
 #include "main/window/Unit1.h"
@@ -174,7 +175,7 @@ bool TForm1::LoadPreview(const QString& path)
 {
     const HourglassCursor hourglass;
     try {
-        Image1->Picture.LoadFromFile(path);
+        LoadShownPicture(Image1->Picture, path);
     } catch (const Exception&) {
         Image1->ClearPicture();
         Image1->repaint();

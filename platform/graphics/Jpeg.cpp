@@ -5,6 +5,7 @@
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/JpegGuard.h"
+#include "platform/graphics/Orientation.h"
 #include "platform/graphics/Picture.h"
 
 #include <algorithm>
@@ -234,9 +235,25 @@ int JpegCoveringDenominator(int pictureWidth, int pictureHeight, int width, int 
 TJPEGImage::TJPEGImage() = default;
 TJPEGImage::~TJPEGImage() = default;
 
-int TJPEGImage::Width() const { return width_; }
+int TJPEGImage::Width() const { return OrientationSwapsSides(orientation_) ? height_ : width_; }
 
-int TJPEGImage::Height() const { return height_; }
+int TJPEGImage::Height() const { return OrientationSwapsSides(orientation_) ? width_ : height_; }
+
+void TJPEGImage::SetOrientation(int tag)
+{
+    const int orientation = IsExifOrientation(tag) ? tag : OrientationNormal;
+    if (orientation == orientation_)
+        return;
+    orientation_ = orientation;
+    DropDecodes();
+    Changed();
+}
+
+void TJPEGImage::DropDecodes()
+{
+    bitmap_.reset();
+    reduced_.reset();
+}
 
 bool TJPEGImage::Empty() const { return data_.isEmpty(); }
 
@@ -254,8 +271,8 @@ void TJPEGImage::LoadFromStream(TStream& stream)
     data_ = std::move(data);
     width_ = width;
     height_ = height;
-    bitmap_.reset();
-    reduced_.reset();
+    orientation_ = OrientationNormal;
+    DropDecodes();
     Changed();
 }
 
@@ -269,6 +286,8 @@ std::unique_ptr<TBitmap> TJPEGImage::Decode(int denominator) const
     Decompressor jpeg;
     ReadHeader(jpeg, data_);
     ::Decode(jpeg, denominator, *bitmap, OnProgress);
+    if (orientation_ != OrientationNormal)
+        *bitmap = ApplyExifOrientation(*bitmap, orientation_);
     return bitmap;
 }
 
@@ -293,9 +312,9 @@ void TJPEGImage::Assign(const TGraphic& source)
         data_ = jpeg->data_;
         width_ = jpeg->width_;
         height_ = jpeg->height_;
+        orientation_ = jpeg->orientation_;
         CompressionQuality = jpeg->CompressionQuality;
-        bitmap_.reset();
-        reduced_.reset();
+        DropDecodes();
         Changed();
         return;
     }
@@ -315,8 +334,8 @@ void TJPEGImage::Assign(const TGraphic& source)
     data_ = std::move(data);
     width_ = bitmap.Width();
     height_ = bitmap.Height();
-    bitmap_.reset();
-    reduced_.reset();
+    orientation_ = OrientationNormal;
+    DropDecodes();
     Changed();
 }
 
@@ -331,6 +350,8 @@ void TJPEGImage::AssignTo(TGraphic& dest) const
 
 int TJPEGImage::CoveringDenominator(int width, int height) const
 {
+    if (OrientationSwapsSides(orientation_))
+        std::swap(width, height);
     return JpegCoveringDenominator(width_, height_, width, height);
 }
 

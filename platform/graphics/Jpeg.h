@@ -2,7 +2,9 @@
 // TJPEGImage: JPEG pictures over libjpeg. Width and height always come from the
 // file's header. The picture keeps the compressed bytes; it decodes at full size
 // for Assign and for what it keeps, and may decode at a reduced DCT scale only
-// inside a Draw that is much smaller than the picture.
+// inside a Draw that is much smaller than the picture. A picture told its
+// camera's orientation shows, decodes and measures as the camera meant it
+// while its bytes stay those of the file.
 
 #include "platform/graphics/Graphic.h"
 
@@ -26,6 +28,13 @@ public:
     // Called while a decode runs with the percent done so far (0 to 100).
     std::function<void(int percent)> OnProgress;
 
+    // The orientation (1 to 8, see Orientation.h) every decode, draw and size
+    // of the picture follows from now on; another value counts as 1. Loading
+    // and assigning a bitmap set it back to 1; assigning a JPEG picture takes
+    // that picture's.
+    void SetOrientation(int tag);
+    int Orientation() const { return orientation_; }
+
     // Raises EInvalidGraphic with libjpeg's message when the data is no readable JPEG.
     void LoadFromStream(TStream& stream) override;
     void SaveToStream(TStream& stream) override;
@@ -45,14 +54,17 @@ public:
     TBitmap DecodeCovering(int width, int height) const;
 
 private:
-    // Decodes the picture at 1/denominator of its size (1, 2, 4 or 8).
+    // Decodes the picture at 1/denominator of its size (1, 2, 4 or 8), in its orientation.
     std::unique_ptr<TBitmap> Decode(int denominator) const;
+    // Forgets the decodes kept.
+    void DropDecodes();
     // The largest denominator whose decode still covers width x height.
     int CoveringDenominator(int width, int height) const;
 
     QByteArray data_;
     int width_ = 0;
     int height_ = 0;
+    int orientation_ = 1;
     mutable std::unique_ptr<TBitmap> bitmap_;
     mutable std::unique_ptr<TBitmap> reduced_;  // the last reduced decode for drawing
     mutable int reducedDenominator_ = 0;

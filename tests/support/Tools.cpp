@@ -1,5 +1,7 @@
 #include "tests/support/Tools.h"
 
+#include "platform/graphics/Bitmap.h"
+
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -19,21 +21,63 @@ QByteArray RunTool(const QString& program, const QStringList& arguments, bool ch
     return process.readAllStandardOutput();
 }
 
-std::vector<RgbImage> PillowDecode(const QStringList& nativePaths)
+namespace {
+
+// Pillow's reading of the files in one run: upright through
+// ImageOps.exif_transpose when asked, then as RGB, larger pictures resized
+// with a box filter to longestSide when it is not 0.
+std::vector<RgbImage> PillowRead(const QStringList& nativePaths, bool upright, int longestSide)
 {
-    static const QString script
-        = QStringLiteral("import sys\n"
-                         "from PIL import Image\n"
-                         "for name in sys.argv[1:]:\n"
-                         "    im = Image.open(name).convert('RGB')\n"
-                         "    sys.stdout.buffer.write(b'P6 %d %d 255\\n' % im.size + im.tobytes())\n");
+    static const QString script = QStringLiteral(
+        "import sys\n"
+        "from PIL import Image, ImageOps\n"
+        "upright, side = sys.argv[1] == '1', int(sys.argv[2])\n"
+        "for name in sys.argv[3:]:\n"
+        "    im = Image.open(name)\n"
+        "    im = (ImageOps.exif_transpose(im) if upright else im).convert('RGB')\n"
+        "    if side and max(im.size) > side:\n"
+        "        scale = side / max(im.size)\n"
+        "        im = im.resize((round(im.width * scale), round(im.height * scale)), Image.Resampling.BOX)\n"
+        "    sys.stdout.buffer.write(b'P6 %d %d 255\\n' % im.size + im.tobytes())\n");
     const QByteArray out
-        = RunTool(QStringLiteral("/usr/bin/python3"), QStringList{QStringLiteral("-c"), script} + nativePaths);
+        = RunTool(QStringLiteral("/usr/bin/python3"),
+                  QStringList{QStringLiteral("-c"), script, upright ? QStringLiteral("1") : QStringLiteral("0"),
+                              QString::number(longestSide)}
+                      + nativePaths);
     std::vector<RgbImage> images;
     qsizetype pos = 0;
     for (int i = 0; i < nativePaths.size(); ++i)
         images.push_back(ParsePpm(out, &pos));
     return images;
+}
+
+}  // namespace
+
+std::vector<RgbImage> PillowDecode(const QStringList& nativePaths, int longestSide)
+{
+    return PillowRead(nativePaths, false, longestSide);
+}
+
+std::vector<RgbImage> PillowUpright(const QStringList& nativePaths, int longestSide)
+{
+    return PillowRead(nativePaths, true, longestSide);
+}
+
+double MeanDifference(const RgbImage& expected, const TBitmap& actual, int left, int top, int inset)
+{
+    const int width = expected.width - 2 * inset, height = expected.height - 2 * inset;
+    if (width <= 0 || height <= 0 || left < 0 || top < 0 || left + expected.width > actual.Width()
+        || top + expected.height > actual.Height())
+        return 255;
+    double sum = 0;
+    for (int y = inset; y < inset + height; ++y)
+        for (int x = inset; x < inset + width; ++x) {
+            const QRgb e = expected.At(x, y);
+            const TColor a = actual.PixelColor(left + x, top + y);
+            sum += std::abs(qRed(e) - int(GetRValue(a))) + std::abs(qGreen(e) - int(GetGValue(a)))
+                + std::abs(qBlue(e) - int(GetBValue(a)));
+        }
+    return sum / (3.0 * width * height);
 }
 
 RgbImage ParsePpm(const QByteArray& ppm, qsizetype* position)

@@ -1,12 +1,14 @@
 // The camera data of a photo kept through the edits: camera photos from
 // outside (EXIF with GPS and a thumbnail, IPTC added by exiftool) rotated,
-// resized and cropped, in place and as copies, and read back by exiftool.
+// resized and cropped, in place and as copies, and read back by exiftool; a
+// tagged portrait cropped as the preview shows it, upright.
 #include "EditingFixture.h"
 
 #include "editing/batch/MessageForm.h"
 #include "editing/crop/CropForm.h"
 #include "editing/filters/ResizeForm.h"
 #include "tests/support/Files.h"
+#include "tests/support/Fixtures.h"
 #include "tests/support/Tools.h"
 
 #include <QFile>
@@ -140,6 +142,48 @@ TEST_F(CameraDataTest, RotateResizeAndCropKeepTheCameraDataWithTheSizesWritten)
             QFile::remove(written);
         }
     }
+}
+
+// The preview shows a photo tagged 6 upright (tests/fixtures/orientation):
+// the crop from its top left corner is written standing so, tagged 1.
+TEST_F(CameraDataTest, ACropOfATaggedPhotoStandsAsThePreviewShowedIt)
+{
+    const QString fixture = FixtureFile(QStringLiteral("orientation/o6.jpg"));
+    const QString tagged = sources.native(QStringLiteral("o6.jpg"));
+    ASSERT_TRUE(QFile::copy(fixture, tagged));
+    Photo(tagged, QStringLiteral("photo.jpg"));
+    dialogs->OnFormOf<TCropForm>([](TCropForm& f) {
+        f.ComboBox1->setCurrentIndex(0);
+        f.ComboBox1Change();
+        f.BitBtn2->click();
+    });
+    ASSERT_TRUE(form->RunCommand(QStringLiteral("ToolButton19Click")));
+
+    const QString written = Native(In(QStringLiteral("photo.jpg")));
+    EXPECT_EQ(Exiftool(written, {QStringLiteral("-n")}).value(QStringLiteral("Orientation")).toInt(), 1);
+    const std::vector<RgbImage> pictures = PillowUpright({fixture, written});
+    const RgbImage &shown = pictures[0], &cropped = pictures[1];
+    ASSERT_GT(cropped.width, 8);
+    ASSERT_GT(cropped.height, 8);
+    EXPECT_LE(cropped.width, shown.width);
+    EXPECT_LE(cropped.height, shown.height);
+    // The crop is a part of the upright picture: at one place its pixels
+    // (every fourth of each row and column) lie as near as JPEG coding leaves them.
+    const auto matchesAt = [&](int left, int top) {
+        double sum = 0;
+        int count = 0;
+        for (int y = 0; y < cropped.height; y += 4)
+            for (int x = 0; x < cropped.width; x += 4, ++count) {
+                const QRgb a = cropped.At(x, y), b = shown.At(left + x, top + y);
+                sum += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+            }
+        return sum / (3.0 * count) < 4;
+    };
+    bool found = false;
+    for (int top = 0; !found && top + cropped.height <= shown.height; ++top)
+        for (int left = 0; !found && left + cropped.width <= shown.width; ++left)
+            found = matchesAt(left, top);
+    EXPECT_TRUE(found) << cropped.width << " x " << cropped.height;
 }
 
 }  // namespace
