@@ -283,7 +283,7 @@ std::optional<ReadyCell> Catalogue::WrittenPictureCell(const QString& path, cons
     ready.width = IntToStr(picture.Width());
     ready.height = IntToStr(picture.Height());
     const int width = picture.Width(), height = picture.Height();
-    DrawFittedInCell(ready.cell, width, height, Colours, [&](TCanvas& canvas, const TRect& rect) {
+    DrawFittedInCell(ready.cell, width, height, Colours, OrientationNormal, [&](TCanvas& canvas, const TRect& rect) {
         const int reduction = jpeg ? JpegCoveringDenominator(width, height, rect.Width(), rect.Height()) : 1;
         if (reduction == 1) {
             canvas.DrawBitmap(rect, picture);
