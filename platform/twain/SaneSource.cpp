@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <string>
 
 namespace twain {
@@ -123,6 +124,16 @@ private:
         return TWRC_SUCCESS;
     }
 
+    // The depth the user or the program chose; none before a choice, and
+    // none for 0, which no device scans with (its own default then holds).
+    std::optional<int> ChosenDepth() const
+    {
+        const auto depth = values_.find(ICAP_BITDEPTH);
+        if (depth == values_.end() || depth->second == 0)
+            return std::nullopt;
+        return int(depth->second);
+    }
+
     // The current settings and the device's depths and resolutions.
     SourceDialogChoices Choices()
     {
@@ -133,7 +144,7 @@ private:
             c.depths = device_->Depths();
             c.resolutions = device_->Resolutions();
         }
-        c.depth = values_.count(ICAP_BITDEPTH) ? int(values_[ICAP_BITDEPTH]) : 8;
+        c.depth = ChosenDepth().value_or(8);
         c.resolution = int(Fix32Value(values_[ICAP_XRESOLUTION]) + 0.5);
         return c;
     }
@@ -169,7 +180,8 @@ private:
                 std::memcpy(lock.Data() + sizeof head, items, 4);
                 return TWRC_SUCCESS;
             }
-            const TW_ONEVALUE one{type->second, values_[cap->Cap]};
+            const auto value = values_.find(cap->Cap);
+            const TW_ONEVALUE one{type->second, value == values_.end() ? 0u : value->second};
             cap->ConType = TWON_ONEVALUE;
             cap->hContainer = MemAlloc(sizeof one);
             std::memcpy(HandleLock(cap->hContainer).Data(), &one, sizeof one);
@@ -200,8 +212,8 @@ private:
     {
         ScanSettings settings;
         settings.mode = values_[ICAP_PIXELTYPE];
-        if (values_.count(ICAP_BITDEPTH))
-            settings.depth = int(values_[ICAP_BITDEPTH]);
+        if (const std::optional<int> depth = ChosenDepth())
+            settings.depth = *depth;
         settings.resolution = int(Fix32Value(values_[ICAP_XRESOLUTION]) + 0.5);
         picture_ = {};
         if (!device_->Start(settings, picture_))

@@ -38,6 +38,43 @@ protected:
     }
 };
 
+// The device's first scan in the run: the program has asked the source for
+// its depth before any was chosen, and the dialog still offers a real depth;
+// colour chosen alone scans the device's colours. Kept first, so that no
+// earlier scan of the same device has chosen a depth.
+TEST_F(SaneAcquireTest, AFirstScanOffersARealDepthAndColourAloneScansColours)
+{
+    ShowFolder(Shown);
+    int depthOffered = -1;
+    dialogs->OnFormOf<TScanForm>([&](TScanForm& f) {
+        f.BitBtn3->click();
+        f.Edit1->setText(QStringLiteral("first"));
+        f.ComboBox1->setCurrentIndex(3);
+        f.BitBtn2->click();
+    });
+    dialogs->OnFormOf<TSourceForm>([&](TSourceForm& f) {
+        depthOffered = f.DepthBox->currentData().toInt();
+        f.ModeBox->setCurrentIndex(2);
+        f.ResolutionBox->setCurrentIndex(f.ResolutionBox->findData(75));
+        f.ScanButton->click();
+    });
+    ChooseFolder(Shown);
+    ASSERT_TRUE(form->RunCommand(QStringLiteral("ToolButton50Click")));
+    EXPECT_EQ(dialogs->Unused(), 0u);
+    EXPECT_EQ(depthOffered, 8);
+
+    TempFolder frames;
+    frames.write(QStringLiteral("first.pnm"),
+                 RunTool(QStringLiteral("scanimage"),
+                         {"-d", "test:0", "--format=pnm", "--mode", "Color", "--depth", "8", "--resolution", "75"}));
+    const std::vector<RgbImage> decoded
+        = PillowDecode({Native(Shown + QStringLiteral("\\first.png")), frames.native(QStringLiteral("first.pnm"))});
+    ASSERT_GT(decoded.at(1).width, 0);
+    EXPECT_EQ(decoded.at(0).width, decoded.at(1).width);
+    EXPECT_EQ(decoded.at(0).height, decoded.at(1).height);
+    EXPECT_TRUE(decoded.at(0).pixels == decoded.at(1).pixels);
+}
+
 TEST_F(SaneAcquireTest, TheSavedScanEqualsScanimagesFrameWithTheOptionsChosenInTheSourcesDialog)
 {
     struct Case {
