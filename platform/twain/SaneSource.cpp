@@ -5,6 +5,7 @@
 #include "platform/twain/SaneLibrary.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <optional>
@@ -82,7 +83,7 @@ private:
     // characters, the device first, since it tells two scanners of one model apart.
     static std::string ProductName(const ScannerDevice& device)
     {
-        const std::string full = device.vendor + " " + device.model + " (" + device.name + ")";
+        std::string full = device.vendor + " " + device.model + " (" + device.name + ")";
         if (full.size() < TwStr32Size)
             return full;
         std::string first = (device.name + " " + device.vendor + " " + device.model).substr(0, TwStr32Size - 1);
@@ -134,6 +135,9 @@ private:
         return int(depth->second);
     }
 
+    // The resolution chosen, in whole dots per inch.
+    int ChosenResolution() { return int(std::lround(Fix32Value(values_[ICAP_XRESOLUTION]))); }
+
     // The current settings and the device's depths and resolutions.
     SourceDialogChoices Choices()
     {
@@ -145,7 +149,7 @@ private:
             c.resolutions = device_->Resolutions();
         }
         c.depth = ChosenDepth().value_or(8);
-        c.resolution = int(Fix32Value(values_[ICAP_XRESOLUTION]) + 0.5);
+        c.resolution = ChosenResolution();
         return c;
     }
 
@@ -214,7 +218,7 @@ private:
         settings.mode = values_[ICAP_PIXELTYPE];
         if (const std::optional<int> depth = ChosenDepth())
             settings.depth = *depth;
-        settings.resolution = int(Fix32Value(values_[ICAP_XRESOLUTION]) + 0.5);
+        settings.resolution = ChosenResolution();
         picture_ = {};
         if (!device_->Start(settings, picture_))
             return false;
