@@ -11,6 +11,7 @@
 #include "main/catalogue/CacheFiles.h"
 #include "main/catalogue/CatalogueView.h"
 #include "main/catalogue/DecodeAhead.h"
+#include "main/catalogue/StripCells.h"
 #include "main/catalogue/ThumbCell.h"
 #include "main/catalogue/ThumbStrip.h"
 #include "platform/classes/StringList.h"
@@ -26,11 +27,15 @@
 #include <vector>
 
 class CachedCells;
+class QObject;
 class TBitmap;
 class TGraphic;
 
 // The seven lists; entry i of every list describes the same file. slBitMap's
-// object is the entry's 134 x 134 thumbnail cell (a TBitmap).
+// object is the entry's 134 x 134 thumbnail cell (a TBitmap). The cells of a
+// folder shown from its cache stay in its strip (strip) until Cell asks for
+// one; a cell Cell gives stays as it is until StripCells::Kept other cells are
+// asked for (hold HoldCells() for work that needs more at once).
 struct FolderCatalogue {
     TStringList slBitMap;        // file name
     TStringList slFileSize;      // size text in KB
@@ -40,8 +45,11 @@ struct FolderCatalogue {
     TStringList slFavorites;     // "1" ticked, "0" not
     TStringList slComment;       // comment, empty when none
 
+    std::shared_ptr<StripCells> strip;
+
     int Count() const { return slBitMap.Count(); }
     TBitmap* Cell(int index) const;
+    StripCells::Hold HoldCells() const { return StripCells::Hold(strip); }
 };
 
 // The extensions whose files the catalogue lists (lower case, with the dot).
@@ -255,7 +263,19 @@ public:
     // cache is loading; the commands that change entries ask first.
     bool RefusedWhileBuilding();
 
+    // The shown folder's strip was found changed by another process while its
+    // cells were read from it: the folder is built again from its files, as
+    // a visit builds a folder whose cache is damaged, keeping the ticks and
+    // comments the catalogue holds. It happens once the window's thread
+    // returns to its event loop, and not at all when another folder (or the
+    // same one again) has been shown since.
+    void StripFoundDamaged(unsigned generation);
+
 private:
+    // Refresh's rebuild: the rows and the catalogue made anew from the
+    // folder's files (the marks of the files still there kept), or the cache
+    // folder removed when no supported file is left.
+    void RebuildFromFolder();
     struct PendingCache;
     // Writes the held-back saves; the first error is raised after all are tried.
     void FlushDeferredSaves();
@@ -313,6 +333,8 @@ private:
 
     CatalogueView& view_;
     std::unique_ptr<FolderCatalogue> lists_;
+    // What the rebuild of a damaged strip waits on; it goes with the catalogue.
+    std::unique_ptr<QObject> laterContext_;
     // Raised by every ClearCatalogue: a loop that lets messages run checks it
     // to learn that a folder change replaced the catalogue under it.
     unsigned generation_ = 0;

@@ -16,6 +16,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <utility>
 
 #include <dirent.h>
@@ -107,7 +108,13 @@ void Catalogue::ReportUnlistedFiles(const QString& folder)
     }
 }
 
-TBitmap* FolderCatalogue::Cell(int index) const { return slBitMap.ObjectAs<TBitmap>(index); }
+TBitmap* FolderCatalogue::Cell(int index) const
+{
+    TBitmap* cell = slBitMap.ObjectAs<TBitmap>(index);
+    if (cell && strip)
+        strip->Bring(cell);
+    return cell;
+}
 
 QString FileSizeText(int64_t bytes) { return FloatToStr(Round(static_cast<long double>(bytes) / 1024 * 100) / 100.0L); }
 
@@ -128,7 +135,10 @@ std::unique_ptr<FolderCatalogue> Catalogue::ClearCatalogue()
     // No cell of this folder reaches the next one.
     StopBuildAhead();
     DropLandedFiles();
-    return std::exchange(lists_, std::make_unique<FolderCatalogue>());
+    std::unique_ptr<FolderCatalogue> old = std::exchange(lists_, std::make_unique<FolderCatalogue>());
+    if (old->strip)
+        old->strip->OnDamaged = nullptr;
+    return old;
 }
 
 void Catalogue::ShowCount()
@@ -229,36 +239,20 @@ bool Catalogue::LoadCatalogue(const QString& cacheFolder)
         return false;
     const unsigned generation = generation_;
     FolderCatalogue& lists = *lists_;
-    std::vector<std::shared_ptr<TBitmap>> cells;
     try {
         CacheFiles::LoadLists(cacheFolder, lists);
-        const int count = lists.Count();
-
-        ThumbStripReader strip(cacheFolder + CacheFiles::Strip);
-        if (strip.Width() < count * ThumbCellSize)
-            throw EReadError(QStringLiteral("The thumbnail strip of %1 is too narrow").arg(cacheFolder));
-        // Each cell is allocated once and written once, from the strip's rows.
-        cells.reserve(count);
-        for (int i = 0; i < count; ++i)
-            cells.push_back(std::make_shared<TBitmap>(ThumbCellSize, ThumbCellSize, pf24bit, TBitmap::RowsToFollow()));
-        std::vector<uint8_t> row(size_t(strip.Width()) * 3);
-        const size_t cellRowBytes = ThumbCellSize * 3;
-        for (int y = 0; y < ThumbCellSize; ++y) {
-            strip.ReadRow(y, row.data());
-            if ((y == 0 || y == ThumbCellSize - 1) && !ThumbStripRowFramed(row.data(), count))
-                throw EReadError(QStringLiteral("The thumbnail strip of %1 is damaged").arg(cacheFolder));
-            for (int i = 0; i < count; ++i)
-                std::memcpy(cells[i]->ScanLine(y), row.data() + cellRowBytes * i, cellRowBytes);
-        }
+        CacheFiles::RequireRegularFile(cacheFolder + CacheFiles::Strip);
+        // The cells stay in the strip until they are asked for.
+        lists.strip = StripCells::Open(cacheFolder + CacheFiles::Strip, lists.Count(), Colours);
     } catch (const Exception&) {
         lists_ = std::make_unique<FolderCatalogue>();
         return false;
     }
+    lists.strip->OnDamaged = [this, generation] { StripFoundDamaged(generation); };
 
     loadingGeneration_ = generation;
-    for (int i = 0; i < int(cells.size()); ++i) {
-        ReframeCell(*cells[i], Colours);
-        lists.slBitMap.SetObject(i, std::move(cells[i]));
+    for (int i = 0; i < lists.Count(); ++i) {
+        lists.slBitMap.SetObject(i, lists.strip->Object(i));
         ShowCount();
         view_.ProcessMessages();
         if (generation != generation_)
@@ -279,16 +273,35 @@ void Catalogue::WriteCatalogue(const QString& cacheFolder)
     const FolderCatalogue& lists = *lists_;
     const int count = lists.Count();
     CacheFiles::SaveLists(cacheFolder, lists, [&] {
+        const QString strip = cacheFolder + CacheFiles::Strip;
         // The entries' cells, looked up once.
         std::vector<const TBitmap*> cells(size_t(count), nullptr);
-        for (int i = 0; i < count; ++i)
-            cells[size_t(i)] = StripCell(lists.Cell(i));
-        const QString strip = cacheFolder + CacheFiles::Strip;
-        // A build's strip written ahead of these very cells only takes its place.
-        if (buildStrip_ && buildStrip_->strip && buildStrip_->strip->FileName() == strip
-            && buildStrip_->strip->Holds(cells)) {
-            buildStrip_->strip->Commit();
-            return;
+        std::optional<StripCells::Hold> hold;
+        if (lists.strip) {
+            // Cells that lie in the shown strip are read a run at a time.
+            const auto cellAt = [&](int index) {
+                const TBitmap* cell = StripCell(lists.Cell(index));
+                // The blank stand-ins of a strip changed under it are never saved.
+                if (lists.strip->Damaged())
+                    throw EReadError(
+                        QStringLiteral("The thumbnail strip of %1 was changed while it was shown").arg(cacheFolder));
+                return cell;
+            };
+            if (WriteThumbStripInRuns(strip, count, cellAt))
+                return;
+            // A write failed: the whole strip is written, which says why.
+            hold.emplace(lists.strip);
+            for (int i = 0; i < count; ++i)
+                cells[size_t(i)] = cellAt(i);
+        } else {
+            for (int i = 0; i < count; ++i)
+                cells[size_t(i)] = StripCell(lists.Cell(i));
+            // A build's strip written ahead of these very cells only takes its place.
+            if (buildStrip_ && buildStrip_->strip && buildStrip_->strip->FileName() == strip
+                && buildStrip_->strip->Holds(cells)) {
+                buildStrip_->strip->Commit();
+                return;
+            }
         }
         WriteThumbStrip(strip, count, [&](int y, uint8_t* row) { FillStripRow(row, cells.data(), cells.size(), y); });
     });

@@ -9,6 +9,7 @@
 #include "platform/core/SysUtils.h"
 #include "platform/graphics/Bitmap.h"
 
+#include <QObject>
 #include <algorithm>
 #include <cstring>
 #include <exception>
@@ -26,9 +27,15 @@ struct Catalogue::PendingCache {
     bool damaged = false;
 };
 
-Catalogue::Catalogue(CatalogueView& view) : view_(view), lists_(std::make_unique<FolderCatalogue>()) {}
+Catalogue::Catalogue(CatalogueView& view)
+    : view_(view), lists_(std::make_unique<FolderCatalogue>()), laterContext_(std::make_unique<QObject>())
+{}
 
-Catalogue::~Catalogue() = default;
+Catalogue::~Catalogue()
+{
+    if (lists_->strip)
+        lists_->strip->OnDamaged = nullptr;
+}
 
 void Catalogue::AppendToFolderCache(const QString& targetFolder, const QString& fileName, const TBitmap& cell,
                                     const QString& width, const QString& height, const QString& tick,

@@ -181,6 +181,7 @@ void Catalogue::ApplyOrder(const std::vector<int>& order)
         for (int i : order)
             to.AddObject(from[i], from.Objects(i));
     };
+    sorted->strip = old.strip;  // where the cells still lie
     reorder(old.slBitMap, sorted->slBitMap);
     reorder(old.slFileSize, sorted->slFileSize);
     reorder(old.slImageWidth, sorted->slImageWidth);
@@ -270,6 +271,8 @@ void Catalogue::SortByColour(ColourChannel channel, SortDirection direction)
     const int n = Count();
     if (CatalogueBusy() || view_.RowCount() != n)
         return;
+    // Every pair of cells is compared: the cells stay at hand for the whole sort.
+    const StripCells::Hold hold = lists_->HoldCells();
     std::mt19937 random(unsigned(std::chrono::steady_clock::now().time_since_epoch().count()));
     view_.SetProgressMax(n - 1);
     view_.SetProgressVisible(true);

@@ -10,6 +10,7 @@
 
 #include <QFile>
 #include <QtEndian>
+#include <algorithm>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
@@ -31,12 +32,12 @@ std::unique_ptr<TFileStream> OpenStrip(const QString& fileName)
 
 }  // namespace
 
-ThumbStripReader::ThumbStripReader(const QString& fileName) : fileName_(fileName), stream_(OpenStrip(fileName))
+ThumbStripLayout ReadThumbStripLayout(const uint8_t* header, int64_t fileSize, const QString& fileName)
 {
-    uint8_t header[FileHeaderSize + InfoHeaderSize];
-    if (stream_->Read(header, sizeof header) != int64_t(sizeof header) || header[0] != 'B' || header[1] != 'M')
+    static_assert(ThumbStripHeaderSize == FileHeaderSize + InfoHeaderSize);
+    if (header[0] != 'B' || header[1] != 'M')
         throw EInvalidGraphic(QStringLiteral("Thumbnail strip %1 is not a bitmap file").arg(fileName));
-    const ByteReader<EInvalidGraphic> fields(header, sizeof header, QStringLiteral("thumbnail strip header"));
+    const ByteReader<EInvalidGraphic> fields(header, ThumbStripHeaderSize, QStringLiteral("thumbnail strip header"));
     const uint32_t infoSize = fields.LE32At(FileHeaderSize);
     const auto width = int32_t(fields.LE32At(FileHeaderSize + 4));
     const auto height = int32_t(fields.LE32At(FileHeaderSize + 8));
@@ -47,19 +48,28 @@ ThumbStripReader::ThumbStripReader(const QString& fileName) : fileName_(fileName
         throw EInvalidGraphic(QStringLiteral("Thumbnail strip %1 is not a 24-bit bitmap %2 pixels high")
                                   .arg(fileName)
                                   .arg(ThumbCellSize));
-    width_ = width;
-    bottomUp_ = height > 0;
-    dataOffset_ = fields.LE32At(10);
-    stride_ = StrideOf(width_);
-    if (dataOffset_ < FileHeaderSize + InfoHeaderSize || stream_->Size() < dataOffset_ + stride_ * ThumbCellSize)
+    ThumbStripLayout layout;
+    layout.width = width;
+    layout.bottomUp = height > 0;
+    layout.dataOffset = fields.LE32At(10);
+    layout.stride = StrideOf(width);
+    if (layout.dataOffset < ThumbStripHeaderSize || fileSize < layout.dataOffset + layout.stride * ThumbCellSize)
         throw EInvalidGraphic(QStringLiteral("Thumbnail strip %1 is cut short").arg(fileName));
+    return layout;
+}
+
+ThumbStripReader::ThumbStripReader(const QString& fileName) : fileName_(fileName), stream_(OpenStrip(fileName))
+{
+    uint8_t header[ThumbStripHeaderSize];
+    if (stream_->Read(header, sizeof header) != int64_t(sizeof header))
+        throw EInvalidGraphic(QStringLiteral("Thumbnail strip %1 is not a bitmap file").arg(fileName));
+    layout_ = ReadThumbStripLayout(header, stream_->Size(), fileName);
 }
 
 void ThumbStripReader::ReadRow(int y, uint8_t* dest)
 {
-    const int fileRow = bottomUp_ ? ThumbCellSize - 1 - y : y;
-    stream_->SetPosition(dataOffset_ + stride_ * fileRow);
-    stream_->ReadBuffer(dest, int64_t(width_) * 3);
+    stream_->SetPosition(layout_.RowOffset(y));
+    stream_->ReadBuffer(dest, int64_t(layout_.width) * 3);
 }
 
 void ThumbStripReader::ReadCells(const std::vector<int>& indices,
@@ -67,7 +77,7 @@ void ThumbStripReader::ReadCells(const std::vector<int>& indices,
 {
     if (indices.empty())
         return;
-    if (indices.front() < 0 || int64_t(indices.back() + 1) * ThumbCellSize > width_)
+    if (indices.front() < 0 || int64_t(indices.back() + 1) * ThumbCellSize > layout_.width)
         throw EReadError(QStringLiteral("The thumbnail strip %1 has no cell %2").arg(fileName_).arg(indices.back()));
     // A buffered read would fill its buffer for each short piece of a row.
     const FileHandle file(::open(QFile::encodeName(ToNativePath(fileName_)).constData(), O_RDONLY | O_CLOEXEC));
@@ -79,8 +89,7 @@ void ThumbStripReader::ReadCells(const std::vector<int>& indices,
             ++last;
         run.resize((last - first + 1) * cellBytes);
         for (int y = 0; y < ThumbCellSize; ++y) {
-            const int fileRow = bottomUp_ ? ThumbCellSize - 1 - y : y;
-            const int64_t at = dataOffset_ + stride_ * fileRow + int64_t(indices[first]) * int64_t(cellBytes);
+            const int64_t at = layout_.RowOffset(y) + int64_t(indices[first]) * int64_t(cellBytes);
             if (file.fd() < 0 || ::pread(file.fd(), run.data(), run.size(), at) != ssize_t(run.size()))
                 throw EReadError(QStringLiteral("The thumbnail strip %1 ends early").arg(fileName_));
             for (size_t i = first; i <= last; ++i)
@@ -160,6 +169,35 @@ void WriteThumbStrip(const QString& fileName, int cellCount, const std::function
             }
         },
         ReplaceFlush::WrittenBack);
+}
+
+bool WriteThumbStripInRuns(const QString& fileName, int cellCount,
+                           const std::function<const TBitmap*(int index)>& cellAt)
+{
+    constexpr int Run = 64;
+    const std::vector<uint8_t> header = StripHeader(cellCount);
+    const int64_t stride = StrideOf(int64_t(cellCount) * ThumbCellSize);
+    PreparedReplace file(fileName);
+    // The rows' padding stays as the resize leaves it: zero, as WriteThumbStrip writes it.
+    bool ok = file.Open() && file.Resize(DataOffset + stride * ThumbCellSize)
+        && file.WriteAt(0, header.data(), header.size());
+    std::vector<const TBitmap*> cells;
+    std::vector<uint8_t> row;
+    for (int first = 0; ok && first < cellCount; first += Run) {
+        cells.clear();
+        for (int index = first; index < std::min(cellCount, first + Run); ++index)
+            cells.push_back(StripCell(cellAt(index)));
+        row.resize(cells.size() * CellRowBytes);
+        for (int y = 0; ok && y < ThumbCellSize; ++y) {
+            FillStripRow(row.data(), cells.data(), cells.size(), y);
+            ok = file.WriteAt(DataOffset + stride * (ThumbCellSize - 1 - y) + int64_t(first) * int64_t(CellRowBytes),
+                              row.data(), row.size());
+        }
+    }
+    if (!ok || !file.Linked())
+        return false;
+    file.Commit(ReplaceFlush::WrittenBack);
+    return true;
 }
 
 const TBitmap* StripCell(const TBitmap* cell)

@@ -19,13 +19,30 @@ class TBitmap;
 
 constexpr int ThumbCellSize = 134;
 
+// Where a strip's rows lie in its file.
+struct ThumbStripLayout {
+    int width = 0;           // in pixels
+    bool bottomUp = true;    // the last file row is the top row
+    int64_t dataOffset = 0;  // of the first file row
+    int64_t stride = 0;      // bytes per file row
+
+    // The file offset of row y (0 = top).
+    int64_t RowOffset(int y) const { return dataOffset + stride * (bottomUp ? ThumbCellSize - 1 - y : y); }
+};
+// The bytes a strip's headers take.
+constexpr int ThumbStripHeaderSize = 54;
+// The layout the headers (ThumbStripHeaderSize bytes) of a strip file of
+// fileSize bytes give. Raises EInvalidGraphic when the file is no 24-bit
+// uncompressed bitmap 134 pixels high, or is cut short.
+ThumbStripLayout ReadThumbStripLayout(const uint8_t* header, int64_t fileSize, const QString& fileName);
+
 class ThumbStripReader {
 public:
     // Raises EFOpenError when the file cannot be opened and EInvalidGraphic
     // when it is no 24-bit uncompressed bitmap 134 pixels high.
     explicit ThumbStripReader(const QString& fileName);
 
-    int Width() const { return width_; }
+    int Width() const { return layout_.width; }
     // Copies row y (0 = top) of the strip, Width() x 3 blue-green-red bytes,
     // into dest. Raises EReadError when the file ends early.
     void ReadRow(int y, uint8_t* dest);
@@ -40,10 +57,7 @@ public:
 private:
     QString fileName_;
     std::unique_ptr<TFileStream> stream_;
-    int width_ = 0;
-    bool bottomUp_ = true;
-    int64_t dataOffset_ = 0;
-    int64_t stride_ = 0;
+    ThumbStripLayout layout_;
 };
 
 // True when row y (0 = top) of a strip shows, for each of its first cellCount
@@ -58,6 +72,15 @@ bool ThumbStripHolds(const QString& fileName, int cellCount);
 // Writes a strip of cellCount cells. fillRow(y, row) fills row y (0 = top) with
 // cellCount x 134 x 3 bytes. The file replaces the old one only when complete.
 void WriteThumbStrip(const QString& fileName, int cellCount, const std::function<void(int y, uint8_t* row)>& fillRow);
+
+// WriteThumbStrip's file made a run of neighbouring cells at a time, so that
+// only the cells of one run need be at hand: cellAt(index) gives entry
+// index's cell (none: white), which must stay as it is until 64 more cells
+// are asked for. False, the old strip left as it was, when a write fails;
+// WriteThumbStrip then says why. Raises as WriteThumbStrip when the file
+// cannot take its place.
+bool WriteThumbStripInRuns(const QString& fileName, int cellCount,
+                           const std::function<const TBitmap*(int index)>& cellAt);
 
 // The cell a strip shows of an entry's cell: the cell itself when it is a
 // 134 x 134 24-bit bitmap, else none (its part of the strip stays white).

@@ -23,6 +23,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QScopeGuard>
+#include <QTimer>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
@@ -635,6 +636,11 @@ void Catalogue::RefreshButtonClick()
         view_.ShowMessage(CannotReadFolderText(CurrentFolder, cause));
         return;
     }
+    RebuildFromFolder();
+}
+
+void Catalogue::RebuildFromFolder()
+{
     ThumbLoadIndex = 0;
     view_.ClearPreview();
     view_.ClearRows();
@@ -649,4 +655,16 @@ void Catalogue::RefreshButtonClick()
         StartThumbnailBuild();
     }
     view_.SetCaption(CatalogueCaption::sPanel3, QString());
+}
+
+void Catalogue::StripFoundDamaged(unsigned generation)
+{
+    // Not inside the paint or the command that read the cell.
+    QTimer::singleShot(0, laterContext_.get(), [this, generation] {
+        if (generation != generation_ || !lists_->strip)
+            return;
+        // A folder that cannot be read keeps its catalogue; its cells stay blank.
+        if (FolderReadError(CurrentFolder).isEmpty())
+            RebuildFromFolder();
+    });
 }
