@@ -28,17 +28,14 @@ const ThumbColours Other{RGB(200, 30, 30), RGB(240, 240, 220)};
 bool SameCell(const TBitmap& a, const TBitmap& b)
 {
     if (a.Width() != b.Width() || a.Height() != b.Height() || a.PixelFormat() != b.PixelFormat()) {
-        ADD_FAILURE() << a.Width() << "x" << a.Height() << " " << int(a.PixelFormat()) << " vs " << b.Width() << "x"
-                      << b.Height() << " " << int(b.PixelFormat());
+        ADD_FAILURE() << a.Width() << " x " << a.Height() << " against " << b.Width() << " x " << b.Height();
         return false;
     }
     for (int y = 0; y < a.Height(); ++y)
-        for (int x = 0; x < a.Width(); ++x)
-            if (a.PixelColor(x, y) != b.PixelColor(x, y)) {
-                ADD_FAILURE() << "pixel " << x << "," << y << " " << std::hex << a.PixelColor(x, y) << " "
-                              << b.PixelColor(x, y);
-                return false;
-            }
+        if (std::memcmp(a.ScanLine(y), b.ScanLine(y), size_t(a.Width()) * 3) != 0) {
+            ADD_FAILURE() << "row " << y << " differs";
+            return false;
+        }
     return true;
 }
 
@@ -159,7 +156,7 @@ TEST_F(StripCellsTest, SavedStripEqualsTheOneWrittenFromCellsHeldWhole)
 
 TEST_F(StripCellsTest, SortsByColourAndSimilarityAsWithCellsHeldWhole)
 {
-    constexpr int Count = StripCells::Kept + 20;
+    constexpr int Count = 60;
     // Cells of one colour each: the colour keys, taken at random points, do not depend on the points.
     MakeCache(Count, false);
     ASSERT_EQ(ShowFolder(), FolderShow::FromCache);
