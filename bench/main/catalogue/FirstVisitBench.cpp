@@ -11,6 +11,16 @@
 // fewer cores). "peak_MB" is the process's peak resident memory during a
 // figure, "start_MB" its resident memory when the figure starts.
 //
+// The revisit of the 5,000 pictures: the folder shown again from its cache,
+// its first screenful of cells painted, in a process of its own, beside
+// today's road that reads and re-frames every cell of the strip into memory
+// at the visit ("RevisitAlternating"); and the whole program opening the
+// folder beside gThumb browsing it ("RevisitBesideGthumb": each program run
+// once to make its thumbnails, then timed until it settles, that is, until it
+// has used no processor time for a second, with its peak resident memory).
+// gThumb is skipped with a note when it is not installed ("apt-get install
+// gthumb xvfb"); both programs then run on an Xvfb display of their own.
+//
 // On a machine others use too, compare only figures taken side by side: the
 // "Alternating" figures run each visit as a process of its own, one after the
 // other in rounds (djpeg, visit, visit without workers, again ...), and give
@@ -24,6 +34,7 @@
 #include "platform/core/Paths.h"
 #include "platform/forms/Timer.h"
 #include "platform/graphics/Bitmap.h"
+#include "platform/graphics/Canvas.h"
 #include "tests/support/FakeView.h"
 
 #include <QBuffer>
@@ -42,12 +53,16 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cmath>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <random>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 extern char** environ;
 
@@ -247,26 +262,43 @@ struct Finished {
     double cpuSeconds = 0;
     double cores = 0;  // processor time per wall time
     double peakMB = 0;
+    double ownPeakMB = 0;  // the "peak_MB" a benchmark run alone gave of itself
 };
 
-// Runs program with arguments, its output thrown away, and waits for it.
-Finished Run(const QByteArray& program, QList<QByteArray> arguments)
+// Starts program with arguments and the environment with the given
+// variables added, its output thrown away; 0 when it cannot start.
+pid_t Spawn(const QByteArray& program, QList<QByteArray> arguments, const QList<QByteArray>& variables = {})
 {
     arguments.prepend(program);
     std::vector<char*> argv;
     for (QByteArray& argument : arguments)
         argv.push_back(argument.data());
     argv.push_back(nullptr);
+    QList<QByteArray> environment = variables;
+    for (char** variable = environ; *variable; ++variable)
+        environment.append(*variable);
+    std::vector<char*> envp;
+    for (QByteArray& variable : environment)
+        envp.push_back(variable.data());
+    envp.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t child = 0;
+    const int spawned = posix_spawnp(&child, program.constData(), &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    return spawned == 0 ? child : 0;
+}
+
+// Runs program with arguments, its output thrown away, and waits for it.
+Finished Run(const QByteArray& program, QList<QByteArray> arguments)
+{
     QElapsedTimer wall;
     wall.start();
-    pid_t child = 0;
-    const int spawned = posix_spawn(&child, program.constData(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    const pid_t child = Spawn(program, std::move(arguments));
     Finished finished;
-    if (spawned != 0)
+    if (child == 0)
         return finished;
     int status = 0;
     rusage usage{};
@@ -304,6 +336,8 @@ Finished RunAlone(const QString& filter)
         finished.ok = false;
     else
         finished.seconds = figures[0].toObject().value("real_time").toDouble() / 1000;  // in ms
+    if (finished.ok)
+        finished.ownPeakMB = figures[0].toObject().value("peak_MB").toDouble();
     return finished;
 }
 
@@ -357,6 +391,212 @@ void Alternating(benchmark::State& state, const QString& visit, const QString& n
     }
 }
 
+// The 5,000 pictures with a current cache under Root.
+QString SmallFolderWithCache(Catalogue& catalogue)
+{
+    const QString folder = ToDrivePath(SmallFolder()) + QLatin1Char('\\');
+    catalogue.ThumbCacheFolder = ToDrivePath(Root) + QStringLiteral("\\BaseThumbnail\\");
+    if (!catalogue.CacheIsCurrent(folder)) {
+        catalogue.LoadOrBuildFolder(folder, false);
+        while (catalogue.ThumbnailBuildRunning())
+            catalogue.Timer1Tick();
+    }
+    return folder;
+}
+
+// The rows a window of 1600 x 1000 shows at once, whose cells its first paint asks for.
+constexpr int ScreenfulOfCells = 66;
+
+// A revisit: the folder shown from its cache and its first screenful of cells
+// painted; with state.range(0), every cell read and re-framed into memory
+// besides, as today's road does at the visit.
+void BM_SmallFolderRevisit(benchmark::State& state)
+{
+    FakeView view;
+    Catalogue catalogue(view);
+    const QString folder = SmallFolderWithCache(catalogue);
+    catalogue.ClearCatalogue();
+    view.ClearRows();
+    state.counters["start_MB"] = MemoryMB("VmRSS:");
+    ResetPeakMemory();
+    for (auto _ : state) {
+        if (catalogue.LoadOrBuildFolder(folder, false) != FolderShow::FromCache)
+            return state.SkipWithError("the folder did not show from its cache");
+        std::optional<StripCells::Hold> whole;
+        if (state.range(0)) {
+            whole.emplace(catalogue.Lists().strip);
+            for (int i = 0; i < catalogue.Count(); ++i)
+                benchmark::DoNotOptimize(catalogue.Lists().Cell(i));
+        }
+        TBitmap screen(140 * 11, 140 * 6, pf24bit);
+        for (int row = 0; row < ScreenfulOfCells; ++row)
+            if (TBitmap* cell = catalogue.Lists().Cell(row))
+                screen.Canvas().Draw(140 * (row % 11), 140 * (row / 11), *cell);
+        benchmark::DoNotOptimize(screen.ScanLine(0));
+    }
+    state.counters["peak_MB"] = MemoryMB("VmHWM:");
+}
+
+// Rounds of the revisit and of today's road, each in a process of its own.
+void BM_SmallFolderRevisitAlternating(benchmark::State& state)
+{
+    {
+        FakeView view;
+        Catalogue catalogue(view);
+        SmallFolderWithCache(catalogue);  // made here, so that no figure counts its making
+    }
+    std::vector<double> times, todays, peaks, todayPeaks;
+    for (auto _ : state) {
+        for (int round = 0; round < Rounds; ++round) {
+            const Finished revisit = RunAlone(QStringLiteral("^BM_SmallFolderRevisit/today:0/"));
+            const Finished today = RunAlone(QStringLiteral("^BM_SmallFolderRevisit/today:1/"));
+            if (!revisit.ok || !today.ok)
+                return state.SkipWithError("a revisit failed");
+            times.push_back(revisit.seconds);
+            todays.push_back(today.seconds);
+            // Their own figures: a child's kernel count starts from this process's peak.
+            peaks.push_back(revisit.ownPeakMB);
+            todayPeaks.push_back(today.ownPeakMB);
+        }
+    }
+    state.counters["revisit_s"] = Median(times);
+    state.counters["today_s"] = Median(todays);
+    state.counters["revisit_per_today"] = Median(times) / Median(todays);
+    state.counters["peak_MB"] = Median(peaks);
+    state.counters["today_peak_MB"] = Median(todayPeaks);
+    state.counters["peak_per_today"] = Median(peaks) / Median(todayPeaks);
+}
+
+// Processor time the kernel gave a process so far, in clock ticks; -1 once it is gone.
+long ProcessorTicks(pid_t pid)
+{
+    QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray stat = file.readAll();
+    // The fields after the name, which is in brackets: utime and stime are the 12th and 13th.
+    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    return fields.size() > 12 ? fields[11].toLong() + fields[12].toLong() : -1;
+}
+
+// A "/proc/<pid>/status" figure in MB.
+double ProcessMB(pid_t pid, const QByteArray& key)
+{
+    QFile file(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : file.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().split(' ').first().toDouble() / 1024;
+    return 0;
+}
+
+// Ends a process this benchmark started, and waits for it.
+void End(pid_t pid)
+{
+    ::kill(pid, SIGTERM);
+    for (int wait = 0; wait < 50; ++wait) {
+        if (::waitpid(pid, nullptr, WNOHANG) == pid)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+}
+
+// A program started, timed until it settles (no processor time for a second,
+// at most two minutes), its peak resident memory then, and ended.
+Finished UntilSettled(const QByteArray& program, const QList<QByteArray>& arguments, const QList<QByteArray>& variables)
+{
+    QElapsedTimer wall;
+    wall.start();
+    const pid_t pid = Spawn(program, arguments, variables);
+    Finished finished;
+    if (pid == 0)
+        return finished;
+    long ticks = 0;
+    qint64 lastWork = 0;
+    while (wall.elapsed() < 120000) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        const long now = ProcessorTicks(pid);
+        if (now < 0)
+            break;  // it ended by itself
+        if (now != ticks) {
+            ticks = now;
+            lastWork = wall.elapsed();
+        } else if (ticks > 0 && wall.elapsed() - lastWork > 1000) {
+            finished.ok = true;
+            break;
+        }
+    }
+    finished.seconds = double(lastWork) / 1000;
+    finished.cpuSeconds = double(ticks) / double(::sysconf(_SC_CLK_TCK));
+    finished.peakMB = ProcessMB(pid, "VmHWM:");
+    End(pid);
+    return finished;
+}
+
+// The whole program opening the folder (as when started with its first
+// picture), beside gThumb browsing it, on an Xvfb display of their own.
+void BM_SmallFolderRevisitBesideGthumb(benchmark::State& state)
+{
+    const QString native = SmallFolder();
+    const QByteArray pixvale
+        = (QCoreApplication::applicationDirPath() + QStringLiteral("/../../../app/pixvale")).toLocal8Bit();
+    if (::access(pixvale.constData(), X_OK) != 0)
+        return state.SkipWithError("app/pixvale is not built beside the benchmarks");
+    const bool gthumb = ::access("/usr/bin/gthumb", X_OK) == 0;
+    if (!gthumb || ::access("/usr/bin/Xvfb", X_OK) != 0)
+        state.SetLabel("gThumb skipped: apt-get install gthumb xvfb");
+    const QString home = Root + QStringLiteral("/home");
+    QDir().mkpath(home);
+    const QByteArray display = ":" + QByteArray::number(90 + ::getpid() % 9);
+    const pid_t xvfb = Spawn("/usr/bin/Xvfb", {display, "-screen", "0", "1600x1000x24", "-nolisten", "tcp"});
+    if (xvfb == 0)
+        return state.SkipWithError("Xvfb did not start");
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const QList<QByteArray> common{"DISPLAY=" + display, "HOME=" + home.toLocal8Bit(),
+                                   "XDG_CACHE_HOME=" + (home + QStringLiteral("/cache")).toLocal8Bit(),
+                                   "XDG_CONFIG_HOME=" + (home + QStringLiteral("/config")).toLocal8Bit(),
+                                   "QT_QPA_PLATFORM=xcb"};
+    const QList<QByteArray> ours = common
+        + QList<QByteArray>{"PIXVALE_DRIVES=C=" + Root.toLocal8Bit() + ":fixed",
+                            "PIXVALE_APPDATA=" + (Root + QStringLiteral("/appdata")).toLocal8Bit()};
+    const QByteArray first = (native + QStringLiteral("/pic_0000.png")).toLocal8Bit();
+    std::vector<double> times, peaks, gthumbTimes, gthumbPeaks;
+    for (auto _ : state) {
+        // The first runs make the thumbnails each program keeps.
+        UntilSettled(pixvale, {first}, ours);
+        if (gthumb)
+            UntilSettled("/usr/bin/gthumb", {native.toLocal8Bit()}, common);
+        for (int round = 0; round < Rounds; ++round) {
+            const Finished revisit = UntilSettled(pixvale, {first}, ours);
+            if (!revisit.ok)
+                break;
+            times.push_back(revisit.seconds);
+            peaks.push_back(revisit.peakMB);
+            if (gthumb) {
+                const Finished other = UntilSettled("/usr/bin/gthumb", {native.toLocal8Bit()}, common);
+                if (other.ok) {
+                    gthumbTimes.push_back(other.seconds);
+                    gthumbPeaks.push_back(other.peakMB);
+                }
+            }
+        }
+    }
+    End(xvfb);
+    if (times.empty())
+        return state.SkipWithError("Pixvale did not settle");
+    state.counters["revisit_s"] = Median(times);
+    state.counters["peak_MB"] = Median(peaks);
+    if (!gthumbTimes.empty()) {
+        state.counters["gthumb_s"] = Median(gthumbTimes);
+        state.counters["gthumb_peak_MB"] = Median(gthumbPeaks);
+        state.counters["peak_per_gthumb"] = Median(peaks) / Median(gthumbPeaks);
+        state.counters["revisit_per_gthumb"] = Median(times) / Median(gthumbTimes);
+    }
+}
+
 void BM_SmallFolderDecodeAndFrameLoop(benchmark::State& state) { DecodeAndFrame(state, SmallFolder()); }
 void BM_SmallFolderFirstVisitTicks(benchmark::State& state) { Visit(state, SmallFolder(), false); }
 void BM_SmallFolderFirstVisitOnTimer(benchmark::State& state) { Visit(state, SmallFolder(), true); }
@@ -386,6 +626,15 @@ BENCHMARK(BM_SmallFolderDecodeAndFrameLoop)->Unit(benchmark::kMillisecond)->UseR
 BENCHMARK(BM_SmallFolderFirstVisitTicks)->Apply(Workers)->Iterations(1);
 BENCHMARK(BM_SmallFolderFirstVisitOnTimer)->Apply(Workers)->Iterations(1);
 BENCHMARK(BM_SmallFolderAlternating)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_SmallFolderRevisit)
+    ->ArgName("today")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+BENCHMARK(BM_SmallFolderRevisitAlternating)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_SmallFolderRevisitBesideGthumb)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_CameraFolderDecodeAndFrameLoop)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_CameraFolderFirstVisitTicks)->Apply(Workers)->Iterations(1);
 BENCHMARK(BM_CameraFolderFirstVisitOnTimer)->Apply(Workers)->Iterations(1);
