@@ -35,8 +35,7 @@ std::shared_ptr<StripCells> StripCells::Open(const QString& fileName, int count,
 }
 
 StripCells::StripCells(const QString& fileName, int count, const ThumbColours& colours)
-    : fileName_(fileName),
-      // Without waiting: a FIFO put in the strip's place is refused below, not waited on.
+    :  // Without waiting: a FIFO put in the strip's place is refused below, not waited on.
       file_(::open(QFile::encodeName(ToNativePath(fileName)).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)),
       colours_(colours), slots_(size_t(count))
 {

@@ -80,7 +80,6 @@ private:
     void PushNewest(int index);
     void GiveBack();
 
-    QString fileName_;
     FileHandle file_;
     ThumbStripLayout layout_;
     int64_t size_ = 0;

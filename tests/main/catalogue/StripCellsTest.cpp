@@ -8,6 +8,7 @@
 #include "main/catalogue/CacheFiles.h"
 #include "main/catalogue/ThumbStrip.h"
 #include "platform/classes/FileSearch.h"
+#include "platform/classes/Texts.h"
 #include "platform/core/Paths.h"
 #include "platform/core/SysUtils.h"
 
