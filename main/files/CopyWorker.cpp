@@ -63,6 +63,13 @@ void CopyWorker::RunJob(std::function<void()> job)
         std::unique_lock lock(mutex_);
         changed_.wait(lock, [this] { return done_; });
     });
+    {
+        // A copy that ends within a slice runs no messages: the command runs
+        // them at its own pace, and painting after every small file would
+        // take longer than the copies.
+        std::unique_lock lock(mutex_);
+        changed_.wait_for(lock, QuietSlice, [this] { return done_; });
+    }
     for (;;) {
         {
             const std::lock_guard lock(mutex_);

@@ -6,6 +6,7 @@
 // caches, messages) stays on the window's thread, between two copies, in the
 // order it always had.
 
+#include <chrono>
 #include <condition_variable>
 #include <exception>
 #include <functional>
@@ -27,8 +28,8 @@ public:
     CopyWorker& operator=(const CopyWorker&) = delete;
 
     // Runs copy on the worker's thread and returns its result once it has
-    // ended; meanwhile the calling thread runs its messages (repaints, timers,
-    // clicks), as often as they come. An error that copy raises is raised
+    // ended; once it has taken longer than QuietSlice, the calling thread
+    // runs its messages (repaints, timers, clicks) as they come until then. An error that copy raises is raised
     // here. copy must touch no window and no catalogue.
     template <class Copy>
     auto Run(Copy&& copy) -> decltype(copy())
@@ -42,6 +43,8 @@ public:
             return result;
         }
     }
+
+    static constexpr std::chrono::milliseconds QuietSlice{10};
 
 private:
     void RunJob(std::function<void()> job);
