@@ -30,7 +30,8 @@
 // command's return) is the longest time the window could not repaint or
 // answer Break ("stall_ms"), beside the longest any probe waited with
 // nothing else to do ("idle_stall_ms", the timer's own lateness on this
-// machine) and beside cp's copy of the same files. The 500 photos go into the
+// machine), beside cp's copy of the same files, and with the window thread's
+// time on a core and waiting for one during the paste. The 500 photos go into the
 // folder of 2,000; the smallest case pastes 20 pictures of 1500 x 1000 into an
 // empty folder.
 
@@ -544,7 +545,7 @@ void BM_PasteStall(benchmark::State& state)
     for (const QString& native : natives)
         urls << QUrl::fromLocalFile(native);
     StallProbe probe;
-    std::vector<double> stalls, idles, pastes, copies;
+    std::vector<double> stalls, idles, pastes, copies, running, queued;
     for (auto _ : state) {
         restore();
         window.Show(target);
@@ -562,8 +563,11 @@ void BM_PasteStall(benchmark::State& state)
         QGuiApplication::clipboard()->setMimeData(data);
         QElapsedTimer clock;
         clock.start();
+        const auto [run, queue] = ThreadSchedule();
         stalls.push_back(probe.During([&] { window.form->ToolButton60Click(); }));
         pastes.push_back(Seconds(clock));
+        running.push_back(ThreadSchedule().first - run);
+        queued.push_back(ThreadSchedule().second - queue);
         state.SetIterationTime(pastes.back());
         while (window.form->Timer1Enabled())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
@@ -582,6 +586,10 @@ void BM_PasteStall(benchmark::State& state)
     state.counters["paste_ms"] = Median(pastes) * 1e3;
     state.counters["cp_ms"] = Median(copies) * 1e3;
     state.counters["ratio_cp"] = Median(pastes) / Median(copies);
+    // The window's thread through the paste: on a core, and ready but waiting
+    // for one (on a busy machine the stalls are mostly that wait).
+    state.counters["window_running_ms"] = Median(running) * 1e3;
+    state.counters["window_queued_ms"] = Median(queued) * 1e3;
 }
 
 BENCHMARK(BM_CopyInto2000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
