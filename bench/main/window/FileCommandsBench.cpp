@@ -370,6 +370,7 @@ double DecodeFloor(const std::vector<QByteArray>& natives, int denominator, int 
     clock.start();
     {
         std::vector<std::jthread> decoders;
+        decoders.reserve(size_t(threads));
         for (int t = 0; t < threads; ++t)
             decoders.emplace_back([&] {
                 std::vector<unsigned char> row;
