@@ -21,10 +21,10 @@ declare -A smallest=(
   # under the sanitizers. Out until each has a smallest case of seconds.
   [bench_avi]=-
   [bench_camera_data]=-
-  [bench_files]=-
   [bench_snapshots]=-
   [bench_catalogue]='^BM_AllocateCells5000$'
   [bench_exif]='^EmbeddedThumbnail$'
+  [bench_files]='^BM_PasteStall/20/'
   [bench_filters]='^PlainCopy$'
   [bench_gif_play]='^DrawConvertedFrames$'
   [bench_imaging]='^Convert<true>/10/88$'

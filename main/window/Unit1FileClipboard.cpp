@@ -3,6 +3,7 @@
 // Save As...; and the attachment of every file command.
 #include "main/dialogs/OpenUserForm.h"
 #include "main/dialogs/SaveUserForm.h"
+#include "main/files/CopyWorker.h"
 #include "main/files/FreeNames.h"
 #include "main/files/ProgressPace.h"
 #include "main/folders/FolderGuards.h"
@@ -147,6 +148,7 @@ void TForm1::PasteFiles(const QStringList& files, bool stoppable)
     QStringList handled;
     QStringList failures;
     bool building = false;
+    CopyWorker worker;
     Cat.WithDeferredSaves([&] {
         // Files not entered when the loop is left by an error stay out.
         auto dropLanded = qScopeGuard([this] { Cat.DropLandedFiles(); });
@@ -162,8 +164,11 @@ void TForm1::PasteFiles(const QStringList& files, bool stoppable)
             Panel24->SetCaption(name);
             QString error;
             QStringList written;
-            // An entry only for a file that was copied.
-            if (CopyOrMoveFiles({files[i]}, folder + name, false, true, &error, &written) == 0)
+            // The copy on the worker's thread, the window's messages running
+            // meanwhile; an entry only for a file that was copied.
+            const int copied
+                = worker.Run([&] { return CopyOrMoveFiles({files[i]}, folder + name, false, true, &error, &written); });
+            if (copied == 0)
                 Cat.FileLanded(written.constFirst(), files[i]);
             else
                 failures << error;

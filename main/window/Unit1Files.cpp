@@ -2,6 +2,7 @@
 // shown folder: Delete to the Trash, Rename, Copy... and Move..., with the
 // routines they share with the quick save.
 #include "main/dialogs/FileNameForm.h"
+#include "main/files/CopyWorker.h"
 #include "main/files/FreeNames.h"
 #include "main/files/ProgressPace.h"
 #include "main/folders/FolderGuards.h"
@@ -156,6 +157,7 @@ std::vector<int> TForm1::TransferSelectedToFolder(const QString& targetFolder, b
     }
     std::vector<int> written;
     QStringList failures;
+    CopyWorker worker;
     Cat.WithDeferredSaves([&] {
         ProgressPace pace;
         int handled = 0;
@@ -171,8 +173,11 @@ std::vector<int> TForm1::TransferSelectedToFolder(const QString& targetFolder, b
                 // The mark goes ahead of its file: a kill right after the file
                 // took its name finds it in the target's notes.
                 Cat.NoteArrivingMarks(target, newName, row);
-                const bool done = move ? Win::MoveFile(Cat.CurrentFolder + name, target + newName, &error)
-                                       : Win::CopyFile(Cat.CurrentFolder + name, target + newName, true, &error);
+                // The copy or move on the worker's thread, the window's
+                // messages running meanwhile.
+                const QString from = Cat.CurrentFolder + name, to = target + newName;
+                const bool done = worker.Run(
+                    [&] { return move ? Win::MoveFile(from, to, &error) : Win::CopyFile(from, to, true, &error); });
                 if (done) {
                     Cat.MergeIntoFolderCache(target, newName, row);
                     written.push_back(row);

@@ -23,6 +23,17 @@
 // take, spread over as many threads as the window has workers
 // ("decode_floor_ms"): no paste that waits for every cell settles before
 // that.
+//
+// The window's thread during a paste from a file manager ("BM_PasteStall"):
+// a probe timer of 10 ms runs through the command, and its longest gap (from
+// the click to the first firing, between two firings, from the last to the
+// command's return) is the longest time the window could not repaint or
+// answer Break ("stall_ms"), beside the longest any probe waited with
+// nothing else to do ("idle_stall_ms", the timer's own lateness on this
+// machine), beside cp's copy of the same files, and with the window thread's
+// time on a core and waiting for one during the paste. The 500 photos go into the
+// folder of 2,000; the smallest case pastes 20 pictures of 1500 x 1000 into an
+// empty folder.
 
 #include "bench/main/catalogue/CameraPhoto.h"
 #include "bench/main/window/BenchDrives.h"
@@ -43,13 +54,16 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QImage>
 #include <QMimeData>
 #include <QProcess>
+#include <QTimer>
 #include <QUrl>
 #include <algorithm>
 #include <atomic>
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <unistd.h>
@@ -356,6 +370,7 @@ double DecodeFloor(const std::vector<QByteArray>& natives, int denominator, int 
     clock.start();
     {
         std::vector<std::jthread> decoders;
+        decoders.reserve(size_t(threads));
         for (int t = 0; t < threads; ++t)
             decoders.emplace_back([&] {
                 std::vector<unsigned char> row;
@@ -457,9 +472,131 @@ void BM_PasteFromFileManagerInto2000(benchmark::State& state)
     state.counters["denominator"] = denominator;
 }
 
+// The longest gap of a 10 ms probe timer on the window's thread while work runs.
+class StallProbe {
+public:
+    double During(const std::function<void()>& work)
+    {
+        QTimer probe;
+        probe.setInterval(10);
+        QElapsedTimer clock;
+        double last = 0, worst = 0;
+        QObject::connect(&probe, &QTimer::timeout, [&] {
+            const double now = Seconds(clock);
+            worst = std::max(worst, now - last);
+            last = now;
+        });
+        clock.start();
+        probe.start();
+        work();
+        worst = std::max(worst, Seconds(clock) - last);
+        return worst;
+    }
+};
+
+// The small pictures of the smallest case, made once.
+QStringList SmallPictures(const QString& folder, int count)
+{
+    const QString native = Native(folder);
+    QDir().mkpath(native);
+    QStringList paths;
+    for (int i = 0; i < count; ++i) {
+        const QString name = QStringLiteral("small_%1.jpg").arg(i, 3, 10, QLatin1Char('0'));
+        if (!QFile::exists(native + "/" + name)) {
+            QImage picture(1500, 1000, QImage::Format_RGB32);
+            for (int y = 0; y < picture.height(); ++y)
+                for (int x = 0; x < picture.width(); ++x)
+                    picture.setPixel(x, y, qRgb((x * 7 + i) & 255, (y * 3) & 255, (x ^ y) & 255));
+            picture.save(native + "/" + name, "JPEG", 90);
+        }
+        paths << native + "/" + name;
+    }
+    return paths;
+}
+
+void BM_PasteStall(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    Window window;
+    QString target = Target;
+    QStringList natives;
+    std::unique_ptr<TargetState> state500;
+    if (count == PhotoCount) {
+        MakeInputs(window.form->Cat.ThumbCacheFolder);
+        state500 = std::make_unique<TargetState>(window.form->Cat.CacheFolderOf(Target));
+        QDir(Native(window.form->Cat.CacheFolderOf(Source))).removeRecursively();
+        for (const QString& name : QDir(Native(Source)).entryList({"*.jpg"}, QDir::Files))
+            natives << Native(Source) + "/" + name;
+    } else {
+        natives = SmallPictures(QStringLiteral("C:\\small\\"), count);
+        target = QStringLiteral("C:\\smalltarget\\");
+    }
+    // The target as it was: the 2,000 with their cache, or empty.
+    const auto restore = [&] {
+        if (state500) {
+            Settle(*state500);
+            return;
+        }
+        QDir(Native(target)).removeRecursively();
+        QDir().mkpath(Native(target));
+        QDir(Native(window.form->Cat.CacheFolderOf(target))).removeRecursively();
+        ::sync();
+    };
+    QList<QUrl> urls;
+    for (const QString& native : natives)
+        urls << QUrl::fromLocalFile(native);
+    StallProbe probe;
+    std::vector<double> stalls, idles, pastes, copies, running, queued;
+    for (auto _ : state) {
+        restore();
+        window.Show(target);
+        if (state500)
+            Settle(*state500);
+        // The probe's lateness with nothing else to do, for scale.
+        idles.push_back(probe.During([] {
+            QElapsedTimer idle;
+            idle.start();
+            while (!idle.hasExpired(200))
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+        }));
+        auto* data = new QMimeData;
+        data->setUrls(urls);
+        QGuiApplication::clipboard()->setMimeData(data);
+        QElapsedTimer clock;
+        clock.start();
+        const auto [run, queue] = ThreadSchedule();
+        stalls.push_back(probe.During([&] { window.form->ToolButton60Click(); }));
+        pastes.push_back(Seconds(clock));
+        running.push_back(ThreadSchedule().first - run);
+        queued.push_back(ThreadSchedule().second - queue);
+        state.SetIterationTime(pastes.back());
+        while (window.form->Timer1Enabled())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        restore();
+        QStringList arguments{"--preserve=timestamps"};
+        arguments << natives << Native(target);
+        clock.start();
+        QProcess::execute(QStringLiteral("cp"), arguments);
+        copies.push_back(Seconds(clock));
+    }
+    restore();
+    QGuiApplication::clipboard()->clear();
+    state.counters["stall_ms"] = Median(stalls) * 1e3;
+    state.counters["worst_stall_ms"] = *std::max_element(stalls.begin(), stalls.end()) * 1e3;
+    state.counters["idle_stall_ms"] = Median(idles) * 1e3;
+    state.counters["paste_ms"] = Median(pastes) * 1e3;
+    state.counters["cp_ms"] = Median(copies) * 1e3;
+    state.counters["ratio_cp"] = Median(pastes) / Median(copies);
+    // The window's thread through the paste: on a core, and ready but waiting
+    // for one (on a busy machine the stalls are mostly that wait).
+    state.counters["window_running_ms"] = Median(running) * 1e3;
+    state.counters["window_queued_ms"] = Median(queued) * 1e3;
+}
+
 BENCHMARK(BM_CopyInto2000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_PasteInto2000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
 BENCHMARK(BM_PasteFromFileManagerInto2000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK(BM_PasteStall)->Arg(20)->Arg(PhotoCount)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(4);
 
 }  // namespace
 

@@ -10,6 +10,7 @@
 #include "platform/win/Clipboard.h"
 #include "tests/support/CaseNames.h"
 #include "tests/support/FakeView.h"
+#include "tests/support/Files.h"
 #include "tests/support/StringLists.h"
 
 #include <QClipboard>
@@ -32,6 +33,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <functional>
+#include <map>
 #include <unistd.h>
 
 namespace {
@@ -380,6 +382,55 @@ TEST_F(FileCommandsTest, BreakStopsAPasteAfterTheFileUnderWay)
     EXPECT_EQ(CacheLines(Photos, CacheFiles::BitMap), QStringList({"a.bmp", "p.bmp"}));
     EXPECT_TRUE(form->Panel100->isEnabled());
     EXPECT_FALSE(form->BreakButton->isVisible());
+}
+
+TEST_F(FileCommandsTest, TheWindowAnswersDuringALargePasteAndBreakLeavesWholeFilesOnly)
+{
+    // Files large enough that each copy takes a while: the window's messages
+    // run while one is under way, and Break then stops the paste after it.
+    MakeFolder(QStringLiteral("C:\\inbox"));
+    QStringList files;
+    std::map<QString, QByteArray> bytes;
+    for (int i = 0; i < 4; ++i) {
+        const QString name = QStringLiteral("big_%1.jpg").arg(i);
+        bytes[name] = QByteArray(32 << 20, char('a' + i));
+        WriteBytes(QStringLiteral("C:\\inbox\\") + name, bytes[name]);
+        files << QStringLiteral("C:\\inbox\\") + name;
+    }
+    ShowPictures(Photos, {"a.bmp"});
+    Win::CopyFilesToClipboard(files.join(QChar(0)) + QChar(0));
+    // A probe on the window's thread: the first time it finds a copy under
+    // way in the folder (its temporary file), it presses Break.
+    const QString folder = Native(Photos);
+    qsizetype landedAtBreak = -1;
+    QTimer probe;
+    probe.setInterval(1);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        if (landedAtBreak >= 0)
+            return;
+        const QStringList names = AllNamesIn(folder);
+        if (std::none_of(names.begin(), names.end(), [](const QString& n) { return n.startsWith(".~pixvale-"); }))
+            return;
+        landedAtBreak
+            = std::count_if(names.begin(), names.end(), [](const QString& n) { return n.startsWith("big_"); });
+        form->BreakButton->click();
+    });
+    probe.start();
+    form->ToolButton60Click();
+    probe.stop();
+    FinishBuild();
+    ASSERT_GE(landedAtBreak, 0) << "the window's thread never ran during a copy";
+    // The file under way when Break came was finished; none after it began.
+    QStringList pasted;
+    for (qsizetype i = 0; i <= landedAtBreak; ++i)
+        pasted << ExtractFileName(files[int(i)]);
+    ASSERT_LT(landedAtBreak, files.size());
+    EXPECT_EQ(AllNamesIn(folder), QStringList{"a.bmp"} + pasted);
+    for (const QString& name : pasted)
+        EXPECT_TRUE(ReadBytes(Photos + name) == bytes[name]) << name.toStdString();
+    EXPECT_EQ(Rows(), QStringList{"a.bmp"} + pasted);
+    EXPECT_EQ(CacheLines(Photos, CacheFiles::BitMap), QStringList{"a.bmp"} + pasted);
+    EXPECT_TRUE(form->Panel100->isEnabled());
 }
 
 TEST_F(FileCommandsTest, PastedFilesEnterInTheirOrderWithTheCellsTheWindowMakesOfThem)
