@@ -66,7 +66,9 @@ public:
     ~Catalogue();
 
     // --- Module state of the main window used here ---------------------------
-    QString CurrentFolder;     // shown folder, ends in a backslash once set
+    // The shown folder: empty while none is shown, else ending in a backslash.
+    // Only the catalogue and the ShownFolder that holds it set it.
+    const QString& CurrentFolder() const { return currentFolder_; }
     QString ThumbCacheFolder;  // root of the cache folders, ends in a backslash
     QString SortType = QStringLiteral("byName");
     int ThumbLoadIndex = 0;
@@ -122,6 +124,9 @@ public:
     // Whether path names a file directly in CurrentFolder: only such a file
     // enters this catalogue and its cache.
     bool HoldsFileOf(const QString& path) const;
+    // A folder was renamed (both with their trailing backslash): a shown folder
+    // that is that folder or lies below it takes the new name.
+    void FollowRenamedFolder(const QString& oldFolder, const QString& newFolder);
     bool DeleteCurrentEntry();
     bool RemoveSelectedEntries(const QString& cacheFolder);
     bool MergeIntoFolderCache(const QString& targetFolder, const QString& fileName, int index);
@@ -256,6 +261,11 @@ public:
     bool RefusedWhileBuilding();
 
 private:
+    friend class ShownFolder;
+    // Applies the shown folder's rule: a folder gains its trailing backslash
+    // ("C:" and "C:\\" are both the root "C:\\"); an empty one stays empty.
+    void SetCurrentFolder(const QString& folder);
+
     struct PendingCache;
     // Writes the held-back saves; the first error is raised after all are tried.
     void FlushDeferredSaves();
@@ -312,6 +322,7 @@ private:
                              const QString& width, const QString& height, const QString& tick, const QString& comment);
 
     CatalogueView& view_;
+    QString currentFolder_;
     std::unique_ptr<FolderCatalogue> lists_;
     // Raised by every ClearCatalogue: a loop that lets messages run checks it
     // to learn that a folder change replaced the catalogue under it.
