@@ -41,7 +41,7 @@ void AcquireCommands::ToolButton18Click()
 
 void AcquireCommands::ToolButton43Click()
 {
-    if (form_.ShownCatalogue().CurrentFolder.isEmpty())
+    if (form_.ShownCatalogue().CurrentFolder().isEmpty())
         return;
     TPasteClipboardForm& dialog = *PasteClipboardForm;
     if (!dialog.TakeClipboardPicture()) {
@@ -60,7 +60,7 @@ void AcquireCommands::ToolButton43Click()
 
 void AcquireCommands::ToolButton50Click()
 {
-    if (form_.ShownCatalogue().CurrentFolder.isEmpty())
+    if (form_.ShownCatalogue().CurrentFolder().isEmpty())
         return;
     TScanForm& dialog = *ScanForm;
     dialog.ProposeName(QStringLiteral("Image"));

@@ -73,18 +73,17 @@ struct BatchFile {
 class Batch {
 public:
     Batch(MainWindowDoor& form, const BatchCommand& command)
-        : form_(form), command_(command), folder_(IncludeTrailingBackslash(form.ShownCatalogue().CurrentFolder)),
+        : form_(form), command_(command), folder_(form.ShownCatalogue().CurrentFolder()),
           generation_(form.ShownCatalogue().Generation())
     {
         form_.BlockButtons();
         form_.ShowWorkPanel();
         // From the last row to the first, so the first work element is the highest index.
-        for (int row = form_.RowCount() - 1; row >= 0; --row) {
-            if (!form_.RowSelected(row))
-                continue;
-            const QString name = form_.RowText(row);
+        const std::vector<SelectedEntry> selected = form_.SelectedEntries();
+        for (auto entry = selected.rbegin(); entry != selected.rend(); ++entry) {
+            const QString& name = entry->name;
             if (!IsVideo(name))
-                work_.push_back({row, name});
+                work_.push_back({entry->row, name});
             if (command_.ReselectVideos || !IsVideo(name))
                 reselect_.append(name);
         }
@@ -118,8 +117,7 @@ public:
     // the batch started on.
     bool FolderShown() const
     {
-        return form_.ShownCatalogue().Generation() == generation_
-            && IncludeTrailingBackslash(form_.ShownCatalogue().CurrentFolder) == folder_;
+        return form_.ShownCatalogue().Generation() == generation_ && form_.ShownCatalogue().CurrentFolder() == folder_;
     }
 
     // The row that shows the file while the batch's folder is shown (the row
@@ -363,7 +361,7 @@ void WriteCopy(MainWindowDoor& form, Batch& batch, const BatchCommand& command, 
 
 void SaveTo(MainWindowDoor& form, const BatchCommand& command)
 {
-    QString target = form.ShownCatalogue().CurrentFolder;
+    QString target = form.ShownCatalogue().CurrentFolder();
     form.LockFolderTrees(true);
     if (!form.ChooseDirectory(target)) {
         form.LockFolderTrees(false);
@@ -413,7 +411,6 @@ void RunBatchCommand(MainWindowDoor& form, const BatchCommand& command)
     if (form.ShownCatalogue().RefusedWhileBuilding())
         return;
     const int result = command.ShowDialog();
-    form.ShownCatalogue().CurrentFolder = IncludeTrailingBackslash(form.ShownCatalogue().CurrentFolder);
     form.ClearWorkPicture();
     // Every cache the batch changes is written once, when it ends.
     form.ShownCatalogue().WithDeferredSaves([&] {

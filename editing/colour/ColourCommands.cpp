@@ -97,8 +97,8 @@ void ColourCommands::ToolButton45Click()
     if (form_.RowCount() == 0)
         return;
     // Any selected video refuses, focused or not.
-    for (int row = 0; row < form_.RowCount(); ++row) {
-        if (form_.RowSelected(row) && IsVideo(form_.RowText(row))) {
+    for (const SelectedEntry& entry : form_.SelectedEntries()) {
+        if (IsVideo(entry.name)) {
             form_.ShowMessage(VideoFilesRefusal);
             return;
         }

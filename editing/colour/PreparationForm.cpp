@@ -455,9 +455,8 @@ void TPreparationForm::FormShow()
 {
     TFirstShowForm::FormShow();
     PreviewSelection.clear();
-    for (int row = 0; row < MainWindow()->RowCount(); ++row)
-        if (MainWindow()->RowSelected(row))
-            PreviewSelection.append(QString::number(row));
+    for (int row : MainWindow()->SelectedRows())
+        PreviewSelection.append(QString::number(row));
     if (PreviewSelection.size() < 2)
         SetNavigation(false, false);
     else

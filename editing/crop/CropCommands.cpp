@@ -69,7 +69,7 @@ void CropCommands::ToolButton48Click()
 
 void CropCommands::ToolButton33Click()
 {
-    if (form_.ShownCatalogue().CurrentFolder.isEmpty())
+    if (form_.ShownCatalogue().CurrentFolder().isEmpty())
         return;
     if (form_.RowCount() == 0) {
         form_.ShowMessage(NoPictureRefusal);
@@ -83,7 +83,6 @@ void CropCommands::ToolButton33Click()
     SectionForm->SectionList = nullptr;
     if (pieces.empty())
         return;
-    form_.ShownCatalogue().CurrentFolder = IncludeTrailingBackslash(form_.ShownCatalogue().CurrentFolder);
     form_.ClearWorkPicture();
     if (result != mrSaveTo || FileNameRefused(SectionForm->ResultName()))
         return;
@@ -94,7 +93,7 @@ void CropCommands::ToolButton33Click()
         form_.SetRowSelected(row, false);
     const QString base = SectionForm->ResultName();
     const QString extension = FileExtensionOf(SectionForm->ExtensionIndex());
-    const bool here = folder == form_.ShownCatalogue().CurrentFolder;
+    const bool here = folder == form_.ShownCatalogue().CurrentFolder();
     QString lastName;
     std::exception_ptr failure;
     {

@@ -35,7 +35,7 @@ CameraData SourceCamera(ShownFolderDoor& form, const SingleImageCommand& command
 {
     if (command.RunsWithoutPicture || form.RowCount() == 0)
         return {};
-    return ReadCameraData(form.ShownCatalogue().CurrentFolder + FocusedName(form));
+    return ReadCameraData(form.ShownCatalogue().CurrentFolder() + FocusedName(form));
 }
 
 void KeepViewerInStep()
@@ -47,7 +47,7 @@ void KeepViewerInStep()
 void OverwriteImage(MainWindowDoor& form, const SingleImageCommand& command)
 {
     const QString name = FocusedName(form);
-    const QString path = form.ShownCatalogue().CurrentFolder + name;
+    const QString path = form.ShownCatalogue().CurrentFolder() + name;
     {
         const ProcessingBox box(form, QStringLiteral("Processing..."));
         TBitmap picture = PreviewSource(form);
@@ -74,7 +74,7 @@ void SaveImageTo(MainWindowDoor& form, const SingleImageCommand& command)
         const QString copyName = SingleCopyName(folder, command.SourceName ? command.SourceName() : name, command.Code);
         TBitmap picture = PreviewSource(form);
         if (WritePreview(form, picture, folder + copyName, SourceCamera(form, command))) {
-            const bool here = folder == form.ShownCatalogue().CurrentFolder;
+            const bool here = folder == form.ShownCatalogue().CurrentFolder();
             form.ShownCatalogue().WithDeferredSaves([&] {
                 form.EnterWrittenPicture(folder, copyName, picture);
                 form.ShownCatalogue().SortCatalogue(form.ShownCatalogue().SortType);
@@ -112,7 +112,7 @@ QString SingleCopyName(const QString& folder, const QString& name, const QString
 bool ChooseTargetFolder(ShownFolderDoor& form, QString& folder)
 {
     const FolderTreesLock lock(form);
-    folder = form.ShownCatalogue().CurrentFolder;
+    folder = form.ShownCatalogue().CurrentFolder();
     if (!form.ChooseDirectory(folder) || folder.isEmpty())
         return false;
     folder = IncludeTrailingBackslash(folder);
@@ -145,7 +145,7 @@ namespace {
 // folder shown, and a focused video refused.
 bool MayStartWithoutPicture(ShownFolderDoor& form, const SingleImageCommand& command)
 {
-    if (form.ShownCatalogue().CurrentFolder.isEmpty())
+    if (form.ShownCatalogue().CurrentFolder().isEmpty())
         return false;
     const int focused = form.ItemIndex();
     if (form.RowCount() > 0 && focused >= 0 && IsVideo(FocusedName(form))
@@ -167,7 +167,6 @@ void RunSingleImageCommand(MainWindowDoor& form, const SingleImageCommand& comma
     const int result = command.ShowDialog();
     Application->ProcessMessages();
     form.ClearWorkPicture();
-    form.ShownCatalogue().CurrentFolder = IncludeTrailingBackslash(form.ShownCatalogue().CurrentFolder);
     if (result == mrOk && form.RowCount() > 0)
         OverwriteImage(form, command);
     else if (result == mrSaveTo)

@@ -241,18 +241,15 @@ void TImgListForm::FormShow()
     ListBox2->clear();
     int selected = 0;
     if (MainWindow()) {
-        const FolderCatalogue& lists = MainWindow()->ShownCatalogue().Lists();
-        for (int row = 0; row < MainWindow()->RowCount(); ++row) {
-            if (!MainWindow()->RowSelected(row))
-                continue;
+        const int entries = MainWindow()->ShownCatalogue().Count();
+        for (const SelectedEntry& chosen : MainWindow()->SelectedEntries()) {
             ++selected;
-            ImageListEntry entry{MainWindow()->RowText(row), std::make_shared<TBitmap>(), QStringLiteral("0"),
-                                 QStringLiteral("0")};
-            if (row < lists.Count()) {
-                if (const TBitmap* cell = lists.Cell(row))
-                    *entry.Cell = *cell;
-                entry.Width = lists.slImageWidth[row];
-                entry.Height = lists.slImageHeight[row];
+            ImageListEntry entry{chosen.name, std::make_shared<TBitmap>(), QStringLiteral("0"), QStringLiteral("0")};
+            if (chosen.row < entries) {
+                if (chosen.cell)
+                    *entry.Cell = *chosen.cell;
+                entry.Width = chosen.width;
+                entry.Height = chosen.height;
             }
             entry.Cell->SetPixelFormat(pf24bit);
             ImageListSources.push_back(entry);

@@ -60,7 +60,7 @@ TBitmap RenderImageSheet(ShownFolderDoor& folder, PreviewDoor& preview, WorkDisp
         for (int column = 0; column < columns && k < files.Count(); ++column, ++k) {
             work.SetProgressPosition(k + 1);
             const QString name = files[k];
-            TGraphic& loaded = preview.LoadIntoPreview(folder.ShownCatalogue().CurrentFolder + name);
+            TGraphic& loaded = preview.LoadIntoPreview(folder.ShownCatalogue().CurrentFolder() + name);
             preview.SetPreviewCaption(name);
             // Sizes come from the picture's own; a JPEG that shrinks is read
             // at the smallest scale that still covers its fitted size.
@@ -94,11 +94,10 @@ TBitmap RenderImageSheet(ShownFolderDoor& folder, PreviewDoor& preview, WorkDisp
 
 void MaskCommands::ToolButton21Click()
 {
-    if (form_.ShownCatalogue().CurrentFolder.isEmpty())
+    if (form_.ShownCatalogue().CurrentFolder().isEmpty())
         return;
     MaskForm->SetResultName(QStringLiteral("Image_M"));
     const int result = MaskForm->ShowModal();
-    form_.ShownCatalogue().CurrentFolder = IncludeTrailingBackslash(form_.ShownCatalogue().CurrentFolder);
     form_.ClearWorkPicture();
     SaveDialogResult(form_, result, *MaskForm->Image3, MaskForm->Image1, MaskForm->ResultName(),
                      MaskForm->ExtensionIndex());
@@ -108,22 +107,18 @@ void MaskCommands::ToolButton75Click()
 {
     if (form_.RowCount() == 0)
         return;
-    bool any = false;
-    for (int row = 0; row < form_.RowCount(); ++row) {
-        if (!form_.RowSelected(row))
-            continue;
-        any = true;
-        if (ExtractFileExt(form_.RowText(row)).toLower() == QLatin1String(".avi")) {
+    const std::vector<SelectedEntry> selected = form_.SelectedEntries();
+    for (const SelectedEntry& entry : selected) {
+        if (ExtractFileExt(entry.name).toLower() == QLatin1String(".avi")) {
             form_.ShowMessage(VideoFilesRefusal);
             return;
         }
     }
-    if (!any)
+    if (selected.empty())
         return;
     ImgListForm->ClearLineLists();
     const int result = ImgListForm->ShowModal();
     form_.ClearWorkPicture();
-    form_.ShownCatalogue().CurrentFolder = IncludeTrailingBackslash(form_.ShownCatalogue().CurrentFolder);
     const QStringList line = [] {
         QStringList names;
         for (int i = 0; i < ImgListForm->slImgListFiles.Count(); ++i)
@@ -151,7 +146,7 @@ void MaskCommands::ToolButton75Click()
                 = FreeResultName(folder, ImgListForm->ResultName(), FileExtensionOf(ImgListForm->ExtensionIndex()));
             form_.ShowWorkPicture(sheet);
             SaveResultPicture(form_, sheet, folder, name);
-            reselect = folder != form_.ShownCatalogue().CurrentFolder;
+            reselect = folder != form_.ShownCatalogue().CurrentFolder();
         }
     }
     // The pictures of the line join the selection.
@@ -169,16 +164,13 @@ void MaskCommands::ToolButton75Click()
 
 void MaskCommands::ToolButton13Click()
 {
-    if (form_.ShownCatalogue().CurrentFolder.isEmpty())
+    if (form_.ShownCatalogue().CurrentFolder().isEmpty())
         return;
-    int selected = 0;
-    bool video = false;
-    for (int row = 0; row < form_.RowCount(); ++row) {
-        if (!form_.RowSelected(row))
-            continue;
-        ++selected;
-        video = video || ExtractFileExt(form_.RowText(row)).toLower() == QLatin1String(".avi");
-    }
+    const std::vector<SelectedEntry> entries = form_.SelectedEntries();
+    const size_t selected = entries.size();
+    const bool video = std::any_of(entries.begin(), entries.end(), [](const SelectedEntry& entry) {
+        return ExtractFileExt(entry.name).toLower() == QLatin1String(".avi");
+    });
     if (selected == 0)
         return;
     if (selected == 1) {
@@ -189,7 +181,6 @@ void MaskCommands::ToolButton13Click()
         form_.ShowMessage(VideoFilesRefusal);
         return;
     }
-    form_.ShownCatalogue().CurrentFolder = IncludeTrailingBackslash(form_.ShownCatalogue().CurrentFolder);
     MeanForm->SetResultName(QStringLiteral("Blend Images"));
     const int result = MeanForm->ShowModal();
     form_.ClearWorkPicture();

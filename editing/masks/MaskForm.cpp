@@ -287,9 +287,7 @@ void TMaskForm::Timer1Timer()
     Timer1.Enabled = false;
     if (!MainWindow() || MainWindow()->ItemIndex() < 0 || MainWindow()->ItemIndex() >= MainWindow()->RowCount())
         throw EInvalidGraphic(QStringLiteral("There is no picture to load"));
-    MainWindow()->ShownCatalogue().CurrentFolder
-        = IncludeTrailingBackslash(MainWindow()->ShownCatalogue().CurrentFolder);
-    LoadForeground(MainWindow()->ShownCatalogue().CurrentFolder + MainWindow()->RowText(MainWindow()->ItemIndex()));
+    LoadForeground(MainWindow()->ShownCatalogue().CurrentFolder() + MainWindow()->RowText(MainWindow()->ItemIndex()));
 }
 
 void TMaskForm::LoadForeground(const QString& fileName)

@@ -37,7 +37,7 @@ void PaintCommands::ToolButton53Click()
 
 void PaintCommands::ToolButton73Click()
 {
-    if (form_.ShownCatalogue().CurrentFolder.isEmpty())
+    if (form_.ShownCatalogue().CurrentFolder().isEmpty())
         return;
     SingleImageCommand command;
     command.Code = QStringLiteral("_LP");

@@ -74,7 +74,9 @@ public:
     ~Catalogue();
 
     // --- Module state of the main window used here ---------------------------
-    QString CurrentFolder;     // shown folder, ends in a backslash once set
+    // The shown folder: empty while none is shown, else ending in a backslash.
+    // Only the catalogue and the ShownFolder that holds it set it.
+    const QString& CurrentFolder() const { return currentFolder_; }
     QString ThumbCacheFolder;  // root of the cache folders, ends in a backslash
     QString SortType = QStringLiteral("byName");
     int ThumbLoadIndex = 0;
@@ -130,6 +132,9 @@ public:
     // Whether path names a file directly in CurrentFolder: only such a file
     // enters this catalogue and its cache.
     bool HoldsFileOf(const QString& path) const;
+    // A folder was renamed (both with their trailing backslash): a shown folder
+    // that is that folder or lies below it takes the new name.
+    void FollowRenamedFolder(const QString& oldFolder, const QString& newFolder);
     bool DeleteCurrentEntry();
     bool RemoveSelectedEntries(const QString& cacheFolder);
     bool MergeIntoFolderCache(const QString& targetFolder, const QString& fileName, int index);
@@ -276,6 +281,12 @@ private:
     // folder's files (the marks of the files still there kept), or the cache
     // folder removed when no supported file is left.
     void RebuildFromFolder();
+
+    friend class ShownFolder;
+    // Applies the shown folder's rule: a folder gains its trailing backslash
+    // ("C:" and "C:\\" are both the root "C:\\"); an empty one stays empty.
+    void SetCurrentFolder(const QString& folder);
+
     struct PendingCache;
     // Writes the held-back saves; the first error is raised after all are tried.
     void FlushDeferredSaves();
@@ -332,6 +343,7 @@ private:
                              const QString& width, const QString& height, const QString& tick, const QString& comment);
 
     CatalogueView& view_;
+    QString currentFolder_;
     std::unique_ptr<FolderCatalogue> lists_;
     // What the rebuild of a damaged strip waits on; it goes with the catalogue.
     std::unique_ptr<QObject> laterContext_;

@@ -341,17 +341,17 @@ void Catalogue::CarryOverMarks(const FolderCatalogue& old)
 FolderShow Catalogue::LoadOrBuildFolder(const QString& folder, bool lookForCommandLineFile)
 {
     view_.SetTimer1Enabled(false);  // a folder change ends the build of the previous folder
-    CurrentFolder = IncludeTrailingBackslash(folder);
-    const QString cache = CacheFolderOf(CurrentFolder);
-    if (const QString cause = FolderReadError(CurrentFolder); !cause.isEmpty()) {
+    SetCurrentFolder(folder);
+    const QString cache = CacheFolderOf(CurrentFolder());
+    if (const QString cause = FolderReadError(CurrentFolder()); !cause.isEmpty()) {
         ClearCatalogue();
-        view_.SetCaption(CatalogueCaption::Panel2, CannotReadFolderText(CurrentFolder, cause));
+        view_.SetCaption(CatalogueCaption::Panel2, CannotReadFolderText(CurrentFolder(), cause));
         return FolderShow::Unreadable;
     }
     // What a killed write or copy left in the folder goes before it is listed.
-    SweepTemporaryFiles(ToNativePath(CurrentFolder));
-    ReportUnlistedFiles(CurrentFolder);
-    if (CacheIsCurrent(CurrentFolder)) {
+    SweepTemporaryFiles(ToNativePath(CurrentFolder()));
+    ReportUnlistedFiles(CurrentFolder());
+    if (CacheIsCurrent(CurrentFolder())) {
         ClearCatalogue();
         const unsigned loadGeneration = generation_;
         if (LoadCatalogue(cache)) {
@@ -375,7 +375,7 @@ FolderShow Catalogue::LoadOrBuildFolder(const QString& folder, bool lookForComma
             return FolderShow::NoFiles;
     }
     ClearCatalogue();
-    FillCatalogueFromFolder(CurrentFolder);
+    FillCatalogueFromFolder(CurrentFolder());
     if (Count() == 0)
         return FolderShow::NoFiles;
     CarryOverMarks(cache);

@@ -40,9 +40,20 @@ bool Catalogue::AddCatalogueEntry(const QString& path, const TBitmap* written)
     return true;
 }
 
+void Catalogue::SetCurrentFolder(const QString& folder)
+{
+    currentFolder_ = folder.isEmpty() ? folder : IncludeTrailingBackslash(folder);
+}
+
+void Catalogue::FollowRenamedFolder(const QString& oldFolder, const QString& newFolder)
+{
+    if (CurrentFolder().startsWith(oldFolder))
+        SetCurrentFolder(newFolder + CurrentFolder().mid(oldFolder.size()));
+}
+
 bool Catalogue::HoldsFileOf(const QString& path) const
 {
-    return ExtractFilePath(path) == IncludeTrailingBackslash(CurrentFolder);
+    return !CurrentFolder().isEmpty() && ExtractFilePath(path) == CurrentFolder();
 }
 
 bool Catalogue::RenewCurrentEntry(const QString& path, const TBitmap* written)
@@ -68,8 +79,7 @@ void Catalogue::AddMarkedEntry(const QString& path, const QString& tick, const Q
 {
     if (!AppendMarkedEntry(path, tick, comment, std::move(ready)))
         return;
-    CurrentFolder = IncludeTrailingBackslash(CurrentFolder);
-    const QString cache = CacheFolderOf(CurrentFolder);
+    const QString cache = CacheFolderOf(CurrentFolder());
     ForceDirectories(cache);
     SaveCatalogue(cache);
     if (Count() > 0)
@@ -122,10 +132,7 @@ bool Catalogue::RemoveSelectedEntries(const QString& cacheFolder)
     if (RefusedWhileBuilding())
         return false;
     const int focused = view_.ItemIndex();
-    std::vector<int> selected;
-    for (int row = 0; row < view_.RowCount(); ++row)
-        if (view_.RowSelected(row))
-            selected.push_back(row);
+    const std::vector<int> selected = view_.SelectedRows();
 
     view_.BeginUpdate();
     FolderCatalogue& lists = *lists_;

@@ -6,6 +6,7 @@
 // recorder of what a user would see.
 
 #include <QString>
+#include <vector>
 
 class TBitmap;
 
@@ -33,6 +34,8 @@ public:
     virtual void ClearRows() = 0;
     virtual bool RowSelected(int row) const = 0;
     virtual void SetRowSelected(int row, bool selected) = 0;
+    // The selected rows, ascending.
+    virtual std::vector<int> SelectedRows() const = 0;
     virtual int ItemIndex() const = 0;  // focused row, -1 when none
     virtual void SetItemIndex(int row) = 0;
     // Holding and releasing the list's repainting; calls nest.

@@ -50,7 +50,7 @@ void CompleteMarkLists(FolderCatalogue& lists)
 // Writes the catalogue into the shown folder's cache folder, made when missing.
 void SaveShownCatalogue(Catalogue& catalogue)
 {
-    const QString cache = catalogue.CacheFolderOf(catalogue.CurrentFolder);
+    const QString cache = catalogue.CacheFolderOf(catalogue.CurrentFolder());
     ForceDirectories(cache);
     catalogue.SaveCatalogue(cache);
 }
@@ -63,8 +63,8 @@ bool Catalogue::MarkSelected(TStringList FolderCatalogue::*list, const QString& 
         return false;
     FolderCatalogue& lists = *lists_;
     CompleteMarkLists(lists);
-    for (int row = 0; row < view_.RowCount() && row < lists.Count(); ++row)
-        if (view_.RowSelected(row))
+    for (int row : view_.SelectedRows())
+        if (row < lists.Count())
             (lists.*list).SetString(row, text);
     SaveShownCatalogue(*this);
     SortCatalogue(SortType);
@@ -88,12 +88,10 @@ void Catalogue::FindDuplicates(int level)
         return;
     int reference = view_.ItemIndex();
     if (reference < 0 || reference >= n) {
-        reference = -1;
-        for (int row = 0; row < n && reference < 0; ++row)
-            if (view_.RowSelected(row))
-                reference = row;
-        if (reference < 0)
+        const std::vector<int> selected = view_.SelectedRows();
+        if (selected.empty())
             return;
+        reference = selected.front();
     }
     FolderCatalogue& lists = *lists_;
     CompleteMarkLists(lists);
@@ -160,8 +158,9 @@ void Catalogue::SortBySimilarity(int level)
     if (generation != generation_)
         return;
     std::vector<bool> selected(static_cast<size_t>(n));
-    for (int row = 0; row < n; ++row)
-        selected[size_t(row)] = view_.RowSelected(row);
+    for (int row : view_.SelectedRows())
+        if (row < n)
+            selected[size_t(row)] = true;
     ApplyOrder(result.order);
     for (int row = 0; row < n; ++row) {
         const size_t entry = size_t(result.order[size_t(row)]);

@@ -197,11 +197,11 @@ void Catalogue::ApplyOrder(const std::vector<int>& order)
     // selection mark, one that keeps its place keeps it. The focus index stays.
     const int focus = view_.ItemIndex();
     std::vector<QString> texts;
-    std::vector<bool> selected;
-    for (int row = 0; row < view_.RowCount(); ++row) {
+    for (int row = 0; row < view_.RowCount(); ++row)
         texts.push_back(view_.RowText(row));
-        selected.push_back(view_.RowSelected(row));
-    }
+    std::vector<bool> selected(texts.size());
+    for (int row : view_.SelectedRows())
+        selected[size_t(row)] = true;
     view_.BeginUpdate();
     view_.ClearRows();
     for (int i = 0; i < n; ++i) {
@@ -258,11 +258,9 @@ void Catalogue::SortCatalogue(const QString& sortType)
     }
     view_.SetInfoPanelVisible(false);
     view_.SetCaption(CatalogueCaption::InfoLabel, QStringLiteral("Processing..."));
-    for (int row = 0; row < view_.RowCount(); ++row) {
-        if (view_.RowSelected(row)) {
-            view_.SetItemIndex(row);
-            view_.SetRowSelected(row, false);
-        }
+    for (int row : view_.SelectedRows()) {
+        view_.SetItemIndex(row);
+        view_.SetRowSelected(row, false);
     }
 }
 

@@ -362,7 +362,7 @@ void Catalogue::EnterCell(const QString& path, std::optional<ReadyCell> ready, T
 
 void Catalogue::RenderEntry(int index, TBitmap& cell)
 {
-    const QString path = CurrentFolder + lists_->slBitMap[index];
+    const QString path = CurrentFolder() + lists_->slBitMap[index];
     if (WorkerCount() == 0) {
         EnterCell(path, std::nullopt, cell);
         return;
@@ -373,7 +373,7 @@ void Catalogue::RenderEntry(int index, TBitmap& cell)
         QStringList paths;
         paths.reserve(Count());
         for (int i = 0; i < Count(); ++i)
-            paths << WorkerPath(CurrentFolder + lists_->slBitMap[i]);
+            paths << WorkerPath(CurrentFolder() + lists_->slBitMap[i]);
         StartWorkers(build_, std::move(paths), index);
     }
     EnterCell(path, build_.pool.Take(index), cell);
@@ -507,14 +507,13 @@ void Catalogue::Timer1Timer()
         HideBuildProgress(view_);
         return;
     }
-    CurrentFolder = IncludeTrailingBackslash(CurrentFolder);
     if (ThumbLoadIndex < Count()) {
         view_.SetProgressVisible(true);
         view_.SetProgressMax(Count());
         view_.SetListVisible(true);
         // With workers, the strip is written while they decode.
         if (ThumbLoadIndex == 0 && WorkerCount() > 0)
-            buildStrip_ = std::make_unique<BuildStrip>(CacheFolderOf(CurrentFolder), Count());
+            buildStrip_ = std::make_unique<BuildStrip>(CacheFolderOf(CurrentFolder()), Count());
         {
             view_.BeginUpdate();
             const auto release = qScopeGuard([this] { view_.EndUpdate(); });  // however the step ends
@@ -556,7 +555,7 @@ void Catalogue::Timer1Timer()
     if (landedSelection)
         DropLandedFiles();  // every landed file is entered: the landing ends with its build
     view_.SetCaption(CatalogueCaption::sPanel3, QString());
-    const QString cache = CacheFolderOf(CurrentFolder);
+    const QString cache = CacheFolderOf(CurrentFolder());
     if (buildStrip_ && buildStrip_->strip && buildStrip_->strip->FileName() == cache + CacheFiles::Strip)
         buildStrip_->keepFolders = true;  // the save makes them anyway
     try {
@@ -626,14 +625,11 @@ void Catalogue::SelectAfterLoad(bool lookForFile)
 
 void Catalogue::RefreshButtonClick()
 {
-    bool anySelected = false;
-    for (int row = 0; row < view_.RowCount() && !anySelected; ++row)
-        anySelected = view_.RowSelected(row);
-    if (!anySelected)
+    if (view_.SelectedRows().empty())
         return;
     // A folder that cannot be read keeps its catalogue and its cache.
-    if (const QString cause = FolderReadError(CurrentFolder); !cause.isEmpty()) {
-        view_.ShowMessage(CannotReadFolderText(CurrentFolder, cause));
+    if (const QString cause = FolderReadError(CurrentFolder()); !cause.isEmpty()) {
+        view_.ShowMessage(CannotReadFolderText(CurrentFolder(), cause));
         return;
     }
     RebuildFromFolder();
@@ -645,9 +641,9 @@ void Catalogue::RebuildFromFolder()
     view_.ClearPreview();
     view_.ClearRows();
     const std::unique_ptr<FolderCatalogue> old = ClearCatalogue();
-    FillCatalogueFromFolder(CurrentFolder);
+    FillCatalogueFromFolder(CurrentFolder());
     if (Count() == 0) {
-        DeleteCacheFolder(CacheFolderOf(IncludeTrailingBackslash(CurrentFolder)));
+        DeleteCacheFolder(CacheFolderOf(CurrentFolder()));
     } else {
         // The files still there keep their ticks and comments; a file gone takes its own along.
         if (old)

@@ -123,10 +123,10 @@ QString RenameFolderCommand(const QString& selectedPath, Catalogue& catalogue)
 
     // The shown catalogue follows its folder (or a folder above it) to the new name.
     const QString oldFolder = oldPath + QLatin1Char('\\');
-    if (!catalogue.CurrentFolder.startsWith(oldFolder))
+    if (!catalogue.CurrentFolder().startsWith(oldFolder))
         return newPath;
-    const bool showsRenamed = catalogue.CurrentFolder == oldFolder;
-    catalogue.CurrentFolder.replace(0, oldFolder.size(), newPath + QLatin1Char('\\'));
+    const bool showsRenamed = catalogue.CurrentFolder() == oldFolder;
+    catalogue.FollowRenamedFolder(oldFolder, newPath + QLatin1Char('\\'));
     if (showsRenamed && !catalogue.ThumbnailBuildRunning()) {
         const QString cache = catalogue.CacheFolderOf(newPath);
         ForceDirectories(cache);

@@ -12,12 +12,7 @@
 
 #include <stdexcept>
 
-NewPictureRoad::NewPictureRoad(MainWindowDoor& form) : form_(form)
-{
-    if (!form_.ShownCatalogue().CurrentFolder.isEmpty())
-        form_.ShownCatalogue().CurrentFolder = IncludeTrailingBackslash(form_.ShownCatalogue().CurrentFolder);
-    form_.ClearWorkPicture();
-}
+NewPictureRoad::NewPictureRoad(MainWindowDoor& form) : form_(form) { form_.ClearWorkPicture(); }
 
 NewPictureRoad::~NewPictureRoad()
 {

@@ -20,7 +20,7 @@ QString FreeResultName(const QString& folder, const QString& text, const QString
 
 QString ChooseResultFolder(ShownFolderDoor& folder, WorkDisplayDoor& work)
 {
-    QString chosen = folder.ShownCatalogue().CurrentFolder;
+    QString chosen = folder.ShownCatalogue().CurrentFolder();
     folder.LockFolderTrees(true);
     if (!folder.ChooseDirectory(chosen)) {
         folder.LockFolderTrees(false);
@@ -67,7 +67,7 @@ bool WriteResultPicture(MainWindowDoor& form, const TBitmap& result, const QStri
     form.SaveBitmapByExtension(const_cast<TBitmap&>(picture), folder + name);
     // The preview names the file once it is written, not before.
     form.SetPreviewCaption(name);
-    const bool shown = folder == IncludeTrailingBackslash(form.ShownCatalogue().CurrentFolder);
+    const bool shown = folder == form.ShownCatalogue().CurrentFolder();
     // Another folder's cache makes its cell of the picture in place.
     if (!shown && !converted)
         converted.emplace(result);
@@ -96,12 +96,11 @@ void FocusEntryNamed(ShownFolderDoor& folder, const QString& name)
 bool EnterWrittenClip(ShownFolderDoor& shown, PictureSavingDoor& saving, const QString& path)
 {
     Catalogue& catalogue = shown.ShownCatalogue();
-    catalogue.CurrentFolder = IncludeTrailingBackslash(catalogue.CurrentFolder);
     const QString name = ExtractFileName(path);
     const QString folder = IncludeTrailingBackslash(ExtractFilePath(path));
     if (!FileExists(path))
         return false;
-    if (folder != catalogue.CurrentFolder) {
+    if (folder != catalogue.CurrentFolder()) {
         TBitmap video;
         saving.GetVideoPicture(video);
         catalogue.AddEntryToFolderCache(folder, name, video);

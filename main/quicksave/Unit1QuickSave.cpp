@@ -74,10 +74,7 @@ void TForm1::QuickSave(int category, QAction* albumItem)
                    QStringLiteral("Information"), MB_OK | MB_ICONINFORMATION);
         return;
     }
-    bool anySelected = false;
-    for (int row = 0; row < RowCount() && !anySelected; ++row)
-        anySelected = RowSelected(row);
-    if (!anySelected || Cat.RefusedWhileBuilding())
+    if (!AnyRowSelected() || Cat.RefusedWhileBuilding())
         return;
 
     const QString categoryCaption = Settings::CategoryCaption(category);
@@ -100,7 +97,6 @@ void TForm1::QuickSave(int category, QAction* albumItem)
         RefreshTrees();
     }
     AlbumFolder = IncludeTrailingBackslash(AlbumFolder);
-    Cat.CurrentFolder = IncludeTrailingBackslash(Cat.CurrentFolder);
     TransferIntoFolder(AlbumFolder, CheckBox1->isChecked());
 }
 

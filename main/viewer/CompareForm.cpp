@@ -346,12 +346,11 @@ void TCompareForm::LoadImages()
     Label2->clear();
     int found = 0;
     ShownFolderDoor* folder = MainWindow();
-    for (int row = folder ? folder->RowCount() - 1 : -1; row >= 0 && found < 2; --row) {
-        if (!folder->RowSelected(row))
-            continue;
+    const std::vector<SelectedEntry> selected = folder ? folder->SelectedEntries() : std::vector<SelectedEntry>();
+    for (auto entry = selected.rbegin(); entry != selected.rend() && found < 2; ++entry) {
         Side& side = sides_[size_t(1 - found)];
-        const QString name = folder->RowText(row);
-        LoadShownPicture(side.image->Picture, IncludeTrailingBackslash(folder->ShownCatalogue().CurrentFolder) + name);
+        const QString& name = entry->name;
+        LoadShownPicture(side.image->Picture, folder->ShownCatalogue().CurrentFolder() + name);
         side.detail->Picture.Assign(side.image->Picture.Graphic());
         side.detail->resize(side.detail->Picture.Width(), side.detail->Picture.Height());
         (found == 0 ? Label2 : Label1)->setText(name);

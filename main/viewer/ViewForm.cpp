@@ -259,7 +259,7 @@ void TViewForm::LoadBitmap()
     }
     const FolderCatalogue& lists = main->ShownCatalogue().Lists();
     const QString name = main->RowText(focused);
-    const QString path = IncludeTrailingBackslash(main->ShownCatalogue().CurrentFolder) + name;
+    const QString path = main->ShownCatalogue().CurrentFolder() + name;
     auto entry = [focused](const TStringList& list) { return focused < list.Count() ? list[focused] : QString(); };
     if (ExtractFileExt(name).toLower() == QLatin1String(".avi")) {
         Image1->ClearPicture();
@@ -406,8 +406,10 @@ void TViewForm::Timer1Timer()
 void TViewForm::SelectStripLikeList()
 {
     const ShownFolderDoor& folder = *MainWindow();
-    for (int i = folder.RowCount() - 1; i >= 0; --i) {
-        if (!folder.RowSelected(i) || i >= ListBox1->count())
+    const std::vector<int> rows = folder.SelectedRows();
+    for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
+        const int i = *row;
+        if (i >= ListBox1->count())
             continue;
         ListBox1->setCurrentRow(i, QItemSelectionModel::NoUpdate);
         ListBox1->item(i)->setSelected(true);

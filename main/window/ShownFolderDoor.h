@@ -3,10 +3,10 @@
 // it: its catalogue, the list's rows and their selection, the folder trees'
 // lock and the place chosen in them.
 
+#include "main/catalogue/ShownFolder.h"
+
 #include <QString>
 #include <vector>
-
-class Catalogue;
 
 class ShownFolderDoor {
 public:
@@ -24,6 +24,8 @@ public:
     // The selected rows, ascending; whether there is any.
     virtual std::vector<int> SelectedRows() const = 0;
     virtual bool AnyRowSelected() const = 0;
+    // The selected entries (row, name, cell, width and height), ascending.
+    virtual std::vector<SelectedEntry> SelectedEntries() const = 0;
     // The focused row, -1 when none.
     virtual int ItemIndex() const = 0;
     virtual void SetItemIndex(int row) = 0;

@@ -22,6 +22,7 @@
 
 #include "main/catalogue/Catalogue.h"
 #include "main/catalogue/CatalogueView.h"
+#include "main/catalogue/ShownFolder.h"
 #include "main/viewer/Magnifier.h"
 #include "main/window/MainWindowDoor.h"
 #include "main/window/Snapshots.h"
@@ -80,7 +81,12 @@ public:
     ~TForm1() override;
 
     // --- Module state --------------------------------------------------------
-    Catalogue Cat;  // FolderCatalogue, CurrentFolder, SortType, ThumbLoadIndex, ...
+private:
+    // The shown folder with the list's selection: the catalogue and CurrentFolder.
+    ShownFolder shown_;
+
+public:
+    Catalogue& Cat = shown_.Cat;  // FolderCatalogue, CurrentFolder, SortType, ThumbLoadIndex, ...
     QString AlbumFolder;
     QString ArchiveRoot;
     QString ThumbCacheFolder;
@@ -338,6 +344,7 @@ private:
     bool AnyRowSelected() const override;
     // The selected rows of the list, ascending.
     std::vector<int> SelectedRows() const override;
+    std::vector<SelectedEntry> SelectedEntries() const override { return shown_.SelectedEntries(); }
     // The name of the folder selected in the folder tree while the Folders page
     // shows, else of the archive tree's selected album.
     QString SelectedPlaceName() const override;

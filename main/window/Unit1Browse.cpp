@@ -57,7 +57,7 @@ void StopThumbnailBuild(TForm1& form)
 void TForm1::KeepTreeOnShownFolder(TShellTree& tree)
 {
     // The selection goes back to the folder the list shows, without loading it.
-    QString shown = Cat.CurrentFolder;
+    QString shown = Cat.CurrentFolder();
     if (shown.size() > 3 && shown.endsWith(QLatin1Char('\\')))
         shown.chop(1);
     const FolderTreesLock lock(*this);
@@ -122,7 +122,7 @@ void TForm1::ResetPreviewAndList(bool emptyFolder)
     SetListVisible(false);
     Cat.ThumbLoadIndex = 0;
     if (emptyFolder)
-        Cat.CurrentFolder.clear();
+        shown_.SetCurrentFolder(QString());
 }
 
 void TForm1::ShowTreeFolder(const QString& treePath, bool foldersPage)
@@ -163,10 +163,9 @@ void TForm1::Treeview1Change()
     }
     ResetPreviewAndList(true);
     const QString treePath = Treeview1->SelectedPath();
-    Cat.CurrentFolder = treePath;
+    shown_.SetCurrentFolder(treePath);
     if (treePath.isEmpty())
         return;
-    Cat.CurrentFolder = IncludeTrailingBackslash(treePath);
     SetReadOnlyFolder(GetDriveType(treePath.left(3)) == dtCDROM);
     ShowTreeFolder(treePath, true);
 }
@@ -181,7 +180,7 @@ void TForm1::ExplorerTreeChange()
     }
     Cat.ThumbLoadIndex = 0;
     const QString treePath = ExplorerTree->SelectedPath();
-    Cat.CurrentFolder = treePath;
+    shown_.SetCurrentFolder(treePath);
     if (treePath.isEmpty()) {
         StopThumbnailBuild(*this);  // the folder whose thumbnails were built is gone
         SetListVisible(false);
@@ -190,7 +189,6 @@ void TForm1::ExplorerTreeChange()
     SetMoveControlsEnabled(true);
     Image1->ClearPicture();
     ResetPreviewAndList(false);
-    Cat.CurrentFolder = IncludeTrailingBackslash(treePath);
     ShowTreeFolder(treePath, false);
 }
 
@@ -236,7 +234,7 @@ void TForm1::ListView1Change()
     const QString path = caption + ArchiveFolderName;
     Label5->setText(QStringLiteral("  Album(s) on selected disk (") + caption + QStringLiteral(")"));
     ExplorerTree->SetCustomRoot(path);
-    Cat.CurrentFolder = path;
+    shown_.SetCurrentFolder(path);
     ArchiveRoot = path;
     sPanel4->setText(path);
 }

@@ -121,25 +121,22 @@ void TForm1::CopyFilesToClipboard(const QString& listText) { Win::CopyFilesToCli
 
 void TForm1::ToolButton63Click()
 {
-    Cat.CurrentFolder = IncludeTrailingBackslash(Cat.CurrentFolder);
     QString listText;
-    for (int row = 0; row < RowCount(); ++row)
-        if (RowSelected(row))
-            listText += Cat.CurrentFolder + RowText(row) + QChar(0);
+    for (const SelectedEntry& entry : SelectedEntries())
+        listText += Cat.CurrentFolder() + entry.name + QChar(0);
     if (!listText.isEmpty())
         CopyFilesToClipboard(listText);
 }
 
 void TForm1::PasteFiles(const QStringList& files, bool stoppable)
 {
-    Cat.CurrentFolder = IncludeTrailingBackslash(Cat.CurrentFolder);
     // Paste locks the commands and can be stopped with Break; a drop neither.
     std::optional<QScopeGuard<std::function<void()>>> unblock;
     if (stoppable) {
         BlockButtons();
         unblock.emplace([this] { UnBlockButtons(); });
     }
-    const QString folder = Cat.CurrentFolder;
+    const QString folder = Cat.CurrentFolder();
     Image2->ClearPicture();
     Panel19->show();
     Panel19->repaint();
@@ -210,7 +207,7 @@ void TForm1::PasteFiles(const QStringList& files, bool stoppable)
 
 void TForm1::ToolButton60Click()
 {
-    if (ReadOnlyFolder || Cat.CurrentFolder.isEmpty())
+    if (ReadOnlyFolder || Cat.CurrentFolder().isEmpty())
         return;
     const QStringList files = AcceptedFiles(Win::ClipboardFiles());
     if (files.isEmpty() || Cat.RefusedWhileBuilding())
@@ -220,7 +217,7 @@ void TForm1::ToolButton60Click()
 
 void TForm1::DropFileTarget1Drop(const QStringList& dropped)
 {
-    if (Cat.CurrentFolder.isEmpty() || FolderChangeRefused())
+    if (Cat.CurrentFolder().isEmpty() || FolderChangeRefused())
         return;
     SetListVisible(true);
     const QStringList files = AcceptedFiles(dropped);
@@ -247,7 +244,7 @@ void TForm1::ToolButton61Click()
     Cat.CommandLineFile = file;
     Treeview1->BrowseTo(folder);
     // The folder shown already: no folder change comes to select the file.
-    if (Cat.OpenFileRequest && Cat.CurrentFolder == folder && !Cat.ThumbnailBuildRunning()) {
+    if (Cat.OpenFileRequest && Cat.CurrentFolder() == folder && !Cat.ThumbnailBuildRunning()) {
         Cat.SelectAfterLoad(true);
         ThumbListViewClick();
     }
@@ -257,8 +254,7 @@ void TForm1::ToolButton61Click()
 
 void TForm1::ToolButton62Click()
 {
-    Cat.CurrentFolder = IncludeTrailingBackslash(Cat.CurrentFolder);
-    SaveUserFolder = Cat.CurrentFolder;
+    SaveUserFolder = Cat.CurrentFolder();
     // The trees do not reload the catalogue while the dialog is open and the
     // pictures are written; cleared on every path.
     const QScopedValueRollback lock(TreeChangeLocked, true);
@@ -267,18 +263,14 @@ void TForm1::ToolButton62Click()
     if (result != mrOk || Cat.RefusedWhileBuilding() || FileNameRefused(SaveUserName))
         return;
     const QString target = IncludeTrailingBackslash(SaveUserFolder);
-    const bool here = target == Cat.CurrentFolder;
-    std::vector<int> rows;
+    const bool here = target == Cat.CurrentFolder();
+    const std::vector<SelectedEntry> selected = SelectedEntries();
     QStringList names;
-    for (int row = 0; row < RowCount(); ++row) {
-        if (RowSelected(row)) {
-            rows.push_back(row);
-            names << RowText(row);
-        }
-    }
+    for (const SelectedEntry& entry : selected)
+        names << entry.name;
     Panel19->show();
     const auto hidePanel = qScopeGuard([this] { Panel19->hide(); });
-    ProgressBar->setMaximum(int(rows.size()));
+    ProgressBar->setMaximum(int(selected.size()));
     ProgressBar->show();
     QStringList skipped;
     // A write that fails ends the loop; the list, its selection, the preview and
@@ -287,18 +279,18 @@ void TForm1::ToolButton62Click()
     try {
         Cat.WithDeferredSaves([&] {
             int done = 0;
-            for (int row : rows) {
+            for (const SelectedEntry& entry : selected) {
                 ProgressBar->setValue(++done);
-                SetItemIndex(row);
-                const QString name = RowText(row);
-                SetRowSelected(row, false);
+                SetItemIndex(entry.row);
+                const QString& name = entry.name;
+                SetRowSelected(entry.row, false);
                 // Videos and files that cannot be loaded are named once at the end.
                 if (ExtractFileExt(name).toLower() == QLatin1String(".avi")) {
                     skipped << name;
                     continue;
                 }
                 try {
-                    Image1->Picture.LoadFromFile(Cat.CurrentFolder + name);
+                    Image1->Picture.LoadFromFile(Cat.CurrentFolder() + name);
                 } catch (const Exception&) {
                     Image1->ClearPicture();
                     skipped << name;

@@ -38,13 +38,12 @@ bool TForm1::RecycleFiles(const QStringList& paths) { return Win::ShellRecycle(p
 
 void TForm1::DeleteButtonClick()
 {
-    const std::vector<int> rows = SelectedRows();
-    if (rows.empty() || ReadOnlyFolder || Cat.RefusedWhileBuilding())
+    const std::vector<SelectedEntry> entries = SelectedEntries();
+    if (entries.empty() || ReadOnlyFolder || Cat.RefusedWhileBuilding())
         return;
-    Cat.CurrentFolder = IncludeTrailingBackslash(Cat.CurrentFolder);
     QStringList paths;
-    for (int row : rows)
-        paths << Cat.CurrentFolder + RowText(row);
+    for (const SelectedEntry& entry : entries)
+        paths << Cat.CurrentFolder() + entry.name;
     if (paths.size() == 1)
         RecyclePath(paths[0]);
     else
@@ -53,14 +52,14 @@ void TForm1::DeleteButtonClick()
     // Exactly the entries whose files are gone leave the catalogue, whatever
     // the Trash reported (a file removed meanwhile is gone too).
     std::vector<int> gone;
-    for (size_t i = 0; i < rows.size(); ++i)
+    for (size_t i = 0; i < entries.size(); ++i)
         if (!NameTaken(paths[int(i)]))
-            gone.push_back(rows[i]);
+            gone.push_back(entries[i].row);
     if (gone.empty())
         return;
-    for (int row : rows)
-        SetRowSelected(row, std::find(gone.begin(), gone.end(), row) != gone.end());
-    const QString cache = Cat.CacheFolderOf(Cat.CurrentFolder);
+    for (const SelectedEntry& entry : entries)
+        SetRowSelected(entry.row, std::find(gone.begin(), gone.end(), entry.row) != gone.end());
+    const QString cache = Cat.CacheFolderOf(Cat.CurrentFolder());
     ForceDirectories(cache);
     Cat.RemoveSelectedEntries(cache);
 }
@@ -69,8 +68,8 @@ void TForm1::DeleteButtonClick()
 
 void TForm1::RenameButtonClick()
 {
-    const std::vector<int> rows = SelectedRows();
-    if (rows.empty() || ReadOnlyFolder || Cat.RefusedWhileBuilding())
+    const std::vector<SelectedEntry> entries = SelectedEntries();
+    if (entries.empty() || ReadOnlyFolder || Cat.RefusedWhileBuilding())
         return;
     const int result = FileNameForm->ShowModal();
     Image2->ClearPicture();
@@ -78,22 +77,22 @@ void TForm1::RenameButtonClick()
         sPanel3->clear();
         return;
     }
-    Cat.CurrentFolder = IncludeTrailingBackslash(Cat.CurrentFolder);
-    const QString folder = Cat.CurrentFolder;
+    const QString folder = Cat.CurrentFolder();
     const QString baseName = FileNameForm->BaseName();
     const FreeNameRule rule = FileNameForm->Numbered() ? FreeNameRule::RenameNumbered : FreeNameRule::Rename;
     Panel19->show();
     Panel19->repaint();
-    ProgressBar->setMaximum(int(rows.size()));
+    ProgressBar->setMaximum(int(entries.size()));
     ProgressBar->show();
 
     QStringList names;
     QStringList failures;
     int counter = 0;
     int done = 0;
-    for (int row : rows) {
+    for (const SelectedEntry& entry : entries) {
+        const int row = entry.row;
         ProgressBar->setValue(++done);
-        const QString oldName = RowText(row);
+        const QString& oldName = entry.name;
         const QString newName = FreeName(rule, folder, baseName, ExtractFileExt(oldName), &counter);
         QString error;
         // Never over a file: a name that appeared meanwhile makes the rename fail.
@@ -148,8 +147,8 @@ int TForm1::CopyOrMoveFiles(const QStringList& paths, const QString& target, boo
 std::vector<int> TForm1::TransferSelectedToFolder(const QString& targetFolder, bool move)
 {
     const QString target = IncludeTrailingBackslash(targetFolder);
-    Cat.CurrentFolder = IncludeTrailingBackslash(Cat.CurrentFolder);
-    const int selected = int(SelectedRows().size());
+    const std::vector<SelectedEntry> entries = SelectedEntries();
+    const int selected = int(entries.size());
     if (selected > 2) {
         ProgressBar->setMaximum(selected);
         ProgressBar->setValue(0);
@@ -161,34 +160,31 @@ std::vector<int> TForm1::TransferSelectedToFolder(const QString& targetFolder, b
     Cat.WithDeferredSaves([&] {
         ProgressPace pace;
         int handled = 0;
-        for (int row = 0; row < RowCount(); ++row) {
-            if (RowSelected(row)) {
-                const bool show = pace.Due();
-                if (show)
-                    ProgressBar->setValue(handled);
-                ++handled;
-                const QString name = RowText(row);
-                const QString newName = FreeName(FreeNameRule::Copy, target, name);
-                QString error;
-                // The mark goes ahead of its file: a kill right after the file
-                // took its name finds it in the target's notes.
-                Cat.NoteArrivingMarks(target, newName, row);
-                // The copy or move on the worker's thread, the window's
-                // messages running meanwhile.
-                const QString from = Cat.CurrentFolder + name, to = target + newName;
-                const bool done = worker.Run(
-                    [&] { return move ? Win::MoveFile(from, to, &error) : Win::CopyFile(from, to, true, &error); });
-                if (done) {
-                    Cat.MergeIntoFolderCache(target, newName, row);
-                    written.push_back(row);
-                } else {
-                    Cat.ForgetArrivingMarks(target, newName);
-                    failures << error;
-                }
-                if (show) {
-                    ProcessMessages();
-                    pace.Shown();
-                }
+        for (const SelectedEntry& entry : entries) {
+            const bool show = pace.Due();
+            if (show)
+                ProgressBar->setValue(handled);
+            ++handled;
+            const QString newName = FreeName(FreeNameRule::Copy, target, entry.name);
+            QString error;
+            // The mark goes ahead of its file: a kill right after the file
+            // took its name finds it in the target's notes.
+            Cat.NoteArrivingMarks(target, newName, entry.row);
+            // The copy or move on the worker's thread, the window's
+            // messages running meanwhile.
+            const QString from = Cat.CurrentFolder() + entry.name, to = target + newName;
+            const bool done = worker.Run(
+                [&] { return move ? Win::MoveFile(from, to, &error) : Win::CopyFile(from, to, true, &error); });
+            if (done) {
+                Cat.MergeIntoFolderCache(target, newName, entry.row);
+                written.push_back(entry.row);
+            } else {
+                Cat.ForgetArrivingMarks(target, newName);
+                failures << error;
+            }
+            if (show) {
+                ProcessMessages();
+                pace.Shown();
             }
         }
     });
@@ -208,7 +204,7 @@ std::vector<int> TForm1::MoveSelectedToFolder(const QString& target) { return Tr
 void TForm1::TransferIntoFolder(const QString& target, bool move)
 {
     const std::vector<int> rows = SelectedRows();
-    const bool here = target == Cat.CurrentFolder;
+    const bool here = target == Cat.CurrentFolder();
     {
         // The trees do not reload the catalogue while the files go.
         const QScopedValueRollback lock(TreeChangeLocked, true);
@@ -225,7 +221,7 @@ void TForm1::TransferIntoFolder(const QString& target, bool move)
             if (!moved.empty()) {
                 for (int row : rows)
                     SetRowSelected(row, std::find(moved.begin(), moved.end(), row) != moved.end());
-                const QString cache = Cat.CacheFolderOf(Cat.CurrentFolder);
+                const QString cache = Cat.CacheFolderOf(Cat.CurrentFolder());
                 ForceDirectories(cache);
                 Cat.RemoveSelectedEntries(cache);
             }
@@ -245,8 +241,7 @@ void TForm1::CopyOrMoveCommand(bool move)
 {
     if (SelectedRows().empty() || (move && ReadOnlyFolder) || Cat.RefusedWhileBuilding())
         return;
-    Cat.CurrentFolder = IncludeTrailingBackslash(Cat.CurrentFolder);
-    QString target = Cat.CurrentFolder;
+    QString target = Cat.CurrentFolder();
     {
         // The trees do not reload the catalogue while the dialog is open.
         const QScopedValueRollback lock(TreeChangeLocked, true);

@@ -45,7 +45,7 @@ bool TForm1::ChooseDirectory(QString& path) { return ::ChooseDirectory(path); }
 
 void TForm1::SpeedButton3Click()
 {
-    QString folder = Cat.CurrentFolder;
+    QString folder = Cat.CurrentFolder();
     {
         // Keeps both trees from reloading the catalogue while the dialog is open,
         // and leaves the lock as it found it (a lock taken around this one stays).
@@ -54,7 +54,7 @@ void TForm1::SpeedButton3Click()
             return;
         folder = IncludeTrailingBackslash(folder);
     }
-    if (folder == Cat.CurrentFolder) {
+    if (folder == Cat.CurrentFolder()) {
         Treeview1Change();
         Cat.SortCatalogue(Cat.SortType);
         ThumbListViewClick();
@@ -158,5 +158,5 @@ void TForm1::ToolButton27Click()
     const int focused = ItemIndex();
     if (!ExifForm || focused < 0 || ThumbListView->selectedItems().isEmpty())
         return;
-    ExifForm->ShowExif(IncludeTrailingBackslash(Cat.CurrentFolder) + RowText(focused));
+    ExifForm->ShowExif(Cat.CurrentFolder() + RowText(focused));
 }

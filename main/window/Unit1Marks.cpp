@@ -189,11 +189,8 @@ void TForm1::FindDialogFind()
 
 void TForm1::FindDialogClose()
 {
-    if (RowCount() == 0)
+    if (RowCount() == 0 || AnyRowSelected())
         return;
-    for (int row = 0; row < RowCount(); ++row)
-        if (RowSelected(row))
-            return;
     SetItemIndex(0);
     SetRowSelected(0, true);
 }

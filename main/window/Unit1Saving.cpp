@@ -67,9 +67,8 @@ void TForm1::BreakButtonClick() { BreakButton->Tag = BreakButton->Tag == BatchRu
 
 void TForm1::EnterWrittenPicture(const QString& folder, const QString& fileName, TBitmap& picture)
 {
-    Cat.CurrentFolder = IncludeTrailingBackslash(Cat.CurrentFolder);
     const QString target = IncludeTrailingBackslash(folder);
-    if (target == Cat.CurrentFolder) {
+    if (target == Cat.CurrentFolder()) {
         Cat.AddCatalogueEntry(target + fileName, &picture);
         Application->ProcessMessages();
     } else {

@@ -26,7 +26,7 @@
 TForm1* Form1 = nullptr;
 
 TForm1::TForm1(const QStringList& arguments, QWidget* parent)
-    : TForm(parent), Cat(*this), TrackBarClock(40, false), Timer1(75, false), Timer2(10, false)
+    : TForm(parent), shown_(*this), TrackBarClock(40, false), Timer1(75, false), Timer2(10, false)
 {
     Form1 = this;
     setObjectName(QStringLiteral("Form1"));

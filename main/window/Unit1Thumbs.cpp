@@ -142,7 +142,6 @@ void TForm1::ThumbListViewClick()
     Image1->ClearPicture();
     focused = ItemIndex();
     const QString name = RowText(focused);
-    Cat.CurrentFolder = IncludeTrailingBackslash(Cat.CurrentFolder);
     if (ExtractFileExt(name).toLower() == QLatin1String(".avi")) {
         Panel25->show();
         Panel18->hide();
@@ -151,7 +150,7 @@ void TForm1::ThumbListViewClick()
         TrackBar->setValue(0);
         FilterGraph1.SetActive(true);
         FilterGraph1.ClearGraph();
-        FilterGraph1.RenderFile(Cat.CurrentFolder + name);
+        FilterGraph1.RenderFile(Cat.CurrentFolder() + name);
         TrackBarClock.Enabled = true;
         VideoWindow1->update();
         SoundLevel->setValue(FilterGraph1.Volume());
@@ -162,7 +161,7 @@ void TForm1::ThumbListViewClick()
         Panel18->show();
         TrackBarClock.Enabled = false;
         FilterGraph1.SetActive(false);
-        if (!LoadPreview(Cat.CurrentFolder + name))
+        if (!LoadPreview(Cat.CurrentFolder() + name))
             return;
     }
     Panel24->SetCaption(name);
@@ -201,11 +200,7 @@ void TForm1::Image1Progress(int stage, int percent)
 
 void TForm1::AttributesBoxClick()
 {
-    QList<int> chosen;
-    for (int row = 0; row < RowCount(); ++row) {
-        if (RowSelected(row))
-            chosen.append(row);
-    }
+    const std::vector<int> chosen = SelectedRows();
     ThumbListView->clearSelection();
     SetColumns();
     BeginUpdate();

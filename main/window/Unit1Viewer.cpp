@@ -48,7 +48,7 @@ void TForm1::Image1DblClick()
 void TForm1::ToolButton29Click()
 {
     // A folder without entries has nothing to show.
-    if (Cat.CurrentFolder.isEmpty() || RowCount() == 0 || !ViewForm)
+    if (Cat.CurrentFolder().isEmpty() || RowCount() == 0 || !ViewForm)
         return;
     SlideshowMode = true;
     ShowViewer(*this);
@@ -60,8 +60,8 @@ void TForm1::CompareButtonClick()
         ShowMessage(QStringLiteral("     You must select two images!     "));
         return;
     }
-    for (int row = 0; row < RowCount(); ++row) {
-        if (RowSelected(row) && ExtractFileExt(RowText(row)).toLower() == QLatin1String(".avi")) {
+    for (const SelectedEntry& entry : SelectedEntries()) {
+        if (ExtractFileExt(entry.name).toLower() == QLatin1String(".avi")) {
             ShowMessage(QStringLiteral(
                 "The selected items contains video files.\rDeselect item with video file and try again, please!"));
             return;

@@ -44,10 +44,9 @@ void CaptureCommands::ToolButton134Click()
 
 void CaptureCommands::ToolButton135Click()
 {
-    if (form_.ShownCatalogue().CurrentFolder.isEmpty() || !VideoCapAsFilmForm)
+    if (form_.ShownCatalogue().CurrentFolder().isEmpty() || !VideoCapAsFilmForm)
         return;
     const int result = VideoCapAsFilmForm->ShowModal();
-    form_.ShownCatalogue().CurrentFolder = IncludeTrailingBackslash(form_.ShownCatalogue().CurrentFolder);
     form_.ClearWorkPicture();
     if (result != mrOk)
         return;

@@ -200,9 +200,8 @@ void TSimpleGrabberForm::FormShow()
     centre();
     if (FilterGraph1.Active())
         FilterGraph1.SetActive(false);
-    shown_.ShownCatalogue().CurrentFolder = IncludeTrailingBackslash(shown_.ShownCatalogue().CurrentFolder);
     fileName_ = shown_.ItemIndex() >= 0 ? shown_.RowText(shown_.ItemIndex()) : QString();
-    const QString path = shown_.ShownCatalogue().CurrentFolder + fileName_;
+    const QString path = shown_.ShownCatalogue().CurrentFolder() + fileName_;
     QSize size = CatalogueSize(shown_);
     if (size.width() <= 0 || size.height() <= 0) {
         // A video the catalogue holds no frame size for: the file's own.
@@ -229,7 +228,7 @@ void TSimpleGrabberForm::RenderVideo()
 {
     FilterGraph1.SetActive(true);
     FilterGraph1.ClearGraph();
-    FilterGraph1.RenderFile(shown_.ShownCatalogue().CurrentFolder + fileName_);
+    FilterGraph1.RenderFile(shown_.ShownCatalogue().CurrentFolder() + fileName_);
     SoundLevel->blockSignals(true);
     SoundLevel->setValue(FilterGraph1.Volume());
     SoundLevel->blockSignals(false);

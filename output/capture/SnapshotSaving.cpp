@@ -48,7 +48,7 @@ void SaveOne(PictureSavingDoor& saving, ShownFolderDoor& shown, TBitmap& picture
 {
     picture.SetPixelFormat(pf24bit);
     saving.SaveBitmapByExtension(picture, folder + name);
-    if (folder == shown.ShownCatalogue().CurrentFolder)
+    if (folder == shown.ShownCatalogue().CurrentFolder())
         shown.ShownCatalogue().FileLanded(folder + name);
     else
         saving.EnterWrittenPicture(folder, name, picture);
@@ -177,13 +177,12 @@ void SaveSnapshots(MainWindowDoor& form, int result, const QString& base, int ex
     });
     if (!form.TakenSnapshots() || form.TakenSnapshots()->empty())
         return;
-    form.ShownCatalogue().CurrentFolder = IncludeTrailingBackslash(form.ShownCatalogue().CurrentFolder);
     form.ClearWorkPicture();
     if (result != mrSaveTo || FileNameRefused(base))
         return;
     const QString folder = ChooseResultFolder(form, form);
     if (folder.isEmpty()
-        || (folder == form.ShownCatalogue().CurrentFolder && form.ShownCatalogue().RefusedWhileBuilding()))
+        || (folder == form.ShownCatalogue().CurrentFolder() && form.ShownCatalogue().RefusedWhileBuilding()))
         return;
     form.SetProgressMax(int(form.TakenSnapshots()->size()));
     form.SetProgressPosition(0);
@@ -195,7 +194,7 @@ void SaveSnapshots(MainWindowDoor& form, int result, const QString& base, int ex
         const QString last = WriteFrames(form, folder, base, FileExtensionOf(extensionIndex), screenList, failure);
         form.HideWorkPanel();
         form.ShownCatalogue().SortCatalogue(form.ShownCatalogue().SortType);
-        if (folder == form.ShownCatalogue().CurrentFolder && !last.isEmpty()) {
+        if (folder == form.ShownCatalogue().CurrentFolder() && !last.isEmpty()) {
             FocusEntryNamed(form, last);
         }
     });

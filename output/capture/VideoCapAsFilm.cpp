@@ -174,8 +174,7 @@ void TVideoCapAsFilmForm::FormShow()
     for (const CaptureDevice& device : audioDevices_)
         names << device.Name;
     Fill(*AudioCapFilters, names);
-    main_.ShownCatalogue().CurrentFolder = IncludeTrailingBackslash(main_.ShownCatalogue().CurrentFolder);
-    captureFolder_ = main_.ShownCatalogue().CurrentFolder;
+    captureFolder_ = main_.ShownCatalogue().CurrentFolder();
     ShowFileName();
     OKButton->setEnabled(false);
     CancelButton->setEnabled(true);
@@ -296,9 +295,8 @@ void TVideoCapAsFilmForm::Edit1Change() { ShowFileName(); }
 
 void TVideoCapAsFilmForm::BitBtn1Click()
 {
-    main_.ShownCatalogue().CurrentFolder = IncludeTrailingBackslash(main_.ShownCatalogue().CurrentFolder);
     main_.LockFolderTrees(true);
-    captureFolder_ = main_.ShownCatalogue().CurrentFolder;
+    captureFolder_ = main_.ShownCatalogue().CurrentFolder();
     QString folder = captureFolder_;
     if (main_.ChooseDirectory(folder)) {
         captureFolder_ = IncludeTrailingBackslash(folder);

@@ -28,8 +28,8 @@ void FilmClipCommands::ToolButton55Click()
 {
     if (folder_.RowCount() == 0 || !FilmClipForm)
         return;
-    for (int row = 0; row < folder_.RowCount(); ++row) {
-        if (folder_.RowSelected(row) && ExtractFileExt(folder_.RowText(row)).toLower() == QLatin1String(".avi")) {
+    for (const SelectedEntry& entry : folder_.SelectedEntries()) {
+        if (ExtractFileExt(entry.name).toLower() == QLatin1String(".avi")) {
             ShowMessage(VideoFilesRefusal);
             return;
         }
@@ -37,8 +37,6 @@ void FilmClipCommands::ToolButton55Click()
     const int result = FilmClipForm->ShowModal();
     if (!FilmClipCreated)
         return;
-    Catalogue& catalogue = folder_.ShownCatalogue();
-    catalogue.CurrentFolder = IncludeTrailingBackslash(catalogue.CurrentFolder);
     work_.ClearWorkPicture();
     if (result != mrOk)
         return;

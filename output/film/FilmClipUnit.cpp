@@ -249,11 +249,8 @@ void TFilmClipForm::FormShow()
     ListBox1->clear();
     ListBox2->clear();
     if (MainWindow()) {
-        const FolderCatalogue& lists = MainWindow()->ShownCatalogue().Lists();
-        for (int row = 0; row < MainWindow()->RowCount(); ++row)
-            if (MainWindow()->RowSelected(row))
-                ClipImages.push_back(
-                    {MainWindow()->RowText(row), ThumbnailOf(row < lists.Count() ? lists.Cell(row) : nullptr)});
+        for (const SelectedEntry& entry : MainWindow()->SelectedEntries())
+            ClipImages.push_back({entry.name, ThumbnailOf(entry.cell)});
     }
     for (const ClipImage& image : ClipImages)
         ListBox1->addItem(image.Name);
@@ -264,14 +261,11 @@ void TFilmClipForm::FormShow()
     Label6->setText(Position(ListBox1->currentRow()));
     Label5->clear();
     MyFilmClipTime();
-    if (MainWindow())
-        MainWindow()->ShownCatalogue().CurrentFolder
-            = IncludeTrailingBackslash(MainWindow()->ShownCatalogue().CurrentFolder);
     {
         const QSignalBlocker quiet(Edit1);
         Edit1->setText(QStringLiteral("My Film Clip"));
     }
-    ClipFolder = MainWindow() ? MainWindow()->ShownCatalogue().CurrentFolder : QString();
+    ClipFolder = MainWindow() ? MainWindow()->ShownCatalogue().CurrentFolder() : QString();
     SetClipPath();
 }
 
@@ -486,10 +480,8 @@ void TFilmClipForm::BitBtn5Click()
 {
     if (!MainWindow())
         return;
-    MainWindow()->ShownCatalogue().CurrentFolder
-        = IncludeTrailingBackslash(MainWindow()->ShownCatalogue().CurrentFolder);
     const FolderTreesLock lock(*MainWindow());
-    ClipFolder = MainWindow()->ShownCatalogue().CurrentFolder;
+    ClipFolder = MainWindow()->ShownCatalogue().CurrentFolder();
     QString folder = ClipFolder;
     if (MainWindow()->ChooseDirectory(folder)) {
         ClipFolder = IncludeTrailingBackslash(folder);

@@ -56,12 +56,11 @@ void CreateExeCommand::ToolButton67Click()
 {
     if (folder_.RowCount() == 0)
         return;
-    QString& folder = folder_.ShownCatalogue().CurrentFolder;
+    const QString& folder = folder_.ShownCatalogue().CurrentFolder();
     SaveDialog2->InitialDir = folder;
     SaveDialog2->FileName = QStringLiteral("My Packet");
     if (!SaveDialog2->Execute())
         return;
-    folder = IncludeTrailingBackslash(folder);
     work_.SetProgressVisible(true);
     // The gauge goes however the command ends, an error included.
     const auto gaugeOff = qScopeGuard([this] {
@@ -81,8 +80,8 @@ void CreateExeCommand::ToolButton67Click()
         return;
     }
     QStringList files;
-    for (int row : folder_.SelectedRows())
-        files << folder + folder_.RowText(row);
+    for (const SelectedEntry& entry : folder_.SelectedEntries())
+        files << folder + entry.name;
 
     const QString packFolder = PackFolder();
     const QString pack = packFolder + QStringLiteral("Pack.kfx");

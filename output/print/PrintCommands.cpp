@@ -18,8 +18,8 @@ void PrintCommands::ToolButton37Click()
 {
     if (folder_.RowCount() == 0 || !PrintImageForm)
         return;
-    for (int i = 0; i < folder_.RowCount(); ++i)
-        if (folder_.RowSelected(i) && folder_.RowText(i).toLower().endsWith(QLatin1String(".avi"))) {
+    for (const SelectedEntry& entry : folder_.SelectedEntries())
+        if (entry.name.toLower().endsWith(QLatin1String(".avi"))) {
             ShowMessage(
                 QStringLiteral("The selected items contains video files.\rDeselect item with video file and try "
                                "again, please!"));

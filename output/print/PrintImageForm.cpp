@@ -128,9 +128,8 @@ void TPrintImageForm::FormShow()
     PreviewBitmap = TBitmap(Image1->width(), Image1->height());
     decoded_.clear();
     PrintList.clear();
-    for (int i = 0; i < MainWindow()->RowCount(); ++i)
-        if (MainWindow()->RowSelected(i))
-            PrintList << QString::number(i);
+    for (int row : MainWindow()->SelectedRows())
+        PrintList << QString::number(row);
     CurrentPage = 0;
     ImagesInColumn = 1;
     ColumnsOnPage = 1;
@@ -318,7 +317,7 @@ TBitmap TPrintImageForm::DrawContent(int width, int height, int cellWidth, int c
         return TBitmap();
     TBitmap content(width, height);
     const int perPage = ColumnsOnPage * ImagesInColumn;
-    const QString folder = IncludeTrailingBackslash(MainWindow()->ShownCatalogue().CurrentFolder);
+    const QString folder = MainWindow()->ShownCatalogue().CurrentFolder();
     for (int c = 0; c < ColumnsOnPage; ++c) {
         long double y = 0;
         for (int r = 0; r < ImagesInColumn; ++r) {

@@ -81,6 +81,7 @@ public:
         itemIndex = -1;
     }
     bool RowSelected(int row) const override { return rows.at(row).selected; }
+    std::vector<int> SelectedRows() const override { return selectedRows(); }
     void SetRowSelected(int row, bool selected) override { rows.at(row).selected = selected; }
     int ItemIndex() const override { return itemIndex; }
     void SetItemIndex(int row) override { itemIndex = row; }

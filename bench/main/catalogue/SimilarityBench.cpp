@@ -5,6 +5,7 @@
 
 #include "main/catalogue/Catalogue.h"
 #include "main/catalogue/DiskSearch.h"
+#include "main/catalogue/ShownFolder.h"
 #include "main/catalogue/Similarity.h"
 #include "platform/core/Paths.h"
 #include "platform/graphics/Bitmap.h"
@@ -46,13 +47,14 @@ void PaintScene(TBitmap& picture, std::mt19937& random, int scene)
 
 struct BenchFolder {
     FakeView view;
-    Catalogue catalogue{view};
+    ShownFolder shown{view};
+    Catalogue& catalogue = shown.Cat;
     BenchFolder()
     {
         QDir().mkpath(Root + QStringLiteral("/photos"));
         QDir().mkpath(Root + QStringLiteral("/cache"));
         catalogue.ThumbCacheFolder = ToDrivePath(Root + QStringLiteral("/cache")) + QLatin1Char('\\');
-        catalogue.CurrentFolder = ToDrivePath(Root + QStringLiteral("/photos")) + QLatin1Char('\\');
+        shown.SetCurrentFolder(ToDrivePath(Root + QStringLiteral("/photos")) + QLatin1Char('\\'));
         std::mt19937 random(5);
         for (int i = 0; i < Thumbnails; ++i) {
             auto cell = std::make_shared<TBitmap>();

@@ -144,7 +144,7 @@ TEST_F(BatchLockTest, NoFolderRoadAndNoCommonKeyReachesTheWindowWhileABatchWorks
         EXPECT_EQ(ReadImage(In(QStringLiteral("p%1.bmp").arg(i))), Pattern(5 + i, 3).mirrored(false, true)) << i;
     EXPECT_EQ(ReadBytes(In("p0.bmp")), p0);
     EXPECT_EQ(OtherBytes(), other);
-    EXPECT_EQ(form->Cat.CurrentFolder, Folder + QStringLiteral("\\"));
+    EXPECT_EQ(form->Cat.CurrentFolder(), Folder + QStringLiteral("\\"));
     EXPECT_EQ(RowNames(), (QStringList{"p0.bmp", "p1.bmp", "p2.bmp", "p3.bmp"}));
     EXPECT_EQ(SelectedNames(), (QStringList{"p1.bmp", "p2.bmp", "p3.bmp"}));
     // The lock is open again.
@@ -158,10 +158,8 @@ TEST_F(BatchLockTest, AFolderShownAnywayStopsTheBatchAfterItsFileAndNothingOfIts
     const QByteArray p0 = ReadBytes(In("p0.bmp"));
     const QByteArray p1 = ReadBytes(In("p1.bmp"));
     // A road that does not ask the lock: the catalogue told to show the other folder.
-    gauge->Replace(std::make_unique<PauseOnSecondFile>([&] {
-        form->Cat.CurrentFolder = Other + QStringLiteral("\\");
-        form->Cat.LoadOrBuildFolder(Other + QStringLiteral("\\"), false);
-    }));
+    gauge->Replace(
+        std::make_unique<PauseOnSecondFile>([&] { form->Cat.LoadOrBuildFolder(Other + QStringLiteral("\\"), false); }));
     Select({"p1.bmp", "p2.bmp", "p3.bmp"});
     FlipVertically();
 

@@ -140,7 +140,7 @@ TEST_F(SingleImageRoadTest, CancelAndACancelledFolderDialogWriteNothing)
     EXPECT_EQ(FilesIn(Folder), (QStringList{"a.bmp", "b.bmp"}));
     EXPECT_EQ(ReadBytes(In("a.bmp")), before);
     EXPECT_FALSE(form->TreeChangeLocked);
-    EXPECT_TRUE(form->Cat.CurrentFolder.endsWith(QLatin1Char('\\')));
+    EXPECT_TRUE(form->Cat.CurrentFolder().endsWith(QLatin1Char('\\')));
     EXPECT_EQ(dialogs->Unused(), 0u);
 }
 

@@ -525,9 +525,10 @@ TEST_F(CatalogueFixture, EntriesWrittenIntoAnotherFoldersCache)
     otherPicture.fill(PictureBlue());
     otherPicture.save(Native(other + "\\old.bmp"), "BMP");
     {
-        Catalogue second(view);
+        ShownFolder secondFolder(view);
+        Catalogue& second = secondFolder.Cat;
         second.ThumbCacheFolder = catalogue.ThumbCacheFolder;
-        second.CurrentFolder = other + "\\";
+        secondFolder.SetCurrentFolder(other + "\\");
         second.FillCatalogueFromFolder(other);
         second.ThumbLoadIndex = 0;
         view.timer1 = true;

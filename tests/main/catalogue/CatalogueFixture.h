@@ -1,8 +1,9 @@
 #pragma once
-// A temporary drive "T:" holding a photo folder and the cache root, a catalogue
-// wired to a FakeView, and helpers that write small picture files.
+// A temporary drive "T:" holding a photo folder and the cache root, a shown
+// folder and its catalogue wired to a FakeView, and helpers that write small picture files.
 
 #include "main/catalogue/Catalogue.h"
+#include "main/catalogue/ShownFolder.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"
 #include "tests/support/Environment.h"
@@ -79,7 +80,8 @@ protected:
     QTemporaryDir temp;
     std::optional<DriveTable> drives;
     FakeView view;
-    Catalogue catalogue{view};
+    ShownFolder shown{view};
+    Catalogue& catalogue = shown.Cat;
     const QString Folder = QStringLiteral("T:\\photos\\");
 };
 

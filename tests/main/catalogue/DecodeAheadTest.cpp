@@ -255,7 +255,7 @@ TEST_F(DecodeAheadTest, FileGoneAfterTheListingGetsTheFailureCell)
     for (int i = 0; i < 12; ++i)
         WriteDetailed(Folder, QStringLiteral("img_%1.jpg").arg(i, 2, 10, QLatin1Char('0')), 400, 300, i, "jpeg");
     catalogue.ThumbWorkers = 4;
-    catalogue.CurrentFolder = Folder;
+    shown.SetCurrentFolder(Folder);
     catalogue.FillCatalogueFromFolder(Folder);
     ASSERT_TRUE(QFile::remove(Native(Folder + "img_07.jpg")));
     catalogue.StartThumbnailBuild();

@@ -38,9 +38,10 @@ protected:
         for (const QString& other : {OtherA, OtherB}) {
             ForceDirectories(other);
             ASSERT_TRUE(Win::CopyFile(T("old.bmp"), other + "old.bmp", true));
-            Catalogue second(view);
+            ShownFolder secondFolder(view);
+            Catalogue& second = secondFolder.Cat;
             second.ThumbCacheFolder = catalogue.ThumbCacheFolder;
-            second.CurrentFolder = other;
+            secondFolder.SetCurrentFolder(other);
             second.FillCatalogueFromFolder(other);
             second.StartThumbnailBuild();
             while (view.timer1)

@@ -12,7 +12,7 @@ protected:
     void SetUp() override
     {
         CatalogueFixture::SetUp();
-        catalogue.CurrentFolder = Folder;
+        shown.SetCurrentFolder(Folder);
     }
     QStringList Names() const { return view.rowTexts(); }
     QStringList Ticks() const

@@ -358,7 +358,7 @@ TEST_F(CatalogueFixture, FolderChangeDuringACacheLoadStopsTheStaleLoad)
     EXPECT_EQ(catalogue.LoadOrBuildFolder(Folder, false), FolderShow::Superseded);
     FinishBuild();
     EXPECT_EQ(view.rowTexts(), QStringList{"x.bmp"});
-    EXPECT_EQ(catalogue.CurrentFolder, QStringLiteral("T:\\other\\"));
+    EXPECT_EQ(catalogue.CurrentFolder(), QStringLiteral("T:\\other\\"));
     EXPECT_EQ(catalogue.Count(), 1);
 }
 
@@ -500,7 +500,7 @@ TEST_F(CatalogueFixture, ATickBuildsEntriesForItsShareOfWorkAndStopsBetweenEntri
     };
     c.Timer1Tick();
     EXPECT_EQ(v.rows.size(), 1u);
-    EXPECT_EQ(c.CurrentFolder, QStringLiteral("T:\\other\\"));
+    EXPECT_EQ(c.CurrentFolder(), QStringLiteral("T:\\other\\"));
     EXPECT_TRUE(v.timer1);
 }
 
@@ -545,7 +545,7 @@ TEST_F(CatalogueFixture, ATickThatLeavesItsBuildRunningAsksForTheNextTickAtOnce)
         v.timer1Soon = false;
     };
     c.Timer1Tick();
-    EXPECT_EQ(c.CurrentFolder, QStringLiteral("T:\\other\\"));
+    EXPECT_EQ(c.CurrentFolder(), QStringLiteral("T:\\other\\"));
     EXPECT_TRUE(v.timer1);
     EXPECT_FALSE(v.timer1Soon);
 }

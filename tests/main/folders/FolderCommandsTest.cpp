@@ -205,7 +205,7 @@ TEST_F(RenameFixture, RenamesOnDiskAndMovesTheCache)
     EXPECT_FALSE(Exists(catalogue.CacheFolderOf("C:\\Photos")));
     EXPECT_EQ(CacheNames("C:\\Pictures"), (QStringList{"a.bmp", "b.bmp", "c.bmp"}));
     EXPECT_TRUE(Exists(catalogue.CacheFolderOf("C:\\Pictures\\Sub")));
-    EXPECT_EQ(catalogue.CurrentFolder, "C:\\Pictures\\");
+    EXPECT_EQ(catalogue.CurrentFolder(), "C:\\Pictures\\");
     EXPECT_TRUE(catalogue.CacheIsCurrent("C:\\Pictures\\"));
     EXPECT_TRUE(dialogs.Messages().empty());
 }
@@ -219,7 +219,7 @@ TEST_F(RenameFixture, RenameDuringABuildSavesNoPartialCatalogue)
 
     EXPECT_EQ(RenameFolderCommand("C:\\Photos", catalogue), "C:\\Pictures");
     EXPECT_EQ(CacheNames("C:\\Pictures"), QStringList());
-    EXPECT_EQ(catalogue.CurrentFolder, "C:\\Pictures\\");
+    EXPECT_EQ(catalogue.CurrentFolder(), "C:\\Pictures\\");
 
     // The build goes on in the renamed folder and saves the whole catalogue.
     while (view.timer1)

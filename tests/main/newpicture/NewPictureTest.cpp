@@ -76,11 +76,10 @@ TEST_F(NewPictureTest, FreeNamesCountUpFromTheBareName)
 
 TEST_F(NewPictureTest, IntoTheShownFolderTheEntryIsAddedFocusedAndPreviewed)
 {
-    form->Cat.CurrentFolder = Shown;  // without its backslash, as a tree leaves it
     ChooseFolder(Shown);
     EXPECT_EQ(Save(mrSaveTo, QStringLiteral("Clipboard"), 0), QStringLiteral("Clipboard1.bmp"));
     EXPECT_EQ(ReadImage(Shown + QStringLiteral("\\Clipboard1.bmp")), Pattern(50, 40));
-    EXPECT_EQ(form->Cat.CurrentFolder, Shown + QStringLiteral("\\"));
+    EXPECT_EQ(form->Cat.CurrentFolder(), Shown + QStringLiteral("\\"));
     EXPECT_EQ(RowNames(), (QStringList{"a.bmp", "Clipboard.bmp", "Clipboard1.bmp"}));
     EXPECT_EQ(SelectedNames(), QStringList{"Clipboard1.bmp"});
     EXPECT_EQ(form->RowText(form->ItemIndex()), QStringLiteral("Clipboard1.bmp"));

@@ -56,7 +56,7 @@ TEST_F(BrowseTest, FolderTreeShowsDesktopComputerAndTheDrives)
     tree.setCurrentItem(computer);
     EXPECT_EQ(form->RowCount(), 0);
     EXPECT_EQ(form->Cat.Count(), 0);
-    EXPECT_TRUE(form->Cat.CurrentFolder.isEmpty());
+    EXPECT_TRUE(form->Cat.CurrentFolder().isEmpty());
     EXPECT_FALSE(form->ThumbListView->isVisibleTo(form.get()));
 }
 
@@ -91,7 +91,7 @@ TEST_F(BrowseTest, FolderIsBuiltOnceAndThenShownFromItsCache)
     // The history combo browses back to its entry.
     form->ComboBox2->setCurrentIndex(0);
     form->ComboBox2Click();
-    EXPECT_EQ(form->Cat.CurrentFolder, QStringLiteral("C:\\photos\\"));
+    EXPECT_EQ(form->Cat.CurrentFolder(), QStringLiteral("C:\\photos\\"));
 }
 
 TEST_F(BrowseTest, ABuildStoppedByAFolderChangeTakesItsGaugeAndTextsAlong)
@@ -221,10 +221,10 @@ TEST_F(BrowseTest, ArchivePageShowsAlbumsAndLeavingItShowsTheFolderAgain)
     FinishBuild();
     EXPECT_EQ(form->RowCount(), 2);
     EXPECT_EQ(form->ComboBox1->currentText(), QStringLiteral("C:\\My Daviv Archive Vorna\\Travel\\Cities"));
-    EXPECT_EQ(form->Cat.CurrentFolder, QStringLiteral("C:\\My Daviv Archive Vorna\\Travel\\Cities\\"));
+    EXPECT_EQ(form->Cat.CurrentFolder(), QStringLiteral("C:\\My Daviv Archive Vorna\\Travel\\Cities\\"));
 
     form->PageControl1->setCurrentWidget(form->TabSheet1);
-    EXPECT_EQ(form->Cat.CurrentFolder, QStringLiteral("D:\\photos\\"));
+    EXPECT_EQ(form->Cat.CurrentFolder(), QStringLiteral("D:\\photos\\"));
     EXPECT_EQ(form->RowCount(), 1);
     EXPECT_EQ(form->LMDGlyphLabel1->text(), QStringLiteral("1. Choose Folder..."));
 }

@@ -350,7 +350,7 @@ TEST_F(FileCommandsTest, OpenShowsTheFilesFolderWithTheFileSelected)
         });
         form->ToolButton61Click();
         FinishBuild();
-        EXPECT_EQ(form->Cat.CurrentFolder, ExtractFilePath(file));
+        EXPECT_EQ(form->Cat.CurrentFolder(), ExtractFilePath(file));
         ASSERT_GE(form->ItemIndex(), 0);
         EXPECT_EQ(form->RowText(form->ItemIndex()), ExtractFileName(file));
         EXPECT_EQ(SelectedRows(), QStringList({ExtractFileName(file)}));

@@ -196,7 +196,7 @@ TEST_F(FileSafetyTest, AColonIsPartOfANameInCopyMoveRenameAndTheCommandLine)
     WritePicture(Photos + "12:30 party.bmp", 7, 7, Qt::red);
     StartUp({Native(Photos + "12:30 party.bmp")});
     FinishBuild();
-    EXPECT_EQ(form->Cat.CurrentFolder, Photos);
+    EXPECT_EQ(form->Cat.CurrentFolder(), Photos);
     ASSERT_GE(form->ItemIndex(), 0);
     EXPECT_EQ(form->RowText(form->ItemIndex()), QStringLiteral("12:30 party.bmp"));
     EXPECT_EQ(SelectedRows(), QStringList({"12:30 party.bmp"}));

@@ -132,7 +132,7 @@ TEST_F(FolderCommandsTest, BrowseToFolderShowsTheChosenFolderAndCancelKeepsTheSh
         f.ModalResult = mrCancel;
     });
     form->SpeedButton3Click();
-    EXPECT_EQ(form->Cat.CurrentFolder, QStringLiteral("C:\\one\\"));
+    EXPECT_EQ(form->Cat.CurrentFolder(), QStringLiteral("C:\\one\\"));
     EXPECT_EQ(form->RowCount(), 1);
     EXPECT_FALSE(form->TreeChangeLocked);
 
@@ -143,7 +143,7 @@ TEST_F(FolderCommandsTest, BrowseToFolderShowsTheChosenFolderAndCancelKeepsTheSh
     form->SpeedButton3Click();
     FinishBuild();
     EXPECT_FALSE(form->TreeChangeLocked);
-    EXPECT_EQ(form->Cat.CurrentFolder, QStringLiteral("C:\\two\\"));
+    EXPECT_EQ(form->Cat.CurrentFolder(), QStringLiteral("C:\\two\\"));
     EXPECT_EQ(form->Treeview1->SelectedPath(), QStringLiteral("C:\\two"));
     EXPECT_EQ(form->RowCount(), 2);
 
@@ -181,7 +181,7 @@ TEST_F(FolderCommandsTest, DeleteFolderRemovesFolderAndCacheAndRefusesADriveRoot
     EXPECT_FALSE(DirectoryExists(QStringLiteral("C:\\old")));
     EXPECT_FALSE(DirectoryExists(cache));
     EXPECT_EQ(form->Treeview1->SelectedPath(), QStringLiteral("C:\\"));
-    EXPECT_EQ(form->Cat.CurrentFolder, QStringLiteral("C:\\"));
+    EXPECT_EQ(form->Cat.CurrentFolder(), QStringLiteral("C:\\"));
     EXPECT_EQ(form->RowCount(), 0);
     EXPECT_EQ(ComboItems(form->ComboBox2), QStringList({"D:\\keep"}));
     EXPECT_EQ(form->ComboBox2->currentText(), QStringLiteral("D:\\keep"));
@@ -215,7 +215,7 @@ TEST_F(FolderCommandsTest, KeysArrivingWhileAFolderLoadsMoveTheHighlightAndDelet
     ASSERT_EQ(highlighted.size(), 1);
     EXPECT_EQ(TShellTree::PathOf(highlighted[0]), QStringLiteral("C:\\c"));
     EXPECT_EQ(form->Treeview1->currentItem(), highlighted[0]);
-    EXPECT_EQ(form->Cat.CurrentFolder, QStringLiteral("C:\\c\\"));
+    EXPECT_EQ(form->Cat.CurrentFolder(), QStringLiteral("C:\\c\\"));
     EXPECT_EQ(Rows(), QStringList({"p0.bmp", "p1.bmp", "p2.bmp"}));
 
     // Delete Folder names the highlighted folder and puts it in the Trash.
@@ -270,7 +270,7 @@ TEST_F(FolderCommandsTest, RenameFolderToItsOwnNameIsRefusedAndANewNameFollowsTh
     EXPECT_FALSE(DirectoryExists(QStringLiteral("C:\\photos")));
     EXPECT_TRUE(FileExists(QStringLiteral("C:\\holiday\\p1.bmp")));
     EXPECT_EQ(form->Treeview1->SelectedPath(), QStringLiteral("C:\\holiday"));
-    EXPECT_EQ(form->Cat.CurrentFolder, QStringLiteral("C:\\holiday\\"));
+    EXPECT_EQ(form->Cat.CurrentFolder(), QStringLiteral("C:\\holiday\\"));
     // Shown from the cache that moved with the folder: no build.
     EXPECT_FALSE(form->Timer1Enabled());
     EXPECT_EQ(form->RowCount(), 2);
@@ -416,7 +416,7 @@ TEST_F(FolderCommandsTest, RemovedMediumReloadsTheTreeAndAnArrivedOneJoinsIt)
     mounts = "stick out";
     form->DeviceWatch->Poll();
     EXPECT_FALSE(ComputerDrives(*form->Treeview1).contains(QStringLiteral("F:\\")));
-    EXPECT_TRUE(form->Cat.CurrentFolder.isEmpty());
+    EXPECT_TRUE(form->Cat.CurrentFolder().isEmpty());
     EXPECT_EQ(form->RowCount(), 0);
     EXPECT_FALSE(form->ThumbListView->isVisibleTo(form.get()));
 

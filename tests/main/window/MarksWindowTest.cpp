@@ -482,7 +482,7 @@ TEST_F(MarksWindowTest, FindOnDiskListsTheFoldersSortsThemAndViewShowsOne)
     EXPECT_EQ(form->PageControl1->currentWidget(), form->TabSheet1);
     EXPECT_EQ(form->Treeview1->SelectedPath(), "C:\\disk\\video");
     FinishBuild();
-    EXPECT_EQ(form->Cat.CurrentFolder, "C:\\disk\\video\\");
+    EXPECT_EQ(form->Cat.CurrentFolder(), "C:\\disk\\video\\");
     EXPECT_EQ(Rows(), QStringList({"clip.avi"}));
 }
 

@@ -54,7 +54,7 @@ TEST_F(OddFoldersTest, FolderArgumentOpensThatFolder)
         FinishBuild();
         EXPECT_TRUE(form->FoldersPageShowing());
         EXPECT_EQ(form->Treeview1->SelectedPath(), QStringLiteral("C:\\photos\\trip"));
-        EXPECT_EQ(form->Cat.CurrentFolder, QStringLiteral("C:\\photos\\trip\\"));
+        EXPECT_EQ(form->Cat.CurrentFolder(), QStringLiteral("C:\\photos\\trip\\"));
         ASSERT_EQ(form->RowCount(), 2);
         EXPECT_EQ(form->ItemIndex(), 0);
         EXPECT_EQ(form->Panel24->Caption(), QStringLiteral("x.bmp"));
@@ -117,7 +117,7 @@ TEST_F(OddFoldersTest, LinkBackToAnAncestorIsShownButNeverExpanded)
     EXPECT_EQ(tree.SelectedPath(), QStringLiteral("C:\\photos\\2008"));
     EXPECT_FALSE(tree.BrowseTo(QStringLiteral("C:\\photos\\2008\\to parent\\2008")));
     ASSERT_TRUE(tree.BrowseTo(QStringLiteral("C:\\photos\\2008\\to parent")));
-    EXPECT_EQ(form->Cat.CurrentFolder, QStringLiteral("C:\\photos\\2008\\to parent\\"));
+    EXPECT_EQ(form->Cat.CurrentFolder(), QStringLiteral("C:\\photos\\2008\\to parent\\"));
 }
 
 TEST_F(OddFoldersTest, SelectedCountFollowsTheKeyboard)

@@ -124,7 +124,7 @@ TEST_F(QuickSaveTest, CopyMakesTheAlbumFolderFillsItsCacheAndShowsItInTheArchive
     // The shown folder stays as it was.
     EXPECT_EQ(Rows(), QStringList({"a.bmp", "b.bmp", "c.bmp"}));
     EXPECT_EQ(Files(Photos), QStringList({"a.bmp", "b.bmp", "c.bmp"}));
-    EXPECT_EQ(form->Cat.CurrentFolder, Photos);
+    EXPECT_EQ(form->Cat.CurrentFolder(), Photos);
     EXPECT_FALSE(form->Panel14->isVisibleTo(form.get()));
     EXPECT_FALSE(form->TreeChangeLocked);
     EXPECT_TRUE(MessageTexts().isEmpty());
@@ -239,7 +239,7 @@ TEST_F(QuickSaveTest, IntoTheShownAlbumCopiesBesideAndMovesNothing)
     Album(1, "Forest")->trigger();
     EXPECT_EQ(Files(album), QStringList({"a.jpg", "a_1.jpg", "b.bmp"}));
     EXPECT_EQ(Rows(), QStringList({"a.jpg", "a_1.jpg", "b.bmp"}));
-    EXPECT_EQ(form->Cat.CurrentFolder, album);
+    EXPECT_EQ(form->Cat.CurrentFolder(), album);
 
     Select({"b.bmp"});
     form->SetItemIndex(2);

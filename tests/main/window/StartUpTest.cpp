@@ -55,7 +55,7 @@ TEST_F(StartUpTest, FirstRunShowsDefaultsAndClosingWritesTheExactSettings)
     EXPECT_EQ(form->ComboBox1->count(), 0);
     EXPECT_TRUE(form->FoldersPageShowing());
     EXPECT_EQ(form->LMDGlyphLabel1->text(), QStringLiteral("1. Choose Folder..."));
-    EXPECT_TRUE(form->Cat.CurrentFolder.isEmpty());
+    EXPECT_TRUE(form->Cat.CurrentFolder().isEmpty());
     EXPECT_FALSE(form->ThumbListView->isVisibleTo(form.get()));
     EXPECT_FALSE(form->Panel19->isVisibleTo(form.get()));
     EXPECT_EQ(form->Panel2->Caption(), QString());  // nothing to say before a folder is chosen
@@ -140,7 +140,7 @@ TEST_F(StartUpTest, SavedStateComesBackOnTheNextStart)
     EXPECT_EQ(preferences->StaticText1->text(), QStringLiteral("9"));
     EXPECT_TRUE(preferences->ShadowBox->isChecked());
     EXPECT_EQ(form->Cat.SortType, QStringLiteral("bySize"));
-    EXPECT_EQ(form->Cat.CurrentFolder, QStringLiteral("C:\\photos\\"));
+    EXPECT_EQ(form->Cat.CurrentFolder(), QStringLiteral("C:\\photos\\"));
     EXPECT_EQ(form->RowCount(), 1);
     EXPECT_EQ(form->ComboBox2->currentText(), QStringLiteral("C:\\photos"));
 }
@@ -228,7 +228,7 @@ TEST_F(StartUpTest, FileArgumentOpensItsFolderWithTheFileSelected)
         EXPECT_EQ(form->Timer1Enabled(), run == 0);
         FinishBuild();
         EXPECT_TRUE(form->FoldersPageShowing());
-        EXPECT_EQ(form->Cat.CurrentFolder, QStringLiteral("C:\\photos\\"));
+        EXPECT_EQ(form->Cat.CurrentFolder(), QStringLiteral("C:\\photos\\"));
         ASSERT_EQ(form->RowCount(), 3);
         EXPECT_EQ(form->RowText(form->ItemIndex()), QStringLiteral("b.bmp"));
         EXPECT_EQ(form->ThumbListView->selectedItems().size(), 1);
