@@ -152,10 +152,10 @@ void TMeanForm::FormShow()
 {
     TFirstShowForm::FormShow();
     SeriesNames.clear();
-    if (MainWindow())
-        for (int row = 0; row < MainWindow()->RowCount(); ++row)
-            if (MainWindow()->RowSelected(row))
-                SeriesNames.append(MainWindow()->RowText(row));
+    if (folder_)
+        for (int row = 0; row < folder_->RowCount(); ++row)
+            if (folder_->RowSelected(row))
+                SeriesNames.append(folder_->RowText(row));
     SeriesImages.clear();
     SeriesResult = std::make_unique<TBitmap>(0, 0, pf32bit);
     BitBtn8->setEnabled(false);
@@ -199,8 +199,7 @@ void TMeanForm::LoadSeries()
 {
     SeriesImages.clear();
     const auto busy = ShowBusy(*this, QStringLiteral("Loading..."), int(SeriesNames.size()));
-    const QString folder
-        = MainWindow() ? IncludeTrailingBackslash(MainWindow()->ShownCatalogue().CurrentFolder) : QString();
+    const QString folder = folder_ ? IncludeTrailingBackslash(folder_->ShownCatalogue().CurrentFolder) : QString();
     long long pixels = 0;
     try {
         for (int i = 0; i < SeriesNames.size(); ++i) {

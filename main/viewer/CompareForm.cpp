@@ -94,8 +94,8 @@ void TNavigatorShape::mouseReleaseEvent(QMouseEvent*)
 
 // --- The window -----------------------------------------------------------------------
 
-TCompareForm::TCompareForm(QWidget* parent)
-    : TFirstShowForm(parent, [this] { BuildContents(); }), limeHandles_([this] {
+TCompareForm::TCompareForm(ShownFolderDoor& folder, QWidget* parent)
+    : TFirstShowForm(parent, [this] { BuildContents(); }), folder_(folder), limeHandles_([this] {
           for (QSplitter* splitter : {Splitter3, Splitter1, Splitter2})
               splitter->setStyleSheet(QStringLiteral("QSplitter::handle { background: lime; }"));
       })
@@ -345,8 +345,8 @@ void TCompareForm::LoadImages()
     Label1->clear();
     Label2->clear();
     int found = 0;
-    ShownFolderDoor* folder = MainWindow();
-    for (int row = folder ? folder->RowCount() - 1 : -1; row >= 0 && found < 2; --row) {
+    ShownFolderDoor* folder = &folder_;
+    for (int row = folder->RowCount() - 1; row >= 0 && found < 2; --row) {
         if (!folder->RowSelected(row))
             continue;
         Side& side = sides_[size_t(1 - found)];

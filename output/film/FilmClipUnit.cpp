@@ -248,12 +248,12 @@ void TFilmClipForm::FormShow()
     TimeLine.clear();
     ListBox1->clear();
     ListBox2->clear();
-    if (MainWindow()) {
-        const FolderCatalogue& lists = MainWindow()->ShownCatalogue().Lists();
-        for (int row = 0; row < MainWindow()->RowCount(); ++row)
-            if (MainWindow()->RowSelected(row))
+    if (folder_) {
+        const FolderCatalogue& lists = folder_->ShownCatalogue().Lists();
+        for (int row = 0; row < folder_->RowCount(); ++row)
+            if (folder_->RowSelected(row))
                 ClipImages.push_back(
-                    {MainWindow()->RowText(row), ThumbnailOf(row < lists.Count() ? lists.Cell(row) : nullptr)});
+                    {folder_->RowText(row), ThumbnailOf(row < lists.Count() ? lists.Cell(row) : nullptr)});
     }
     for (const ClipImage& image : ClipImages)
         ListBox1->addItem(image.Name);
@@ -264,14 +264,13 @@ void TFilmClipForm::FormShow()
     Label6->setText(Position(ListBox1->currentRow()));
     Label5->clear();
     MyFilmClipTime();
-    if (MainWindow())
-        MainWindow()->ShownCatalogue().CurrentFolder
-            = IncludeTrailingBackslash(MainWindow()->ShownCatalogue().CurrentFolder);
+    if (folder_)
+        folder_->ShownCatalogue().CurrentFolder = IncludeTrailingBackslash(folder_->ShownCatalogue().CurrentFolder);
     {
         const QSignalBlocker quiet(Edit1);
         Edit1->setText(QStringLiteral("My Film Clip"));
     }
-    ClipFolder = MainWindow() ? MainWindow()->ShownCatalogue().CurrentFolder : QString();
+    ClipFolder = folder_ ? folder_->ShownCatalogue().CurrentFolder : QString();
     SetClipPath();
 }
 
@@ -303,8 +302,8 @@ void TFilmClipForm::SetClipPath()
 void TFilmClipForm::DrawEntry(QPainter& painter, const ClipImage& entry, const QRect& rect, bool selected)
 {
     TCanvas canvas(painter);
-    canvas.Brush.Color = selected ? (MainWindow() ? MainWindow()->CellColours().Selected : clActiveCaption)
-                                  : (MainWindow() ? MainWindow()->CellColours().View : clWindow);
+    canvas.Brush.Color = selected ? (preferences_ ? preferences_->CellColours().Selected : clActiveCaption)
+                                  : (preferences_ ? preferences_->CellColours().View : clWindow);
     canvas.FillRect(Rect(rect.left(), rect.top(), rect.right() + 1, rect.bottom() + 1));
     if (entry.Thumbnail && !entry.Thumbnail->Empty())
         canvas.Draw(rect.left() + 6, rect.top() + 2, *entry.Thumbnail);
@@ -484,14 +483,13 @@ void TFilmClipForm::Edit1Change() { SetClipPath(); }
 
 void TFilmClipForm::BitBtn5Click()
 {
-    if (!MainWindow())
+    if (!folder_)
         return;
-    MainWindow()->ShownCatalogue().CurrentFolder
-        = IncludeTrailingBackslash(MainWindow()->ShownCatalogue().CurrentFolder);
-    const FolderTreesLock lock(*MainWindow());
-    ClipFolder = MainWindow()->ShownCatalogue().CurrentFolder;
+    folder_->ShownCatalogue().CurrentFolder = IncludeTrailingBackslash(folder_->ShownCatalogue().CurrentFolder);
+    const FolderTreesLock lock(*folder_);
+    ClipFolder = folder_->ShownCatalogue().CurrentFolder;
     QString folder = ClipFolder;
-    if (MainWindow()->ChooseDirectory(folder)) {
+    if (folder_->ChooseDirectory(folder)) {
         ClipFolder = IncludeTrailingBackslash(folder);
         SetClipPath();
     }

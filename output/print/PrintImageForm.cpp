@@ -128,8 +128,8 @@ void TPrintImageForm::FormShow()
     PreviewBitmap = TBitmap(Image1->width(), Image1->height());
     decoded_.clear();
     PrintList.clear();
-    for (int i = 0; i < MainWindow()->RowCount(); ++i)
-        if (MainWindow()->RowSelected(i))
+    for (int i = 0; i < folder_->RowCount(); ++i)
+        if (folder_->RowSelected(i))
             PrintList << QString::number(i);
     CurrentPage = 0;
     ImagesInColumn = 1;
@@ -318,14 +318,14 @@ TBitmap TPrintImageForm::DrawContent(int width, int height, int cellWidth, int c
         return TBitmap();
     TBitmap content(width, height);
     const int perPage = ColumnsOnPage * ImagesInColumn;
-    const QString folder = IncludeTrailingBackslash(MainWindow()->ShownCatalogue().CurrentFolder);
+    const QString folder = IncludeTrailingBackslash(folder_->ShownCatalogue().CurrentFolder);
     for (int c = 0; c < ColumnsOnPage; ++c) {
         long double y = 0;
         for (int r = 0; r < ImagesInColumn; ++r) {
             const int entry = CurrentPage * perPage + c * ImagesInColumn + r;
             if (entry >= PrintList.size())
                 break;
-            const QString file = folder + MainWindow()->RowText(PrintList[entry].toInt());
+            const QString file = folder + folder_->RowText(PrintList[entry].toInt());
             TBitmap read;
             TBitmap* loaded = &read;
             QSize own;

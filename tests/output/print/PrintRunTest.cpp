@@ -300,6 +300,7 @@ TEST_F(PrintRunTest, CaptionsStayInTheirColumns)
     ASSERT_TRUE(form->Treeview1->BrowseTo(QStringLiteral("C:\\photos")));
     FinishBuild();
     printForm = std::make_unique<TPrintForm>();
+    UseMainWindow(*printForm, *form);
     AttachPrintCommands(*form);
     for (int columns = 2; columns <= 5; ++columns) {
         InWindow<TPrintForm>("ToolButton30Click", [&](TPrintForm& f) {
