@@ -218,7 +218,7 @@ void TGetDeskTopForm::FormCloseQuery(bool& canClose)
     canClose = true;
     // However the capture ends: the program comes back and the key goes.
     const auto always = qScopeGuard([this] {
-        if (CaptureDoor* main = MainWindow())
+        if (CaptureDoor* main = capture_)
             main->BringToFront();
         ReleaseHotKey();
     });

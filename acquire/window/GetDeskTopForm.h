@@ -11,6 +11,7 @@
 #include <QRect>
 #include <functional>
 
+class CaptureDoor;
 class QAction;
 class QMenu;
 
@@ -19,6 +20,8 @@ class TGetDeskTopForm : public TForm {
 public:
     explicit TGetDeskTopForm(QWidget* parent = nullptr);
     ~TGetDeskTopForm() override;
+    // The main window that steps aside while the screen is captured.
+    void UseDoors(CaptureDoor& capture) { capture_ = &capture; }
 
     QMenu* PopupMenu1;
     QAction* Default1;  // "Default"
@@ -69,6 +72,7 @@ private:
     Qt::Edges sizing_;
     QPoint sizingFrom_;
     QRect sizingStart_;
+    CaptureDoor* capture_ = nullptr;
 };
 
 // The band's widths: 8 at the left, right and bottom, 30 at the top.

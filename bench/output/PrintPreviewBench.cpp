@@ -34,6 +34,7 @@ public:
         SelectAll();
         Printer().SetPdfFile(Folder() + QStringLiteral("/print.pdf"));
         window = std::make_unique<TPrintImageForm>();
+        window->UseDoors(*form);
         window->EnsureContents();
     }
 

@@ -174,7 +174,7 @@ void TAddCanvasForm::FormShow()
     TFirstShowForm::FormShow();
     CanvasPreviewBase = std::make_unique<TBitmap>();
     TBitmap& picture = Image1->Picture.Bitmap();
-    if (const TGraphic* preview = MainWindow() ? MainWindow()->PreviewGraphic() : nullptr)
+    if (const TGraphic* preview = preview_ ? preview_->PreviewGraphic() : nullptr)
         picture.Assign(*preview);
     else
         picture = TBitmap();

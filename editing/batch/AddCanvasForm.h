@@ -8,6 +8,7 @@
 #include <QObject>
 #include <memory>
 
+class PreviewDoor;
 class QLabel;
 class QLineEdit;
 class QSpinBox;
@@ -22,6 +23,8 @@ class TAddCanvasForm : public TFirstShowForm {
 public:
     explicit TAddCanvasForm(QWidget* parent = nullptr);
     ~TAddCanvasForm() override;
+    // The preview whose picture the window starts from.
+    void UseDoors(PreviewDoor& preview) { preview_ = &preview; }
 
     // The controls are made with the window's first show.
     TImage* Image1;  // the picture
@@ -72,6 +75,7 @@ private:
     QSpinBox* UpDownOf(const QLineEdit* edit) const;
     void AddWidth(const char* caption, const char* editName, const char* upDownName, QLineEdit*& edit,
                   QSpinBox*& upDown, QWidget* parent, class QGridLayout* grid, int row, int column);
+    PreviewDoor* preview_ = nullptr;
 };
 
 extern TAddCanvasForm* AddCanvasForm;

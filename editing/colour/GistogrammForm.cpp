@@ -128,7 +128,7 @@ const TBitmap* TGistogrammForm::ItemBitmap(int index) const
             FillThumbnail(item.Row, *bitmap);
         } else {
             // The chart has its thumbnail's size.
-            const TBitmap* cell = MainWindow()->ShownCatalogue().Lists().Cell(item.Row);
+            const TBitmap* cell = folder_->ShownCatalogue().Lists().Cell(item.Row);
             const int w = cell ? cell->Width() : 0;
             const int h = cell ? cell->Height() : 0;
             if (frame_.Width() != w || frame_.Height() != h || frameColour_ != Foreground()) {
@@ -145,7 +145,7 @@ const TBitmap* TGistogrammForm::ItemBitmap(int index) const
 
 void TGistogrammForm::FillThumbnail(int row, TBitmap& thumbnail) const
 {
-    if (const TBitmap* cell = MainWindow()->ShownCatalogue().Lists().Cell(row))
+    if (const TBitmap* cell = folder_->ShownCatalogue().Lists().Cell(row))
         thumbnail = *cell;
     else
         thumbnail = TBitmap();
@@ -177,7 +177,7 @@ HistogramColour TGistogrammForm::Foreground() const { return HistogramColour(std
 
 void TGistogrammForm::BuildItems()
 {
-    const std::vector<int> rows = MainWindow()->SelectedRows();
+    const std::vector<int> rows = folder_->SelectedRows();
     items_.reserve(rows.size());
     QStringList captions;
     for (const int row : rows) {
@@ -192,7 +192,7 @@ void TGistogrammForm::BuildItems()
             PictureLeftMargin = left + 1;
         CountHistogram(counted_, PictureTopMargin, PictureLeftMargin);
         items_.push_back({row, Counted()});
-        captions << MainWindow()->RowText(row) << ChartText;
+        captions << folder_->RowText(row) << ChartText;
     }
     // One insertion for all the items.
     ListBox1->addItems(captions);

@@ -16,6 +16,7 @@ class QGroupBox;
 class QListWidget;
 class QPainter;
 class QRect;
+class ShownFolderDoor;
 class TPanel;
 
 class TGistogrammForm : public TFirstShowForm {
@@ -23,6 +24,8 @@ class TGistogrammForm : public TFirstShowForm {
 public:
     explicit TGistogrammForm(QWidget* parent = nullptr);
     ~TGistogrammForm() override;
+    // The shown folder whose selected pictures the window charts.
+    void UseDoors(ShownFolderDoor& folder) { folder_ = &folder; }
 
     // The controls are made with the window's first show.
     TPanel* Panel1;
@@ -82,6 +85,7 @@ private:
     mutable TBitmap frame_;
     mutable HistogramColour frameColour_ = HistogramColour::Grey;
     bool fullPaint_ = false;
+    ShownFolderDoor* folder_ = nullptr;
 };
 
 extern TGistogrammForm* GistogrammForm;

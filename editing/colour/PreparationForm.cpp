@@ -295,11 +295,11 @@ const TBitmap* TPreparationForm::Preview(int index) const
 
 TRect TPreparationForm::FramedThumbnail(TBitmap& target)
 {
-    MainWindow()->SetItemIndex(PreviewIndex);
-    const TBitmap* cell = MainWindow()->ShownCatalogue().Lists().Cell(PreviewIndex);
+    folder_->SetItemIndex(PreviewIndex);
+    const TBitmap* cell = folder_->ShownCatalogue().Lists().Cell(PreviewIndex);
     target = cell ? *cell : TBitmap(CellSide, CellSide);
     target.SetPixelFormat(pf24bit);
-    Label5->setText(MainWindow()->RowText(PreviewIndex));
+    Label5->setText(folder_->RowText(PreviewIndex));
     const PictureArea area = ErasedCellFrame(target);
     BlackSurround(target, area.rect, OutlineOn(area.ground));
     return area.rect;
@@ -422,7 +422,7 @@ void TPreparationForm::ListBox1Click()
     TBitmap result;
     const TRect picture = FramedThumbnail(result);
     ApplyChosen(result);
-    BlackSurround(result, picture, OutlineOn(MainWindow()->CellColours().Back));
+    BlackSurround(result, picture, OutlineOn(preferences_->CellColours().Back));
     Image2->Picture.Bitmap() = result;
     Image2->repaint();
     Application->ProcessMessages();
@@ -455,7 +455,7 @@ void TPreparationForm::FormShow()
 {
     TFirstShowForm::FormShow();
     PreviewSelection.clear();
-    for (int row : MainWindow()->SelectedRows())
+    for (int row : folder_->SelectedRows())
         PreviewSelection.append(QString::number(row));
     if (PreviewSelection.size() < 2)
         SetNavigation(false, false);

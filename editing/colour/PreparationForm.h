@@ -13,10 +13,12 @@
 #include <memory>
 #include <vector>
 
+class PreferencesDoor;
 class QLabel;
 class QListWidget;
 class QPainter;
 class QRect;
+class ShownFolderDoor;
 class TBitmap;
 class TImage;
 
@@ -25,6 +27,12 @@ class TPreparationForm : public TFirstShowForm {
 public:
     explicit TPreparationForm(QWidget* parent = nullptr);
     ~TPreparationForm() override;
+    // The shown folder whose pictures the window prepares, and the list's colours.
+    void UseDoors(ShownFolderDoor& folder, PreferencesDoor& preferences)
+    {
+        folder_ = &folder;
+        preferences_ = &preferences;
+    }
 
     // The controls are made with the window's first show.
     QListWidget* ListBox1;  // the previews, owner-drawn, three columns
@@ -120,6 +128,8 @@ private:
 
     std::vector<std::unique_ptr<TBitmap>> previews_;
     NoProgress quiet_;
+    ShownFolderDoor* folder_ = nullptr;
+    PreferencesDoor* preferences_ = nullptr;
 };
 
 extern TPreparationForm* PreparationForm;

@@ -302,7 +302,7 @@ void TCropForm::FormShow()
     TFirstShowForm::FormShow();
     ScrollBox1->horizontalScrollBar()->setValue(0);
     ScrollBox1->verticalScrollBar()->setValue(0);
-    CropSource = std::make_unique<TBitmap>(PreviewSource(*MainWindow()));
+    CropSource = std::make_unique<TBitmap>(PreviewSource(*preview_));
     const QSize fitted = FittedSize(CropSource->Width(), CropSource->Height(), PaneWidth, PaneHeight);
     previewWidth_ = fitted.width();
     previewHeight_ = fitted.height();
@@ -663,7 +663,7 @@ void TCropForm::Shape1MouseUp(Qt::MouseButton button)
 void TCropForm::FormCloseQuery(bool&)
 {
     if ((ModalResult == mrOk || ModalResult == mrSaveTo) && !cutOut_.Empty())
-        MainWindow()->ShowInPreview(cutOut_);
+        preview_->ShowInPreview(cutOut_);
     Image1->ClearPicture();
     Image2->ClearPicture();
     Label3->clear();

@@ -10,6 +10,7 @@
 #include <QWidget>
 #include <memory>
 
+class PreviewDoor;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -51,6 +52,8 @@ class TCropForm : public TFirstShowForm {
 public:
     explicit TCropForm(QWidget* parent = nullptr);
     ~TCropForm() override;
+    // The preview whose picture the window starts from.
+    void UseDoors(PreviewDoor& preview) { preview_ = &preview; }
 
     // The controls are made with the window's first show.
     TPanel* Panel1;      // left pane
@@ -124,6 +127,7 @@ private:
     int LastMouseX = 0, LastMouseY = 0;
     bool settingUpDowns_ = false;
     TBitmap cutOut_;
+    PreviewDoor* preview_ = nullptr;
 };
 
 extern TCropForm* CropForm;

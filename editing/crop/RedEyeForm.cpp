@@ -302,7 +302,7 @@ void TRedEyeForm::FormShow()
     ViewMask1->setChecked(true);
     Shape1->show();
     BitBtn5Click();
-    Image1->Picture = PreviewSource(*MainWindow());
+    Image1->Picture = PreviewSource(*preview_);
     Image1->resize(Image1->Picture.Width(), Image1->Picture.Height());
     ArrangeShapeR();
     ShowNavigator(Rect(0, 0, Image1->Picture.Width(), Image1->Picture.Height()));
@@ -551,7 +551,7 @@ void TRedEyeForm::Shape2MouseUp()
 void TRedEyeForm::FormCloseQuery(bool&)
 {
     if ((ModalResult == mrOk || ModalResult == mrSaveTo) && !Image1->Picture.Empty())
-        MainWindow()->ShowInPreview(Image1->Picture);
+        preview_->ShowInPreview(Image1->Picture);
 }
 
 void TRedEyeForm::FormClose()

@@ -11,6 +11,7 @@
 #include <QWidget>
 #include <memory>
 
+class PreviewDoor;
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -58,6 +59,8 @@ class TRedEyeForm : public TFirstShowForm {
 public:
     explicit TRedEyeForm(QWidget* parent = nullptr);
     ~TRedEyeForm() override;
+    // The preview whose picture the window starts from.
+    void UseDoors(PreviewDoor& preview) { preview_ = &preview; }
 
     // The controls are made with the window's first show.
     QScrollArea* ScrollBox1;
@@ -146,6 +149,7 @@ private:
     // The directions a drag may still move in: one stops at an edge until the mouse turns back.
     bool mayLeft_ = true, mayRight_ = true, mayUp_ = true, mayDown_ = true;
     void FreeDirections();
+    PreviewDoor* preview_ = nullptr;
 };
 
 extern TRedEyeForm* RedEyeForm;

@@ -130,7 +130,7 @@ void TSectionForm::FormShow()
 {
     TFirstShowForm::FormShow();
     Edit1->setText(QStringLiteral("Image_Frame"));
-    source_ = std::make_unique<TBitmap>(PreviewSource(*MainWindow()));
+    source_ = std::make_unique<TBitmap>(PreviewSource(*mainPreview_));
     const int width = source_->Width();
     const int height = source_->Height();
     const QSize fitted = FittedSize(width, height, BoxWidth, BoxHeight);

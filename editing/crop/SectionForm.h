@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+class PreviewDoor;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -30,6 +31,8 @@ class TSectionForm : public TFirstShowForm {
 public:
     explicit TSectionForm(QWidget* parent = nullptr);
     ~TSectionForm() override;
+    // The preview whose picture the window starts from.
+    void UseDoors(PreviewDoor& preview) { mainPreview_ = &preview; }
 
     // The controls are made with the window's first show.
     TPaintBox* PaintBox1;
@@ -69,6 +72,7 @@ private:
     std::unique_ptr<TBitmap> preview_;  // fitted into the paint box, clean
     TBitmap working_;                   // the preview with the grid
     double scaleX_ = 0, scaleY_ = 0;
+    PreviewDoor* mainPreview_ = nullptr;
 };
 
 extern TSectionForm* SectionForm;

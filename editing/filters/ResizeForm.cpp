@@ -256,7 +256,7 @@ int TResizeForm::ScreenDpi() const { return logicalDpiX(); }
 void TResizeForm::FormShow()
 {
     TFirstShowForm::FormShow();
-    const TGraphic* picture = MainWindow() ? MainWindow()->PreviewGraphic() : nullptr;
+    const TGraphic* picture = preview_ ? preview_->PreviewGraphic() : nullptr;
     const int width = picture ? picture->Width() : 0;
     const int height = picture ? picture->Height() : 0;
     Label6->setText(QString::number(width));

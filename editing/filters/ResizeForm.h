@@ -9,6 +9,7 @@
 #include <QSize>
 #include <cstdint>
 
+class PreviewDoor;
 class QButtonGroup;
 class QCheckBox;
 class QGroupBox;
@@ -22,6 +23,8 @@ class TResizeForm : public TFirstShowForm {
 public:
     explicit TResizeForm(QWidget* parent = nullptr);
     ~TResizeForm() override;
+    // The preview whose picture the window starts from.
+    void UseDoors(PreviewDoor& preview) { preview_ = &preview; }
 
     // The controls are made with the window's first show.
     QLabel* Label6;              // the focused picture's width
@@ -113,6 +116,7 @@ private:
     void SizeExit(QLineEdit* edit);
     void EnableMode(QRadioButton* mode);
     bool FilterKey(QLineEdit* edit, const class QKeyEvent& key);
+    PreviewDoor* preview_ = nullptr;
 };
 
 extern TResizeForm* ResizeForm;

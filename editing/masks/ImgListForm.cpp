@@ -240,9 +240,9 @@ void TImgListForm::FormShow()
     ListBox1->clear();
     ListBox2->clear();
     int selected = 0;
-    if (MainWindow()) {
-        const int entries = MainWindow()->ShownCatalogue().Count();
-        for (const SelectedEntry& chosen : MainWindow()->SelectedEntries()) {
+    if (folder_) {
+        const int entries = folder_->ShownCatalogue().Count();
+        for (const SelectedEntry& chosen : folder_->SelectedEntries()) {
             ++selected;
             ImageListEntry entry{chosen.name, std::make_shared<TBitmap>(), QStringLiteral("0"), QStringLiteral("0")};
             if (chosen.row < entries) {
@@ -278,8 +278,8 @@ void TImgListForm::FormCloseQuery(bool&)
 void TImgListForm::DrawEntry(QPainter& painter, const ImageListEntry& entry, const QRect& rect, bool selected, int top)
 {
     TCanvas canvas(painter);
-    canvas.Brush.Color = selected ? (MainWindow() ? MainWindow()->CellColours().Selected : clActiveCaption)
-                                  : (MainWindow() ? MainWindow()->CellColours().View : clWindow);
+    canvas.Brush.Color = selected ? (preferences_ ? preferences_->CellColours().Selected : clActiveCaption)
+                                  : (preferences_ ? preferences_->CellColours().View : clWindow);
     canvas.FillRect(Rect(rect.left(), rect.top(), rect.right() + 1, rect.bottom() + 1));
     if (entry.Cell && !entry.Cell->Empty())
         canvas.Draw(rect.left() + 7, rect.top() + top, *entry.Cell);
@@ -432,7 +432,7 @@ void TImgListForm::Rebuild()
 
 void TImgListForm::TrimThumbnailFrame()
 {
-    if (!MainWindow())
+    if (!folder_)
         return;
     for (const ImageListEntry& entry : ImageListLine) {
         TBitmap cell = entry.Cell ? *entry.Cell : TBitmap();
@@ -479,7 +479,7 @@ TBitmap TImgListForm::RenderImageList() const
         pw = std::max(1, int(Round((long double)ph / rows * columns)));
     }
     TBitmap preview = FilledBitmap(pw, ph, BackgroundColor());
-    if (!MainWindow())
+    if (!folder_)
         return preview;
     const long double e = (long double)ResultWidth() / pw;
     const int gap = int(Round(IntervalEdit->value() / e));

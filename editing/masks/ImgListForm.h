@@ -15,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+class PreferencesDoor;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -39,6 +40,12 @@ class TImgListForm : public TFirstShowForm {
 public:
     explicit TImgListForm(QWidget* parent = nullptr);
     ~TImgListForm() override;
+    // The shown folder whose selected pictures the window lays out, and the list's colours.
+    void UseDoors(ShownFolderDoor& folder, PreferencesDoor& preferences)
+    {
+        folder_ = &folder;
+        preferences_ = &preferences;
+    }
 
     static constexpr int ItemSide = 160;
 
@@ -135,6 +142,8 @@ private:
     void InsertIntoLine(int source);
     void ShowLineCounters();
     void DrawEntry(QPainter& painter, const ImageListEntry& entry, const QRect& rect, bool selected, int top);
+    ShownFolderDoor* folder_ = nullptr;
+    PreferencesDoor* preferences_ = nullptr;
 };
 
 extern TImgListForm* ImgListForm;

@@ -285,9 +285,9 @@ void TMaskForm::Timer1Timer()
 {
     // One shot: a load that fails is reported once and the dialog stays usable.
     Timer1.Enabled = false;
-    if (!MainWindow() || MainWindow()->ItemIndex() < 0 || MainWindow()->ItemIndex() >= MainWindow()->RowCount())
+    if (!folder_ || folder_->ItemIndex() < 0 || folder_->ItemIndex() >= folder_->RowCount())
         throw EInvalidGraphic(QStringLiteral("There is no picture to load"));
-    LoadForeground(MainWindow()->ShownCatalogue().CurrentFolder() + MainWindow()->RowText(MainWindow()->ItemIndex()));
+    LoadForeground(folder_->ShownCatalogue().CurrentFolder() + folder_->RowText(folder_->ItemIndex()));
 }
 
 void TMaskForm::LoadForeground(const QString& fileName)
@@ -404,9 +404,9 @@ void TMaskForm::ColorBtnClick()
 
 void TMaskForm::LoadPictureInto(TBitmap& kept, TImage& shown)
 {
-    if (!MainWindow() || !MaskForeground)
+    if (!folder_ || !MaskForeground)
         return;
-    OpenUserFileName = MainWindow()->SelectedPlacePath();
+    OpenUserFileName = folder_->SelectedPlacePath();
     if (OpenUserForm->ShowModal() != mrOk)
         return;
     TPicture loaded;

@@ -17,6 +17,7 @@ class QLineEdit;
 class QProgressBar;
 class QSlider;
 class QTabWidget;
+class ShownFolderDoor;
 class TBitmap;
 class TColorDialog;
 class TImage;
@@ -26,6 +27,8 @@ class TMaskForm : public TFirstShowForm {
 public:
     explicit TMaskForm(QWidget* parent = nullptr);
     ~TMaskForm() override;
+    // The shown folder whose focused picture the mask lies over.
+    void UseDoors(ShownFolderDoor& folder) { folder_ = &folder; }
 
     // The controls are made with the window's first show.
     QTabWidget* PageControl1;  // "Frame", "Image As Mask"
@@ -115,6 +118,7 @@ private:
     // A picture chosen in the open dialog, stretched to the foreground's size,
     // into the bitmap and the image control; then the mask is made again.
     void LoadPictureInto(TBitmap& kept, TImage& shown);
+    ShownFolderDoor* folder_ = nullptr;
 };
 
 extern TMaskForm* MaskForm;

@@ -152,8 +152,8 @@ void TMeanForm::FormShow()
 {
     TFirstShowForm::FormShow();
     SeriesNames.clear();
-    if (MainWindow())
-        for (const SelectedEntry& entry : MainWindow()->SelectedEntries())
+    if (folder_)
+        for (const SelectedEntry& entry : folder_->SelectedEntries())
             SeriesNames.append(entry.name);
     SeriesImages.clear();
     SeriesResult = std::make_unique<TBitmap>(0, 0, pf32bit);
@@ -198,7 +198,7 @@ void TMeanForm::LoadSeries()
 {
     SeriesImages.clear();
     const auto busy = ShowBusy(*this, QStringLiteral("Loading..."), int(SeriesNames.size()));
-    const QString folder = MainWindow() ? MainWindow()->ShownCatalogue().CurrentFolder() : QString();
+    const QString folder = folder_ ? folder_->ShownCatalogue().CurrentFolder() : QString();
     long long pixels = 0;
     try {
         for (int i = 0; i < SeriesNames.size(); ++i) {

@@ -16,6 +16,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QSlider;
+class ShownFolderDoor;
 class TBitmap;
 class TImage;
 class TPanel;
@@ -38,6 +39,8 @@ class TMeanForm : public TFirstShowForm {
 public:
     explicit TMeanForm(QWidget* parent = nullptr);
     ~TMeanForm() override;
+    // The shown folder whose selected pictures the window blends.
+    void UseDoors(ShownFolderDoor& folder) { folder_ = &folder; }
 
     // The controls are made with the window's first show.
     TPanel* Panel1;     // status caption, holding Image1
@@ -79,6 +82,7 @@ public:
 private:
     // The controls, made with the first show.
     void BuildContents();
+    ShownFolderDoor* folder_ = nullptr;
 };
 
 extern TMeanForm* MeanForm;

@@ -390,7 +390,7 @@ void TPaintForm::FormActivate()
 void TPaintForm::LoadStartingPicture()
 {
     Image1->show();
-    if (!MainWindow() || MainWindow()->RowCount() == 0) {
+    if (!folder_ || folder_->RowCount() == 0) {
         BitBtn2->setEnabled(false);
         TakePicture(TBitmap(BlankSide, BlankSide, pf24bit));
         FileLabel->setText(QStringLiteral("My_Picture.bmp"));
@@ -399,9 +399,9 @@ void TPaintForm::LoadStartingPicture()
         ChooseTool(Tool);
         return;
     }
-    const TGraphic* preview = MainWindow()->PreviewGraphic();
+    const TGraphic* preview = preview_->PreviewGraphic();
     TakePicture(preview ? ViewPicture(*preview) : TBitmap());
-    FileLabel->setText(MainWindow()->PreviewCaption());
+    FileLabel->setText(preview_->PreviewCaption());
 }
 
 void TPaintForm::TakePicture(const TBitmap& picture)
@@ -448,10 +448,10 @@ void TPaintForm::FormClose()
         // A selection's dotted frame is no part of the picture.
         if (SelectionShown)
             RemoveSelection();
-        if (MainWindow()) {
+        if (preview_) {
             TBitmap result = Image1->Picture;
             result.SetPixelFormat(pf24bit);
-            MainWindow()->ShowInPreview(result);
+            preview_->ShowInPreview(result);
         }
     }
     Image1->Picture = TBitmap(0, 0, pf32bit);
@@ -890,8 +890,8 @@ void TPaintForm::NavigatorMouseUp() { NavMayMoveLeft = NavMayMoveRight = NavMayM
 
 void TPaintForm::OpenFileClick()
 {
-    if (MainWindow())
-        OpenUserFileName = MainWindow()->SelectedPlacePath();
+    if (folder_)
+        OpenUserFileName = folder_->SelectedPlacePath();
     const int result = OpenUserForm->ShowModal();
     LoadStartingPicture();
     if (result != mrOk)

@@ -14,12 +14,14 @@
 #include <memory>
 #include <vector>
 
+class PreviewDoor;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QScrollArea;
 class QSpinBox;
 class QToolButton;
+class ShownFolderDoor;
 class TColorPalette;
 class TFrameBox;
 class THSColorPicker;
@@ -34,6 +36,12 @@ class TPaintForm : public TFirstShowForm {
 public:
     explicit TPaintForm(QWidget* parent = nullptr);
     ~TPaintForm() override;
+    // The shown folder and the preview the painter opens from and shows its result in.
+    void UseDoors(ShownFolderDoor& folder, PreviewDoor& preview)
+    {
+        folder_ = &folder;
+        preview_ = &preview;
+    }
 
     // The controls are made with the window's first show.
     QLabel* FileLabel;
@@ -196,6 +204,8 @@ private:
     bool startPending_ = false;
     bool settingScroll_ = false;
     QMetaObject::Connection clipboardWatch_;
+    ShownFolderDoor* folder_ = nullptr;
+    PreviewDoor* preview_ = nullptr;
 };
 
 extern TPaintForm* PaintForm;

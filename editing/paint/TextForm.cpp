@@ -257,18 +257,18 @@ TTextForm::~TTextForm()
         TextForm = nullptr;
 }
 
-QString FocusedEntryDate()
+QString FocusedEntryDate(ShownFolderDoor* folder)
 {
-    const int focused = MainWindow() ? MainWindow()->ItemIndex() : -1;
+    const int focused = folder ? folder->ItemIndex() : -1;
     QString text;
-    if (focused >= 0 && focused < MainWindow()->ShownCatalogue().Lists().slFileDateTime.Count())
-        text = MainWindow()->ShownCatalogue().Lists().slFileDateTime[focused];
+    if (focused >= 0 && focused < folder->ShownCatalogue().Lists().slFileDateTime.Count())
+        text = folder->ShownCatalogue().Lists().slFileDateTime[focused];
     return FormatDateTime(QStringLiteral("dd.mm.yyyy"), StrToDateTime(text));
 }
 
 void TTextForm::FitPreviewBitmap(TBitmap& bitmap)
 {
-    TextStamp.StampDate = FocusedEntryDate();
+    TextStamp.StampDate = FocusedEntryDate(folder_);
     const QSize fitted = FittedPreviewSize(bitmap.Width(), bitmap.Height(), TextPreviewWidth, TextPreviewHeight);
     if (fitted != QSize(bitmap.Width(), bitmap.Height()))
         StretchGraphic(bitmap, fitted.width(), fitted.height());
@@ -279,7 +279,7 @@ void TTextForm::FormShow()
     TFirstShowForm::FormShow();
     TextPreviewBitmap = std::make_unique<TBitmap>();
     Panel1->setGeometry(0, 0, TextPreviewWidth, TextPreviewHeight);
-    if (const TGraphic* preview = MainWindow() ? MainWindow()->PreviewGraphic() : nullptr)
+    if (const TGraphic* preview = preview_ ? preview_->PreviewGraphic() : nullptr)
         TextPreviewBitmap->Assign(*preview);
     TextPreviewBitmap->SetPixelFormat(pf24bit);
     FitPreviewBitmap(*TextPreviewBitmap);
@@ -290,8 +290,8 @@ void TTextForm::FormShow()
     Panel1->setGeometry(0, 0, w, h);
     Panel4->move(w + 5, 0);
     setFixedSize(w + SettingsWidth + 10, 400);
-    if (MainWindow())
-        Label5->setText(MainWindow()->PreviewCaption());
+    if (preview_)
+        Label5->setText(preview_->PreviewCaption());
     BoxGoingLeft = BoxGoingRight = BoxGoingUp = BoxGoingDown = false;
     Edit1->setText(QStringLiteral("This is My Text"));
     ColorDialog1->Color = DefaultFill;
@@ -655,7 +655,7 @@ void TTextForm::AddTextToImage(const QString& Date, const QString& Text, TBitmap
         DrawText(Bitmap, l, top, r, Alignment, canvasFont, Text);
     }
     if (CheckBox2->isChecked()) {
-        const QString date = FocusedEntryDate();
+        const QString date = FocusedEntryDate(folder_);
         StampFont dateFont = canvasFont;
         dateFont.Height = scaled(DateFontHeight);
         dateFont.Color = DateColor;

@@ -13,10 +13,12 @@
 #include <functional>
 #include <memory>
 
+class PreviewDoor;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QSpinBox;
+class ShownFolderDoor;
 class TBitmap;
 class TColorDialog;
 class TFontDialog;
@@ -75,6 +77,12 @@ class TTextForm : public TFirstShowForm {
 public:
     explicit TTextForm(QWidget* parent = nullptr);
     ~TTextForm() override;
+    // The shown folder whose focused entry's date the stamp offers, and the preview it draws on.
+    void UseDoors(ShownFolderDoor& folder, PreviewDoor& preview)
+    {
+        folder_ = &folder;
+        preview_ = &preview;
+    }
 
     // The controls are made with the window's first show.
     TPanel* Panel1;         // the preview's panel
@@ -182,10 +190,13 @@ private:
     void SetSwatch(QLabel* swatch, TColor colour);
     // The cursor of a point of the box: its grips or the move cursor.
     Qt::CursorShape CursorAt(int x, int y) const;
+    ShownFolderDoor* folder_ = nullptr;
+    PreviewDoor* preview_ = nullptr;
 };
 
 extern TTextForm* TextForm;
 
-// The focused catalogue entry's file date as "dd.mm.yyyy"; a date text that
-// cannot be read raises the platform's conversion error.
-QString FocusedEntryDate();
+// The shown folder's focused entry's file date as "dd.mm.yyyy" (that of no
+// date without a folder); a date text that cannot be read raises the
+// platform's conversion error.
+QString FocusedEntryDate(ShownFolderDoor* folder);

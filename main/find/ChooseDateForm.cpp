@@ -116,7 +116,7 @@ void TChooseDateForm::FormShow()
     CheckBox1->setChecked(false);
     ListBox1->clear();
     rowDays_.clear();
-    ShownFolderDoor* folder = MainWindow();
+    ShownFolderDoor* folder = folder_;
     if (!folder)
         return;
     for (const DayRow& row : DayRows(folder->ShownCatalogue().Lists().slFileDateTime)) {
@@ -150,7 +150,7 @@ void TChooseDateForm::ChooseImages()
 {
     ReleaseDayEntries();
     ListBox2->setUpdatesEnabled(false);
-    ShownFolderDoor* folder = MainWindow();
+    ShownFolderDoor* folder = folder_;
     if (folder) {
         const FolderCatalogue& lists = folder->ShownCatalogue().Lists();
         const auto entry = [](const TStringList& list, int i) { return i < list.Count() ? list[i] : QString(); };
@@ -189,7 +189,7 @@ void TChooseDateForm::ListBox2DrawItem(TCanvas& canvas, int index, const TRect& 
     if (DayEntries.Ticks[index] == QLatin1String("1")) {
         DrawCellTick(canvas, rect);
     }
-    if (const ShownFolderDoor* folder = MainWindow(); !folder || !folder->AttributesShown())
+    if (const ShownFolderDoor* folder = folder_; !folder || !folder->AttributesShown())
         return;
     canvas.Brush.Color = clWindow;
     const int x = rect.Left + rect.Height() + 4;
@@ -212,8 +212,8 @@ void TChooseDateForm::ListBox2DrawItem(TCanvas& canvas, int index, const TRect& 
 
 void TChooseDateForm::FormCloseQuery(bool&)
 {
-    if (ModalResult == mrYes && MainWindow()) {
-        ShownFolderDoor& main = *MainWindow();
+    if (ModalResult == mrYes && folder_) {
+        ShownFolderDoor& main = *folder_;
         for (int row = 0; row < main.RowCount(); ++row)
             main.SetRowSelected(row, false);
         for (int i = 0; i < ListBox2->count(); ++i) {

@@ -17,6 +17,7 @@ class QCalendarWidget;
 class QCheckBox;
 class QLabel;
 class QListWidget;
+class ShownFolderDoor;
 class TThumbList;
 
 class TChooseDateForm : public TFirstShowForm {
@@ -24,6 +25,8 @@ class TChooseDateForm : public TFirstShowForm {
 public:
     explicit TChooseDateForm(QWidget* parent = nullptr);
     ~TChooseDateForm() override;
+    // The shown folder whose days the window lists and whose selection it sets.
+    void UseDoors(ShownFolderDoor& folder) { folder_ = &folder; }
 
     // The controls are made with the window's first show.
     QWidget* Panel1;       // the image pane's panel, 680 wide
@@ -64,6 +67,7 @@ private:
     OnDemand<QCalendarWidget> monthCalendar_;
     // The day of each row of the day list.
     std::vector<QDate> rowDays_;
+    ShownFolderDoor* folder_ = nullptr;
 };
 
 extern TChooseDateForm* ChooseDateForm;

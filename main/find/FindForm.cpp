@@ -324,7 +324,7 @@ void TFindForm::FormCloseQuery(bool&)
     // Closing ends a search under way at its next entry; it still writes its summary.
     if (searching_)
         search_.Stop();
-    ShownFolderDoor* folder = MainWindow();
+    ShownFolderDoor* folder = folder_;
     if (ModalResult == mrOk && folder) {
         folder->BrowseFolderTree(Label3->text());
     }

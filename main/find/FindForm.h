@@ -15,12 +15,15 @@ class QAction;
 class QProgressBar;
 class QTreeWidget;
 class QTreeWidgetItem;
+class ShownFolderDoor;
 
 class TFindForm : public TFirstShowForm {
     Q_OBJECT
 public:
     explicit TFindForm(QWidget* parent = nullptr);
     ~TFindForm() override;
+    // The shown folder whose tree shows the folder of a found file.
+    void UseDoors(ShownFolderDoor& folder) { folder_ = &folder; }
 
     // The controls are made with the window's first show.
     QLabel* Label2;
@@ -78,6 +81,7 @@ private:
     int sortDirection_ = 1;
     // The result list's grid lines, drawn from its first show on.
     FirstShowContents gridLines_;
+    ShownFolderDoor* folder_ = nullptr;
 };
 
 extern TFindForm* FindForm;

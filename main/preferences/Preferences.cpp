@@ -88,32 +88,28 @@ const ListColours DefaultColours{clBlack, clWindow, clWindow, clActiveCaption};
 // when the dialog stands alone.
 ListColours spareColours = DefaultColours;
 
-ListColours Colours()
-{
-    const PreferencesDoor* main = MainWindow();
-    return main ? main->CellColours() : spareColours;
-}
+ListColours Colours(const PreferencesDoor* main) { return main ? main->CellColours() : spareColours; }
 
-void SetColours(const ListColours& colours)
+void SetColours(PreferencesDoor* main, const ListColours& colours)
 {
-    if (PreferencesDoor* main = MainWindow())
+    if (main)
         main->SetCellColours(colours);
     else
         spareColours = colours;
 }
 
-void SetColour(TColor ListColours::*which, TColor colour)
+void SetColour(PreferencesDoor* main, TColor ListColours::*which, TColor colour)
 {
-    ListColours colours = Colours();
+    ListColours colours = Colours(main);
     colours.*which = colour;
-    SetColours(colours);
+    SetColours(main, colours);
 }
 
 bool SameColour(TColor a, TColor b) { return ColorToRGB(a) == ColorToRGB(b); }
 
 }  // namespace
 
-TPreferencesForm::TPreferencesForm(QWidget* parent)
+TPreferencesForm::TPreferencesForm(PreferencesDoor* main, QWidget* parent)
     : TFirstShowForm(parent, [this] { BuildContents(); }), samplePicture_([this] {
           QImage sample(98, 78, QImage::Format_RGB32);
           QPainter painter(&sample);
@@ -131,7 +127,8 @@ TPreferencesForm::TPreferencesForm(QWidget* parent)
           auto bitmap = std::make_unique<TBitmap>();
           bitmap->FromQImage(sample);
           Image1->Picture.SetGraphic(std::move(bitmap));
-      })
+      }),
+      main_(main)
 {
     PreferencesForm = this;
     setObjectName(QStringLiteral("PreferencesForm"));
@@ -409,7 +406,7 @@ Settings::PreferenceValues TPreferencesForm::Values() const
         values.fontStyle = FontDialog1->Font.Style;
         values.fontColor = FontDialog1->Font.Color;
     }
-    const ListColours colours = Colours();
+    const ListColours colours = Colours(main_);
     values.thumbRect = colours.Rect;
     values.thumbBack = colours.Back;
     values.thumbView = colours.View;
@@ -468,7 +465,7 @@ void TPreferencesForm::PaintSamples()
 {
     if (!ContentsMade())
         return;
-    const ListColours list = Colours();
+    const ListColours list = Colours(main_);
     Shape2->SetColors(list.Rect, list.Back);
     Shape3->SetColors(list.Rect, list.Rect);
     Shape1->SetColors(clGray, list.View);
@@ -484,8 +481,7 @@ void TPreferencesForm::FormShow()
     TFirstShowForm::FormShow();
     samplePicture_.Ensure();
     // One read; a settings file that cannot be read gives the defaults.
-    const PreferencesDoor* main = MainWindow();
-    const TMemIniFile ini(main ? main->SettingsFile() : QString());
+    const TMemIniFile ini(main_ ? main_->SettingsFile() : QString());
     UseThumbCheckBox->setChecked(Settings::Read(ini, Settings::CreateThumbnails));
     CheckBox1->setChecked(Settings::Read(ini, Settings::Stretch));
     SlideUpDown->setValue(Settings::Read(ini, Settings::Time));
@@ -497,7 +493,7 @@ void TPreferencesForm::FormShow()
     FontDialog1->Font.Style = TFontStyles(Settings::Read(ini, Settings::FontStyle, FontDialog1->Font.Style));
     FontDialog1->Font.Size = Settings::Read(ini, Settings::FontSize);
     FontDialog1->Font.Color = Settings::Read(ini, Settings::FontColor);
-    SetColours({ColorDialog1->Color, ColorDialog2->Color, ColorDialog3->Color, ColorDialog4->Color});
+    SetColours(main_, {ColorDialog1->Color, ColorDialog2->Color, ColorDialog3->Color, ColorDialog4->Color});
     PaintSamples();
     Label9->setText(QString::number(TrackBar1->value()));
     Label12->setText(QString::number(TrackBar2->value()));
@@ -509,11 +505,11 @@ void TPreferencesForm::ChooseDistinctColour(TColorDialog* dialog, TColor ListCol
 {
     if (!dialog->Execute())
         return;
-    if (SameColour(dialog->Color, Colours().*other)) {
+    if (SameColour(dialog->Color, Colours(main_).*other)) {
         ::ShowMessage(refusal);
         return;
     }
-    SetColour(target, dialog->Color);
+    SetColour(main_, target, dialog->Color);
     PaintSamples();
 }
 
@@ -533,7 +529,7 @@ void TPreferencesForm::SpeedButton3Click()
 {
     if (!ColorDialog3->Execute())
         return;
-    SetColour(&ListColours::View, ColorDialog3->Color);
+    SetColour(main_, &ListColours::View, ColorDialog3->Color);
     PaintSamples();
 }
 
@@ -547,7 +543,7 @@ void TPreferencesForm::SpeedButton5Click()
 {
     if (!ColorDialog4->Execute())
         return;
-    SetColour(&ListColours::Selected, ColorDialog4->Color);
+    SetColour(main_, &ListColours::Selected, ColorDialog4->Color);
     PaintSamples();
 }
 
@@ -557,7 +553,7 @@ void TPreferencesForm::BitBtn2Click()
     ColorDialog2->Color = DefaultColours.Back;
     ColorDialog3->Color = DefaultColours.View;
     ColorDialog4->Color = DefaultColours.Selected;
-    SetColours(DefaultColours);
+    SetColours(main_, DefaultColours);
     FontDialog1->Font = TFont{QStringLiteral("MS Sans Serif"), 8, clWindowText, fsBold};
     ShadowBox->setChecked(false);
     PaintSamples();

@@ -24,7 +24,9 @@ class QToolButton;
 class TPreferencesForm : public TFirstShowForm {
     Q_OBJECT
 public:
-    explicit TPreferencesForm(QWidget* parent = nullptr);
+    // The dialog edits the list colours and reads the settings file of main;
+    // without it the dialog stands alone, with colours of its own.
+    explicit TPreferencesForm(PreferencesDoor* main = nullptr, QWidget* parent = nullptr);
     ~TPreferencesForm() override;
 
     // The controls and the colour and font dialogs, made with the first show.
@@ -123,6 +125,7 @@ private:
     // live in them and in the colour and font dialogs, and the conversion page.
     Settings::PreferenceValues kept_;
     SaveOptions keptSaving_;
+    PreferencesDoor* main_;
 };
 
 extern TPreferencesForm* PreferencesForm;

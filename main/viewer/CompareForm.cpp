@@ -94,8 +94,8 @@ void TNavigatorShape::mouseReleaseEvent(QMouseEvent*)
 
 // --- The window -----------------------------------------------------------------------
 
-TCompareForm::TCompareForm(QWidget* parent)
-    : TFirstShowForm(parent, [this] { BuildContents(); }), limeHandles_([this] {
+TCompareForm::TCompareForm(ShownFolderDoor& folder, QWidget* parent)
+    : TFirstShowForm(parent, [this] { BuildContents(); }), folder_(folder), limeHandles_([this] {
           for (QSplitter* splitter : {Splitter3, Splitter1, Splitter2})
               splitter->setStyleSheet(QStringLiteral("QSplitter::handle { background: lime; }"));
       })
@@ -345,7 +345,7 @@ void TCompareForm::LoadImages()
     Label1->clear();
     Label2->clear();
     int found = 0;
-    ShownFolderDoor* folder = MainWindow();
+    ShownFolderDoor* folder = &folder_;
     const std::vector<SelectedEntry> selected = folder ? folder->SelectedEntries() : std::vector<SelectedEntry>();
     for (auto entry = selected.rbegin(); entry != selected.rend() && found < 2; ++entry) {
         Side& side = sides_[size_t(1 - found)];

@@ -19,6 +19,7 @@ class QLabel;
 class QMenu;
 class QScrollArea;
 class QSplitter;
+class ShownFolderDoor;
 
 // Where a picture of pw x ph goes in an overview pane of W x H: fitted with its
 // proportions kept and centred on the spare axis.
@@ -47,7 +48,8 @@ protected:
 class TCompareForm : public TFirstShowForm {
     Q_OBJECT
 public:
-    explicit TCompareForm(QWidget* parent = nullptr);
+    // The window compares the two last selected entries of the shown folder.
+    explicit TCompareForm(ShownFolderDoor& folder, QWidget* parent = nullptr);
     ~TCompareForm() override;
 
     void FormShow() override;
@@ -143,6 +145,7 @@ private:
     void ClampSplitter(QSplitter* splitter, int total);
     void Progress(int percent);
 
+    ShownFolderDoor& folder_;
     std::array<Side, 2> sides_;
     // The splitters' lime handles, drawn from the first show on.
     FirstShowContents limeHandles_;

@@ -44,7 +44,8 @@ bool StretchSmallImages() { return PreferencesForm && PreferencesForm->Values().
 
 }  // namespace
 
-TViewForm::TViewForm(QWidget* parent)
+TViewForm::TViewForm(ShownFolderDoor& folder, CommandDoor& commands, PreviewDoor& preview, PreferencesDoor& preferences,
+                     QWidget* parent)
     : TFirstShowForm(parent,
                      [this] {
                          BuildControls();
@@ -54,7 +55,7 @@ TViewForm::TViewForm(QWidget* parent)
                          UpdateCommandItems();
                      }),
       TrackBarClock(40, false), Timer1(1000, false), Timer2(50, false), Timer3(50, false), Timer4(50, false),
-      Timer5(50, false)
+      Timer5(50, false), folder_(folder), commands_(commands), preview_(preview), preferences_(preferences)
 {
     ViewForm = this;
     setObjectName(QStringLiteral("ViewForm"));
@@ -70,8 +71,7 @@ TViewForm::TViewForm(QWidget* parent)
     Timer4.OnTimer = [this] { Timer4Timer(); };
     Timer5.OnTimer = [this] { Timer5Timer(); };
     TrackBarClock.OnTimer = [this] { TrackBarTimer(); };
-    if (CommandDoor* commands = MainWindow())
-        commands->FollowCommandChanges(this, [this] { UpdateCommandItems(); });
+    commands_.FollowCommandChanges(this, [this] { UpdateCommandItems(); });
 }
 
 TViewForm::~TViewForm()
@@ -184,14 +184,12 @@ void TViewForm::FormShow()
     Label2->setGeometry(4, 25, width(), Label2->height());
     // The main window's preview lies behind the viewer: it is not painted while
     // the viewer shows, so the shown picture is decoded once.
-    MainWindowDoor* main = MainWindow();
-    if (main)
-        main->SetPreviewPainting(false);
+    preview_.SetPreviewPainting(false);
     UpdateCommandItems();
 
     Guarded([this] { LoadBitmap(); });
 
-    if (main && main->SlideshowRunning()) {
+    if (preview_.SlideshowRunning()) {
         if (!hiddenPointer_)
             hiddenPointer_ = std::make_unique<HiddenPointer>();
         const int seconds = PreferencesForm ? PreferencesForm->Values().time : 0;
@@ -228,10 +226,8 @@ void TViewForm::FormCloseQuery(bool& canClose)
     Timer1.Enabled = false;
     Timer2.Enabled = false;
     Timer3.Enabled = false;
-    if (PreviewDoor* preview = MainWindow()) {
-        preview->EndSlideshow();
-        preview->SetPreviewPainting(true);
-    }
+    preview_.EndSlideshow();
+    preview_.SetPreviewPainting(true);
     if (magnifier_.Panning())
         magnifier_.EndPan(*Image1);
     ClearCommandsBlock();
@@ -246,9 +242,8 @@ void TViewForm::CloseWindow1Click() { Close(); }
 void TViewForm::LoadBitmap()
 {
     EnsureContents();
-    MainWindowDoor* main = MainWindow();
-    const int focused = main ? main->ItemIndex() : -1;
-    if (focused < 0 || focused >= main->RowCount()) {
+    const int focused = folder_.ItemIndex();
+    if (focused < 0 || focused >= folder_.RowCount()) {
         Image1->ClearPicture();
         Panel5->hide();
         Panel1->hide();
@@ -257,9 +252,9 @@ void TViewForm::LoadBitmap()
         Label2->hide();
         return;
     }
-    const FolderCatalogue& lists = main->ShownCatalogue().Lists();
-    const QString name = main->RowText(focused);
-    const QString path = main->ShownCatalogue().CurrentFolder() + name;
+    const FolderCatalogue& lists = folder_.ShownCatalogue().Lists();
+    const QString name = folder_.RowText(focused);
+    const QString path = folder_.ShownCatalogue().CurrentFolder() + name;
     auto entry = [focused](const TStringList& list) { return focused < list.Count() ? list[focused] : QString(); };
     if (ExtractFileExt(name).toLower() == QLatin1String(".avi")) {
         Image1->ClearPicture();
@@ -294,9 +289,9 @@ void TViewForm::LoadBitmap()
         Panel1->hide();
     }
     Image1->update();
-    Label1->setText(main->PreviewCaption());
+    Label1->setText(preview_.PreviewCaption());
     Label1->adjustSize();
-    Label2->setText(main->PreviewDetails());
+    Label2->setText(preview_.PreviewDetails());
     Label2->setFixedWidth(width());
     Label2->adjustSize();
     TickImage->setVisible(entry(lists.slFavorites) == QLatin1String("1"));
@@ -315,12 +310,11 @@ void TViewForm::StretchByPreference()
 
 void TViewForm::Navigate(Step step)
 {
-    ShownFolderDoor* folder = MainWindow();
-    if (!folder || folder->RowCount() == 0)
+    if (folder_.RowCount() == 0)
         return;
-    const int count = folder->RowCount();
-    int position = folder->ItemIndex();
-    folder->SetRowSelected(position, false);
+    const int count = folder_.RowCount();
+    int position = folder_.ItemIndex();
+    folder_.SetRowSelected(position, false);
     if (QListWidgetItem* item = ListBox1->item(position))
         item->setSelected(false);
     switch (step) {
@@ -329,13 +323,13 @@ void TViewForm::Navigate(Step step)
     case Step::Previous: position = position - 1 < 0 ? count - 1 : position - 1; break;
     case Step::Last: position = count - 1; break;
     }
-    folder->SetItemIndex(position);
-    folder->SetRowSelected(position, true);
+    folder_.SetItemIndex(position);
+    folder_.SetRowSelected(position, true);
     if (position < ListBox1->count()) {
         ListBox1->setCurrentRow(position, QItemSelectionModel::NoUpdate);
         ListBox1->item(position)->setSelected(true);
     }
-    folder->ThumbListViewClick();
+    folder_.ThumbListViewClick();
     LoadBitmap();
 }
 
@@ -388,8 +382,7 @@ void TViewForm::contextMenuEvent(QContextMenuEvent* event)
 
 void TViewForm::Timer1Timer()
 {
-    PreviewDoor* preview = MainWindow();
-    if (!preview || !preview->SlideshowRunning())
+    if (!preview_.SlideshowRunning())
         return;
     // No tick comes while an error of this step is on the screen.
     Timer1.Enabled = false;
@@ -397,7 +390,7 @@ void TViewForm::Timer1Timer()
         Next1Click();
         StretchByPreference();
     });
-    if (shown_ && preview->SlideshowRunning())
+    if (shown_ && preview_.SlideshowRunning())
         Timer1.Enabled = true;
 }
 
@@ -405,7 +398,7 @@ void TViewForm::Timer1Timer()
 
 void TViewForm::SelectStripLikeList()
 {
-    const ShownFolderDoor& folder = *MainWindow();
+    const ShownFolderDoor& folder = folder_;
     const std::vector<int> rows = folder.SelectedRows();
     for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
         const int i = *row;
@@ -419,22 +412,18 @@ void TViewForm::SelectStripLikeList()
 void TViewForm::FillStrip()
 {
     ListBox1->clear();
-    ShownFolderDoor* folder = MainWindow();
-    if (!folder)
-        return;
-    const FolderCatalogue& lists = folder->ShownCatalogue().Lists();
+    const FolderCatalogue& lists = folder_.ShownCatalogue().Lists();
     for (int i = 0; i < lists.slBitMap.Count(); ++i)
         ListBox1->addItem(lists.slBitMap[i]);
     SelectStripLikeList();
-    const int focused = folder->ItemIndex();
+    const int focused = folder_.ItemIndex();
     if (focused >= 0 && focused < ListBox1->count())
         ListBox1->setCurrentRow(focused, QItemSelectionModel::NoUpdate);
 }
 
 void TViewForm::SetStripColumns()
 {
-    const ShownFolderDoor* folder = MainWindow();
-    const bool attributes = folder && folder->AttributesShown();
+    const bool attributes = folder_.AttributesShown();
     const long double width = Panel2->contentsRect().width();
     // The strip shows at least one column, however narrow the window.
     ListBox1->SetColumns(std::max<int>(1, int(Round(width / (attributes ? 312 : 152)))));
@@ -442,11 +431,10 @@ void TViewForm::SetStripColumns()
 
 void TViewForm::ListBox1DrawItem(TCanvas& canvas, int index, const TRect& rect, bool selected)
 {
-    MainWindowDoor& main = *MainWindow();
-    const FolderCatalogue& lists = main.ShownCatalogue().Lists();
+    const FolderCatalogue& lists = folder_.ShownCatalogue().Lists();
     if (index < 0 || index > lists.slBitMap.Count() - 1)
         return;
-    const ListColours colours = main.CellColours();
+    const ListColours colours = preferences_.CellColours();
     canvas.Brush.Style = bsSolid;
     canvas.Brush.Color = selected ? colours.Selected : colours.View;
     canvas.FillRect(rect);
@@ -455,7 +443,7 @@ void TViewForm::ListBox1DrawItem(TCanvas& canvas, int index, const TRect& rect, 
     if (lists.slFavorites.Count() > 0 && index < lists.slFavorites.Count()
         && lists.slFavorites[index] == QLatin1String("1"))
         DrawCellTick(canvas, rect);
-    if (!main.AttributesShown())
+    if (!folder_.AttributesShown())
         return;
     canvas.Brush.Color = selected ? colours.Selected : colours.View;
     const int x = rect.Left + rect.Height() + 4;
@@ -483,8 +471,7 @@ void TViewForm::ListBox1DrawItem(TCanvas& canvas, int index, const TRect& rect, 
 void TViewForm::ListBox1Click()
 {
     const int count = ListBox1->count();
-    ShownFolderDoor* folder = MainWindow();
-    if (count == 0 || !folder)
+    if (count == 0)
         return;
     auto selected = [this](int row) { return ListBox1->item(row)->isSelected(); };
     const bool noneSelected = ListBox1->selectedItems().isEmpty();
@@ -492,18 +479,18 @@ void TViewForm::ListBox1Click()
     ListBox1->setCurrentRow(focused, QItemSelectionModel::NoUpdate);
     if (noneSelected)
         ListBox1->item(focused)->setSelected(true);
-    for (int row = folder->RowCount() - 1; row >= 0; --row) {
-        folder->SetItemIndex(row);
-        folder->SetRowSelected(row, false);
+    for (int row = folder_.RowCount() - 1; row >= 0; --row) {
+        folder_.SetItemIndex(row);
+        folder_.SetRowSelected(row, false);
     }
-    for (int row = std::min(count, folder->RowCount()) - 1; row >= 0; --row) {
+    for (int row = std::min(count, folder_.RowCount()) - 1; row >= 0; --row) {
         if (!selected(row))
             continue;
-        folder->SetItemIndex(row);
-        folder->SetRowSelected(row, true);
+        folder_.SetItemIndex(row);
+        folder_.SetRowSelected(row, true);
     }
-    folder->SetItemIndex(focused);
-    folder->ThumbListViewClick();
+    folder_.SetItemIndex(focused);
+    folder_.ThumbListViewClick();
     LoadBitmap();
 }
 

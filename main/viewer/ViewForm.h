@@ -29,13 +29,20 @@ class QMenu;
 class QSlider;
 class QToolBar;
 class QToolButton;
+class CommandDoor;
 class HiddenPointer;
+class PreferencesDoor;
+class PreviewDoor;
+class ShownFolderDoor;
 class TThumbList;
 
 class TViewForm : public TFirstShowForm {
     Q_OBJECT
 public:
-    explicit TViewForm(QWidget* parent = nullptr);
+    // The viewer shows the shown folder's list, runs the commands by name,
+    // and draws with the list's cell colours.
+    TViewForm(ShownFolderDoor& folder, CommandDoor& commands, PreviewDoor& preview, PreferencesDoor& preferences,
+              QWidget* parent = nullptr);
     ~TViewForm() override;
 
     // Shows the main list's focused entry; nothing at all without one. A picture
@@ -181,6 +188,10 @@ private:
         QMenu* parentMenu;
         bool readOnlyOff;
     };
+    ShownFolderDoor& folder_;
+    CommandDoor& commands_;
+    PreviewDoor& preview_;
+    PreferencesDoor& preferences_;
     std::vector<CommandItemEntry> items_;
     std::vector<QAction*> navigationItems_;
     bool blocked_ = false;

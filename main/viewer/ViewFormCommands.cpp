@@ -119,12 +119,6 @@ const ViewItem* FindItem(const QString& handler)
     return nullptr;
 }
 
-bool ListHasSelection()
-{
-    const ShownFolderDoor* folder = MainWindow();
-    return folder && folder->AnyRowSelected();
-}
-
 }  // namespace
 
 void TViewForm::BuildMenus()
@@ -221,8 +215,7 @@ void TViewForm::BuildToolBars()
         entry.button
             = addButton(item->bar == Bar1 ? ToolBar1 : ToolBar2, QString::fromLatin1(item->hint), QStyle::SP_FileIcon);
         // The picture of the main window's ribbon button for the same command.
-        const CommandDoor* commands = MainWindow();
-        if (const QIcon icon = commands ? commands->CommandIcon(entry.handler) : QIcon(); !icon.isNull())
+        if (const QIcon icon = commands_.CommandIcon(entry.handler); !icon.isNull())
             entry.button->setIcon(icon);
         entry.button->setObjectName(QString::fromLatin1(item->name).chopped(1) + QStringLiteral("Button"));
         const QString handler = entry.handler;
@@ -262,20 +255,20 @@ QAction* TViewForm::CommandItem(const QString& handler)
 void TViewForm::RunViewCommand(const QString& handler)
 {
     const ViewItem* item = FindItem(handler);
-    CommandDoor* commands = MainWindow();
-    if (!item || !commands)
+    if (!item)
         return;
+    CommandDoor* commands = &commands_;
     Guarded([this, item, handler, commands] {
         switch (item->kind) {
         case Kind::Shared:
-            if (!ListHasSelection())
+            if (!folder_.AnyRowSelected())
                 return;
             commands->RunCommand(handler);
             RefreshAfterCommand();
             return;
         case Kind::Copy:
         case Kind::Move: {
-            if (!ListHasSelection())
+            if (!folder_.AnyRowSelected())
                 return;
             InfoLabel->setText(item->kind == Kind::Copy ? QStringLiteral("Copy File(s)...")
                                                         : QStringLiteral("Move File(s)..."));
@@ -290,7 +283,7 @@ void TViewForm::RunViewCommand(const QString& handler)
             return;
         }
         case Kind::Wallpaper:
-            if (ListHasSelection())
+            if (folder_.AnyRowSelected())
                 commands->RunCommand(handler);
             return;
         case Kind::Always: commands->RunCommand(handler); return;
@@ -324,12 +317,11 @@ void TViewForm::UpdateCommandItems()
 {
     if (!PopupMenu1)
         return;  // made with the first show
-    const MainWindowDoor* main = MainWindow();
-    const bool readOnly = main && main->ShownFolderReadOnly();
+    const bool readOnly = folder_.ShownFolderReadOnly();
     for (QMenu* menu : {FlipImages1, EditImages1})
         menu->menuAction()->setEnabled(!readOnly && !blocked_);
     for (const CommandItemEntry& entry : items_) {
-        const bool attached = main && main->CommandAttached(entry.handler);
+        const bool attached = commands_.CommandAttached(entry.handler);
         const bool folderAllows = !(readOnly && (entry.readOnlyOff || entry.parentMenu));
         entry.item->setEnabled(attached && folderAllows && !blocked_);
         if (entry.button)
@@ -363,16 +355,14 @@ void TViewForm::ClearCommandsBlock()
 
 void TViewForm::CheckBox1Click()
 {
-    if (const PreviewDoor* preview = MainWindow())
-        Label1->setText(preview->PreviewCaption());
+    Label1->setText(preview_.PreviewCaption());
     Label1->adjustSize();
     Label1->setVisible(CheckBox1->isChecked());
 }
 
 void TViewForm::CheckBox2Click()
 {
-    if (const PreviewDoor* preview = MainWindow())
-        Label2->setText(preview->PreviewDetails());
+    Label2->setText(preview_.PreviewDetails());
     Label2->adjustSize();
     Label2->setVisible(CheckBox2->isChecked());
 }
@@ -411,8 +401,7 @@ void TViewForm::TrackBarTimer()
 
 void TViewForm::Image1MouseDown(Qt::MouseButton button, int x, int y)
 {
-    const PreviewDoor* preview = MainWindow();
-    if (button != Qt::LeftButton || (preview && preview->SlideshowRunning()) || magnifier_.Panning())
+    if (button != Qt::LeftButton || preview_.SlideshowRunning() || magnifier_.Panning())
         return;
     Label1->hide();
     Label2->hide();

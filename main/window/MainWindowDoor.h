@@ -30,7 +30,3 @@ class MainWindowDoor : public ShownFolderDoor,
                        public CaptureDoor,
                        public PreferencesDoor,
                        public AlbumsDoor {};
-
-// The main window while it exists, nullptr before it is made and after it is
-// gone: the dialogs around it reach it through this.
-MainWindowDoor* MainWindow();

@@ -1,5 +1,5 @@
 // What the commands and windows around the main window reach of it
-// (MainWindowDoor's facets) and how the dialogs find it: the processing panel,
+// (MainWindowDoor's facets): the processing panel,
 // the gauges, the preview, the message panel, the screenshot's step aside,
 // the commands' pictures and changes and the list's colours, over the
 // window's controls.
@@ -135,5 +135,3 @@ void TForm1::BringToFront()
     raise();
     activateWindow();
 }
-
-MainWindowDoor* MainWindow() { return Form1; }

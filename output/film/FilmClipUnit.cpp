@@ -248,8 +248,8 @@ void TFilmClipForm::FormShow()
     TimeLine.clear();
     ListBox1->clear();
     ListBox2->clear();
-    if (MainWindow()) {
-        for (const SelectedEntry& entry : MainWindow()->SelectedEntries())
+    if (folder_) {
+        for (const SelectedEntry& entry : folder_->SelectedEntries())
             ClipImages.push_back({entry.name, ThumbnailOf(entry.cell)});
     }
     for (const ClipImage& image : ClipImages)
@@ -265,7 +265,7 @@ void TFilmClipForm::FormShow()
         const QSignalBlocker quiet(Edit1);
         Edit1->setText(QStringLiteral("My Film Clip"));
     }
-    ClipFolder = MainWindow() ? MainWindow()->ShownCatalogue().CurrentFolder() : QString();
+    ClipFolder = folder_ ? folder_->ShownCatalogue().CurrentFolder() : QString();
     SetClipPath();
 }
 
@@ -297,8 +297,8 @@ void TFilmClipForm::SetClipPath()
 void TFilmClipForm::DrawEntry(QPainter& painter, const ClipImage& entry, const QRect& rect, bool selected)
 {
     TCanvas canvas(painter);
-    canvas.Brush.Color = selected ? (MainWindow() ? MainWindow()->CellColours().Selected : clActiveCaption)
-                                  : (MainWindow() ? MainWindow()->CellColours().View : clWindow);
+    canvas.Brush.Color = selected ? (preferences_ ? preferences_->CellColours().Selected : clActiveCaption)
+                                  : (preferences_ ? preferences_->CellColours().View : clWindow);
     canvas.FillRect(Rect(rect.left(), rect.top(), rect.right() + 1, rect.bottom() + 1));
     if (entry.Thumbnail && !entry.Thumbnail->Empty())
         canvas.Draw(rect.left() + 6, rect.top() + 2, *entry.Thumbnail);
@@ -478,12 +478,12 @@ void TFilmClipForm::Edit1Change() { SetClipPath(); }
 
 void TFilmClipForm::BitBtn5Click()
 {
-    if (!MainWindow())
+    if (!folder_)
         return;
-    const FolderTreesLock lock(*MainWindow());
-    ClipFolder = MainWindow()->ShownCatalogue().CurrentFolder();
+    const FolderTreesLock lock(*folder_);
+    ClipFolder = folder_->ShownCatalogue().CurrentFolder();
     QString folder = ClipFolder;
-    if (MainWindow()->ChooseDirectory(folder)) {
+    if (folder_->ChooseDirectory(folder)) {
         ClipFolder = IncludeTrailingBackslash(folder);
         SetClipPath();
     }

@@ -13,6 +13,7 @@
 #include <vector>
 
 class ClipFrameMaker;
+class PreferencesDoor;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -21,6 +22,7 @@ class QListWidget;
 class QPainter;
 class QProgressBar;
 class QSpinBox;
+class ShownFolderDoor;
 class TMediaPlayer;
 class TOpenDialog;
 
@@ -35,6 +37,12 @@ class TFilmClipForm : public TFirstShowForm {
 public:
     explicit TFilmClipForm(QWidget* parent = nullptr);
     ~TFilmClipForm() override;
+    // The shown folder whose selected pictures make the clip, and the list's colours.
+    void UseDoors(ShownFolderDoor& folder, PreferencesDoor& preferences)
+    {
+        folder_ = &folder;
+        preferences_ = &preferences;
+    }
 
     static constexpr int ItemWidth = 80;
     static constexpr int ItemHeight = 88;
@@ -127,6 +135,8 @@ private:
 
     bool writing_ = false;
     bool closeWaiting_ = false;
+    ShownFolderDoor* folder_ = nullptr;
+    PreferencesDoor* preferences_ = nullptr;
 };
 
 extern TFilmClipForm* FilmClipForm;

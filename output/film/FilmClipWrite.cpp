@@ -96,7 +96,7 @@ void TFilmClipForm::WriteFrames(const ClipFrameMaker& maker, int& framesWritten)
 {
     ClipPlan plan;
     const QString folder
-        = IncludeTrailingBackslash(MainWindow() ? MainWindow()->ShownCatalogue().CurrentFolder() : ClipFolder);
+        = IncludeTrailingBackslash(folder_ ? folder_->ShownCatalogue().CurrentFolder() : ClipFolder);
     for (const ClipImage& image : TimeLine)
         plan.paths << folder + image.Name;
     plan.transition = CheckBox2->isChecked();

@@ -128,7 +128,7 @@ void TPrintImageForm::FormShow()
     PreviewBitmap = TBitmap(Image1->width(), Image1->height());
     decoded_.clear();
     PrintList.clear();
-    for (int row : MainWindow()->SelectedRows())
+    for (int row : folder_->SelectedRows())
         PrintList << QString::number(row);
     CurrentPage = 0;
     ImagesInColumn = 1;
@@ -317,14 +317,14 @@ TBitmap TPrintImageForm::DrawContent(int width, int height, int cellWidth, int c
         return TBitmap();
     TBitmap content(width, height);
     const int perPage = ColumnsOnPage * ImagesInColumn;
-    const QString folder = MainWindow()->ShownCatalogue().CurrentFolder();
+    const QString folder = folder_->ShownCatalogue().CurrentFolder();
     for (int c = 0; c < ColumnsOnPage; ++c) {
         long double y = 0;
         for (int r = 0; r < ImagesInColumn; ++r) {
             const int entry = CurrentPage * perPage + c * ImagesInColumn + r;
             if (entry >= PrintList.size())
                 break;
-            const QString file = folder + MainWindow()->RowText(PrintList[entry].toInt());
+            const QString file = folder + folder_->RowText(PrintList[entry].toInt());
             TBitmap read;
             TBitmap* loaded = &read;
             QSize own;

@@ -15,6 +15,7 @@ class QGroupBox;
 class QLabel;
 class QSpinBox;
 class QToolButton;
+class ShownFolderDoor;
 class TImage;
 class TPanel;
 
@@ -26,6 +27,8 @@ class TPrintImageForm : public TPrintPagesForm {
 public:
     explicit TPrintImageForm(QWidget* parent = nullptr);
     ~TPrintImageForm() override;
+    // The shown folder whose selected pictures the window prints.
+    void UseDoors(ShownFolderDoor& folder) { folder_ = &folder; }
 
     // The controls are made with the window's first show.
     QLabel* Label6;             // "Preview"
@@ -95,6 +98,7 @@ private:
     TRect paper_;
     // The pictures the preview has read, by file name, while the window is open.
     std::map<QString, Decoded> decoded_;
+    ShownFolderDoor* folder_ = nullptr;
 };
 
 extern TPrintImageForm* PrintImageForm;

@@ -175,7 +175,7 @@ void TPrintForm::TrackBar3Change()
 {
     ColumnsOnPage = TrackBar3->value() + 1;
     const int perPage = ColumnsOnPage * ThumbsInColumn;
-    PageCount = (MainWindow()->ShownCatalogue().Count() + perPage - 1) / perPage;
+    PageCount = (folder_->ShownCatalogue().Count() + perPage - 1) / perPage;
     Label6->setText(QString::number(ColumnsOnPage));
     Label4->setText(QString::number(PageCount));
     Label5->setText(QString::number(perPage));
@@ -273,8 +273,8 @@ void TPrintForm::DrawSheet(TBitmap& target, const Sheet& sheet)
     canvas.Brush.Style = bsClear;
     if (CheckBox3->isChecked()) {
         SetFontHeight(canvas.Font, sheet.headerHeight);
-        QString header = (MainWindow()->FoldersPageShowing() ? QStringLiteral("Folder: ") : QStringLiteral("Albums: "))
-            + MainWindow()->SelectedPlaceName();
+        QString header = (folder_->FoldersPageShowing() ? QStringLiteral("Folder: ") : QStringLiteral("Albums: "))
+            + folder_->SelectedPlaceName();
         if (CheckBox2->isChecked()) {
             const QDate today = QDate::currentDate();
             header += QStringLiteral(" (Date: %1/%2/%3)")
@@ -291,7 +291,7 @@ void TPrintForm::DrawSheet(TBitmap& target, const Sheet& sheet)
     const int lineHeight = sheet.cellHeight / 10;
     SetFontHeight(canvas.Font, lineHeight);
     const int columnWidth = ColumnsOnPage > 1 ? RoundInt(sheet.contentWidth / (long double)ColumnsOnPage) : 0;
-    const FolderCatalogue& lists = MainWindow()->ShownCatalogue().Lists();
+    const FolderCatalogue& lists = folder_->ShownCatalogue().Lists();
     const int perPage = ColumnsOnPage * ThumbsInColumn;
     for (int c = 0; c < ColumnsOnPage; ++c) {
         for (int r = 0; r < ThumbsInColumn; ++r) {
@@ -301,8 +301,8 @@ void TPrintForm::DrawSheet(TBitmap& target, const Sheet& sheet)
             if (sheet.cellWidth > 0 && sheet.cellHeight > 0) {
                 TBitmap cell(sheet.cellWidth, sheet.cellHeight);
                 TCanvas& cellCanvas = cell.Canvas();
-                cellCanvas.Pen.Color = MainWindow()->CellColours().Rect;
-                cellCanvas.Brush.Color = MainWindow()->CellColours().Back;
+                cellCanvas.Pen.Color = preferences_->CellColours().Rect;
+                cellCanvas.Brush.Color = preferences_->CellColours().Back;
                 const TRect whole = Rect(0, 0, cell.Width(), cell.Height());
                 cellCanvas.Rectangle(whole);
                 if (TBitmap* thumbnail = lists.Cell(item))

@@ -9,10 +9,12 @@
 #include <QString>
 #include <QStringList>
 
+class PreferencesDoor;
 class QCheckBox;
 class QGroupBox;
 class QLabel;
 class QSlider;
+class ShownFolderDoor;
 class TImage;
 
 struct FolderCatalogue;
@@ -25,6 +27,12 @@ class TPrintForm : public TPrintPagesForm {
 public:
     explicit TPrintForm(QWidget* parent = nullptr);
     ~TPrintForm() override;
+    // The shown folder whose thumbnails the window prints, and the list's colours.
+    void UseDoors(ShownFolderDoor& folder, PreferencesDoor& preferences)
+    {
+        folder_ = &folder;
+        preferences_ = &preferences;
+    }
 
     // The controls are made with the window's first show.
     QLabel* Label7;      // "Preview"
@@ -65,6 +73,8 @@ private:
     struct Sheet;
     void DrawSheet(TBitmap& target, const Sheet& sheet);
     TRect paper_;
+    ShownFolderDoor* folder_ = nullptr;
+    PreferencesDoor* preferences_ = nullptr;
 };
 
 extern TPrintForm* PrintForm;

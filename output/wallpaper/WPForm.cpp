@@ -114,7 +114,7 @@ void TWPForm::FormShow()
     setFixedHeight(Label1->height() + panelHeight + Panel2->height());
 
     // The preview picture at the scale of the miniature screen, at least 1 x 1.
-    TGraphic* preview = MainWindow()->PreviewGraphic();
+    TGraphic* preview = preview_->PreviewGraphic();
     const int width = preview ? preview->Width() : 0, height = preview ? preview->Height() : 0;
     TBitmap picture(std::max(1, width), std::max(1, height));
     if (preview && !preview->Empty())

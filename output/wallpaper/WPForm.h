@@ -10,6 +10,7 @@
 
 #include <QString>
 
+class PreviewDoor;
 class QLabel;
 class QPushButton;
 class TColorDialog;
@@ -23,6 +24,8 @@ class TWPForm : public TFirstShowForm {
 public:
     explicit TWPForm(QWidget* parent = nullptr);
     ~TWPForm() override;
+    // The preview whose picture the window starts from.
+    void UseDoors(PreviewDoor& preview) { preview_ = &preview; }
 
     // The controls are made with the window's first show.
     QLabel* Label1;
@@ -59,6 +62,7 @@ public:
 private:
     void BuildContents();
     void SetPanelColor(TColor color);
+    PreviewDoor* preview_ = nullptr;
 };
 
 extern TWPForm* WPForm;

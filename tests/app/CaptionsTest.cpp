@@ -178,15 +178,6 @@ struct WindowCase {
     std::vector<std::function<void(QWidget&)>> looks;
 };
 
-template <class Window>
-WindowCase Case(const char* name, std::vector<std::function<void(Window&)>> looks = {})
-{
-    WindowCase made{name, [] { return std::unique_ptr<QWidget>(std::make_unique<Window>()); }, {}};
-    for (auto& look : looks)
-        made.looks.push_back([look](QWidget& window) { look(static_cast<Window&>(window)); });
-    return made;
-}
-
 QStringList FaultsIn(QWidget& window, const std::vector<std::function<void(QWidget&)>>& looks)
 {
     QApplication::processEvents();
@@ -199,7 +190,24 @@ QStringList FaultsIn(QWidget& window, const std::vector<std::function<void(QWidg
     return faults;
 }
 
-class CaptionsTest : public WindowFixture {};
+class CaptionsTest : public WindowFixture {
+protected:
+    // A window made and given the main window's facets it uses, as the program does.
+    template <class Window>
+    WindowCase Case(const char* name, std::vector<std::function<void(Window&)>> looks = {})
+    {
+        WindowCase made{name,
+                        [this] {
+                            auto window = std::make_unique<Window>();
+                            UseMainWindow(*window, *form);
+                            return std::unique_ptr<QWidget>(std::move(window));
+                        },
+                        {}};
+        for (auto& look : looks)
+            made.looks.push_back([look](QWidget& window) { look(static_cast<Window&>(window)); });
+        return made;
+    }
+};
 
 TEST_F(CaptionsTest, EveryCaptionFitsItsWidgetAtTheDefaultSize)
 {
@@ -231,10 +239,13 @@ TEST_F(CaptionsTest, EveryCaptionFitsItsWidgetAtTheDefaultSize)
         WindowCase{"TButManager",
                    [this] { return std::unique_ptr<QWidget>(std::make_unique<TButManager>(*form, *form)); },
                    {}},
-        Case<TPreferencesForm>("TPreferencesForm"),
+        WindowCase{"TPreferencesForm",
+                   [this] { return std::unique_ptr<QWidget>(std::make_unique<TPreferencesForm>(form.get())); },
+                   {}},
         Case<TExifForm>("TExifForm"),
         Case<TCropForm>("TCropForm"),
-        Case<TCompareForm>("TCompareForm"),
+        WindowCase{
+            "TCompareForm", [this] { return std::unique_ptr<QWidget>(std::make_unique<TCompareForm>(*form)); }, {}},
         Case<TMessageForm>("TMessageForm"),
         Case<TResizeForm>("TResizeForm"),
         Case<TAboutBox>("TAboutBox"),

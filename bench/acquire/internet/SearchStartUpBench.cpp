@@ -45,7 +45,7 @@ qint64 StartUp(bool withSearchWindow)
     std::unique_ptr<TInternetSearchForm> search;
     if (withSearchWindow)
         search = std::make_unique<TInternetSearchForm>();
-    auto preferences = std::make_unique<TPreferencesForm>();
+    auto preferences = std::make_unique<TPreferencesForm>(form.get());
     form->show();
     form->FormActivate();
     form->Timer2Timer();

@@ -105,6 +105,8 @@ void PutPhotos(const QString& folder, int count)
 struct Window : BenchWindow {
     std::unique_ptr<TResizeForm> resize = std::make_unique<TResizeForm>();
 
+    Window() { resize->UseDoors(*form); }
+
     // The photos put back, the folder shown with all of them selected, and
     // the command run on them with Overwrite; returns its seconds.
     double Run(const QString& handler, int count)

@@ -28,7 +28,7 @@ public:
             QFile::copy(CameraJpeg(), dir_.path() + "/photos/" + name);
         RegisterJPEGUnit();
         form = std::make_unique<TForm1>(QStringList());
-        preferences = std::make_unique<TPreferencesForm>();
+        preferences = std::make_unique<TPreferencesForm>(form.get());
         form->show();
         form->FormActivate();
         form->Timer2Timer();

@@ -238,7 +238,7 @@ struct CopiesAndSave {
 
 struct Window {
     std::unique_ptr<TForm1> form = std::make_unique<TForm1>(QStringList());
-    std::unique_ptr<TPreferencesForm> preferences = std::make_unique<TPreferencesForm>();
+    std::unique_ptr<TPreferencesForm> preferences = std::make_unique<TPreferencesForm>(form.get());
     Window()
     {
         form->show();

@@ -30,8 +30,9 @@ public:
         qputenv("PIXVALE_APPDATA", QFile::encodeName(dir_.path() + "/appdata"));
         Drives::Reload();
         form = std::make_unique<TForm1>(QStringList());
-        preferences = std::make_unique<TPreferencesForm>();
+        preferences = std::make_unique<TPreferencesForm>(form.get());
         window = std::make_unique<TGistogrammForm>();
+        window->UseDoors(*form);
         for (int i = 0; i < Entries; ++i) {
             TBitmap picture(128, 96, pf24bit);
             for (int y = 0; y < 96; ++y) {

@@ -31,6 +31,7 @@ public:
     {
         SelectAll();
         dialog = std::make_unique<TImgListForm>();
+        dialog->UseDoors(*form, *form);
         dialog->FormShow();
         dialog->Edit1->setText(QStringLiteral("2000"));
         dialog->BitBtn2Click();  // Add All: 4 x 5

@@ -70,7 +70,7 @@ void BM_StartUp(benchmark::State& state)
     const DataFolder data(int(state.range(0)));
     for (auto _ : state) {
         auto form = std::make_unique<TForm1>(QStringList());
-        auto preferences = std::make_unique<TPreferencesForm>();
+        auto preferences = std::make_unique<TPreferencesForm>(form.get());
         form->show();
         form->FormActivate();
         form->Timer2Timer();

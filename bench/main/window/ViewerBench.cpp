@@ -30,7 +30,7 @@ class ViewerOverPhotos : public CameraFolderWindow {
 public:
     ViewerOverPhotos() : CameraFolderWindow({QStringLiteral("a.jpg"), QStringLiteral("b.jpg")})
     {
-        viewer = std::make_unique<TViewForm>();
+        viewer = std::make_unique<TViewForm>(*form, *form, *form, *form);
         viewer->FormShow();
         viewer->resize(Screen);
         viewer->Image1->setGeometry(0, 0, Screen.width(), Screen.height());

@@ -17,6 +17,13 @@ void AcquireFixture::SetUp()
     AttachAcquireCommands(*form);
 }
 
+void AcquireFixture::WireWindows()
+{
+    EditingFixture::WireWindows();
+    if (GetDeskTopForm)
+        UseMainWindow(*GetDeskTopForm, *form);
+}
+
 void AcquireFixture::TearDown()
 {
     delete PasteClipboardForm;

@@ -8,6 +8,7 @@ class AcquireFixture : public EditingFixture {
 protected:
     void SetUp() override;
     void TearDown() override;
+    void WireWindows() override;
     // The paste dialog, when it shows next, saves under its proposed name into
     // the shown folder, keeping its caption in caption when given.
     void SaveNextPaste(QString* caption = nullptr);

@@ -23,6 +23,7 @@ protected:
         WritePattern(Folder + QStringLiteral("\\b.bmp"), 30, 20);
         ShowFolder(Folder);
         new TAddCanvasForm;
+        WireWindows();
     }
     void TearDown() override
     {

@@ -1,9 +1,23 @@
 #include "EditingFixture.h"
 
 #include "editing/EditingCommands.h"
+#include "editing/batch/AddCanvasForm.h"
 #include "editing/batch/MessageForm.h"
+#include "editing/colour/GistogrammForm.h"
+#include "editing/colour/PreparationForm.h"
+#include "editing/crop/CropForm.h"
+#include "editing/crop/RedEyeForm.h"
+#include "editing/crop/SectionForm.h"
+#include "editing/filters/ResizeForm.h"
+#include "editing/masks/ImgListForm.h"
+#include "editing/masks/MaskForm.h"
+#include "editing/masks/MeanForm.h"
+#include "editing/paint/PaintForm.h"
+#include "editing/paint/TextForm.h"
 #include "formats/registration/Registration.h"
 #include "main/dialogs/DirectoryDialog.h"
+#include "main/find/ChooseDateForm.h"
+#include "main/find/FindForm.h"
 #include "main/foldertree/ShellTree.h"
 
 #include <QDir>
@@ -28,6 +42,29 @@ void EditingFixture::StartUp(const QStringList& arguments)
 {
     WindowFixture::StartUp(arguments);
     gauge = &AttachEditingCommands(*form);
+    WireWindows();
+}
+
+void EditingFixture::WireWindows()
+{
+    const auto wire = [this](auto* window) {
+        if (window)
+            UseMainWindow(*window, *form);
+    };
+    wire(MeanForm);
+    wire(MaskForm);
+    wire(PaintForm);
+    wire(SectionForm);
+    wire(ImgListForm);
+    wire(CropForm);
+    wire(ResizeForm);
+    wire(PreparationForm);
+    wire(GistogrammForm);
+    wire(RedEyeForm);
+    wire(AddCanvasForm);
+    wire(TextForm);
+    wire(ChooseDateForm);
+    wire(FindForm);
 }
 
 QImage EditingFixture::Pattern(int width, int height)

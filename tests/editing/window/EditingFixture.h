@@ -21,6 +21,9 @@ protected:
     void TearDown() override;
     // Starts the window with the editing commands attached, as the program does.
     void StartUp(const QStringList& arguments = {});
+    // Gives the windows a test made the main window's facets they use, as the
+    // program's wiring does (StartUp does it for those made before it).
+    virtual void WireWindows();
     // Where the commands' pixel routines report (a test may put its own gauge there).
     PictureGauge* gauge = nullptr;
 

@@ -38,6 +38,13 @@ protected:
         calendar.reset();
         WindowFixture::TearDown();
     }
+    // Starts the window with the calendar and the find window given its shown folder.
+    void StartUp()
+    {
+        WindowFixture::StartUp();
+        UseMainWindow(*calendar, *form);
+        UseMainWindow(*finder, *form);
+    }
 
     struct Picture {
         const char* name;

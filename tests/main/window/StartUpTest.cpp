@@ -432,7 +432,7 @@ TEST_F(StartUpTest, TheAboutBoxMakesItsPictureOnItsFirstShow)
 TEST_F(StartUpTest, WindowsNotShownBuildNoChooserPickerOrVideoSurface)
 {
     StartUp();
-    TViewForm viewer;
+    TViewForm viewer(*form, *form, *form, *form);
     for (QWidget* widget : QApplication::allWidgets()) {
         EXPECT_FALSE(qobject_cast<QFileDialog*>(widget)) << widget->objectName().toStdString();
         EXPECT_FALSE(qobject_cast<QColorDialog*>(widget)) << widget->objectName().toStdString();

@@ -27,9 +27,11 @@ protected:
         if (HasFatalFailure())
             return;
         AttachEditingCommands(*form);
-        viewer = std::make_unique<TViewForm>();
-        compare = std::make_unique<TCompareForm>();
+        MakeViewer();
+        compare = std::make_unique<TCompareForm>(*form);
     }
+    // The viewer over the main window, as the program makes it.
+    void MakeViewer() { viewer = std::make_unique<TViewForm>(*form, *form, *form, *form); }
     // Only row selected and focused, previewed as a click does.
     void Focus(int row)
     {

@@ -258,7 +258,7 @@ TEST_F(ViewerTest, SlideshowOfAnEmptyFolderDoesNotOpen)
     MakeFolder(QStringLiteral("C:\\empty"));
     StartUp();
     ASSERT_TRUE(form->Treeview1->BrowseTo(QStringLiteral("C:\\empty")));
-    viewer = std::make_unique<TViewForm>();
+    MakeViewer();
     form->ToolButton29Click();
     form->Image1DblClick();
     EXPECT_TRUE(dialogs->Forms().empty());
@@ -407,7 +407,7 @@ TEST_F(ViewerTest, VideoGetsItsBoxCentredAboveTheMiddle)
     StartUp();
     ASSERT_TRUE(form->Treeview1->BrowseTo(QStringLiteral("C:\\photos")));
     FinishBuild();
-    viewer = std::make_unique<TViewForm>();
+    MakeViewer();
     const int row = form->RowText(0) == QLatin1String("clip.avi") ? 0 : 1;
     Focus(row);
     ASSERT_EQ(form->Cat.Lists().slImageWidth[row], QStringLiteral("640"));
@@ -442,7 +442,7 @@ TEST_F(ViewerTest, PressMagnifiesALargePictureAndPushesThePointerBackAtTheEdge)
     StartUp();
     ASSERT_TRUE(form->Treeview1->BrowseTo(QStringLiteral("C:\\photos")));
     FinishBuild();
-    viewer = std::make_unique<TViewForm>();
+    MakeViewer();
     Focus(0);
     RecordedPointerMoves moves;
     OpenViewer([&](TViewForm& v) {

@@ -69,7 +69,7 @@ void WindowFixture::MakeFolder(const QString& drivePath) { ASSERT_TRUE(QDir().mk
 void WindowFixture::CreateWindow(const QStringList& arguments)
 {
     form = std::make_unique<TForm1>(arguments);
-    preferences = std::make_unique<TPreferencesForm>();
+    preferences = std::make_unique<TPreferencesForm>(form.get());
 }
 
 void WindowFixture::StartUp(const QStringList& arguments)

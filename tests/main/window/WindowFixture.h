@@ -86,6 +86,17 @@ private:
     std::optional<DriveTable> drives_;
 };
 
+// Gives a window the main window's facets it uses, as the program's wiring
+// does; a window that uses none is left as it is.
+template <class Window>
+void UseMainWindow(Window& window, TForm1& main)
+{
+    if constexpr (requires { window.UseDoors(main); })
+        window.UseDoors(main);
+    else if constexpr (requires { window.UseDoors(main, main); })
+        window.UseDoors(main, main);
+}
+
 // An uncompressed AVI of frames of the given colours, 10 frames a second.
 QByteArray MakeAvi(int width, int height, const std::vector<QColor>& frames);
 

@@ -24,6 +24,12 @@ protected:
         new TFilmClipForm;
         MakeFolder(Folder);
     }
+    void WireWindows() override
+    {
+        EditingFixture::WireWindows();
+        if (FilmClipForm)
+            UseMainWindow(*FilmClipForm, *form);
+    }
     void TearDown() override
     {
         delete FilmClipForm;

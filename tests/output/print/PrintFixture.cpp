@@ -1,6 +1,7 @@
 #include "PrintFixture.h"
 
 #include "output/print/PrintCommands.h"
+#include "output/print/PrintImageForm.h"
 #include "output/print/PrintThumbForm.h"
 #include "platform/print/PrintDialogs.h"
 #include "platform/print/Printer.h"
@@ -37,6 +38,9 @@ void PrintFixture::ShowNumbered(int count, int width, int height)
         pictures.push_back({names[i].constData(), width, height, ColourOf(i)});
     ShowPictures(pictures);
     printForm = std::make_unique<TPrintForm>();
+    UseMainWindow(*printForm, *form);
+    if (PrintImageForm)
+        UseMainWindow(*PrintImageForm, *form);
     AttachPrintCommands(*form);
 }
 

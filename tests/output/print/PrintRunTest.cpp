@@ -199,6 +199,7 @@ TEST_F(PrintRunTest, BrokenPhotoIsLeftOutAndNamed)
     ASSERT_TRUE(form->Treeview1->BrowseTo(QStringLiteral("C:\\photos")));
     FinishBuild();
     AttachPrintCommands(*form);
+    UseMainWindow(*imageForm, *form);
     SelectAll();
     const QString pdf = PdfPath(QStringLiteral("five.pdf"));
     InWindow<TPrintImageForm>("ToolButton37Click", [&](TPrintImageForm& f) {
@@ -251,6 +252,7 @@ TEST_F(PrintRunTest, PreviewKeepsWhatItRead)
     ASSERT_TRUE(form->Treeview1->BrowseTo(QStringLiteral("C:\\photos")));
     FinishBuild();
     AttachPrintCommands(*form);
+    UseMainWindow(*imageForm, *form);
     SelectAll();
     dialogs->OnFormOf<TPrintImageForm>([&](TPrintImageForm& f) {
         EXPECT_EQ(imageForm->Reads, 1);  // page 1 of 4
@@ -300,6 +302,7 @@ TEST_F(PrintRunTest, CaptionsStayInTheirColumns)
     ASSERT_TRUE(form->Treeview1->BrowseTo(QStringLiteral("C:\\photos")));
     FinishBuild();
     printForm = std::make_unique<TPrintForm>();
+    UseMainWindow(*printForm, *form);
     AttachPrintCommands(*form);
     for (int columns = 2; columns <= 5; ++columns) {
         InWindow<TPrintForm>("ToolButton30Click", [&](TPrintForm& f) {

@@ -49,6 +49,7 @@ protected:
         form->ThumbListView->setCurrentRow(0);
         form->ThumbListViewClick();
         wpForm = std::make_unique<TWPForm>();
+        UseMainWindow(*wpForm, *form);
         AttachWallpaperCommand(*form);
     }
     void InWallpaper(const std::function<void(TWPForm&)>& script)
@@ -244,6 +245,7 @@ TEST_F(WallpaperTest, FocusedVideoIsRefused)
     FinishBuild();
     form->ThumbListView->setCurrentRow(0);
     wpForm = std::make_unique<TWPForm>();
+    UseMainWindow(*wpForm, *form);
     AttachWallpaperCommand(*form);
     ASSERT_TRUE(form->RunCommand("ToolButton24Click"));
     EXPECT_EQ(MessageTexts(),
