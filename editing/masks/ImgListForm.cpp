@@ -246,8 +246,8 @@ void TImgListForm::FormShow()
             ++selected;
             ImageListEntry entry{chosen.name, std::make_shared<TBitmap>(), QStringLiteral("0"), QStringLiteral("0")};
             if (chosen.row < entries) {
-                if (chosen.cell)
-                    *entry.Cell = *chosen.cell;
+                if (const TBitmap* cell = chosen.Cell())
+                    *entry.Cell = *cell;
                 entry.Width = chosen.width;
                 entry.Height = chosen.height;
             }

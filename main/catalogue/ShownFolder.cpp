@@ -9,7 +9,7 @@ std::vector<SelectedEntry> ShownFolder::SelectedEntries() const
         SelectedEntry& entry = entries.emplace_back();
         entry.row = row;
         entry.name = list_.RowText(row);
-        entry.cell = row < lists.Count() ? lists.Cell(row) : nullptr;
+        entry.lists = &lists;
         entry.width = text(lists.slImageWidth, row);
         entry.height = text(lists.slImageHeight, row);
     }

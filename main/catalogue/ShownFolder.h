@@ -10,17 +10,20 @@
 #include <QString>
 #include <vector>
 
-class TBitmap;
-
-// One selected entry: its row, the file name the row shows, the thumbnail
-// cell (nullptr while it is not made) and the picture's width and height
-// texts as the catalogue holds them (empty while unknown).
+// One selected entry: its row, the file name the row shows, and the picture's
+// width and height texts as the catalogue holds them (empty while unknown).
+// Its thumbnail cell is read when asked for: a folder shown from its cache
+// brings a cell into memory only then, and keeps only the last ones asked
+// for, so a caller takes each cell as it goes.
 struct SelectedEntry {
     int row = -1;
     QString name;
-    TBitmap* cell = nullptr;
     QString width;
     QString height;
+    const FolderCatalogue* lists = nullptr;
+
+    // The entry's cell, nullptr while it is not made.
+    TBitmap* Cell() const { return lists && row < lists->Count() ? lists->Cell(row) : nullptr; }
 };
 
 class ShownFolder {

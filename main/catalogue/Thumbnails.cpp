@@ -660,7 +660,7 @@ void Catalogue::StripFoundDamaged(unsigned generation)
         if (generation != generation_ || !lists_->strip)
             return;
         // A folder that cannot be read keeps its catalogue; its cells stay blank.
-        if (FolderReadError(CurrentFolder).isEmpty())
+        if (FolderReadError(CurrentFolder()).isEmpty())
             RebuildFromFolder();
     });
 }

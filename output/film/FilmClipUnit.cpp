@@ -250,7 +250,7 @@ void TFilmClipForm::FormShow()
     ListBox2->clear();
     if (folder_) {
         for (const SelectedEntry& entry : folder_->SelectedEntries())
-            ClipImages.push_back({entry.name, ThumbnailOf(entry.cell)});
+            ClipImages.push_back({entry.name, ThumbnailOf(entry.Cell())});
     }
     for (const ClipImage& image : ClipImages)
         ListBox1->addItem(image.Name);

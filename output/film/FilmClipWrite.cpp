@@ -95,8 +95,7 @@ void TFilmClipForm::SetWriting(bool writing)
 void TFilmClipForm::WriteFrames(const ClipFrameMaker& maker, int& framesWritten)
 {
     ClipPlan plan;
-    const QString folder
-        = IncludeTrailingBackslash(folder_ ? folder_->ShownCatalogue().CurrentFolder() : ClipFolder);
+    const QString folder = IncludeTrailingBackslash(folder_ ? folder_->ShownCatalogue().CurrentFolder() : ClipFolder);
     for (const ClipImage& image : TimeLine)
         plan.paths << folder + image.Name;
     plan.transition = CheckBox2->isChecked();

@@ -16,8 +16,8 @@ protected:
         const FolderCatalogue& lists = catalogue.Lists();
         QStringList texts;
         for (const SelectedEntry& entry : shown.SelectedEntries()) {
-            const bool ownCell = entry.row < lists.Count() && lists.slBitMap[entry.row] == entry.name && entry.cell
-                && entry.cell == lists.Cell(entry.row);
+            const bool ownCell = entry.row < lists.Count() && lists.slBitMap[entry.row] == entry.name && entry.Cell()
+                && entry.Cell() == lists.Cell(entry.row);
             EXPECT_EQ(view.RowText(entry.row), entry.name);
             texts << entry.name + ':' + entry.width + 'x' + entry.height + (ownCell ? "*" : "");
         }
@@ -81,7 +81,7 @@ TEST_F(ShownFolderTest, SelectedEntriesFollowSelectDeselectSortAndRemoval)
     view.SetRowSelected(2, true);
     EXPECT_EQ(Selected(), (QStringList{"c.jpg:30x300*", "b.jpg:20x200*"}));
     ASSERT_EQ(shown.SelectedEntries().size(), 2u);
-    EXPECT_EQ(CellPixel(*shown.SelectedEntries()[1].cell, 66, 66), Colour(clBlue));
+    EXPECT_EQ(CellPixel(*shown.SelectedEntries()[1].Cell(), 66, 66), Colour(clBlue));
 
     // The focused file is selected at its new place; the rows that moved lose their marks.
     view.itemIndex = 0;
@@ -89,7 +89,7 @@ TEST_F(ShownFolderTest, SelectedEntriesFollowSelectDeselectSortAndRemoval)
     EXPECT_EQ(view.rowTexts(), (QStringList{"a.jpg", "b.jpg", "c.jpg", "d.jpg"}));
     EXPECT_EQ(Selected(), QStringList{"c.jpg:30x300*"});
     EXPECT_EQ(shown.SelectedEntries()[0].row, 2);
-    EXPECT_EQ(CellPixel(*shown.SelectedEntries()[0].cell, 66, 66), Colour(clRed));
+    EXPECT_EQ(CellPixel(*shown.SelectedEntries()[0].Cell(), 66, 66), Colour(clRed));
 
     view.select({0, 3});
     shown.SetCurrentFolder(Folder);
@@ -98,7 +98,7 @@ TEST_F(ShownFolderTest, SelectedEntriesFollowSelectDeselectSortAndRemoval)
     // The entry left takes the focus and the selection.
     EXPECT_EQ(view.rowTexts(), QStringList{"b.jpg"});
     EXPECT_EQ(Selected(), QStringList{"b.jpg:20x200*"});
-    EXPECT_EQ(CellPixel(*shown.SelectedEntries()[0].cell, 66, 66), Colour(clBlue));
+    EXPECT_EQ(CellPixel(*shown.SelectedEntries()[0].Cell(), 66, 66), Colour(clBlue));
 }
 
 TEST_F(ShownFolderTest, ARowAheadOfItsEntryIsSelectedWithoutCellOrSize)
@@ -108,7 +108,7 @@ TEST_F(ShownFolderTest, ARowAheadOfItsEntryIsSelectedWithoutCellOrSize)
     view.AddRow(QStringLiteral("late.jpg"));
     view.select({0, 1});
     EXPECT_EQ(Selected(), (QStringList{"a.jpg:10x100*", "late.jpg:x"}));
-    EXPECT_EQ(shown.SelectedEntries()[1].cell, nullptr);
+    EXPECT_EQ(shown.SelectedEntries()[1].Cell(), nullptr);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 // recording what the window asked of it.
 
 #include "main/catalogue/Catalogue.h"
+#include "main/catalogue/ShownFolder.h"
 #include "main/window/CommandDoor.h"
 #include "main/window/PreferencesDoor.h"
 #include "main/window/PreviewDoor.h"
@@ -19,7 +20,7 @@
 
 class RecordedFolder : public ShownFolderDoor {
 public:
-    RecordedFolder() { catalogue.CurrentFolder = QStringLiteral("C:\\photos\\"); }
+    RecordedFolder() { shown.SetCurrentFolder(QStringLiteral("C:\\photos\\")); }
 
     // Appends an entry and its row: the file's name and date, a white cell.
     void Add(const QString& name, const QDateTime& date, const QString& tick = QStringLiteral("0"))
@@ -49,6 +50,7 @@ public:
     bool RowSelected(int row) const override { return view.RowSelected(row); }
     void SetRowSelected(int row, bool selected) override { view.SetRowSelected(row, selected); }
     std::vector<int> SelectedRows() const override { return view.selectedRows(); }
+    std::vector<SelectedEntry> SelectedEntries() const override { return shown.SelectedEntries(); }
     bool AnyRowSelected() const override { return !view.selectedRows().empty(); }
     int ItemIndex() const override { return view.ItemIndex(); }
     void SetItemIndex(int row) override { view.SetItemIndex(row); }
@@ -60,13 +62,14 @@ public:
     bool FolderTreesLocked() const override { return false; }
     void LockFolderTrees(bool) override {}
     QString SelectedPlaceName() const override { return QStringLiteral("photos"); }
-    QString SelectedPlacePath() const override { return catalogue.CurrentFolder; }
+    QString SelectedPlacePath() const override { return catalogue.CurrentFolder(); }
     bool FoldersPageShowing() const override { return true; }
     void BrowseFolderTree(const QString& path) override { asked << QStringLiteral("browse ") + path; }
     bool ChooseDirectory(QString&) override { return false; }
 
     FakeView view;
-    Catalogue catalogue{view};
+    ShownFolder shown{view};
+    Catalogue& catalogue = shown.Cat;
     // What the window asked of the folder beyond the rows' selection and focus.
     QStringList asked;
 };
