@@ -80,10 +80,8 @@ void AcquireCommands::ToolButton25Click()
         frame.ReleaseHotKey();
         form_.ComeBackFromScreenshot();
     });
-    if (PreferencesForm) {
-        const Settings::PreferenceValues look = PreferencesForm->Values();
-        frame.ApplyLook(look.scrBlend, look.scrColor);
-    }
+    const Settings::PreferenceValues& look = form_.Preferences().Values();
+    frame.ApplyLook(look.scrBlend, look.scrColor);
     form_.StepAsideForScreenshot();
     if (frame.ShowModal() == mrOk)
         ToolButton43Click();

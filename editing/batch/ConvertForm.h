@@ -41,6 +41,8 @@ public:
 
 private:
     void BuildContents();
+    // The preferences' conversion values into the bars and the box.
+    void ShowPreferredSaving();
 };
 
 extern TConvertForm* ConvertForm;

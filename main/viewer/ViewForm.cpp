@@ -5,7 +5,6 @@
 
 #include "formats/exif/ShownPicture.h"
 #include "main/catalogue/Catalogue.h"
-#include "main/preferences/Preferences.h"
 #include "main/window/MainWindowDoor.h"
 #include "main/window/ThumbList.h"
 #include "platform/classes/FileSearch.h"
@@ -40,7 +39,14 @@ QLabel* LimeLabel(QWidget* parent, const char* name)
     return label;
 }
 
-bool StretchSmallImages() { return PreferencesForm && PreferencesForm->Values().stretch; }
+// The program's preferences; none while the viewer stands alone.
+const Settings::PreferenceValues* Preferred()
+{
+    PreferencesDoor* main = MainWindow();
+    return main ? &main->Preferences().Values() : nullptr;
+}
+
+bool StretchSmallImages() { return Preferred() && Preferred()->stretch; }
 
 }  // namespace
 
@@ -194,7 +200,7 @@ void TViewForm::FormShow()
     if (main && main->SlideshowRunning()) {
         if (!hiddenPointer_)
             hiddenPointer_ = std::make_unique<HiddenPointer>();
-        const int seconds = PreferencesForm ? PreferencesForm->Values().time : 0;
+        const int seconds = main->Preferences().Values().time;
         Timer1.Interval = seconds * 1000;
         Timer1.Enabled = true;
         StretchByPreference();
@@ -280,7 +286,7 @@ void TViewForm::LoadBitmap()
         TrackBarClock.Enabled = true;
         VideoWindow1->update();
         SoundLevel->setValue(FilterGraph1.Volume());
-        if (PreferencesForm && PreferencesForm->Values().showVideo)
+        if (Preferred() && Preferred()->showVideo)
             btPlayClick();
     } else {
         Panel5->hide();
