@@ -7,7 +7,7 @@
 #include "editing/batch/BatchRoad.h"
 #include "main/catalogue/Catalogue.h"
 #include "main/newpicture/NewPicture.h"
-#include "main/preferences/Preferences.h"
+#include "main/settings/UserPreferences.h"
 #include "main/window/MainWindowDoor.h"
 #include "platform/core/SysUtils.h"
 #include "platform/forms/Controls.h"

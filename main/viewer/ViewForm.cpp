@@ -5,6 +5,7 @@
 
 #include "formats/exif/ShownPicture.h"
 #include "main/catalogue/Catalogue.h"
+#include "main/settings/UserPreferences.h"
 #include "main/window/MainWindowDoor.h"
 #include "main/window/ThumbList.h"
 #include "platform/classes/FileSearch.h"
