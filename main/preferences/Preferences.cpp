@@ -193,6 +193,11 @@ void TPreferencesForm::FollowControls()
     connect(CheckBox2, &QCheckBox::toggled, this, [this](bool on) {
         preferences_->ChangePictureSaving([&](SaveOptions& options) { options.PngKeyColour = on; });
     });
+    // A blend or a time outside its control's range is what the control shows.
+    preferences_->Change([this](Values& values) {
+        values.scrBlend = ScrSpinEdit->value();
+        values.time = SlideUpDown->value();
+    });
 }
 
 void TPreferencesForm::ShowValues()

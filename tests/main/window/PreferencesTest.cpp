@@ -276,6 +276,18 @@ TEST_F(PreferencesTest, AssociateAndDeleteAllKeepTheExtensionKeys)
     EXPECT_EQ(registry.ReadString(QStringLiteral("HKEY_CLASSES_ROOT\\.jpg"), QString()), QStringLiteral("jpgfile"));
 }
 
+// A blend or a time the settings file holds outside the controls' ranges is,
+// once the controls are made, what they show.
+TEST_F(PreferencesTest, ValuesBeyondTheControlsAreWhatTheControlsShow)
+{
+    WriteBytes(AppData + QStringLiteral("\\VazivEvurude.ini"), "[Preferences]\r\nScrBlend=255\r\nTime=2\r\n");
+    StartUp();
+    EXPECT_EQ(preferences->Values().scrBlend, 255);  // the controls are made on the dialog's first show
+    preferences->EnsureContents();
+    EXPECT_EQ(preferences->Values().scrBlend, 250);
+    EXPECT_EQ(preferences->Values().time, 4);
+}
+
 // The dialog shows the program's preferences as they change from elsewhere,
 // and the list's colours follow them.
 TEST_F(PreferencesTest, TheDialogAndTheListFollowTheProgramsPreferences)
