@@ -118,46 +118,46 @@ TForm1* ProgramWindows::CreateAll(const QStringList& arguments)
     TForm1* mainWindow = nullptr;
     TInternetSearchForm* searchWindow = nullptr;
     const std::vector<CreationStep> order = {
-        {[&] { mainWindow = Create<TForm1>(arguments, preferences_); }, 0},  // 1 TForm1
-        {[&] { Create<TMeanForm>(); }, 0},                                   // 2 TMeanForm
-        {[&] { Create<TMaskForm>(); }, 0},                                   // 3 TMaskForm
-        {[&] { searchWindow = Create<TInternetSearchForm>(); }, 20},         // 4 TInternetSearchForm
-        {[&] { Create<TFilmClipForm>(); }, 30},                              // 5 TFilmClipForm
-        {[&] { Create<TSimpleGrabberForm>(*mainWindow); }, 40},              // 6 TSimpleGrabberForm
-        {[&] { Create<TVideoCapAsImagesForm>(*mainWindow); }, 50},           // 7 TVideoCapAsImagesForm
-        {[&] { Create<TVideoCapAsFilmForm>(*mainWindow); }, 60},             // 8 TVideoCapAsFilmForm
-        {[&] { Create<TPaintForm>(); }, 70},                                 // 9 TPaintForm
-        {[&] { Create<TNewPictureForm>(); }, 80},                            // 10 TNewPictureForm
-        {[&] { Create<TGetDeskTopForm>(); }, 90},                            // 11 TGetDeskTopForm
-        {[&] { Create<TSectionForm>(); }, 100},                              // 12 TSectionForm
-        {[&] { Create<TImgListForm>(); }, 110},                              // 13 TImgListForm
-        {[&] { Create<TDirectoryDialogForm>(); }, 120},                      // 14 TDirectoryDialogForm
-        {[&] { Create<TSaveUserForm>(); }, 130},                             // 15 TSaveUserForm
-        {[&] { Create<TOpenUserForm>(); }, 140},                             // 16 TOpenUserForm
-        {[&] { Create<TFileNameForm>(); }, 150},                             // 17 TFileNameForm
-        {[&] { Create<TCreateFolderForm>(); }, 160},                         // 18 TCreateFolderForm
-        {[&] { Create<TButManager>(*mainWindow, *mainWindow); }, 170},       // 19 TButManager
-        {[&] { Create<TPreferencesForm>(); }, 180},                          // 20 TPreferencesForm
-        {[&] { Create<TViewForm>(); }, 190},                                 // 21 TViewForm
-        {[&] { Create<TExifForm>(); }, 210},                                 // 22 TExifForm
-        {[&] { Create<TPrintForm>(); }, 220},                                // 23 TPrintForm
-        {[&] { Create<TCropForm>(); }, 230},                                 // 24 TCropForm
-        {[&] { Create<TCompareForm>(); }, 240},                              // 25 TCompareForm
-        {[&] { Create<TMessageForm>(); }, 250},                              // 26 TMessageForm
-        {[&] { Create<TResizeForm>(); }, 0},                                 // 27 TResizeForm
-        {[&] { Create<TAboutBox>(); }, 255},                                 // 28 TAboutBox
-        {[&] { Create<TWPForm>(); }, 0},                                     // 29 TWPForm
-        {[&] { Create<TConvertForm>(); }, 0},                                // 30 TConvertForm
-        {[&] { Create<TPrintImageForm>(); }, 0},                             // 31 TPrintImageForm
-        {[&] { Create<TPreparationForm>(); }, 0},                            // 32 TPreparationForm
-        {[&] { Create<TPasteClipboardForm>(); }, 0},                         // 33 TPasteClipboardForm
-        {[&] { Create<TGistogrammForm>(); }, 0},                             // 34 TGistogrammForm
-        {[&] { Create<TRedEyeForm>(); }, 0},                                 // 35 TRedEyeForm
-        {[&] { Create<TAddCanvasForm>(); }, 0},                              // 36 TAddCanvasForm
-        {[&] { Create<TScanForm>(); }, 0},                                   // 37 TScanForm
-        {[&] { Create<TChooseDateForm>(); }, 0},                             // 38 TChooseDateForm
-        {[&] { Create<TTextForm>(); }, 0},                                   // 39 TTextForm
-        {[&] { Create<TFindForm>(); }, 0},                                   // 40 TFindForm
+        {[&] { mainWindow = Create<TForm1>(arguments, prefs_); }, 0},   // 1 TForm1
+        {[&] { Create<TMeanForm>(); }, 0},                              // 2 TMeanForm
+        {[&] { Create<TMaskForm>(); }, 0},                              // 3 TMaskForm
+        {[&] { searchWindow = Create<TInternetSearchForm>(); }, 20},    // 4 TInternetSearchForm
+        {[&] { Create<TFilmClipForm>(); }, 30},                         // 5 TFilmClipForm
+        {[&] { Create<TSimpleGrabberForm>(*mainWindow); }, 40},         // 6 TSimpleGrabberForm
+        {[&] { Create<TVideoCapAsImagesForm>(*mainWindow); }, 50},      // 7 TVideoCapAsImagesForm
+        {[&] { Create<TVideoCapAsFilmForm>(*mainWindow); }, 60},        // 8 TVideoCapAsFilmForm
+        {[&] { Create<TPaintForm>(); }, 70},                            // 9 TPaintForm
+        {[&] { Create<TNewPictureForm>(); }, 80},                       // 10 TNewPictureForm
+        {[&] { Create<TGetDeskTopForm>(); }, 90},                       // 11 TGetDeskTopForm
+        {[&] { Create<TSectionForm>(); }, 100},                         // 12 TSectionForm
+        {[&] { Create<TImgListForm>(); }, 110},                         // 13 TImgListForm
+        {[&] { Create<TDirectoryDialogForm>(); }, 120},                 // 14 TDirectoryDialogForm
+        {[&] { Create<TSaveUserForm>(); }, 130},                        // 15 TSaveUserForm
+        {[&] { Create<TOpenUserForm>(); }, 140},                        // 16 TOpenUserForm
+        {[&] { Create<TFileNameForm>(); }, 150},                        // 17 TFileNameForm
+        {[&] { Create<TCreateFolderForm>(); }, 160},                    // 18 TCreateFolderForm
+        {[&] { Create<TButManager>(*mainWindow, *mainWindow); }, 170},  // 19 TButManager
+        {[&] { Create<TPreferencesForm>(); }, 180},                     // 20 TPreferencesForm
+        {[&] { Create<TViewForm>(); }, 190},                            // 21 TViewForm
+        {[&] { Create<TExifForm>(); }, 210},                            // 22 TExifForm
+        {[&] { Create<TPrintForm>(); }, 220},                           // 23 TPrintForm
+        {[&] { Create<TCropForm>(); }, 230},                            // 24 TCropForm
+        {[&] { Create<TCompareForm>(); }, 240},                         // 25 TCompareForm
+        {[&] { Create<TMessageForm>(); }, 250},                         // 26 TMessageForm
+        {[&] { Create<TResizeForm>(); }, 0},                            // 27 TResizeForm
+        {[&] { Create<TAboutBox>(); }, 255},                            // 28 TAboutBox
+        {[&] { Create<TWPForm>(); }, 0},                                // 29 TWPForm
+        {[&] { Create<TConvertForm>(); }, 0},                           // 30 TConvertForm
+        {[&] { Create<TPrintImageForm>(); }, 0},                        // 31 TPrintImageForm
+        {[&] { Create<TPreparationForm>(); }, 0},                       // 32 TPreparationForm
+        {[&] { Create<TPasteClipboardForm>(); }, 0},                    // 33 TPasteClipboardForm
+        {[&] { Create<TGistogrammForm>(); }, 0},                        // 34 TGistogrammForm
+        {[&] { Create<TRedEyeForm>(); }, 0},                            // 35 TRedEyeForm
+        {[&] { Create<TAddCanvasForm>(); }, 0},                         // 36 TAddCanvasForm
+        {[&] { Create<TScanForm>(); }, 0},                              // 37 TScanForm
+        {[&] { Create<TChooseDateForm>(); }, 0},                        // 38 TChooseDateForm
+        {[&] { Create<TTextForm>(); }, 0},                              // 39 TTextForm
+        {[&] { Create<TFindForm>(); }, 0},                              // 40 TFindForm
     };
     for (const CreationStep& step : order) {
         step.create();

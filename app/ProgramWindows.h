@@ -41,7 +41,7 @@ private:
     Window* Create(Arguments&&... arguments);
 
     // The user's preferences, made before the windows and outliving them.
-    UserPreferences preferences_;
+    UserPreferences prefs_;
     std::vector<std::unique_ptr<QWidget>> windows_;
     TSplashForm* splash_ = nullptr;
 };
