@@ -118,7 +118,7 @@ TForm1* ProgramWindows::CreateAll(const QStringList& arguments)
     TForm1* mainWindow = nullptr;
     TInternetSearchForm* searchWindow = nullptr;
     const std::vector<CreationStep> order = {
-        {[&] { mainWindow = Create<TForm1>(arguments); }, 0},                        // 1 TForm1
+        {[&] { mainWindow = Create<TForm1>(arguments, prefs_); }, 0},                        // 1 TForm1
         {[&] { Create<TMeanForm>()->UseDoors(*mainWindow); }, 0},                    // 2 TMeanForm
         {[&] { Create<TMaskForm>()->UseDoors(*mainWindow); }, 0},                    // 3 TMaskForm
         {[&] { searchWindow = Create<TInternetSearchForm>(); }, 20},                 // 4 TInternetSearchForm
@@ -147,7 +147,7 @@ TForm1* ProgramWindows::CreateAll(const QStringList& arguments)
         {[&] { Create<TResizeForm>()->UseDoors(*mainWindow); }, 0},                             // 27 TResizeForm
         {[&] { Create<TAboutBox>(); }, 255},                                                    // 28 TAboutBox
         {[&] { Create<TWPForm>()->UseDoors(*mainWindow); }, 0},                                 // 29 TWPForm
-        {[&] { Create<TConvertForm>(); }, 0},                                                   // 30 TConvertForm
+        {[&] { Create<TConvertForm>()->UseDoors(*mainWindow); }, 0},                                                   // 30 TConvertForm
         {[&] { Create<TPrintImageForm>()->UseDoors(*mainWindow); }, 0},                         // 31 TPrintImageForm
         {[&] { Create<TPreparationForm>()->UseDoors(*mainWindow, *mainWindow); }, 0},           // 32 TPreparationForm
         {[&] { Create<TPasteClipboardForm>(); }, 0},                            // 33 TPasteClipboardForm

@@ -3,6 +3,8 @@
 // program once in its fixed order, owned for the run and destroyed in the
 // reverse order of their creation.
 
+#include "main/settings/UserPreferences.h"
+
 #include <QStringList>
 #include <memory>
 #include <vector>
@@ -38,6 +40,8 @@ private:
     template <class Window, class... Arguments>
     Window* Create(Arguments&&... arguments);
 
+    // The user's preferences, made before the windows and outliving them.
+    UserPreferences prefs_;
     std::vector<std::unique_ptr<QWidget>> windows_;
     TSplashForm* splash_ = nullptr;
 };

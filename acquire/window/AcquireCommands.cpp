@@ -7,7 +7,7 @@
 #include "editing/batch/BatchRoad.h"
 #include "main/catalogue/Catalogue.h"
 #include "main/newpicture/NewPicture.h"
-#include "main/preferences/Preferences.h"
+#include "main/settings/UserPreferences.h"
 #include "main/window/MainWindowDoor.h"
 #include "platform/core/SysUtils.h"
 #include "platform/forms/Controls.h"
@@ -80,10 +80,8 @@ void AcquireCommands::ToolButton25Click()
         frame.ReleaseHotKey();
         form_.ComeBackFromScreenshot();
     });
-    if (PreferencesForm) {
-        const Settings::PreferenceValues look = PreferencesForm->Values();
-        frame.ApplyLook(look.scrBlend, look.scrColor);
-    }
+    const Settings::PreferenceValues& look = form_.Preferences().Values();
+    frame.ApplyLook(look.scrBlend, look.scrColor);
     form_.StepAsideForScreenshot();
     if (frame.ShowModal() == mrOk)
         ToolButton43Click();

@@ -1,7 +1,8 @@
 #include "editing/batch/ConvertForm.h"
 
 #include "editing/batch/BatchRoad.h"
-#include "main/preferences/Preferences.h"
+#include "main/settings/UserPreferences.h"
+#include "main/window/MainWindowDoor.h"
 #include "platform/forms/Controls.h"
 
 #include <QButtonGroup>
@@ -52,16 +53,6 @@ QGroupBox* BarBox(const QString& title, QSlider*& bar, QLabel*& value, const cha
     return box;
 }
 
-// Changes one value of the preferences' conversion page, the others kept as they stand.
-void ChangePreferredSaving(const std::function<void(SaveOptions&)>& change)
-{
-    if (!PreferencesForm)
-        return;
-    SaveOptions options = PreferencesForm->PictureSaveOptions();
-    change(options);
-    PreferencesForm->SetPictureSaveOptions(options);
-}
-
 }  // namespace
 
 TConvertForm::TConvertForm(QWidget* parent) : TFirstShowForm(parent, [this] { BuildContents(); })
@@ -107,13 +98,27 @@ void TConvertForm::BuildContents()
             [this] { Application->HandleExceptions([this] { TrackBar2Change(); }); });
     connect(CheckBox1, &QCheckBox::toggled, this,
             [this] { Application->HandleExceptions([this] { CheckBox1Click(); }); });
-    // The preferences' controls move these as well.
-    if (PreferencesForm) {
-        PreferencesForm->EnsureContents();
-        connect(PreferencesForm->TrackBar1, &QSlider::valueChanged, TrackBar1, &QSlider::setValue);
-        connect(PreferencesForm->TrackBar2, &QSlider::valueChanged, TrackBar2, &QSlider::setValue);
-        connect(PreferencesForm->CheckBox2, &QCheckBox::toggled, CheckBox1, &QCheckBox::setChecked);
+    // The preferences' conversion values move these as well.
+    if (UserPreferences* preferences = Preferred())
+        connect(preferences, &UserPreferences::Changed, this, [this] { ShowPreferredSaving(); });
+}
+
+void TConvertForm::ShowPreferredSaving()
+{
+    if (const UserPreferences* preferences = Preferred()) {
+        const SaveOptions& preferred = preferences->PictureSaving();
+        TrackBar1->setValue(preferred.JpegQuality);
+        TrackBar2->setValue(preferred.PngLevel);
+        CheckBox1->setChecked(preferred.PngKeyColour);
     }
+}
+
+UserPreferences* TConvertForm::Preferred() const { return main_ ? &main_->Preferences() : nullptr; }
+
+void TConvertForm::ChangePreferredSaving(const std::function<void(SaveOptions&)>& change)
+{
+    if (UserPreferences* preferences = Preferred())
+        preferences->ChangePictureSaving(change);
 }
 
 TConvertForm::~TConvertForm()
@@ -141,12 +146,7 @@ void TConvertForm::FormShow()
 {
     TFirstShowForm::FormShow();
     // The preferences may have changed while this dialog was not there to follow.
-    if (PreferencesForm) {
-        const SaveOptions preferred = PreferencesForm->PictureSaveOptions();
-        TrackBar1->setValue(preferred.JpegQuality);
-        TrackBar2->setValue(preferred.PngLevel);
-        CheckBox1->setChecked(preferred.PngKeyColour);
-    }
+    ShowPreferredSaving();
     Label3->setText(QString::number(TrackBar1->value()));
     Label6->setText(QString::number(TrackBar2->value()));
     Application->ProcessMessages();

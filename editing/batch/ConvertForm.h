@@ -5,18 +5,26 @@
 
 #include "platform/forms/FirstShowForm.h"
 
+#include <functional>
+
 class QCheckBox;
 class QLabel;
 class QRadioButton;
 class QButtonGroup;
 class QGroupBox;
 class QSlider;
+class PreferencesDoor;
+class UserPreferences;
+struct SaveOptions;
 
 class TConvertForm : public TFirstShowForm {
     Q_OBJECT
 public:
     explicit TConvertForm(QWidget* parent = nullptr);
     ~TConvertForm() override;
+    // The program's preferences, whose conversion values the bars mirror;
+    // without them the dialog stands alone. Before the first show.
+    void UseDoors(PreferencesDoor& preferences) { main_ = &preferences; }
 
     // The controls are made with the window's first show.
     QGroupBox* RadioGroup1;  // "Save with Conversions File(s)"
@@ -41,6 +49,13 @@ public:
 
 private:
     void BuildContents();
+    // The preferences' conversion values into the bars and the box.
+    void ShowPreferredSaving();
+    UserPreferences* Preferred() const;
+    // Changes one value of the preferences' conversion page, the others kept as they stand.
+    void ChangePreferredSaving(const std::function<void(SaveOptions&)>& change);
+
+    PreferencesDoor* main_ = nullptr;
 };
 
 extern TConvertForm* ConvertForm;

@@ -1,6 +1,5 @@
 #include "main/preferences/Preferences.h"
 
-#include "main/window/MainWindowDoor.h"
 #include "platform/classes/IniFile.h"
 #include "platform/core/Paths.h"
 #include "platform/forms/Dialogs.h"
@@ -84,25 +83,12 @@ void PaintSwatch(QLabel* label, TColor colour)
 
 const ListColours DefaultColours{clBlack, clWindow, clWindow, clActiveCaption};
 
-// The program's list colours (the main window's), or the dialog's own copy
-// when the dialog stands alone.
-ListColours spareColours = DefaultColours;
-
-ListColours Colours(const PreferencesDoor* main) { return main ? main->CellColours() : spareColours; }
-
-void SetColours(PreferencesDoor* main, const ListColours& colours)
+void SetColours(Settings::PreferenceValues& values, const ListColours& colours)
 {
-    if (main)
-        main->SetCellColours(colours);
-    else
-        spareColours = colours;
-}
-
-void SetColour(PreferencesDoor* main, TColor ListColours::*which, TColor colour)
-{
-    ListColours colours = Colours(main);
-    colours.*which = colour;
-    SetColours(main, colours);
+    values.thumbRect = colours.Rect;
+    values.thumbBack = colours.Back;
+    values.thumbView = colours.View;
+    values.thumbSelected = colours.Selected;
 }
 
 bool SameColour(TColor a, TColor b) { return ColorToRGB(a) == ColorToRGB(b); }
@@ -133,22 +119,18 @@ TPreferencesForm::TPreferencesForm(PreferencesDoor* main, QWidget* parent)
     PreferencesForm = this;
     setObjectName(QStringLiteral("PreferencesForm"));
     setWindowTitle(QStringLiteral("Preferences"));
-    // The values the controls and the colour and font dialogs start with.
-    kept_.thumbRect = clBlack;
-    kept_.thumbBack = clWindow;
-    kept_.thumbView = clWindow;
-    kept_.thumbSelected = clActiveCaption;
-    kept_.fontName = QStringLiteral("MS Sans Serif");
-    kept_.fontSize = 8;
-    kept_.fontStyle = fsBold;
-    kept_.fontColor = clWindowText;
-    kept_.scrBlend = Settings::ScrBlendAtStartUp;
-    kept_.scrColor = clBtnFace;
-    kept_.createThumbnails = true;
-    kept_.showVideo = true;
-    kept_.stretch = false;
-    kept_.shadow = false;
-    kept_.time = 5;
+    if (main) {
+        preferences_ = &main->Preferences();
+    } else {
+        own_ = std::make_unique<UserPreferences>();
+        preferences_ = own_.get();
+    }
+    connect(preferences_, &UserPreferences::Changed, this, [this] {
+        if (ContentsMade()) {
+            ShowValues();
+            PaintSamples();
+        }
+    });
     resize(500, 430);
 }
 
@@ -159,11 +141,13 @@ void TPreferencesForm::BuildContents()
     ColorDialog3 = Named(new TColorDialog(this), "ColorDialog3");
     ColorDialog4 = Named(new TColorDialog(this), "ColorDialog4");
     FontDialog1 = Named(new TFontDialog(this), "FontDialog1");
-    ColorDialog1->Color = kept_.thumbRect;
-    ColorDialog2->Color = kept_.thumbBack;
-    ColorDialog3->Color = kept_.thumbView;
-    ColorDialog4->Color = kept_.thumbSelected;
-    FontDialog1->Font = TFont{kept_.fontName, kept_.fontSize, kept_.fontColor, TFontStyles(kept_.fontStyle)};
+    const Settings::PreferenceValues& kept = preferences_->Values();
+    shown_ = kept;
+    ColorDialog1->Color = kept.thumbRect;
+    ColorDialog2->Color = kept.thumbBack;
+    ColorDialog3->Color = kept.thumbView;
+    ColorDialog4->Color = kept.thumbSelected;
+    FontDialog1->Font = TFont{kept.fontName, kept.fontSize, kept.fontColor, TFontStyles(kept.fontStyle)};
     auto* layout = new QVBoxLayout(this);
     PageControl1 = Named(new QTabWidget(this), "PageControl1");
     PageControl1->addTab(BuildGeneralPage(), QStringLiteral("General"));
@@ -180,6 +164,85 @@ void TPreferencesForm::BuildContents()
     buttons->addWidget(BitBtn1);
     buttons->addWidget(BitBtn3);
     layout->addLayout(buttons);
+    FollowControls();
+}
+
+void TPreferencesForm::FollowControls()
+{
+    using Values = Settings::PreferenceValues;
+    const auto follow = [this](QCheckBox* box, bool Values::*value) {
+        connect(box, &QCheckBox::toggled, this,
+                [this, value](bool on) { preferences_->Change([&](Values& values) { values.*value = on; }); });
+    };
+    follow(UseThumbCheckBox, &Values::createThumbnails);
+    follow(VideoCheckBox, &Values::showVideo);
+    follow(CheckBox1, &Values::stretch);
+    follow(ShadowBox, &Values::shadow);
+    connect(SlideUpDown, qOverload<int>(&QSpinBox::valueChanged), this,
+            [this](int time) { preferences_->Change([&](Values& values) { values.time = time; }); });
+    connect(ScrSpinEdit, qOverload<int>(&QSpinBox::valueChanged), this,
+            [this](int blend) { preferences_->Change([&](Values& values) { values.scrBlend = blend; }); });
+    connect(ScrColorBox, qOverload<int>(&QComboBox::currentIndexChanged), this,
+            [this] { preferences_->Change([this](Values& values) { values.scrColor = ScrColor(); }); });
+    connect(TrackBar1, &QSlider::valueChanged, this, [this](int quality) {
+        preferences_->ChangePictureSaving([&](SaveOptions& options) { options.JpegQuality = quality; });
+    });
+    connect(TrackBar2, &QSlider::valueChanged, this, [this](int level) {
+        preferences_->ChangePictureSaving([&](SaveOptions& options) { options.PngLevel = level; });
+    });
+    connect(CheckBox2, &QCheckBox::toggled, this, [this](bool on) {
+        preferences_->ChangePictureSaving([&](SaveOptions& options) { options.PngKeyColour = on; });
+    });
+    // A blend or a time outside its control's range is what the control shows.
+    preferences_->Change([this](Values& values) {
+        values.scrBlend = ScrSpinEdit->value();
+        values.time = SlideUpDown->value();
+    });
+}
+
+void TPreferencesForm::ShowValues()
+{
+    const Settings::PreferenceValues values = preferences_->Values();
+    SetScrColor(values.scrColor);
+    ScrSpinEdit->setValue(values.scrBlend);
+    UseThumbCheckBox->setChecked(values.createThumbnails);
+    CheckBox1->setChecked(values.stretch);
+    ShadowBox->setChecked(values.shadow);
+    VideoCheckBox->setChecked(values.showVideo);
+    SlideUpDown->setValue(values.time);
+    const auto take = [this](TColorDialog* dialog, TColor Settings::PreferenceValues::*colour,
+                             const Settings::PreferenceValues& now) {
+        if (now.*colour != shown_.*colour)
+            dialog->Color = now.*colour;
+    };
+    take(ColorDialog1, &Settings::PreferenceValues::thumbRect, values);
+    take(ColorDialog2, &Settings::PreferenceValues::thumbBack, values);
+    take(ColorDialog3, &Settings::PreferenceValues::thumbView, values);
+    take(ColorDialog4, &Settings::PreferenceValues::thumbSelected, values);
+    if (values.fontName != shown_.fontName || values.fontSize != shown_.fontSize || values.fontStyle != shown_.fontStyle
+        || values.fontColor != shown_.fontColor)
+        FontDialog1->Font = TFont{values.fontName, values.fontSize, values.fontColor, TFontStyles(values.fontStyle)};
+    shown_ = values;
+    const SaveOptions& saving = preferences_->PictureSaving();
+    TrackBar1->setValue(saving.JpegQuality);
+    TrackBar2->setValue(saving.PngLevel);
+    CheckBox2->setChecked(saving.PngKeyColour);
+}
+
+void TPreferencesForm::TakeFont()
+{
+    preferences_->Change([this](Settings::PreferenceValues& values) {
+        values.fontName = FontDialog1->Font.Name;
+        values.fontSize = FontDialog1->Font.Size;
+        values.fontStyle = FontDialog1->Font.Style;
+        values.fontColor = FontDialog1->Font.Color;
+    });
+}
+
+ListColours TPreferencesForm::Colours() const
+{
+    const Settings::PreferenceValues& values = preferences_->Values();
+    return {values.thumbRect, values.thumbBack, values.thumbView, values.thumbSelected};
 }
 
 TPreferencesForm::~TPreferencesForm()
@@ -196,27 +259,27 @@ QWidget* TPreferencesForm::BuildGeneralPage()
     auto* thumbnails = new QGroupBox(QStringLiteral("Create Thumbnails"), page);
     UseThumbCheckBox
         = Named(new QCheckBox(QStringLiteral("Use Thumbnails from Daviv"), thumbnails), "UseThumbCheckBox");
-    UseThumbCheckBox->setChecked(kept_.createThumbnails);
+    UseThumbCheckBox->setChecked(preferences_->Values().createThumbnails);
     (new QVBoxLayout(thumbnails))->addWidget(UseThumbCheckBox);
     grid->addWidget(thumbnails, 0, 0);
 
     auto* video = new QGroupBox(QStringLiteral("Video"), page);
     VideoCheckBox = Named(new QCheckBox(QStringLiteral("AutoStart Selected Video"), video), "VideoCheckBox");
-    VideoCheckBox->setChecked(kept_.showVideo);
+    VideoCheckBox->setChecked(preferences_->Values().showVideo);
     (new QVBoxLayout(video))->addWidget(VideoCheckBox);
     grid->addWidget(video, 0, 1);
 
     auto* slideshow = new QGroupBox(QStringLiteral("Slideshow"), page);
     auto* slideRow = new QGridLayout(slideshow);
     slideRow->addWidget(new QLabel(QStringLiteral("View Slide (sec)"), slideshow), 0, 0);
-    StaticText1 = Named(new QLabel(QString::number(kept_.time), slideshow), "StaticText1");
+    StaticText1 = Named(new QLabel(QString::number(preferences_->Values().time), slideshow), "StaticText1");
     StaticText1->setFrameShape(QFrame::Panel);
     StaticText1->setFrameShadow(QFrame::Sunken);
     StaticText1->setMinimumWidth(40);
     StaticText1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     SlideUpDown = Named(new QSpinBox(slideshow), "SlideUpDown");
     SlideUpDown->setRange(4, 999);
-    SlideUpDown->setValue(kept_.time);
+    SlideUpDown->setValue(preferences_->Values().time);
     SlideUpDown->setFixedWidth(20);
     if (auto* text = SlideUpDown->findChild<QLineEdit*>())
         text->setVisible(false);
@@ -229,7 +292,7 @@ QWidget* TPreferencesForm::BuildGeneralPage()
     upDown->addStretch();
     slideRow->addLayout(upDown, 0, 1);
     CheckBox1 = Named(new QCheckBox(QStringLiteral("Stretch Small Images"), slideshow), "CheckBox1");
-    CheckBox1->setChecked(kept_.stretch);
+    CheckBox1->setChecked(preferences_->Values().stretch);
     slideRow->addWidget(CheckBox1, 1, 0, 1, 2);
     grid->addWidget(slideshow, 1, 0);
 
@@ -239,12 +302,12 @@ QWidget* TPreferencesForm::BuildGeneralPage()
     ScrColorBox = Named(new QComboBox(screenshot), "ScrColorBox");
     for (const NamedColour& entry : BoxColours)
         ScrColorBox->addItem(Swatch(entry.colour), QString::fromLatin1(entry.name), entry.colour);
-    SetScrColor(kept_.scrColor);
+    SetScrColor(preferences_->Values().scrColor);
     shotGrid->addWidget(ScrColorBox, 0, 1);
     shotGrid->addWidget(new QLabel(QStringLiteral("Blend Value"), screenshot), 1, 0);
     ScrSpinEdit = Named(new QSpinBox(screenshot), "ScrSpinEdit");
     ScrSpinEdit->setRange(50, 250);
-    ScrSpinEdit->setValue(kept_.scrBlend);
+    ScrSpinEdit->setValue(preferences_->Values().scrBlend);
     shotGrid->addWidget(ScrSpinEdit, 1, 1);
     shotGrid->addWidget(new QLabel(QStringLiteral("50..250"), screenshot), 1, 2);
     grid->addWidget(screenshot, 1, 1);
@@ -297,7 +360,7 @@ QWidget* TPreferencesForm::BuildColorsPage()
     selectedRow->addWidget(Label2);
     selectedRow->addStretch();
     ShadowBox = Named(new QCheckBox(QStringLiteral("Shadow"), thumbnails), "ShadowBox");
-    ShadowBox->setChecked(kept_.shadow);
+    ShadowBox->setChecked(preferences_->Values().shadow);
     SpeedButton4
         = ColourButton(thumbnails, "SpeedButton4", QStringLiteral("Font"), QStringLiteral("Select Font of Thumbnails"));
     thumbBox->addWidget(SpeedButton1);
@@ -360,10 +423,12 @@ QWidget* TPreferencesForm::BuildConversionPage()
         grid->addWidget(label, 0, 3);
         column->addWidget(group);
     };
-    bar("JPEG Quality", "TrackBar1", "Label9", 100, keptSaving_.JpegQuality, "Low", "Good", TrackBar1, Label9);
-    bar("PNG Compression Level", "TrackBar2", "Label12", 9, keptSaving_.PngLevel, "None", "Best", TrackBar2, Label12);
+    bar("JPEG Quality", "TrackBar1", "Label9", 100, preferences_->PictureSaving().JpegQuality, "Low", "Good", TrackBar1,
+        Label9);
+    bar("PNG Compression Level", "TrackBar2", "Label12", 9, preferences_->PictureSaving().PngLevel, "None", "Best",
+        TrackBar2, Label12);
     CheckBox2 = Named(new QCheckBox(QStringLiteral("Save PNG with Transparent color"), page), "CheckBox2");
-    CheckBox2->setChecked(keptSaving_.PngKeyColour);
+    CheckBox2->setChecked(preferences_->PictureSaving().PngKeyColour);
     column->addWidget(CheckBox2);
     column->addStretch();
     connect(TrackBar1, &QSlider::valueChanged, this, [this] { TrackBar1Change(); });
@@ -373,13 +438,13 @@ QWidget* TPreferencesForm::BuildConversionPage()
 
 TColor TPreferencesForm::ScrColor() const
 {
-    return ContentsMade() ? TColor(ScrColorBox->currentData().toInt()) : kept_.scrColor;
+    return ContentsMade() ? TColor(ScrColorBox->currentData().toInt()) : preferences_->Values().scrColor;
 }
 
 void TPreferencesForm::SetScrColor(TColor color)
 {
     if (!ContentsMade()) {
-        kept_.scrColor = color;
+        preferences_->Change([color](Settings::PreferenceValues& values) { values.scrColor = color; });
         return;
     }
     int index = ScrColorBox->findData(color);
@@ -390,82 +455,17 @@ void TPreferencesForm::SetScrColor(TColor color)
     ScrColorBox->setCurrentIndex(index);
 }
 
-Settings::PreferenceValues TPreferencesForm::Values() const
-{
-    Settings::PreferenceValues values = kept_;
-    if (ContentsMade()) {
-        values.scrBlend = ScrSpinEdit->value();
-        values.scrColor = ScrColor();
-        values.createThumbnails = UseThumbCheckBox->isChecked();
-        values.showVideo = VideoCheckBox->isChecked();
-        values.stretch = CheckBox1->isChecked();
-        values.shadow = ShadowBox->isChecked();
-        values.time = SlideUpDown->value();
-        values.fontName = FontDialog1->Font.Name;
-        values.fontSize = FontDialog1->Font.Size;
-        values.fontStyle = FontDialog1->Font.Style;
-        values.fontColor = FontDialog1->Font.Color;
-    }
-    const ListColours colours = Colours(main_);
-    values.thumbRect = colours.Rect;
-    values.thumbBack = colours.Back;
-    values.thumbView = colours.View;
-    values.thumbSelected = colours.Selected;
-    return values;
-}
+Settings::PreferenceValues TPreferencesForm::Values() const { return preferences_->Values(); }
 
-void TPreferencesForm::LoadValues(const Settings::PreferenceValues& values)
-{
-    if (ContentsMade()) {
-        SetScrColor(values.scrColor);
-        ScrSpinEdit->setValue(values.scrBlend);
-        UseThumbCheckBox->setChecked(values.createThumbnails);
-        CheckBox1->setChecked(values.stretch);
-        ShadowBox->setChecked(values.shadow);
-        VideoCheckBox->setChecked(values.showVideo);
-        SlideUpDown->setValue(values.time);
-        ColorDialog1->Color = values.thumbRect;
-        ColorDialog2->Color = values.thumbBack;
-        ColorDialog3->Color = values.thumbView;
-        ColorDialog4->Color = values.thumbSelected;
-        FontDialog1->Font.Name = values.fontName;
-        FontDialog1->Font.Size = values.fontSize;
-        FontDialog1->Font.Style = TFontStyles(values.fontStyle);
-        FontDialog1->Font.Color = values.fontColor;
-    } else {
-        kept_ = values;
-    }
-}
+SaveOptions TPreferencesForm::PictureSaveOptions() const { return preferences_->PictureSaving(); }
 
-SaveOptions TPreferencesForm::PictureSaveOptions() const
-{
-    if (!ContentsMade())
-        return keptSaving_;
-    SaveOptions options;
-    options.JpegQuality = TrackBar1->value();
-    options.PngLevel = TrackBar2->value();
-    options.PngKeyColour = CheckBox2->isChecked();
-    return options;
-}
-
-void TPreferencesForm::SetPictureSaveOptions(const SaveOptions& options)
-{
-    if (!ContentsMade()) {
-        keptSaving_.JpegQuality = options.JpegQuality;
-        keptSaving_.PngLevel = options.PngLevel;
-        keptSaving_.PngKeyColour = options.PngKeyColour;
-        return;
-    }
-    TrackBar1->setValue(options.JpegQuality);
-    TrackBar2->setValue(options.PngLevel);
-    CheckBox2->setChecked(options.PngKeyColour);
-}
+void TPreferencesForm::SetPictureSaveOptions(const SaveOptions& options) { preferences_->SetPictureSaving(options); }
 
 void TPreferencesForm::PaintSamples()
 {
     if (!ContentsMade())
         return;
-    const ListColours list = Colours(main_);
+    const ListColours list = Colours();
     Shape2->SetColors(list.Rect, list.Back);
     Shape3->SetColors(list.Rect, list.Rect);
     Shape1->SetColors(clGray, list.View);
@@ -493,35 +493,38 @@ void TPreferencesForm::FormShow()
     FontDialog1->Font.Style = TFontStyles(Settings::Read(ini, Settings::FontStyle, FontDialog1->Font.Style));
     FontDialog1->Font.Size = Settings::Read(ini, Settings::FontSize);
     FontDialog1->Font.Color = Settings::Read(ini, Settings::FontColor);
-    SetColours(main_, {ColorDialog1->Color, ColorDialog2->Color, ColorDialog3->Color, ColorDialog4->Color});
+    preferences_->Change([this](Settings::PreferenceValues& values) {
+        SetColours(values, {ColorDialog1->Color, ColorDialog2->Color, ColorDialog3->Color, ColorDialog4->Color});
+    });
+    TakeFont();
     PaintSamples();
     Label9->setText(QString::number(TrackBar1->value()));
     Label12->setText(QString::number(TrackBar2->value()));
     Application->ProcessMessages();
 }
 
-void TPreferencesForm::ChooseDistinctColour(TColorDialog* dialog, TColor ListColours::*target,
-                                            TColor ListColours::*other, const QString& refusal)
+void TPreferencesForm::ChooseDistinctColour(TColorDialog* dialog, TColor Settings::PreferenceValues::*target,
+                                            TColor Settings::PreferenceValues::*other, const QString& refusal)
 {
     if (!dialog->Execute())
         return;
-    if (SameColour(dialog->Color, Colours(main_).*other)) {
+    if (SameColour(dialog->Color, preferences_->Values().*other)) {
         ::ShowMessage(refusal);
         return;
     }
-    SetColour(main_, target, dialog->Color);
+    preferences_->Change([&](Settings::PreferenceValues& values) { values.*target = dialog->Color; });
     PaintSamples();
 }
 
 void TPreferencesForm::SpeedButton1Click()
 {
-    ChooseDistinctColour(ColorDialog1, &ListColours::Rect, &ListColours::Back,
+    ChooseDistinctColour(ColorDialog1, &Settings::PreferenceValues::thumbRect, &Settings::PreferenceValues::thumbBack,
                          QStringLiteral("Rectangle color and Background color must be different!"));
 }
 
 void TPreferencesForm::SpeedButton2Click()
 {
-    ChooseDistinctColour(ColorDialog2, &ListColours::Back, &ListColours::Rect,
+    ChooseDistinctColour(ColorDialog2, &Settings::PreferenceValues::thumbBack, &Settings::PreferenceValues::thumbRect,
                          QStringLiteral("Background color and Rectangle color must be different!"));
 }
 
@@ -529,21 +532,23 @@ void TPreferencesForm::SpeedButton3Click()
 {
     if (!ColorDialog3->Execute())
         return;
-    SetColour(main_, &ListColours::View, ColorDialog3->Color);
+    preferences_->Change([this](Settings::PreferenceValues& values) { values.thumbView = ColorDialog3->Color; });
     PaintSamples();
 }
 
 void TPreferencesForm::SpeedButton4Click()
 {
-    if (FontDialog1->Execute())
-        PaintSamples();
+    if (!FontDialog1->Execute())
+        return;
+    TakeFont();
+    PaintSamples();
 }
 
 void TPreferencesForm::SpeedButton5Click()
 {
     if (!ColorDialog4->Execute())
         return;
-    SetColour(main_, &ListColours::Selected, ColorDialog4->Color);
+    preferences_->Change([this](Settings::PreferenceValues& values) { values.thumbSelected = ColorDialog4->Color; });
     PaintSamples();
 }
 
@@ -553,8 +558,9 @@ void TPreferencesForm::BitBtn2Click()
     ColorDialog2->Color = DefaultColours.Back;
     ColorDialog3->Color = DefaultColours.View;
     ColorDialog4->Color = DefaultColours.Selected;
-    SetColours(main_, DefaultColours);
     FontDialog1->Font = TFont{QStringLiteral("MS Sans Serif"), 8, clWindowText, fsBold};
+    preferences_->Change([](Settings::PreferenceValues& values) { SetColours(values, DefaultColours); });
+    TakeFont();
     ShadowBox->setChecked(false);
     PaintSamples();
 }

@@ -1,17 +1,18 @@
 #pragma once
-// TPreferencesForm, "Preferences": where the loaded settings live during a run.
-// The deferred start-up fills its controls from the settings file; thumbnail
-// building, the thumbnail list, the viewer and the save routine read them.
-// The controls are made with the window's first show; until then the values
-// the program loads into them are kept and answered from, and they become the
-// controls' values when the controls are made.
+// TPreferencesForm, "Preferences": the dialog that edits the program's
+// preferences (UserPreferences, the main window's). Its controls show them and
+// change them as they change; nobody else reads the controls. The controls are
+// made with the window's first show, from the preferences as they stand then.
 
 #include "main/saving/SaveByExtension.h"
 #include "main/settings/Settings.h"
+#include "main/settings/UserPreferences.h"
 #include "main/window/PreferencesDoor.h"
 #include "platform/forms/Controls.h"
 #include "platform/forms/FirstShow.h"
 #include "platform/forms/FirstShowForm.h"
+
+#include <memory>
 
 class QCheckBox;
 class QComboBox;
@@ -24,8 +25,8 @@ class QToolButton;
 class TPreferencesForm : public TFirstShowForm {
     Q_OBJECT
 public:
-    // The dialog edits the list colours and reads the settings file of main;
-    // without it the dialog stands alone, with colours of its own.
+    // The main window's door, or none: the dialog then stands alone with
+    // preferences of its own.
     explicit TPreferencesForm(PreferencesDoor* main = nullptr, QWidget* parent = nullptr);
     ~TPreferencesForm() override;
 
@@ -75,21 +76,16 @@ public:
     TColor ScrColor() const;
     void SetScrColor(TColor color);
 
-    // Every stored value from the controls and the font dialog (the values
-    // kept for them before they are made); the four colours from the main
-    // window's colour variables.
+    // The preferences the dialog edits, as they stand.
     Settings::PreferenceValues Values() const;
-    // Every stored value into the controls and the colour and font dialogs
-    // (kept for them before they are made).
-    void LoadValues(const Settings::PreferenceValues& values);
     // The conversion page as pictures are saved with it: the JPEG quality, the
     // PNG level and the key colour flag as they stand, no camera data.
     SaveOptions PictureSaveOptions() const;
     // Puts the JPEG quality, the PNG level and the key colour flag on the
     // conversion page (the camera data is no part of it).
     void SetPictureSaveOptions(const SaveOptions& options);
-    // The samples from the main window's colour variables and the dialog's
-    // font; the first show paints them when the controls are made later.
+    // The samples from the preferences' colours and the dialog's font; the
+    // first show paints them when the controls are made later.
     void PaintSamples();
 
     void FormShow() override;
@@ -109,22 +105,30 @@ private:
     void BuildContents();
     // The controls are made from the first one on (the General page's first).
     bool ContentsMade() const { return UseThumbCheckBox != nullptr; }
-    // The values of the controls' settings into the controls.
-    void ShowValues(const Settings::PreferenceValues& values);
+    // The preferences into the controls; the colour and font dialogs take
+    // those that changed since the controls last showed them.
+    void ShowValues();
+    // The controls' changes into the preferences.
+    void FollowControls();
+    // The font dialog's font into the preferences.
+    void TakeFont();
+    ListColours Colours() const;
     QWidget* BuildGeneralPage();
     QWidget* BuildColorsPage();
     QWidget* BuildConversionPage();
     // A colour button whose colour must differ from another one.
-    void ChooseDistinctColour(TColorDialog* dialog, TColor ListColours::*target, TColor ListColours::*other,
-                              const QString& refusal);
+    void ChooseDistinctColour(TColorDialog* dialog, TColor Settings::PreferenceValues::*target,
+                              TColor Settings::PreferenceValues::*other, const QString& refusal);
 
     // The Colors page's sample picture (a landscape in the sample cell), drawn
     // from the window's first show on.
     FirstShowContents samplePicture_;
-    // The controls' values until the controls are made: the settings that
-    // live in them and in the colour and font dialogs, and the conversion page.
-    Settings::PreferenceValues kept_;
-    SaveOptions keptSaving_;
+    // The preferences edited: the main window's, or the dialog's own when it
+    // stands alone.
+    std::unique_ptr<UserPreferences> own_;
+    UserPreferences* preferences_;
+    // The preferences as the controls last showed them.
+    Settings::PreferenceValues shown_;
     PreferencesDoor* main_;
 };
 

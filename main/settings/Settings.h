@@ -165,6 +165,8 @@ struct PreferenceValues {
     int fontSize = FontSize.defaultValue;
     int fontStyle = 1;
     TColor fontColor = FontColor.defaultValue;
+
+    bool operator==(const PreferenceValues&) const = default;
 };
 
 // The preferences command on OK: writes every value, in the command's order

@@ -5,7 +5,7 @@
 
 #include "formats/exif/ShownPicture.h"
 #include "main/catalogue/Catalogue.h"
-#include "main/preferences/Preferences.h"
+#include "main/settings/UserPreferences.h"
 #include "main/window/MainWindowDoor.h"
 #include "main/window/ThumbList.h"
 #include "platform/classes/FileSearch.h"
@@ -39,8 +39,6 @@ QLabel* LimeLabel(QWidget* parent, const char* name)
     label->setPalette(colours);
     return label;
 }
-
-bool StretchSmallImages() { return PreferencesForm && PreferencesForm->Values().stretch; }
 
 }  // namespace
 
@@ -192,7 +190,7 @@ void TViewForm::FormShow()
     if (preview_.SlideshowRunning()) {
         if (!hiddenPointer_)
             hiddenPointer_ = std::make_unique<HiddenPointer>();
-        const int seconds = PreferencesForm ? PreferencesForm->Values().time : 0;
+        const int seconds = main->Preferences().Values().time;
         Timer1.Interval = seconds * 1000;
         Timer1.Enabled = true;
         StretchByPreference();
@@ -275,7 +273,7 @@ void TViewForm::LoadBitmap()
         TrackBarClock.Enabled = true;
         VideoWindow1->update();
         SoundLevel->setValue(FilterGraph1.Volume());
-        if (PreferencesForm && PreferencesForm->Values().showVideo)
+        if (preferences_.Preferences().Values().showVideo)
             btPlayClick();
     } else {
         Panel5->hide();
@@ -301,7 +299,7 @@ void TViewForm::LoadBitmap()
 
 void TViewForm::StretchByPreference()
 {
-    Image1->Stretch = StretchSmallImages() || Image1->Picture.Width() > Image1->width()
+    Image1->Stretch = preferences_.Preferences().Values().stretch || Image1->Picture.Width() > Image1->width()
         || Image1->Picture.Height() > Image1->height();
     Image1->update();
 }

@@ -23,9 +23,12 @@
 #include "main/catalogue/Catalogue.h"
 #include "main/catalogue/CatalogueView.h"
 #include "main/catalogue/ShownFolder.h"
+#include "main/settings/UserPreferences.h"
 #include "main/viewer/Magnifier.h"
+#include "main/window/CommandRegistry.h"
 #include "main/window/MainWindowDoor.h"
 #include "main/window/Snapshots.h"
+#include "main/window/WorkDisplay.h"
 #include "platform/forms/Controls.h"
 #include "platform/forms/Forms.h"
 #include "platform/forms/Timer.h"
@@ -77,7 +80,8 @@ class TForm1 : public TForm, public CatalogueView, public MainWindowDoor {
     Q_OBJECT
 public:
     // arguments: the command line without the program's name.
-    explicit TForm1(const QStringList& arguments, QWidget* parent = nullptr);
+    // The window reads and changes the program's preferences in preferences.
+    TForm1(const QStringList& arguments, UserPreferences& preferences, QWidget* parent = nullptr);
     ~TForm1() override;
 
     // --- Module state --------------------------------------------------------
@@ -399,8 +403,8 @@ private:
     void ComeBackFromScreenshot() override;
     void ResetTitle() override;
     void BringToFront() override;
+    UserPreferences& Preferences() override { return preferences_; }
     ListColours CellColours() const override { return {ThumbRect, ThumbBack, ThumbView, ThumbSelected}; }
-    void SetCellColours(const ListColours& colours) override;
     void TickSelectedRows() override { ickoff2Click(); }
     QIcon CommandIcon(const QString& handler) const override;
     void FollowCommandChanges(QObject* receiver, std::function<void()> changed) override;
@@ -560,10 +564,6 @@ private:
     void CheckBox1Click();     // "Move Files"
     void ToolButton31Click();  // "Edit Quick Save Manager..."
 
-signals:
-    // A command was attached or a control's rule changed.
-    void CommandsChanged();
-
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
@@ -605,7 +605,7 @@ private:
     // with Panel14 showing, and reloads the list when target is the shown folder.
     void TransferIntoFolder(const QString& target, bool move);
     void ApplyStartUpSettings(const TCustomIniFile& ini);
-    // The preferences into their dialog and the list's colours, and the list's look from them.
+    // The preferences into the program's preferences and the list's colours, and the list's look from them.
     void ApplyPreferences(const Settings::PreferenceValues& values);
     void CloseSplash();
     void ResetPreviewAndList(bool emptyFolder);
@@ -645,6 +645,8 @@ private:
     QWidget* sPanel6;
     QWidget* sPanel7;
 
+    UserPreferences& preferences_;
+    std::unique_ptr<WorkDisplay> work_;
     int columns_ = 2;
     int shownPage_ = 0;
     QMetaObject::Connection clipboardWatch_;
@@ -652,27 +654,18 @@ private:
     bool activatedOnce_ = false;
     TMagnifier magnifier_;  // press-to-magnify on the preview
     int ribbonPage_ = 0;
-    struct Command {
-        QList<QObject*> controls;
-        std::function<void()> run;
-    };
-    std::map<QString, Command> commands_;
-    // Set from BlockButtons to UnBlockButtons: every command's menu item stays
-    // off, no command runs and the shown folder does not change.
-    bool commandsBlocked_ = false;
+    // The commands by handler name; locked from BlockButtons to UnBlockButtons:
+    // every command's menu item stays off, no command runs and the shown folder
+    // does not change.
+    CommandRegistry commands_;
     // The window was closed while a batch worked: the batch stops after its
     // current file and the window closes when it has ended.
     bool closeAfterBatch_ = false;
-    // Applies ApplyCommandState to every menu item bound to a command.
-    void ApplyMenuCommandStates();
     // While a batch works, nothing changes the shown folder under it.
     bool FolderChangeRefused() const;
     // A tree's selection moved while the shown folder may not change: it is
     // put back on the shown folder.
     void KeepTreeOnShownFolder(TShellTree& tree);
-    // Enables a bound control while its command is attached, its rule holds and
-    // no batch has locked it; a control bound to no command is simply enabled.
-    void ApplyCommandState(QObject* control);
 };
 
 extern TForm1* Form1;

@@ -14,12 +14,9 @@ void TForm1::ApplyListLook()
 {
     Cat.Colours = ThumbColours{ThumbRect, ThumbBack};
     ThumbListView->SetGround(ToQColor(ThumbView));
-    if (PreferencesForm) {
-        const Settings::PreferenceValues values = PreferencesForm->Values();
-        ThumbListView->ItemFont
-            = TFont{values.fontName, values.fontSize, values.fontColor, TFontStyles(values.fontStyle)};
-        ThumbListView->setFont(ToQFont(ThumbListView->ItemFont));
-    }
+    const Settings::PreferenceValues& values = preferences_.Values();
+    ThumbListView->ItemFont = TFont{values.fontName, values.fontSize, values.fontColor, TFontStyles(values.fontStyle)};
+    ThumbListView->setFont(ToQFont(ThumbListView->ItemFont));
     ThumbListView->viewport()->update();
 }
 
@@ -31,7 +28,7 @@ void TForm1::ToolButton14Click()
         ApplyListLook();
         {
             TMemIniFile ini(SettingsFile());
-            Settings::WritePreferences(ini, PreferencesForm->Values());
+            Settings::WritePreferences(ini, preferences_.Values());
             ini.UpdateFile();
         }
         if (FoldersPageShowing())
@@ -41,19 +38,16 @@ void TForm1::ToolButton14Click()
         return;
     }
     const TMemIniFile ini(SettingsFile());
-    ApplyPreferences(Settings::ReadPreferences(ini, Settings::ScrBlendOnCancel, PreferencesForm->Values().fontStyle));
+    ApplyPreferences(Settings::ReadPreferences(ini, Settings::ScrBlendOnCancel, preferences_.Values().fontStyle));
 }
 
 void TForm1::ApplyPreferences(const Settings::PreferenceValues& values)
 {
-    if (PreferencesForm) {
-        PreferencesForm->LoadValues(values);
-        ThumbRect = values.thumbRect;
-        ThumbBack = values.thumbBack;
-        ThumbView = values.thumbView;
-        ThumbSelected = values.thumbSelected;
-        PreferencesForm->PaintSamples();
-    }
+    preferences_.SetValues(values);
+    ThumbRect = values.thumbRect;
+    ThumbBack = values.thumbBack;
+    ThumbView = values.thumbView;
+    ThumbSelected = values.thumbSelected;
     ApplyListLook();
 }
 

@@ -27,15 +27,7 @@ QIcon TForm1::CommandIcon(const QString& handler) const
 
 void TForm1::FollowCommandChanges(QObject* receiver, std::function<void()> changed)
 {
-    connect(this, &TForm1::CommandsChanged, receiver, std::move(changed));
-}
-
-void TForm1::SetCellColours(const ListColours& colours)
-{
-    ThumbRect = colours.Rect;
-    ThumbBack = colours.Back;
-    ThumbView = colours.View;
-    ThumbSelected = colours.Selected;
+    connect(&commands_, &CommandRegistry::Changed, receiver, std::move(changed));
 }
 
 void TForm1::SetPreviewCaption(const QString& caption) { Panel24->SetCaption(caption); }
@@ -65,55 +57,27 @@ TGraphic& TForm1::LoadIntoPreview(const QString& path)
     return *Image1->Picture.Graphic();
 }
 
-void TForm1::ShowWorkPanel()
-{
-    Panel19->show();
-    Panel19->raise();
-    Panel19->repaint();
-}
+void TForm1::ShowWorkPanel() { work_->ShowWorkPanel(); }
+void TForm1::HideWorkPanel() { work_->HideWorkPanel(); }
+QString TForm1::WorkCaption() const { return work_->WorkCaption(); }
+void TForm1::SetWorkCaption(const QString& caption) { work_->SetWorkCaption(caption); }
+TBitmap& TForm1::ShowWorkPicture(TBitmap picture) { return work_->ShowWorkPicture(std::move(picture)); }
+void TForm1::PaintWorkPicture() { work_->PaintWorkPicture(); }
+void TForm1::ClearWorkPicture() { work_->ClearWorkPicture(); }
 
-void TForm1::HideWorkPanel() { Panel19->hide(); }
+void TForm1::SetProgressVisible(bool visible) { work_->SetProgressVisible(visible); }
+void TForm1::SetProgressMax(int max) { work_->SetProgressMax(max); }
+void TForm1::SetProgressPosition(int position) { work_->SetProgressPosition(position); }
+void TForm1::PaintProgress() { work_->PaintProgress(); }
 
-QString TForm1::WorkCaption() const { return Panel19->Caption(); }
+void TForm1::SetPictureGaugeVisible(bool visible) { work_->SetPictureGaugeVisible(visible); }
+void TForm1::SetPictureGaugeMax(int max) { work_->SetPictureGaugeMax(max); }
+void TForm1::SetPictureGaugePosition(int position) { work_->SetPictureGaugePosition(position); }
+void TForm1::PaintPictureGauge() { work_->PaintPictureGauge(); }
 
-void TForm1::SetWorkCaption(const QString& caption)
-{
-    Panel19->SetCaption(caption);
-    Panel19->repaint();
-}
-
-TBitmap& TForm1::ShowWorkPicture(TBitmap picture)
-{
-    Image2->Picture.Bitmap() = std::move(picture);
-    Image2->update();
-    return Image2->Picture.Bitmap();
-}
-
-void TForm1::PaintWorkPicture() { Image2->repaint(); }
-
-void TForm1::ClearWorkPicture() { Image2->ClearPicture(); }
-
-void TForm1::SetProgressVisible(bool visible) { ProgressBar->setVisible(visible); }
-void TForm1::SetProgressMax(int max) { ProgressBar->setMaximum(max); }
-void TForm1::SetProgressPosition(int position) { ProgressBar->setValue(position); }
-void TForm1::PaintProgress() { ProgressBar->repaint(); }
-
-void TForm1::SetPictureGaugeVisible(bool visible) { ProgressBar1->setVisible(visible); }
-void TForm1::SetPictureGaugeMax(int max) { ProgressBar1->setMaximum(max); }
-void TForm1::SetPictureGaugePosition(int position) { ProgressBar1->setValue(position); }
-void TForm1::PaintPictureGauge() { ProgressBar1->repaint(); }
-
-void TForm1::SetInfoText(const QString& text) { InfoLabel->setText(text); }
-
-void TForm1::ShowInfo(const QString& text)
-{
-    InfoLabel->setText(text);
-    Panel14->show();
-    Panel14->raise();
-    Panel14->repaint();
-}
-
-void TForm1::HideInfo() { Panel14->hide(); }
+void TForm1::SetInfoText(const QString& text) { work_->SetInfoText(text); }
+void TForm1::ShowInfo(const QString& text) { work_->ShowInfo(text); }
+void TForm1::HideInfo() { work_->HideInfo(); }
 
 void TForm1::StepAsideForScreenshot()
 {

@@ -402,31 +402,16 @@ QWidget* TForm1::BuildCentre()
     column->addWidget(ThumbListView, 1);
     column->addStretch();
 
-    Panel14 = Named(new TPanel(QString(), Panel2), "Panel14");
-    Panel14->setFrameShape(QFrame::Box);
-    Panel14->SetColors(QColor(0xff, 0xfb, 0xe6), Qt::black);
-    Panel14->resize(220, 44);
-    auto* infoBox = Column(Panel14, 4);
-    InfoLabel = Named(new QLabel(Panel14), "InfoLabel");
-    InfoLabel->setAlignment(Qt::AlignCenter);
-    infoBox->addWidget(InfoLabel);
-    Panel14->hide();
-
-    Panel19 = Named(new TPanel(QStringLiteral("P r o c e s s i n g . . ."), Panel2), "Panel19");
-    Panel19->SetColors(QColor(0xf4, 0xf6, 0xfa), QColor(0x2d, 0x5a, 0x94));
-    QFont processing = Panel19->font();
-    processing.setPointSize(processing.pointSize() + 4);
-    processing.setBold(true);
-    Panel19->setFont(processing);
-    Panel28 = Named(new QWidget(Panel19), "Panel28");
-    Image2 = Named(new TImage(Panel28), "Image2");
-    Image2->Stretch = true;
-    Image2->ShrinkByAverage = true;
-    Column(Panel28)->addWidget(Image2);
-    Panel29 = Named(new QWidget(Panel19), "Panel29");
-    Panel29->resize(200, 18);
-    ProgressBar1 = Named(new QProgressBar(Panel29), "ProgressBar1");
-    Column(Panel29)->addWidget(ProgressBar1);
+    // The work display's panels over the list; its status bar gauge joins the status bar.
+    work_ = std::make_unique<WorkDisplay>(Panel2);
+    Panel14 = work_->InfoPanel();
+    InfoLabel = work_->InfoLabel();
+    Panel19 = work_->WorkPanel();
+    Panel28 = work_->PicturePlace();
+    Image2 = work_->WorkPicture();
+    Panel29 = work_->GaugePlace();
+    ProgressBar1 = work_->PictureGauge();
+    ProgressBar = work_->Progress();
     Panel19->OnResize = [this] { Panel19Resize(); };
     Panel2->OnResize = [this] { Panel2Resize(); };
     return Panel2;
@@ -461,10 +446,6 @@ QWidget* TForm1::BuildStatusBar()
     row->addWidget(sPanel6);
     sPanel7 = Named(new QWidget(sPanel1), "sPanel7");
     sPanel7->setFixedWidth(160);
-    ProgressBar = Named(new QProgressBar(sPanel7), "ProgressBar");
-    ProgressBar->setTextVisible(false);
-    ProgressBar->setMaximumHeight(14);
-    ProgressBar->hide();
     Column(sPanel7)->addWidget(ProgressBar);
     row->addWidget(sPanel7);
     connect(AttributesBox, &QCheckBox::clicked, this, [this] { AttributesBoxClick(); });

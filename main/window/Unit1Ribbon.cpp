@@ -138,23 +138,6 @@ QString TwoLineCaption(const char* caption)
     return text;
 }
 
-constexpr char HandlerProperty[] = "pixvaleHandler";
-constexpr char RuleProperty[] = "pixvaleRule";
-
-void SetControlEnabled(QObject* control, bool enabled)
-{
-    if (auto* widget = qobject_cast<QWidget*>(control))
-        widget->setEnabled(enabled);
-    else if (auto* action = qobject_cast<QAction*>(control))
-        action->setEnabled(enabled);
-}
-
-bool RuleHolds(const QObject* control)
-{
-    const QVariant rule = control->property(RuleProperty);
-    return !rule.isValid() || rule.toBool();
-}
-
 // The ribbon's wheel paging and dragging across its tabs.
 class RibbonFilter : public QObject {
 public:
@@ -274,30 +257,13 @@ QWidget* TForm1::BuildRibbon()
     return Panel100;
 }
 
-void TForm1::BindCommand(QObject* control, const QString& handler)
-{
-    control->setProperty(HandlerProperty, handler);
-    commands_[handler].controls.append(control);
-    auto run = [this, handler] { RunCommand(handler); };
-    if (auto* button = qobject_cast<QAbstractButton*>(control))
-        connect(button, &QAbstractButton::clicked, this, run);
-    else if (auto* action = qobject_cast<QAction*>(control))
-        connect(action, &QAction::triggered, this, run);
-    SetControlEnabled(control, false);
-}
+void TForm1::BindCommand(QObject* control, const QString& handler) { commands_.Bind(control, handler); }
 
-QString TForm1::CommandHandlerName(const QObject* control) const
-{
-    return control->property(HandlerProperty).toString();
-}
+QString TForm1::CommandHandlerName(const QObject* control) const { return CommandRegistry::HandlerOf(control); }
 
 void TForm1::AttachCommand(const QString& handler, std::function<void()> run)
 {
-    Command& command = commands_[handler];
-    command.run = std::move(run);
-    for (QObject* control : std::as_const(command.controls))
-        ApplyCommandState(control);
-    emit CommandsChanged();
+    commands_.Attach(handler, std::move(run));
 }
 
 void TForm1::AttachCommand(QObject* control, std::function<void()> run)
@@ -310,55 +276,15 @@ void TForm1::AttachCommand(QObject* control, std::function<void()> run)
     AttachCommand(handler, std::move(run));
 }
 
-bool TForm1::CommandAttached(const QString& handler) const
-{
-    const auto found = commands_.find(handler);
-    return found != commands_.end() && bool(found->second.run);
-}
+bool TForm1::CommandAttached(const QString& handler) const { return commands_.Attached(handler); }
 
 bool TForm1::CommandAttached(QObject* control) const { return CommandAttached(CommandHandlerName(control)); }
 
-QList<QObject*> TForm1::CommandControls(const QString& handler) const
-{
-    const auto found = commands_.find(handler);
-    return found == commands_.end() ? QList<QObject*>() : found->second.controls;
-}
+QList<QObject*> TForm1::CommandControls(const QString& handler) const { return commands_.Controls(handler); }
 
-bool TForm1::RunCommand(const QString& handler)
-{
-    const auto found = commands_.find(handler);
-    if (found == commands_.end() || !found->second.run)
-        return false;
-    if (commandsBlocked_)
-        return true;  // a batch works: no command starts, by key or by another window
-    const std::function<void()> run = found->second.run;  // the handler may attach others
-    Application->HandleExceptions(run);
-    return true;
-}
+bool TForm1::RunCommand(const QString& handler) { return commands_.Run(handler); }
 
-void TForm1::ApplyMenuCommandStates()
-{
-    for (const auto& entry : commands_)
-        for (QObject* control : entry.second.controls)
-            if (qobject_cast<QAction*>(control))
-                ApplyCommandState(control);
-}
-
-void TForm1::SetCommandRule(QObject* control, bool rule)
-{
-    control->setProperty(RuleProperty, rule);
-    ApplyCommandState(control);
-    emit CommandsChanged();
-}
-
-void TForm1::ApplyCommandState(QObject* control)
-{
-    const bool bound = !CommandHandlerName(control).isEmpty();
-    // Every menu item of a command is off while a batch locks the window: its
-    // shortcut with it.
-    const bool locked = commandsBlocked_ && bound && qobject_cast<QAction*>(control);
-    SetControlEnabled(control, !locked && RuleHolds(control) && (!bound || CommandAttached(control)));
-}
+void TForm1::SetCommandRule(QObject* control, bool rule) { commands_.SetRule(control, rule); }
 
 void TForm1::FormMouseWheel(int delta)
 {

@@ -1,6 +1,5 @@
 // Saving a picture by its extension, entering a picture just written, and
 // locking the commands around a batch.
-#include "main/preferences/Preferences.h"
 #include "main/saving/SaveByExtension.h"
 #include "main/viewer/ViewForm.h"
 #include "main/window/Unit1.h"
@@ -16,7 +15,7 @@
 
 void TForm1::SaveBitmapByExtension(TGraphic& graphic, const QString& fileName, const CameraData* camera)
 {
-    SaveOptions options = PreferencesForm ? PreferencesForm->PictureSaveOptions() : SaveOptions{};
+    SaveOptions options = preferences_.PictureSaving();
     options.Camera = camera;
     ::SaveBitmapByExtension(graphic, fileName, options);
     Application->ProcessMessages();
@@ -24,7 +23,7 @@ void TForm1::SaveBitmapByExtension(TGraphic& graphic, const QString& fileName, c
 
 void TForm1::BlockButtons()
 {
-    commandsBlocked_ = true;
+    commands_.SetLocked(true);
     Panel100->setEnabled(false);
     CommonButton->setEnabled(false);
     if (ViewForm)
@@ -33,7 +32,6 @@ void TForm1::BlockButtons()
     PageControl1->setEnabled(false);
     for (QAction* item : PopupMenu1->actions())
         item->setEnabled(false);
-    ApplyMenuCommandStates();
     BreakButton->Tag = BatchRunning;
     Panel23->setVisible(true);
     Panel23->repaint();
@@ -41,7 +39,7 @@ void TForm1::BlockButtons()
 
 void TForm1::UnBlockButtons()
 {
-    commandsBlocked_ = false;
+    commands_.SetLocked(false);
     Panel100->setEnabled(true);
     CommonButton->setEnabled(true);
     if (ViewForm)
@@ -49,8 +47,7 @@ void TForm1::UnBlockButtons()
     ScrollBox2->setEnabled(true);
     PageControl1->setEnabled(true);
     for (QAction* item : PopupMenu1->actions())
-        ApplyCommandState(item);
-    ApplyMenuCommandStates();
+        commands_.ApplyState(item);
     BreakButton->Tag = BatchStopped;
     Panel23->setVisible(false);
     if (std::exchange(closeAfterBatch_, false)) {
@@ -61,7 +58,7 @@ void TForm1::UnBlockButtons()
     }
 }
 
-bool TForm1::FolderChangeRefused() const { return commandsBlocked_; }
+bool TForm1::FolderChangeRefused() const { return commands_.Locked(); }
 
 void TForm1::BreakButtonClick() { BreakButton->Tag = BreakButton->Tag == BatchRunning ? BatchStopped : BatchRunning; }
 

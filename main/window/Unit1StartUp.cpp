@@ -4,7 +4,6 @@
 #include "formats/exif/ImgData.h"
 #include "main/dialogs/DialogShared.h"
 #include "main/foldertree/ShellTree.h"
-#include "main/preferences/Preferences.h"
 #include "main/settings/Settings.h"
 #include "main/window/Splash.h"
 #include "main/window/ThumbList.h"
@@ -25,8 +24,9 @@
 
 TForm1* Form1 = nullptr;
 
-TForm1::TForm1(const QStringList& arguments, QWidget* parent)
-    : TForm(parent), shown_(*this), TrackBarClock(40, false), Timer1(75, false), Timer2(10, false)
+TForm1::TForm1(const QStringList& arguments, UserPreferences& preferences, QWidget* parent)
+    : TForm(parent), shown_(*this), TrackBarClock(40, false), Timer1(75, false), Timer2(10, false),
+      preferences_(preferences)
 {
     Form1 = this;
     setObjectName(QStringLiteral("Form1"));
@@ -65,6 +65,14 @@ TForm1::TForm1(const QStringList& arguments, QWidget* parent)
             else
                 TabSheet2Show();
         });
+    });
+    // The list's colours follow the preferences as the dialog changes them.
+    connect(&preferences_, &UserPreferences::Changed, this, [this] {
+        const Settings::PreferenceValues& values = preferences_.Values();
+        ThumbRect = values.thumbRect;
+        ThumbBack = values.thumbBack;
+        ThumbView = values.thumbView;
+        ThumbSelected = values.thumbSelected;
     });
     FormCreate(arguments);
 }
@@ -216,7 +224,7 @@ void TForm1::CloseSplash()
 
 void TForm1::FormCloseQuery(bool& canClose)
 {
-    if (commandsBlocked_) {
+    if (commands_.Locked()) {
         // A batch works: it stops after its current file as Break stops it,
         // and the window closes once it has ended.
         canClose = false;
@@ -229,8 +237,7 @@ void TForm1::FormCloseQuery(bool& canClose)
         FilterGraph1.ClearGraph();
     Settings::MainWindowValues values;
     values.saveManager = QuickSaveOpen();
-    if (PreferencesForm)
-        values.preferences = PreferencesForm->Values();
+    values.preferences = preferences_.Values();
     values.preferences.thumbRect = ThumbRect;
     values.preferences.thumbBack = ThumbBack;
     values.preferences.thumbView = ThumbView;

@@ -2,7 +2,6 @@
 // frames, the column count, and ThumbListViewClick, which brings the focus,
 // the status text and the preview up to date.
 #include "formats/exif/ShownPicture.h"
-#include "main/preferences/Preferences.h"
 #include "main/window/ThumbList.h"
 #include "main/window/Unit1.h"
 #include "platform/classes/FileSearch.h"
@@ -51,14 +50,7 @@ void TForm1::Panel2Resize()
     SetColumns();
 }
 
-void TForm1::Panel19Resize()
-{
-    const int height = Panel19->height();
-    const int side = std::max(0, height / 2 - 30);
-    Panel28->setGeometry((Panel19->width() - side) / 2, 10, side, side);
-    Panel29->setGeometry((Panel19->width() - side) / 2, height / 2 + (height / 5 - Panel29->height()) / 2, side,
-                         Panel29->height());
-}
+void TForm1::Panel19Resize() { work_->PlaceWorkPanelContents(); }
 
 void TForm1::ThumbListView1DrawItem(TCanvas& canvas, int index, const TRect& rect, bool selected, int)
 {
@@ -71,7 +63,7 @@ void TForm1::ThumbListView1DrawItem(TCanvas& canvas, int index, const TRect& rec
     const TPoint origin = Point(rect.Left + 2, rect.Top + 2);
     TBitmap* thumb = lists.Cell(index);
 
-    const bool shadow = PreferencesForm && PreferencesForm->Values().shadow;
+    const bool shadow = preferences_.Values().shadow;
     if (thumb && !shadow) {
         canvas.Draw(origin.X, origin.Y, *thumb);
     } else if (thumb) {
@@ -154,7 +146,7 @@ void TForm1::ThumbListViewClick()
         TrackBarClock.Enabled = true;
         VideoWindow1->update();
         SoundLevel->setValue(FilterGraph1.Volume());
-        if (PreferencesForm && PreferencesForm->Values().showVideo)
+        if (preferences_.Values().showVideo)
             btPlayClick();
     } else {
         Panel25->hide();

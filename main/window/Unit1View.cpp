@@ -1,6 +1,5 @@
 // What the catalogue reaches of the main window: the list's rows and
 // selection, the captions, the gauges, the preview and the thumbnail timer.
-#include "main/preferences/Preferences.h"
 #include "main/window/ThumbList.h"
 #include "main/window/Unit1.h"
 #include "platform/forms/Dialogs.h"
@@ -160,10 +159,7 @@ bool TForm1::Timer1Enabled() const { return Timer1.Enabled; }
 void TForm1::SetTimer1Enabled(bool enabled) { Timer1.Enabled = enabled; }
 void TForm1::Timer1TickSoon() { Timer1.TickSoon(); }
 
-bool TForm1::UseThumbnailsChecked() const
-{
-    return PreferencesForm ? PreferencesForm->Values().createThumbnails : true;
-}
+bool TForm1::UseThumbnailsChecked() const { return preferences_.Values().createThumbnails; }
 
 void TForm1::ProcessMessages() { Application->ProcessMessages(); }
 

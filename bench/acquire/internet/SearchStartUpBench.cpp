@@ -41,7 +41,8 @@ qint64 StartUp(bool withSearchWindow)
 {
     QElapsedTimer clock;
     clock.start();
-    auto form = std::make_unique<TForm1>(QStringList());
+    UserPreferences preferred;
+    auto form = std::make_unique<TForm1>(QStringList(), preferred);
     std::unique_ptr<TInternetSearchForm> search;
     if (withSearchWindow)
         search = std::make_unique<TInternetSearchForm>();

@@ -20,7 +20,8 @@
 
 struct BenchWindow {
     std::unique_ptr<ScriptedDialogs> dialogs = std::make_unique<ScriptedDialogs>();
-    std::unique_ptr<TForm1> form = std::make_unique<TForm1>(QStringList());
+    UserPreferences preferred;
+    std::unique_ptr<TForm1> form = std::make_unique<TForm1>(QStringList(), preferred);
     std::unique_ptr<TPreferencesForm> preferences = std::make_unique<TPreferencesForm>(form.get());
 
     BenchWindow()

@@ -27,7 +27,7 @@ public:
         for (const QString& name : names)
             QFile::copy(CameraJpeg(), dir_.path() + "/photos/" + name);
         RegisterJPEGUnit();
-        form = std::make_unique<TForm1>(QStringList());
+        form = std::make_unique<TForm1>(QStringList(), preferred);
         preferences = std::make_unique<TPreferencesForm>(form.get());
         form->show();
         form->FormActivate();
@@ -55,6 +55,7 @@ private:
     QTemporaryDir dir_;
 
 public:
+    UserPreferences preferred;
     std::unique_ptr<TForm1> form;
     std::unique_ptr<TPreferencesForm> preferences;
 };

@@ -237,7 +237,8 @@ struct CopiesAndSave {
 };
 
 struct Window {
-    std::unique_ptr<TForm1> form = std::make_unique<TForm1>(QStringList());
+    UserPreferences preferred;
+    std::unique_ptr<TForm1> form = std::make_unique<TForm1>(QStringList(), preferred);
     std::unique_ptr<TPreferencesForm> preferences = std::make_unique<TPreferencesForm>(form.get());
     Window()
     {

@@ -29,7 +29,7 @@ public:
         qputenv("PIXVALE_DRIVES", "C=" + QFile::encodeName(dir_.path()) + ":fixed");
         qputenv("PIXVALE_APPDATA", QFile::encodeName(dir_.path() + "/appdata"));
         Drives::Reload();
-        form = std::make_unique<TForm1>(QStringList());
+        form = std::make_unique<TForm1>(QStringList(), preferred);
         preferences = std::make_unique<TPreferencesForm>(form.get());
         window = std::make_unique<TGistogrammForm>();
         window->UseDoors(*form);
@@ -51,6 +51,7 @@ public:
     }
 
     QTemporaryDir dir_;
+    UserPreferences preferred;
     std::unique_ptr<TForm1> form;
     std::unique_ptr<TPreferencesForm> preferences;
     std::unique_ptr<TGistogrammForm> window;

@@ -69,7 +69,8 @@ void BM_StartUp(benchmark::State& state)
 {
     const DataFolder data(int(state.range(0)));
     for (auto _ : state) {
-        auto form = std::make_unique<TForm1>(QStringList());
+        UserPreferences preferred;
+        auto form = std::make_unique<TForm1>(QStringList(), preferred);
         auto preferences = std::make_unique<TPreferencesForm>(form.get());
         form->show();
         form->FormActivate();

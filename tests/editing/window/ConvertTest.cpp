@@ -23,7 +23,7 @@ protected:
     void Start()
     {
         ShowFolder(Folder);
-        new TConvertForm;
+        UseMainWindow(*new TConvertForm, *form);
     }
     // Picks the format item and presses "Save To...", then OK on folder.
     void Convert(int item, const QString& folder)

@@ -2,6 +2,7 @@
 
 #include "editing/EditingCommands.h"
 #include "editing/batch/AddCanvasForm.h"
+#include "editing/batch/ConvertForm.h"
 #include "editing/batch/MessageForm.h"
 #include "editing/colour/GistogrammForm.h"
 #include "editing/colour/PreparationForm.h"
@@ -62,6 +63,7 @@ void EditingFixture::WireWindows()
     wire(GistogrammForm);
     wire(RedEyeForm);
     wire(AddCanvasForm);
+    wire(ConvertForm);
     wire(TextForm);
     wire(ChooseDateForm);
     wire(FindForm);

@@ -276,6 +276,47 @@ TEST_F(PreferencesTest, AssociateAndDeleteAllKeepTheExtensionKeys)
     EXPECT_EQ(registry.ReadString(QStringLiteral("HKEY_CLASSES_ROOT\\.jpg"), QString()), QStringLiteral("jpgfile"));
 }
 
+// A blend or a time the settings file holds outside the controls' ranges is,
+// once the controls are made, what they show.
+TEST_F(PreferencesTest, ValuesBeyondTheControlsAreWhatTheControlsShow)
+{
+    WriteBytes(AppData + QStringLiteral("\\VazivEvurude.ini"), "[Preferences]\r\nScrBlend=255\r\nTime=2\r\n");
+    StartUp();
+    EXPECT_EQ(preferences->Values().scrBlend, 255);  // the controls are made on the dialog's first show
+    preferences->EnsureContents();
+    EXPECT_EQ(preferences->Values().scrBlend, 250);
+    EXPECT_EQ(preferences->Values().time, 4);
+}
+
+// The dialog shows the program's preferences as they change from elsewhere,
+// and the list's colours follow them.
+TEST_F(PreferencesTest, TheDialogAndTheListFollowTheProgramsPreferences)
+{
+    preferences->EnsureContents();                 // the controls are made on the dialog's first show
+    UserPreferences& program = *preferenceValues;  // the program's, which the window reads
+    program.Change([](Settings::PreferenceValues& values) {
+        values.shadow = true;
+        values.time = 17;
+        values.thumbBack = clNavy;
+    });
+    SaveOptions saving;
+    saving.JpegQuality = 33;
+    saving.PngLevel = 4;
+    program.SetPictureSaving(saving);
+    EXPECT_TRUE(preferences->ShadowBox->isChecked());
+    EXPECT_EQ(preferences->StaticText1->text(), QStringLiteral("17"));
+    EXPECT_EQ(preferences->ColorDialog2->Color, clNavy);
+    EXPECT_EQ(preferences->Label9->text(), QStringLiteral("33"));
+    EXPECT_EQ(preferences->Label12->text(), QStringLiteral("4"));
+    EXPECT_EQ(form->ThumbBack, clNavy);
+
+    // And what the controls say is what the program reads.
+    preferences->VideoCheckBox->setChecked(false);
+    preferences->TrackBar2->setValue(9);
+    EXPECT_FALSE(program.Values().showVideo);
+    EXPECT_EQ(program.PictureSaving().PngLevel, 9);
+}
+
 }  // namespace
 
 TEST_F(PreferencesTest, FontDialogKeepsItsControlsAfterEnterAndItsFontOnOkWithoutAChange)

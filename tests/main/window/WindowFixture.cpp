@@ -68,7 +68,10 @@ void WindowFixture::MakeFolder(const QString& drivePath) { ASSERT_TRUE(QDir().mk
 
 void WindowFixture::CreateWindow(const QStringList& arguments)
 {
-    form = std::make_unique<TForm1>(arguments);
+    // The windows of a previous run go before their preferences do.
+    const std::unique_ptr<UserPreferences> previous = std::move(preferenceValues);
+    preferenceValues = std::make_unique<UserPreferences>();
+    form = std::make_unique<TForm1>(arguments, *preferenceValues);
     preferences = std::make_unique<TPreferencesForm>(form.get());
 }
 

@@ -78,6 +78,8 @@ protected:
 
     QTemporaryDir temp;
     std::unique_ptr<ScriptedDialogs> dialogs;
+    // The program's preferences, new with each window as with each run.
+    std::unique_ptr<UserPreferences> preferenceValues;
     std::unique_ptr<TForm1> form;
     std::unique_ptr<TPreferencesForm> preferences;
     const QString AppData = QStringLiteral("D:\\appdata\\Pixvale");
