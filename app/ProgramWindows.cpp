@@ -53,6 +53,7 @@
 #include "platform/forms/StandardIcon.h"
 #include "platform/forms/ThemeIcon.h"
 #include "platform/twain/window/SourceForm.h"
+#include "platform/twain/window/SourceIndicatorForm.h"
 #include "platform/win/Registry.h"
 #include "platform/win/Screen.h"
 
@@ -85,6 +86,7 @@ void PrepareApplication()
     ShareStandardIcons();
     Win::InstallDriveLetterMemory();
     InstallSourceDialog();
+    InstallSourceIndicator();
     // Picture classes by extension, in the order that decides which class
     // reads each extension.
     RegisterPictureClasses();

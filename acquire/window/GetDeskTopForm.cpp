@@ -227,7 +227,9 @@ void TGetDeskTopForm::FormCloseQuery(bool& canClose)
     const QRect inner = InnerRect();
     TBitmap captured;
     captured.FromQImage(CaptureScreen(inner));
-    TBitmap shot(inner.width(), inner.height(), pf24bit);
+    // As many pixels as the screen has there: more than the frame's size on a
+    // scaled screen.
+    TBitmap shot(captured.Width(), captured.Height(), pf24bit);
     shot.Canvas().Draw(0, 0, captured);
     Win::SetClipboardGraphic(shot);
 }

@@ -2,7 +2,7 @@
 
 #include "editing/batch/BatchRoad.h"
 #include "main/settings/UserPreferences.h"
-#include "main/window/MainWindowDoor.h"
+#include "main/window/PreferencesDoor.h"
 #include "platform/forms/Controls.h"
 
 #include <QButtonGroup>

@@ -68,6 +68,11 @@ enum class FolderShow { NoFiles, FromCache, Building, Superseded, Unreadable };
 // usable one and, when a JPEG picture could be made of it, sets thumbnail.
 using EmbeddedThumbnailReader = std::function<bool(const QString& path, std::unique_ptr<TGraphic>& thumbnail)>;
 
+// True for a file just written from a 24-bit picture that holds it as it was
+// given (a Windows bitmap, a TIFF, a PNG without transparency): reading it
+// back gives that picture again.
+bool HoldsPictureAsGiven(const QString& path);
+
 class Catalogue {
 public:
     explicit Catalogue(CatalogueView& view);
@@ -170,9 +175,10 @@ public:
     void MakeThumbnail(const QString& path, TBitmap& cell);
     // The cell of a 24-bit picture just written to path, made from the picture
     // in memory as a visit draws the file: a JPEG from the picture shrunk to
-    // the reduced scale its decode would take, a Windows bitmap whole. Nothing
-    // for other files, which may not show the picture as it was given (a
-    // palette, an icon's size): their cells come from the file.
+    // the reduced scale its decode would take; a Windows bitmap and a TIFF
+    // whole. Nothing for other files, which may not show the picture as it
+    // was given (a palette, an icon's size) or draw it their own way (a
+    // PNG): their cells come from the file.
     std::optional<ReadyCell> WrittenPictureCell(const QString& path, const TBitmap& picture) const;
     void ReadAviFrameSize(const QString& path);
     // ThumbLoadIndex := 0, Timer1 on, and the first step at once.

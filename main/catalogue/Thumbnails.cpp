@@ -20,6 +20,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QScopeGuard>
@@ -272,12 +273,52 @@ void Catalogue::MakeThumbnail(const QString& path, TBitmap& cell)
     }
 }
 
+namespace {
+
+// A PNG file that holds no transparency: its chunks before the pixels have no tRNS.
+bool OpaquePngFile(const QString& path)
+{
+    QFile file(ToNativePath(path));
+    if (!file.open(QIODevice::ReadOnly) || !file.seek(8))
+        return false;
+    for (;;) {
+        const QByteArray head = file.read(8);
+        if (head.size() != 8)
+            return false;
+        const QByteArray type = head.mid(4, 4);
+        if (type == "IDAT")
+            return true;
+        if (type == "tRNS")
+            return false;
+        const quint32 length = quint32(uchar(head[0])) << 24 | quint32(uchar(head[1])) << 16
+            | quint32(uchar(head[2])) << 8 | quint32(uchar(head[3]));
+        if (!file.seek(file.pos() + qint64(length) + 4))
+            return false;
+    }
+}
+
+// Files whose visit draws their picture as a bitmap is drawn: a Windows
+// bitmap and a TIFF. (A PNG's picture class draws its pixels its own way.)
+bool DrawnAsBitmap(const QString& extension)
+{
+    return extension == QStringLiteral(".bmp") || extension == QStringLiteral(".tif")
+        || extension == QStringLiteral(".tiff");
+}
+
+}  // namespace
+
+bool HoldsPictureAsGiven(const QString& path)
+{
+    const QString extension = ExtractFileExt(path).toLower();
+    return DrawnAsBitmap(extension) || (extension == QStringLiteral(".png") && OpaquePngFile(path));
+}
+
 std::optional<ReadyCell> Catalogue::WrittenPictureCell(const QString& path, const TBitmap& picture) const
 {
     const QString extension = ExtractFileExt(path).toLower();
     const TGraphicClass* graphicClass = TPicture::FindFileFormat(extension);
     const bool jpeg = IsJpegExtension(extension) && graphicClass && graphicClass->name == QStringLiteral("TJPEGImage");
-    if ((!jpeg && extension != QStringLiteral(".bmp")) || picture.PixelFormat() != pf24bit || picture.Empty())
+    if ((!jpeg && !DrawnAsBitmap(extension)) || picture.PixelFormat() != pf24bit || picture.Empty())
         return std::nullopt;
     ReadyCell ready;
     MakeBlankCell(ready.cell, Colours);

@@ -72,6 +72,10 @@ bool WriteResultPicture(MainWindowDoor& form, const TBitmap& result, const QStri
     if (!shown && !converted)
         converted.emplace(result);
     form.EnterWrittenPicture(folder, name, converted ? *converted : const_cast<TBitmap&>(result));
+    // The preview takes the picture written where the file holds it as it is;
+    // the file is not read back for it.
+    if (shown && HoldsPictureAsGiven(folder + name))
+        form.ShowWrittenInPreview(picture, folder + name);
     return shown;
 }
 

@@ -25,6 +25,10 @@ public:
     // Shows a picture at the size it is drawn at (shrunk when the preview is
     // smaller), paints it at once and returns what the preview holds.
     virtual const TBitmap& ShowInPreviewAtDrawnSize(const TBitmap& picture) = 0;
+    // Shows the picture just written to path (a drive path); the next showing
+    // of that file's entry keeps it instead of reading the file back, while
+    // the file stays as written.
+    virtual void ShowWrittenInPreview(const TBitmap& picture, const QString& path) { ShowInPreview(picture); }
     // The preview stretches pictures larger than itself from now on, and
     // draws the others at their own size.
     virtual void FitPreviewTo(int width, int height) = 0;

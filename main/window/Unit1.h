@@ -376,6 +376,7 @@ private:
     bool BreakAsked() const override;
     void SetPreviewCaption(const QString& caption) override;
     const TBitmap& ShowInPreviewAtDrawnSize(const TBitmap& picture) override;
+    void ShowWrittenInPreview(const TBitmap& picture, const QString& path) override;
     void FitPreviewTo(int width, int height) override;
     TGraphic& LoadIntoPreview(const QString& path) override;
     void ShowWorkPanel() override;
@@ -615,9 +616,14 @@ private:
     void SetMoveControlsEnabled(bool enabled);
     void ClearOnPageLeave();
     bool LoadPreview(const QString& path);
+    // True when the preview holds the picture just written to path, unchanged
+    // since; forgets it either way.
+    bool TakeWrittenPreview(const QString& path);
     int PanelClientWidth() const;
 
     // Controls and state that only this window's own handlers use.
+    // The file whose picture the preview holds as written, with its size and time.
+    QString previewWritten_;
     // Set once the window has entered the clipboard watch.
     bool ClipboardWatched = false;
     // "Paste Image" may be used: the clipboard holds a picture.

@@ -34,6 +34,7 @@ void TForm1::SetPreviewCaption(const QString& caption) { Panel24->SetCaption(cap
 
 const TBitmap& TForm1::ShowInPreviewAtDrawnSize(const TBitmap& picture)
 {
+    previewWritten_.clear();
     const TRect place = Image1->DestRectFor(picture.Width(), picture.Height());
     const int width = std::clamp(place.Width(), 1, std::max(1, picture.Width()));
     const int height = std::clamp(place.Height(), 1, std::max(1, picture.Height()));
@@ -52,6 +53,7 @@ void TForm1::FitPreviewTo(int width, int height)
 
 TGraphic& TForm1::LoadIntoPreview(const QString& path)
 {
+    previewWritten_.clear();
     Image1->Picture.LoadFromFile(path);
     Image1->update();
     return *Image1->Picture.Graphic();

@@ -79,6 +79,7 @@ void TForm1::SetPreviewPainting(bool on) { Image1->setUpdatesEnabled(on); }
 
 void TForm1::ShowInPreview(const TBitmap& picture)
 {
+    previewWritten_.clear();
     Image1->Picture.Bitmap() = picture;
     Image1->repaint();
 }

@@ -6,8 +6,11 @@
 #include "main/window/Unit1.h"
 #include "platform/classes/FileSearch.h"
 #include "platform/classes/Texts.h"
+#include "platform/core/Paths.h"
 
 #include <QCheckBox>
+#include <QDateTime>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPainter>
@@ -131,9 +134,12 @@ void TForm1::ThumbListViewClick()
         SetRowSelected(focused, true);
     ShowSelectedCount();
 
-    Image1->ClearPicture();
     focused = ItemIndex();
     const QString name = RowText(focused);
+    // A picture just written shows as it is in memory, not read back.
+    const bool written = TakeWrittenPreview(Cat.CurrentFolder() + name);
+    if (!written)
+        Image1->ClearPicture();
     if (ExtractFileExt(name).toLower() == QLatin1String(".avi")) {
         Panel25->show();
         Panel18->hide();
@@ -153,13 +159,40 @@ void TForm1::ThumbListViewClick()
         Panel18->show();
         TrackBarClock.Enabled = false;
         FilterGraph1.SetActive(false);
-        if (!LoadPreview(Cat.CurrentFolder() + name))
+        if (!written && !LoadPreview(Cat.CurrentFolder() + name))
             return;
     }
     Panel24->SetCaption(name);
     const FolderCatalogue& lists = Cat.Lists();
     const QString comment = focused < lists.slComment.Count() ? lists.slComment[focused] : QString();
     Label6->setText(comment.isEmpty() ? QStringLiteral("No comment") : comment);
+}
+
+namespace {
+
+// A file's size and time, which change when it is written again.
+QString PreviewFileStamp(const QString& path)
+{
+    const QFileInfo file(ToNativePath(path));
+    return path + QLatin1Char('|') + QString::number(file.size()) + QLatin1Char('|')
+        + QString::number(file.lastModified().toMSecsSinceEpoch());
+}
+
+}  // namespace
+
+void TForm1::ShowWrittenInPreview(const TBitmap& picture, const QString& path)
+{
+    ShowInPreview(picture);
+    FitPreviewTo(picture.Width(), picture.Height());
+    previewWritten_ = PreviewFileStamp(path);
+}
+
+bool TForm1::TakeWrittenPreview(const QString& path)
+{
+    const bool kept = !previewWritten_.isEmpty() && previewWritten_ == PreviewFileStamp(path)
+        && Image1->Picture.Graphic() && !Image1->Picture.Graphic()->Empty();
+    previewWritten_.clear();
+    return kept;
 }
 
 bool TForm1::LoadPreview(const QString& path)

@@ -43,6 +43,7 @@ public:
         case DAT_USERINTERFACE:
             if (msg == MSG_ENABLEDS || msg == MSG_ENABLEDSUIONLY)
                 return Enable(msg == MSG_ENABLEDSUIONLY, static_cast<const TW_USERINTERFACE*>(data));
+            indicator_.reset();
             return TWRC_SUCCESS;
         case DAT_EVENT: return NextEvent(data);
         case DAT_IMAGEINFO: return ImageInfo(static_cast<TW_IMAGEINFO*>(data));
@@ -58,6 +59,7 @@ public:
             if (device_)
                 device_->Cancel();  // a picture stopped before its end
             scanned_ = false;
+            indicator_.reset();
             return TWRC_SUCCESS;
         default: return TWRC_SUCCESS;
         }
@@ -74,7 +76,8 @@ private:
             at->second = {{ICAP_PIXELTYPE, TWPT_RGB},
                           {ICAP_XFERMECH, TWSX_NATIVE},
                           {ICAP_XRESOLUTION, 75},
-                          {ICAP_YRESOLUTION, 75}};
+                          {ICAP_YRESOLUTION, 75},
+                          {CAP_INDICATORS, TwTrue}};
         }
         return at->second;
     }
@@ -269,8 +272,23 @@ private:
         return TWRC_SUCCESS;
     }
 
+    // The source's own progress window, from the first strip on while the
+    // application asks for it. Its Cancel ends the picture before the next
+    // strip.
+    bool IndicatorCancelled()
+    {
+        if (!indicator_ && nextRow_ == 0 && values_[CAP_INDICATORS] != 0)
+            indicator_ = SourceManager::Instance().ShowSourceIndicator(QString::fromLocal8Bit(identity_.ProductName));
+        if (!indicator_ || !indicator_->Cancelled())
+            return false;
+        indicator_.reset();
+        return true;
+    }
+
     TW_UINT16 Strip(TW_IMAGEMEMXFER* xfer)
     {
+        if (IndicatorCancelled())
+            return TWRC_CANCEL;
         const int row = picture_.bytesPerRow;
         const bool handle = (xfer->Memory.Flags & TWMF_HANDLE) != 0;
         const size_t room
@@ -285,8 +303,10 @@ private:
             HandleLock lock(handle ? xfer->Memory.TheMem : nullptr);
             auto* into = handle ? lock.Data() : static_cast<uint8_t*>(xfer->Memory.TheMem);
             placed = device_->Read(into, rows, StripPatienceMs);
-            if (placed < 0)
+            if (placed < 0) {
+                indicator_.reset();
                 return DeviceFailed();
+            }
         } else {
             const uint8_t* from = picture_.bytes.data() + size_t(nextRow_) * size_t(row);
             if (handle)
@@ -304,6 +324,10 @@ private:
         nextRow_ += placed;
         // A device that ends before the length it told leaves the rest as it is.
         const bool last = nextRow_ >= picture_.height || placed == 0;
+        if (last)
+            indicator_.reset();
+        else if (indicator_)
+            indicator_->Progress(int(int64_t(nextRow_) * 100 / picture_.height));
         return last ? TW_UINT16(TWRC_XFERDONE) : TW_UINT16(TWRC_SUCCESS);
     }
 
@@ -358,6 +382,7 @@ private:
     int nextRow_ = 0;
     bool scanned_ = false, streaming_ = false;
     std::string failure_;
+    std::unique_ptr<SourceIndicator> indicator_;
 };
 
 }  // namespace

@@ -57,6 +57,19 @@ struct SourceDialogChoices {
 // Shows a source's dialog modally; true when the user chose "Scan".
 using SourceDialog = std::function<bool(SourceDialogChoices&)>;
 
+// A source's own progress window while a picture arrives, shown when the
+// application asks for indicators (CAP_INDICATORS); it goes when deleted.
+class SourceIndicator {
+public:
+    virtual ~SourceIndicator() = default;
+    // How much of the picture has arrived, 0 to 100.
+    virtual void Progress(int percent) = 0;
+    // The user pressed its Cancel.
+    virtual bool Cancelled() const = 0;
+};
+// Shows an indicator captioned with the source's name.
+using SourceIndicatorWindow = std::function<std::unique_ptr<SourceIndicator>(const QString& caption)>;
+
 class SourceManager {
 public:
     static SourceManager& Instance();
@@ -75,6 +88,13 @@ public:
     // is asked to show its dialog scans at once with its current settings.
     void SetSourceDialog(SourceDialog dialog) { dialog_ = std::move(dialog); }
     bool ShowSourceDialog(SourceDialogChoices& choices) const { return !dialog_ || dialog_(choices); }
+    // The window of a source's progress indicator; without one no indicator
+    // is shown (nullptr).
+    void SetSourceIndicator(SourceIndicatorWindow window) { indicator_ = std::move(window); }
+    std::unique_ptr<SourceIndicator> ShowSourceIndicator(const QString& caption) const
+    {
+        return indicator_ ? indicator_(caption) : nullptr;
+    }
 
     TW_UINT16 Entry(TW_IDENTITY* origin, TW_IDENTITY* dest, TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data);
 
@@ -91,6 +111,7 @@ private:
     std::function<SourceList()> provider_;
     std::function<void()> wake_;
     SourceDialog dialog_;
+    SourceIndicatorWindow indicator_;
     SourceList sources_;
     std::vector<TW_UINT32> openIds_;
     size_t nextListed_ = 0;

@@ -156,6 +156,53 @@ for path in sys.argv[1:]:
     EXPECT_EQ(dpi, QByteArray("300 300\n300 300\n300 300\n300 300\n"));
 }
 
+// A scan saved into the shown folder: the preview shows the picture written
+// and the cell is the one a fresh visit of the folder makes. A file written
+// again afterwards is read when its entry is shown again.
+TEST_F(ScanTest, ASavedScanShowsAsWrittenAndItsCellAsAVisitMakesIt)
+{
+    UseSources({Flatbed("Flatbed", 10)});
+    ShowFolder(Shown);
+    const auto Preview = [this] { return static_cast<const PreviewDoor&>(*form).PreviewGraphic(); };
+    const auto cellOf = [this](const QString& name) {
+        const FolderCatalogue& lists = form->Cat.Lists();
+        for (int i = 0; i < lists.Count(); ++i) {
+            if (lists.slBitMap[i] == name)
+                return lists.Cell(i)->ToQImage().convertToFormat(QImage::Format_RGB32);
+        }
+        return QImage();
+    };
+    for (const auto& [index, name] : {std::pair{3, "Image.png"}, std::pair{6, "Image.tif"}}) {
+        SCOPED_TRACE(name);
+        Scan(Shown, [index = index](TScanForm& f) {
+            f.BitBtn3->click();
+            f.ComboBox1->setCurrentIndex(index);
+        });
+        const TGraphic* shown = Preview();
+        ASSERT_NE(shown, nullptr);
+        ASSERT_EQ(QSize(shown->Width(), shown->Height()), QSize(2, 3));
+        const auto* bitmap = dynamic_cast<const TBitmap*>(shown);
+        ASSERT_NE(bitmap, nullptr);
+        EXPECT_EQ(bitmap->PixelColor(0, 0), RGB(10, 20, 30));
+        const QImage written = cellOf(QString::fromLatin1(name));
+        form->Cat.RefreshButtonClick();
+        FinishBuild();
+        EXPECT_FALSE(written.isNull());
+        EXPECT_EQ(written, cellOf(QString::fromLatin1(name)));
+    }
+    // A scan saved, then written again by another program: showing its entry
+    // again reads the file.
+    Scan(Shown, [](TScanForm& f) {
+        f.BitBtn3->click();
+        f.ComboBox1->setCurrentIndex(3);
+    });
+    ASSERT_EQ(SelectedNames(), QStringList{"Image1.png"});
+    WritePattern(Shown + QStringLiteral("\\Image1.png"), 7, 5, "PNG");
+    form->ThumbListViewClick();
+    ASSERT_NE(Preview(), nullptr);
+    EXPECT_EQ(Preview()->Width(), 7);
+}
+
 TEST_F(ScanTest, TheSizeIsShownOnlyWithRealTimeDisplay)
 {
     UseSources({Flatbed("Flatbed", 10)});

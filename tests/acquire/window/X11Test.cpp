@@ -5,6 +5,7 @@
 
 #include "acquire/window/GetDeskTopForm.h"
 #include "platform/win/Clipboard.h"
+#include "platform/win/Screen.h"
 #include "tests/support/Tools.h"
 
 #include <QClipboard>
@@ -142,6 +143,59 @@ TEST_F(X11Test, PicturesTravelBetweenXclipAndTheProgram)
     const QImage copied = QImage::fromData(reading.readAllStandardOutput(), "PNG");
     EXPECT_EQ(copied.size(), picture.size());
     EXPECT_EQ(copied.convertToFormat(QImage::Format_RGB32), picture);
+}
+
+// The pixels in which two pictures of one size differ.
+int DifferingPixels(const QImage& a, const QImage& b)
+{
+    int differing = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            differing += a.pixel(x, y) != b.pixel(x, y);
+    return differing;
+}
+
+// The screen scaled by 2 (QT_SCALE_FACTOR, set by a run of its own): the
+// screenshot carries the screen's device pixels, as another X client sees them.
+class X11ScaledTest : public X11Test {
+protected:
+    void SetUp() override
+    {
+        X11Test::SetUp();
+        if (!IsSkipped() && QGuiApplication::primaryScreen()->devicePixelRatio() != 2)
+            GTEST_SKIP() << "needs a screen scaled by 2 (QT_SCALE_FACTOR=2)";
+    }
+};
+
+TEST_F(X11ScaledTest, TheScreenshotCarriesTheScreensDevicePixels)
+{
+    // A picture of 400 x 300 device pixels, every one drawn as it is.
+    const QImage device = Pattern(400, 300);
+    QImage picture = device;
+    picture.setDevicePixelRatio(2);
+    Reference reference(picture);
+    reference.resize(200, 150);
+    reference.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&reference));
+
+    // The whole screen as ImageMagick takes it from the X server.
+    const QString root = temp.filePath(QStringLiteral("root.png"));
+    ASSERT_EQ(QProcess::execute(QStringLiteral("import"), {"-window", "root", root}), 0);
+    const QImage expected = QImage(root).convertToFormat(QImage::Format_RGB32);
+    const QImage desktop = Win::CaptureDesktop();
+    ASSERT_EQ(desktop.size(), expected.size());
+    // The reference's device pixels, where ImageMagick finds them too.
+    const QRect area(200, 200, 400, 300);
+    EXPECT_EQ(DifferingPixels(expected.copy(area), device), 0);
+    EXPECT_EQ(DifferingPixels(desktop.copy(area), device), 0);
+    EXPECT_EQ(Win::CaptureDesktopRect(QRect(100, 100, 200, 150)), device);
+
+    // The frame's inside is the reference's (20, 25) 150 x 100: twice as
+    // many pixels each way.
+    Shoot(QRect(100 + 20 - 8, 100 + 25 - 30, 150 + 16, 100 + 38), true);
+    const QImage written = ReadImage(Shown + QStringLiteral("\\Screenshot.bmp"));
+    EXPECT_EQ(written.size(), QSize(300, 200));
+    EXPECT_EQ(written, device.copy(40, 50, 300, 200));
 }
 
 // "Paste File(s)" and "Paste Image" follow what the clipboard's owner offers:

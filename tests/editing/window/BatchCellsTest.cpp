@@ -8,6 +8,7 @@
 #include "editing/batch/MessageForm.h"
 #include "editing/pixels/Pixels.h"
 #include "platform/graphics/Bitmap.h"
+#include "tests/support/Tools.h"
 
 #include <QElapsedTimer>
 #include <QPainter>
@@ -69,14 +70,18 @@ TEST_F(BatchCellsTest, RewrittenPhotosGetTheCellsAFreshVisitMakes)
     // pixel for pixel, large (shrunk) or small (as it is). A JPEG's fresh
     // cell is drawn from the file's reduced decode: the batch's, from the
     // picture in memory, differs from it by no more than the compression
-    // does. A PNG's cell is read from the file as a visit reads it.
+    // does. A TIFF holds the picture as it was given: its cell equals a fresh
+    // visit's as a bitmap's does. A PNG's cell is read from the file as a
+    // visit reads it.
     MakeFolder(Folder);
     ASSERT_TRUE(LandscapeShapes(1200, 800).save(Native(In("a.bmp")), "BMP"));
     ASSERT_TRUE(LandscapeShapes(100, 50).save(Native(In("b.bmp")), "BMP"));
     ASSERT_TRUE(LandscapeShapes(1200, 800).save(Native(In("c.jpg")), "JPEG", 95));
     ASSERT_TRUE(LandscapeShapes(500, 900).save(Native(In("d.jpg")), "JPEG", 95));
     ASSERT_TRUE(LandscapeShapes(300, 200).save(Native(In("e.png")), "PNG"));
-    const QStringList names{"a.bmp", "b.bmp", "c.jpg", "d.jpg", "e.png"};
+    ASSERT_TRUE(LandscapeShapes(1000, 700).save(Native(In("f.png")), "PNG"));
+    RunTool(QStringLiteral("convert"), {Native(In("f.png")), Native(In("g.tif"))});
+    const QStringList names{"a.bmp", "b.bmp", "c.jpg", "d.jpg", "e.png", "g.tif"};
     ShowFolder(Folder);
     for (const char* handler : {"ToolButton2Click", "ToolButton17Click"}) {
         Select(names);
