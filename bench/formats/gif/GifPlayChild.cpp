@@ -10,6 +10,7 @@
 // pane does (by its extension, 640 x 360, stretched in proportion), the
 // picture class animating it; qmovie plays it with a bare QMovie in a label of
 // the same size.
+#include "bench/acquire/PeakMemory.h"
 #include "formats/gif/GifImage.h"
 #include "formats/registration/Registration.h"
 #include "platform/core/Paths.h"
@@ -17,7 +18,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMovie>
@@ -28,17 +28,6 @@
 namespace {
 
 constexpr int ShownWidth = 640, ShownHeight = 360;
-
-long StatusKb(const QByteArray& key)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(key + ':'))
-            return line.mid(key.size() + 1).trimmed().split(' ').value(0).toLong();
-    return -1;
-}
 
 double ProcessorSeconds()
 {
@@ -106,7 +95,7 @@ int main(int argc, char** argv)
     }
     const double wall = double(clock.nsecsElapsed()) / 1e9;
     processor = ProcessorSeconds() - processor;
-    std::printf("peak_kb=%ld cpu_s=%.3f wall_s=%.3f frames=%d indices_kb=%ld\n", StatusKb("VmHWM"), processor, wall,
-                frames, indicesKb);
+    std::printf("peak_kb=%ld cpu_s=%.3f wall_s=%.3f frames=%d indices_kb=%ld\n", long(StatusBytes("VmHWM:") / 1024),
+                processor, wall, frames, indicesKb);
     return 0;
 }
