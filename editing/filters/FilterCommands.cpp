@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QScopeGuard>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -106,7 +107,9 @@ void FilterCommands::ToolButton4Click()
         TBitmap resized(size.width(), size.height(), pf24bit, TBitmap::RowsToFollow{});
         ResampleBitmap(working, resized, *gauge_);
         if (!ResizeForm->Sharpens()) {
-            working = resized;
+            // Moved, not copied: the source's block is freed here and serves
+            // the next picture's decode.
+            working = std::move(resized);
             return;
         }
         const float alpha = SharpenAlpha(size.width(), working.Width());

@@ -93,35 +93,40 @@ void ResampleBitmap(TBitmap& source, TBitmap& target, PixelProgress& progress)
     // (the last column stands for itself) and the fraction f.
     std::vector<int> left(static_cast<size_t>(tw));
     std::vector<int> right(static_cast<size_t>(tw));
-    std::vector<int64_t> fraction(static_cast<size_t>(tw));
+    std::vector<uint32_t> fraction(static_cast<size_t>(tw));
     for (int x = 0; x < tw; ++x) {
         const int64_t fx = x * dx;
         const int c = int(std::min<int64_t>(fx / One, sw - 1));
         left[size_t(x)] = c * PixelBytes;
         right[size_t(x)] = std::min(c + 1, sw - 1) * PixelBytes;
-        fraction[size_t(x)] = fx % One;
+        fraction[size_t(x)] = uint32_t(fx % One);
     }
+    // Every product fits 32 bits: f < 65536 and the row weights are at most
+    // 65536, so f x weight + 32768 < 2^32; the four weights add up to 65537,
+    // so a channel's sum stays below 2^24.
+    constexpr uint32_t Half = One / 2;
     for (int y = 0; y < th; ++y) {
         const int64_t fy = y * dy;
         const int r1 = int(std::min<int64_t>(fy / One, sh - 1));
         const int r2 = std::min(r1 + 1, sh - 1);
-        const int64_t wy = fy % One + 1;
-        const int64_t wy2 = One - fy % One;
+        const auto wy = uint32_t(fy % One + 1);
+        const auto wy2 = uint32_t(One - fy % One);
         const uint8_t* top = s.ScanLine(r1);
         const uint8_t* bottom = s.ScanLine(r2);
         uint8_t* out = target.ScanLine(y);
         for (int x = 0; x < tw; ++x) {
-            const int64_t f = fraction[size_t(x)];
-            const int64_t w2 = (f * wy2 + One / 2) >> 16;
-            const int64_t w1 = wy2 - w2;
-            const int64_t w4 = (f * wy + One / 2) >> 16;
-            const int64_t w3 = wy - w4;
+            const uint32_t f = fraction[size_t(x)];
+            const uint32_t w2 = (f * wy2 + Half) >> 16;
+            const uint32_t w1 = wy2 - w2;
+            const uint32_t w4 = (f * wy + Half) >> 16;
+            const uint32_t w3 = wy - w4;
             const uint8_t* a = top + left[size_t(x)];
             const uint8_t* b = top + right[size_t(x)];
             const uint8_t* c = bottom + left[size_t(x)];
             const uint8_t* d = bottom + right[size_t(x)];
-            for (int channel = 0; channel < PixelBytes; ++channel)
-                out[channel] = uint8_t((a[channel] * w1 + b[channel] * w2 + c[channel] * w3 + d[channel] * w4) >> 16);
+            out[0] = uint8_t((a[0] * w1 + b[0] * w2 + c[0] * w3 + d[0] * w4) >> 16);
+            out[1] = uint8_t((a[1] * w1 + b[1] * w2 + c[1] * w3 + d[1] * w4) >> 16);
+            out[2] = uint8_t((a[2] * w1 + b[2] * w2 + c[2] * w3 + d[2] * w4) >> 16);
             out += PixelBytes;
         }
         pacer.Row(y);

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstring>
 #include <deque>
+#include <utility>
 
 namespace {
 
@@ -464,8 +465,24 @@ void TGIFPainter::DrawActiveFrame()
         frame.DrawFrame(*Target, TargetRect, DrawOptions & goTileFrames, DrawOptions & goDrawTransparent);
         Started = true;
     }
+    ReleaseShownBefore(ActiveFrame);
     if (!(DrawOptions & goPaintOnCanvas))
         Picture->NotifyChange();
+}
+
+void TGIFPainter::ReleaseShownBefore(int shown)
+{
+    const int before = std::exchange(lastShown_, shown);
+    if (before < 0 || before == shown || before >= Picture->FrameList.Count())
+        return;
+    // Runs on the user-interface thread, where painters start: a second
+    // painter of the picture may be drawing that frame, and keeps it.
+    {
+        std::lock_guard lock(Picture->PaintersLock);
+        if (Picture->Painters.size() != 1)
+            return;
+    }
+    Picture->Frame(before)->FreeBitmap();
 }
 
 void TGIFPainter::DrawBuffered(TGIFSubImage& frame)

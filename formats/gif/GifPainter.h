@@ -4,7 +4,10 @@
 // own (the only second thread of the program): it renders each frame ahead on
 // its thread and hands the drawing to the user-interface thread through the
 // synchronised-call queue below; without it the whole animation runs inside
-// the drawing call.
+// the drawing call. A frame's bitmap made for drawing is kept while the
+// painter needs it (the frame shown and the next one, rendered ahead); the
+// others are made again from their indices when their turn comes, so a long
+// animation costs its indices and a few frames, not a bitmap per frame.
 
 #include "formats/gif/GifImage.h"
 
@@ -100,6 +103,8 @@ private:
     void Loop();
     void Wait(int delay, TGIFSubImage& frame);
     void DrawActiveFrame();
+    // Gives back what was made to draw the frame shown before this one.
+    void ReleaseShownBefore(int shown);
     void DrawBuffered(TGIFSubImage& frame);
     void ClearFrameArea(TGIFSubImage& frame);
     void CallEvent(const TNotifyEvent& event);
@@ -114,4 +119,6 @@ private:
     std::exception_ptr savedError_;
     int64_t clockStart_ = 0;
     int carriedWait_ = 0;
+    // The frame drawn last; -1 before the first.
+    int lastShown_ = -1;
 };

@@ -151,7 +151,8 @@ void Decode(Decompressor& jpeg, int denominator, TBitmap& target, const std::fun
     if (!started)
         FailJpeg(jpeg);
     // Everything that allocates or may raise happens here, between the protected steps.
-    target.SetSize(int(info.output_width), int(info.output_height));
+    // libjpeg writes every row: the rows start as they are, not painted white first.
+    target = TBitmap(int(info.output_width), int(info.output_height), pf24bit, TBitmap::RowsToFollow{});
     std::vector<uint8_t*> rows(info.output_height);
     for (JDIMENSION y = 0; y < info.output_height; ++y)
         rows[y] = target.ScanLine(int(y));

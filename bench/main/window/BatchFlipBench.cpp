@@ -8,7 +8,9 @@
 // user's batch, 3 as the smallest case, which runs in seconds.
 //
 // Counters: "vs_pillow" is the batch's time over the Pillow loop's, "pillow_s"
-// the loop's seconds. The photo is made once under /tmp and reused; the
+// the loop's seconds; "cpu_vs_pillow" the batch's processor time (every
+// thread of this process) over the loop's, which a busy machine disturbs less
+// than the times on the wall. The photo is made once under /tmp and reused; the
 // photos and the folder's cache are put back (and synced) before every batch,
 // outside the timing.
 //
@@ -27,6 +29,7 @@
 #include <QRadioButton>
 #include <QScopeGuard>
 #include <memory>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -37,12 +40,12 @@ const QString Empty = QStringLiteral("C:\\empty\\");
 const QString PillowFolder = Root + QStringLiteral("/pillow");
 
 // The Pillow loop: argv is the operation, the quality and the files; prints
-// the loop's seconds.
+// the loop's seconds and its processor seconds.
 const char* const PillowLoop = R"(
 import os, sys, time
 from PIL import Image
 op, quality, files = sys.argv[1], int(sys.argv[2]), sys.argv[3:]
-start = time.perf_counter()
+start, processor = time.perf_counter(), time.process_time()
 for path in files:
     with Image.open(path) as im:
         exif = im.info.get("exif", b"")
@@ -59,7 +62,7 @@ for path in files:
         f.flush()
         os.fsync(f.fileno())
     os.replace(temporary, path)
-print(time.perf_counter() - start)
+print(time.perf_counter() - start, time.process_time() - processor)
 )";
 
 QString PhotoName(int i) { return QStringLiteral("IMG_%1.jpg").arg(i, 4, 10, QLatin1Char('0')); }
@@ -86,6 +89,20 @@ QString ExifPhoto()
     return path;
 }
 
+// Wall and processor seconds of a run.
+struct Seconds {
+    double wall = 0, processor = 0;
+};
+
+// The processor seconds of every thread of this process so far.
+double ProcessorSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 void CopyFile(const QString& from, const QString& to)
 {
     QFile::remove(to);
@@ -109,7 +126,7 @@ struct Window : BenchWindow {
 
     // The photos put back, the folder shown with all of them selected, and
     // the command run on them with Overwrite; returns its seconds.
-    double Run(const QString& handler, int count)
+    Seconds Run(const QString& handler, int count)
     {
         {
             // Written out before the timing starts: every save syncs its
@@ -132,16 +149,18 @@ struct Window : BenchWindow {
             dialogs->OnFormOf<TMessageForm>([](TMessageForm& f) { f.BitBtn2->click(); });
         }
         QElapsedTimer clock;
+        const double processor = ProcessorSeconds();
         clock.start();
         form->RunCommand(handler);
-        return clock.nsecsElapsed() / 1e9;
+        return {clock.nsecsElapsed() / 1e9, ProcessorSeconds() - processor};
     }
 };
 
 std::unique_ptr<Window> TheWindowOrNone;
 
-// The Pillow loop over count fresh copies of the photo; its seconds.
-double PillowSeconds(const QString& operation, int count)
+// The Pillow loop over count fresh copies of the photo; its seconds (none
+// when it failed).
+Seconds PillowSeconds(const QString& operation, int count)
 {
     QStringList arguments{QStringLiteral("-c"), QString::fromLatin1(PillowLoop), operation,
                           QString::number(TheWindowOrNone->preferences->PictureSaveOptions().JpegQuality)};
@@ -154,11 +173,12 @@ double PillowSeconds(const QString& operation, int count)
     QProcess python;
     python.start(QStringLiteral("/usr/bin/python3"), arguments);
     python.waitForFinished(-1);
-    bool ok = false;
-    const double seconds = python.readAllStandardOutput().trimmed().toDouble(&ok);
-    if (!ok || python.exitStatus() != QProcess::NormalExit || python.exitCode() != 0) {
+    const QList<QByteArray> figures = python.readAllStandardOutput().trimmed().split(' ');
+    bool wallOk = false, processorOk = false;
+    const Seconds seconds{figures.value(0).toDouble(&wallOk), figures.value(1).toDouble(&processorOk)};
+    if (!wallOk || !processorOk || python.exitStatus() != QProcess::NormalExit || python.exitCode() != 0) {
         qWarning("The Pillow loop failed (exit %d): %s", python.exitCode(), python.readAllStandardError().constData());
-        return 0;
+        return {};
     }
     return seconds;
 }
@@ -167,24 +187,27 @@ void BatchBesidePillow(benchmark::State& state, const QString& handler, const QS
 {
     const int count = int(state.range(0));
     QDir().mkpath(ToNativePath(Empty));
-    if (PillowSeconds(operation, 1) <= 0) {
+    if (PillowSeconds(operation, 1).wall <= 0) {
         state.SkipWithError("Pillow (python3-pil) is not there");
         return;
     }
-    double batch = 0, pillow = 0;
+    Seconds batch, pillow;
     for (auto _ : state) {
-        const double seconds = TheWindowOrNone->Run(handler, count);
-        batch += seconds;
-        state.SetIterationTime(seconds);
-        const double loop = PillowSeconds(operation, count);
-        if (loop <= 0) {
+        const Seconds seconds = TheWindowOrNone->Run(handler, count);
+        batch.wall += seconds.wall;
+        batch.processor += seconds.processor;
+        state.SetIterationTime(seconds.wall);
+        const Seconds loop = PillowSeconds(operation, count);
+        if (loop.wall <= 0) {
             state.SkipWithError("the Pillow loop failed");
             break;
         }
-        pillow += loop;
+        pillow.wall += loop.wall;
+        pillow.processor += loop.processor;
     }
-    state.counters["vs_pillow"] = batch / pillow;
-    state.counters["pillow_s"] = pillow / double(state.iterations());
+    state.counters["vs_pillow"] = batch.wall / pillow.wall;
+    state.counters["pillow_s"] = pillow.wall / double(state.iterations());
+    state.counters["cpu_vs_pillow"] = batch.processor / pillow.processor;
 }
 
 void BM_FlipVerticallyOverwrite(benchmark::State& state)

@@ -59,6 +59,55 @@ TEST(ResampleTest, EveryResampleKeepsTheTopLeftPixelAndStaysInsideTheSource)
             ASSERT_EQ(At(plain, x, y), (Rgb{17, 200, 255})) << x << ", " << y;
 }
 
+// The resample written out pixel by pixel as its weights are defined: steps
+// MulDiv(size - 1, 65536, new size) accumulated per row and column, the row
+// weights f + 1 and 65536 - f, each column weight MulDiv(f, row weight,
+// 65536), the next row and column clamped to the last.
+TBitmap ByTheWeights(const TBitmap& source, int width, int height)
+{
+    const auto mulDiv = [](int64_t a, int64_t b, int64_t c) { return (a * b + c / 2) / c; };
+    const int64_t dx = mulDiv(source.Width() - 1, 65536, width);
+    const int64_t dy = mulDiv(source.Height() - 1, 65536, height);
+    TBitmap target(width, height);
+    int64_t fy = 0;
+    for (int y = 0; y < height; ++y, fy += dy) {
+        const int r1 = int(fy / 65536), r2 = std::min(r1 + 1, source.Height() - 1);
+        const int64_t wy = fy % 65536 + 1, wy2 = 65536 - fy % 65536;
+        int64_t fx = 0;
+        for (int x = 0; x < width; ++x, fx += dx) {
+            const int c = int(fx / 65536), c2 = std::min(c + 1, source.Width() - 1);
+            const int64_t f = fx % 65536;
+            const int64_t w2 = mulDiv(f, wy2, 65536), w1 = wy2 - w2, w4 = mulDiv(f, wy, 65536), w3 = wy - w4;
+            const Rgb a = At(source, c, r1), b = At(source, c2, r1), d = At(source, c, r2), e = At(source, c2, r2);
+            Rgb out;
+            for (size_t i = 0; i < 3; ++i)
+                out[i] = int((a[i] * w1 + b[i] * w2 + d[i] * w3 + e[i] * w4) >> 16);
+            Put(target, x, y, out);
+        }
+    }
+    return target;
+}
+
+TEST(ResampleTest, EveryPixelHasTheWeightsOfTheFixedPointSteps)
+{
+    struct Case {
+        int sourceWidth, sourceHeight, width, height;
+    };
+    // Halves (a camera photo's case, even and odd), shrinks and enlargements
+    // by uneven steps, a single row and column.
+    const Case cases[] = {{600, 400, 300, 200}, {601, 401, 300, 200}, {257, 129, 100, 301},
+                          {31, 17, 250, 90},    {1, 40, 9, 13},       {40, 1, 13, 9}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.sourceWidth << " x " << c.sourceHeight);
+        const TBitmap source = Noise(c.sourceWidth, c.sourceHeight, 11);
+        const TBitmap expected = ByTheWeights(source, c.width, c.height);
+        const TBitmap target = Resampled(source, c.width, c.height);
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x)
+                ASSERT_EQ(At(target, x, y), At(expected, x, y)) << x << ", " << y;
+    }
+}
+
 TEST(ResampleTest, SharpenLiftsADotAndKeepsTheBorder)
 {
     TBitmap dot = Plain(5, 5, {100, 100, 100});

@@ -15,6 +15,8 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 const std::vector<Rgb> Palette{{255, 255, 255}, {255, 0, 0}, {0, 0, 255}, {0, 160, 0}, {250, 200, 0}};
@@ -40,6 +42,7 @@ struct Played {
     std::vector<int> frames;  // index of each frame shown, in order
     std::vector<int> waits;   // the wait before it, in ms
     std::vector<QImage> shots;
+    int mostRendered = 0;  // frames holding a bitmap while one was shown, at most
     int loops = 0, starts = 0, ends = 0;
 };
 
@@ -56,6 +59,10 @@ Played Play(TGIFImage& picture, uint16_t options)
         played.frames.push_back(painter->ActiveFrame);
         played.waits.push_back(painter->FrameWait);
         played.shots.push_back(picture.ComposedBitmap()->ToQImage().convertToFormat(QImage::Format_RGB32));
+        int rendered = 0;
+        for (int i = 0; i < picture.FrameList.Count(); ++i)
+            rendered += picture.Frame(i)->Bitmap ? 1 : 0;
+        played.mostRendered = std::max(played.mostRendered, rendered);
     };
     TBitmap target(picture.Width(), picture.Height(), pf24bit);
     target.Canvas().StretchDraw(Rect(0, 0, picture.Width(), picture.Height()), picture);
@@ -148,8 +155,11 @@ TEST_F(SyncPainter, LoopCountGivesThatManyPasses)
 TEST_F(SyncPainter, DisposalMatchesGifsicleFrameByFrame)
 {
     // Background 4 (yellow); frames with disposal 2 (to background) and 3 (to
-    // the previous picture) over a full first frame.
+    // the previous picture) over a full first frame. Two passes: the second
+    // draws every frame again from its indices, as the first kept none but
+    // the one shown.
     FrameSpec base = Solid(0, 0, 12, 10, 1);
+    base.loopCount = 2;
     for (int x = 0; x < 12; ++x)
         base.pixels[size_t(x)] = 3;
     FrameSpec cleared = Solid(2, 2, 5, 4, 2);
@@ -171,8 +181,9 @@ TEST_F(SyncPainter, DisposalMatchesGifsicleFrameByFrame)
     file.close();
 
     Loaded loaded = LoadGif(bytes);
-    const Played played = Play(*loaded.picture, goPlayAnimation);
-    ASSERT_EQ(played.shots.size(), spec.frames.size());
+    const Played played = Play(*loaded.picture, goPlayAnimation | goRepeatAnimation);
+    ASSERT_EQ(played.shots.size(), 2 * spec.frames.size());
+    EXPECT_LE(played.mostRendered, 2) << "the frame shown and the next";
     for (size_t i = 0; i < spec.frames.size(); ++i) {
         SCOPED_TRACE(i);
         const QString rgb = dir.filePath(QStringLiteral("f%1.rgb").arg(i));
@@ -187,7 +198,40 @@ TEST_F(SyncPainter, DisposalMatchesGifsicleFrameByFrame)
         ASSERT_TRUE(in.open(QIODevice::ReadOnly));
         const QImage expected = RgbImage(in.readAll(), 12, 10);
         EXPECT_EQ(played.shots[i], expected);
+        EXPECT_EQ(played.shots[i + spec.frames.size()], expected) << "second pass";
     }
+}
+
+TEST_F(SyncPainter, TransparentFramesDrawnAgainFromTheirIndicesAreTheSame)
+{
+    // Transparent frames of each disposal over a full first frame, drawn with
+    // transparency: each frame's mask is made again with its bitmap, so the
+    // second pass shows what the first showed.
+    FrameSpec base = Solid(0, 0, 10, 8, 1);
+    base.loopCount = 2;
+    const auto holed = [](int left, int top, uint8_t index, int disposal) {
+        FrameSpec frame = Solid(left, top, 5, 4, index);
+        for (size_t i = 0; i < frame.pixels.size(); i += 3)
+            frame.pixels[i] = 0;
+        frame.transparentIndex = 0;
+        frame.disposal = disposal;
+        return frame;
+    };
+    const GifSpec spec{10,
+                       8,
+                       Palette,
+                       4,
+                       {base, holed(1, 1, 2, 0), holed(4, 2, 3, 1), holed(2, 4, 4, 2), holed(5, 3, 2, 3),
+                        holed(0, 0, 3, 3), holed(3, 1, 4, 1)}};
+    Loaded loaded = LoadGif(EncodeWithGiflib(spec));
+    const Played played = Play(*loaded.picture, goPlayAnimation | goRepeatAnimation | goDrawTransparent);
+    const size_t frames = spec.frames.size();
+    ASSERT_EQ(played.shots.size(), 2 * frames);
+    EXPECT_LE(played.mostRendered, 2);
+    EXPECT_EQ(played.shots[1].pixel(1, 1), qRgb(255, 0, 0)) << "a transparent pixel shows the frame below";
+    EXPECT_EQ(played.shots[1].pixel(2, 1), qRgb(0, 0, 255));
+    for (size_t i = 0; i < frames; ++i)
+        EXPECT_EQ(played.shots[i + frames], played.shots[i]) << "frame " << i;
 }
 
 TEST_F(SyncPainter, ReservedDisposalDrawsAsNoDisposal)
