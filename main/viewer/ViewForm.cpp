@@ -190,7 +190,7 @@ void TViewForm::FormShow()
     if (preview_.SlideshowRunning()) {
         if (!hiddenPointer_)
             hiddenPointer_ = std::make_unique<HiddenPointer>();
-        const int seconds = main->Preferences().Values().time;
+        const int seconds = preferences_.Preferences().Values().time;
         Timer1.Interval = seconds * 1000;
         Timer1.Enabled = true;
         StretchByPreference();

@@ -6,6 +6,7 @@
 
 #include "main/catalogue/Catalogue.h"
 #include "main/catalogue/ShownFolder.h"
+#include "main/settings/UserPreferences.h"
 #include "main/window/CommandDoor.h"
 #include "main/window/PreferencesDoor.h"
 #include "main/window/PreviewDoor.h"
@@ -126,7 +127,8 @@ class RecordedPreferences : public PreferencesDoor {
 public:
     QString SettingsFile() const override { return {}; }
     ListColours CellColours() const override { return colours; }
-    void SetCellColours(const ListColours& given) override { colours = given; }
+    UserPreferences& Preferences() override { return preferences; }
 
     ListColours colours{clBlack, clWindow, clWindow, clActiveCaption};
+    UserPreferences preferences;
 };
