@@ -15,18 +15,19 @@ build="${1:?usage: tools/bench-smoke.sh <build folder>}"
 declare -A smallest=(
   # Started by bench_startup as its yardstick, not a benchmark program itself.
   [bench_bare_window]=-
-  # Being mended on its own branch; it joins this run when that branch merges.
+  # Camera-sized photos, beyond the sanitizer build's picture limits: out
+  # until it has a smaller case.
   [bench_batch]=-
-  # Fixed rounds over camera-sized files or folders of 2,000 entries: minutes
-  # under the sanitizers. Out until each has a smallest case of seconds.
-  [bench_avi]=-
-  [bench_camera_data]=-
-  [bench_snapshots]=-
+  [bench_avi]='^(RawAvi|Mjpg|Xvid)/10/'
+  [bench_camera_data]='^BM_OverwriteKeepingCameraData/600/'
+  [bench_snapshots]='^BM_SaveSnapshotsInto2000/50/5/'
+  [bench_filmclip]='^FilmClip(Wipe)?/2/600/'
+  [bench_findsort]='^BM_FindThenSortBothWays/100/'
   [bench_catalogue]='^BM_AllocateCells5000$'
   [bench_exif]='^EmbeddedThumbnail$'
   [bench_files]='^BM_PasteStall/20/'
   [bench_filters]='^PlainCopy$'
-  [bench_gif_play]='^DrawConvertedFrames$'
+  [bench_gif_play]='^(PlayAnimation|PlayKeepingEveryFrame|DrawConvertedFrames)/4/'
   [bench_imaging]='^Convert<true>/10/88$'
   [bench_histogram]='^BM_CountThousandCells$'
   [bench_mask]='^PlainCopy$'
@@ -37,7 +38,9 @@ declare -A smallest=(
 )
 
 export QT_QPA_PLATFORM=offscreen
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:${ASAN_OPTIONS:-}"
+# Full stacks for the leak report, so that the suppressions by function name
+# (Qt's video window's) match in a clang build too.
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:fast_unwind_on_malloc=0:${ASAN_OPTIONS:-}"
 export LSAN_OPTIONS="suppressions=$PWD/tools/lsan.supp:${LSAN_OPTIONS:-}"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:${UBSAN_OPTIONS:-}"
 limit="${PIXVALE_SMOKE_SECONDS:-300}"

@@ -172,13 +172,16 @@ echo "files outside main/window including main/window/Unit1.h (app, tests and be
 # The main window's door and its facets: the functions each declares and the
 # files outside main/window that name it (take it, hold it or convert to it).
 python3 - <<'PY'
-import re, subprocess
-door = open('main/window/MainWindowDoor.h').read()
+import os, re, subprocess
+# The door's headers, wherever the door lives.
+home = os.path.dirname(subprocess.run(['git', 'ls-files', '*/MainWindowDoor.h'], capture_output=True,
+                                      text=True).stdout.split()[0])
+door = open(f'{home}/MainWindowDoor.h').read()
 facets = re.findall(r'public\s+(\w+Door)\b', door)
 files = subprocess.run(['git', 'ls-files', '*.cpp', '*.h', ':!main/window'], capture_output=True, text=True).stdout.split()
 texts = {path: open(path).read() for path in files}
 for name in facets + ['MainWindowDoor']:
-    declared = re.sub(r'//[^\n]*', '', open(f'main/window/{name}.h').read())
+    declared = re.sub(r'//[^\n]*', '', open(f'{home}/{name}.h').read())
     functions = sum(declared.count(f) for f in ('= 0;', '=0;')) if name != 'MainWindowDoor' else 0
     users = sum(bool(re.search(r'\b%s\b' % name, text)) for text in texts.values())
     if name == 'MainWindowDoor':
@@ -186,6 +189,69 @@ for name in facets + ['MainWindowDoor']:
     else:
         print(f"facet {name}: functions {functions}, files using it {users}")
 PY
+# The service locators: MainWindow() calls (its declaration and definition
+# aside); the global window pointers named outside their own window's files
+# (those of the folder whose names start with the header's), the wiring (app/),
+# tests and benchmarks; loops that read the list's selection row by row outside
+# the shown-folder part (main/catalogue and ShownFolder*); PreferencesForm
+# named outside the preferences dialog (main/preferences) and the wiring.
+locators=$(python3 - "$@" <<'PY'
+import os, re, subprocess, sys
+files = subprocess.run(['git', 'ls-files', '*.cpp', '*.h', ':!tests', ':!bench', ':!fuzz', ':!app'],
+                       capture_output=True, text=True).stdout.split()
+texts = {path: re.sub(r'//[^\n]*', '', open(path).read()) for path in files}
+calls = [(p, n) for p, t in texts.items() for n, line in enumerate(t.splitlines(), 1)
+         if re.search(r'\bMainWindow\(\)', line) and not re.search(r'MainWindowDoor\*\s*MainWindow\(\)', line)]
+print(f"MainWindow() calls: {len(calls)} in {len({p for p, _ in calls})} files")
+declared = {}
+for path, text in texts.items():
+    for name in re.findall(r'^extern T\w+\* (\w+);', text, re.M):
+        declared[name] = path
+located = {}
+for name, header in declared.items():
+    own = os.path.join(os.path.dirname(header), os.path.basename(header)[:-2])
+    users = sorted(p for p, t in texts.items() if not p.startswith(own) and re.search(r'\b%s\b' % name, t))
+    if users:
+        located[name] = users
+print(f"global window pointers used as service locators: {len(located)} "
+      f"(in {len({u for users in located.values() for u in users})} files)")
+def in_loop(lines, i):
+    # The read sits in a loop's braces, or is the body of a loop without them.
+    depth = 0
+    for j in range(i, -1, -1):
+        line = lines[j] if j < i else lines[j][:lines[j].find('RowSelected(')]
+        depth += line.count('}') - line.count('{')
+        if depth < 0:
+            head = ' '.join(lines[max(0, j - 2):j + 1])
+            if re.search(r'\b(for|while)\s*\([^;{]*(;[^;{]*;[^{]*)?\)\s*\{\s*$|\b(for|while)\s*\(.*\)\s*\{\s*$', head):
+                return True
+            depth = 0
+        if j < i and depth == 0 and re.match(r'\s*(for|while)\s*\(.*\)\s*$', lines[j]):
+            return True
+    return False
+loops = []
+for path, text in texts.items():
+    if path.startswith('main/catalogue/') or os.path.basename(path).startswith('ShownFolder'):
+        continue
+    lines = text.splitlines()
+    for i, line in enumerate(lines):
+        if re.search(r'(?<!Set)RowSelected\(', line) and 'bool RowSelected' not in line and in_loop(lines, i):
+            loops.append(f'{path}:{i + 1}')
+print(f"selection loops outside the shown-folder part: {len(loops)}")
+named = [p for p, t in texts.items() if not p.startswith('main/preferences/') and re.search(r'\bPreferencesForm\b', t)]
+mentions = sum(len(re.findall(r'\bPreferencesForm\b', texts[p])) for p in named)
+print(f"PreferencesForm named outside the preferences dialog and the wiring: {mentions} in {len(named)} files")
+if sys.argv[1:] == ['--list']:
+    print('\nMainWindow() calls:\n' + '\n'.join(f'  {p}:{n}' for p, n in calls))
+    print('\nservice locators:\n' + '\n'.join(f'  {n}: {" ".join(u)}' for n, u in sorted(located.items())))
+    print('\nselection loops:\n' + '\n'.join(f'  {l}' for l in loops))
+    print('\nPreferencesForm:\n' + '\n'.join(f'  {p}' for p in sorted(named)))
+PY
+)
+echo "$locators" | sed -n '1,4p'
+if [[ "${1:-}" == --list ]]; then
+  echo "$locators" | sed '1,4d'
+fi
 if [[ "${1:-}" == --list && -n "$reads" ]]; then
   for window in $pointers; do
     hits=$(echo "$reads" | grep -E "\b$window->[A-Za-z_0-9]+->" || true)

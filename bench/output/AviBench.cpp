@@ -1,5 +1,7 @@
 // AVI clips of 720 x 576 frames, each timed beside a yardstick in the same
-// iteration; the counter "ratio" is the clip's time over the yardstick's.
+// iteration; the counter "ratio" is the clip's time over the yardstick's. The
+// argument is the number of frames; the runs of 10 frames only show that each
+// road still runs.
 //   RawAvi:   1,000 frames through TAVICreator, beside one fwrite per frame of the same bytes.
 //   MJPG/XVID: 500 frames through TAviWriter_2, beside the ffmpeg program encoding the same
 //             frames from a raw bgr24 file with the same encoder, quantiser, pixel format,
@@ -17,6 +19,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <vector>
@@ -62,7 +65,7 @@ const std::vector<TBitmap>& Frames()
 // The two runs take turns every 50 frames, so that a change in the machine's load meets both alike.
 void RawAvi(benchmark::State& state)
 {
-    constexpr int kFrames = 1000;
+    const int frames = int(state.range(0));
     constexpr int kTurn = 50;
     QTemporaryDir dir(Scratch());
     std::vector<QByteArray> rows;
@@ -79,13 +82,14 @@ void RawAvi(benchmark::State& state)
         TAVICreator writer;
         writer.Open(ToDrivePath(clip), kFrameTime, 100, Frames()[0]);
         ours += Seconds(start);
-        for (int turn = 0; turn < kFrames; turn += kTurn) {
+        for (int turn = 0; turn < frames; turn += kTurn) {
+            const int end = std::min(turn + kTurn, frames);
             start = Clock::now();
-            for (int i = turn; i < turn + kTurn; ++i)
+            for (int i = turn; i < end; ++i)
                 std::fwrite(rows[i % kDistinctFrames].constData(), 1, size_t(rows[i % kDistinctFrames].size()), file);
             yardstick += Seconds(start);
             start = Clock::now();
-            for (int i = turn; i < turn + kTurn; ++i)
+            for (int i = turn; i < end; ++i)
                 writer.AddFrame(Frames()[i % kDistinctFrames]);
             ours += Seconds(start);
         }
@@ -105,13 +109,13 @@ void RawAvi(benchmark::State& state)
 
 void Compressed(benchmark::State& state, const char* code, const char* encoder, const char* pixelFormat)
 {
-    constexpr int kFrames = 500;
+    const int frames = int(state.range(0));
     QTemporaryDir dir(Scratch());
     const QString raw = dir.filePath("frames.bgr");
     {
         QFile file(raw);
         file.open(QIODevice::WriteOnly);
-        for (int i = 0; i < kFrames; ++i) {
+        for (int i = 0; i < frames; ++i) {
             const TBitmap& frame = Frames()[i % kDistinctFrames];
             for (int y = 0; y < kHeight; ++y)
                 file.write(reinterpret_cast<const char*>(frame.ScanLine(y)), kWidth * 3);
@@ -157,7 +161,7 @@ void Compressed(benchmark::State& state, const char* code, const char* encoder, 
         writer.SetCompressor(code);
         writer.Setfilename(ToDrivePath(dir.filePath("clip.avi")));
         writer.InitVideo(Frames()[0]);
-        for (int i = 0; i < kFrames; ++i)
+        for (int i = 0; i < frames; ++i)
             writer.AddFrame(Frames()[i % kDistinctFrames]);
         writer.FinishFrames();
         writer.FinalizeVideo();
@@ -174,6 +178,9 @@ void Xvid(benchmark::State& state) { Compressed(state, "XVID", "mpeg4", "yuv420p
 
 }  // namespace
 
-BENCHMARK(RawAvi)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(Mjpg)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(Xvid)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(RawAvi)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(Mjpg)->Arg(500)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(Xvid)->Arg(500)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(RawAvi)->Arg(10)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(Mjpg)->Arg(10)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(Xvid)->Arg(10)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);

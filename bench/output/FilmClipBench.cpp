@@ -10,7 +10,9 @@
 // "peak_mb" is this process's peak resident memory after the clip (ffmpeg
 // runs in processes of its own); a 24-megapixel picture decoded whole takes 72 MB.
 // The pictures are ten distinct ones under a hundred names; files go to
-// /dev/shm when it exists, so that the disk does not take part.
+// /dev/shm when it exists, so that the disk does not take part. The arguments
+// are the number of pictures and their width; the runs of 2 pictures of 600 x
+// 400 only show that each road still runs (a sanitizer build refuses 24 MP).
 
 #include "output/AviWriter_2.h"
 #include "output/film/ClipFrames.h"
@@ -24,12 +26,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <memory>
 #include <sys/resource.h>
 
 namespace {
 
-constexpr int kPictures = 100;
 constexpr int kDistinct = 10;
 constexpr int kWidth = 720;
 constexpr int kHeight = 576;
@@ -48,22 +51,27 @@ double Seconds(Clock::time_point since) { return std::chrono::duration<double>(C
 
 QString Quantiser() { return QString::number(31 - Round(29.0L * kQuality / 10000)); }
 
-// p000.jpg .. p099.jpg: ten distinct 6000 x 4000 pictures, each under ten names.
+// p000.jpg .. p099.jpg for 100: ten distinct 6000 x 4000 pictures (for that
+// width), each under ten names (as many distinct ones as pictures when fewer).
 class Pictures {
 public:
-    Pictures()
-        : dir_(QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm/pixvale-bench-XXXXXX") : QString())
+    Pictures(int count, int width)
+        : width_(width),
+          dir_(QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm/pixvale-bench-XXXXXX") : QString())
     {
         RunTool(QStringLiteral("ffmpeg"),
-                {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=6000x4000:rate=1,noise=alls=12:allf=t",
-                 "-frames:v", QString::number(kDistinct), "-q:v", "3", "-pix_fmt", "yuvj420p",
+                {"-v", "error", "-y", "-f", "lavfi", "-i",
+                 QStringLiteral("testsrc2=size=%1x%2:rate=1,noise=alls=12:allf=t").arg(width).arg(width * 2 / 3),
+                 "-frames:v", QString::number(std::min(count, kDistinct)), "-q:v", "3", "-pix_fmt", "yuvj420p",
                  dir_.filePath("d%d.jpg")});
-        for (int i = 0; i < kPictures; ++i) {
+        for (int i = 0; i < count; ++i) {
             const QString name = QStringLiteral("p%1.jpg").arg(i, 3, 10, QLatin1Char('0'));
             QFile::link(dir_.filePath(QStringLiteral("d%1.jpg").arg(i % kDistinct + 1)), dir_.filePath(name));
             plan_.paths << ToDrivePath(dir_.filePath(name));
         }
     }
+    int Count() const { return int(plan_.paths.size()); }
+    int Width() const { return width_; }
     QString File(const QString& name) const { return dir_.filePath(name); }
     ClipPlan Plan(bool wipe) const
     {
@@ -73,15 +81,22 @@ public:
     }
 
 private:
+    int width_;
     QTemporaryDir dir_;
     ClipPlan plan_;
 };
 
-const Pictures& Files()
+// The pictures of the benchmark that runs (one count at a time).
+std::unique_ptr<Pictures> TheFiles;
+
+const Pictures& Files(int count, int width)
 {
-    static const Pictures pictures;
-    return pictures;
+    if (!TheFiles || TheFiles->Count() != count || TheFiles->Width() != width)
+        TheFiles = std::make_unique<Pictures>(count, width);
+    return *TheFiles;
 }
+
+const Pictures& Files() { return *TheFiles; }
 
 // ffmpeg's clip of the JPEGs: one frame a second, nearest-pixel scaling, MJPG at the same quantiser.
 double FfmpegFromJpegs()
@@ -113,10 +128,11 @@ double FfmpegFromJpegs()
     return Seconds(start);
 }
 
-// ffmpeg encoding 5,148 frames of 720 x 576 from raw bgr24 input (52 frames read 99 times).
+// ffmpeg encoding 5,148 frames of 720 x 576 from raw bgr24 input (52 frames
+// read 99 times), or 52 for each step between pictures when fewer.
 double FfmpegFromRaw()
 {
-    static const QString raw = [] {
+    const QString raw = [] {
         QFile file(Files().File("frames.bgr"));
         file.open(QIODevice::WriteOnly);
         QByteArray frame(qsizetype(kWidth) * kHeight * 3, Qt::Uninitialized);
@@ -129,10 +145,30 @@ double FfmpegFromRaw()
     }();
     const Clock::time_point start = Clock::now();
     RunTool(QStringLiteral("ffmpeg"),
-            {"-v",        "error",    "-y",       "-stream_loop", "98",      "-f",
-             "rawvideo",  "-pix_fmt", "bgr24",    "-s",           "720x576", "-r",
-             "25",        "-i",       raw,        "-c:v",         "mjpeg",   "-q:v",
-             Quantiser(), "-pix_fmt", "yuvj420p", "-threads",     "1",       Files().File("raw.avi")});
+            {"-v",
+             "error",
+             "-y",
+             "-stream_loop",
+             QString::number(std::max(0, Files().Count() - 2)),
+             "-f",
+             "rawvideo",
+             "-pix_fmt",
+             "bgr24",
+             "-s",
+             "720x576",
+             "-r",
+             "25",
+             "-i",
+             raw,
+             "-c:v",
+             "mjpeg",
+             "-q:v",
+             Quantiser(),
+             "-pix_fmt",
+             "yuvj420p",
+             "-threads",
+             "1",
+             Files().File("raw.avi")});
     return Seconds(start);
 }
 
@@ -156,6 +192,7 @@ double OurClip(bool wipe)
 
 void FilmClip(benchmark::State& state)
 {
+    Files(int(state.range(0)), int(state.range(1)));
     double ratio = 0;
     for (auto _ : state) {
         const double yardstick = FfmpegFromJpegs();
@@ -169,6 +206,7 @@ void FilmClip(benchmark::State& state)
 
 void FilmClipWipe(benchmark::State& state)
 {
+    Files(int(state.range(0)), int(state.range(1)));
     double ratio = 0;
     for (auto _ : state) {
         const double yardstick = FfmpegFromJpegs() + FfmpegFromRaw();
@@ -182,5 +220,7 @@ void FilmClipWipe(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(FilmClip)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(FilmClipWipe)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(FilmClip)->Args({100, 6000})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(FilmClipWipe)->Args({100, 6000})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(FilmClip)->Args({2, 600})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(FilmClipWipe)->Args({2, 600})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -5,7 +5,9 @@
 // alternate the two, each going first in every other round; the counter
 // "ratio" is the median of ours over the median of theirs. The folder and its
 // cache are put back (and synced) before every round, outside the timing; the
-// frames are made outside it too.
+// frames are made outside it too. The arguments are the folder's entries and
+// the snapshots; the run of 5 snapshots into 50 entries only shows that the
+// road still runs.
 
 #include "bench/main/window/BenchWindow.h"
 #include "bench/main/window/Median.h"
@@ -28,10 +30,7 @@
 namespace {
 
 const QString Root = QStringLiteral("/tmp/pixvale-bench-snapshots");
-const QString Shown = QStringLiteral("C:\\shown\\");
 const QString Empty = QStringLiteral("C:\\empty\\");
-constexpr int Entries = 2000;
-constexpr int Frames = 200;
 
 QString Native(const QString& drivePath) { return ToNativePath(drivePath); }
 
@@ -56,23 +55,25 @@ void PutBack(const QString& folder, const QString& kept, const QString& cache)
 struct Window : BenchWindow {
     std::unique_ptr<TSimpleGrabberForm> grabber = std::make_unique<TSimpleGrabberForm>(*form);
     std::vector<TBitmap> frames;
+    QString shown;  // the shown folder, named by its entries
+    int entryCount = 0;
     QString kept;  // the shown folder's cache as the window first built it
 
-    Window()
-    {
-        AttachCaptureCommands(*form);
-        for (int i = 0; i < Frames; ++i)
-            frames.push_back(PatternFrame(1280, 720, i));
-    }
+    Window() { AttachCaptureCommands(*form); }
     QString CacheOf(const QString& folder) const { return Native(form->Cat.CacheFolderOf(folder)); }
 
-    // The shown folder: a short clip and fillers, its cache built once by the
-    // window and kept beside it.
-    void Make()
+    // The shown folder of entries files, a short clip and fillers, its cache
+    // built once by the window and kept beside it; the frames.
+    void Make(int entries, int frameCount)
     {
-        const QString native = Native(Shown);
+        entryCount = entries;
+        shown = QStringLiteral("C:\\shown%1\\").arg(entries);
+        for (int i = int(frames.size()); i < frameCount; ++i)
+            frames.push_back(PatternFrame(1280, 720, i));
+        frames.resize(size_t(frameCount));
+        const QString native = Native(shown);
         kept = QDir(native).path() + ".cache";
-        if (!QDir(kept).exists() || QDir(native).entryList(QDir::Files).size() != Entries) {
+        if (!QDir(kept).exists() || QDir(native).entryList(QDir::Files).size() != entryCount) {
             QDir(native).removeRecursively();
             QDir(kept).removeRecursively();
             QDir().mkpath(native);
@@ -80,14 +81,14 @@ struct Window : BenchWindow {
                     {"-v", "error", "-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25", "-t", "1", "-c:v", "mpeg4",
                      native + "/clip.avi"});
             QImage filler(40, 30, QImage::Format_RGB888);
-            for (int i = 0; i < Entries - 1; ++i) {
+            for (int i = 0; i < entryCount - 1; ++i) {
                 filler.fill(QColor::fromHsv(i % 360, 200, 200));
                 filler.save(native + QStringLiteral("/pic_%1.bmp").arg(i, 4, 10, QLatin1Char('0')), "BMP");
             }
-            BenchWindow::Show(Shown, Empty);
+            BenchWindow::Show(shown, Empty);
             QDir().mkpath(kept);
-            for (const QString& name : QDir(CacheOf(Shown)).entryList(QDir::Files))
-                QFile::copy(CacheOf(Shown) + "/" + name, kept + "/" + name);
+            for (const QString& name : QDir(CacheOf(shown)).entryList(QDir::Files))
+                QFile::copy(CacheOf(shown) + "/" + name, kept + "/" + name);
         }
         QDir().mkpath(Native(Empty));
     }
@@ -97,8 +98,8 @@ struct Window : BenchWindow {
     // press to the command's end.
     double SaveThroughGrabber()
     {
-        PutBack(Shown, kept, CacheOf(Shown));
-        BenchWindow::Show(Shown, Empty);
+        PutBack(shown, kept, CacheOf(shown));
+        BenchWindow::Show(shown, Empty);
         for (int row = 0; row < form->RowCount(); ++row) {
             const bool clip = form->RowText(row) == QLatin1String("clip.avi");
             form->SetRowSelected(row, clip);
@@ -112,14 +113,15 @@ struct Window : BenchWindow {
             f.Edit1->setText(QStringLiteral("Image"));
             f.ComboBox1->setCurrentIndex(1);  // ".jpg"
             f.CheckBox2->setChecked(false);
-            ChooseFolder(Shown);
+            ChooseFolder(shown);
             clock.start();
             f.BitBtn8->click();
         });
         form->RunCommand(QStringLiteral("ToolButton68Click"));
         const double seconds = Seconds(clock);
-        if (QDir(Native(Shown)).entryList({"Image*.jpg"}, QDir::Files).size() != Frames
-            || form->RowCount() != Entries + Frames)
+        const int saved = int(frames.size());
+        if (QDir(Native(shown)).entryList({"Image*.jpg"}, QDir::Files).size() != saved
+            || form->RowCount() != entryCount + saved)
             throw std::runtime_error("the grabber did not save and enter every frame");
         return seconds;
     }
@@ -128,14 +130,14 @@ struct Window : BenchWindow {
     // shown folder's cache saved once.
     double SaveBare()
     {
-        PutBack(Shown, QString(), QString());
+        PutBack(shown, QString(), QString());
         const SaveOptions options = preferences->PictureSaveOptions();
         QElapsedTimer clock;
         clock.start();
-        for (int i = 0; i < Frames; ++i)
+        for (int i = 0; i < int(frames.size()); ++i)
             SaveBitmapByExtension(frames[size_t(i)],
-                                  Shown + QStringLiteral("Bare%1.jpg").arg(i + 1, 3, 10, QLatin1Char('0')), options);
-        form->Cat.SaveCatalogue(form->Cat.CacheFolderOf(Shown));
+                                  shown + QStringLiteral("Bare%1.jpg").arg(i + 1, 3, 10, QLatin1Char('0')), options);
+        form->Cat.SaveCatalogue(form->Cat.CacheFolderOf(shown));
         return Seconds(clock);
     }
 };
@@ -145,7 +147,7 @@ std::unique_ptr<Window> TheWindow;
 void BM_SaveSnapshotsInto2000(benchmark::State& state)
 {
     Window& window = *TheWindow;
-    window.Make();
+    window.Make(int(state.range(0)), int(state.range(1)));
     std::vector<double> ours, theirs;
     for (auto _ : state) {
         // Each goes first in every other round.
@@ -160,7 +162,8 @@ void BM_SaveSnapshotsInto2000(benchmark::State& state)
     state.counters["ours_ms"] = Median(ours) * 1e3;
     state.counters["bare_ms"] = Median(theirs) * 1e3;
 }
-BENCHMARK(BM_SaveSnapshotsInto2000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(8);
+BENCHMARK(BM_SaveSnapshotsInto2000)->Args({2000, 200})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(8);
+BENCHMARK(BM_SaveSnapshotsInto2000)->Args({50, 5})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace
 

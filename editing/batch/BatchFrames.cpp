@@ -44,50 +44,10 @@ bool IsTiffName(const QString& fileName)
 
 int TiffPageCount(const QString& fileName)
 {
-    if (!IsTiffName(fileName))
+    TTiffFileFormat* format = FormatRegistryFindByClass<TTiffFileFormat>();
+    if (!IsTiffName(fileName) || !format)
         return 1;
-    TFileStream file(fileName, fmOpenRead);
-    uint8_t head[16] = {};
-    if (file.Read(head, 16) < 8)
-        return 1;
-    const bool little = head[0] == 'I' && head[1] == 'I';
-    if (!little && !(head[0] == 'M' && head[1] == 'M'))
-        return 1;
-    const auto number = [little](const uint8_t* bytes, int size) {
-        uint64_t value = 0;
-        for (int i = 0; i < size; ++i)
-            value |= uint64_t(bytes[i]) << (8 * (little ? i : size - 1 - i));
-        return value;
-    };
-    const uint64_t magic = number(head + 2, 2);
-    if (magic != 42 && magic != 43)
-        return 1;
-    // Classic TIFF: 2-byte entry counts, 12-byte entries, 4-byte offsets;
-    // BigTIFF: 8, 20 and 8.
-    const bool big = magic == 43;
-    const int countSize = big ? 8 : 2, entrySize = big ? 20 : 12, offsetSize = big ? 8 : 4;
-    uint64_t offset = number(head + (big ? 8 : 4), offsetSize);
-    const int64_t size = file.Size();
-    std::vector<uint64_t> seen;
-    while (offset != 0) {
-        // A directory outside the file or met before (a loop) ends the walk.
-        if (std::find(seen.begin(), seen.end(), offset) != seen.end() || int64_t(offset) >= size
-            || seen.size() >= 65535)
-            return std::max<int>(1, int(seen.size()));
-        seen.push_back(offset);
-        uint8_t field[8];
-        file.Seek(int64_t(offset), soBeginning);
-        if (file.Read(field, countSize) < countSize)
-            break;
-        const uint64_t entries = number(field, countSize);
-        if (entries > uint64_t(size))
-            break;
-        file.Seek(int64_t(offset + uint64_t(countSize) + entries * uint64_t(entrySize)), soBeginning);
-        if (file.Read(field, offsetSize) < offsetSize)
-            break;
-        offset = number(field, offsetSize);
-    }
-    return std::max<int>(1, int(seen.size()));
+    return std::max<int>(1, format->DirectoryCount(fileName));
 }
 
 bool EditTiffPages(const QString& source, const QString& target, const std::function<void(TBitmap&)>& edit,

@@ -368,6 +368,15 @@ void TTiffFileFormat::ValidateOptions()
         FCompression = CompressionLZW;
 }
 
+int32_t TTiffFileFormat::DirectoryCount(const QString& fileName)
+{
+    QString name = fileName;
+    const std::unique_ptr<void, void (*)(IOHandle)> file(FileIOTable.OpenRead(&name), FileIOTable.Close);
+    TiffClient client{FileIOTable, file.get(), {}};
+    const TiffPtr tif = OpenClient(client, "r");
+    return tif ? int32_t(Tiff().NumberOfDirectories(tif.get())) : 0;
+}
+
 bool TTiffFileFormat::ReadImages(IOHandle handle, TDynImageDataArray& images, bool onlyFirstLevel)
 {
     TiffClient client{CurrentIO, handle, {}};

@@ -19,6 +19,10 @@ public:
     bool IsOwnContent(IOHandle handle) override;
     // A compression index outside 0 to 4 becomes LZW.
     void ValidateOptions() override;
+    // The number of directories (pages) of a TIFF or BigTIFF file as libtiff
+    // walks their chain, none of them decoded; a loop ends the walk, a
+    // directory cut off does not count. 0 when libtiff cannot open the file.
+    int32_t DirectoryCount(const QString& fileName);
 
     int32_t FCompression = CompressionLZW;
     int32_t FResolutionX = 0, FResolutionY = 0;

@@ -1,4 +1,6 @@
-// An edit's Overwrite of a 6000 x 4000 JPEG: the save that carries the
+// An edit's Overwrite of a 6000 x 4000 JPEG (the argument is its width; the
+// run at 600 x 400, the camera photo's top left corner, only shows that the
+// road still runs): the save that carries the
 // source's camera data over (the blocks read from the file, the EXIF block
 // fitted to the picture, both put into the file written) beside the same save
 // without it, in the same iteration, each going first every other time. The
@@ -17,6 +19,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImageReader>
 #include <QProcess>
 #include <benchmark/benchmark.h>
 
@@ -25,9 +28,9 @@ namespace {
 const QString Sample = QStringLiteral("/usr/share/gocode/src/github.com/rwcarlsen/goexif/exif/sample1.jpg");
 const QString Folder = QStringLiteral("/tmp/pixvale-bench-camera");
 
-// The 24 MP picture saved with the camera photo's blocks, as an edit saves
-// it: the file an edit starts from.
-QString SourcePhoto()
+// The 24 MP picture, or its top left corner of the width given, saved with
+// the camera photo's blocks, as an edit saves it: the file an edit starts from.
+QString SourcePhoto(int width)
 {
     QDir().mkpath(Folder);
     const QString tagged = Folder + QStringLiteral("/tagged.jpg");
@@ -37,9 +40,17 @@ QString SourcePhoto()
                       {QStringLiteral("-q"), QStringLiteral("-overwrite_original"),
                        QStringLiteral("-IPTC:Keywords=Harbour"), tagged});
     const CameraData camera = ReadCameraData(ToDrivePath(tagged));
-    TPicture picture;
-    picture.LoadFromFile(ToDrivePath(CameraJpeg()));
-    TBitmap big = dynamic_cast<TJPEGImage&>(*picture.Graphic()).Bitmap();
+    TBitmap big;
+    if (width < 6000) {  // the corner alone: a sanitizer build refuses a 24 MP picture
+        QImageReader reader(CameraJpeg());
+        reader.setClipRect(QRect(0, 0, width, width * 2 / 3));
+        big.FromQImage(reader.read().convertToFormat(QImage::Format_RGB888));
+        big.SetPixelFormat(pf24bit);
+    } else {
+        TPicture picture;
+        picture.LoadFromFile(ToDrivePath(CameraJpeg()));
+        big = dynamic_cast<TJPEGImage&>(*picture.Graphic()).Bitmap();
+    }
     SaveOptions carrying;
     carrying.Camera = &camera;
     const QString source = Folder + QStringLiteral("/source.jpg");
@@ -53,7 +64,7 @@ void BM_OverwriteKeepingCameraData(benchmark::State& state)
         state.SkipWithError("the camera photo sample is not installed");
         return;
     }
-    const QString source = ToDrivePath(SourcePhoto());
+    const QString source = ToDrivePath(SourcePhoto(int(state.range(0))));
     TBitmap working;
     {
         TPicture picture;
@@ -94,6 +105,7 @@ void BM_OverwriteKeepingCameraData(benchmark::State& state)
     state.counters["vs_plain"] = kept / bare;
 }
 
-BENCHMARK(BM_OverwriteKeepingCameraData)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_OverwriteKeepingCameraData)->Arg(6000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_OverwriteKeepingCameraData)->Arg(600)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace

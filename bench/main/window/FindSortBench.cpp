@@ -3,7 +3,8 @@
 // makes next by clicking "Directories:" twice, descending then ascending. The
 // counters "descending_vs_search" and "ascending_vs_search" are each sort's
 // time over the search's in the same iteration. The folders are made once
-// under /tmp and reused.
+// under /tmp and reused. The argument is the number of folders; the run over
+// 100 only shows that the road still runs.
 
 #include "bench/main/window/BenchDrives.h"
 #include "main/find/FindForm.h"
@@ -18,13 +19,15 @@
 namespace {
 
 const QString Root = QStringLiteral("/tmp/pixvale-bench-findsort");
-constexpr int FolderCount = 10000;
+
+// The root of a disk of count folders.
+QString RootOf(int count) { return Root + QStringLiteral("/%1").arg(count); }
 
 // One small file named as a JPEG in each folder: the search counts files by name.
-bool MakeFolders()
+bool MakeFolders(int count)
 {
-    for (int i = 0; i < FolderCount; ++i) {
-        const QString folder = Root + QStringLiteral("/c/f%1").arg(i, 5, 10, QLatin1Char('0'));
+    for (int i = 0; i < count; ++i) {
+        const QString folder = RootOf(count) + QStringLiteral("/c/f%1").arg(i, 5, 10, QLatin1Char('0'));
         const QString file = folder + QStringLiteral("/p.jpg");
         if (QFile::exists(file))
             continue;
@@ -39,8 +42,9 @@ double Seconds(const QElapsedTimer& timer) { return double(timer.nsecsElapsed())
 
 void BM_FindThenSortBothWays(benchmark::State& state)
 {
-    const BenchDrives drives(Root);
-    if (!MakeFolders()) {
+    const int folderCount = int(state.range(0));
+    const BenchDrives drives(RootOf(folderCount));
+    if (!MakeFolders(folderCount)) {
         state.SkipWithError("could not make the folders under /tmp");
         return;
     }
@@ -59,7 +63,7 @@ void BM_FindThenSortBothWays(benchmark::State& state)
         timer.restart();
         form.ListView1ColumnClick(0);
         ascending += Seconds(timer);
-        if (form.ListView1->topLevelItemCount() != FolderCount) {
+        if (form.ListView1->topLevelItemCount() != folderCount) {
             state.SkipWithError("the search did not find every folder");
             return;
         }
@@ -70,4 +74,5 @@ void BM_FindThenSortBothWays(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(BM_FindThenSortBothWays)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FindThenSortBothWays)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FindThenSortBothWays)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1);

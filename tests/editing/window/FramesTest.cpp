@@ -7,12 +7,14 @@
 #include "EditingFixture.h"
 
 #include "editing/batch/AddCanvasForm.h"
+#include "editing/batch/BatchFrames.h"
 #include "editing/batch/MessageForm.h"
 #include "editing/filters/ResizeForm.h"
 #include "editing/pixels/Filters.h"
 #include "editing/pixels/PixelProgress.h"
 #include "editing/pixels/Resample.h"
 #include "platform/graphics/Bitmap.h"
+#include "tests/support/Files.h"
 #include "tests/support/Giflib.h"
 #include "tests/support/Tools.h"
 
@@ -350,6 +352,77 @@ TEST_F(FramesTest, AnEditThatCannotFollowTheFramesLeavesTheAnimationAndNamesIt)
         EXPECT_EQ(dialogs->Messages().back().text,
                   QStringLiteral("These files hold several frames and were left as they were:\rmoving.gif"))
             << c.what;
+    }
+}
+
+// A TIFF of one-pixel grey pages in either byte order, classic or BigTIFF; the
+// last directory's next offset is 0, the first directory (a loop) or past the
+// file's end.
+enum class Chain { Ends, Loops, PointsPastTheEnd };
+QByteArray TiffPages(bool little, bool big, int pages, Chain chain)
+{
+    QByteArray bytes;
+    const auto put = [&](uint64_t value, int size) {
+        for (int i = 0; i < size; ++i)
+            bytes.append(char(value >> (8 * (little ? i : size - 1 - i))));
+    };
+    const int countSize = big ? 8 : 2, offsetSize = big ? 8 : 4;
+    const int entrySize = big ? 20 : 12, entries = 9;
+    const int headSize = big ? 16 : 8, directorySize = countSize + entries * entrySize + offsetSize;
+    bytes.append(little ? "II" : "MM");
+    put(big ? 43 : 42, 2);
+    if (big)
+        put(8, 2), put(0, 2);
+    const int pixel = headSize, first = headSize + 2;
+    put(uint64_t(first), offsetSize);
+    bytes.append(char(0x80)).append(char(0));
+    for (int page = 0; page < pages; ++page) {
+        put(uint64_t(entries), countSize);
+        // Tag, type (3 short, 4 long), value: width, height, bits, compression,
+        // photometric, strip offset, samples, rows per strip, strip bytes.
+        const int fields[entries][3] = {{256, 3, 1},     {257, 3, 1}, {258, 3, 8}, {259, 3, 1}, {262, 3, 1},
+                                        {273, 4, pixel}, {277, 3, 1}, {278, 3, 1}, {279, 4, 1}};
+        for (const auto& field : fields) {
+            put(uint64_t(field[0]), 2);
+            put(uint64_t(field[1]), 2);
+            put(1, offsetSize);
+            const int size = field[1] == 3 ? 2 : 4;
+            put(uint64_t(field[2]), size);
+            put(0, offsetSize - size);
+        }
+        const bool last = page == pages - 1;
+        const uint64_t next = !last            ? uint64_t(first + (page + 1) * directorySize)
+            : chain == Chain::Loops            ? uint64_t(first)
+            : chain == Chain::PointsPastTheEnd ? uint64_t(first + pages * directorySize + 64)
+                                               : 0;
+        put(next, offsetSize);
+    }
+    return bytes;
+}
+
+TEST_F(FramesTest, TiffPagesAreCountedAlongTheDirectoryChain)
+{
+    struct Case {
+        const char* what;
+        const char* name;
+        QByteArray bytes;
+        int pages;
+    } cases[] = {
+        {"little-endian", "ii.tif", TiffPages(true, false, 3, Chain::Ends), 3},
+        {"big-endian", "mm.tiff", TiffPages(false, false, 4, Chain::Ends), 4},
+        {"BigTIFF", "big.tif", TiffPages(true, true, 3, Chain::Ends), 3},
+        {"big-endian BigTIFF", "bigmm.tif", TiffPages(false, true, 2, Chain::Ends), 2},
+        {"one page", "one.tif", TiffPages(true, false, 1, Chain::Ends), 1},
+        {"a loop back to the first directory", "loop.tif", TiffPages(true, false, 3, Chain::Loops), 3},
+        {"a last offset past the end", "past.tif", TiffPages(false, false, 3, Chain::PointsPastTheEnd), 3},
+        {"the third directory cut off", "cut.tif", TiffPages(true, false, 3, Chain::Ends).chopped(40), 2},
+        {"the first directory cut off", "cut1.tif", TiffPages(true, false, 1, Chain::Ends).chopped(40), 1},
+        {"not a TIFF", "text.tif", QByteArray("not a picture at all"), 1},
+        {"a TIFF under another name", "pages.bmp", TiffPages(true, false, 3, Chain::Ends), 1},
+    };
+    for (const Case& c : cases) {
+        WriteFile(Native(In(QString::fromLatin1(c.name))), c.bytes);
+        EXPECT_EQ(TiffPageCount(In(QString::fromLatin1(c.name))), c.pages) << c.what;
     }
 }
 
