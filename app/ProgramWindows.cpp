@@ -1,5 +1,9 @@
 #include "app/ProgramWindows.h"
 
+#include "acquire/capture/CaptureCommands.h"
+#include "acquire/capture/SimpleGrabber.h"
+#include "acquire/capture/VideoCapAsFilm.h"
+#include "acquire/capture/VideoCapAsImages.h"
 #include "acquire/internet/InternetCommand.h"
 #include "acquire/internet/InternetSearchForm.h"
 #include "acquire/window/AcquireCommands.h"
@@ -38,10 +42,6 @@
 #include "main/window/About.h"
 #include "main/window/Splash.h"
 #include "main/window/Unit1.h"
-#include "output/capture/CaptureCommands.h"
-#include "output/capture/SimpleGrabber.h"
-#include "output/capture/VideoCapAsFilm.h"
-#include "output/capture/VideoCapAsImages.h"
 #include "output/film/FilmClipCommand.h"
 #include "output/film/FilmClipUnit.h"
 #include "output/pack/CreateExe.h"
@@ -120,7 +120,7 @@ TForm1* ProgramWindows::CreateAll(const QStringList& arguments)
     TForm1* mainWindow = nullptr;
     TInternetSearchForm* searchWindow = nullptr;
     const std::vector<CreationStep> order = {
-        {[&] { mainWindow = Create<TForm1>(arguments, prefs_); }, 0},                        // 1 TForm1
+        {[&] { mainWindow = Create<TForm1>(arguments, prefs_); }, 0},                // 1 TForm1
         {[&] { Create<TMeanForm>()->UseDoors(*mainWindow); }, 0},                    // 2 TMeanForm
         {[&] { Create<TMaskForm>()->UseDoors(*mainWindow); }, 0},                    // 3 TMaskForm
         {[&] { searchWindow = Create<TInternetSearchForm>(); }, 20},                 // 4 TInternetSearchForm
@@ -149,7 +149,7 @@ TForm1* ProgramWindows::CreateAll(const QStringList& arguments)
         {[&] { Create<TResizeForm>()->UseDoors(*mainWindow); }, 0},                             // 27 TResizeForm
         {[&] { Create<TAboutBox>(); }, 255},                                                    // 28 TAboutBox
         {[&] { Create<TWPForm>()->UseDoors(*mainWindow); }, 0},                                 // 29 TWPForm
-        {[&] { Create<TConvertForm>()->UseDoors(*mainWindow); }, 0},                                                   // 30 TConvertForm
+        {[&] { Create<TConvertForm>()->UseDoors(*mainWindow); }, 0},                            // 30 TConvertForm
         {[&] { Create<TPrintImageForm>()->UseDoors(*mainWindow); }, 0},                         // 31 TPrintImageForm
         {[&] { Create<TPreparationForm>()->UseDoors(*mainWindow, *mainWindow); }, 0},           // 32 TPreparationForm
         {[&] { Create<TPasteClipboardForm>(); }, 0},                            // 33 TPasteClipboardForm

@@ -1,13 +1,13 @@
 #include "editing/EditingCommands.h"
 
-#include "editing/PictureGauge.h"
 #include "editing/batch/BatchCommands.h"
 #include "editing/colour/ColourCommands.h"
 #include "editing/crop/CropCommands.h"
 #include "editing/filters/FilterCommands.h"
 #include "editing/masks/MaskCommands.h"
 #include "editing/paint/PaintCommands.h"
-#include "main/window/MainWindowDoor.h"
+#include "editing/roads/PictureGauge.h"
+#include "main/shared/MainWindowDoor.h"
 
 #include <memory>
 

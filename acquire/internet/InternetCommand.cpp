@@ -5,7 +5,7 @@
 #include "main/dialogs/DialogShared.h"
 #include "main/newpicture/NewPicture.h"
 #include "main/newpicture/ResultRoad.h"
-#include "main/window/MainWindowDoor.h"
+#include "main/shared/MainWindowDoor.h"
 #include "platform/classes/FileSearch.h"
 #include "platform/forms/Dialogs.h"
 

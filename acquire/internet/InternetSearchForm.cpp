@@ -3,12 +3,12 @@
 #include "acquire/internet/SearchTemplates.h"
 #include "acquire/internet/StartPage.h"
 #include "acquire/internet/WebBrowser.h"
-#include "editing/RadioGroup.h"
 #include "main/dialogs/DialogShared.h"
 #include "main/dialogs/NameKeyFilter.h"
 #include "main/newpicture/NewPicture.h"
 #include "platform/core/Paths.h"
 #include "platform/forms/Controls.h"
+#include "platform/forms/RadioGroup.h"
 #include "platform/forms/StandardIcon.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "acquire/view/ImageIO.h"
 
-#include "acquire/TwainSession.h"
+#include "acquire/twain/TwainSession.h"
 #include "acquire/view/ImageView.h"
 
 #include <QScopeGuard>

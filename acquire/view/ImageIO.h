@@ -5,9 +5,9 @@
 // the view's picture and follows it whenever the view says that its picture
 // changed; AttachBitmap gives the component another container instead.
 
-#include "acquire/IEBitmap.h"
-#include "acquire/IOParams.h"
-#include "acquire/TwainParams.h"
+#include "acquire/container/IEBitmap.h"
+#include "acquire/container/IOParams.h"
+#include "acquire/twain/TwainParams.h"
 
 #include <QObject>
 #include <functional>

@@ -1,6 +1,6 @@
 #include "acquire/window/GetDeskTopForm.h"
 
-#include "main/window/MainWindowDoor.h"
+#include "main/shared/MainWindowDoor.h"
 #include "platform/forms/Controls.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/graphics/Bitmap.h"

@@ -3,7 +3,7 @@
 // and to black and white (threshold and ordered dither), and a container held in a temporary file converted
 // row by row against reading and writing that file once.
 
-#include "acquire/TwainSession.h"
+#include "acquire/twain/TwainSession.h"
 
 #include <benchmark/benchmark.h>
 

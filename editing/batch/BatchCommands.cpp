@@ -3,13 +3,13 @@
 // copy of every selected picture in another format, in a chosen folder).
 #include "editing/batch/BatchCommands.h"
 
-#include "editing/PictureGauge.h"
 #include "editing/batch/AddCanvasForm.h"
-#include "editing/batch/BatchRoad.h"
 #include "editing/batch/ConvertForm.h"
 #include "editing/batch/MessageForm.h"
 #include "editing/pixels/Pixels.h"
-#include "main/window/MainWindowDoor.h"
+#include "editing/roads/BatchRoad.h"
+#include "editing/roads/PictureGauge.h"
+#include "main/shared/MainWindowDoor.h"
 #include "platform/classes/FileSearch.h"
 
 #include <QLabel>

@@ -1,8 +1,8 @@
 #include "editing/batch/ConvertForm.h"
 
-#include "editing/batch/BatchRoad.h"
+#include "editing/roads/BatchRoad.h"
 #include "main/settings/UserPreferences.h"
-#include "main/window/PreferencesDoor.h"
+#include "main/shared/PreferencesDoor.h"
 #include "platform/forms/Controls.h"
 
 #include <QButtonGroup>

@@ -1,7 +1,7 @@
 #include "editing/batch/MessageForm.h"
 
-#include "editing/ResultSaving.h"
-#include "editing/batch/BatchRoad.h"
+#include "editing/roads/BatchRoad.h"
+#include "editing/roads/ResultSaving.h"
 
 #include <QComboBox>
 #include <QGroupBox>

@@ -2,11 +2,11 @@
 // applied to every selected picture, and the histogram window of the Tools tab.
 #include "editing/colour/ColourCommands.h"
 
-#include "editing/PictureGauge.h"
-#include "editing/batch/BatchRoad.h"
 #include "editing/colour/GistogrammForm.h"
 #include "editing/colour/PreparationForm.h"
-#include "main/window/MainWindowDoor.h"
+#include "editing/roads/BatchRoad.h"
+#include "editing/roads/PictureGauge.h"
+#include "main/shared/MainWindowDoor.h"
 #include "platform/classes/FileSearch.h"
 
 #include <QLabel>

@@ -1,7 +1,7 @@
 #include "editing/colour/GistogrammForm.h"
 
 #include "main/catalogue/Catalogue.h"
-#include "main/window/MainWindowDoor.h"
+#include "main/shared/MainWindowDoor.h"
 #include "platform/forms/Controls.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"

@@ -1,10 +1,10 @@
 #include "editing/colour/PreparationForm.h"
 
-#include "editing/ResultSaving.h"
-#include "editing/batch/BatchRoad.h"
 #include "editing/pixels/ColourAdjust.h"
+#include "editing/roads/BatchRoad.h"
+#include "editing/roads/ResultSaving.h"
 #include "main/catalogue/Catalogue.h"
-#include "main/window/MainWindowDoor.h"
+#include "main/shared/MainWindowDoor.h"
 #include "platform/classes/Texts.h"
 #include "platform/forms/Controls.h"
 #include "platform/graphics/Bitmap.h"

@@ -1,11 +1,11 @@
 #include "editing/crop/RedEyeForm.h"
 
-#include "editing/ResultSaving.h"
-#include "editing/batch/BatchRoad.h"
-#include "editing/crop/SingleImageRoad.h"
 #include "editing/pixels/AreaPixels.h"
+#include "editing/roads/BatchRoad.h"
+#include "editing/roads/ResultSaving.h"
+#include "editing/roads/SingleImageRoad.h"
 #include "main/catalogue/StretchGraphic.h"
-#include "main/window/MainWindowDoor.h"
+#include "main/shared/MainWindowDoor.h"
 #include "platform/forms/Controls.h"
 #include "platform/forms/Pointer.h"
 

@@ -4,13 +4,13 @@
 // it, sharpened on request, in place or as copies.
 #include "editing/filters/FilterCommands.h"
 
-#include "editing/PictureGauge.h"
-#include "editing/batch/BatchRoad.h"
 #include "editing/batch/MessageForm.h"
 #include "editing/filters/ResizeForm.h"
 #include "editing/pixels/Filters.h"
 #include "editing/pixels/Resample.h"
-#include "main/window/MainWindowDoor.h"
+#include "editing/roads/BatchRoad.h"
+#include "editing/roads/PictureGauge.h"
+#include "main/shared/MainWindowDoor.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/graphics/Bitmap.h"
 

@@ -1,9 +1,9 @@
 #include "editing/filters/ResizeForm.h"
 
-#include "editing/ResultSaving.h"
-#include "editing/batch/BatchRoad.h"
 #include "editing/batch/MessageForm.h"
-#include "main/window/MainWindowDoor.h"
+#include "editing/roads/BatchRoad.h"
+#include "editing/roads/ResultSaving.h"
+#include "main/shared/MainWindowDoor.h"
 #include "platform/classes/Texts.h"
 #include "platform/forms/Controls.h"
 

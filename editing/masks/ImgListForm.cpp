@@ -1,11 +1,11 @@
 #include "editing/masks/ImgListForm.h"
 
-#include "editing/ResultSaving.h"
 #include "editing/pixels/ImageList.h"
+#include "editing/roads/ResultSaving.h"
 #include "main/catalogue/Catalogue.h"
 #include "main/catalogue/StretchGraphic.h"
 #include "main/dialogs/DialogShared.h"
-#include "main/window/MainWindowDoor.h"
+#include "main/shared/MainWindowDoor.h"
 #include "platform/classes/Texts.h"
 #include "platform/core/SysUtils.h"
 #include "platform/forms/Controls.h"

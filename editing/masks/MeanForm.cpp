@@ -1,10 +1,10 @@
 #include "editing/masks/MeanForm.h"
 
-#include "editing/ResultSaving.h"
 #include "editing/pixels/Series.h"
+#include "editing/roads/ResultSaving.h"
 #include "main/catalogue/Catalogue.h"
 #include "main/catalogue/StretchGraphic.h"
-#include "main/window/MainWindowDoor.h"
+#include "main/shared/MainWindowDoor.h"
 #include "platform/classes/FileSearch.h"
 #include "platform/classes/Texts.h"
 #include "platform/core/Limits.h"

@@ -4,12 +4,12 @@
 // result over the file or as a "_LP" copy.
 #include "editing/paint/PaintCommands.h"
 
-#include "editing/batch/BatchRoad.h"
-#include "editing/crop/SingleImageRoad.h"
 #include "editing/paint/PaintForm.h"
 #include "editing/paint/TextForm.h"
+#include "editing/roads/BatchRoad.h"
+#include "editing/roads/SingleImageRoad.h"
 #include "main/catalogue/Catalogue.h"
-#include "main/window/MainWindowDoor.h"
+#include "main/shared/MainWindowDoor.h"
 
 #include <QLabel>
 #include <QScopeGuard>

@@ -1,13 +1,13 @@
 #include "editing/paint/TextForm.h"
 
-#include "editing/RadioGroup.h"
-#include "editing/ResultSaving.h"
-#include "editing/batch/BatchRoad.h"
+#include "editing/roads/BatchRoad.h"
+#include "editing/roads/ResultSaving.h"
 #include "main/catalogue/Catalogue.h"
 #include "main/catalogue/StretchGraphic.h"
-#include "main/window/MainWindowDoor.h"
+#include "main/shared/MainWindowDoor.h"
 #include "platform/classes/Texts.h"
 #include "platform/forms/Controls.h"
+#include "platform/forms/RadioGroup.h"
 #include "platform/graphics/Bitmap.h"
 
 #include <QCheckBox>

@@ -1,7 +1,7 @@
 // Conversions, rectangles, canvas changes, drawing and masks of a container:
 // the first 24 bytes choose the formats, size, settings and rectangles, the
 // rest fills the palette and the rows.
-#include "acquire/IEBitmap.h"
+#include "acquire/container/IEBitmap.h"
 
 #include <cstddef>
 #include <cstdint>

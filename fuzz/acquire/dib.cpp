@@ -1,7 +1,7 @@
 // A device-independent bitmap handed over by a source, unpacked into the
 // container; YUV frames decoded from the bytes after the header, as the native
 // transfer hands them over.
-#include "acquire/TwainSession.h"
+#include "acquire/twain/TwainSession.h"
 
 #include <cstddef>
 #include <cstdint>

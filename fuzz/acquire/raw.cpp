@@ -1,6 +1,6 @@
 // A container's raw stream loaded into a container that already holds an
 // image; a refused stream must leave that image as it was.
-#include "acquire/IEBitmap.h"
+#include "acquire/container/IEBitmap.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // Strips placed into a container: the first 32 bytes give the picture's width,
 // height and depth and the strip's fields, the rest is the strip's data.
-#include "acquire/TwainSession.h"
+#include "acquire/twain/TwainSession.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,8 +2,8 @@
 
 #include "main/catalogue/Catalogue.h"
 #include "main/catalogue/DayGroups.h"
-#include "main/window/MainWindowDoor.h"
-#include "main/window/ThumbList.h"
+#include "main/shared/MainWindowDoor.h"
+#include "main/shared/ThumbList.h"
 #include "platform/classes/Texts.h"
 #include "platform/forms/Controls.h"
 #include "platform/graphics/Bitmap.h"

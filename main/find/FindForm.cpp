@@ -1,7 +1,7 @@
 #include "main/find/FindForm.h"
 
 #include "main/foldertree/ShellTree.h"
-#include "main/window/MainWindowDoor.h"
+#include "main/shared/MainWindowDoor.h"
 #include "platform/core/Paths.h"
 #include "platform/forms/Controls.h"
 #include "platform/forms/StandardIcon.h"

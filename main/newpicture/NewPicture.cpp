@@ -3,7 +3,7 @@
 #include "main/catalogue/Catalogue.h"
 #include "main/dialogs/DialogShared.h"
 #include "main/folders/FolderGuards.h"
-#include "main/window/MainWindowDoor.h"
+#include "main/shared/MainWindowDoor.h"
 #include "platform/classes/FileSearch.h"
 #include "platform/graphics/Bitmap.h"
 

@@ -1,8 +1,8 @@
 #include "main/newpicture/ResultRoad.h"
 
 #include "main/catalogue/Catalogue.h"
+#include "main/shared/MainWindowDoor.h"
 #include "main/viewer/ViewForm.h"
-#include "main/window/MainWindowDoor.h"
 #include "platform/classes/FileSearch.h"
 #include "platform/core/SysUtils.h"
 #include "platform/forms/Forms.h"

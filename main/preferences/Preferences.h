@@ -7,7 +7,7 @@
 #include "main/saving/SaveByExtension.h"
 #include "main/settings/Settings.h"
 #include "main/settings/UserPreferences.h"
-#include "main/window/PreferencesDoor.h"
+#include "main/shared/PreferencesDoor.h"
 #include "platform/forms/Controls.h"
 #include "platform/forms/FirstShow.h"
 #include "platform/forms/FirstShowForm.h"

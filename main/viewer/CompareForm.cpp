@@ -2,7 +2,7 @@
 
 #include "formats/exif/ShownPicture.h"
 #include "main/catalogue/Catalogue.h"
-#include "main/window/MainWindowDoor.h"
+#include "main/shared/MainWindowDoor.h"
 #include "platform/classes/FileSearch.h"
 #include "platform/classes/Texts.h"
 #include "platform/forms/Pointer.h"

@@ -4,9 +4,9 @@
 // loading progress.
 #include "main/viewer/ViewForm.h"
 
+#include "main/shared/MainWindowDoor.h"
+#include "main/shared/ThumbList.h"
 #include "main/viewer/SeekBar.h"
-#include "main/window/MainWindowDoor.h"
-#include "main/window/ThumbList.h"
 #include "platform/forms/StandardIcon.h"
 
 #include <QApplication>

@@ -4,7 +4,7 @@
 #include "main/folders/Archive.h"
 #include "main/folders/FolderCommands.h"
 #include "main/foldertree/ShellTree.h"
-#include "main/window/ThumbList.h"
+#include "main/shared/ThumbList.h"
 #include "main/window/Unit1.h"
 #include "platform/classes/FileSearch.h"
 #include "platform/core/Paths.h"

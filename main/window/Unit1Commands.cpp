@@ -1,8 +1,8 @@
 // The commands of the main window built with it: preferences, help and about,
 // and the look of the list that the preferences set.
 #include "main/preferences/Preferences.h"
+#include "main/shared/ThumbList.h"
 #include "main/window/About.h"
-#include "main/window/ThumbList.h"
 #include "main/window/Unit1.h"
 #include "platform/classes/IniFile.h"
 #include "platform/forms/Dialogs.h"

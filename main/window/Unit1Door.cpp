@@ -3,7 +3,7 @@
 // the gauges, the preview, the message panel, the screenshot's step aside,
 // the commands' pictures and changes and the list's colours, over the
 // window's controls.
-#include "main/window/ThumbList.h"
+#include "main/shared/ThumbList.h"
 #include "main/window/Unit1.h"
 #include "platform/graphics/Shrink.h"
 

@@ -6,7 +6,7 @@
 #include "main/files/FreeNames.h"
 #include "main/files/ProgressPace.h"
 #include "main/folders/FolderGuards.h"
-#include "main/window/ThumbList.h"
+#include "main/shared/ThumbList.h"
 #include "main/window/Unit1.h"
 #include "platform/classes/FileSearch.h"
 #include "platform/core/SysUtils.h"

@@ -9,7 +9,7 @@
 #include "main/folders/DeviceWatch.h"
 #include "main/folders/FolderCommands.h"
 #include "main/foldertree/ShellTree.h"
-#include "main/window/ThumbList.h"
+#include "main/shared/ThumbList.h"
 #include "main/window/Unit1.h"
 #include "platform/classes/FileSearch.h"
 

@@ -2,7 +2,7 @@
 // pane, the centre with the thumbnail list, and the status bar.
 #include "main/foldertree/ShellTree.h"
 #include "main/settings/Settings.h"
-#include "main/window/ThumbList.h"
+#include "main/shared/ThumbList.h"
 #include "main/window/Unit1.h"
 #include "platform/forms/StandardIcon.h"
 

@@ -6,7 +6,7 @@
 #include "main/find/ChooseDateForm.h"
 #include "main/find/FindDialog.h"
 #include "main/find/FindForm.h"
-#include "main/window/ThumbList.h"
+#include "main/shared/ThumbList.h"
 #include "main/window/Unit1.h"
 #include "platform/forms/Dialogs.h"
 

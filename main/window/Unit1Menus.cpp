@@ -2,7 +2,7 @@
 // video window's and the history combos' menus, and the two sort menus of the
 // ribbon. Every item is bound to its command's handler by name; the items of
 // commands built with the window are attached here.
-#include "main/window/ThumbList.h"
+#include "main/shared/ThumbList.h"
 #include "main/window/Unit1.h"
 #include "platform/forms/StandardIcon.h"
 

@@ -2,7 +2,7 @@
 // frames, the column count, and ThumbListViewClick, which brings the focus,
 // the status text and the preview up to date.
 #include "formats/exif/ShownPicture.h"
-#include "main/window/ThumbList.h"
+#include "main/shared/ThumbList.h"
 #include "main/window/Unit1.h"
 #include "platform/classes/FileSearch.h"
 #include "platform/classes/Texts.h"

@@ -1,6 +1,6 @@
 // What the catalogue reaches of the main window: the list's rows and
 // selection, the captions, the gauges, the preview and the thumbnail timer.
-#include "main/window/ThumbList.h"
+#include "main/shared/ThumbList.h"
 #include "main/window/Unit1.h"
 #include "platform/forms/Dialogs.h"
 

@@ -1,9 +1,9 @@
 // The main window's ways into the full-screen viewer and the compare window:
 // a double click on the list or the preview, "Full Screen", "View Slideshow"
 // and "Compare Images".
+#include "main/shared/ThumbList.h"
 #include "main/viewer/CompareForm.h"
 #include "main/viewer/ViewForm.h"
-#include "main/window/ThumbList.h"
 #include "main/window/Unit1.h"
 #include "platform/classes/FileSearch.h"
 

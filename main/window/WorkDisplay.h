@@ -5,7 +5,7 @@
 // the list panel it is given; the window that owns it places the panels and
 // puts the status bar's gauge into its status bar.
 
-#include "main/window/WorkDisplayDoor.h"
+#include "main/shared/WorkDisplayDoor.h"
 
 class QLabel;
 class QProgressBar;

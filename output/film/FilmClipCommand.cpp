@@ -1,9 +1,9 @@
 #include "output/film/FilmClipCommand.h"
 
-#include "editing/batch/BatchRoad.h"
+#include "editing/roads/BatchRoad.h"
 #include "main/catalogue/Catalogue.h"
 #include "main/newpicture/ResultRoad.h"
-#include "main/window/MainWindowDoor.h"
+#include "main/shared/MainWindowDoor.h"
 #include "output/film/FilmClipUnit.h"
 #include "platform/classes/FileSearch.h"
 #include "platform/forms/Dialogs.h"

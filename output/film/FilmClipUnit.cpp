@@ -4,7 +4,7 @@
 #include "main/catalogue/StretchGraphic.h"
 #include "main/dialogs/DialogShared.h"
 #include "main/dialogs/NameKeyFilter.h"
-#include "main/window/MainWindowDoor.h"
+#include "main/shared/MainWindowDoor.h"
 #include "output/film/ClipFrames.h"
 #include "output/film/MediaPlayer.h"
 #include "platform/classes/FileSearch.h"

@@ -2,7 +2,7 @@
 // a temporary file beside the clip that takes the clip's name once complete.
 #include "main/catalogue/Catalogue.h"
 #include "main/folders/FolderGuards.h"
-#include "main/window/MainWindowDoor.h"
+#include "main/shared/MainWindowDoor.h"
 #include "output/film/ClipFrames.h"
 #include "output/film/FilmClipUnit.h"
 #include "output/film/MediaPlayer.h"

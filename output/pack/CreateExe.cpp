@@ -1,7 +1,7 @@
 #include "output/pack/CreateExe.h"
 
 #include "main/catalogue/Catalogue.h"
-#include "main/window/MainWindowDoor.h"
+#include "main/shared/MainWindowDoor.h"
 #include "output/pack/PackFile.h"
 #include "platform/classes/FileSearch.h"
 #include "platform/core/Paths.h"

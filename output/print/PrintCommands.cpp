@@ -1,6 +1,6 @@
 #include "output/print/PrintCommands.h"
 
-#include "main/window/MainWindowDoor.h"
+#include "main/shared/MainWindowDoor.h"
 #include "output/print/PrintImageForm.h"
 #include "output/print/PrintThumbForm.h"
 #include "platform/forms/Dialogs.h"

@@ -1,7 +1,7 @@
 #include "output/print/PrintImageForm.h"
 
 #include "main/catalogue/Catalogue.h"
-#include "main/window/MainWindowDoor.h"
+#include "main/shared/MainWindowDoor.h"
 #include "output/print/PrintPages.h"
 #include "platform/classes/FileSearch.h"
 #include "platform/forms/Controls.h"

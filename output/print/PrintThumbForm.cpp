@@ -1,7 +1,7 @@
 #include "output/print/PrintThumbForm.h"
 
 #include "main/catalogue/Catalogue.h"
-#include "main/window/MainWindowDoor.h"
+#include "main/shared/MainWindowDoor.h"
 #include "output/print/PrintPages.h"
 #include "platform/classes/Texts.h"
 #include "platform/forms/Controls.h"

@@ -1,8 +1,8 @@
 #include "output/wallpaper/WPForm.h"
 
-#include "editing/RadioGroup.h"
-#include "main/window/MainWindowDoor.h"
+#include "main/shared/MainWindowDoor.h"
 #include "platform/forms/Controls.h"
+#include "platform/forms/RadioGroup.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/win/Desktop.h"
 #include "platform/win/Registry.h"

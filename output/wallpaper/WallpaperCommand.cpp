@@ -1,6 +1,6 @@
 #include "output/wallpaper/WallpaperCommand.h"
 
-#include "main/window/MainWindowDoor.h"
+#include "main/shared/MainWindowDoor.h"
 #include "output/wallpaper/WPForm.h"
 #include "platform/classes/FileSearch.h"
 #include "platform/core/Paths.h"

@@ -40,7 +40,7 @@
 #include "bench/main/window/Median.h"
 #include "main/foldertree/ShellTree.h"
 #include "main/preferences/Preferences.h"
-#include "main/window/ThumbList.h"
+#include "main/shared/ThumbList.h"
 #include "main/window/Unit1.h"
 #include "platform/classes/FileSearch.h"
 #include "platform/core/Paths.h"

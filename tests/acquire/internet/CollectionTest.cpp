@@ -4,7 +4,7 @@
 
 #include "main/dialogs/DirectoryDialog.h"
 #include "main/foldertree/ShellTree.h"
-#include "main/window/ThumbList.h"
+#include "main/shared/ThumbList.h"
 #include "platform/core/SafeWrite.h"
 #include "platform/win/Clipboard.h"
 #include "tests/support/Tools.h"

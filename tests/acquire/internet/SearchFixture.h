@@ -8,7 +8,7 @@
 #include "acquire/internet/InternetSearchForm.h"
 #include "acquire/internet/SearchTemplates.h"
 #include "acquire/internet/WebBrowser.h"
-#include "editing/RadioGroup.h"
+#include "platform/forms/RadioGroup.h"
 #include "tests/editing/window/EditingFixture.h"
 
 #include <QTemporaryDir>

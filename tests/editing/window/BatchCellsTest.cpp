@@ -4,9 +4,9 @@
 // follows a picture's rows by time.
 #include "EditingFixture.h"
 
-#include "editing/PictureGauge.h"
 #include "editing/batch/MessageForm.h"
 #include "editing/pixels/Pixels.h"
+#include "editing/roads/PictureGauge.h"
 #include "platform/graphics/Bitmap.h"
 #include "tests/support/Tools.h"
 

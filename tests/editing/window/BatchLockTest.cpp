@@ -4,9 +4,9 @@
 // only the selected files change.
 #include "EditingFixture.h"
 
-#include "editing/PictureGauge.h"
 #include "editing/batch/MessageForm.h"
 #include "editing/pixels/PixelProgress.h"
+#include "editing/roads/PictureGauge.h"
 #include "main/find/ChooseDateForm.h"
 #include "main/find/FindForm.h"
 #include "main/foldertree/ShellTree.h"

@@ -3,9 +3,9 @@
 // of Remove Noise and the pictures written.
 #include "EditingFixture.h"
 
-#include "editing/PictureGauge.h"
 #include "editing/batch/MessageForm.h"
 #include "editing/pixels/Filters.h"
+#include "editing/roads/PictureGauge.h"
 #include "platform/forms/Controls.h"
 
 #include <QComboBox>

@@ -3,8 +3,8 @@
 // CD folder and an unreadable file.
 #include "EditingFixture.h"
 
-#include "editing/PictureGauge.h"
 #include "editing/batch/MessageForm.h"
+#include "editing/roads/PictureGauge.h"
 #include "main/catalogue/CacheFiles.h"
 
 #include <QFile>

@@ -3,8 +3,8 @@
 // too large to make.
 #include "EditingFixture.h"
 
-#include "editing/batch/BatchRoad.h"
 #include "editing/masks/ImgListForm.h"
+#include "editing/roads/BatchRoad.h"
 #include "platform/forms/Controls.h"
 
 #include <QApplication>

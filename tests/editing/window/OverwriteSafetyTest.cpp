@@ -5,7 +5,7 @@
 #include "EditingFixture.h"
 
 #include "editing/batch/MessageForm.h"
-#include "editing/crop/SingleImageRoad.h"
+#include "editing/roads/SingleImageRoad.h"
 #include "main/catalogue/CacheFiles.h"
 #include "tests/main/ModesBindRoot.h"
 

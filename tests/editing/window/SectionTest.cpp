@@ -5,7 +5,7 @@
 #include "PillowCrop.h"
 
 #include "editing/crop/SectionForm.h"
-#include "editing/crop/SingleImageRoad.h"
+#include "editing/roads/SingleImageRoad.h"
 
 #include <QComboBox>
 #include <QDir>

@@ -2,8 +2,8 @@
 // name, a blend value changed in the dialog, and a picture that cannot be read.
 #include "EditingFixture.h"
 
-#include "editing/batch/BatchRoad.h"
 #include "editing/masks/MeanForm.h"
+#include "editing/roads/BatchRoad.h"
 #include "platform/forms/Controls.h"
 
 #include <QCheckBox>

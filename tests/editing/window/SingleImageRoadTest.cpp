@@ -3,8 +3,8 @@
 // free names, where the copy is entered, the refusals and the error path.
 #include "EditingFixture.h"
 
-#include "editing/batch/BatchRoad.h"
-#include "editing/crop/SingleImageRoad.h"
+#include "editing/roads/BatchRoad.h"
+#include "editing/roads/SingleImageRoad.h"
 #include "main/catalogue/CacheFiles.h"
 #include "main/dialogs/DirectoryDialog.h"
 #include "main/foldertree/ShellTree.h"

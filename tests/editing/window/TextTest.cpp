@@ -3,10 +3,10 @@
 // the files written when nothing is stamped.
 #include "EditingFixture.h"
 
-#include "editing/RadioGroup.h"
 #include "editing/paint/TextForm.h"
 #include "platform/classes/Texts.h"
 #include "platform/forms/Controls.h"
+#include "platform/forms/RadioGroup.h"
 #include "platform/graphics/Bitmap.h"
 
 #include <QCheckBox>

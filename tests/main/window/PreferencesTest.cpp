@@ -2,7 +2,7 @@
 // from the settings file; colour refusals, default colours, file associations.
 #include "WindowFixture.h"
 
-#include "main/window/ThumbList.h"
+#include "main/shared/ThumbList.h"
 #include "platform/win/Registry.h"
 #include "tests/support/Environment.h"
 #include "tests/support/Files.h"

@@ -7,8 +7,8 @@
 #include "WindowFixture.h"
 
 #include "main/find/ChooseDateForm.h"
+#include "main/shared/ThumbList.h"
 #include "main/viewer/ViewForm.h"
-#include "main/window/ThumbList.h"
 
 #include <QAction>
 #include <QCheckBox>

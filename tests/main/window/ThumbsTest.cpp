@@ -3,7 +3,7 @@
 #include "WindowFixture.h"
 
 #include "main/foldertree/ShellTree.h"
-#include "main/window/ThumbList.h"
+#include "main/shared/ThumbList.h"
 #include "platform/classes/FileSearch.h"
 #include "platform/classes/Texts.h"
 #include "platform/graphics/Bitmap.h"

@@ -4,7 +4,7 @@
 // helpers that write pictures and a small AVI file.
 
 #include "main/preferences/Preferences.h"
-#include "main/window/ThumbList.h"
+#include "main/shared/ThumbList.h"
 #include "main/window/Unit1.h"
 #include "platform/core/Paths.h"
 #include "platform/forms/ModalSeam.h"

@@ -2,7 +2,7 @@
 // decodes them, the labels, the sound track, the refusals and the catalogue.
 #include "FilmClipFixture.h"
 
-#include "editing/batch/BatchRoad.h"
+#include "editing/roads/BatchRoad.h"
 #include "main/catalogue/CacheFiles.h"
 #include "main/catalogue/StretchGraphic.h"
 #include "output/film/MediaPlayer.h"

@@ -2,11 +2,11 @@
 // desktop, the registry stand-in's values, and what gsettings stores for a
 // GNOME desktop (its keyfile back end in a temporary folder, no service).
 
-#include "editing/RadioGroup.h"
 #include "main/foldertree/ShellTree.h"
 #include "output/wallpaper/WPForm.h"
 #include "output/wallpaper/WallpaperCommand.h"
 #include "platform/forms/Controls.h"
+#include "platform/forms/RadioGroup.h"
 #include "platform/win/Desktop.h"
 #include "platform/win/Registry.h"
 #include "platform/win/Screen.h"
