@@ -170,7 +170,8 @@ echo "main window control reads through any reference: $(echo -n "$window_reads"
 echo "files outside main/window including main/window/Unit1.h (app, tests and benchmarks aside): $(git grep -l \
   '#include "main/window/Unit1.h"' -- '*.cpp' '*.h' ':!main/window' ':!app' ':!tests' ':!bench' | wc -l)"
 # The main window's door and its facets: the functions each declares and the
-# files outside main/window that name it (take it, hold it or convert to it).
+# files outside main/window and the door's own folder that name it (take it,
+# hold it or convert to it).
 python3 - <<'PY'
 import os, re, subprocess
 # The door's headers, wherever the door lives.
@@ -178,7 +179,8 @@ home = os.path.dirname(subprocess.run(['git', 'ls-files', '*/MainWindowDoor.h'],
                                       text=True).stdout.split()[0])
 door = open(f'{home}/MainWindowDoor.h').read()
 facets = re.findall(r'public\s+(\w+Door)\b', door)
-files = subprocess.run(['git', 'ls-files', '*.cpp', '*.h', ':!main/window'], capture_output=True, text=True).stdout.split()
+files = subprocess.run(['git', 'ls-files', '*.cpp', '*.h', ':!main/window', f':!{home}'], capture_output=True,
+                       text=True).stdout.split()
 texts = {path: open(path).read() for path in files}
 for name in facets + ['MainWindowDoor']:
     declared = re.sub(r'//[^\n]*', '', open(f'{home}/{name}.h').read())
