@@ -143,32 +143,13 @@ double FfmpegFromRaw()
         }
         return file.fileName();
     }();
+    const QString loops = QString::number(std::max(0, Files().Count() - 2));
     const Clock::time_point start = Clock::now();
     RunTool(QStringLiteral("ffmpeg"),
-            {"-v",
-             "error",
-             "-y",
-             "-stream_loop",
-             QString::number(std::max(0, Files().Count() - 2)),
-             "-f",
-             "rawvideo",
-             "-pix_fmt",
-             "bgr24",
-             "-s",
-             "720x576",
-             "-r",
-             "25",
-             "-i",
-             raw,
-             "-c:v",
-             "mjpeg",
-             "-q:v",
-             Quantiser(),
-             "-pix_fmt",
-             "yuvj420p",
-             "-threads",
-             "1",
-             Files().File("raw.avi")});
+            {"-v",        "error",    "-y",       "-stream_loop", loops,     "-f",
+             "rawvideo",  "-pix_fmt", "bgr24",    "-s",           "720x576", "-r",
+             "25",        "-i",       raw,        "-c:v",         "mjpeg",   "-q:v",
+             Quantiser(), "-pix_fmt", "yuvj420p", "-threads",     "1",       Files().File("raw.avi")});
     return Seconds(start);
 }
 
