@@ -1,8 +1,10 @@
 #include "main/preferences/Preferences.h"
 
+#include "main/settings/UserPreferences.h"
 #include "platform/classes/IniFile.h"
 #include "platform/core/Paths.h"
 #include "platform/forms/Dialogs.h"
+#include "platform/graphics/Bitmap.h"
 #include "platform/win/Associations.h"
 #include "platform/win/Registry.h"
 
