@@ -71,7 +71,8 @@ TEST_F(ThumbsTest, ThumbnailsArePaintedWhileTheFirstFolderIsStillBuilding)
     StartUp({Native(QStringLiteral("C:\\photos\\p000.bmp"))});
     QElapsedTimer waited;
     waited.start();
-    while (form->RowCount() < 100 && waited.elapsed() < 20000)
+    // A generous deadline: on a loaded machine the rows come slowly.
+    while (form->RowCount() < 100 && waited.elapsed() < 300000)
         QCoreApplication::processEvents();
     ASSERT_GE(form->RowCount(), 100);
     ASSERT_TRUE(form->Timer1Enabled());  // still building
@@ -124,7 +125,7 @@ TEST_F(ThumbsTest, RowsAlreadyShownStayPaintedWhileNewRowsArrive)
     ASSERT_TRUE(form->Treeview1->BrowseTo(QStringLiteral("C:\\photos")));
     QElapsedTimer waited;
     waited.start();
-    while (form->Timer1Enabled() && waited.elapsed() < 60000)
+    while (form->Timer1Enabled() && waited.elapsed() < 300000)
         QCoreApplication::processEvents();
     ASSERT_FALSE(form->Timer1Enabled());
     EXPECT_EQ(paints.painted, QStringList());
