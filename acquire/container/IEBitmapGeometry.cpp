@@ -95,7 +95,7 @@ void TIEBitmap::MergeAlphaRectTo(TIEBitmap& target, int sx, int sy, int width, i
         std::memcpy(row.data(), source.ScanlinePtr(r.sy + y), row.size());
         uint8_t* out = alpha.ScanlinePtr(r.ty + y) + r.tx;
         for (int x = 0; x < r.width; ++x)
-            out[x] = std::max(out[x], row[size_t(r.sx + x)]);
+            out[x] = std::max(out[x], row[size_t(r.sx) + size_t(x)]);
     }
     source.ReleaseRows();
     alpha.ReleaseRows();

@@ -22,9 +22,8 @@ void NegotiateTransferMechanism(TWainSession& s, bool pixelTypeAccepted)
         TIEIntegerList mechanisms;
         GetUINT16asInteger(s, ICAP_XFERMECH, mechanisms);
         const auto& items = mechanisms.Items();
-        if (std::find(items.begin(), items.end(), int(TWSX_MEMORY)) == items.end()) {
-            s.TransferMode = 0;
-        } else if (!SetOneUINT16Capability(s, ICAP_XFERMECH, TWSX_MEMORY)) {
+        if (std::find(items.begin(), items.end(), int(TWSX_MEMORY)) == items.end()
+            || !SetOneUINT16Capability(s, ICAP_XFERMECH, TWSX_MEMORY)) {
             s.TransferMode = 0;
         } else {
             TIEIntegerList again;

@@ -76,7 +76,7 @@ constexpr int Rounds = 3;
 // 5,000 pictures of 100 x 100 with shapes and noise, alternately PNG and JPEG.
 QString SmallFolder()
 {
-    const QString native = Root + QStringLiteral("/small");
+    QString native = Root + QStringLiteral("/small");
     if (QDir(native).entryList(QDir::Files).size() == SmallCount)
         return native;
     QDir(native).removeRecursively();
@@ -130,7 +130,7 @@ QByteArray ExifWithoutThumbnail(int index)
 // amount and written at its own quality, so no two files hold the same data.
 QString CameraFolder()
 {
-    const QString native = Root + QStringLiteral("/camera-exif");
+    QString native = Root + QStringLiteral("/camera-exif");
     if (QDir(native).entryList(QDir::Files).size() == CameraCount)
         return native;
     QDir(native).removeRecursively();
@@ -394,7 +394,7 @@ void Alternating(benchmark::State& state, const QString& visit, const QString& n
 // The 5,000 pictures with a current cache under Root.
 QString SmallFolderWithCache(Catalogue& catalogue)
 {
-    const QString folder = ToDrivePath(SmallFolder()) + QLatin1Char('\\');
+    QString folder = ToDrivePath(SmallFolder()) + QLatin1Char('\\');
     catalogue.ThumbCacheFolder = ToDrivePath(Root) + QStringLiteral("\\BaseThumbnail\\");
     if (!catalogue.CacheIsCurrent(folder)) {
         catalogue.LoadOrBuildFolder(folder, false);

@@ -428,8 +428,9 @@ TEST(IEBitmapRaw, ABrokenStreamIsRefusedAndTheImageKept)
     TMemoryStream good;
     source.SaveRawToStream(good);
     const QByteArray bytes = good.Bytes();
-    const auto patched
-        = [&bytes](int offset, QByteArray field) { return QByteArray(bytes).replace(offset, field.size(), field); };
+    const auto patched = [&bytes](int offset, const QByteArray& field) {
+        return QByteArray(bytes).replace(offset, field.size(), field);
+    };
     const auto int32 = [](int32_t v) { return QByteArray(reinterpret_cast<const char*>(&v), 4); };
     // Offsets: version 12, palette count 16, width 20, height 24, format 28, row alignment 71.
     const QByteArray broken[] = {

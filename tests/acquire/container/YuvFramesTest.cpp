@@ -25,9 +25,9 @@ struct Frame {
     int sx, sy, lumaStep;
     Bytes y, u, v;
     int Cw() const { return W / sx; }
-    uint8_t Y(int x, int r) const { return y[size_t(r * (W / lumaStep) + x / lumaStep)]; }
-    uint8_t U(int x, int r) const { return u[size_t(r / sy * Cw() + x / sx)]; }
-    uint8_t V(int x, int r) const { return v[size_t(r / sy * Cw() + x / sx)]; }
+    uint8_t Y(int x, int r) const { return y[size_t(r) * size_t(W / lumaStep) + size_t(x / lumaStep)]; }
+    uint8_t U(int x, int r) const { return u[size_t(r / sy) * size_t(Cw()) + size_t(x / sx)]; }
+    uint8_t V(int x, int r) const { return v[size_t(r / sy) * size_t(Cw()) + size_t(x / sx)]; }
 };
 
 Frame MakeFrame(int sx, int sy, int lumaStep, QRandomGenerator& random)

@@ -108,7 +108,7 @@ TEST_F(SaneScan, TheScanEqualsScanimagesFrame)
                 const IEBgr got = bitmap.GetPixelRGB(x, y);
                 IEBgr want;
                 if (c.depth == 16) {
-                    const uint8_t v = grey16.at(size_t(y * expected.width() + x));
+                    const uint8_t v = grey16.at(size_t(y) * size_t(expected.width()) + size_t(x));
                     want = {v, v, v};
                 } else {
                     const QRgb p = expected.pixel(x, y);

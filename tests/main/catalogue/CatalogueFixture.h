@@ -46,7 +46,7 @@ protected:
     QString Cache() const { return catalogue.CacheFolderOf(Folder); }
 
     // Appends an entry to the catalogue and its row (a white cell unless given).
-    void Add(const TestEntry& e, std::shared_ptr<TBitmap> cell = nullptr)
+    void Add(const TestEntry& e, const std::shared_ptr<TBitmap>& cell = nullptr)
     {
         FolderCatalogue& lists = catalogue.Lists();
         lists.slBitMap.AddObject(QString::fromUtf8(e.name), cell ? cell : std::make_shared<TBitmap>(134, 134));
