@@ -47,13 +47,13 @@ TViewForm::TViewForm(ShownFolderDoor& folder, CommandDoor& commands, PreviewDoor
     : TFirstShowForm(parent,
                      [this] {
                          BuildControls();
-                         BuildVideoBox();
                          BuildMenus();
                          BuildToolBars();
                          UpdateCommandItems();
                      }),
-      TrackBarClock(40, false), Timer1(1000, false), Timer2(50, false), Timer3(50, false), Timer4(50, false),
-      Timer5(50, false), folder_(folder), commands_(commands), preview_(preview), preferences_(preferences)
+      Panel5(new VideoPane(VideoPane::Look::Viewer, this)), FilterGraph1(Panel5->Graph()), Timer1(1000, false),
+      Timer2(50, false), Timer3(50, false), Timer4(50, false), Timer5(50, false), folder_(folder), commands_(commands),
+      preview_(preview), preferences_(preferences)
 {
     ViewForm = this;
     setObjectName(QStringLiteral("ViewForm"));
@@ -62,13 +62,22 @@ TViewForm::TViewForm(ShownFolderDoor& folder, CommandDoor& commands, PreviewDoor
     QPalette colours = palette();
     colours.setColor(QPalette::Window, Qt::black);
     setPalette(colours);
-    FilterGraph1.Law = VolumeLaw::Linear;
+    VideoWindow1 = Panel5->VideoWindow();
+    Panel6 = Panel5->Strip();
+    TrackBar = Panel5->SeekBar();
+    btPlay = Panel5->PlayButton();
+    btPause = Panel5->PauseButton();
+    btStop = Panel5->StopButton();
+    SpeedButton4 = Panel5->RewindButton();
+    SoundLevel = Panel5->SoundLevel();
+    Label3 = Panel5->Duration();
+    // Play with no file rendered shows the strip's focused entry again.
+    Panel5->OnReopen = [this] { ListBox1Click(); };
     Timer1.OnTimer = [this] { Timer1Timer(); };
     Timer2.OnTimer = [this] { Timer2Timer(); };
     Timer3.OnTimer = [this] { Timer3Timer(); };
     Timer4.OnTimer = [this] { Timer4Timer(); };
     Timer5.OnTimer = [this] { Timer5Timer(); };
-    TrackBarClock.OnTimer = [this] { TrackBarTimer(); };
     commands_.FollowCommandChanges(this, [this] { UpdateCommandItems(); });
 }
 
@@ -123,45 +132,6 @@ void TViewForm::BuildControls()
     Panel3 = Named(new QWidget(this), "Panel3");
     Panel3->setAutoFillBackground(true);
     Panel3->resize(width(), BarsHeight);
-}
-
-void TViewForm::BuildVideoBox()
-{
-    Panel5 = Named(new QWidget(this), "Panel5");
-    Panel5->setAutoFillBackground(true);
-    VideoWindow1 = Named(new TVideoWindow(Panel5), "VideoWindow1");
-    FilterGraph1.SetVideoWindow(VideoWindow1);
-    Panel6 = Named(new QWidget(Panel5), "Panel6");
-    Panel6->setFixedHeight(44);
-    auto* row = new QHBoxLayout(Panel6);
-    row->setContentsMargins(4, 2, 4, 2);
-    auto button = [this](const char* name, const QString& hint, QStyle::StandardPixmap icon) {
-        auto* made = Named(new QToolButton(Panel6), name);
-        made->setToolTip(hint);
-        made->setIcon(StandardIcon(icon));
-        made->setFocusPolicy(Qt::NoFocus);
-        return made;
-    };
-    btPlay = button("btPlay", QStringLiteral("Play"), QStyle::SP_MediaPlay);
-    btPause = button("btPause", QStringLiteral("Pause"), QStyle::SP_MediaPause);
-    btStop = button("btStop", QStringLiteral("Stop"), QStyle::SP_MediaStop);
-    SpeedButton4 = button("SpeedButton4", QStringLiteral("Rewind"), QStyle::SP_MediaSeekBackward);
-    TrackBar = Named(new QSlider(Qt::Horizontal, Panel6), "TrackBar");
-    SoundLevel = Named(new QSlider(Qt::Horizontal, Panel6), "SoundLevel");
-    SoundLevel->setRange(0, 10000);
-    SoundLevel->setToolTip(QStringLiteral("Sound Level"));
-    Label3 = Named(new QLabel(Panel6), "Label3");
-    for (QWidget* control : std::initializer_list<QWidget*>{TrackBar, SoundLevel})
-        control->setFocusPolicy(Qt::NoFocus);
-    for (QWidget* control :
-         std::initializer_list<QWidget*>{btPlay, btPause, btStop, SpeedButton4, TrackBar, SoundLevel, Label3})
-        row->addWidget(control, control == TrackBar ? 1 : 0);
-    connect(btPlay, &QToolButton::clicked, this, [this] { Guarded([this] { btPlayClick(); }); });
-    connect(btPause, &QToolButton::clicked, this, [this] { btPauseClick(); });
-    connect(btStop, &QToolButton::clicked, this, [this] { btStopClick(); });
-    connect(SpeedButton4, &QToolButton::clicked, this, [this] { SpeedButton4Click(); });
-    connect(SoundLevel, &QSlider::valueChanged, this, [this] { SoundLevelChange(); });
-    Panel5->hide();
 }
 
 void TViewForm::Guarded(const std::function<void()>& handler) { Application->HandleExceptions(handler); }
@@ -219,8 +189,7 @@ void TViewForm::FormResize()
 void TViewForm::FormCloseQuery(bool& canClose)
 {
     hiddenPointer_.reset();
-    FilterGraph1.ClearGraph();
-    TrackBarClock.Enabled = false;
+    Panel5->Close();
     Timer1.Enabled = false;
     Timer2.Enabled = false;
     Timer3.Enabled = false;
@@ -256,8 +225,6 @@ void TViewForm::LoadBitmap()
     auto entry = [focused](const TStringList& list) { return focused < list.Count() ? list[focused] : QString(); };
     if (ExtractFileExt(name).toLower() == QLatin1String(".avi")) {
         Image1->ClearPicture();
-        if (FilterGraph1.Active())
-            FilterGraph1.SetActive(false);
         const int w = StrToIntDef(entry(lists.slImageWidth), 0);
         const int h = StrToIntDef(entry(lists.slImageHeight), 0) + Panel6->height();
         Panel5->setGeometry((width() - w) / 2, (height() - h - Panel6->height()) / 2, w, h);
@@ -265,21 +232,12 @@ void TViewForm::LoadBitmap()
         Panel6->setGeometry(0, h - Panel6->height(), w, Panel6->height());
         Panel5->show();
         Panel5->raise();
-        TrackBar->setValue(0);
-        if (!FilterGraph1.Active())
-            FilterGraph1.SetActive(true);
-        FilterGraph1.ClearGraph();
-        FilterGraph1.RenderFile(path);
-        TrackBarClock.Enabled = true;
-        VideoWindow1->update();
-        SoundLevel->setValue(FilterGraph1.Volume());
+        Panel5->Open(path);
         if (preferences_.Preferences().Values().showVideo)
             btPlayClick();
     } else {
         Panel5->hide();
-        TrackBarClock.Enabled = false;
-        FilterGraph1.SetActive(false);
-        FilterGraph1.ClearGraph();
+        Panel5->Close();
         Image1->ClearPicture();
         Image1->update();
         LoadShownPicture(Image1->Picture, path);

@@ -12,6 +12,7 @@
 //   ViewFormCommands.cpp  the command items, command locking, video controls,
 //                         check boxes, press-to-magnify, loading progress
 
+#include "main/shared/VideoPane.h"
 #include "main/viewer/Magnifier.h"
 #include "platform/forms/Controls.h"
 #include "platform/forms/FirstShowForm.h"
@@ -113,7 +114,7 @@ public:
     void ClearCommandsBlock();
 
     // --- Controls (named as the window names them) ----------------------------------
-    // Every control, the menus and the tool bars with their check boxes
+    // Every other control, the menus and the tool bars with their check boxes
     // included, is made with the first show, or by the first CommandItem()
     // or LoadBitmap() before it.
     TImage* Image1;
@@ -130,18 +131,19 @@ public:
     QWidget* Panel4 = nullptr;
     QCheckBox* CheckBox1 = nullptr;  // "View File Name"
     QCheckBox* CheckBox2 = nullptr;  // "View Comment"
-    QWidget* Panel5;                 // the video box
+    // The video box (VideoPane.h) is made with the window, hidden; the fields
+    // below it name its parts.
+    VideoPane* const Panel5;
     TVideoWindow* VideoWindow1;
     QWidget* Panel6;
-    QSlider* TrackBar;
-    TTimer TrackBarClock;  // 40 ms
+    QSlider* TrackBar;  // its clock: 40 ms
     QToolButton* btPlay;
     QToolButton* btPause;
     QToolButton* btStop;
     QToolButton* SpeedButton4;
     QSlider* SoundLevel;
     QLabel* Label3;  // duration
-    TFilterGraph FilterGraph1;
+    TFilterGraph& FilterGraph1;
     TTimer Timer1;  // slideshow
     TTimer Timer2;  // strip up, 50 ms
     TTimer Timer3;  // strip down
@@ -171,7 +173,6 @@ private:
     // The strip and the tool bars follow the pointer's height in the window.
     void SlideByPointer(int y);
     void BuildControls();
-    void BuildVideoBox();
     void BuildMenus();
     void BuildToolBars();
     // Gives the strip the main list's selection, walking from the last index.

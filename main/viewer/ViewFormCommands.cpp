@@ -6,7 +6,6 @@
 
 #include "main/shared/MainWindowDoor.h"
 #include "main/shared/ThumbList.h"
-#include "main/viewer/SeekBar.h"
 #include "platform/forms/StandardIcon.h"
 
 #include <QApplication>
@@ -184,7 +183,7 @@ void TViewForm::BuildToolBars()
             desktop.setColor(group, QPalette::ColorRole(role),
                              QApplication::palette().color(group, QPalette::ColorRole(role)));
     }
-    for (QWidget* panel : {Panel3, Panel5})
+    for (QWidget* panel : std::initializer_list<QWidget*>{Panel3, Panel5})
         panel->setPalette(desktop);
     auto* rows = new QVBoxLayout(Panel3);
     rows->setContentsMargins(0, 0, 0, 0);
@@ -369,33 +368,17 @@ void TViewForm::CheckBox2Click()
 
 // --- Video box ------------------------------------------------------------------------
 
-void TViewForm::btPlayClick()
-{
-    if (!FilterGraph1.Active())
-        ListBox1Click();
-    FilterGraph1.Play();
-    TrackBarClock.Enabled = true;
-}
+void TViewForm::btPlayClick() { Panel5->Play(); }
 
-void TViewForm::btPauseClick() { FilterGraph1.Pause(); }
+void TViewForm::btPauseClick() { Panel5->Pause(); }
 
-void TViewForm::btStopClick() { FilterGraph1.Stop(); }
+void TViewForm::btStopClick() { Panel5->Stop(); }
 
-void TViewForm::SpeedButton4Click()
-{
-    FilterGraph1.Stop();
-    if (FilterGraph1.Active())
-        FilterGraph1.SetActive(false);
-    TrackBar->setValue(0);
-}
+void TViewForm::SpeedButton4Click() { Panel5->Rewind(); }
 
-void TViewForm::SoundLevelChange() { FilterGraph1.SetVolume(SoundLevel->value()); }
+void TViewForm::SoundLevelChange() { Panel5->ApplySoundLevel(); }
 
-void TViewForm::TrackBarTimer()
-{
-    if (StepSeekBar(FilterGraph1, *TrackBar, *Label3))
-        TrackBarClock.Enabled = false;
-}
+void TViewForm::TrackBarTimer() { Panel5->ClockTick(); }
 
 // --- Press-to-magnify and loading progress ---------------------------------------------
 

@@ -26,7 +26,7 @@
 #include "main/settings/UserPreferences.h"
 #include "main/shared/MainWindowDoor.h"
 #include "main/shared/Snapshots.h"
-#include "main/viewer/Magnifier.h"
+#include "main/shared/VideoPane.h"
 #include "main/window/CommandRegistry.h"
 #include "main/window/WorkDisplay.h"
 #include "platform/forms/Controls.h"
@@ -66,6 +66,7 @@ class QSplitter;
 class QTabWidget;
 class QToolButton;
 class DeviceWatcher;
+class PreviewPane;
 class TExifForm;
 class TFindDialog;
 class TShellTree;
@@ -468,23 +469,25 @@ private:
     QToolButton* SpeedButton1;
     QToolButton* ToolButton1;
 
+    // The preview pane (PreviewPane.h), made with the window; the fields
+    // below name its parts.
+    PreviewPane* const Panel3;
+
 public:
     // Preview pane.
     TPanel* Panel24;
     QWidget* Panel18;
     TImage* Image1;
-    QWidget* Panel25;
-    TFilterGraph FilterGraph1;
+    VideoPane* Panel25;
+    TFilterGraph& FilterGraph1;
     QSlider* SoundLevel;
     QLabel* Label6;
 
 private:
-    QWidget* Panel3;
     TVideoWindow* VideoWindow1;
     QToolButton* SpeedButton2;
     QLabel* Label7;
     QSlider* TrackBar;
-    TTimer TrackBarClock;
     QProgressBar* Gauge1;
 
 public:
@@ -658,7 +661,6 @@ private:
     QMetaObject::Connection clipboardWatch_;
     int updateHolds_ = 0;
     bool activatedOnce_ = false;
-    TMagnifier magnifier_;  // press-to-magnify on the preview
     int ribbonPage_ = 0;
     // The commands by handler name; locked from BlockButtons to UnBlockButtons:
     // every command's menu item stays off, no command runs and the shown folder

@@ -5,6 +5,7 @@
 #include "main/folders/FolderCommands.h"
 #include "main/foldertree/ShellTree.h"
 #include "main/shared/ThumbList.h"
+#include "main/window/PreviewPane.h"
 #include "main/window/Unit1.h"
 #include "platform/classes/FileSearch.h"
 #include "platform/core/Paths.h"
@@ -106,12 +107,8 @@ void TForm1::SetReadOnlyFolder(bool readOnly)
 void TForm1::ResetPreviewAndList(bool emptyFolder)
 {
     StopThumbnailBuild(*this);
-    Panel25->hide();
-    Panel18->show();
-    if (FilterGraph1.Active())
-        FilterGraph1.ClearGraph();
-    FilterGraph1.SetActive(false);
-    TrackBarClock.Enabled = false;
+    Panel3->ShowVideo(false);
+    Panel25->Close();
     Image1->ClearPicture();
     sPanel2->clear();
     sPanel3->clear();

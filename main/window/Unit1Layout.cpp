@@ -3,6 +3,7 @@
 #include "main/foldertree/ShellTree.h"
 #include "main/settings/Settings.h"
 #include "main/shared/ThumbList.h"
+#include "main/window/PreviewPane.h"
 #include "main/window/Unit1.h"
 #include "platform/forms/StandardIcon.h"
 
@@ -88,15 +89,6 @@ QLabel* StepLabel(QWidget* parent, const char* name, const QString& text)
                        " color: white; padding: 4px 6px; }"));
     label->setMinimumHeight(26);
     return label;
-}
-
-void Black(QWidget* widget)
-{
-    QPalette colours = widget->palette();
-    colours.setColor(QPalette::Window, Qt::black);
-    colours.setColor(QPalette::WindowText, Qt::white);
-    widget->setPalette(colours);
-    widget->setAutoFillBackground(true);
 }
 
 // Calls a handler with the pointer's place in a widget on every move over it,
@@ -257,98 +249,28 @@ QWidget* TForm1::BuildArchivePage()
 
 QWidget* TForm1::BuildPreviewPane()
 {
-    Panel3 = Named(new QWidget, "Panel3");
-    Panel3->setMinimumSize(180, 230);
-    Black(Panel3);
-    auto* column = Column(Panel3);
-
-    Panel24 = Named(new TPanel(QString(), Panel3), "Panel24");
-    Panel24->setFixedHeight(25);
-    Panel24->SetColors(Qt::black, Qt::white);
-    column->addWidget(Panel24);
-
-    Panel18 = Named(new QWidget(Panel3), "Panel18");
-    Black(Panel18);
-    auto* pictureBox = Column(Panel18);
-    Image1 = Named(new TImage(Panel18), "Image1");
-    Image1->Background = Qt::black;
-    Image1->setToolTip(QStringLiteral("Press and hold to magnify"));
-    Image1->OnMouseDown = [this](Qt::MouseButton button, int x, int y) { Image1MouseDown(button, x, y); };
-    Image1->OnMouseMove = [this](int x, int y) { Image1MouseMove(x, y); };
-    Image1->OnMouseUp = [this](Qt::MouseButton button, int x, int y) { Image1MouseUp(button, x, y); };
-    Image1->Picture.OnProgress = [this](TGraphic*, TProgressStage stage, uint8_t percent, bool, const TRect&,
-                                        const QString&) { Image1Progress(stage, percent); };
-    pictureBox->addWidget(Image1);
-    column->addWidget(Panel18, 1);
-
-    Panel25 = Named(new QWidget(Panel3), "Panel25");
-    Black(Panel25);
-    auto* videoBox = Column(Panel25);
-    VideoWindow1 = Named(new TVideoWindow(Panel25), "VideoWindow1");
+    Panel24 = Panel3->NameBar();
+    Panel18 = Panel3->PicturePlace();
+    Image1 = Panel3->Picture();
+    Panel22 = Panel3->DetailsPlace();
+    Label6 = Panel3->Details();
+    Gauge1 = Panel3->LoadGauge();
+    Panel25 = Panel3->Video();
+    VideoWindow1 = Panel25->VideoWindow();
     VideoWindow1->setContextMenuPolicy(Qt::CustomContextMenu);
-    videoBox->addWidget(VideoWindow1, 1);
-    FilterGraph1.setObjectName(QStringLiteral("FilterGraph1"));
-    FilterGraph1.SetVideoWindow(VideoWindow1);
-    FilterGraph1.Law = VolumeLaw::Decibel;
-
-    TrackBar = Named(new QSlider(Qt::Horizontal, Panel25), "TrackBar");
-    TrackBar->setRange(0, 0);
-    videoBox->addWidget(TrackBar);
-    Panel26 = Named(new QWidget(Panel25), "Panel26");
-    Panel26->setAutoFillBackground(true);
-    QPalette strip = Panel26->palette();
-    strip.setColor(QPalette::Window, QColor(0xe8, 0xec, 0xf2));
-    strip.setColor(QPalette::WindowText, Qt::black);
-    strip.setColor(QPalette::ButtonText, Qt::black);
-    Panel26->setPalette(strip);
-    auto* controls = Row(2, 1);
-    Panel26->setLayout(controls);
-    btPlay = SmallButton(Panel26, "btPlay", QStringLiteral("Play"), QStyle::SP_MediaPlay);
-    btPause = SmallButton(Panel26, "btPause", QStringLiteral("Pause"), QStyle::SP_MediaPause);
-    btStop = SmallButton(Panel26, "btStop", QStringLiteral("Stop"), QStyle::SP_MediaStop);
-    SpeedButton2 = SmallButton(Panel26, "SpeedButton2", QStringLiteral("Rewind"), QStyle::SP_MediaSkipBackward);
-    btFullScreen = SmallButton(Panel26, "btFullScreen", QStringLiteral("Full Screen"), QStyle::SP_TitleBarMaxButton);
-    btFullScreen->setCheckable(true);
-    for (QToolButton* button : {btPlay, btPause, btStop, SpeedButton2, btFullScreen})
-        controls->addWidget(button);
-    SoundLevel = Named(new QSlider(Qt::Horizontal, Panel26), "SoundLevel");
-    SoundLevel->setRange(0, 10000);
-    SoundLevel->setValue(10000);
-    SoundLevel->setToolTip(QStringLiteral("Sound Level"));
-    SoundLevel->setMaximumWidth(70);
-    controls->addWidget(SoundLevel);
-    Label7 = Named(new QLabel(Panel26), "Label7");
-    controls->addWidget(Label7, 1);
-    videoBox->addWidget(Panel26);
-    Panel25->hide();
-    column->addWidget(Panel25, 1);
-
-    Panel22 = Named(new QWidget(Panel3), "Panel22");
-    Black(Panel22);
-    auto* commentBox = Column(Panel22, 2, 1);
-    Label6 = Named(new QLabel(Panel22), "Label6");
-    Label6->setAlignment(Qt::AlignCenter);
-    Label6->setWordWrap(true);
-    Black(Label6);
-    commentBox->addWidget(Label6);
-    Gauge1 = Named(new QProgressBar(Panel22), "Gauge1");
-    Gauge1->setRange(0, 100);
-    Gauge1->setMaximumHeight(8);
-    Gauge1->setTextVisible(false);
-    Gauge1->hide();
-    commentBox->addWidget(Gauge1);
-    column->addWidget(Panel22);
-
-    connect(btPlay, &QToolButton::clicked, this, [this] { btPlayClick(); });
-    connect(btPause, &QToolButton::clicked, this, [this] { btPauseClick(); });
-    connect(btStop, &QToolButton::clicked, this, [this] { btStopClick(); });
-    connect(SpeedButton2, &QToolButton::clicked, this, [this] { SpeedButton2Click(); });
-    connect(btFullScreen, &QToolButton::clicked, this, [this] { btFullScreenClick(); });
-    connect(SoundLevel, &QSlider::valueChanged, this, [this] { SoundLevelChange(); });
-    connect(TrackBar, &QSlider::sliderMoved, this, [this](int position) { FilterGraph1.SetPosition(position); });
-    TrackBarClock.Interval = 40;
-    TrackBarClock.OnTimer = [this] { TrackBarTimer(); };
-    TrackBarClock.Enabled = false;
+    TrackBar = Panel25->SeekBar();
+    Panel26 = Panel25->Strip();
+    btPlay = Panel25->PlayButton();
+    btPause = Panel25->PauseButton();
+    btStop = Panel25->StopButton();
+    SpeedButton2 = Panel25->RewindButton();
+    btFullScreen = Panel25->FullScreenButton();
+    SoundLevel = Panel25->SoundLevel();
+    Label7 = Panel25->Duration();
+    // Play with no file rendered shows the focused entry again; the menu's
+    // "Full Screen" shows the mode as the button does.
+    Panel25->OnReopen = [this] { ThumbListViewClick(); };
+    Panel25->OnFullScreen = [this](bool full) { FullScreen1->setChecked(full); };
     return Panel3;
 }
 

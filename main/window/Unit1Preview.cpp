@@ -1,71 +1,35 @@
-// The preview pane: press-to-magnify and pan on the picture, and the video
-// pane's controls over the preview's video graph.
-#include "main/viewer/SeekBar.h"
+// The preview pane's handlers: press-to-magnify on the picture and the video
+// pane's controls, each the pane's own (PreviewPane.h, VideoPane.h), and what
+// the windows around read of the preview.
+#include "main/window/PreviewPane.h"
 #include "main/window/Unit1.h"
-#include "platform/classes/Texts.h"
 #include "platform/graphics/Picture.h"
 
 #include <QLabel>
-#include <QSlider>
-#include <QToolButton>
 
-void TForm1::Image1MouseDown(Qt::MouseButton button, int x, int y)
-{
-    if (button != Qt::LeftButton || magnifier_.Panning())
-        return;
-    magnifier_.Press(*Image1, x, y, Panel3->size());
-}
+void TForm1::Image1MouseDown(Qt::MouseButton button, int x, int y) { Panel3->PressPicture(button, x, y); }
 
-void TForm1::Image1MouseMove(int x, int y) { magnifier_.Move(*Image1, x, y); }
+void TForm1::Image1MouseMove(int x, int y) { Panel3->MovePointer(x, y); }
 
-void TForm1::Image1MouseUp(Qt::MouseButton button, int, int)
-{
-    if (button == Qt::LeftButton && magnifier_.Panning())
-        magnifier_.EndPan(*Image1);
-    if (TGraphic* graphic = Image1->Picture.Graphic())
-        Image1->Stretch = graphic->Width() > Panel3->width() || graphic->Height() > Panel3->height();
-    Image1->unsetCursor();
-    Image1->setToolTip(QStringLiteral("Press and hold to magnify"));
-    Image1->update();
-}
+void TForm1::Image1MouseUp(Qt::MouseButton button, int, int) { Panel3->ReleasePicture(button); }
+
+void TForm1::Image1Progress(int stage, int percent) { Panel3->ShowLoadProgress(stage, percent); }
 
 // --- Video pane -------------------------------------------------------------------
 
-void TForm1::btPlayClick()
-{
-    if (!FilterGraph1.Active())
-        ThumbListViewClick();
-    FilterGraph1.Play();
-    TrackBarClock.Enabled = true;
-}
+void TForm1::btPlayClick() { Panel25->Play(); }
 
-void TForm1::btPauseClick() { FilterGraph1.Pause(); }
+void TForm1::btPauseClick() { Panel25->Pause(); }
 
-void TForm1::btStopClick() { FilterGraph1.Stop(); }
+void TForm1::btStopClick() { Panel25->Stop(); }
 
-void TForm1::SpeedButton2Click()
-{
-    FilterGraph1.Stop();
-    if (FilterGraph1.Active())
-        FilterGraph1.SetActive(false);
-    TrackBar->setValue(0);
-}
+void TForm1::SpeedButton2Click() { Panel25->Rewind(); }
 
-void TForm1::SoundLevelChange() { FilterGraph1.SetVolume(SoundLevel->value()); }
+void TForm1::SoundLevelChange() { Panel25->ApplySoundLevel(); }
 
-void TForm1::TrackBarTimer()
-{
-    if (StepSeekBar(FilterGraph1, *TrackBar, *Label7))
-        TrackBarClock.Enabled = false;
-}
+void TForm1::TrackBarTimer() { Panel25->ClockTick(); }
 
-void TForm1::btFullScreenClick()
-{
-    const bool full = !VideoWindow1->isFullScreen();
-    VideoWindow1->SetFullScreen(full);
-    btFullScreen->setChecked(full);
-    FullScreen1->setChecked(full);
-}
+void TForm1::btFullScreenClick() { Panel25->ToggleFullScreen(); }
 
 void TForm1::Panel25Resize() { Panel25->update(); }
 

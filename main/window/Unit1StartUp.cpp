@@ -6,6 +6,7 @@
 #include "main/foldertree/ShellTree.h"
 #include "main/settings/Settings.h"
 #include "main/shared/ThumbList.h"
+#include "main/window/PreviewPane.h"
 #include "main/window/Splash.h"
 #include "main/window/Unit1.h"
 #include "platform/classes/FileSearch.h"
@@ -25,8 +26,8 @@
 TForm1* Form1 = nullptr;
 
 TForm1::TForm1(const QStringList& arguments, UserPreferences& preferences, QWidget* parent)
-    : TForm(parent), shown_(*this), TrackBarClock(40, false), Timer1(75, false), Timer2(10, false),
-      preferences_(preferences)
+    : TForm(parent), shown_(*this), Panel3(new PreviewPane), FilterGraph1(Panel3->Video()->Graph()), Timer1(75, false),
+      Timer2(10, false), preferences_(preferences)
 {
     Form1 = this;
     setObjectName(QStringLiteral("Form1"));
@@ -81,7 +82,6 @@ TForm1::~TForm1()
 {
     Timer1.Enabled = false;
     Timer2.Enabled = false;
-    TrackBarClock.Enabled = false;
     // Leaving the clipboard watch.
     disconnect(clipboardWatch_);
     RefreshMainTrees = nullptr;
@@ -261,8 +261,7 @@ void TForm1::FormCloseQuery(bool& canClose)
 
 void TForm1::FormClose()
 {
-    FilterGraph1.SetActive(false);
-    TrackBarClock.Enabled = false;
+    Panel25->Close();
     if (IsMainForm)
         QCoreApplication::quit();
 }

@@ -3,6 +3,7 @@
 // the status text and the preview up to date.
 #include "formats/exif/ShownPicture.h"
 #include "main/shared/ThumbList.h"
+#include "main/window/PreviewPane.h"
 #include "main/window/Unit1.h"
 #include "platform/classes/FileSearch.h"
 #include "platform/classes/Texts.h"
@@ -141,24 +142,13 @@ void TForm1::ThumbListViewClick()
     if (!written)
         Image1->ClearPicture();
     if (ExtractFileExt(name).toLower() == QLatin1String(".avi")) {
-        Panel25->show();
-        Panel18->hide();
-        if (FilterGraph1.Active())
-            FilterGraph1.SetActive(false);
-        TrackBar->setValue(0);
-        FilterGraph1.SetActive(true);
-        FilterGraph1.ClearGraph();
-        FilterGraph1.RenderFile(Cat.CurrentFolder() + name);
-        TrackBarClock.Enabled = true;
-        VideoWindow1->update();
-        SoundLevel->setValue(FilterGraph1.Volume());
+        Panel3->ShowVideo(true);
+        Panel25->Open(Cat.CurrentFolder() + name);
         if (preferences_.Values().showVideo)
             btPlayClick();
     } else {
-        Panel25->hide();
-        Panel18->show();
-        TrackBarClock.Enabled = false;
-        FilterGraph1.SetActive(false);
+        Panel3->ShowVideo(false);
+        Panel25->Close();
         if (!written && !LoadPreview(Cat.CurrentFolder() + name))
             return;
     }
@@ -208,19 +198,6 @@ bool TForm1::LoadPreview(const QString& path)
     Image1->Stretch = Image1->Picture.Width() > Image1->width() || Image1->Picture.Height() > Image1->height();
     Image1->repaint();
     return true;
-}
-
-void TForm1::Image1Progress(int stage, int percent)
-{
-    if (stage == psStarting) {
-        Gauge1->setValue(0);
-        Gauge1->show();
-    } else if (stage == psRunning) {
-        Gauge1->setValue(percent);
-    } else {
-        Gauge1->setValue(0);
-        Gauge1->hide();
-    }
 }
 
 void TForm1::AttributesBoxClick()

@@ -1,6 +1,7 @@
 // What the catalogue reaches of the main window: the list's rows and
 // selection, the captions, the gauges, the preview and the thumbnail timer.
 #include "main/shared/ThumbList.h"
+#include "main/window/PreviewPane.h"
 #include "main/window/Unit1.h"
 #include "platform/forms/Dialogs.h"
 
@@ -122,17 +123,10 @@ void TForm1::SetSortLockedControlsEnabled(bool enabled, bool includePages)
 void TForm1::ClearPreview()
 {
     Image1->ClearPicture();
-    Panel25->hide();
-    Panel18->show();
+    Panel3->ShowVideo(false);
 }
 
-void TForm1::DeactivateVideo()
-{
-    if (FilterGraph1.Active()) {
-        TrackBarClock.Enabled = false;
-        FilterGraph1.SetActive(false);
-    }
-}
+void TForm1::DeactivateVideo() { Panel25->Close(); }
 
 void TForm1::GetVideoPicture(TBitmap& picture)
 {
