@@ -64,9 +64,12 @@ declare -A smallest=(
 
 export PIXVALE_BENCH_SMOKE=1
 export QT_QPA_PLATFORM=offscreen
-# Full stacks for the leak report, so that the suppressions by function name
-# (Qt's video window's) match in a clang build too.
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:fast_unwind_on_malloc=0:${ASAN_OPTIONS:-}"
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:${ASAN_OPTIONS:-}"
+# The programs that show a video window take full stacks for the leak report:
+# Qt's video window keeps its backing store past its end, suppressed by a frame
+# inside Qt (tools/lsan.supp) that the fast unwinder does not reach. Full
+# stacks double a program's processor time, so only these get them.
+declare -A full_stacks=([bench_snapshots]=1)
 export LSAN_OPTIONS="suppressions=$PWD/tools/lsan.supp:${LSAN_OPTIONS:-}"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:${UBSAN_OPTIONS:-}"
 limit="${PIXVALE_SMOKE_SECONDS:-300}"
@@ -89,7 +92,11 @@ for program in "${programs[@]}"; do
   fi
   log="$build/$name.smoke.log"
   start=$SECONDS
-  if timeout "$limit" "$program" --benchmark_filter="$filter" --benchmark_min_time=0.01 >"$log" 2>&1 \
+  unwind=fast_unwind_on_malloc=1
+  if [ -n "${full_stacks[$name]:-}" ]; then
+    unwind=fast_unwind_on_malloc=0
+  fi
+  if ASAN_OPTIONS="$unwind:$ASAN_OPTIONS" timeout "$limit" "$program" --benchmark_filter="$filter" --benchmark_min_time=0.01 >"$log" 2>&1 \
     && ! grep -qE 'ERROR OCCURRED|Failed to match any benchmarks' "$log"; then
     echo "$name ($filter): $((SECONDS - start)) s"
   else
