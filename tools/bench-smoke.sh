@@ -3,44 +3,73 @@
 # smallest case with the least measuring time, so that a benchmark that no
 # longer starts, throws or crashes fails the run instead of rotting until the
 # next time someone measures. The figures mean nothing here: in a sanitizer
-# build they are not measured, only run. Each program gets PIXVALE_SMOKE_SECONDS
-# (300 by default) before it counts as hung. Prints each program's time.
+# build they are not measured, only run. PIXVALE_BENCH_SMOKE tells the programs
+# whose inputs are camera-sized to make small ones (bench/Smoke.h). A program
+# fails when it ends with an error, reports an error of a benchmark, matches no
+# benchmark with its filter, or is not named in the table below. Each program
+# gets PIXVALE_SMOKE_SECONDS (300 by default) before it counts as hung. Prints
+# each program's time.
 # Usage: tools/bench-smoke.sh <build folder>
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${1:?usage: tools/bench-smoke.sh <build folder>}"
 
-# The filter of each program's smallest case (a --benchmark_filter regex). A
-# program not named here runs the first benchmark it lists; "-" runs nothing.
+# The filter of each program's smallest case (a --benchmark_filter regex), a
+# case that runs our code rather than its yardstick's; "-" runs nothing.
 declare -A smallest=(
   # Started by bench_startup as its yardstick, not a benchmark program itself.
   [bench_bare_window]=-
-  # Camera-sized photos, beyond the sanitizer build's picture limits: out
-  # until it has a smaller case.
-  [bench_batch]=-
-  [bench_avi]='^(RawAvi|Mjpg|Xvid)/10/'
+  [bench_acquire]='^BM_PlaceStrips$'
+  [bench_area_pixels]='^Reduction1MP$'
+  [bench_avi]='^RawAvi/10/'
+  [bench_batch]='^BM_FlipVerticallyOverwrite/3/'
   [bench_camera_data]='^BM_OverwriteKeepingCameraData/600/'
-  [bench_snapshots]='^BM_SaveSnapshotsInto2000/50/5/'
-  [bench_filmclip]='^FilmClip(Wipe)?/2/600/'
-  [bench_findsort]='^BM_FindThenSortBothWays/100/'
-  [bench_catalogue]='^BM_AllocateCells5000$'
+  [bench_catalogue]='^BM_MakeThumbnail6000x4000/'
+  [bench_colour]='^Brightness$'
   [bench_exif]='^EmbeddedThumbnail$'
   [bench_files]='^BM_PasteStall/20/'
-  [bench_filters]='^PlainCopy$'
-  [bench_gif_play]='^(PlayAnimation|PlayKeepingEveryFrame|DrawConvertedFrames)/4/'
-  [bench_imaging]='^Convert<true>/10/88$'
+  [bench_filmclip]='^FilmClip/2/600/'
+  [bench_filters]='^Blur$'
+  [bench_findsort]='^BM_FindThenSortBothWays/100/'
+  [bench_frames]='^SnapshotsWhilePlaying/'
+  [bench_gif]='^PixvaleDecode$'
+  [bench_gif_play]='^PlayAnimation/4/'
+  [bench_gif_preview]='^PlayInPreviewBesideStillAndQMovie/'
+  [bench_gif_write]='^PixvaleEncode/'
+  [bench_graphics]='^BM_DecodeBmp24$'
   [bench_histogram]='^BM_CountThousandCells$'
-  [bench_mask]='^PlainCopy$'
+  [bench_hostile_roads]='^Open/thumbnail_png_16000_bmp/'
+  [bench_imagelist]='^BM_ImageListSheet20Photos/'
+  [bench_imaging]='^Convert<true>/10/88$'
+  [bench_imaging_hostile]='^Refuse/png_16000_bmp$'
+  [bench_imaging_jpeg]='^ImagingJpegToBitmap/'
+  [bench_imaging_network_graphics]='^BM_Png_DecodeToBitmap/'
+  [bench_imaging_psd_tiff]='^BM_Psd8_DecodeToBitmap/'
+  [bench_imaging_resample]='^BM_ImageResize_Cubic$'
   [bench_magnifier]='^BM_PressMagnifyCameraJpeg$'
-  [bench_paint]='^PlainCopy/6$'
+  [bench_mask]='^BlendThroughMask$'
+  [bench_paint]='^RubberBandStep/1000$'
+  [bench_pixels]='^Rotate90$'
+  [bench_png]='^BM_DecodePixvale/'
+  [bench_printpack]='^PrintPreview/'
+  [bench_printpreview]='^BM_PrintPreviewSecondRedraw50Photos/'
+  [bench_scansave]='^BM_SaveScan/25/0/'
+  [bench_scanview]='^BM_ScanDisplay/50/'
+  [bench_search_startup]='^BM_StartUpWithSearchWindow/'
+  [bench_snapshots]='^BM_SaveSnapshotsInto2000/50/5/'
   [bench_startup]='^BM_StartUp/0/'
+  [bench_viewer]='^BM_ViewerNext6000x4000/'
   [bench_window]='^BM_PaintCachedPanePixmap$'
 )
 
+export PIXVALE_BENCH_SMOKE=1
 export QT_QPA_PLATFORM=offscreen
-# Full stacks for the leak report, so that the suppressions by function name
-# (Qt's video window's) match in a clang build too.
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:fast_unwind_on_malloc=0:${ASAN_OPTIONS:-}"
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:${ASAN_OPTIONS:-}"
+# The programs that show a video window take full stacks for the leak report:
+# Qt's video window keeps its backing store past its end, suppressed by a frame
+# inside Qt (tools/lsan.supp) that the fast unwinder does not reach. Full
+# stacks double a program's processor time, so only these get them.
+declare -A full_stacks=([bench_snapshots]=1)
 export LSAN_OPTIONS="suppressions=$PWD/tools/lsan.supp:${LSAN_OPTIONS:-}"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:${UBSAN_OPTIONS:-}"
 limit="${PIXVALE_SMOKE_SECONDS:-300}"
@@ -52,20 +81,27 @@ if [ ${#programs[@]} -eq 0 ]; then
 fi
 for program in "${programs[@]}"; do
   name="$(basename "$program")"
-  filter="${smallest[$name]:-}"
+  if [ -z "${smallest[$name]+named}" ]; then
+    echo "$name has no smallest case: name one in tools/bench-smoke.sh."
+    failed+=("$name")
+    continue
+  fi
+  filter="${smallest[$name]}"
   if [ "$filter" = - ]; then
     continue
   fi
-  if [ -z "$filter" ]; then
-    first="$("$program" --benchmark_list_tests 2>/dev/null | head -n 1)"
-    filter="^${first//./\\.}\$"
-  fi
+  log="$build/$name.smoke.log"
   start=$SECONDS
-  if timeout "$limit" "$program" --benchmark_filter="$filter" --benchmark_min_time=0.01 >"$build/$name.smoke.log" 2>&1; then
+  unwind=fast_unwind_on_malloc=1
+  if [ -n "${full_stacks[$name]:-}" ]; then
+    unwind=fast_unwind_on_malloc=0
+  fi
+  if ASAN_OPTIONS="$unwind:$ASAN_OPTIONS" timeout "$limit" "$program" --benchmark_filter="$filter" --benchmark_min_time=0.01 >"$log" 2>&1 \
+    && ! grep -qE 'ERROR OCCURRED|Failed to match any benchmarks' "$log"; then
     echo "$name ($filter): $((SECONDS - start)) s"
   else
     echo "$name ($filter) failed after $((SECONDS - start)) s:"
-    tail -n 30 "$build/$name.smoke.log"
+    tail -n 30 "$log"
     failed+=("$name")
   fi
 done

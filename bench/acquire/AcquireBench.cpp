@@ -4,6 +4,7 @@
 // row by row against reading and writing that file once.
 
 #include "acquire/twain/TwainSession.h"
+#include "bench/Smoke.h"
 
 #include <benchmark/benchmark.h>
 
@@ -14,7 +15,8 @@
 
 namespace {
 
-constexpr int Width = 6000, Height = 4000, RowBytes = Width * 3, StripRows = 64;
+const int Width = SmokeOr(6000, 600), Height = SmokeOr(4000, 400), RowBytes = Width * 3;
+constexpr int StripRows = 64;
 
 const std::vector<uint8_t>& Scan()
 {

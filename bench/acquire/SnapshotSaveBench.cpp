@@ -7,10 +7,11 @@
 // cache are put back (and synced) before every round, outside the timing; the
 // frames are made outside it too. The arguments are the folder's entries and
 // the snapshots; the run of 5 snapshots into 50 entries only shows that the
-// road still runs.
+// road still runs (on frames of 320 x 180 in the smoke run).
 
 #include "acquire/capture/CaptureCommands.h"
 #include "acquire/capture/SimpleGrabber.h"
+#include "bench/Smoke.h"
 #include "bench/main/window/BenchWindow.h"
 #include "bench/main/window/Median.h"
 #include "main/saving/SaveByExtension.h"
@@ -69,7 +70,7 @@ struct Window : BenchWindow {
         entryCount = entries;
         shown = QStringLiteral("C:\\shown%1\\").arg(entries);
         for (int i = int(frames.size()); i < frameCount; ++i)
-            frames.push_back(PatternFrame(1280, 720, i));
+            frames.push_back(PatternFrame(SmokeOr(1280, 320), SmokeOr(720, 180), i));
         frames.resize(size_t(frameCount));
         const QString native = Native(shown);
         kept = QDir(native).path() + ".cache";
@@ -163,7 +164,11 @@ void BM_SaveSnapshotsInto2000(benchmark::State& state)
     state.counters["bare_ms"] = Median(theirs) * 1e3;
 }
 BENCHMARK(BM_SaveSnapshotsInto2000)->Args({2000, 200})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(8);
-BENCHMARK(BM_SaveSnapshotsInto2000)->Args({50, 5})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_SaveSnapshotsInto2000)
+    ->Args({50, 5})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(SmokeOr<benchmark::IterationCount>(2, 1));
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 // The colour adjustments on a 6000 x 4000 24-bit bitmap beside a plain copy
 // of the same bytes in the same run: brightness, contrast, gamma and colour
 // balance are to stay within 5 times MemoryPass, saturation within 10 times.
+#include "bench/Smoke.h"
 #include "editing/pixels/ColourAdjust.h"
 
 #include "platform/graphics/Bitmap.h"
@@ -12,7 +13,7 @@
 
 namespace {
 
-constexpr int kWidth = 6000, kHeight = 4000;
+const int kWidth = SmokeOr(6000, 600), kHeight = SmokeOr(4000, 400);
 
 // A photograph-like spread of bytes: every value occurs in every channel.
 const TBitmap& Photo()

@@ -9,6 +9,7 @@
 #include "CopyFloor.h"
 
 #include "bench/Magick.h"
+#include "bench/Smoke.h"
 #include "editing/pixels/Filters.h"
 #include "editing/pixels/Invert.h"
 #include "editing/pixels/Resample.h"
@@ -22,7 +23,7 @@
 
 namespace {
 
-constexpr int kWidth = 6000, kHeight = 4000;
+const int kWidth = SmokeOr(6000, 600), kHeight = SmokeOr(4000, 400);
 
 // A photo-like picture: smooth gradients with fine noise, all levels present.
 const TBitmap& Source()

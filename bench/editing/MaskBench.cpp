@@ -2,6 +2,7 @@
 // beside its yardstick in the same run: compare BlendThroughMask to
 // PillowComposite (Pillow's Image.composite with a grey mask of the same
 // picture size, timed inside Python), and SeriesBlendStep to PlainCopy.
+#include "bench/Smoke.h"
 #include "editing/pixels/Mask.h"
 #include "editing/pixels/Series.h"
 
@@ -16,7 +17,7 @@
 
 namespace {
 
-constexpr int kWidth = 6000, kHeight = 4000;
+const int kWidth = SmokeOr(6000, 600), kHeight = SmokeOr(4000, 400);
 NoProgress quiet;
 
 TBitmap Pattern(int seed)

@@ -4,11 +4,12 @@
 // and to NewCopy, which pays for fresh memory as the routines do.
 #include "CopyFloor.h"
 
+#include "bench/Smoke.h"
 #include "editing/pixels/Pixels.h"
 
 namespace {
 
-constexpr int kWidth = 6000, kHeight = 4000;
+const int kWidth = SmokeOr(6000, 600), kHeight = SmokeOr(4000, 400);
 constexpr int kBorder = 100;
 
 const TBitmap& Source()

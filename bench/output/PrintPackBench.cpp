@@ -8,6 +8,7 @@
 //                 zlib's compress2 at level 9 of their bytes in memory.
 // Files go to /dev/shm when it exists, so that the disk does not take part.
 
+#include "bench/Smoke.h"
 #include "output/pack/PackFile.h"
 #include "output/print/PrintImageForm.h"
 #include "platform/core/Paths.h"
@@ -28,8 +29,8 @@
 
 namespace {
 
-constexpr int kWidth = 6000;
-constexpr int kHeight = 4000;
+const int kWidth = SmokeOr(6000, 600);
+const int kHeight = SmokeOr(4000, 400);
 
 using Clock = std::chrono::steady_clock;
 

@@ -6,6 +6,7 @@
 // show, so the window adds only its title and size.
 
 #include "acquire/internet/InternetSearchForm.h"
+#include "bench/Smoke.h"
 #include "main/preferences/Preferences.h"
 #include "main/window/Unit1.h"
 #include "platform/core/Paths.h"
@@ -66,7 +67,7 @@ void BM_StartUpWithSearchWindow(benchmark::State& state)
     }
     state.counters["with_vs_without"] = double(with) / double(without);
 }
-BENCHMARK(BM_StartUpWithSearchWindow)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_StartUpWithSearchWindow)->Unit(benchmark::kMillisecond)->MinTime(SmokeOr(3.0, 0.01));
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 // GIF decoding of a 4000 x 3000 8-bit picture beside giflib on the same bytes,
 // and the colour reduction that saving a GIF runs on a 12-megapixel picture.
 #include "PhotoLike.h"
+#include "bench/Smoke.h"
 #include "formats/gif/GifImage.h"
 #include "formats/gif/GifLzw.h"
 #include "formats/gif/GifReduce.h"
@@ -14,8 +15,8 @@
 
 namespace {
 
-constexpr int Width = 4000;
-constexpr int Height = 3000;
+const int Width = SmokeOr(4000, 400);
+const int Height = SmokeOr(3000, 300);
 
 // The 8-bit GIF, written by giflib once per run.
 const QByteArray& BigGif()

@@ -16,6 +16,8 @@
 //   cores_at_25fps                processor time per frame shown x 25: the goal
 //                                 is below 0.5 (the painter counts a delay unit
 //                                 as 12 ms, so it shows this file at 20.8 a second)
+#include "bench/Smoke.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -27,8 +29,10 @@
 
 namespace {
 
-const QString Folder = QStringLiteral("/tmp/pixvale-bench-gif-preview");
-constexpr double PlaySeconds = 20;
+// The smoke run plays 20 frames of 320 x 180 for a second.
+const QString Folder
+    = SmokeOr(QStringLiteral("/tmp/pixvale-bench-gif-preview"), QStringLiteral("/tmp/pixvale-smoke-gif-preview"));
+const double PlaySeconds = SmokeOr(20.0, 1.0);
 
 // Frames of a colour picture moving eight pixels a frame, so that every
 // pixel of every frame changes and each frame is stored whole; the first
@@ -36,13 +40,12 @@ constexpr double PlaySeconds = 20;
 const char* const MakeFiles = R"(
 import sys
 from PIL import Image, ImageChops
-animation, still = sys.argv[1], sys.argv[2]
-w, h = 1280, 720
+animation, still, w, h, count = sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4]), int(sys.argv[5])
 red = Image.linear_gradient("L").resize((w, h))
 green = Image.radial_gradient("L").resize((w, h))
 blue = ImageChops.invert(red.rotate(90).resize((w, h)))
 base = Image.merge("RGB", (red, green, blue)).quantize(256)
-frames = [ImageChops.offset(base, 8 * n, 3 * n) for n in range(200)]
+frames = [ImageChops.offset(base, 8 * n, 3 * n) for n in range(count)]
 frames[0].save(animation, format="GIF", save_all=True, append_images=frames[1:], duration=40, loop=0, optimize=False)
 frames[0].save(still)
 )";
@@ -58,7 +61,10 @@ bool MadeFiles()
     const QString made = Animation() + QStringLiteral(".made");
     QProcess python;
     python.start(QStringLiteral("/usr/bin/python3"),
-                 {QStringLiteral("-c"), QString::fromLatin1(MakeFiles), made, Still()});
+                 {QStringLiteral("-c"), QString::fromLatin1(MakeFiles), made, Still(),
+                  SmokeOr(QStringLiteral("1280"), QStringLiteral("320")),
+                  SmokeOr(QStringLiteral("720"), QStringLiteral("180")),
+                  SmokeOr(QStringLiteral("200"), QStringLiteral("20"))});
     python.waitForFinished(-1);
     if (python.exitStatus() != QProcess::NormalExit || python.exitCode() != 0)
         return false;

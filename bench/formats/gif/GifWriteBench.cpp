@@ -1,8 +1,9 @@
 // GIF writing beside independent encoders in the same run: the LZW encoding of
-// a 4000 x 3000 frame of 256 colours beside giflib's EGifPutLine on the same
-// indexes and palette, and the whole ".gif" save of a 24-megapixel photo
+// a 4000 x 3000 frame (400 x 300 in the smoke run) of 256 colours beside
+// giflib's EGifPutLine on the same indexes and palette, and the whole ".gif" save of a 24-megapixel photo
 // (optimized palette, Floyd-Steinberg, encoding) beside ImageMagick's convert.
 #include "PhotoLike.h"
+#include "bench/Smoke.h"
 #include "formats/gif/GifImage.h"
 #include "formats/gif/GifReduce.h"
 
@@ -16,8 +17,8 @@
 
 namespace {
 
-constexpr int FrameWidth = 4000;
-constexpr int FrameHeight = 3000;
+const int FrameWidth = SmokeOr(4000, 400);
+const int FrameHeight = SmokeOr(3000, 300);
 
 std::vector<uint8_t> FrameIndexes()
 {
@@ -153,6 +154,6 @@ void ImageMagickSavePhoto(benchmark::State& state)
 }  // namespace
 
 BENCHMARK(GiflibEncode)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(PixvaleEncode)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(PixvaleEncode)->Unit(benchmark::kMillisecond)->MinTime(SmokeOr(2.0, 0.01));
 BENCHMARK(PixvaleSavePhoto)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(ImageMagickSavePhoto)->Unit(benchmark::kMillisecond)->Iterations(2);

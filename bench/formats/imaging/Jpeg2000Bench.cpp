@@ -2,6 +2,7 @@
 // against OpenJPEG's own opj_decompress with its default threads decoding the
 // same file in the same run. The ratio of the two is the figure that matters.
 #include "PhotoPpm.h"
+#include "bench/Smoke.h"
 
 #include <QFile>
 #include <QProcess>
@@ -9,7 +10,8 @@
 
 namespace {
 
-const QString kJ2k = QStringLiteral("/tmp/pixvale_bench_photo.j2k");
+const QString kJ2k
+    = SmokeOr(QStringLiteral("/tmp/pixvale_bench_photo.j2k"), QStringLiteral("/tmp/pixvale_smoke_photo.j2k"));
 
 // The photo compressed 20:1 by opj_compress, written once.
 const QString& PhotoJ2k()

@@ -2,6 +2,7 @@
 // against libjpeg-turbo's own djpeg decoding the same file in the same run.
 // The ratio of the two is the figure that matters.
 #include "PhotoPpm.h"
+#include "bench/Smoke.h"
 #include "formats/imaging/ImagingComponents.h"
 #include "formats/imaging/ImagingFormats.h"
 #include "formats/imaging/ImagingRegistry.h"
@@ -13,7 +14,8 @@
 
 namespace {
 
-const QString kJpeg = QStringLiteral("/tmp/pixvale_bench_jpeg.jpg");
+const QString kJpeg
+    = SmokeOr(QStringLiteral("/tmp/pixvale_bench_jpeg.jpg"), QStringLiteral("/tmp/pixvale_smoke_jpeg.jpg"));
 
 // The photo written once by cjpeg at quality 90.
 const QString& PhotoJpeg()
@@ -56,4 +58,4 @@ void ImagingJpegToBitmap(benchmark::State& state)
 // Wall time: djpeg's work is in a child process.
 BENCHMARK(Djpeg)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 BENCHMARK(ImagingJpegToImage)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
-BENCHMARK(ImagingJpegToBitmap)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(ImagingJpegToBitmap)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(SmokeOr(3.0, 0.01));

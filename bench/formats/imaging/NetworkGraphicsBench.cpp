@@ -1,6 +1,7 @@
 // A 24-megapixel RGB PNG and a 24-megapixel GIF read by content into a
 // platform bitmap, against libpng's decode to RGB and giflib's DGifSlurp of
 // the same files.
+#include "bench/Smoke.h"
 #include "formats/imaging/ImagingComponents.h"
 #include "formats/imaging/ImagingFormats.h"
 #include "formats/imaging/ImagingRegistration.h"
@@ -17,7 +18,7 @@
 
 namespace {
 
-constexpr int kWidth = 6000, kHeight = 4000;
+const int kWidth = SmokeOr(6000, 600), kHeight = SmokeOr(4000, 400);
 
 // Smooth gradients with some texture, as photographs compress.
 void FillPhotoLike(TImageData& image)

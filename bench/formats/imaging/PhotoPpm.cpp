@@ -1,5 +1,6 @@
 #include "PhotoPpm.h"
 
+#include "bench/Smoke.h"
 #include "formats/imaging/ImagingFormats.h"
 #include "formats/imaging/ImagingRegistry.h"
 #include "platform/core/Paths.h"
@@ -9,8 +10,9 @@
 
 QString PhotoPpm()
 {
-    constexpr int kWidth = 6000, kHeight = 4000;
-    const QString path = QStringLiteral("/tmp/pixvale_bench_jpeg.ppm");
+    const int kWidth = SmokeOr(6000, 600), kHeight = SmokeOr(4000, 400);
+    const QString path
+        = SmokeOr(QStringLiteral("/tmp/pixvale_bench_jpeg.ppm"), QStringLiteral("/tmp/pixvale_smoke_jpeg.ppm"));
     if (QFile(path).size() > int64_t(kWidth) * kHeight * 3)
         return path;
     QFile file(path);
@@ -21,8 +23,9 @@ QString PhotoPpm()
     for (int y = 0; y < kHeight; ++y) {
         for (int x = 0; x < kWidth; ++x)
             for (int c = 0; c < 3; ++c)
-                row[3 * x + c] = char(128 + 60 * std::sin(x * (0.002 + 0.001 * c) + y * 0.003)
-                                      + 50 * std::cos((x - y) * 0.0015 * (c + 1)) + ((x * 7 + y * 13 + c) % 9) - 4);
+                row[3 * x + c]
+                    = char(uint8_t(128 + 60 * std::sin(x * (0.002 + 0.001 * c) + y * 0.003)
+                                   + 50 * std::cos((x - y) * 0.0015 * (c + 1)) + ((x * 7 + y * 13 + c) % 9) - 4));
         file.write(row);
     }
     return file.error() == QFileDevice::NoError ? path : QString();

@@ -2,6 +2,7 @@
 // decode of the strips plus a plain 16-to-8-bit pass (what tiffcp and a
 // conversion do) and against the tiffcp program; a 24-megapixel 8-bit RGB
 // PackBits PSD, against reading the file and copying its bytes once.
+#include "bench/Smoke.h"
 #include "formats/imaging/ImagingComponents.h"
 #include "formats/imaging/ImagingFormats.h"
 #include "formats/imaging/ImagingPsd.h"
@@ -20,7 +21,7 @@
 
 namespace {
 
-constexpr int kWidth = 6000, kHeight = 4000;
+const int kWidth = SmokeOr(6000, 600), kHeight = SmokeOr(4000, 400);
 
 // A picture with smooth gradients and some texture, as photographs compress.
 void FillPhotoLike(TImageData& image)

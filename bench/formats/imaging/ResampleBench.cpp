@@ -3,6 +3,7 @@
 // picture (its time less the time it takes to read the picture alone), and
 // against one memory pass over the source bytes.
 #include "bench/Magick.h"
+#include "bench/Smoke.h"
 #include "formats/imaging/ImagingFormats.h"
 #include "formats/imaging/ImagingOperations.h"
 
@@ -15,7 +16,8 @@
 
 namespace {
 
-constexpr int32_t kWidth = 6000, kHeight = 4000, kNewWidth = 1500, kNewHeight = 1000;
+const int32_t kWidth = SmokeOr(6000, 600), kHeight = SmokeOr(4000, 400), kNewWidth = SmokeOr(1500, 150),
+              kNewHeight = SmokeOr(1000, 100);
 
 uint8_t Sample(int64_t i, int32_t y) { return uint8_t((i * 7 + y * 3) ^ (i >> 5)); }
 

@@ -1,6 +1,7 @@
 // TPNGObject against libpng on the same 6000 x 4000 RGB picture: decoding a
 // file with libpng's default (adaptive) filters, and encoding at zlib level 7
 // with the Sub filter on both sides. The picture is made at run time.
+#include "bench/Smoke.h"
 #include "formats/png/PngObject.h"
 
 #include <benchmark/benchmark.h>
@@ -12,8 +13,8 @@
 
 namespace {
 
-constexpr int Width = 6000;
-constexpr int Height = 4000;
+const int Width = SmokeOr(6000, 600);
+const int Height = SmokeOr(4000, 400);
 
 // Smooth gradients with a little noise, like a photograph.
 const std::vector<uint8_t>& RgbPixels()

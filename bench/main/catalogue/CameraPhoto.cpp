@@ -1,5 +1,7 @@
 #include "CameraPhoto.h"
 
+#include "bench/Smoke.h"
+
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -15,21 +17,22 @@ const QString Root = QStringLiteral("/tmp/pixvale-bench-catalogue");
 
 }  // namespace
 
-// A 6000 x 4000 baseline JPEG with the detail of a photograph: smooth shapes,
-// edges and sensor-like noise, about 8 MB at quality 92.
+// A 6000 x 4000 baseline JPEG (600 x 400 in the smoke run) with the detail of
+// a photograph: smooth shapes, edges and sensor-like noise, about 8 MB at
+// quality 92.
 QString CameraJpeg()
 {
-    const QString path = Root + QStringLiteral("/camera/photo.jpg");
+    const QString path = Root + SmokeOr(QStringLiteral("/camera/photo.jpg"), QStringLiteral("/camera/smoke.jpg"));
     if (QFile::exists(path))
         return path;
     QDir().mkpath(Root + QStringLiteral("/camera"));
-    QImage image(6000, 4000, QImage::Format_RGB888);
+    QImage image(SmokeOr(6000, 600), SmokeOr(4000, 400), QImage::Format_RGB888);
     std::mt19937 random(42);
     std::normal_distribution<float> noise(0.0f, 9.0f);
     for (int y = 0; y < image.height(); ++y) {
         uchar* row = image.scanLine(y);
         for (int x = 0; x < image.width(); ++x) {
-            const float u = x / 6000.0f, v = y / 4000.0f;
+            const float u = x / float(image.width()), v = y / float(image.height());
             const float sky = 120 + 80 * std::sin(u * 7.1f + v * 3.3f) * std::cos(v * 5.7f);
             const float ridge = (std::sin(u * 40.0f) * 30 + 2000 * v > 1100) ? 60.0f : 0.0f;
             const float texture = 25 * std::sin(u * 310.0f + std::sin(v * 170.0f) * 3);

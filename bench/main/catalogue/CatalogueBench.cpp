@@ -3,6 +3,7 @@
 // 10,000 files with their caches) and reused by later runs.
 
 #include "CameraPhoto.h"
+#include "bench/Smoke.h"
 #include "main/catalogue/Catalogue.h"
 #include "main/catalogue/ThumbCell.h"
 #include "main/catalogue/ThumbStrip.h"
@@ -195,7 +196,7 @@ void BM_SortByName10000(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(BM_MakeThumbnail6000x4000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_MakeThumbnail6000x4000)->Unit(benchmark::kMillisecond)->MinTime(SmokeOr(2.0, 0.01));
 BENCHMARK(BM_LibjpegScaleEighth6000x4000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_ValidateFolder10000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_LoadCatalogue5000)->Unit(benchmark::kMillisecond)->Iterations(4);

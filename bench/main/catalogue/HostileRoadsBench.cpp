@@ -9,6 +9,7 @@
 //   one_pixel_rise_MB the same for a valid one-pixel file of the same format and name
 //   vs_one_pixel      open_s against the one-pixel file's
 // Run: bench_hostile_roads (a few seconds per row; --benchmark_filter=thumbnail).
+#include "bench/Smoke.h"
 #include "platform/core/SysUtils.h"
 #include "tests/support/Fixtures.h"
 
@@ -118,11 +119,11 @@ void Open(benchmark::State& state, const char* road, const char* fixture, const 
 #define HOSTILE_ROW(row, fixture, format)                                                                              \
     BENCHMARK_CAPTURE(Open, thumbnail_##row, "thumbnail", fixture, format)                                             \
         ->UseManualTime()                                                                                              \
-        ->Iterations(3)                                                                                                \
+        ->Iterations(SmokeOr<benchmark::IterationCount>(3, 1))                                                         \
         ->Unit(benchmark::kMillisecond);                                                                               \
     BENCHMARK_CAPTURE(Open, preview_##row, "preview", fixture, format)                                                 \
         ->UseManualTime()                                                                                              \
-        ->Iterations(3)                                                                                                \
+        ->Iterations(SmokeOr<benchmark::IterationCount>(3, 1))                                                         \
         ->Unit(benchmark::kMillisecond)
 
 HOSTILE_ROW(png_16000_bmp, "png_16000.bmp", "PNG");

@@ -14,8 +14,10 @@
 // photos and the folder's cache are put back (and synced) before every batch,
 // outside the timing.
 //
-// The smallest case alone: bench_batch --benchmark_filter=/3/
+// The smallest case alone: bench_batch --benchmark_filter=/3/ (on photos of
+// 600 x 400 with PIXVALE_BENCH_SMOKE set).
 
+#include "bench/Smoke.h"
 #include "bench/main/catalogue/CameraPhoto.h"
 #include "bench/main/window/BenchWindow.h"
 #include "editing/filters/ResizeForm.h"
@@ -71,7 +73,7 @@ QString PhotoName(int i) { return QStringLiteral("IMG_%1.jpg").arg(i, 4, 10, QLa
 // thumbnail, made once by ImageMagick and exiftool.
 QString ExifPhoto()
 {
-    const QString path = Root + QStringLiteral("/source/photo.jpg");
+    const QString path = Root + SmokeOr(QStringLiteral("/source/photo.jpg"), QStringLiteral("/source/smoke.jpg"));
     if (QFile::exists(path))
         return path;
     QDir().mkpath(Root + QStringLiteral("/source"));
@@ -223,7 +225,12 @@ void BM_ResizeHalfOverwrite(benchmark::State& state)
     BatchBesidePillow(state, QStringLiteral("ToolButton4Click"), QStringLiteral("resize"));
 }
 
-BENCHMARK(BM_FlipVerticallyOverwrite)->Arg(50)->Arg(3)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FlipVerticallyOverwrite)
+    ->Arg(50)
+    ->Arg(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(SmokeOr<benchmark::IterationCount>(3, 1));
 BENCHMARK(BM_FlipRightOverwrite)->Arg(50)->Arg(3)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ResizeHalfOverwrite)->Arg(50)->Arg(3)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 

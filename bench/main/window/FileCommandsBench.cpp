@@ -35,6 +35,7 @@
 // folder of 2,000; the smallest case pastes 20 pictures of 1500 x 1000 into an
 // empty folder.
 
+#include "bench/Smoke.h"
 #include "bench/main/catalogue/CameraPhoto.h"
 #include "bench/main/window/BenchDrives.h"
 #include "bench/main/window/Median.h"
@@ -597,7 +598,12 @@ void BM_PasteStall(benchmark::State& state)
 BENCHMARK(BM_CopyInto2000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_PasteInto2000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
 BENCHMARK(BM_PasteFromFileManagerInto2000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(4);
-BENCHMARK(BM_PasteStall)->Arg(20)->Arg(PhotoCount)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK(BM_PasteStall)
+    ->Arg(20)
+    ->Arg(PhotoCount)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(SmokeOr<benchmark::IterationCount>(4, 1));
 
 }  // namespace
 

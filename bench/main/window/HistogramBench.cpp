@@ -3,6 +3,7 @@
 // the same 1,000 cells' histograms without drawing, in one run: the window is
 // to stay within twice the count.
 
+#include "bench/Smoke.h"
 #include "editing/colour/GistogrammForm.h"
 #include "editing/pixels/Histogram.h"
 #include "main/catalogue/ThumbCell.h"
@@ -18,10 +19,10 @@
 
 namespace {
 
-constexpr int Entries = 1000;
+const int Entries = SmokeOr(1000, 20);
 
-// A main window whose catalogue holds 1,000 cells of 128 x 96 pictures, all
-// selected, and the histogram window.
+// A main window whose catalogue holds 1,000 cells (20 in the smoke run) of
+// 128 x 96 pictures, all selected, and the histogram window.
 class SelectedCells {
 public:
     SelectedCells()

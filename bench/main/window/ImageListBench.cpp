@@ -1,8 +1,10 @@
 // The sheet of "Create Image List" from 20 camera-like 6000 x 4000 JPEGs,
-// 2000 pixels wide in 4 columns of 5 rows (cells of 500 x 500, each photo
-// fitted to 500 x 333), beside libjpeg-turbo decoding the same 20 files at
-// 1/8, the smallest DCT scale that still covers that size, in one run.
+// 2000 pixels wide (400 in the smoke run) in 4 columns of 5 rows (cells of
+// 500 x 500, each photo fitted to 500 x 333), beside libjpeg-turbo decoding the
+// same 20 files at 1/8, the smallest DCT scale that still covers that size, in
+// one run.
 
+#include "bench/Smoke.h"
 #include "bench/main/window/CameraFolderWindow.h"
 #include "editing/masks/ImgListForm.h"
 #include "main/foldertree/ShellTree.h"
@@ -33,7 +35,7 @@ public:
         dialog = std::make_unique<TImgListForm>();
         dialog->UseDoors(*form, *form);
         dialog->FormShow();
-        dialog->Edit1->setText(QStringLiteral("2000"));
+        dialog->Edit1->setText(SmokeOr(QStringLiteral("2000"), QStringLiteral("400")));
         dialog->BitBtn2Click();  // Add All: 4 x 5
     }
 
@@ -63,4 +65,4 @@ void BM_LibjpegScaleEighth20Photos(benchmark::State& state)
 }  // namespace
 
 BENCHMARK(BM_LibjpegScaleEighth20Photos)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_ImageListSheet20Photos)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ImageListSheet20Photos)->Unit(benchmark::kMillisecond)->MinTime(SmokeOr(2.0, 0.01));

@@ -12,6 +12,7 @@
 // so each figure runs from the process's start to its first paint.
 
 #include "app/ProgramWindows.h"
+#include "bench/Smoke.h"
 #include "bench/main/window/FirstPaint.h"
 #include "bench/main/window/Median.h"
 #include "main/preferences/Preferences.h"
@@ -84,7 +85,7 @@ void BM_StartUp(benchmark::State& state)
     }
     state.counters["album items"] = double(state.range(0));
 }
-BENCHMARK(BM_StartUp)->Arg(0)->Arg(3600)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_StartUp)->Arg(0)->Arg(3600)->Unit(benchmark::kMillisecond)->MinTime(SmokeOr(2.0, 0.01));
 
 // What the main routine does, until the main window has painted: the child
 // process of the figure below.

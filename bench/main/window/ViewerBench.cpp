@@ -5,6 +5,7 @@
 // run. The main window's preview lies behind the viewer and is not painted,
 // so the shown picture is decoded once per step.
 
+#include "bench/Smoke.h"
 #include "bench/main/window/CameraFolderWindow.h"
 #include "main/foldertree/ShellTree.h"
 #include "main/preferences/Preferences.h"
@@ -69,4 +70,4 @@ void BM_LibjpegScaleHalf6000x4000(benchmark::State& state)
 }  // namespace
 
 BENCHMARK(BM_LibjpegScaleHalf6000x4000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_ViewerNext6000x4000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ViewerNext6000x4000)->Unit(benchmark::kMillisecond)->MinTime(SmokeOr(2.0, 0.01));

@@ -1,6 +1,7 @@
 // BMP decoding and encoding of a 24-megapixel picture (6000 x 4000, 24 bits),
 // generated in memory.
 
+#include "bench/Smoke.h"
 #include "platform/core/Streams.h"
 #include "platform/graphics/Bitmap.h"
 
@@ -11,7 +12,7 @@ namespace {
 const QByteArray& LargeBmp()
 {
     static const QByteArray file = [] {
-        TBitmap bitmap(6000, 4000, pf24bit);
+        TBitmap bitmap(SmokeOr(6000, 600), SmokeOr(4000, 400), pf24bit);
         for (int y = 0; y < bitmap.Height(); ++y) {
             uint8_t* row = bitmap.ScanLine(y);
             for (int x = 0; x < bitmap.Width() * 3; ++x)

@@ -1,6 +1,7 @@
-// Frames of a 1920 x 1080 MPEG-4 AVI (10 s, 25 frames a second, a key frame
-// every 250) and of a synthetic camera, each timed beside the ffmpeg program
-// in the same iteration; the counter "ratio" is ours over the yardstick's.
+// Frames of a 1920 x 1080 MPEG-4 AVI (320 x 180 in the smoke run; 10 s, 25
+// frames a second, a key frame every 250) and of a synthetic camera, each timed
+// beside the ffmpeg program in the same iteration; the counter "ratio" is ours
+// over the yardstick's.
 //   SnapshotAtRandom: one frame at each of six random positions through a
 //     just-opened reader, beside "ffmpeg -ss T -i clip.avi -frames:v 1 -f null -"
 //     less the program's start-up ("-frames:v 0"), on one core, the runs
@@ -11,6 +12,7 @@
 //     on two cores; the counter "frames" is what the clip holds (300 expected),
 //     "expected" what the time from start to stop holds at 30 a second.
 
+#include "bench/Smoke.h"
 #include "bench/main/window/Median.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/media/CaptureRecorder.h"
@@ -46,8 +48,10 @@ const QString& BigClip()
     static const QString path = [] {
         const QString clip = dir.filePath(QStringLiteral("clip.avi"));
         RunTool(QStringLiteral("ffmpeg"),
-                {"-v", "error", "-f", "lavfi", "-i", "testsrc2=size=1920x1080:rate=25", "-t", "10", "-c:v", "mpeg4",
-                 "-g", "250", "-q:v", "5", clip});
+                {"-v", "error", "-f", "lavfi", "-i",
+                 SmokeOr(QStringLiteral("testsrc2=size=1920x1080:rate=25"),
+                         QStringLiteral("testsrc2=size=320x180:rate=25")),
+                 "-t", "10", "-c:v", "mpeg4", "-g", "250", "-q:v", "5", clip});
         return clip;
     }();
     return path;

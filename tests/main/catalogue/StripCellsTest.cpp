@@ -189,11 +189,12 @@ enum class Change { Truncated, RewrittenInPlace, Deleted, Replaced };
 
 class StripChangedTest : public StripCellsTest, public ::testing::WithParamInterface<Change> {};
 
-std::string ChangeName(const ::testing::TestParamInfo<Change>& info)
-{
-    static const char* const names[] = {"Truncated", "RewrittenInPlace", "Deleted", "Replaced"};
-    return names[int(info.param)];
-}
+const char* const ChangeNames[] = {"Truncated", "RewrittenInPlace", "Deleted", "Replaced"};
+
+std::string ChangeName(const ::testing::TestParamInfo<Change>& info) { return ChangeNames[int(info.param)]; }
+
+// GoogleTest would print the change as its bytes.
+void PrintTo(Change change, std::ostream* out) { *out << ChangeNames[int(change)]; }
 
 TEST_P(StripChangedTest, NoCellOfAnotherFileIsShownAndADamagedStripIsBuiltAgain)
 {
