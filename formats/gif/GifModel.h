@@ -295,6 +295,9 @@ public:
     // 32-bit images beside its 8-bit bitmaps.
     QImage ShownImage(bool transparent);
     static constexpr uint64_t kKeptShownImages = 4;
+    // Makes ready ahead what DrawFrame needs on this canvas: the bitmap (and
+    // mask), and the image only where a place is not drawn straight.
+    void PrepareDraw(const TCanvas& canvas, const TRect& rect, bool tile, bool transparent);
 
 private:
     std::unique_ptr<TBitmap> Render(bool dithered);
@@ -304,6 +307,11 @@ private:
     // Pixels whose mask byte is not 0 take a new transparent black entry.
     void ApplyMask(const std::vector<uint8_t>& mask);
 
+    // Whether the bitmap lands on place at its own size in a 24-bit bitmap:
+    // its rows are then written there through the colour table (indices past
+    // it black), leaving the pixels the mask clears, with no 32-bit image.
+    bool DrawsStraight(const TCanvas& canvas, const TRect& place) const;
+    void DrawStraight(TBitmap& target, const TRect& place, bool clear) const;
     // Drops the shown images of the frames not among the latest shown.
     void DropOlderShownImages();
 

@@ -228,23 +228,25 @@ TGIFPainter::TGIFPainter(TGIFImage* picture, uint16_t options, const TRect& rect
             background = background || control->DisposalMethod() == dmBackground;
             previous = previous || control->DisposalMethod() == dmPrevious;
         }
-    const TRect whole = Rect(0, 0, rect.Width(), rect.Height());
-    const auto buffer = [&](bool copyTarget) {
-        auto bitmap = std::make_unique<TBitmap>(whole.Right, whole.Bottom, pf24bit);
-        bitmap->Canvas().Brush.Color = BackgroundColor;
-        bitmap->Canvas().FillRect(whole);
-        if (copyTarget)
-            bitmap->Canvas().CopyRect(whole, canvas, rect);
-        return bitmap;
-    };
     if (background && (options & goDrawTransparent))
-        SavedBackground = buffer(true);
-    if (background || previous) {
-        BackupBuffer = buffer(true);
-        FrameBuffer = buffer(false);
-    }
+        SavedBackground = NewBuffer(&canvas);
+    // FrameBuffer is made when a frame restoring the previous picture first
+    // needs it (DrawBuffered): an animation without one never holds it.
+    if (background || previous)
+        BackupBuffer = NewBuffer(&canvas);
     if (reference)
         *reference = this;
+}
+
+std::unique_ptr<TBitmap> TGIFPainter::NewBuffer(TCanvas* copied) const
+{
+    const TRect whole = Rect(0, 0, TargetRect.Width(), TargetRect.Height());
+    auto bitmap = std::make_unique<TBitmap>(whole.Right, whole.Bottom, pf24bit);
+    bitmap->Canvas().Brush.Color = BackgroundColor;
+    bitmap->Canvas().FillRect(whole);
+    if (copied)
+        bitmap->Canvas().CopyRect(whole, *copied, TargetRect);
+    return bitmap;
 }
 
 TGIFPainter::~TGIFPainter()
@@ -422,7 +424,10 @@ void TGIFPainter::Loop()
 void TGIFPainter::Wait(int delay, TGIFSubImage& frame)
 {
     // Rendered before the wait, so that rendering time counts against it.
-    frame.ShownImage(DrawOptions & goDrawTransparent);
+    const bool buffered = BackupBuffer != nullptr;
+    frame.PrepareDraw(buffered ? BackupBuffer->Canvas() : *Target,
+                      buffered ? Rect(0, 0, TargetRect.Width(), TargetRect.Height()) : TargetRect,
+                      DrawOptions & goTileFrames, DrawOptions & goDrawTransparent);
     if (delay <= 0) {
         QThread::yieldCurrentThread();
         return;
@@ -500,6 +505,8 @@ void TGIFPainter::DrawBuffered(TGIFSubImage& frame)
     } else if (PreviousDisposal <= dmNoDisposal) {
         frame.DrawFrame(*Target, TargetRect, tile, transparent);
     } else {
+        if (!FrameBuffer)
+            FrameBuffer = NewBuffer(nullptr);
         CopyBuffer(FrameBuffer->Canvas(), whole, *BackupBuffer);
         frame.DrawFrame(FrameBuffer->Canvas(), whole, tile, transparent);
         CopyBuffer(*Target, TargetRect, *FrameBuffer);

@@ -107,6 +107,9 @@ private:
     void ReleaseShownBefore(int shown);
     void DrawBuffered(TGIFSubImage& frame);
     void ClearFrameArea(TGIFSubImage& frame);
+    // A work buffer of the target rectangle's size filled with the background
+    // colour, then given a copy of what the canvas copied shows there.
+    std::unique_ptr<TBitmap> NewBuffer(TCanvas* copied) const;
     void CallEvent(const TNotifyEvent& event);
     // Runs call on the user-interface thread and waits for it; false when the
     // painter was stopped first.

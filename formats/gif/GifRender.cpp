@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -258,13 +259,60 @@ void TGIFSubImage::DropOlderShownImages()
     }
 }
 
+bool TGIFSubImage::DrawsStraight(const TCanvas& canvas, const TRect& place) const
+{
+    const TBitmap* target = canvas.Bitmap();
+    return target && target->PixelFormat() == pf24bit && Bitmap && Bitmap->PixelFormat() == pf8bit
+        && place.Width() == Bitmap->Width() && place.Height() == Bitmap->Height();
+}
+
+void TGIFSubImage::DrawStraight(TBitmap& target, const TRect& place, bool clear) const
+{
+    std::array<std::array<uint8_t, 3>, 256> table{};
+    const std::vector<TRGBQuad>& palette = Bitmap->Palette();
+    for (size_t i = 0; i < std::min<size_t>(palette.size(), table.size()); ++i)
+        table[i] = {palette[i].rgbBlue, palette[i].rgbGreen, palette[i].rgbRed};
+    const int left = std::max(place.Left, 0), right = std::min(place.Right, target.Width());
+    const int top = std::max(place.Top, 0), bottom = std::min(place.Bottom, target.Height());
+    const TBitmap& source = *Bitmap;
+    for (int y = top; y < bottom && left < right; ++y) {
+        const uint8_t* in = source.ScanLine(y - place.Top);
+        const uint8_t* bits = clear ? std::as_const(*Mask).ScanLine(y - place.Top) : nullptr;
+        uint8_t* out = target.ScanLine(y) + static_cast<ptrdiff_t>(left) * 3;
+        for (int x = left - place.Left; x < right - place.Left; ++x, out += 3)
+            if (!bits || !(bits[x / 8] & (0x80 >> (x % 8))))
+                std::memcpy(out, table[in[x]].data(), 3);
+    }
+}
+
 void TGIFSubImage::DrawFrame(TCanvas& canvas, const TRect& rect, bool tile, bool transparent)
 {
     if (!Picture)
         return;
-    const QImage image = ShownImage(transparent);
-    if (image.isNull())
+    const bool clear = transparent && Transparent && MaskReady();
+    if (!FrameBitmap())
         return;
-    for (const TRect& place : Places(rect, tile))
+    QImage image;  // made only for a place the rows cannot be written into straight
+    for (const TRect& place : Places(rect, tile)) {
+        if (DrawsStraight(canvas, place)) {
+            DrawStraight(*canvas.Bitmap(), place, clear);
+            continue;
+        }
+        if (image.isNull())
+            image = ShownImage(transparent);
+        if (image.isNull())
+            return;
         canvas.DrawImage(place, image);
+    }
+}
+
+void TGIFSubImage::PrepareDraw(const TCanvas& canvas, const TRect& rect, bool tile, bool transparent)
+{
+    if (transparent && Transparent)
+        MaskReady();
+    if (!FrameBitmap())
+        return;
+    const std::vector<TRect> places = Places(rect, tile);
+    if (!std::all_of(places.begin(), places.end(), [&](const TRect& place) { return DrawsStraight(canvas, place); }))
+        ShownImage(transparent);
 }

@@ -18,8 +18,12 @@ namespace {
 
 size_t RoundUp(size_t size, size_t step) { return (size + step - 1) / step * step; }
 
-// size bytes (a multiple of SlabBytes) at an address aligned to SlabBytes, zero,
-// asked to be backed by large pages.
+// A big block's mapping: whole small pages. The part past its last whole large
+// page takes small pages only as far as the block reaches.
+size_t BigBlockBytes(size_t size) { return RoundUp(size, 4096); }
+
+// size bytes (a multiple of the small page) at an address aligned to
+// SlabBytes, zero, asked to be backed by large pages where they fit whole.
 uint8_t* MapAligned(size_t size)
 {
     constexpr size_t align = PixelArena::SlabBytes;
@@ -181,7 +185,7 @@ void PixelArena::KeepSlabsReady()
 
 uint8_t* PixelArena::TakeBig(size_t size, bool zeroed)
 {
-    const size_t bytes = RoundUp(size, SlabBytes);
+    const size_t bytes = BigBlockBytes(size);
     {
         std::lock_guard guard(lock_);
         const auto spare
@@ -199,7 +203,7 @@ uint8_t* PixelArena::TakeBig(size_t size, bool zeroed)
 
 void PixelArena::GiveBig(uint8_t* block, size_t size)
 {
-    const size_t bytes = RoundUp(size, SlabBytes);
+    const size_t bytes = BigBlockBytes(size);
     if (bytes > MaxSpareBytes) {
         Unmap(block, bytes);
         return;

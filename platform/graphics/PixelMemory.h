@@ -17,7 +17,9 @@
 #include <vector>
 
 // Where the blocks come from. Big blocks (2 MB and more) map memory of their
-// own, rounded to whole large pages; the last two freed of at most
+// own, starting on a large page and rounded to whole small pages, so that a
+// block's last part short of a large page costs only what it holds (a 2.6 MB
+// bitmap is 2.6 MB resident, not 4); the last two freed of at most
 // MaxSpareBytes are kept for the next of their size, so a routine that makes
 // a new picture of the one it replaces, picture after picture, touches no new
 // memory. Middle-sized blocks share 2 MB slabs with blocks of their size class

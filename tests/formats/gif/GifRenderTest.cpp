@@ -123,6 +123,35 @@ TEST(GifRender, TransparentPixelsKeepTheTarget)
     }
 }
 
+TEST(GifRender, RowsWrittenStraightEqualTheDrawnImage)
+{
+    // A frame landing at its own size on a 24-bit bitmap is written there row
+    // by row; on a 32-bit one it goes through its full-colour image. Both show
+    // the same pixels: opaque or with its mask, an index past the table black,
+    // and a place reaching past any side of the target.
+    FrameSpec frame = PatternFrame(9, 7, 4);
+    frame.transparentIndex = 1;
+    for (bool transparent : {false, true})
+        for (const TRect& rect : {Rect(0, 0, 9, 7), Rect(-3, -2, 6, 5), Rect(4, 3, 13, 10)}) {
+            SCOPED_TRACE(QStringLiteral("%1 at %2,%3").arg(transparent).arg(rect.Left).arg(rect.Top).toStdString());
+            QImage shown[2];
+            for (TPixelFormat format : {pf24bit, pf32bit}) {
+                Loaded loaded = OneFrame(9, 7, frame);
+                loaded.picture->Frame(0)->Pixels[10] = 200;  // beyond the table, at 1,1
+                TBitmap target(8, 6, format);
+                target.Canvas().Brush.Color = RGB(1, 2, 3);
+                target.Canvas().FillRect(Rect(0, 0, 8, 6));
+                loaded.picture->Frame(0)->DrawFrame(target.Canvas(), rect, false, transparent);
+                shown[format == pf32bit] = target.ToQImage().convertToFormat(QImage::Format_RGB32);
+            }
+            EXPECT_EQ(shown[0], shown[1]);
+            const QPoint past = QPoint(1, 1) + QPoint(rect.Left, rect.Top);
+            if (QRect(0, 0, 8, 6).contains(past)) {
+                EXPECT_EQ(shown[0].pixel(past), qRgb(0, 0, 0)) << "index 200";
+            }
+        }
+}
+
 TEST(GifRender, ComposedBitmapOfTheFirstFrame)
 {
     FrameSpec full = PatternFrame(5, 4, 4);
