@@ -15,7 +15,11 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 cmake --build "$build" -j "${PIXVALE_JOBS:-$(nproc)}"
 
 export QT_QPA_PLATFORM=offscreen
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:${ASAN_OPTIONS:-}"
+# Freed memory waits in a quarantine of 128 MB, not 256, and the allocator keeps
+# it mapped: pictures' large blocks were otherwise faulted in again and again,
+# a fifth of a test's processor time. A use after free is still reported until
+# 128 MB more have been freed.
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:quarantine_size_mb=128:allocator_release_to_os_interval_ms=-1:${ASAN_OPTIONS:-}"
 export LSAN_OPTIONS="suppressions=$PWD/tools/lsan.supp:${LSAN_OPTIONS:-}"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:${UBSAN_OPTIONS:-}"
 # A test that hangs fails after ten minutes instead of holding the run.
