@@ -16,6 +16,7 @@
 #include "bench/main/window/Median.h"
 #include "main/saving/SaveByExtension.h"
 #include "platform/core/Paths.h"
+#include "tests/main/window/MainDoor.h"
 #include "tests/support/ClipOracle.h"
 #include "tests/support/Tools.h"
 
@@ -61,7 +62,7 @@ struct Window : BenchWindow {
     QString kept;  // the shown folder's cache as the window first built it
 
     Window() { AttachCaptureCommands(*form); }
-    QString CacheOf(const QString& folder) const { return Native(form->Cat.CacheFolderOf(folder)); }
+    QString CacheOf(const QString& folder) const { return Native(Door(*form).ShownCatalogue().CacheFolderOf(folder)); }
 
     // The shown folder of entries files, a short clip and fillers, its cache
     // built once by the window and kept beside it; the frames.
@@ -110,7 +111,8 @@ struct Window : BenchWindow {
         QElapsedTimer clock;
         dialogs->OnFormOf<TSimpleGrabberForm>([&](TSimpleGrabberForm& f) {
             for (const TBitmap& frame : frames)
-                form->SnapshotList->push_back({QStringLiteral("clip.avi_0:00:00"), std::make_unique<TBitmap>(frame)});
+                Door(*form).TakenSnapshots()->push_back(
+                    {QStringLiteral("clip.avi_0:00:00"), std::make_unique<TBitmap>(frame)});
             f.Edit1->setText(QStringLiteral("Image"));
             f.ComboBox1->setCurrentIndex(1);  // ".jpg"
             f.CheckBox2->setChecked(false);
@@ -138,7 +140,7 @@ struct Window : BenchWindow {
         for (int i = 0; i < int(frames.size()); ++i)
             SaveBitmapByExtension(frames[size_t(i)],
                                   shown + QStringLiteral("Bare%1.jpg").arg(i + 1, 3, 10, QLatin1Char('0')), options);
-        form->Cat.SaveCatalogue(form->Cat.CacheFolderOf(shown));
+        Door(*form).ShownCatalogue().SaveCatalogue(Door(*form).ShownCatalogue().CacheFolderOf(shown));
         return Seconds(clock);
     }
 };

@@ -91,11 +91,17 @@ private:
     ShownFolder shown_;
 
 public:
-    Catalogue& Cat = shown_.Cat;  // FolderCatalogue, CurrentFolder, SortType, ThumbLoadIndex, ...
     QString AlbumFolder;
     QString ArchiveRoot;
-    QString ThumbCacheFolder;
     QString ChosenDriveRoot;
+    // The deferred start-up has run.
+    bool Initialized = false;
+    // The application's main form: closing it ends the program.
+    bool IsMainForm = false;
+
+private:
+    Catalogue& Cat = shown_.Cat;  // FolderCatalogue, CurrentFolder, SortType, ThumbLoadIndex, ...
+    QString ThumbCacheFolder;
     bool SlideshowMode = false;
     bool ReadOnlyFolder = false;
     TColor ThumbRect = clBlack;
@@ -103,12 +109,6 @@ public:
     TColor ThumbView = clWindow;
     bool ScreenshotMode = false;
     bool TreeChangeLocked = false;
-    // The deferred start-up has run.
-    bool Initialized = false;
-    // The application's main form: closing it ends the program.
-    bool IsMainForm = false;
-
-private:
     QString AppDataFolder;
     TColor ThumbSelected = clActiveCaption;
 
@@ -160,12 +160,12 @@ public:
     void ToolButton10Click();  // Delete Album(s)
     // Watches the mounted media; reader tells the mounts (the system's by default).
     void StartDeviceWatch(std::function<QByteArray()> reader = {});
-    DeviceWatcher* DeviceWatch = nullptr;
     void ToolButton27Click();  // View Exif
     // Whether the Folders page is the one shown.
     bool FoldersPageShowing() const override;
 
 private:
+    DeviceWatcher* DeviceWatch = nullptr;
     // A medium came or went (the platform's device-change event code).
     void WMDeviceChange(unsigned eventCode);
 
@@ -271,8 +271,8 @@ public:
 
     // --- Ticks, comments, duplicates, find in list, calendar, find on disk ---------
     // (Unit1Marks.cpp)
-    QComboBox* ComboBox3 = nullptr;  // "Level Difference" of the "Sort && Find" page
 private:
+    QComboBox* ComboBox3 = nullptr;  // "Level Difference" of the "Sort && Find" page
     TFindDialog* FindDialog = nullptr;
     void ickoff2Click();       // Tick on
     void ToolButton7Click();   // Find Duplicate
@@ -295,11 +295,6 @@ public:
     void Image1DblClick();      // "Full Screen"
     void ToolButton29Click();   // "View Slideshow"
     void CompareButtonClick();  // "Compare Images"
-    // The frames of the snapshot commands: made by the command before its
-    // dialog opens, filled by the dialog, freed by the command after saving;
-    // SnapshotCount is the number taken so far.
-    std::unique_ptr<SnapshotFrames> SnapshotList;
-    int SnapshotCount = 0;
 
     // --- CatalogueView ---------------------------------------------------------
     int RowCount() const override;
@@ -314,6 +309,11 @@ public:
     void AddRow(const QString& text) override;
 
 private:
+    // The frames of the snapshot commands: made by the command before its
+    // dialog opens, filled by the dialog, freed by the command after saving;
+    // SnapshotCount is the number taken so far.
+    std::unique_ptr<SnapshotFrames> SnapshotList;
+    int SnapshotCount = 0;
     void InsertRow(int row, const QString& text) override;
     void DeleteRow(int row) override;
     void BeginUpdate() override;
@@ -417,7 +417,7 @@ private:
     void AddAlbumItem(int category, const QString& caption, int imageIndex) override;
     void RemoveAlbumItem(int category, int position) override;
 
-public:
+private:
     // --- Controls (named as the window names them) --------------------------------
     // Top: the ribbon.
     QWidget* Panel100;
@@ -439,12 +439,10 @@ public:
     QMenu* SortDescending1;
     QAction* MoveFiles2;
     QAction* Refresh2;
-
-private:
     QAction* Exit1;
     QToolButton* ToolButton152;  // Help
     QToolButton* ToolButton153;  // About
-public:
+
     // Left column.
     QLabel* LMDGlyphLabel1;
     QTabWidget* PageControl1;
@@ -463,8 +461,6 @@ public:
     QToolButton* ExpButtonProperties;
     QToolButton* ToolButton5;
     QToolButton* ToolButton10;
-
-private:
     QWidget* Panel1;
     QToolButton* SpeedButton1;
     QToolButton* ToolButton1;
@@ -490,7 +486,6 @@ private:
     QSlider* TrackBar;
     QProgressBar* Gauge1;
 
-public:
     // Centre.
     TPanel* Panel2;
     QWidget* Panel23;
@@ -522,7 +517,6 @@ public:
 
     // Non-visual.
     TTimer Timer1;  // thumbnail building, 75 ms
-private:
     TTimer Timer2;  // deferred start-up, 10 ms, one shot
 public:
     // An album item's caption as stored (the album folder's name) and its picture.

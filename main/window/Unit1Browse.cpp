@@ -45,12 +45,12 @@ QIcon DriveImage(int index)
 }
 
 // A build stopped by a folder, drive or page change takes its gauge along.
-void StopThumbnailBuild(TForm1& form)
+void StopThumbnailBuild(TTimer& timer, Catalogue& catalogue, QProgressBar& gauge)
 {
-    form.Timer1.Enabled = false;
-    form.Cat.StopDecodingAhead();
-    form.ProgressBar->hide();
-    form.ProgressBar->setValue(0);
+    timer.Enabled = false;
+    catalogue.StopDecodingAhead();
+    gauge.hide();
+    gauge.setValue(0);
 }
 
 }  // namespace
@@ -106,7 +106,7 @@ void TForm1::SetReadOnlyFolder(bool readOnly)
 
 void TForm1::ResetPreviewAndList(bool emptyFolder)
 {
-    StopThumbnailBuild(*this);
+    StopThumbnailBuild(Timer1, Cat, *ProgressBar);
     Panel3->ShowVideo(false);
     Panel25->Close();
     Image1->ClearPicture();
@@ -179,7 +179,7 @@ void TForm1::ExplorerTreeChange()
     const QString treePath = ExplorerTree->SelectedPath();
     shown_.SetCurrentFolder(treePath);
     if (treePath.isEmpty()) {
-        StopThumbnailBuild(*this);  // the folder whose thumbnails were built is gone
+        StopThumbnailBuild(Timer1, Cat, *ProgressBar);  // the folder whose thumbnails were built is gone
         SetListVisible(false);
         return;
     }
@@ -223,7 +223,7 @@ void TForm1::ListView1Change()
     Label6->clear();
     // Another drive: a build of the old folder stops before anything else, and
     // its catalogue goes with its rows.
-    StopThumbnailBuild(*this);
+    StopThumbnailBuild(Timer1, Cat, *ProgressBar);
     ExplorerTree->ClearTree();
     ClearRows();
     Cat.ClearCatalogue();
@@ -246,7 +246,7 @@ void TForm1::TabSheet2Show()
 
 void TForm1::ClearOnPageLeave()
 {
-    StopThumbnailBuild(*this);
+    StopThumbnailBuild(Timer1, Cat, *ProgressBar);
     sPanel2->clear();
     sPanel3->clear();
     Panel24->SetCaption(QString());
@@ -285,7 +285,7 @@ void TForm1::TabSheet1Hide()
 
 void TForm1::ToolButton1Click()
 {
-    StopThumbnailBuild(*this);
+    StopThumbnailBuild(Timer1, Cat, *ProgressBar);
     ListView1->clear();
     ExplorerTree->ClearTree();
     ClearRows();

@@ -11,11 +11,11 @@ namespace {
 
 // Shows the viewer; with it gone the keyboard comes back to the main window,
 // so that its shortcuts work without a click.
-void ShowViewer(TForm1& form)
+void ShowViewer(QWidget& form, QWidget& list)
 {
     ViewForm->ShowModal();
     form.activateWindow();
-    form.ThumbListView->setFocus();
+    list.setFocus();
 }
 
 }  // namespace
@@ -33,7 +33,7 @@ void TForm1::AttachViewerCommands()
 void TForm1::ThumbListViewDblClick()
 {
     if (ViewForm)
-        ShowViewer(*this);
+        ShowViewer(*this, *ThumbListView);
 }
 
 void TForm1::Image1DblClick()
@@ -42,7 +42,7 @@ void TForm1::Image1DblClick()
         return;
     if (FilterGraph1.Active())
         FilterGraph1.SetActive(false);
-    ShowViewer(*this);
+    ShowViewer(*this, *ThumbListView);
 }
 
 void TForm1::ToolButton29Click()
@@ -51,7 +51,7 @@ void TForm1::ToolButton29Click()
     if (Cat.CurrentFolder().isEmpty() || RowCount() == 0 || !ViewForm)
         return;
     SlideshowMode = true;
-    ShowViewer(*this);
+    ShowViewer(*this, *ThumbListView);
 }
 
 void TForm1::CompareButtonClick()

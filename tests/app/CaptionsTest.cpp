@@ -36,8 +36,10 @@
 #include "main/window/About.h"
 #include "main/window/Splash.h"
 #include "platform/forms/Controls.h"
+#include "tests/main/window/MainDoor.h"
 #include "tests/main/window/WindowFixture.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/WindowControls.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -277,9 +279,10 @@ TEST_F(CaptionsTest, EveryCaptionFitsItsWidgetAtTheDefaultSize)
     }
     // The main window on each ribbon page, with the widest order text.
     std::vector<std::function<void(QWidget&)>> pages;
-    for (int page = 0; page < form->PageControl21->count(); ++page)
-        pages.push_back([this, page](QWidget&) { form->PageControl21->setCurrentIndex(page); });
-    pages.push_back([this](QWidget&) { form->Cat.SortCatalogue(QStringLiteral("byImageHeightDesc")); });
+    for (int page = 0; page < Control<QTabWidget>(*form, "PageControl21")->count(); ++page)
+        pages.push_back([this, page](QWidget&) { Control<QTabWidget>(*form, "PageControl21")->setCurrentIndex(page); });
+    pages.push_back(
+        [this](QWidget&) { Door(*form).ShownCatalogue().SortCatalogue(QStringLiteral("byImageHeightDesc")); });
     EXPECT_EQ(FaultsIn(*form, pages), QStringList());
 }
 

@@ -12,6 +12,8 @@
 #include "main/preferences/Preferences.h"
 #include "main/window/Unit1.h"
 #include "platform/forms/ModalSeam.h"
+#include "tests/main/window/MainDoor.h"
+#include "tests/support/WindowControls.h"
 
 #include <QApplication>
 #include <QStringList>
@@ -46,11 +48,11 @@ struct BenchWindow {
     // thumbnails.
     void Show(const QString& folder, const QString& other)
     {
-        form->Treeview1->RefreshKeepingState();
-        form->Treeview1->BrowseTo(other.chopped(1));
-        form->Treeview1->BrowseTo(folder.chopped(1));
+        Control<TShellTree>(*form, "Treeview1")->RefreshKeepingState();
+        Control<TShellTree>(*form, "Treeview1")->BrowseTo(other.chopped(1));
+        Control<TShellTree>(*form, "Treeview1")->BrowseTo(folder.chopped(1));
         while (form->Timer1Enabled())
-            form->Cat.Timer1Timer();
+            Door(*form).ShownCatalogue().Timer1Timer();
     }
     // The next folder dialog: OK on folder ("C:\\name\\").
     void ChooseFolder(const QString& folder)

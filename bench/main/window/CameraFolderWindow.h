@@ -9,6 +9,8 @@
 #include "main/window/Unit1.h"
 #include "platform/core/Paths.h"
 #include "platform/graphics/Jpeg.h"
+#include "tests/main/window/MainDoor.h"
+#include "tests/support/WindowControls.h"
 
 #include <QDir>
 #include <QFile>
@@ -32,9 +34,9 @@ public:
         form->show();
         form->FormActivate();
         form->Timer2Timer();
-        form->Treeview1->BrowseTo(QStringLiteral("C:\\photos"));
+        Control<TShellTree>(*form, "Treeview1")->BrowseTo(QStringLiteral("C:\\photos"));
         for (int guard = 0; form->Timer1Enabled() && guard < 1000; ++guard)
-            form->Cat.Timer1Timer();
+            Door(*form).ShownCatalogue().Timer1Timer();
     }
     void SelectAll()
     {

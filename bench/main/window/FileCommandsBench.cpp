@@ -47,7 +47,9 @@
 #include "platform/core/Paths.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Jpeg.h"
+#include "tests/main/window/MainDoor.h"
 #include "tests/support/FakeView.h"
+#include "tests/support/WindowControls.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -249,10 +251,10 @@ struct Window {
     }
     void Show(const QString& folder)
     {
-        form->Treeview1->RefreshKeepingState();
-        form->Treeview1->BrowseTo(folder.chopped(1));
+        Control<TShellTree>(*form, "Treeview1")->RefreshKeepingState();
+        Control<TShellTree>(*form, "Treeview1")->BrowseTo(folder.chopped(1));
         while (form->Timer1Enabled())
-            form->Cat.Timer1Timer();
+            Door(*form).ShownCatalogue().Timer1Timer();
     }
     // The target as it was, shown from its cache, ready for a paste.
     void ShowTarget(const TargetState& target)
@@ -277,10 +279,10 @@ struct Rounds {
 void BM_CopyInto2000(benchmark::State& state)
 {
     Window window;
-    MakeInputs(window.form->Cat.ThumbCacheFolder);
-    const TargetState target(window.form->Cat.CacheFolderOf(Target));
+    MakeInputs(Door(*window.form).ShownCatalogue().ThumbCacheFolder);
+    const TargetState target(Door(*window.form).ShownCatalogue().CacheFolderOf(Target));
     window.Show(Source);  // the first run builds the 500 thumbnails once
-    CopiesAndSave reference(window.form->Cat.ThumbCacheFolder, target);
+    CopiesAndSave reference(Door(*window.form).ShownCatalogue().ThumbCacheFolder, target);
     Rounds rounds;
     for (auto _ : state) {
         Settle(target);
@@ -301,8 +303,8 @@ void BM_CopyInto2000(benchmark::State& state)
 void BM_PasteInto2000(benchmark::State& state)
 {
     Window window;
-    MakeInputs(window.form->Cat.ThumbCacheFolder);
-    const TargetState target(window.form->Cat.CacheFolderOf(Target));
+    MakeInputs(Door(*window.form).ShownCatalogue().ThumbCacheFolder);
+    const TargetState target(Door(*window.form).ShownCatalogue().CacheFolderOf(Target));
     // The window road: the photos' folder shown (its first show builds the 500
     // thumbnails once), all of them copied with "Copy File(s)", the target shown.
     window.Show(Source);
@@ -312,12 +314,12 @@ void BM_PasteInto2000(benchmark::State& state)
     QStringList photos;
     for (const QString& name : QDir(Native(Source)).entryList({"*.jpg"}, QDir::Files))
         photos << Source + name;
-    CopiesAndSave reference(window.form->Cat.ThumbCacheFolder, target);
+    CopiesAndSave reference(Door(*window.form).ShownCatalogue().ThumbCacheFolder, target);
     // The thumbnails, made as ours are, by a catalogue of their own: the one
     // saved keeps its 2,500 entries.
     Catalogue thumbnails(reference.view);
-    thumbnails.ThumbCacheFolder = window.form->Cat.ThumbCacheFolder;
-    thumbnails.ExifThumbnail = window.form->Cat.ExifThumbnail;
+    thumbnails.ThumbCacheFolder = Door(*window.form).ShownCatalogue().ThumbCacheFolder;
+    thumbnails.ExifThumbnail = Door(*window.form).ShownCatalogue().ExifThumbnail;
     const auto ours = [&] {
         window.ShowTarget(target);
         QElapsedTimer clock;
@@ -399,10 +401,10 @@ std::pair<double, double> ThreadSchedule()
 void BM_PasteFromFileManagerInto2000(benchmark::State& state)
 {
     Window window;
-    MakeInputs(window.form->Cat.ThumbCacheFolder);
-    const TargetState target(window.form->Cat.CacheFolderOf(Target));
+    MakeInputs(Door(*window.form).ShownCatalogue().ThumbCacheFolder);
+    const TargetState target(Door(*window.form).ShownCatalogue().CacheFolderOf(Target));
     // The photos' folder was never shown: no cache of it.
-    QDir(Native(window.form->Cat.CacheFolderOf(Source))).removeRecursively();
+    QDir(Native(Door(*window.form).ShownCatalogue().CacheFolderOf(Source))).removeRecursively();
     QList<QUrl> urls;
     std::vector<QByteArray> natives;
     for (const QString& name : QDir(Native(Source)).entryList({"*.jpg"}, QDir::Files)) {
@@ -412,9 +414,9 @@ void BM_PasteFromFileManagerInto2000(benchmark::State& state)
     auto* data = new QMimeData;
     data->setUrls(urls);
     QGuiApplication::clipboard()->setMimeData(data);
-    CopiesAndSave reference(window.form->Cat.ThumbCacheFolder, target);
+    CopiesAndSave reference(Door(*window.form).ShownCatalogue().ThumbCacheFolder, target);
     const int denominator = CellDenominator(Native(Source) + "/" + QDir(Native(Source)).entryList({"*.jpg"}).first());
-    const Catalogue& shown = window.form->Cat;
+    const Catalogue& shown = Door(*window.form).ShownCatalogue();
     const int workers = shown.ThumbWorkers >= 0 ? shown.ThumbWorkers : DecodeAhead::DefaultWorkers();
     // Every photo in the list with its cell.
     const auto settled = [&] {
@@ -524,9 +526,9 @@ void BM_PasteStall(benchmark::State& state)
     QStringList natives;
     std::unique_ptr<TargetState> state500;
     if (count == PhotoCount) {
-        MakeInputs(window.form->Cat.ThumbCacheFolder);
-        state500 = std::make_unique<TargetState>(window.form->Cat.CacheFolderOf(Target));
-        QDir(Native(window.form->Cat.CacheFolderOf(Source))).removeRecursively();
+        MakeInputs(Door(*window.form).ShownCatalogue().ThumbCacheFolder);
+        state500 = std::make_unique<TargetState>(Door(*window.form).ShownCatalogue().CacheFolderOf(Target));
+        QDir(Native(Door(*window.form).ShownCatalogue().CacheFolderOf(Source))).removeRecursively();
         for (const QString& name : QDir(Native(Source)).entryList({"*.jpg"}, QDir::Files))
             natives << Native(Source) + "/" + name;
     } else {
@@ -541,7 +543,7 @@ void BM_PasteStall(benchmark::State& state)
         }
         QDir(Native(target)).removeRecursively();
         QDir().mkpath(Native(target));
-        QDir(Native(window.form->Cat.CacheFolderOf(target))).removeRecursively();
+        QDir(Native(Door(*window.form).ShownCatalogue().CacheFolderOf(target))).removeRecursively();
         ::sync();
     };
     QList<QUrl> urls;

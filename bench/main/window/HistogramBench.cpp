@@ -11,6 +11,7 @@
 #include "main/window/Unit1.h"
 #include "platform/core/Paths.h"
 #include "platform/graphics/Bitmap.h"
+#include "tests/main/window/MainDoor.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -42,10 +43,10 @@ public:
                     row[x] = uint8_t(x * 3 + y * 5 + i);
             }
             auto cell = std::make_shared<TBitmap>(134, 134);
-            MakeBlankCell(*cell, form->Cat.Colours);
-            DrawFramedCentred(*cell, picture, form->Cat.Colours);
+            MakeBlankCell(*cell, Door(*form).ShownCatalogue().Colours);
+            DrawFramedCentred(*cell, picture, Door(*form).ShownCatalogue().Colours);
             const QString name = QStringLiteral("p%1.bmp").arg(i);
-            form->Cat.Lists().slBitMap.AddObject(name, cell);
+            Door(*form).ShownCatalogue().Lists().slBitMap.AddObject(name, cell);
             form->AddRow(name);
             form->SetRowSelected(i, true);
         }
@@ -61,7 +62,7 @@ public:
 void BM_CountThousandCells(benchmark::State& state)
 {
     const SelectedCells cells;  // made and destroyed while the application lives
-    const FolderCatalogue& lists = cells.form->Cat.Lists();
+    const FolderCatalogue& lists = Door(*cells.form).ShownCatalogue().Lists();
     Histograms counted;
     for (auto _ : state) {
         for (int i = 0; i < Entries; ++i)

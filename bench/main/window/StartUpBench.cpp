@@ -19,6 +19,7 @@
 #include "main/settings/Settings.h"
 #include "main/window/Unit1.h"
 #include "platform/core/Paths.h"
+#include "tests/support/WindowControls.h"
 
 #include <QApplication>
 #include <QDir>
@@ -76,7 +77,7 @@ void BM_StartUp(benchmark::State& state)
         form->show();
         form->FormActivate();
         form->Timer2Timer();
-        benchmark::DoNotOptimize(form->AlbumMenus[0]->actions().size());
+        benchmark::DoNotOptimize(Control<QMenu>(*form, "PopupMenu2")->actions().size());
         // Start-up ends here; taking the windows down is not part of it.
         state.PauseTiming();
         form.reset();

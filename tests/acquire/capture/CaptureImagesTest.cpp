@@ -6,6 +6,7 @@
 
 #include "acquire/capture/VideoCapAsImages.h"
 #include "platform/graphics/Canvas.h"
+#include "tests/main/window/MainDoor.h"
 #include "tests/support/ClipOracle.h"
 #include "tests/support/Files.h"
 #include "tests/support/Tools.h"
@@ -53,7 +54,7 @@ TEST_F(CaptureImagesTest, WithoutDevicesTheListSaysSoAndNothingIsTaken)
         Choose(f, 0);
         EXPECT_FALSE(f.btSnap->isEnabled());
         f.btSnapClick();
-        EXPECT_TRUE(form->SnapshotList->empty());
+        EXPECT_TRUE(Door(*form).TakenSnapshots()->empty());
         EXPECT_EQ(f.Label1->text(), "");
         EXPECT_TRUE(f.Timer2.Enabled);
         f.BitBtn8->click();
@@ -75,11 +76,11 @@ TEST_F(CaptureImagesTest, PicturesKeepTheDeviceSizeAndArePreviewedReducedAndCent
         f.btSnapClick();
         Choose(f, 1);
         f.btSnapClick();
-        ASSERT_EQ(form->SnapshotList->size(), 2u);
-        EXPECT_EQ(form->SnapshotList->at(0).Picture->Width(), 640);
-        EXPECT_EQ(form->SnapshotList->at(0).Picture->Height(), 480);
-        EXPECT_EQ(form->SnapshotList->at(1).Picture->Width(), 720);
-        EXPECT_TRUE(form->SnapshotList->at(1).Caption.startsWith("Image_2_"));
+        ASSERT_EQ(Door(*form).TakenSnapshots()->size(), 2u);
+        EXPECT_EQ(Door(*form).TakenSnapshots()->at(0).Picture->Width(), 640);
+        EXPECT_EQ(Door(*form).TakenSnapshots()->at(0).Picture->Height(), 480);
+        EXPECT_EQ(Door(*form).TakenSnapshots()->at(1).Picture->Width(), 720);
+        EXPECT_TRUE(Door(*form).TakenSnapshots()->at(1).Caption.startsWith("Image_2_"));
         EXPECT_EQ(f.Label1->text(), "Image(s): 2");
         // The 720 x 576 picture shows 300 x 240 from x 10; the sides stay black.
         const QImage shown = f.Image1->Picture.Bitmap().ToQImage();
@@ -109,10 +110,11 @@ TEST_F(CaptureImagesTest, EachTickOfTheAutomaticClockTakesTheFrameDueThen)
             clock->Advance(200);
             f.Timer1Timer();
         }
-        ASSERT_EQ(form->SnapshotList->size(), 4u);
+        ASSERT_EQ(Door(*form).TakenSnapshots()->size(), 4u);
         for (int i = 0; i < 4; ++i) {
-            EXPECT_EQ(PixelsMd5(*form->SnapshotList->at(size_t(i)).Picture), expected[5 * (i + 1)]) << i;
-            EXPECT_TRUE(form->SnapshotList->at(size_t(i)).Caption.startsWith(QStringLiteral("Image_%1_").arg(i + 1)));
+            EXPECT_EQ(PixelsMd5(*Door(*form).TakenSnapshots()->at(size_t(i)).Picture), expected[5 * (i + 1)]) << i;
+            EXPECT_TRUE(
+                Door(*form).TakenSnapshots()->at(size_t(i)).Caption.startsWith(QStringLiteral("Image_%1_").arg(i + 1)));
         }
         f.btStopAutoClick();
         EXPECT_FALSE(f.Timer1.Enabled);
@@ -136,10 +138,10 @@ TEST_F(CaptureImagesTest, ADeviceThatCannotOpenSaysWhyAndTheDialogStaysUsable)
         QFile::remove(clip);  // unplugged after the list was made
         Choose(f, 0);
         f.btSnapClick();
-        EXPECT_TRUE(form->SnapshotList->empty());
+        EXPECT_TRUE(Door(*form).TakenSnapshots()->empty());
         Choose(f, 1);
         f.btSnapClick();
-        EXPECT_EQ(form->SnapshotList->size(), 1u);
+        EXPECT_EQ(Door(*form).TakenSnapshots()->size(), 1u);
     });
     EXPECT_EQ(MessageTexts(), QStringList{"Clip: the device cannot be opened. Err: $FFFFFFFE"});
 }

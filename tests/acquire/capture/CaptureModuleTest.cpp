@@ -5,6 +5,7 @@
 
 #include "acquire/capture/VideoCapAsFilm.h"
 #include "acquire/capture/VideoCapAsImages.h"
+#include "tests/main/window/MainDoor.h"
 #include "tests/support/Files.h"
 #include "tests/support/ModuleAbsence.h"
 
@@ -27,7 +28,7 @@ TEST_F(CaptureWithoutModule, BothDialogsSayWhyAndStayUsable)
         f.ListBox1->setCurrentRow(0);
         f.ListBox1Click();
         f.btSnapClick();
-        EXPECT_TRUE(form->SnapshotList->empty());
+        EXPECT_TRUE(Door(*form).TakenSnapshots()->empty());
         f.BitBtn8->click();
     });
     ASSERT_TRUE(form->RunCommand(QStringLiteral("ToolButton134Click")));

@@ -6,6 +6,7 @@
 
 #include "platform/classes/Texts.h"
 #include "platform/media/DSTrackBar.h"
+#include "tests/main/window/MainDoor.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -53,17 +54,17 @@ TEST_F(GrabberTest, SnapshotsAreTheFramesAtTheirPositionsCaptionedWithTheTime)
         SnapAt(f, 1479);
         EXPECT_EQ(f.Label2->text(), "Current Position: " + TimeText(1479));
         EXPECT_EQ(f.Label1->text(), "Duration: " + TimeText(2000));
-        ASSERT_EQ(form->SnapshotList->size(), 3u);
+        ASSERT_EQ(Door(*form).TakenSnapshots()->size(), 3u);
         const int positions[] = {0, 1000, 1479};
         const int frames[] = {0, 25, 36};
         for (size_t i = 0; i < 3; ++i) {
-            EXPECT_EQ(form->SnapshotList->at(i).Caption, "clip.avi_" + TimeText(positions[i]));
-            EXPECT_EQ(PixelsMd5(*form->SnapshotList->at(i).Picture), frameMd5s[frames[i]]);
+            EXPECT_EQ(Door(*form).TakenSnapshots()->at(i).Caption, "clip.avi_" + TimeText(positions[i]));
+            EXPECT_EQ(PixelsMd5(*Door(*form).TakenSnapshots()->at(i).Picture), frameMd5s[frames[i]]);
         }
         EXPECT_EQ(f.Label7->text(), "Image(s): 3");
         f.ModalResult = mrCancel;
     });
-    EXPECT_EQ(form->SnapshotList, nullptr);
+    EXPECT_EQ(Door(*form).TakenSnapshots(), nullptr);
     EXPECT_EQ(FilesIn(QStringLiteral("C:\\photos")), QStringList{"clip.avi"});
 }
 
@@ -74,12 +75,12 @@ TEST_F(GrabberTest, TwoHundredSnapshotsAtMostAndAModeChangeDropsThem)
         SnapAt(f, 100);
         for (int i = 0; i < 205; ++i)
             f.btSnapClick();
-        EXPECT_EQ(form->SnapshotList->size(), 200u);
+        EXPECT_EQ(Door(*form).TakenSnapshots()->size(), 200u);
         EXPECT_EQ(f.Label7->text(), "Image(s): 200");
         f.SetGrabMode(TSimpleGrabberForm::AutomaticFrames);
         f.GrabModeClick();
-        EXPECT_TRUE(form->SnapshotList->empty());
-        EXPECT_EQ(form->SnapshotCount, 0);
+        EXPECT_TRUE(Door(*form).TakenSnapshots()->empty());
+        EXPECT_EQ(Door(*form).SnapshotsTaken(), 0);
         EXPECT_EQ(f.Label7->text(), "");
         EXPECT_FALSE(f.btSnap->isEnabled());
         EXPECT_TRUE(f.btAutoSnap->isEnabled());
@@ -121,10 +122,10 @@ TEST_F(GrabberTest, AnAutomaticRunOverAMarkedEpisodeTakesItsFramesAndEndsWithThe
         EXPECT_EQ(f.Label1->text(), "");
         EXPECT_EQ(f.Shape1->geometry(), QRect(85, 0, 77, 8));
         // 520, 560 ... 1000 ms: the frames 13, 14 ... 25.
-        ASSERT_EQ(form->SnapshotList->size(), 13u);
+        ASSERT_EQ(Door(*form).TakenSnapshots()->size(), 13u);
         for (int i = 0; i < 13; ++i) {
-            EXPECT_EQ(form->SnapshotList->at(size_t(i)).Caption, "clip.avi_" + TimeText(520 + 40 * i));
-            EXPECT_EQ(PixelsMd5(*form->SnapshotList->at(size_t(i)).Picture), frameMd5s[13 + i]);
+            EXPECT_EQ(Door(*form).TakenSnapshots()->at(size_t(i)).Caption, "clip.avi_" + TimeText(520 + 40 * i));
+            EXPECT_EQ(PixelsMd5(*Door(*form).TakenSnapshots()->at(size_t(i)).Picture), frameMd5s[13 + i]);
         }
     });
 }
@@ -149,8 +150,8 @@ TEST_F(GrabberTest, TimeIntervalSnapshotsFollowTheSpinEditAndStopAutomaticKeepsT
         f.btStopAutoClick();
         clock->Advance(400);
         f.TrackBar->Step();
-        EXPECT_EQ(form->SnapshotList->size(), 2u);
+        EXPECT_EQ(Door(*form).TakenSnapshots()->size(), 2u);
         EXPECT_TRUE(f.btAutoSnap->isEnabled());
-        EXPECT_EQ(PixelsMd5(*form->SnapshotList->at(1).Picture), frameMd5s[25]);
+        EXPECT_EQ(PixelsMd5(*Door(*form).TakenSnapshots()->at(1).Picture), frameMd5s[25]);
     });
 }

@@ -6,8 +6,10 @@
 
 #include "main/catalogue/CacheFiles.h"
 #include "main/dialogs/DirectoryDialog.h"
+#include "tests/main/window/MainDoor.h"
 #include "tests/support/ClipOracle.h"
 #include "tests/support/Tools.h"
+#include "tests/support/WindowControls.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -71,9 +73,9 @@ TEST_F(SnapshotSavingTest, FramesAreNumberedBesideTheFilesTheFolderHolds)
     }
     EXPECT_TRUE(RowNames().contains("Image_1_001.png"));
     EXPECT_EQ(SelectedNames(), QStringList{"Image003.png"});
-    EXPECT_EQ(form->SnapshotList, nullptr);
-    EXPECT_FALSE(form->Panel19->isVisible());
-    EXPECT_FALSE(form->ProgressBar->isVisible());
+    EXPECT_EQ(Door(*form).TakenSnapshots(), nullptr);
+    EXPECT_FALSE(Control<TPanel>(*form, "Panel19")->isVisible());
+    EXPECT_FALSE(Control<QProgressBar>(*form, "ProgressBar")->isVisible());
 }
 
 TEST_F(SnapshotSavingTest, SevenFramesMakeATwoRowScreenListUnderAFreeName)
@@ -123,11 +125,11 @@ TEST_F(SnapshotSavingTest, CancelWritesNothingAndAnotherFolderGetsItsCache)
         SnapAt(f, 200);
         f.BitBtn3->click();
     });
-    EXPECT_EQ(form->SnapshotList, nullptr);
+    EXPECT_EQ(Door(*form).TakenSnapshots(), nullptr);
     SaveSnapshotsAt({200}, 0, false, QString());
     EXPECT_EQ(FilesIn(QStringLiteral("C:\\photos")), QStringList{"clip.avi"});
-    EXPECT_EQ(form->SnapshotList, nullptr);
-    EXPECT_FALSE(form->TreeChangeLocked);
+    EXPECT_EQ(Door(*form).TakenSnapshots(), nullptr);
+    EXPECT_FALSE(Door(*form).FolderTreesLocked());
 
     MakeFolder(QStringLiteral("C:\\other"));
     SaveSnapshotsAt({200, 400}, 1, false, QStringLiteral("C:\\other"));
@@ -148,8 +150,8 @@ TEST_F(SnapshotSavingTest, AWriteThatFailsStopsTheSaveWithItsTextOnce)
     EXPECT_FALSE(MessageTexts()[0].isEmpty());
     EXPECT_EQ(RowNames(), QStringList({"clip.avi", "Image001.bmp"}));
     EXPECT_EQ(SelectedNames(), QStringList{"Image001.bmp"});
-    EXPECT_EQ(form->SnapshotList, nullptr);
-    EXPECT_FALSE(form->ProgressBar->isVisible());
+    EXPECT_EQ(Door(*form).TakenSnapshots(), nullptr);
+    EXPECT_FALSE(Control<QProgressBar>(*form, "ProgressBar")->isVisible());
 }
 
 TEST_F(SnapshotSavingTest, WhileThumbnailsAreBuiltTheShownFolderIsRefusedOnce)
@@ -158,14 +160,14 @@ TEST_F(SnapshotSavingTest, WhileThumbnailsAreBuiltTheShownFolderIsRefusedOnce)
     RunGrabber([&](TSimpleGrabberForm& f) {
         SnapAt(f, 200);
         SnapAt(f, 400);
-        form->Cat.RefreshButtonClick();  // the folder's thumbnails built anew
+        Door(*form).ShownCatalogue().RefreshButtonClick();  // the folder's thumbnails built anew
         ASSERT_TRUE(form->Timer1Enabled());
         ChooseFolder(QStringLiteral("C:\\photos"));
         f.BitBtn8->click();
     });
     EXPECT_EQ(MessageTexts(), QStringList{"Thumbnails are being built. Please wait until they are done."});
     EXPECT_EQ(FilesIn(QStringLiteral("C:\\photos")), QStringList{"clip.avi"});
-    EXPECT_EQ(form->SnapshotList, nullptr);
+    EXPECT_EQ(Door(*form).TakenSnapshots(), nullptr);
     FinishBuild();
     EXPECT_EQ(RowNames(), QStringList{"clip.avi"});
 }

@@ -7,7 +7,9 @@
 #include "main/shared/ThumbList.h"
 #include "platform/core/SafeWrite.h"
 #include "platform/win/Clipboard.h"
+#include "tests/main/window/MainDoor.h"
 #include "tests/support/Tools.h"
+#include "tests/support/WindowControls.h"
 
 #include <QAction>
 #include <QApplication>
@@ -98,9 +100,9 @@ TEST_F(SearchCollection, TwoCopiesAndACaptureAreSavedAsNumberedFiles)
     EXPECT_EQ(Pixel(saved[2], 5, 5), PageColour);
     // The shown folder is left as it was; the busy panel and the gauge are gone.
     EXPECT_EQ(RowNames(), QStringList());
-    EXPECT_FALSE(form->Panel19->isVisible());
-    EXPECT_FALSE(form->ProgressBar->isVisible());
-    EXPECT_FALSE(form->TreeChangeLocked);
+    EXPECT_FALSE(Control<TPanel>(*form, "Panel19")->isVisible());
+    EXPECT_FALSE(Control<QProgressBar>(*form, "ProgressBar")->isVisible());
+    EXPECT_FALSE(Door(*form).FolderTreesLocked());
 }
 
 TEST_F(SearchCollection, NamesThatClashTakeTheBatchCounter)
@@ -270,9 +272,9 @@ TEST_F(SearchCollection, AFailedSaveKeepsTheRestForAnotherFolder)
     ASSERT_EQ(saved.size(), 2u);
     EXPECT_EQ(saved[0].width, 20);
     EXPECT_EQ(saved[1].width, 30);
-    EXPECT_FALSE(form->Panel19->isVisible());
-    EXPECT_FALSE(form->ProgressBar->isVisible());
-    EXPECT_FALSE(form->TreeChangeLocked);
+    EXPECT_FALSE(Control<TPanel>(*form, "Panel19")->isVisible());
+    EXPECT_FALSE(Control<QProgressBar>(*form, "ProgressBar")->isVisible());
+    EXPECT_FALSE(Door(*form).FolderTreesLocked());
     EXPECT_EQ(RowNames(), QStringList{"Image001.png"});
     EXPECT_EQ(dialogs->Unused(), 0u);
 }

@@ -6,7 +6,9 @@
 #include "acquire/window/PasteClipboardForm.h"
 #include "main/catalogue/CacheFiles.h"
 #include "platform/win/Clipboard.h"
+#include "tests/main/window/MainDoor.h"
 #include "tests/support/Tools.h"
+#include "tests/support/WindowControls.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -79,13 +81,16 @@ TEST_F(PasteTest, NamesCountUpAndAScreenshotIsProposedAsSuch)
     };
     QStringList expected;
     for (const Case& c : cases) {
-        form->ScreenshotMode = c.screenshot;
+        if (c.screenshot)
+            Door(*form).StepAsideForScreenshot();
+        else
+            Door(*form).ComeBackFromScreenshot();
         Paste(Shown);
         EXPECT_EQ(seen.mid(0, 3), (QStringList{c.caption, c.label, c.proposed}));
         expected << c.written;
         EXPECT_EQ(SelectedNames(), QStringList{c.written});
     }
-    form->ScreenshotMode = false;
+    Door(*form).ComeBackFromScreenshot();
     expected.sort(Qt::CaseInsensitive);
     EXPECT_EQ(FilesIn(Shown), expected);
 }
@@ -156,7 +161,7 @@ TEST_F(PasteTest, CancelWritesNothingAndEmptiesTheDialog)
     Paste(QString());
     EXPECT_TRUE(FilesIn(Shown).isEmpty());
     EXPECT_TRUE(PasteClipboardForm->Image1->Picture.Graphic() == nullptr);
-    EXPECT_FALSE(form->TreeChangeLocked);
+    EXPECT_FALSE(Door(*form).FolderTreesLocked());
 }
 
 TEST_F(PasteTest, UntickingStretchShowsThePictureAtItsOwnSize)
@@ -204,14 +209,14 @@ TEST_F(PasteTest, PictureBytesOfOtherProgramsPasteAndKeepPasteImageEnabled)
         data->setData(QString::fromLatin1(c.mime), bytes);
         QGuiApplication::clipboard()->setMimeData(data);
         QCoreApplication::processEvents();
-        EXPECT_TRUE(form->PasteImage1->isEnabled()) << c.mime;
+        EXPECT_TRUE(Control<QAction>(*form, "PasteImage1")->isEnabled()) << c.mime;
         Paste(Shown);
         const QImage written = ReadImage(Shown + QStringLiteral("\\") + c.written);
         EXPECT_EQ(written.convertToFormat(QImage::Format_RGB32), picture) << c.mime;
     }
     Win::SetClipboardText(QStringLiteral("abc"));
     QCoreApplication::processEvents();
-    EXPECT_FALSE(form->PasteImage1->isEnabled());
+    EXPECT_FALSE(Control<QAction>(*form, "PasteImage1")->isEnabled());
 }
 
 TEST_F(PasteTest, CopyPutsThePreviewedPictureOutAndAnEmptyListLeavesTheClipboard)

@@ -5,7 +5,9 @@
 
 #include "acquire/view/ImageView.h"
 #include "acquire/window/ScanForm.h"
+#include "tests/main/window/MainDoor.h"
 #include "tests/support/Tools.h"
+#include "tests/support/WindowControls.h"
 #include "tests/support/twain/ScriptedSource.h"
 
 #include <QCheckBox>
@@ -127,7 +129,7 @@ TEST_F(ScanTest, AScanIsSavedWithItsPixelsAndResolution)
     EXPECT_EQ(written.At(0, 0), qRgb(10, 20, 30));
     EXPECT_EQ(written.At(1, 2), qRgb(10, 10, 10));
     EXPECT_EQ(SelectedNames(), QStringList{"Image.png"});
-    EXPECT_TRUE(form->Panel19->isHidden());
+    EXPECT_TRUE(Control<TPanel>(*form, "Panel19")->isHidden());
 }
 
 // The files written from a 300-dpi scan say so, as Pillow reads them: BMP's
@@ -165,7 +167,7 @@ TEST_F(ScanTest, ASavedScanShowsAsWrittenAndItsCellAsAVisitMakesIt)
     ShowFolder(Shown);
     const auto Preview = [this] { return static_cast<const PreviewDoor&>(*form).PreviewGraphic(); };
     const auto cellOf = [this](const QString& name) {
-        const FolderCatalogue& lists = form->Cat.Lists();
+        const FolderCatalogue& lists = Door(*form).ShownCatalogue().Lists();
         for (int i = 0; i < lists.Count(); ++i) {
             if (lists.slBitMap[i] == name)
                 return lists.Cell(i)->ToQImage().convertToFormat(QImage::Format_RGB32);
@@ -185,7 +187,7 @@ TEST_F(ScanTest, ASavedScanShowsAsWrittenAndItsCellAsAVisitMakesIt)
         ASSERT_NE(bitmap, nullptr);
         EXPECT_EQ(bitmap->PixelColor(0, 0), RGB(10, 20, 30));
         const QImage written = cellOf(QString::fromLatin1(name));
-        form->Cat.RefreshButtonClick();
+        Door(*form).ShownCatalogue().RefreshButtonClick();
         FinishBuild();
         EXPECT_FALSE(written.isNull());
         EXPECT_EQ(written, cellOf(QString::fromLatin1(name)));

@@ -7,6 +7,8 @@
 #include "main/preferences/Preferences.h"
 #include "platform/win/HotKey.h"
 #include "platform/win/Screen.h"
+#include "tests/main/window/MainDoor.h"
+#include "tests/support/WindowControls.h"
 
 #include <QAction>
 #include <QGuiApplication>
@@ -67,7 +69,7 @@ protected:
     void Shoot(const std::function<void(TGetDeskTopForm&)>& script, bool takes = false)
     {
         dialogs->OnFormOf<TGetDeskTopForm>([&](TGetDeskTopForm& f) {
-            hiddenDuring = form->isHidden() && form->ScreenshotMode;
+            hiddenDuring = form->isHidden() && Door(*form).TakingScreenshot();
             heldDuring = keys->held;
             script(f);
         });
@@ -80,7 +82,7 @@ protected:
     {
         EXPECT_EQ(dialogs->Unused(), 0u);
         EXPECT_FALSE(form->isHidden());
-        EXPECT_FALSE(form->ScreenshotMode);
+        EXPECT_FALSE(Door(*form).TakingScreenshot());
         EXPECT_FALSE(keys->held);
     }
     std::shared_ptr<HotKeyLog> keys = std::make_shared<HotKeyLog>();
@@ -256,7 +258,7 @@ TEST_F(ScreenshotTest, AFailingPasteStillGivesTheWindowBack)
     Shoot([](TGetDeskTopForm&) { PressHotKey(); }, true);
     EXPECT_EQ(MessageTexts().size(), 1);
     ExpectBack();
-    EXPECT_TRUE(form->Panel19->isHidden());
+    EXPECT_TRUE(Control<TPanel>(*form, "Panel19")->isHidden());
 }
 
 TEST_F(ScreenshotTest, OpacityAndColourFollowThePreferences)

@@ -6,7 +6,9 @@
 #include "acquire/window/GetDeskTopForm.h"
 #include "platform/win/Clipboard.h"
 #include "platform/win/Screen.h"
+#include "tests/main/window/MainDoor.h"
 #include "tests/support/Tools.h"
+#include "tests/support/WindowControls.h"
 
 #include <QClipboard>
 #include <QElapsedTimer>
@@ -94,7 +96,7 @@ TEST_F(X11Test, TheHotKeyTakesTheScreenInsideTheFrame)
         EXPECT_EQ(written.convertToFormat(QImage::Format_RGB32), picture.copy(40, 50, 300, 200)) << name;
     }
     EXPECT_TRUE(MessageTexts().isEmpty()) << MessageTexts().join('|').toStdString();
-    EXPECT_FALSE(form->ScreenshotMode);
+    EXPECT_FALSE(Door(*form).TakingScreenshot());
     EXPECT_TRUE(form->isVisible());
 }
 
@@ -109,7 +111,7 @@ TEST_F(X11Test, AKeyHeldByAnotherClientIsRefused)
     XCloseDisplay(other);
     EXPECT_EQ(MessageTexts(), QStringList{"Unable to assign Ctrl-Shift-F1 as hotkey."});
     EXPECT_TRUE(FilesIn(Shown).isEmpty());
-    EXPECT_FALSE(form->ScreenshotMode);
+    EXPECT_FALSE(Door(*form).TakingScreenshot());
 
     // Once the other client has let go the key is ours again.
     Shoot(QRect(100, 100, 400, 400), true);
@@ -230,7 +232,7 @@ TEST_F(X11Test, ThePasteCommandsFollowWhatTheClipboardsOwnerOffers)
         form->WatchClipboard();
         EXPECT_EQ(Win::ClipboardHasPicture(), picture) << owner;
         EXPECT_EQ(Win::ClipboardHasFiles(), files) << owner;
-        EXPECT_EQ(form->PasteImage1->isEnabled(), picture) << owner;
+        EXPECT_EQ(Control<QAction>(*form, "PasteImage1")->isEnabled(), picture) << owner;
         EXPECT_EQ(pasteFiles->isEnabled(), files) << owner;
     };
     for (const Offer& offer : offers) {

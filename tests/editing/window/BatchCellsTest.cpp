@@ -8,7 +8,9 @@
 #include "editing/pixels/Pixels.h"
 #include "editing/roads/PictureGauge.h"
 #include "platform/graphics/Bitmap.h"
+#include "tests/main/window/MainDoor.h"
 #include "tests/support/Tools.h"
+#include "tests/support/WindowControls.h"
 
 #include <QElapsedTimer>
 #include <QPainter>
@@ -56,7 +58,7 @@ protected:
     std::map<QString, std::pair<QImage, QString>> Cells() const
     {
         std::map<QString, std::pair<QImage, QString>> cells;
-        const FolderCatalogue& lists = form->Cat.Lists();
+        const FolderCatalogue& lists = Door(*form).ShownCatalogue().Lists();
         for (int i = 0; i < lists.Count(); ++i)
             cells[lists.slBitMap[i]] = {lists.Cell(i)->ToQImage().convertToFormat(QImage::Format_RGB32),
                                         lists.slImageWidth[i] + "x" + lists.slImageHeight[i]};
@@ -88,7 +90,7 @@ TEST_F(BatchCellsTest, RewrittenPhotosGetTheCellsAFreshVisitMakes)
         dialogs->OnFormOf<TMessageForm>([](TMessageForm& f) { f.BitBtn2->click(); });
         ASSERT_TRUE(form->RunCommand(QString::fromLatin1(handler)));
         const auto written = Cells();
-        form->Cat.RefreshButtonClick();
+        Door(*form).ShownCatalogue().RefreshButtonClick();
         FinishBuild();
         const auto fresh = Cells();
         ASSERT_EQ(written.size(), fresh.size());
@@ -113,16 +115,17 @@ TEST_F(BatchCellsTest, TheProcessingGaugeFollowsRowsByTime)
     // A flip of a picture of many short rows reports every row; the window's
     // gauge shows a position at most every 50 ms, and 0 at the end.
     StartUp();
-    form->ProgressBar1->setVisible(true);
+    Control<QProgressBar>(*form, "ProgressBar1")->setVisible(true);
     int shown = 0;
-    QObject::connect(form->ProgressBar1, &QProgressBar::valueChanged, form.get(), [&shown] { ++shown; });
+    QObject::connect(Control<QProgressBar>(*form, "ProgressBar1"), &QProgressBar::valueChanged, form.get(),
+                     [&shown] { ++shown; });
     TBitmap tall(4, 200000);
     QElapsedTimer clock;
     clock.start();
     FlipBitmap(tall, false, *gauge);
     const qint64 elapsed = clock.elapsed();
     EXPECT_LE(shown, 3 + elapsed / 50) << elapsed << " ms";
-    EXPECT_EQ(form->ProgressBar1->value(), 0);
+    EXPECT_EQ(Control<QProgressBar>(*form, "ProgressBar1")->value(), 0);
 }
 
 }  // namespace

@@ -11,7 +11,9 @@
 #include "main/find/FindForm.h"
 #include "main/foldertree/ShellTree.h"
 #include "main/newpicture/ResultRoad.h"
+#include "tests/main/window/MainDoor.h"
 #include "tests/support/Giflib.h"
+#include "tests/support/WindowControls.h"
 
 #include <QAction>
 #include <QDir>
@@ -78,7 +80,7 @@ protected:
     std::map<QString, QByteArray> OtherBytes() const
     {
         std::map<QString, QByteArray> bytes;
-        for (const QString& folder : {Other, form->Cat.CacheFolderOf(Other)}) {
+        for (const QString& folder : {Other, Door(*form).ShownCatalogue().CacheFolderOf(Other)}) {
             const QDir dir(Native(folder));
             for (const QString& name : dir.entryList(QDir::Files))
                 bytes[folder + QStringLiteral("|") + name] = ReadBytes(folder + QStringLiteral("\\") + name);
@@ -104,7 +106,7 @@ TEST_F(BatchLockTest, NoFolderRoadAndNoCommonKeyReachesTheWindowWhileABatchWorks
     const QByteArray p0 = ReadBytes(In("p0.bmp"));
     form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-    form->ThumbListView->setFocus();
+    Control<TThumbList>(*form, "ThumbListView")->setFocus();
 
     std::vector<QString> keysLive;
     gauge->Replace(std::make_unique<PauseOnSecondFile>([&] {
@@ -115,8 +117,9 @@ TEST_F(BatchLockTest, NoFolderRoadAndNoCommonKeyReachesTheWindowWhileABatchWorks
         });
         finder->ShowModal();
         // A click in the folder tree, a step in the history.
-        form->Treeview1->BrowseTo(Other);
-        form->ComboBox2->setCurrentIndex(form->ComboBox2->findText(Other));
+        Control<TShellTree>(*form, "Treeview1")->BrowseTo(Other);
+        Control<QComboBox>(*form, "ComboBox2")
+            ->setCurrentIndex(Control<QComboBox>(*form, "ComboBox2")->findText(Other));
         form->ComboBox2Click();
         // Every key of the "Common..." menu.
         for (const char* key : CommonKeys) {
@@ -124,9 +127,9 @@ TEST_F(BatchLockTest, NoFolderRoadAndNoCommonKeyReachesTheWindowWhileABatchWorks
             for (const QAction* action : form->actions())
                 if (action->shortcut() == keys && action->isEnabled())
                     keysLive.push_back(QString::fromLatin1(key));
-            QTest::keySequence(form->ThumbListView, keys);
+            QTest::keySequence(Control<TThumbList>(*form, "ThumbListView"), keys);
         }
-        EXPECT_EQ(form->Treeview1->SelectedPath(), Folder);
+        EXPECT_EQ(Control<TShellTree>(*form, "Treeview1")->SelectedPath(), Folder);
     }));
     Select({"p1.bmp", "p2.bmp", "p3.bmp"});
     FlipVertically();
@@ -144,7 +147,7 @@ TEST_F(BatchLockTest, NoFolderRoadAndNoCommonKeyReachesTheWindowWhileABatchWorks
         EXPECT_EQ(ReadImage(In(QStringLiteral("p%1.bmp").arg(i))), Pattern(5 + i, 3).mirrored(false, true)) << i;
     EXPECT_EQ(ReadBytes(In("p0.bmp")), p0);
     EXPECT_EQ(OtherBytes(), other);
-    EXPECT_EQ(form->Cat.CurrentFolder(), Folder + QStringLiteral("\\"));
+    EXPECT_EQ(Door(*form).ShownCatalogue().CurrentFolder(), Folder + QStringLiteral("\\"));
     EXPECT_EQ(RowNames(), (QStringList{"p0.bmp", "p1.bmp", "p2.bmp", "p3.bmp"}));
     EXPECT_EQ(SelectedNames(), (QStringList{"p1.bmp", "p2.bmp", "p3.bmp"}));
     // The lock is open again.
@@ -158,8 +161,8 @@ TEST_F(BatchLockTest, AFolderShownAnywayStopsTheBatchAfterItsFileAndNothingOfIts
     const QByteArray p0 = ReadBytes(In("p0.bmp"));
     const QByteArray p1 = ReadBytes(In("p1.bmp"));
     // A road that does not ask the lock: the catalogue told to show the other folder.
-    gauge->Replace(
-        std::make_unique<PauseOnSecondFile>([&] { form->Cat.LoadOrBuildFolder(Other + QStringLiteral("\\"), false); }));
+    gauge->Replace(std::make_unique<PauseOnSecondFile>(
+        [&] { Door(*form).ShownCatalogue().LoadOrBuildFolder(Other + QStringLiteral("\\"), false); }));
     Select({"p1.bmp", "p2.bmp", "p3.bmp"});
     FlipVertically();
 
@@ -173,8 +176,8 @@ TEST_F(BatchLockTest, AFolderShownAnywayStopsTheBatchAfterItsFileAndNothingOfIts
     EXPECT_EQ(dialogs->Messages()[0].text,
               QStringLiteral("The shown folder changed while the batch worked in \"C:\\pics\\\".\rThe batch stopped "
                              "after the file it was doing; the other files are unchanged."));
-    EXPECT_TRUE(form->Panel100->isEnabled());
-    EXPECT_TRUE(form->Panel19->isHidden());
+    EXPECT_TRUE(Control<QWidget>(*form, "Panel100")->isEnabled());
+    EXPECT_TRUE(Control<TPanel>(*form, "Panel19")->isHidden());
 }
 
 TEST_F(BatchLockTest, ClosingTheWindowStopsTheBatchAfterItsFileAndThenCloses)

@@ -7,6 +7,7 @@
 #include "editing/colour/PreparationForm.h"
 #include "platform/forms/Controls.h"
 #include "platform/graphics/Bitmap.h"
+#include "tests/support/WindowControls.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -407,7 +408,7 @@ TEST_F(ColourTest, HistogramRefusesAVideoAnywhereAndOpensEmptyWithoutSelection)
                   "The selected items contains video files.\rDeselect item with video file and try again, please!"));
     EXPECT_TRUE(dialogs->Forms().empty());
 
-    form->ThumbListView->clearSelection();
+    Control<TThumbList>(*form, "ThumbListView")->clearSelection();
     dialogs->OnFormOf<TGistogrammForm>([&](TGistogrammForm& f) {
         EXPECT_EQ(f.ListBox1->count(), 0);
         EXPECT_EQ(f.ListBox1->currentRow(), -1);

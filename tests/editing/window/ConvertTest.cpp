@@ -4,6 +4,7 @@
 
 #include "editing/batch/ConvertForm.h"
 #include "tests/support/Tools.h"
+#include "tests/support/WindowControls.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -59,7 +60,7 @@ TEST_F(ConvertTest, ClashesAreResolvedWithCopyAndACounterPerFile)
     EXPECT_EQ(RowNames(), FilesIn(Folder));  // the copies joined the shown catalogue
     EXPECT_EQ(SelectedNames(), (QStringList{"a.bmp", "b.bmp"}));
     EXPECT_TRUE(ReadBytes(Folder + QStringLiteral("\\b_Copy1.png")).startsWith("\x89PNG"));
-    EXPECT_TRUE(form->Panel19->isHidden());
+    EXPECT_TRUE(Control<TPanel>(*form, "Panel19")->isHidden());
     EXPECT_EQ(dialogs->Unused(), 0u);
 }
 

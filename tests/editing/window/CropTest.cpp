@@ -6,6 +6,7 @@
 
 #include "editing/crop/CropForm.h"
 #include "platform/forms/Pointer.h"
+#include "tests/support/WindowControls.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -69,7 +70,7 @@ TEST_F(CropTest, TheStartingFrameCutsTheMiddleAndOverwriteWritesIt)
     EXPECT_TRUE(AsRgb(ReadImage(In("a.bmp"))) == oracle);
     EXPECT_EQ(SelectedNames(), QStringList{"a.bmp"});
     EXPECT_EQ(form->RowText(form->ItemIndex()), QStringLiteral("a.bmp"));
-    EXPECT_TRUE(form->Panel14->isHidden());
+    EXPECT_TRUE(Control<TPanel>(*form, "Panel14")->isHidden());
     EXPECT_EQ(dialogs->Unused(), 0u);
 }
 

@@ -20,6 +20,7 @@
 #include "main/find/ChooseDateForm.h"
 #include "main/find/FindForm.h"
 #include "main/foldertree/ShellTree.h"
+#include "tests/support/WindowControls.h"
 
 #include <QDir>
 
@@ -92,7 +93,7 @@ void EditingFixture::ShowFolder(const QString& folder)
 {
     if (!form)
         StartUp();
-    ASSERT_TRUE(form->Treeview1->BrowseTo(folder));
+    ASSERT_TRUE(Control<TShellTree>(*form, "Treeview1")->BrowseTo(folder));
     FinishBuild();
 }
 

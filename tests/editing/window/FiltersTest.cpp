@@ -7,6 +7,7 @@
 #include "editing/pixels/Filters.h"
 #include "editing/roads/PictureGauge.h"
 #include "platform/forms/Controls.h"
+#include "tests/support/WindowControls.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -22,7 +23,7 @@ public:
     explicit CaptionRecorder(TForm1& form) : form_(form) {}
     void SetMaximum(int) override
     {
-        const QString caption = form_.Panel19->Caption();
+        const QString caption = Control<TPanel>(form_, "Panel19")->Caption();
         if (captions.isEmpty() || captions.back() != caption)
             captions << caption;
     }
@@ -172,10 +173,10 @@ TEST_F(FiltersTest, RemoveNoiseShowsItsStepsAndCutsThePicture)
     EXPECT_EQ(ReadImage(In("n.bmp")).size(), QSize(635, 476));
     EXPECT_EQ(steps.captions,
               (QStringList{"S t e p  O n e . . .", "S t e p  T w o . . .", "S t e p  T h r e e . . ."}));
-    EXPECT_EQ(form->Panel19->Caption(), QStringLiteral("P r o c e s s i n g . . ."));
+    EXPECT_EQ(Control<TPanel>(*form, "Panel19")->Caption(), QStringLiteral("P r o c e s s i n g . . ."));
     // The processing panel shows the result at the size the preview draws it.
-    EXPECT_FALSE(form->Image2->Picture.Bitmap().Empty());
-    EXPECT_LE(form->Image2->Picture.Width(), 635);
+    EXPECT_FALSE(Control<TImage>(*form, "Image2")->Picture.Bitmap().Empty());
+    EXPECT_LE(Control<TImage>(*form, "Image2")->Picture.Width(), 635);
 }
 
 }  // namespace

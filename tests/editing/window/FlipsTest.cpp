@@ -6,6 +6,8 @@
 #include "editing/batch/MessageForm.h"
 #include "editing/roads/PictureGauge.h"
 #include "main/catalogue/CacheFiles.h"
+#include "tests/main/window/MainDoor.h"
+#include "tests/support/WindowControls.h"
 
 #include <QFile>
 #include <QGroupBox>
@@ -46,12 +48,12 @@ protected:
     }
     void ExpectRestored()
     {
-        EXPECT_TRUE(form->Panel19->isHidden());
-        EXPECT_TRUE(form->ProgressBar->isHidden());
-        EXPECT_TRUE(form->Panel23->isHidden());  // Break
-        EXPECT_EQ(form->BreakButton->Tag, 10);
-        EXPECT_TRUE(form->Panel100->isEnabled());
-        EXPECT_FALSE(form->TreeChangeLocked);
+        EXPECT_TRUE(Control<TPanel>(*form, "Panel19")->isHidden());
+        EXPECT_TRUE(Control<QProgressBar>(*form, "ProgressBar")->isHidden());
+        EXPECT_TRUE(Control<QWidget>(*form, "Panel23")->isHidden());  // Break
+        EXPECT_EQ(Control<TButton>(*form, "BreakButton")->Tag, 10);
+        EXPECT_TRUE(Control<QWidget>(*form, "Panel100")->isEnabled());
+        EXPECT_FALSE(Door(*form).FolderTreesLocked());
     }
 };
 
@@ -75,7 +77,7 @@ TEST_F(FlipsTest, OverwriteChangesEveryPixelAsTheFlipDoes)
         ExpectRestored();
     }
     // The catalogue knows the new sizes (a 5 x 3 picture after two quarter turns).
-    EXPECT_EQ(form->Cat.Lists().slImageWidth[0], QStringLiteral("5"));
+    EXPECT_EQ(Door(*form).ShownCatalogue().Lists().slImageWidth[0], QStringLiteral("5"));
     EXPECT_TRUE(dialogs->Messages().empty());
     EXPECT_EQ(dialogs->Unused(), 0u);
 }
@@ -160,7 +162,7 @@ TEST_F(FlipsTest, AJpegCopyStaysAJpegUnderItsOwnExtension)
     EXPECT_TRUE(ReadBytes(QStringLiteral("C:\\out\\IMG_0042_FV1.JPG")).startsWith("\xFF\xD8\xFF"));
     // Another folder: the shown catalogue stays, that folder's cache gets the copy.
     EXPECT_EQ(RowNames(), QStringList{"IMG_0042.JPG"});
-    const QString cache = form->Cat.CacheFolderOf(QStringLiteral("C:\\out\\"));
+    const QString cache = Door(*form).ShownCatalogue().CacheFolderOf(QStringLiteral("C:\\out\\"));
     EXPECT_TRUE(ReadBytes(cache + QStringLiteral("slBitMap.phr")).contains("IMG_0042_FV1.JPG"));
 }
 
@@ -198,7 +200,7 @@ public:
     {
         if (files_ == 3 && !pressed_) {
             pressed_ = true;
-            form_.BreakButton->click();
+            Control<TButton>(form_, "BreakButton")->click();
         }
     }
 
@@ -251,8 +253,9 @@ TEST_F(FlipsTest, OnACdOverwriteIsOffAndCancelChangesNothing)
     EXPECT_FALSE(overwriteOn);
     EXPECT_EQ(ReadImage(QStringLiteral("E:\\photos\\a.bmp")), Pattern(3, 2));
     EXPECT_EQ(dialogs->Forms().size(), 1u);
-    EXPECT_TRUE(form->Panel19->isHidden());
-    EXPECT_TRUE(form->Image2->Picture.Graphic() == nullptr || form->Image2->Picture.Graphic()->Empty());
+    EXPECT_TRUE(Control<TPanel>(*form, "Panel19")->isHidden());
+    EXPECT_TRUE(Control<TImage>(*form, "Image2")->Picture.Graphic() == nullptr
+                || Control<TImage>(*form, "Image2")->Picture.Graphic()->Empty());
 }
 
 TEST_F(FlipsTest, AnUnreadableFileEndsTheBatchWithItsMessageAndTheWindowBack)

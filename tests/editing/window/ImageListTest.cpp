@@ -6,6 +6,8 @@
 #include "editing/masks/ImgListForm.h"
 #include "editing/roads/BatchRoad.h"
 #include "platform/forms/Controls.h"
+#include "tests/main/window/MainDoor.h"
+#include "tests/support/WindowControls.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -76,9 +78,9 @@ TEST_F(ImageListTest, PicturesSmallerThanTheirCellsKeepTheirSizeCentred)
         for (const QPoint& p : {QPoint(49, 75), QPoint(150, 124), QPoint(269, 70), QPoint(84, 290), QPoint(300, 300)})
             EXPECT_EQ(PixelOf(sheet, p.x(), p.y()), QColor(Qt::white)) << p.x() << ", " << p.y();
         EXPECT_EQ(SelectedNames(), QStringList{expected});
-        EXPECT_EQ(form->sPanel3->text(), QStringLiteral(" Selected 1 file(s)"));
+        EXPECT_EQ(Control<QLabel>(*form, "sPanel3")->text(), QStringLiteral(" Selected 1 file(s)"));
     }
-    EXPECT_TRUE(form->Panel19->isHidden());
+    EXPECT_TRUE(Control<TPanel>(*form, "Panel19")->isHidden());
     EXPECT_EQ(dialogs->Unused(), 0u);
 }
 
@@ -109,7 +111,7 @@ TEST_F(ImageListTest, FiveLargePicturesShrinkIntoTwoColumnsOfThreeRows)
     EXPECT_EQ(PixelOf(sheet, 1005, 1104), QColor(Qt::darkCyan));
     // Saved into another folder: the line is selected again.
     EXPECT_EQ(SelectedNames(), names);
-    EXPECT_EQ(form->sPanel3->text(), QStringLiteral(" Selected 5 file(s)"));
+    EXPECT_EQ(Control<QLabel>(*form, "sPanel3")->text(), QStringLiteral(" Selected 5 file(s)"));
 }
 
 TEST_F(ImageListTest, CancelSelectsTheLineAndAVideoRefuses)
@@ -158,9 +160,9 @@ TEST_F(ImageListTest, ASheetPastThePixelCapIsRefusedAndNothingIsSaved)
     ASSERT_EQ(dialogs->Messages().size(), 1u);
     EXPECT_TRUE(dialogs->Messages()[0].text.contains(QStringLiteral("too large")));
     EXPECT_EQ(FilesIn(Folder), (QStringList{"a.bmp", "b.bmp", "c.bmp"}));
-    EXPECT_TRUE(form->Panel19->isHidden());
-    EXPECT_TRUE(form->ProgressBar->isHidden());
-    EXPECT_FALSE(form->TreeChangeLocked);
+    EXPECT_TRUE(Control<TPanel>(*form, "Panel19")->isHidden());
+    EXPECT_TRUE(Control<QProgressBar>(*form, "ProgressBar")->isHidden());
+    EXPECT_FALSE(Door(*form).FolderTreesLocked());
 }
 
 TEST_F(ImageListTest, AWidthTooSmallToPreviewIsReportedOnceWhenTheEditEnds)

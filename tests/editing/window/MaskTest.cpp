@@ -7,6 +7,7 @@
 #include "main/dialogs/OpenUserForm.h"
 #include "main/foldertree/ShellTree.h"
 #include "platform/forms/Controls.h"
+#include "tests/support/WindowControls.h"
 
 #include <QButtonGroup>
 #include <QDir>
@@ -69,7 +70,7 @@ TEST_F(MaskTest, DefaultCircleOverWhiteIntoFreeNames)
         EXPECT_EQ(Red(result, 0, 0), 255);
         EXPECT_EQ(SelectedNames(), QStringList{expected});
     }
-    EXPECT_TRUE(form->Panel19->isHidden());
+    EXPECT_TRUE(Control<TPanel>(*form, "Panel19")->isHidden());
     EXPECT_EQ(dialogs->Unused(), 0u);
 }
 
@@ -131,8 +132,8 @@ TEST_F(MaskTest, PicturesAreLookedForInTheAlbumSelectedInTheArchive)
     MakeFolder(album);
     WritePicture(album + QStringLiteral("\\fg.bmp"), 4, 2, QColor(100, 100, 100));
     StartUp();
-    form->PageControl1->setCurrentWidget(form->TabSheet2);
-    ASSERT_TRUE(form->ExplorerTree->BrowseTo(album));
+    Control<QTabWidget>(*form, "PageControl1")->setCurrentWidget(Control<QWidget>(*form, "TabSheet2"));
+    ASSERT_TRUE(Control<TShellTree>(*form, "ExplorerTree")->BrowseTo(album));
     FinishBuild();
     Select({"fg.bmp"});
     QString shownFolder, listed;

@@ -8,6 +8,8 @@
 #include "editing/roads/SingleImageRoad.h"
 #include "main/catalogue/CacheFiles.h"
 #include "tests/main/ModesBindRoot.h"
+#include "tests/main/window/MainDoor.h"
+#include "tests/support/WindowControls.h"
 
 #include <QFile>
 #include <sys/stat.h>
@@ -46,9 +48,9 @@ protected:
     void Mark(const QStringList& names, bool tick, const QString& comment)
     {
         Select(names);
-        form->Cat.TickSelected(tick);
+        Door(*form).ShownCatalogue().TickSelected(tick);
         Select(names);
-        form->Cat.CommentSelected(comment);
+        Door(*form).ShownCatalogue().CommentSelected(comment);
     }
 };
 
@@ -78,7 +80,7 @@ TEST_F(OverwriteSafetyTest, AProtectedPhotoEndsTheBatchAndEveryProtectedPhotoSta
     EXPECT_EQ(dialogs->Messages()[0].text, QStringLiteral("Cannot create file \"C:\\pics\\e.bmp\". Permission denied"));
     EXPECT_EQ(FilesIn(Folder), names);  // and nothing beside them
     EXPECT_EQ(RowNames(), names);
-    EXPECT_TRUE(form->Panel100->isEnabled());
+    EXPECT_TRUE(Control<QWidget>(*form, "Panel100")->isEnabled());
 }
 
 TEST_F(OverwriteSafetyTest, APhotoInAWriteProtectedFolderIsNeverRewrittenAndTheMessageNamesTheFolder)

@@ -8,6 +8,7 @@
 #include "main/foldertree/ShellTree.h"
 #include "platform/forms/Controls.h"
 #include "tests/support/Tools.h"
+#include "tests/support/WindowControls.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -309,7 +310,7 @@ TEST_F(ResizeTest, ASizePastThePixelCapEndsTheBatchWithItsMessage)
     EXPECT_TRUE(dialogs->Messages()[0].text.contains(QStringLiteral("too large")))
         << dialogs->Messages()[0].text.toStdString();
     EXPECT_EQ(ReadImage(In("a.bmp")).size(), QSize(40, 30));
-    EXPECT_TRUE(form->Panel19->isHidden());
+    EXPECT_TRUE(Control<TPanel>(*form, "Panel19")->isHidden());
 }
 
 TEST_F(ResizeTest, SharpenUsesTheAlphaOfTheScale)
@@ -330,7 +331,7 @@ TEST_F(ResizeTest, SharpenUsesTheAlphaOfTheScale)
         ASSERT_TRUE(dot.save(Native(In("d.bmp")), "BMP"));
         if (!form)
             ShowFolder(Folder);
-        form->Treeview1->BrowseTo(Folder);
+        Control<TShellTree>(*form, "Treeview1")->BrowseTo(Folder);
         FinishBuild();
         Select({"d.bmp"});
         form->ThumbListViewClick();

@@ -6,6 +6,7 @@
 
 #include "editing/crop/SectionForm.h"
 #include "editing/roads/SingleImageRoad.h"
+#include "tests/support/WindowControls.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -76,8 +77,8 @@ TEST_F(SectionTest, ThreeByThreeGivesNinePiecesInColumnOrder)
         EXPECT_EQ(piece.size(), box.size()) << n;
         EXPECT_TRUE(AsRgb(piece) == PillowCrop(Native(In("a.bmp")), box)) << n;
     }
-    EXPECT_TRUE(form->Panel19->isHidden());
-    EXPECT_TRUE(form->ProgressBar->isHidden());
+    EXPECT_TRUE(Control<TPanel>(*form, "Panel19")->isHidden());
+    EXPECT_TRUE(Control<QProgressBar>(*form, "ProgressBar")->isHidden());
     EXPECT_EQ(dialogs->Unused(), 0u);
 }
 
@@ -147,8 +148,8 @@ TEST_F(SectionTest, APieceThatCannotBeWrittenLeavesTheListSortedAndNamesNoUnwrit
     ASSERT_EQ(dialogs->Messages().size(), 1u) << "the write's error, once";
     EXPECT_EQ(RowNames(), (QStringList{"0part001.png", "a.bmp", "narrow.bmp"}));
     EXPECT_NE(form->Panel24->Caption(), QStringLiteral("0part002.png"));
-    EXPECT_FALSE(form->ProgressBar->isVisible());
-    EXPECT_FALSE(form->Panel19->isVisible());
+    EXPECT_FALSE(Control<QProgressBar>(*form, "ProgressBar")->isVisible());
+    EXPECT_FALSE(Control<TPanel>(*form, "Panel19")->isVisible());
 }
 
 TEST_F(SectionTest, CancelOrNoPictureWritesNothing)

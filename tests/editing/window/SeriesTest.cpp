@@ -5,6 +5,7 @@
 #include "editing/masks/MeanForm.h"
 #include "editing/roads/BatchRoad.h"
 #include "platform/forms/Controls.h"
+#include "tests/support/WindowControls.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -90,7 +91,7 @@ TEST_F(SeriesTest, BlendsIntoFreeNamesAndJoinsTheList)
     EXPECT_EQ(loaded, QStringLiteral("2 images loaded"));
     EXPECT_EQ(GreyOf(Folder + QStringLiteral("\\Blend Images.bmp"), 5, 3), 150);
     EXPECT_EQ(SelectedNames(), QStringList{"Blend Images.bmp"});
-    EXPECT_TRUE(form->Panel19->isHidden());
+    EXPECT_TRUE(Control<TPanel>(*form, "Panel19")->isHidden());
 
     // Three, the value changed on the bar: every step from the loaded pictures.
     Select({"a.bmp", "b.bmp", "c.bmp"});

@@ -9,6 +9,8 @@
 #include "main/dialogs/DirectoryDialog.h"
 #include "main/foldertree/ShellTree.h"
 #include "platform/graphics/Bitmap.h"
+#include "tests/main/window/MainDoor.h"
+#include "tests/support/WindowControls.h"
 
 #include <QDir>
 #include <stdexcept>
@@ -64,10 +66,10 @@ TEST_F(SingleImageRoadTest, OverwriteWritesThePreviewOverTheFileAndKeepsItSelect
     EXPECT_EQ(RowNames(), (QStringList{"a.bmp", "b.bmp"}));
     EXPECT_EQ(SelectedNames(), QStringList{"a.bmp"});
     EXPECT_EQ(form->RowText(form->ItemIndex()), QStringLiteral("a.bmp"));
-    EXPECT_EQ(form->Cat.Lists().slImageWidth[0], QStringLiteral("20"));
+    EXPECT_EQ(Door(*form).ShownCatalogue().Lists().slImageWidth[0], QStringLiteral("20"));
     // The preview shows the file as written; the box is gone.
     EXPECT_EQ(form->Image1->Picture.Width(), 20);
-    EXPECT_TRUE(form->Panel14->isHidden());
+    EXPECT_TRUE(Control<TPanel>(*form, "Panel14")->isHidden());
     EXPECT_TRUE(dialogs->Messages().empty());
 }
 
@@ -105,7 +107,8 @@ TEST_F(SingleImageRoadTest, SaveToTakesTheFirstFreeName)
                   source.copy(0, 0, source.width() / 2, source.height()))
             << test.written;
         // Another folder: its cache gets the copy, the shown list and selection stay.
-        EXPECT_TRUE(ReadBytes(form->Cat.CacheFolderOf(target + QStringLiteral("\\")) + QStringLiteral("slBitMap.phr"))
+        EXPECT_TRUE(ReadBytes(Door(*form).ShownCatalogue().CacheFolderOf(target + QStringLiteral("\\"))
+                              + QStringLiteral("slBitMap.phr"))
                         .contains(test.written));
         EXPECT_EQ(RowNames(), (QStringList{"a.bmp", "b.bmp"}));
         EXPECT_EQ(form->RowText(form->ItemIndex()), QString::fromLatin1(test.name));
@@ -125,7 +128,7 @@ TEST_F(SingleImageRoadTest, ACopyIntoTheShownFolderIsEnteredFocusedAndSelected)
     EXPECT_TRUE(SelectedNames().contains(QStringLiteral("b_CR.bmp")));
     EXPECT_EQ(form->Image1->Picture.Width(), 10);
     EXPECT_EQ(ReadImage(In("b.bmp")), Pattern(20, 10));
-    EXPECT_TRUE(form->Panel14->isHidden());
+    EXPECT_TRUE(Control<TPanel>(*form, "Panel14")->isHidden());
 }
 
 TEST_F(SingleImageRoadTest, CancelAndACancelledFolderDialogWriteNothing)
@@ -139,8 +142,8 @@ TEST_F(SingleImageRoadTest, CancelAndACancelledFolderDialogWriteNothing)
     EXPECT_EQ(dialogsShown, 2);
     EXPECT_EQ(FilesIn(Folder), (QStringList{"a.bmp", "b.bmp"}));
     EXPECT_EQ(ReadBytes(In("a.bmp")), before);
-    EXPECT_FALSE(form->TreeChangeLocked);
-    EXPECT_TRUE(form->Cat.CurrentFolder().endsWith(QLatin1Char('\\')));
+    EXPECT_FALSE(Door(*form).FolderTreesLocked());
+    EXPECT_TRUE(Door(*form).ShownCatalogue().CurrentFolder().endsWith(QLatin1Char('\\')));
     EXPECT_EQ(dialogs->Unused(), 0u);
 }
 
@@ -195,8 +198,8 @@ TEST_F(SingleImageRoadTest, ASaveErrorReachesTheCommandWithTheBoxHidden)
         ASSERT_TRUE(QDir(Native(gone)).removeRecursively());
     });
     EXPECT_ANY_THROW(RunSingleImageCommand(*form, HalfCommand(mrSaveTo)));
-    EXPECT_TRUE(form->Panel14->isHidden());
-    EXPECT_FALSE(form->TreeChangeLocked);
+    EXPECT_TRUE(Control<TPanel>(*form, "Panel14")->isHidden());
+    EXPECT_FALSE(Door(*form).FolderTreesLocked());
     EXPECT_EQ(ReadImage(In("a.bmp")), Pattern(40, 30));
 }
 

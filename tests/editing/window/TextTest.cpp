@@ -8,6 +8,7 @@
 #include "platform/forms/Controls.h"
 #include "platform/forms/RadioGroup.h"
 #include "platform/graphics/Bitmap.h"
+#include "tests/main/window/MainDoor.h"
 
 #include <QCheckBox>
 #include <QDateTime>
@@ -190,13 +191,14 @@ TEST_F(TextTest, AnUnreadableDateEndsTheCommandWithItsMessage)
     WritePattern(Folder + QStringLiteral("\\a.bmp"), 40, 30);
     ShowFolder(Folder);
     Focus({"a.bmp"});
-    form->Cat.Lists().slFileDateTime.SetString(0, QStringLiteral("someday"));
+    Door(*form).ShownCatalogue().Lists().slFileDateTime.SetString(0, QStringLiteral("someday"));
     ASSERT_TRUE(form->RunCommand(QStringLiteral("ToolButton53Click")));
     ASSERT_EQ(dialogs->Messages().size(), 1u);
     EXPECT_EQ(dialogs->Messages()[0].text, QStringLiteral("'someday' is not a valid date and time"));
     EXPECT_EQ(ReadImage(Folder + QStringLiteral("\\a.bmp")), Pattern(40, 30));
     // The dialog shows again once the date reads.
-    form->Cat.Lists().slFileDateTime.SetString(0, DateTimeToStr(QDateTime(QDate(2024, 3, 5), QTime(13, 2, 4))));
+    Door(*form).ShownCatalogue().Lists().slFileDateTime.SetString(
+        0, DateTimeToStr(QDateTime(QDate(2024, 3, 5), QTime(13, 2, 4))));
     dialogs->OnFormOf<TTextForm>([](TTextForm& f) {
         EXPECT_EQ(f.DateLabel->text(), QStringLiteral("05.03.2024"));
         f.BitBtn1->click();

@@ -9,6 +9,8 @@
 #include "main/newpicture/ResultRoad.h"
 #include "platform/forms/Forms.h"
 #include "platform/graphics/Bitmap.h"
+#include "tests/main/window/MainDoor.h"
+#include "tests/support/WindowControls.h"
 
 #include <QDir>
 
@@ -40,8 +42,8 @@ protected:
     }
     void ExpectWindowFree()
     {
-        EXPECT_FALSE(form->TreeChangeLocked);
-        EXPECT_TRUE(form->Panel19->isHidden());
+        EXPECT_FALSE(Door(*form).FolderTreesLocked());
+        EXPECT_TRUE(Control<TPanel>(*form, "Panel19")->isHidden());
     }
     TBitmap picture;
 };
@@ -79,7 +81,7 @@ TEST_F(NewPictureTest, IntoTheShownFolderTheEntryIsAddedFocusedAndPreviewed)
     ChooseFolder(Shown);
     EXPECT_EQ(Save(mrSaveTo, QStringLiteral("Clipboard"), 0), QStringLiteral("Clipboard1.bmp"));
     EXPECT_EQ(ReadImage(Shown + QStringLiteral("\\Clipboard1.bmp")), Pattern(50, 40));
-    EXPECT_EQ(form->Cat.CurrentFolder(), Shown + QStringLiteral("\\"));
+    EXPECT_EQ(Door(*form).ShownCatalogue().CurrentFolder(), Shown + QStringLiteral("\\"));
     EXPECT_EQ(RowNames(), (QStringList{"a.bmp", "Clipboard.bmp", "Clipboard1.bmp"}));
     EXPECT_EQ(SelectedNames(), QStringList{"Clipboard1.bmp"});
     EXPECT_EQ(form->RowText(form->ItemIndex()), QStringLiteral("Clipboard1.bmp"));

@@ -4,6 +4,8 @@
 
 #include "main/foldertree/ShellTree.h"
 #include "platform/classes/FileSearch.h"
+#include "tests/main/window/MainDoor.h"
+#include "tests/support/WindowControls.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -33,7 +35,7 @@ protected:
 TEST_F(BrowseTest, FolderTreeShowsDesktopComputerAndTheDrives)
 {
     StartUp();
-    TShellTree& tree = *form->Treeview1;
+    TShellTree& tree = *Control<TShellTree>(*form, "Treeview1");
     ASSERT_EQ(tree.topLevelItemCount(), 1);
     QTreeWidgetItem* desktop = tree.topLevelItem(0);
     EXPECT_EQ(desktop->text(0), QStringLiteral("Desktop"));
@@ -55,43 +57,43 @@ TEST_F(BrowseTest, FolderTreeShowsDesktopComputerAndTheDrives)
     EXPECT_EQ(form->RowCount(), 2);
     tree.setCurrentItem(computer);
     EXPECT_EQ(form->RowCount(), 0);
-    EXPECT_EQ(form->Cat.Count(), 0);
-    EXPECT_TRUE(form->Cat.CurrentFolder().isEmpty());
-    EXPECT_FALSE(form->ThumbListView->isVisibleTo(form.get()));
+    EXPECT_EQ(Door(*form).ShownCatalogue().Count(), 0);
+    EXPECT_TRUE(Door(*form).ShownCatalogue().CurrentFolder().isEmpty());
+    EXPECT_FALSE(Control<TThumbList>(*form, "ThumbListView")->isVisibleTo(form.get()));
 }
 
 TEST_F(BrowseTest, FolderIsBuiltOnceAndThenShownFromItsCache)
 {
     FillFolder(QStringLiteral("C:\\photos"), 3);
     StartUp();
-    ASSERT_TRUE(form->Treeview1->BrowseTo(QStringLiteral("C:\\photos\\")));
+    ASSERT_TRUE(Control<TShellTree>(*form, "Treeview1")->BrowseTo(QStringLiteral("C:\\photos\\")));
     EXPECT_TRUE(form->Timer1Enabled());
     FinishBuild();
     EXPECT_EQ(form->RowCount(), 3);
-    EXPECT_EQ(form->sPanel2->text(), QStringLiteral("  3 image file(s)"));
-    EXPECT_TRUE(FileExists(form->ThumbCacheFolder + QStringLiteral("C\\photos\\slBitMap.phr")));
-    EXPECT_EQ(form->ComboBox2->currentText(), QStringLiteral("C:\\photos"));
+    EXPECT_EQ(Control<QLabel>(*form, "sPanel2")->text(), QStringLiteral("  3 image file(s)"));
+    EXPECT_TRUE(FileExists(Door(*form).ShownCatalogue().ThumbCacheFolder + QStringLiteral("C\\photos\\slBitMap.phr")));
+    EXPECT_EQ(Control<QComboBox>(*form, "ComboBox2")->currentText(), QStringLiteral("C:\\photos"));
     EXPECT_EQ(form->Panel24->Caption(), QStringLiteral("p0.bmp"));
 
-    ASSERT_TRUE(form->Treeview1->BrowseTo(QStringLiteral("C:\\")));
-    EXPECT_EQ(form->Panel2->Caption(), QStringLiteral("No supported files in the selected folder"));
-    ASSERT_TRUE(form->Treeview1->BrowseTo(QStringLiteral("C:\\photos")));
+    ASSERT_TRUE(Control<TShellTree>(*form, "Treeview1")->BrowseTo(QStringLiteral("C:\\")));
+    EXPECT_EQ(Control<TPanel>(*form, "Panel2")->Caption(), QStringLiteral("No supported files in the selected folder"));
+    ASSERT_TRUE(Control<TShellTree>(*form, "Treeview1")->BrowseTo(QStringLiteral("C:\\photos")));
     EXPECT_FALSE(form->Timer1Enabled());
     EXPECT_EQ(form->RowCount(), 3);
-    EXPECT_FALSE(form->Panel14->isVisibleTo(form.get()));
-    EXPECT_EQ(form->ComboBox2->count(), 2);
+    EXPECT_FALSE(Control<TPanel>(*form, "Panel14")->isVisibleTo(form.get()));
+    EXPECT_EQ(Control<QComboBox>(*form, "ComboBox2")->count(), 2);
     EXPECT_EQ(form->Panel24->Caption(), QStringLiteral("p0.bmp"));
 
     // Browsing to the shown folder loads it again.
     WritePicture(QStringLiteral("C:\\photos\\p9.bmp"), 24, 16, Qt::red);
-    ASSERT_TRUE(form->Treeview1->BrowseTo(QStringLiteral("C:\\photos")));
+    ASSERT_TRUE(Control<TShellTree>(*form, "Treeview1")->BrowseTo(QStringLiteral("C:\\photos")));
     EXPECT_TRUE(form->Timer1Enabled());
     FinishBuild();
     EXPECT_EQ(form->RowCount(), 4);
     // The history combo browses back to its entry.
-    form->ComboBox2->setCurrentIndex(0);
+    Control<QComboBox>(*form, "ComboBox2")->setCurrentIndex(0);
     form->ComboBox2Click();
-    EXPECT_EQ(form->Cat.CurrentFolder(), QStringLiteral("C:\\photos\\"));
+    EXPECT_EQ(Door(*form).ShownCatalogue().CurrentFolder(), QStringLiteral("C:\\photos\\"));
 }
 
 TEST_F(BrowseTest, ABuildStoppedByAFolderChangeTakesItsGaugeAndTextsAlong)
@@ -107,21 +109,22 @@ TEST_F(BrowseTest, ABuildStoppedByAFolderChangeTakesItsGaugeAndTextsAlong)
         FillFolder(QStringLiteral("C:\\small"), 2);
         FillFolder(QStringLiteral("C:\\big"), 8);
         StartUp();
-        ASSERT_TRUE(form->Treeview1->BrowseTo(QStringLiteral("C:\\small")));
+        ASSERT_TRUE(Control<TShellTree>(*form, "Treeview1")->BrowseTo(QStringLiteral("C:\\small")));
         FinishBuild();
-        ASSERT_TRUE(form->Treeview1->BrowseTo(QStringLiteral("C:\\big")));
-        form->Cat.Timer1Timer();
-        form->Cat.Timer1Timer();
-        ASSERT_TRUE(form->ProgressBar->isVisibleTo(form.get()));
-        ASSERT_EQ(form->sPanel3->text(), QStringLiteral(" Loading: 3 file(s)"));
-        ASSERT_TRUE(form->Treeview1->BrowseTo(QString::fromLatin1(test.then)));
+        ASSERT_TRUE(Control<TShellTree>(*form, "Treeview1")->BrowseTo(QStringLiteral("C:\\big")));
+        Door(*form).ShownCatalogue().Timer1Timer();
+        Door(*form).ShownCatalogue().Timer1Timer();
+        ASSERT_TRUE(Control<QProgressBar>(*form, "ProgressBar")->isVisibleTo(form.get()));
+        ASSERT_EQ(Control<QLabel>(*form, "sPanel3")->text(), QStringLiteral(" Loading: 3 file(s)"));
+        ASSERT_TRUE(Control<TShellTree>(*form, "Treeview1")->BrowseTo(QString::fromLatin1(test.then)));
         for (int tick = 0; tick < 3 && form->Timer1Enabled(); ++tick)
-            form->Cat.Timer1Timer();
+            Door(*form).ShownCatalogue().Timer1Timer();
         EXPECT_FALSE(form->Timer1Enabled());
-        EXPECT_FALSE(form->ProgressBar->isVisibleTo(form.get()));
-        EXPECT_EQ(form->ProgressBar->value(), 0);
-        EXPECT_FALSE(form->sPanel3->text().contains(QStringLiteral("Loading"))) << form->sPanel3->text().toStdString();
-        EXPECT_EQ(form->sPanel2->text(), QString::fromLatin1(test.count));
+        EXPECT_FALSE(Control<QProgressBar>(*form, "ProgressBar")->isVisibleTo(form.get()));
+        EXPECT_EQ(Control<QProgressBar>(*form, "ProgressBar")->value(), 0);
+        EXPECT_FALSE(Control<QLabel>(*form, "sPanel3")->text().contains(QStringLiteral("Loading")))
+            << Control<QLabel>(*form, "sPanel3")->text().toStdString();
+        EXPECT_EQ(Control<QLabel>(*form, "sPanel2")->text(), QString::fromLatin1(test.count));
         CloseWindow();
         form.reset();
     }
@@ -132,23 +135,23 @@ TEST_F(BrowseTest, FolderOnACdIsReadOnlyAndAHardDiskFolderIsNot)
     FillFolder(QStringLiteral("E:\\pics"), 1);
     FillFolder(QStringLiteral("C:\\pics"), 1);
     StartUp();
-    form->AttachCommand(form->MoveFileButton, [] {});
-    form->CheckBox1->setChecked(true);
+    form->AttachCommand(Control<QToolButton>(*form, "MoveFileButton"), [] {});
+    Control<QCheckBox>(*form, "CheckBox1")->setChecked(true);
 
-    ASSERT_TRUE(form->Treeview1->BrowseTo(QStringLiteral("E:\\pics")));
+    ASSERT_TRUE(Control<TShellTree>(*form, "Treeview1")->BrowseTo(QStringLiteral("E:\\pics")));
     FinishBuild();
-    EXPECT_TRUE(form->ReadOnlyFolder);
-    EXPECT_FALSE(form->CheckBox1->isChecked());
-    EXPECT_FALSE(form->CheckBox1->isEnabled());
-    EXPECT_FALSE(form->MoveFileButton->isEnabled());
-    EXPECT_FALSE(form->MoveFiles2->isEnabled());
+    EXPECT_TRUE(Door(*form).ShownFolderReadOnly());
+    EXPECT_FALSE(Control<QCheckBox>(*form, "CheckBox1")->isChecked());
+    EXPECT_FALSE(Control<QCheckBox>(*form, "CheckBox1")->isEnabled());
+    EXPECT_FALSE(Control<QToolButton>(*form, "MoveFileButton")->isEnabled());
+    EXPECT_FALSE(Control<QAction>(*form, "MoveFiles2")->isEnabled());
     EXPECT_EQ(form->RowCount(), 1);
 
-    ASSERT_TRUE(form->Treeview1->BrowseTo(QStringLiteral("C:\\pics")));
-    EXPECT_FALSE(form->ReadOnlyFolder);
-    EXPECT_TRUE(form->CheckBox1->isEnabled());
-    EXPECT_TRUE(form->MoveFileButton->isEnabled());
-    EXPECT_TRUE(form->MoveFiles2->isEnabled());  // the list menu's item of the same command
+    ASSERT_TRUE(Control<TShellTree>(*form, "Treeview1")->BrowseTo(QStringLiteral("C:\\pics")));
+    EXPECT_FALSE(Door(*form).ShownFolderReadOnly());
+    EXPECT_TRUE(Control<QCheckBox>(*form, "CheckBox1")->isEnabled());
+    EXPECT_TRUE(Control<QToolButton>(*form, "MoveFileButton")->isEnabled());
+    EXPECT_TRUE(Control<QAction>(*form, "MoveFiles2")->isEnabled());  // the list menu's item of the same command
 }
 
 TEST_F(BrowseTest, ArchiveDrivesAreFoundFromBToZWithTheirIcons)
@@ -157,20 +160,20 @@ TEST_F(BrowseTest, ArchiveDrivesAreFoundFromBToZWithTheirIcons)
         MakeFolder(QLatin1String(drive) + QStringLiteral(":\\My Daviv Archive Vorna"));
     StartUp();
     QStringList found;
-    for (int i = 0; i < form->ListView1->count(); ++i)
-        found << form->ListView1->item(i)->text() + QStringLiteral(" ")
-                + QString::number(form->ListView1->item(i)->data(Qt::UserRole).toInt());
+    for (int i = 0; i < Control<QListWidget>(*form, "ListView1")->count(); ++i)
+        found << Control<QListWidget>(*form, "ListView1")->item(i)->text() + QStringLiteral(" ")
+                + QString::number(Control<QListWidget>(*form, "ListView1")->item(i)->data(Qt::UserRole).toInt());
     EXPECT_EQ(found, QStringList({"B:\\ 0", "C:\\ 0", "E:\\ 1", "F:\\ 2"}));
 
     // The first drive was chosen by the start-up.
     EXPECT_EQ(form->ArchiveRoot, QStringLiteral("B:\\My Daviv Archive Vorna"));
-    EXPECT_EQ(form->ExplorerTree->CustomRoot(), QStringLiteral("B:\\My Daviv Archive Vorna"));
-    form->ListView1->setCurrentRow(3);
+    EXPECT_EQ(Control<TShellTree>(*form, "ExplorerTree")->CustomRoot(), QStringLiteral("B:\\My Daviv Archive Vorna"));
+    Control<QListWidget>(*form, "ListView1")->setCurrentRow(3);
     EXPECT_EQ(form->ArchiveRoot, QStringLiteral("F:\\My Daviv Archive Vorna"));
-    EXPECT_EQ(form->sPanel4->text(), QStringLiteral("F:\\My Daviv Archive Vorna"));
-    EXPECT_EQ(form->Label5->text(), QStringLiteral("  Album(s) on selected disk (F:\\)"));
-    form->PageControl1->setCurrentWidget(form->TabSheet2);
-    EXPECT_EQ(form->LMDGlyphLabel1->text(), QStringLiteral("1. Choose Album..."));
+    EXPECT_EQ(Control<QLabel>(*form, "sPanel4")->text(), QStringLiteral("F:\\My Daviv Archive Vorna"));
+    EXPECT_EQ(Control<QLabel>(*form, "Label5")->text(), QStringLiteral("  Album(s) on selected disk (F:\\)"));
+    Control<QTabWidget>(*form, "PageControl1")->setCurrentWidget(Control<QWidget>(*form, "TabSheet2"));
+    EXPECT_EQ(Control<QLabel>(*form, "LMDGlyphLabel1")->text(), QStringLiteral("1. Choose Album..."));
 }
 
 // The pointer passing over the drive list gives it the keyboard focus, as a
@@ -180,21 +183,22 @@ TEST_F(BrowseTest, DriveListTakesTheFocusWhenThePointerPassesOverIt)
     MakeFolder(QStringLiteral("C:\\My Daviv Archive Vorna"));
     MakeFolder(QStringLiteral("E:\\My Daviv Archive Vorna"));
     StartUp();
-    form->PageControl1->setCurrentWidget(form->TabSheet2);
+    Control<QTabWidget>(*form, "PageControl1")->setCurrentWidget(Control<QWidget>(*form, "TabSheet2"));
     QApplication::setActiveWindow(form.get());
     for (const bool throughTheList : {true, false}) {
-        form->ComboBox1->setFocus();
-        ASSERT_TRUE(form->ComboBox1->hasFocus());
+        Control<QComboBox>(*form, "ComboBox1")->setFocus();
+        ASSERT_TRUE(Control<QComboBox>(*form, "ComboBox1")->hasFocus());
         if (throughTheList) {
             const QPoint at(10, 10);
-            QMouseEvent move(QEvent::MouseMove, at, form->ListView1->viewport()->mapToGlobal(at), Qt::NoButton,
+            QMouseEvent move(QEvent::MouseMove, at,
+                             Control<QListWidget>(*form, "ListView1")->viewport()->mapToGlobal(at), Qt::NoButton,
                              Qt::NoButton, Qt::NoModifier);
-            QApplication::sendEvent(form->ListView1->viewport(), &move);
+            QApplication::sendEvent(Control<QListWidget>(*form, "ListView1")->viewport(), &move);
         } else {
             form->ListView1MouseMove(10, 10);
         }
-        EXPECT_TRUE(form->ListView1->hasFocus()) << throughTheList;
-        EXPECT_EQ(QApplication::focusWidget(), form->ListView1) << throughTheList;
+        EXPECT_TRUE(Control<QListWidget>(*form, "ListView1")->hasFocus()) << throughTheList;
+        EXPECT_EQ(QApplication::focusWidget(), Control<QListWidget>(*form, "ListView1")) << throughTheList;
     }
     // The move changes no selection: the drive chosen stays.
     EXPECT_EQ(form->ArchiveRoot, QStringLiteral("C:\\My Daviv Archive Vorna"));
@@ -203,9 +207,9 @@ TEST_F(BrowseTest, DriveListTakesTheFocusWhenThePointerPassesOverIt)
 TEST_F(BrowseTest, NoArchiveAskedToCreateOne)
 {
     StartUp();
-    EXPECT_EQ(form->ListView1->count(), 0);
-    form->PageControl1->setCurrentWidget(form->TabSheet2);
-    EXPECT_EQ(form->LMDGlyphLabel1->text(), QStringLiteral("1. Create Daviv Archive"));
+    EXPECT_EQ(Control<QListWidget>(*form, "ListView1")->count(), 0);
+    Control<QTabWidget>(*form, "PageControl1")->setCurrentWidget(Control<QWidget>(*form, "TabSheet2"));
+    EXPECT_EQ(Control<QLabel>(*form, "LMDGlyphLabel1")->text(), QStringLiteral("1. Create Daviv Archive"));
     EXPECT_TRUE(form->ArchiveRoot.isEmpty());
 }
 
@@ -214,19 +218,22 @@ TEST_F(BrowseTest, ArchivePageShowsAlbumsAndLeavingItShowsTheFolderAgain)
     FillFolder(QStringLiteral("C:\\My Daviv Archive Vorna\\Travel\\Cities"), 2);
     FillFolder(QStringLiteral("D:\\photos"), 1);
     StartUp();
-    ASSERT_TRUE(form->Treeview1->BrowseTo(QStringLiteral("D:\\photos")));
+    ASSERT_TRUE(Control<TShellTree>(*form, "Treeview1")->BrowseTo(QStringLiteral("D:\\photos")));
     FinishBuild();
-    form->PageControl1->setCurrentWidget(form->TabSheet2);
-    ASSERT_TRUE(form->ExplorerTree->BrowseTo(QStringLiteral("C:\\My Daviv Archive Vorna\\Travel\\Cities")));
+    Control<QTabWidget>(*form, "PageControl1")->setCurrentWidget(Control<QWidget>(*form, "TabSheet2"));
+    ASSERT_TRUE(Control<TShellTree>(*form, "ExplorerTree")
+                    ->BrowseTo(QStringLiteral("C:\\My Daviv Archive Vorna\\Travel\\Cities")));
     FinishBuild();
     EXPECT_EQ(form->RowCount(), 2);
-    EXPECT_EQ(form->ComboBox1->currentText(), QStringLiteral("C:\\My Daviv Archive Vorna\\Travel\\Cities"));
-    EXPECT_EQ(form->Cat.CurrentFolder(), QStringLiteral("C:\\My Daviv Archive Vorna\\Travel\\Cities\\"));
+    EXPECT_EQ(Control<QComboBox>(*form, "ComboBox1")->currentText(),
+              QStringLiteral("C:\\My Daviv Archive Vorna\\Travel\\Cities"));
+    EXPECT_EQ(Door(*form).ShownCatalogue().CurrentFolder(),
+              QStringLiteral("C:\\My Daviv Archive Vorna\\Travel\\Cities\\"));
 
-    form->PageControl1->setCurrentWidget(form->TabSheet1);
-    EXPECT_EQ(form->Cat.CurrentFolder(), QStringLiteral("D:\\photos\\"));
+    Control<QTabWidget>(*form, "PageControl1")->setCurrentWidget(Control<QWidget>(*form, "TabSheet1"));
+    EXPECT_EQ(Door(*form).ShownCatalogue().CurrentFolder(), QStringLiteral("D:\\photos\\"));
     EXPECT_EQ(form->RowCount(), 1);
-    EXPECT_EQ(form->LMDGlyphLabel1->text(), QStringLiteral("1. Choose Folder..."));
+    EXPECT_EQ(Control<QLabel>(*form, "LMDGlyphLabel1")->text(), QStringLiteral("1. Choose Folder..."));
 }
 
 TEST(ShellTreeTest, BrowseRefreshAndCustomRoot)
@@ -289,7 +296,7 @@ TEST_F(BrowseTest, FolderTreeFollowsFoldersMadeRenamedAndRemovedOnDisk)
     MakeFolder(QStringLiteral("C:\\photos\\b"));
     MakeFolder(QStringLiteral("C:\\other\\x"));
     StartUp();
-    TShellTree& tree = *form->Treeview1;
+    TShellTree& tree = *Control<TShellTree>(*form, "Treeview1");
     ASSERT_TRUE(tree.BrowseTo(QStringLiteral("C:\\other")));
     ASSERT_TRUE(tree.BrowseTo(QStringLiteral("C:\\photos\\a")));
     QTreeWidgetItem* photos = tree.NodeOfPath(QStringLiteral("C:\\photos"), false);

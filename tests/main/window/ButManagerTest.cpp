@@ -6,6 +6,7 @@
 #include "main/foldertree/ShellTree.h"
 #include "main/quicksave/ButManager.h"
 #include "platform/forms/Dialogs.h"
+#include "tests/support/WindowControls.h"
 
 #include <QButtonGroup>
 #include <QDir>
@@ -73,7 +74,7 @@ protected:
     QStringList MenuCaptions(int category) const
     {
         QStringList captions;
-        for (QAction* item : form->AlbumMenus[size_t(category - 1)]->actions())
+        for (QAction* item : AlbumMenu(*form, category)->actions())
             captions << TForm1::AlbumItemCaption(item);
         return captions;
     }
@@ -81,7 +82,7 @@ protected:
     // The items of a category menu after its built-in albums.
     QList<QAction*> UserAlbumItems(int category) const
     {
-        return form->AlbumMenus[size_t(category - 1)]->actions().mid(BuiltInAlbums);
+        return AlbumMenu(*form, category)->actions().mid(BuiltInAlbums);
     }
 
     std::unique_ptr<TButManager> manager;
@@ -214,7 +215,7 @@ TEST_F(ButManagerTest, AddedItemIsWrittenEndsTheMenuAndSavesIntoItsAlbum)
     WritePicture(QStringLiteral("C:\\photos\\cat.bmp"), 12, 9, Qt::gray);
     MakeFolder(ArchiveFolder);
     StartWithManager();
-    ASSERT_TRUE(form->Treeview1->BrowseTo(QStringLiteral("C:\\photos")));
+    ASSERT_TRUE(Control<TShellTree>(*form, "Treeview1")->BrowseTo(QStringLiteral("C:\\photos")));
     FinishBuild();
 
     OpenManager([](TButManager& m) {
@@ -224,7 +225,7 @@ TEST_F(ButManagerTest, AddedItemIsWrittenEndsTheMenuAndSavesIntoItsAlbum)
     });
     EXPECT_TRUE(SettingsText().contains(QStringLiteral("[PP4]\r\nKittens=Kittens\r\n")));
     EXPECT_TRUE(SettingsText().contains(QStringLiteral("[PP4Image]\r\nKittens=112\r\n")));
-    QAction* kittens = form->AlbumMenus[3]->actions().last();
+    QAction* kittens = AlbumMenu(*form, 4)->actions().last();
     EXPECT_EQ(TForm1::AlbumItemCaption(kittens), QStringLiteral("Kittens"));
     EXPECT_EQ(TForm1::AlbumItemImage(kittens), 112);
 
@@ -331,7 +332,7 @@ TEST_F(ButManagerTest, TypedCharactersPassTheFileNameFilter)
 TEST_F(ButManagerTest, BoxesShowAndHideTheButtonsAndEveryCloseWritesThem)
 {
     StartWithManager();
-    const std::array<QToolButton*, CategoryCount>& buttons = form->LMDSpeedButtons;
+    const std::array<QToolButton*, CategoryCount> buttons = CategoryButtons(*form);
     OpenManager([](TButManager& m) {
         for (QCheckBox* box : m.Boxes)
             box->click();
@@ -377,9 +378,9 @@ TEST_F(ButManagerTest, TheStartUpSetsTheBoxesFromTheSettings)
         if (!box->isChecked())
             cleared << box->objectName();
     EXPECT_EQ(cleared, QStringList({"SportBox", "HealthBox"}));
-    EXPECT_EQ(form->LMDSpeedButtons[7]->height(), 1);
-    EXPECT_EQ(form->LMDSpeedButtons[10]->height(), 1);
-    EXPECT_EQ(form->LMDSpeedButtons[11]->height(), 28);
+    EXPECT_EQ(CategoryButton(*form, 8)->height(), 1);
+    EXPECT_EQ(CategoryButton(*form, 11)->height(), 1);
+    EXPECT_EQ(CategoryButton(*form, 12)->height(), 28);
 }
 
 TEST_F(ButManagerTest, RandomImagePicksAnOfferedPicture)
@@ -392,7 +393,7 @@ TEST_F(ButManagerTest, RandomImagePicksAnOfferedPicture)
             Add(m, QStringLiteral("Random ") + QString::number(i), 0);
             const QList<QListWidgetItem*> chosen = m.ListView2->selectedItems();
             ASSERT_EQ(chosen.size(), 1);
-            const int picture = TForm1::AlbumItemImage(Form1->AlbumMenus[3]->actions().last());
+            const int picture = TForm1::AlbumItemImage(AlbumMenu(*Form1, 4)->actions().last());
             EXPECT_GE(picture, 108);
             EXPECT_LE(picture, 311);
             EXPECT_EQ(chosen[0]->text(), QStringLiteral("Image ") + QString::number(picture - 107));

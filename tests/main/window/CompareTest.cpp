@@ -4,6 +4,7 @@
 #include "ViewerFixture.h"
 
 #include "platform/forms/Pointer.h"
+#include "tests/support/WindowControls.h"
 
 #include <QScrollArea>
 #include <QScrollBar>
@@ -15,7 +16,7 @@ class CompareTest : public ViewerFixture {
 protected:
     void Select(std::initializer_list<int> rows)
     {
-        form->ThumbListView->clearSelection();
+        Control<TThumbList>(*form, "ThumbListView")->clearSelection();
         for (int row : rows)
             form->SetRowSelected(row, true);
         form->SetItemIndex(*rows.begin());

@@ -8,6 +8,7 @@
 #include "main/dialogs/OpenUserForm.h"
 #include "main/dialogs/SaveUserForm.h"
 #include "main/foldertree/ShellTree.h"
+#include "tests/support/WindowControls.h"
 
 #include <QFile>
 #include <optional>
@@ -55,8 +56,8 @@ protected:
 
     void ShowFolder(const QString& folder)
     {
-        form->Treeview1->RefreshKeepingState();
-        ASSERT_TRUE(form->Treeview1->BrowseTo(folder.chopped(1)));
+        Control<TShellTree>(*form, "Treeview1")->RefreshKeepingState();
+        ASSERT_TRUE(Control<TShellTree>(*form, "Treeview1")->BrowseTo(folder.chopped(1)));
         FinishBuild();
     }
 

@@ -8,10 +8,12 @@
 #include "platform/core/Paths.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/win/Clipboard.h"
+#include "tests/main/window/MainDoor.h"
 #include "tests/support/CaseNames.h"
 #include "tests/support/FakeView.h"
 #include "tests/support/Files.h"
 #include "tests/support/StringLists.h"
+#include "tests/support/WindowControls.h"
 
 #include <QClipboard>
 #include <QComboBox>
@@ -49,8 +51,8 @@ MadeAlone MakeAlone(TForm1& form, const QString& path)
     FakeView view;
     view.useThumbnails = form.UseThumbnailsChecked();
     Catalogue alone(view);
-    alone.Colours = form.Cat.Colours;
-    alone.ExifThumbnail = form.Cat.ExifThumbnail;
+    alone.Colours = Door(form).ShownCatalogue().Colours;
+    alone.ExifThumbnail = Door(form).ShownCatalogue().ExifThumbnail;
     TBitmap cell;
     MakeBlankCell(cell, alone.Colours);
     alone.MakeThumbnail(path, cell);
@@ -63,7 +65,7 @@ TEST_F(FileCommandsTest, CopyIntoAnotherFolderTakesFreeNamesAndEntersTheTargetsC
     WritePicture(Target + "a.bmp", 4, 4, Qt::black);
     WritePicture(Target + "a_1.bmp", 4, 4, Qt::black);
     ShowPictures(Photos, {"a.bmp", "b.bmp", "c.bmp"});
-    form->Cat.Lists().slFavorites.SetString(1, QStringLiteral("1"));
+    Door(*form).ShownCatalogue().Lists().slFavorites.SetString(1, QStringLiteral("1"));
     Select({"a.bmp", "b.bmp"});
     ChooseFolder(QStringLiteral("C:\\target"));
     form->CopyFileButtonClick();
@@ -74,11 +76,11 @@ TEST_F(FileCommandsTest, CopyIntoAnotherFolderTakesFreeNamesAndEntersTheTargetsC
     EXPECT_EQ(CacheLines(Target, CacheFiles::Favorites), QStringList({"0", "1"}));
     EXPECT_EQ(CacheLines(Target, CacheFiles::ImageWidth), QStringList({"10", "11"}));
     // The copies keep the sources' dates.
-    const FolderCatalogue& shown = form->Cat.Lists();
+    const FolderCatalogue& shown = Door(*form).ShownCatalogue().Lists();
     EXPECT_EQ(CacheLines(Target, CacheFiles::FileDateTime),
               QStringList({shown.slFileDateTime[0], shown.slFileDateTime[1]}));
     EXPECT_EQ(Rows(), QStringList({"a.bmp", "b.bmp", "c.bmp"}));  // the shown list is not reloaded
-    EXPECT_FALSE(form->TreeChangeLocked);
+    EXPECT_FALSE(Door(*form).FolderTreesLocked());
     EXPECT_TRUE(MessageTexts().isEmpty());
 }
 
@@ -127,16 +129,16 @@ TEST_P(UnwritableTargetTest, MoveKeepsEverySourceAndEntryAndCopyWritesNothing)
 {
     ShowPictures(Photos, {"a.bmp", "b.bmp"});
     WriteBytes(QStringLiteral("C:\\note.txt"), "plain");
-    const QByteArray cacheBefore = ReadBytes(form->Cat.CacheFolderOf(Photos) + CacheFiles::BitMap);
+    const QByteArray cacheBefore = ReadBytes(Door(*form).ShownCatalogue().CacheFolderOf(Photos) + CacheFiles::BitMap);
     for (bool move : {true, false}) {
         Select({"a.bmp", "b.bmp"});
         ChooseFolder(QString::fromLatin1(GetParam()));
         move ? form->MoveFileButtonClick() : form->CopyFileButtonClick();
         EXPECT_EQ(Files(Photos), QStringList({"a.bmp", "b.bmp"}));
         EXPECT_EQ(Rows(), QStringList({"a.bmp", "b.bmp"}));
-        EXPECT_EQ(ReadBytes(form->Cat.CacheFolderOf(Photos) + CacheFiles::BitMap), cacheBefore);
-        EXPECT_FALSE(form->Panel14->isVisible());
-        EXPECT_FALSE(form->TreeChangeLocked);
+        EXPECT_EQ(ReadBytes(Door(*form).ShownCatalogue().CacheFolderOf(Photos) + CacheFiles::BitMap), cacheBefore);
+        EXPECT_FALSE(Control<TPanel>(*form, "Panel14")->isVisible());
+        EXPECT_FALSE(Door(*form).FolderTreesLocked());
     }
     ASSERT_EQ(MessageTexts().size(), 2);  // once for each command
     EXPECT_TRUE(MessageTexts()[0].startsWith("These files were not moved:\r")) << MessageTexts()[0].toStdString();
@@ -176,7 +178,7 @@ TEST_P(RenameTest, RenamesTheSelectedFilesInListAndCache)
     cached.sort();
     EXPECT_EQ(cached, c.expectedFiles) << c.title;
     EXPECT_TRUE(MessageTexts().isEmpty());
-    EXPECT_FALSE(form->Panel19->isVisible());
+    EXPECT_FALSE(Control<TPanel>(*form, "Panel19")->isVisible());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -251,7 +253,7 @@ TEST_F(FileCommandsTest, DeleteTakesExactlyTheEntriesWhoseFilesAreGone)
 TEST_F(FileCommandsTest, ReadOnlyFolderRefusesDeleteRenameMoveAndPaste)
 {
     ShowPictures(QStringLiteral("E:\\cd\\"), {"a.bmp"});
-    ASSERT_TRUE(form->ReadOnlyFolder);
+    ASSERT_TRUE(Door(*form).ShownFolderReadOnly());
     Select({"a.bmp"});
     Win::CopyFilesToClipboard(Photos + "x.bmp" + QChar(0));
     form->DeleteButtonClick();
@@ -282,7 +284,7 @@ TEST_F(FileCommandsTest, CopyFilesThenPasteInAnotherFolder)
     EXPECT_EQ(CacheLines(Target, CacheFiles::BitMap), QStringList({"a.bmp", "a_Copy1.bmp", "c.bmp"}));
     // The rows named like the source files are selected.
     EXPECT_EQ(SelectedRows(), QStringList({"a.bmp", "c.bmp"}));
-    EXPECT_FALSE(form->Panel19->isVisible());
+    EXPECT_FALSE(Control<TPanel>(*form, "Panel19")->isVisible());
 
     form->ToolButton60Click();
     EXPECT_EQ(Files(Target), QStringList({"a.bmp", "a_Copy1.bmp", "a_Copy2.bmp", "c.bmp", "c_Copy1.bmp"}));
@@ -298,8 +300,8 @@ TEST_F(FileCommandsTest, AListOfTextFilesPastesNothing)
     form->ToolButton60Click();
     EXPECT_EQ(Files(Photos), QStringList({"a.bmp", "b.bmp"}));
     EXPECT_EQ(SelectedRows(), QStringList({"b.bmp"}));
-    EXPECT_FALSE(form->Panel19->isVisible());
-    EXPECT_TRUE(form->Panel100->isEnabled());
+    EXPECT_FALSE(Control<TPanel>(*form, "Panel19")->isVisible());
+    EXPECT_TRUE(Control<QWidget>(*form, "Panel100")->isEnabled());
     EXPECT_TRUE(MessageTexts().isEmpty());
 
     Win::SetClipboardText(QStringLiteral("no files"));
@@ -315,7 +317,7 @@ TEST_F(FileCommandsTest, ADropOfferedAsAMoveCopiesAndNeverReportsAMove)
     QMimeData data;
     data.setUrls(
         {QUrl::fromLocalFile(Native("F:\\stick\\x.bmp")), QUrl::fromLocalFile(Native("F:\\stick\\readme.txt"))});
-    QWidget* viewport = form->ThumbListView->viewport();
+    QWidget* viewport = Control<TThumbList>(*form, "ThumbListView")->viewport();
     // Dragged with Shift from a file manager that offers both, then from one that offers only a move.
     const std::pair<Qt::DropActions, Qt::DropAction> sources[]
         = {{Qt::CopyAction | Qt::MoveAction, Qt::CopyAction}, {Qt::MoveAction, Qt::IgnoreAction}};
@@ -350,7 +352,7 @@ TEST_F(FileCommandsTest, OpenShowsTheFilesFolderWithTheFileSelected)
         });
         form->ToolButton61Click();
         FinishBuild();
-        EXPECT_EQ(form->Cat.CurrentFolder(), ExtractFilePath(file));
+        EXPECT_EQ(Door(*form).ShownCatalogue().CurrentFolder(), ExtractFilePath(file));
         ASSERT_GE(form->ItemIndex(), 0);
         EXPECT_EQ(form->RowText(form->ItemIndex()), ExtractFileName(file));
         EXPECT_EQ(SelectedRows(), QStringList({ExtractFileName(file)}));
@@ -372,16 +374,16 @@ TEST_F(FileCommandsTest, BreakStopsAPasteAfterTheFileUnderWay)
     Win::CopyFilesToClipboard(files.join(QChar(0)) + QChar(0));
     // Break is pressed while the first file is pasted: the messages run after it.
     QTimer::singleShot(0, form.get(), [this] {
-        EXPECT_FALSE(form->Panel100->isEnabled());
-        form->BreakButton->click();
+        EXPECT_FALSE(Control<QWidget>(*form, "Panel100")->isEnabled());
+        Control<TButton>(*form, "BreakButton")->click();
     });
     form->ToolButton60Click();
     FinishBuild();
     EXPECT_EQ(Files(Photos), QStringList({"a.bmp", "p.bmp"}));
     EXPECT_EQ(Rows(), QStringList({"a.bmp", "p.bmp"}));
     EXPECT_EQ(CacheLines(Photos, CacheFiles::BitMap), QStringList({"a.bmp", "p.bmp"}));
-    EXPECT_TRUE(form->Panel100->isEnabled());
-    EXPECT_FALSE(form->BreakButton->isVisible());
+    EXPECT_TRUE(Control<QWidget>(*form, "Panel100")->isEnabled());
+    EXPECT_FALSE(Control<TButton>(*form, "BreakButton")->isVisible());
 }
 
 TEST_F(FileCommandsTest, TheWindowAnswersDuringALargePasteAndBreakLeavesWholeFilesOnly)
@@ -413,7 +415,7 @@ TEST_F(FileCommandsTest, TheWindowAnswersDuringALargePasteAndBreakLeavesWholeFil
             return;
         landedAtBreak
             = std::count_if(names.begin(), names.end(), [](const QString& n) { return n.startsWith("big_"); });
-        form->BreakButton->click();
+        Control<TButton>(*form, "BreakButton")->click();
     });
     probe.start();
     form->ToolButton60Click();
@@ -430,7 +432,7 @@ TEST_F(FileCommandsTest, TheWindowAnswersDuringALargePasteAndBreakLeavesWholeFil
         EXPECT_TRUE(ReadBytes(Photos + name) == bytes[name]) << name.toStdString();
     EXPECT_EQ(Rows(), QStringList{"a.bmp"} + pasted);
     EXPECT_EQ(CacheLines(Photos, CacheFiles::BitMap), QStringList{"a.bmp"} + pasted);
-    EXPECT_TRUE(form->Panel100->isEnabled());
+    EXPECT_TRUE(Control<QWidget>(*form, "Panel100")->isEnabled());
 }
 
 TEST_F(FileCommandsTest, PastedFilesEnterInTheirOrderWithTheCellsTheWindowMakesOfThem)
@@ -461,7 +463,7 @@ TEST_F(FileCommandsTest, PastedFilesEnterInTheirOrderWithTheCellsTheWindowMakesO
     saved.sort();
     EXPECT_EQ(saved, names);
     // Each entry has the cell and sizes that rendering its file on the window's thread gives.
-    const FolderCatalogue& lists = form->Cat.Lists();
+    const FolderCatalogue& lists = Door(*form).ShownCatalogue().Lists();
     for (int i = 0; i < lists.Count(); ++i) {
         if (lists.slBitMap[i] == QStringLiteral("a.bmp") || lists.slBitMap[i] == QStringLiteral("clip.avi"))
             continue;  // the video's picture comes from the window
@@ -497,8 +499,8 @@ TEST_F(FileCommandsTest, FilesCopiedInTheWindowArePastedWithTheCellsTheirFolderS
 
     // shot_0's cached cell gets a magenta square in its picture: the paste
     // shows the cell its folder shows, not one decoded anew.
-    const QString strip = Native(form->Cat.CacheFolderOf(inbox) + CacheFiles::Strip);
-    QByteArray bytes = ReadBytes(form->Cat.CacheFolderOf(inbox) + CacheFiles::Strip);
+    const QString strip = Native(Door(*form).ShownCatalogue().CacheFolderOf(inbox) + CacheFiles::Strip);
+    QByteArray bytes = ReadBytes(Door(*form).ShownCatalogue().CacheFolderOf(inbox) + CacheFiles::Strip);
     const qsizetype cell = CacheLines(inbox, CacheFiles::BitMap).indexOf(QStringLiteral("shot_0.jpg"));
     ASSERT_GE(cell, 0);
     const qsizetype stride = (3 * 134 * 3 + 3) / 4 * 4;
@@ -516,13 +518,13 @@ TEST_F(FileCommandsTest, FilesCopiedInTheWindowArePastedWithTheCellsTheirFolderS
     ASSERT_TRUE(changed.save(Native(inbox + "shot_1.jpg"), "JPEG", 90));
 
     ShowPictures(Target, {"a.bmp"});
-    form->Cat.Colours = {RGB(0, 0, 255), RGB(255, 255, 0)};  // cells re-framed in these
+    Door(*form).ShownCatalogue().Colours = {RGB(0, 0, 255), RGB(255, 255, 0)};  // cells re-framed in these
     form->ToolButton60Click();
     FinishBuild();  // shot_1's decode
     EXPECT_EQ(Rows(), QStringList({"a.bmp", "shot_0.jpg", "shot_1.jpg", "shot_2.jpg"}));
     EXPECT_TRUE(MessageTexts().isEmpty());
 
-    const FolderCatalogue& lists = form->Cat.Lists();
+    const FolderCatalogue& lists = Door(*form).ShownCatalogue().Lists();
     const struct {
         const char* name;
         const char* width;
@@ -578,7 +580,7 @@ protected:
     {
         ShowPictures(Photos, {"a.bmp", "b.bmp"});
         Select({"b.bmp"});
-        form->Cat.ThumbWorkers = 0;
+        Door(*form).ShownCatalogue().ThumbWorkers = 0;
         form->ToolButton60Click();
     }
 };
@@ -593,8 +595,8 @@ TEST_F(ForeignPasteTest, ThePasteEndsWithItsCopiesAndABuildEntersTheFilesAsTheir
     EXPECT_EQ(Rows(), QStringList({"a.bmp", "b.bmp"}));
     EXPECT_EQ(CacheLines(Photos, CacheFiles::BitMap), QStringList({"a.bmp", "b.bmp"}));
     EXPECT_TRUE(form->Timer1Enabled());
-    EXPECT_FALSE(form->Panel19->isVisible());
-    EXPECT_TRUE(form->Panel100->isEnabled());
+    EXPECT_FALSE(Control<TPanel>(*form, "Panel19")->isVisible());
+    EXPECT_TRUE(Control<QWidget>(*form, "Panel100")->isEnabled());
 
     // The commands that change entries wait for the build, with the message of any build.
     const std::function<void()> changes[] = {
@@ -608,16 +610,16 @@ TEST_F(ForeignPasteTest, ThePasteEndsWithItsCopiesAndABuildEntersTheFilesAsTheir
 
     // Each step enters the next file, in the order they landed, with the gauge.
     for (int i = 0; i < pasted.size(); ++i) {
-        form->Cat.Timer1Timer();
+        Door(*form).ShownCatalogue().Timer1Timer();
         EXPECT_EQ(Rows(), QStringList({"a.bmp", "b.bmp"}) + pasted.mid(0, i + 1));
-        EXPECT_EQ(form->sPanel3->text(), QStringLiteral(" Loading: %1 file(s)").arg(i + 1));
-        EXPECT_TRUE(form->ProgressBar->isVisibleTo(form.get()));
-        EXPECT_EQ(form->ProgressBar->maximum(), pasted.size());
+        EXPECT_EQ(Control<QLabel>(*form, "sPanel3")->text(), QStringLiteral(" Loading: %1 file(s)").arg(i + 1));
+        EXPECT_TRUE(Control<QProgressBar>(*form, "ProgressBar")->isVisibleTo(form.get()));
+        EXPECT_EQ(Control<QProgressBar>(*form, "ProgressBar")->maximum(), pasted.size());
     }
-    form->Cat.Timer1Timer();  // the build's end
+    Door(*form).ShownCatalogue().Timer1Timer();  // the build's end
     EXPECT_FALSE(form->Timer1Enabled());
-    EXPECT_FALSE(form->ProgressBar->isVisibleTo(form.get()));
-    EXPECT_EQ(form->sPanel3->text(), QStringLiteral(" Selected 4 file(s)"));
+    EXPECT_FALSE(Control<QProgressBar>(*form, "ProgressBar")->isVisibleTo(form.get()));
+    EXPECT_EQ(Control<QLabel>(*form, "sPanel3")->text(), QStringLiteral(" Selected 4 file(s)"));
 
     // The pasted files are selected, the first focused and previewed.
     EXPECT_EQ(SelectedRows(), pasted);
@@ -625,15 +627,15 @@ TEST_F(ForeignPasteTest, ThePasteEndsWithItsCopiesAndABuildEntersTheFilesAsTheir
     EXPECT_EQ(form->Panel24->Caption(), pasted[0]);
 
     // The cache holds every file with the cell shown and its sizes.
-    EXPECT_TRUE(form->Cat.CacheIsCurrent(Photos));
+    EXPECT_TRUE(Door(*form).ShownCatalogue().CacheIsCurrent(Photos));
     FakeView view;
     view.useThumbnails = form->UseThumbnailsChecked();
     Catalogue saved(view);
-    saved.ThumbCacheFolder = form->Cat.ThumbCacheFolder;
-    saved.Colours = form->Cat.Colours;
-    ASSERT_TRUE(saved.LoadCatalogue(form->Cat.CacheFolderOf(Photos)));
+    saved.ThumbCacheFolder = Door(*form).ShownCatalogue().ThumbCacheFolder;
+    saved.Colours = Door(*form).ShownCatalogue().Colours;
+    ASSERT_TRUE(saved.LoadCatalogue(Door(*form).ShownCatalogue().CacheFolderOf(Photos)));
     ASSERT_EQ(Entries(saved.Lists().slBitMap), QStringList({"a.bmp", "b.bmp"}) + pasted);
-    const FolderCatalogue& shown = form->Cat.Lists();
+    const FolderCatalogue& shown = Door(*form).ShownCatalogue().Lists();
     for (int i = 2; i < saved.Count(); ++i) {
         const QString name = saved.Lists().slBitMap[i];
         SCOPED_TRACE(name.toStdString());
@@ -655,7 +657,7 @@ TEST_F(ForeignPasteTest, AFolderChangeDuringTheBuildLeavesAWholeCacheAndTheNextV
     MakeFolder(other);
     WritePicture(other + "o.bmp", 7, 7, Qt::green);
     PasteWithoutWorkers();
-    form->Cat.Timer1Timer();
+    Door(*form).ShownCatalogue().Timer1Timer();
     ASSERT_EQ(Rows(), QStringList({"a.bmp", "b.bmp", "shot_0.jpg"}));
 
     ShowFolder(other);
@@ -664,8 +666,8 @@ TEST_F(ForeignPasteTest, AFolderChangeDuringTheBuildLeavesAWholeCacheAndTheNextV
     // The photos' cache is the one saved before the paste, whole.
     FakeView view;
     Catalogue saved(view);
-    saved.ThumbCacheFolder = form->Cat.ThumbCacheFolder;
-    ASSERT_TRUE(saved.LoadCatalogue(form->Cat.CacheFolderOf(Photos)));
+    saved.ThumbCacheFolder = Door(*form).ShownCatalogue().ThumbCacheFolder;
+    ASSERT_TRUE(saved.LoadCatalogue(Door(*form).ShownCatalogue().CacheFolderOf(Photos)));
     EXPECT_EQ(Entries(saved.Lists().slBitMap), QStringList({"a.bmp", "b.bmp"}));
     EXPECT_FALSE(saved.CacheIsCurrent(Photos));
 
@@ -674,7 +676,7 @@ TEST_F(ForeignPasteTest, AFolderChangeDuringTheBuildLeavesAWholeCacheAndTheNextV
     QStringList cached = CacheLines(Photos, CacheFiles::BitMap);
     cached.sort();
     EXPECT_EQ(cached, QStringList({"a.bmp", "b.bmp"}) + pasted);
-    EXPECT_TRUE(form->Cat.CacheIsCurrent(Photos));
+    EXPECT_TRUE(Door(*form).ShownCatalogue().CacheIsCurrent(Photos));
     EXPECT_TRUE(MessageTexts().isEmpty());
 }
 
@@ -695,8 +697,8 @@ TEST_F(FileCommandsTest, SaveAsWritesTheSelectionAndNamesTheSkippedFilesOnce)
             f.OKButton->click();
         });
         form->ToolButton62Click();
-        EXPECT_FALSE(form->TreeChangeLocked);
-        EXPECT_FALSE(form->Panel19->isVisible());
+        EXPECT_FALSE(Door(*form).FolderTreesLocked());
+        EXPECT_FALSE(Control<TPanel>(*form, "Panel19")->isVisible());
     }
     EXPECT_EQ(Files(Target), QStringList({"Image.png", "Image_1.png"}));
     const QImage saved(Native(Target + "Image.png"));
@@ -770,7 +772,7 @@ TEST_F(FileCommandsTest, RenameAndSaveAsRefuseNamesThatLeaveTheFolderOrHideTheFi
         EXPECT_TRUE(FilesAndHidden(Native(Target)).isEmpty());
         for (const char* outside : {"x.bmp", "x.jpg", "Image.jpg"})
             EXPECT_FALSE(QFile::exists(Native(QStringLiteral("C:\\") + QLatin1String(outside)))) << outside;
-        EXPECT_FALSE(form->Panel19->isVisible());
+        EXPECT_FALSE(Control<TPanel>(*form, "Panel19")->isVisible());
     }
 
     // Pasted with Ctrl+V the separators are dropped; typed names in any
@@ -814,10 +816,10 @@ TEST_F(FileCommandsTest, AFailedSaveAsGivesBackTheGaugeTheSelectionAndThePreview
     ASSERT_TRUE(form->RunCommand(QStringLiteral("ToolButton62Click")));
     ASSERT_EQ(dialogs->Messages().size(), 1u) << "the write's error, once";
     EXPECT_FALSE(QDir(Native(Target)).exists());
-    EXPECT_FALSE(form->ProgressBar->isVisibleTo(form.get()));
-    EXPECT_EQ(form->ProgressBar->value(), 0);
-    EXPECT_FALSE(form->Panel19->isVisible());
-    EXPECT_FALSE(form->TreeChangeLocked);
+    EXPECT_FALSE(Control<QProgressBar>(*form, "ProgressBar")->isVisibleTo(form.get()));
+    EXPECT_EQ(Control<QProgressBar>(*form, "ProgressBar")->value(), 0);
+    EXPECT_FALSE(Control<TPanel>(*form, "Panel19")->isVisible());
+    EXPECT_FALSE(Door(*form).FolderTreesLocked());
     EXPECT_EQ(SelectedRows(), QStringList({"a.bmp", "b.bmp"}));
     EXPECT_EQ(form->Panel24->Caption(), QStringLiteral("a.bmp"));
 }
@@ -881,7 +883,8 @@ TEST_F(FileCommandsTest, NamesOnDiskThatNoTextShowsAsTheyAreReachTheirOwnFiles)
         const auto picture = std::find_if(std::begin(pictures), std::end(pictures),
                                           [&](const Picture& p) { return p.native == native; });
         ASSERT_NE(picture, std::end(pictures)) << row;
-        EXPECT_EQ(form->Cat.Lists().Cell(row)->ToQImage().pixelColor(67, 67), picture->colour) << row;
+        EXPECT_EQ(Door(*form).ShownCatalogue().Lists().Cell(row)->ToQImage().pixelColor(67, 67), picture->colour)
+            << row;
     }
 
     // A tick on one row is that file's alone, also when the folder is shown again from its cache.
@@ -892,7 +895,8 @@ TEST_F(FileCommandsTest, NamesOnDiskThatNoTextShowsAsTheyAreReachTheirOwnFiles)
     ShowFolder(Photos);
     EXPECT_EQ(MessageTexts().size(), 1);  // said once
     for (int row = 0; row < form->RowCount(); ++row)
-        EXPECT_EQ(form->Cat.Lists().slFavorites[row], form->RowText(row) == replacement ? "1" : "0") << row;
+        EXPECT_EQ(Door(*form).ShownCatalogue().Lists().slFavorites[row], form->RowText(row) == replacement ? "1" : "0")
+            << row;
 
     // Delete and rename reach exactly the file of their row.
     Select({lineBreak});

@@ -6,6 +6,7 @@
 #include "main/catalogue/CacheFiles.h"
 #include "platform/core/SafeWrite.h"
 #include "platform/forms/Dialogs.h"
+#include "tests/main/window/MainDoor.h"
 #include "tests/support/Files.h"
 
 #include <QCheckBox>
@@ -32,11 +33,11 @@ protected:
         for (const QString& name : Names)
             sources_[name] = ReadBytes(Photos + name);
         Select({"ax.bmp", "ex.bmp"});
-        form->Cat.TickSelected(true);
+        Door(*form).ShownCatalogue().TickSelected(true);
         Select({"ax.bmp"});
-        form->Cat.CommentSelected(QStringLiteral("first"));
+        Door(*form).ShownCatalogue().CommentSelected(QStringLiteral("first"));
         Select({"cx.bmp"});
-        form->Cat.CommentSelected(QStringLiteral("middle"));
+        Door(*form).ShownCatalogue().CommentSelected(QStringLiteral("middle"));
         Select(Names);
     }
 
@@ -70,7 +71,7 @@ protected:
     void Forget(const QString& folder)
     {
         QDir(Native(folder)).removeRecursively();
-        QDir(Native(form->Cat.CacheFolderOf(folder))).removeRecursively();
+        QDir(Native(Door(*form).ShownCatalogue().CacheFolderOf(folder))).removeRecursively();
     }
 
     std::map<QString, QByteArray> sources_;
@@ -196,7 +197,7 @@ TEST_F(FileSafetyTest, AColonIsPartOfANameInCopyMoveRenameAndTheCommandLine)
     WritePicture(Photos + "12:30 party.bmp", 7, 7, Qt::red);
     StartUp({Native(Photos + "12:30 party.bmp")});
     FinishBuild();
-    EXPECT_EQ(form->Cat.CurrentFolder(), Photos);
+    EXPECT_EQ(Door(*form).ShownCatalogue().CurrentFolder(), Photos);
     ASSERT_GE(form->ItemIndex(), 0);
     EXPECT_EQ(form->RowText(form->ItemIndex()), QStringLiteral("12:30 party.bmp"));
     EXPECT_EQ(SelectedRows(), QStringList({"12:30 party.bmp"}));

@@ -10,8 +10,10 @@
 #include "main/foldertree/ShellTree.h"
 #include "platform/classes/FileSearch.h"
 #include "platform/forms/Dialogs.h"
+#include "tests/main/window/MainDoor.h"
 #include "tests/support/Environment.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/WindowControls.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -86,7 +88,7 @@ protected:
 
     void ShowFolder(const QString& folder)
     {
-        ASSERT_TRUE(form->Treeview1->BrowseTo(folder));
+        ASSERT_TRUE(Control<TShellTree>(*form, "Treeview1")->BrowseTo(folder));
         FinishBuild();
     }
 
@@ -114,8 +116,10 @@ private:
 TEST_F(FolderCommandsTest, TheFolderCommandsAreEnabled)
 {
     CreateWindow();
-    for (QToolButton* button : {form->SpeedButton3, form->SpeedButton4, form->SpeedButton6, form->ToolButton5,
-                                form->ToolButton10, form->ToolButton27})
+    for (QToolButton* button :
+         {Control<QToolButton>(*form, "SpeedButton3"), Control<QToolButton>(*form, "SpeedButton4"),
+          Control<QToolButton>(*form, "SpeedButton6"), Control<QToolButton>(*form, "ToolButton5"),
+          Control<QToolButton>(*form, "ToolButton10"), Control<QToolButton>(*form, "ToolButton27")})
         EXPECT_TRUE(button->isEnabled()) << button->objectName().toStdString();
 }
 
@@ -132,9 +136,9 @@ TEST_F(FolderCommandsTest, BrowseToFolderShowsTheChosenFolderAndCancelKeepsTheSh
         f.ModalResult = mrCancel;
     });
     form->SpeedButton3Click();
-    EXPECT_EQ(form->Cat.CurrentFolder(), QStringLiteral("C:\\one\\"));
+    EXPECT_EQ(Door(*form).ShownCatalogue().CurrentFolder(), QStringLiteral("C:\\one\\"));
     EXPECT_EQ(form->RowCount(), 1);
-    EXPECT_FALSE(form->TreeChangeLocked);
+    EXPECT_FALSE(Door(*form).FolderTreesLocked());
 
     dialogs->OnFormOf<TDirectoryDialogForm>([](TDirectoryDialogForm& f) {
         f.DirectTree->BrowseTo(QStringLiteral("C:\\two"));
@@ -142,9 +146,9 @@ TEST_F(FolderCommandsTest, BrowseToFolderShowsTheChosenFolderAndCancelKeepsTheSh
     });
     form->SpeedButton3Click();
     FinishBuild();
-    EXPECT_FALSE(form->TreeChangeLocked);
-    EXPECT_EQ(form->Cat.CurrentFolder(), QStringLiteral("C:\\two\\"));
-    EXPECT_EQ(form->Treeview1->SelectedPath(), QStringLiteral("C:\\two"));
+    EXPECT_FALSE(Door(*form).FolderTreesLocked());
+    EXPECT_EQ(Door(*form).ShownCatalogue().CurrentFolder(), QStringLiteral("C:\\two\\"));
+    EXPECT_EQ(Control<TShellTree>(*form, "Treeview1")->SelectedPath(), QStringLiteral("C:\\two"));
     EXPECT_EQ(form->RowCount(), 2);
 
     // The shown folder chosen again is read again: a new picture joins it.
@@ -165,7 +169,7 @@ TEST_F(FolderCommandsTest, DeleteFolderRemovesFolderAndCacheAndRefusesADriveRoot
     StartUp();
     ShowFolder(QStringLiteral("D:\\keep"));
     ShowFolder(QStringLiteral("C:\\old"));
-    const QString cache = form->ThumbCacheFolder + QStringLiteral("C\\old");
+    const QString cache = Door(*form).ShownCatalogue().ThumbCacheFolder + QStringLiteral("C\\old");
     ASSERT_TRUE(DirectoryExists(cache));
 
     // Cancel keeps everything.
@@ -180,11 +184,11 @@ TEST_F(FolderCommandsTest, DeleteFolderRemovesFolderAndCacheAndRefusesADriveRoot
     EXPECT_EQ(dialogs->Messages()[1].text, QStringLiteral("Delete the folder \"old\" with its 2 files?"));
     EXPECT_FALSE(DirectoryExists(QStringLiteral("C:\\old")));
     EXPECT_FALSE(DirectoryExists(cache));
-    EXPECT_EQ(form->Treeview1->SelectedPath(), QStringLiteral("C:\\"));
-    EXPECT_EQ(form->Cat.CurrentFolder(), QStringLiteral("C:\\"));
+    EXPECT_EQ(Control<TShellTree>(*form, "Treeview1")->SelectedPath(), QStringLiteral("C:\\"));
+    EXPECT_EQ(Door(*form).ShownCatalogue().CurrentFolder(), QStringLiteral("C:\\"));
     EXPECT_EQ(form->RowCount(), 0);
-    EXPECT_EQ(ComboItems(form->ComboBox2), QStringList({"D:\\keep"}));
-    EXPECT_EQ(form->ComboBox2->currentText(), QStringLiteral("D:\\keep"));
+    EXPECT_EQ(ComboItems(Control<QComboBox>(*form, "ComboBox2")), QStringList({"D:\\keep"}));
+    EXPECT_EQ(Control<QComboBox>(*form, "ComboBox2")->currentText(), QStringLiteral("D:\\keep"));
 
     // The drive root is refused before anything is asked.
     form->SpeedButton4Click();
@@ -207,15 +211,16 @@ TEST_F(FolderCommandsTest, KeysArrivingWhileAFolderLoadsMoveTheHighlightAndDelet
 
     // Two presses of the Down key come while a's cache loads.
     for (int i = 0; i < 2; ++i)
-        QCoreApplication::postEvent(form->Treeview1, new QKeyEvent(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier));
-    ASSERT_TRUE(form->Treeview1->BrowseTo(QStringLiteral("C:\\a")));
+        QCoreApplication::postEvent(Control<TShellTree>(*form, "Treeview1"),
+                                    new QKeyEvent(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier));
+    ASSERT_TRUE(Control<TShellTree>(*form, "Treeview1")->BrowseTo(QStringLiteral("C:\\a")));
     QCoreApplication::processEvents();
     FinishBuild();
-    const QList<QTreeWidgetItem*> highlighted = form->Treeview1->selectedItems();
+    const QList<QTreeWidgetItem*> highlighted = Control<TShellTree>(*form, "Treeview1")->selectedItems();
     ASSERT_EQ(highlighted.size(), 1);
     EXPECT_EQ(TShellTree::PathOf(highlighted[0]), QStringLiteral("C:\\c"));
-    EXPECT_EQ(form->Treeview1->currentItem(), highlighted[0]);
-    EXPECT_EQ(form->Cat.CurrentFolder(), QStringLiteral("C:\\c\\"));
+    EXPECT_EQ(Control<TShellTree>(*form, "Treeview1")->currentItem(), highlighted[0]);
+    EXPECT_EQ(Door(*form).ShownCatalogue().CurrentFolder(), QStringLiteral("C:\\c\\"));
     EXPECT_EQ(Rows(), QStringList({"p0.bmp", "p1.bmp", "p2.bmp"}));
 
     // Delete Folder names the highlighted folder and puts it in the Trash.
@@ -232,7 +237,7 @@ TEST_F(FolderCommandsTest, KeysArrivingWhileAFolderLoadsMoveTheHighlightAndDelet
     EXPECT_EQ(QUrl::fromPercentEncoding(record.value("Trash Info/Path").toByteArray()),
               Native(QStringLiteral("C:\\c")));
     EXPECT_FALSE(record.value("Trash Info/DeletionDate").toString().isEmpty());
-    EXPECT_EQ(form->Treeview1->SelectedPath(), QStringLiteral("C:\\"));
+    EXPECT_EQ(Control<TShellTree>(*form, "Treeview1")->SelectedPath(), QStringLiteral("C:\\"));
 
     // Where the Trash cannot take a folder, the question says so before it is gone for good.
     QDir(temp.path() + "/xdg/Trash").removeRecursively();
@@ -269,14 +274,14 @@ TEST_F(FolderCommandsTest, RenameFolderToItsOwnNameIsRefusedAndANewNameFollowsTh
     form->SpeedButton6Click();
     EXPECT_FALSE(DirectoryExists(QStringLiteral("C:\\photos")));
     EXPECT_TRUE(FileExists(QStringLiteral("C:\\holiday\\p1.bmp")));
-    EXPECT_EQ(form->Treeview1->SelectedPath(), QStringLiteral("C:\\holiday"));
-    EXPECT_EQ(form->Cat.CurrentFolder(), QStringLiteral("C:\\holiday\\"));
+    EXPECT_EQ(Control<TShellTree>(*form, "Treeview1")->SelectedPath(), QStringLiteral("C:\\holiday"));
+    EXPECT_EQ(Door(*form).ShownCatalogue().CurrentFolder(), QStringLiteral("C:\\holiday\\"));
     // Shown from the cache that moved with the folder: no build.
     EXPECT_FALSE(form->Timer1Enabled());
     EXPECT_EQ(form->RowCount(), 2);
-    EXPECT_EQ(ComboItems(form->ComboBox2), QStringList({"C:\\holiday"}));
-    EXPECT_TRUE(FileExists(form->ThumbCacheFolder + QStringLiteral("C\\holiday\\slBitMap.phr")));
-    EXPECT_FALSE(DirectoryExists(form->ThumbCacheFolder + QStringLiteral("C\\photos")));
+    EXPECT_EQ(ComboItems(Control<QComboBox>(*form, "ComboBox2")), QStringList({"C:\\holiday"}));
+    EXPECT_TRUE(FileExists(Door(*form).ShownCatalogue().ThumbCacheFolder + QStringLiteral("C\\holiday\\slBitMap.phr")));
+    EXPECT_FALSE(DirectoryExists(Door(*form).ShownCatalogue().ThumbCacheFolder + QStringLiteral("C\\photos")));
 }
 
 TEST_F(FolderCommandsTest, FolderPropertiesOfEitherPageShowTheSelectedFolder)
@@ -293,12 +298,13 @@ TEST_F(FolderCommandsTest, FolderPropertiesOfEitherPageShowTheSelectedFolder)
                 + f.findChild<QLabel*>(QStringLiteral("ContentsLabel"))->text();
     };
     dialogs->OnForm(readProperties);
-    form->SpeedButton5->click();
+    Control<QToolButton>(*form, "SpeedButton5")->click();
 
-    form->PageControl1->setCurrentWidget(form->TabSheet2);
-    ASSERT_TRUE(form->ExplorerTree->BrowseTo(QStringLiteral("C:\\") + ArchiveName + QStringLiteral("\\Sport")));
+    Control<QTabWidget>(*form, "PageControl1")->setCurrentWidget(Control<QWidget>(*form, "TabSheet2"));
+    ASSERT_TRUE(Control<TShellTree>(*form, "ExplorerTree")
+                    ->BrowseTo(QStringLiteral("C:\\") + ArchiveName + QStringLiteral("\\Sport")));
     dialogs->OnForm(readProperties);
-    form->ExpButtonProperties->click();
+    Control<QToolButton>(*form, "ExpButtonProperties")->click();
     EXPECT_EQ(shown,
               QStringList({"photos Properties | Contains: 3 Files, 0 Folders",
                            "Sport Properties | Contains: 1 Files, 0 Folders"}));
@@ -308,11 +314,11 @@ TEST_F(FolderCommandsTest, CreateNewArchiveOnADriveThatHasOneAsksAgain)
 {
     MakeFolder(QStringLiteral("C:\\") + ArchiveName);
     StartUp();
-    ASSERT_EQ(DriveItems(form->ListView1), QStringList({"C:\\"}));
+    ASSERT_EQ(DriveItems(Control<QListWidget>(*form, "ListView1")), QStringList({"C:\\"}));
 
     // Cancel at once changes nothing.
     form->ToolButton5Click();
-    EXPECT_EQ(DriveItems(form->ListView1), QStringList({"C:\\"}));
+    EXPECT_EQ(DriveItems(Control<QListWidget>(*form, "ListView1")), QStringList({"C:\\"}));
     EXPECT_TRUE(dialogs->Messages().empty());
 
     // The fixed drives A: B: C: D: are offered; C: holds an archive, then D: is chosen.
@@ -324,16 +330,16 @@ TEST_F(FolderCommandsTest, CreateNewArchiveOnADriveThatHasOneAsksAgain)
         f.ComboBox1Select();
         f.OKButton->click();
     });
-    form->PageControl1->setCurrentWidget(form->TabSheet2);
+    Control<QTabWidget>(*form, "PageControl1")->setCurrentWidget(Control<QWidget>(*form, "TabSheet2"));
     form->ToolButton5Click();
     ASSERT_EQ(dialogs->Messages().size(), 1u);
     EXPECT_EQ(dialogs->Messages()[0].text, QStringLiteral("This Folder Exists!"));
     EXPECT_TRUE(DirectoryExists(QStringLiteral("D:\\") + ArchiveName));
-    EXPECT_EQ(DriveItems(form->ListView1), QStringList({"C:\\", "D:\\"}));
-    EXPECT_EQ(form->ListView1->currentRow(), 1);
+    EXPECT_EQ(DriveItems(Control<QListWidget>(*form, "ListView1")), QStringList({"C:\\", "D:\\"}));
+    EXPECT_EQ(Control<QListWidget>(*form, "ListView1")->currentRow(), 1);
     EXPECT_EQ(form->ChosenDriveRoot, QStringLiteral("D:\\"));
     EXPECT_EQ(form->ArchiveRoot, QStringLiteral("D:\\") + ArchiveName);
-    EXPECT_EQ(form->LMDGlyphLabel1->text(), QStringLiteral("1. Choose Album..."));
+    EXPECT_EQ(Control<QLabel>(*form, "LMDGlyphLabel1")->text(), QStringLiteral("1. Choose Album..."));
     EXPECT_EQ(dialogs->Unused(), 0u);
 }
 
@@ -342,14 +348,14 @@ TEST_F(FolderCommandsTest, DeleteAlbumRemovesItAndSelectsTheLastArchiveDrive)
     FillFolder(QStringLiteral("C:\\") + ArchiveName + QStringLiteral("\\Travel\\Cities"), 2);
     MakeFolder(QStringLiteral("F:\\") + ArchiveName);
     StartUp();
-    form->PageControl1->setCurrentWidget(form->TabSheet2);
-    form->ListView1->setCurrentRow(0);
+    Control<QTabWidget>(*form, "PageControl1")->setCurrentWidget(Control<QWidget>(*form, "TabSheet2"));
+    Control<QListWidget>(*form, "ListView1")->setCurrentRow(0);
     const QString album = QStringLiteral("C:\\") + ArchiveName + QStringLiteral("\\Travel\\Cities");
-    ASSERT_TRUE(form->ExplorerTree->BrowseTo(album));
+    ASSERT_TRUE(Control<TShellTree>(*form, "ExplorerTree")->BrowseTo(album));
     FinishBuild();
     ASSERT_EQ(form->RowCount(), 2);
-    const QString cache
-        = form->ThumbCacheFolder + QStringLiteral("C\\") + ArchiveName + QStringLiteral("\\Travel\\Cities");
+    const QString cache = Door(*form).ShownCatalogue().ThumbCacheFolder + QStringLiteral("C\\") + ArchiveName
+        + QStringLiteral("\\Travel\\Cities");
     ASSERT_TRUE(DirectoryExists(cache));
 
     dialogs->AnswerMessage(mrYes);
@@ -360,12 +366,12 @@ TEST_F(FolderCommandsTest, DeleteAlbumRemovesItAndSelectsTheLastArchiveDrive)
     EXPECT_FALSE(DirectoryExists(cache));
     EXPECT_TRUE(DirectoryExists(QStringLiteral("C:\\") + ArchiveName + QStringLiteral("\\Travel")));
     EXPECT_EQ(form->RowCount(), 0);
-    EXPECT_EQ(DriveItems(form->ListView1), QStringList({"C:\\", "F:\\"}));
-    EXPECT_EQ(form->ListView1->currentRow(), 1);
-    EXPECT_EQ(form->sPanel4->text(), QStringLiteral("F:\\") + ArchiveName);
+    EXPECT_EQ(DriveItems(Control<QListWidget>(*form, "ListView1")), QStringList({"C:\\", "F:\\"}));
+    EXPECT_EQ(Control<QListWidget>(*form, "ListView1")->currentRow(), 1);
+    EXPECT_EQ(Control<QLabel>(*form, "sPanel4")->text(), QStringLiteral("F:\\") + ArchiveName);
 
     // With nothing selected in the archive tree nothing is asked or deleted.
-    form->ExplorerTree->setCurrentItem(nullptr);
+    Control<TShellTree>(*form, "ExplorerTree")->setCurrentItem(nullptr);
     form->ToolButton10Click();
     EXPECT_EQ(dialogs->Messages().size(), 1u);
 }
@@ -379,17 +385,17 @@ TEST_F(FolderCommandsTest, HistoryEntryWhoseFolderIsGoneSaysSo)
                    + "\\People\\Family\r\nTabs=1\r\n");
     ASSERT_TRUE(QDir(Native(QStringLiteral("C:\\gone"))).removeRecursively());
     StartUp();
-    EXPECT_EQ(form->ComboBox2->currentText(), QStringLiteral("C:\\gone"));
-    EXPECT_TRUE(form->Treeview1->SelectedPath().isEmpty());
+    EXPECT_EQ(Control<QComboBox>(*form, "ComboBox2")->currentText(), QStringLiteral("C:\\gone"));
+    EXPECT_TRUE(Control<TShellTree>(*form, "Treeview1")->SelectedPath().isEmpty());
 
     form->ComboBox2Click();
     ASSERT_EQ(dialogs->Messages().size(), 1u);
     EXPECT_EQ(dialogs->Messages()[0].text, QStringLiteral("The folder \"C:\\gone\" is missing."));
-    EXPECT_TRUE(form->Treeview1->SelectedPath().isEmpty());
+    EXPECT_TRUE(Control<TShellTree>(*form, "Treeview1")->SelectedPath().isEmpty());
     EXPECT_EQ(form->RowCount(), 0);
 
     // The album history the same way on the archive page.
-    form->PageControl1->setCurrentWidget(form->TabSheet2);
+    Control<QTabWidget>(*form, "PageControl1")->setCurrentWidget(Control<QWidget>(*form, "TabSheet2"));
     FinishBuild();
     ASSERT_EQ(form->RowCount(), 1);
     ASSERT_TRUE(
@@ -414,20 +420,20 @@ TEST_F(FolderCommandsTest, RemovedMediumReloadsTheTreeAndAnArrivedOneJoinsIt)
     withoutStick.truncate(withoutStick.lastIndexOf(';'));
     qputenv("PIXVALE_DRIVES", withoutStick);
     mounts = "stick out";
-    form->DeviceWatch->Poll();
-    EXPECT_FALSE(ComputerDrives(*form->Treeview1).contains(QStringLiteral("F:\\")));
-    EXPECT_TRUE(form->Cat.CurrentFolder().isEmpty());
+    form->findChild<DeviceWatcher*>()->Poll();
+    EXPECT_FALSE(ComputerDrives(*Control<TShellTree>(*form, "Treeview1")).contains(QStringLiteral("F:\\")));
+    EXPECT_TRUE(Door(*form).ShownCatalogue().CurrentFolder().isEmpty());
     EXPECT_EQ(form->RowCount(), 0);
-    EXPECT_FALSE(form->ThumbListView->isVisibleTo(form.get()));
+    EXPECT_FALSE(Control<TThumbList>(*form, "ThumbListView")->isVisibleTo(form.get()));
 
     // A medium that comes joins the tree; the shown folder stays.
     FillFolder(QStringLiteral("C:\\here"), 1);
     ShowFolder(QStringLiteral("C:\\here"));
     qputenv("PIXVALE_DRIVES", withStick);
     mounts = "stick in again";
-    form->DeviceWatch->Poll();
-    EXPECT_TRUE(ComputerDrives(*form->Treeview1).contains(QStringLiteral("F:\\")));
-    EXPECT_EQ(form->Treeview1->SelectedPath(), QStringLiteral("C:\\here"));
+    form->findChild<DeviceWatcher*>()->Poll();
+    EXPECT_TRUE(ComputerDrives(*Control<TShellTree>(*form, "Treeview1")).contains(QStringLiteral("F:\\")));
+    EXPECT_EQ(Control<TShellTree>(*form, "Treeview1")->SelectedPath(), QStringLiteral("C:\\here"));
     EXPECT_EQ(form->RowCount(), 1);
 }
 
@@ -440,14 +446,14 @@ TEST_F(FolderCommandsTest, EmbeddedThumbnailGivesTheRowItsSizeWhileThePreference
     preferences->UseThumbCheckBox->setChecked(true);
     ShowFolder(QStringLiteral("C:\\on"));
     ASSERT_EQ(form->RowCount(), 1);
-    EXPECT_EQ(form->Cat.Lists().slImageWidth[0], QStringLiteral("160"));
-    EXPECT_EQ(form->Cat.Lists().slImageHeight[0], QStringLiteral("120"));
+    EXPECT_EQ(Door(*form).ShownCatalogue().Lists().slImageWidth[0], QStringLiteral("160"));
+    EXPECT_EQ(Door(*form).ShownCatalogue().Lists().slImageHeight[0], QStringLiteral("120"));
 
     preferences->UseThumbCheckBox->setChecked(false);
     ShowFolder(QStringLiteral("C:\\off"));
     ASSERT_EQ(form->RowCount(), 1);
-    EXPECT_EQ(form->Cat.Lists().slImageWidth[0], QStringLiteral("320"));
-    EXPECT_EQ(form->Cat.Lists().slImageHeight[0], QStringLiteral("240"));
+    EXPECT_EQ(Door(*form).ShownCatalogue().Lists().slImageWidth[0], QStringLiteral("320"));
+    EXPECT_EQ(Door(*form).ShownCatalogue().Lists().slImageHeight[0], QStringLiteral("240"));
 }
 
 TEST_F(FolderCommandsTest, ViewExifShowsTheFocusedPhotoAndNothingWithoutASelection)
@@ -458,7 +464,7 @@ TEST_F(FolderCommandsTest, ViewExifShowsTheFocusedPhotoAndNothingWithoutASelecti
     ShowFolder(QStringLiteral("C:\\exif"));
     ASSERT_EQ(form->RowCount(), 2);
     const int photo = form->RowText(0) == QStringLiteral("exif_ii.jpg") ? 0 : 1;
-    form->ThumbListView->clearSelection();
+    Control<TThumbList>(*form, "ThumbListView")->clearSelection();
     form->SetItemIndex(photo);
     form->SetRowSelected(photo, true);
 
@@ -468,7 +474,7 @@ TEST_F(FolderCommandsTest, ViewExifShowsTheFocusedPhotoAndNothingWithoutASelecti
         thumbnail = f.Memo2->toPlainText().split(QLatin1Char('\n'));
         f.BitBtn1->click();
     });
-    form->ToolButton27->click();
+    Control<QToolButton>(*form, "ToolButton27")->click();
     ASSERT_EQ(dialogs->Forms().size(), 1u);
     EXPECT_EQ(dialogs->Forms()[0].caption, QStringLiteral("View Exif/IPTC"));
     EXPECT_EQ(summary.value(0), QStringLiteral("File Name: exif_ii.jpg"));
@@ -477,7 +483,7 @@ TEST_F(FolderCommandsTest, ViewExifShowsTheFocusedPhotoAndNothingWithoutASelecti
     EXPECT_EQ(summary.value(summary.size() - 1), QStringLiteral("Hello comment"));
     EXPECT_EQ(thumbnail.value(0), QStringLiteral("Compression = Jpeg"));
 
-    form->ThumbListView->clearSelection();
+    Control<TThumbList>(*form, "ThumbListView")->clearSelection();
     form->ToolButton27Click();
     EXPECT_EQ(dialogs->Forms().size(), 1u);
 }
@@ -489,11 +495,11 @@ TEST_F(FolderCommandsTest, BrowseToFolderLeavesAnOuterTreeLockTaken)
     FillFolder(QStringLiteral("C:\\one"), 1);
     StartUp();
     ShowFolder(QStringLiteral("C:\\one"));
-    form->TreeChangeLocked = true;
+    Door(*form).LockFolderTrees(true);
     dialogs->OnFormOf<TDirectoryDialogForm>([](TDirectoryDialogForm& f) { f.ModalResult = mrCancel; });
     form->SpeedButton3Click();
-    EXPECT_TRUE(form->TreeChangeLocked);
-    form->TreeChangeLocked = false;
+    EXPECT_TRUE(Door(*form).FolderTreesLocked());
+    Door(*form).LockFolderTrees(false);
 }
 
 }  // namespace

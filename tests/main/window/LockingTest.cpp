@@ -3,6 +3,7 @@
 #include "WindowFixture.h"
 
 #include "main/foldertree/ShellTree.h"
+#include "tests/support/WindowControls.h"
 
 #include <QAction>
 #include <QMenu>
@@ -16,7 +17,7 @@ protected:
     QList<QAction*> BoundItems(bool bound) const
     {
         QList<QAction*> items;
-        for (QAction* item : form->PopupMenu1->actions()) {
+        for (QAction* item : Control<QMenu>(*form, "PopupMenu1")->actions()) {
             if (!item->isSeparator() && form->CommandHandlerName(item).isEmpty() != bound)
                 items.append(item);
         }
@@ -29,25 +30,28 @@ TEST_F(LockingTest, BlockTurnsTheCommandsOffAndUnblockGivesEachItsOwnState)
     MakeFolder(QStringLiteral("E:\\pics"));
     WritePicture(QStringLiteral("E:\\pics\\a.bmp"), 20, 20, Qt::red);
     StartUp();
-    ASSERT_TRUE(form->Treeview1->BrowseTo(QStringLiteral("E:\\pics")));  // a CD: "Move..." is off
+    ASSERT_TRUE(
+        Control<TShellTree>(*form, "Treeview1")->BrowseTo(QStringLiteral("E:\\pics")));  // a CD: "Move..." is off
     FinishBuild();
-    form->AttachCommand(form->MoveFileButton, [] {});
+    form->AttachCommand(Control<QToolButton>(*form, "MoveFileButton"), [] {});
     const QList<QAction*> bound = BoundItems(true);
     ASSERT_GE(bound.size(), 2);
     form->AttachCommand(bound[0], [] {});
-    EXPECT_FALSE(form->Panel23->isVisible());
-    EXPECT_EQ(form->BreakButton->Tag, 0);
+    EXPECT_FALSE(Control<QWidget>(*form, "Panel23")->isVisible());
+    EXPECT_EQ(Control<TButton>(*form, "BreakButton")->Tag, 0);
 
     form->BlockButtons();
-    for (QWidget* control : {form->Panel100, static_cast<QWidget*>(form->CommonButton),
-                             static_cast<QWidget*>(form->ScrollBox2), static_cast<QWidget*>(form->PageControl1)})
+    for (QWidget* control :
+         {Control<QWidget>(*form, "Panel100"), static_cast<QWidget*>(Control<QToolButton>(*form, "CommonButton")),
+          static_cast<QWidget*>(Control<QScrollArea>(*form, "ScrollBox2")),
+          static_cast<QWidget*>(Control<QTabWidget>(*form, "PageControl1"))})
         EXPECT_FALSE(control->isEnabled()) << control->objectName().toStdString();
-    EXPECT_FALSE(form->ToolButton14->isEnabled());  // a ribbon command that is attached
-    for (QAction* item : form->PopupMenu1->actions())
+    EXPECT_FALSE(Control<QToolButton>(*form, "ToolButton14")->isEnabled());  // a ribbon command that is attached
+    for (QAction* item : Control<QMenu>(*form, "PopupMenu1")->actions())
         EXPECT_FALSE(item->isEnabled()) << item->text().toStdString();
-    EXPECT_TRUE(form->ThumbListView->isEnabled());  // the batch selects rows while it runs
-    EXPECT_TRUE(form->Panel23->isVisible());
-    EXPECT_EQ(form->BreakButton->Tag, 11);
+    EXPECT_TRUE(Control<TThumbList>(*form, "ThumbListView")->isEnabled());  // the batch selects rows while it runs
+    EXPECT_TRUE(Control<QWidget>(*form, "Panel23")->isVisible());
+    EXPECT_EQ(Control<TButton>(*form, "BreakButton")->Tag, 11);
 
     // A command attached or a rule met during the batch does not open the lock.
     form->AttachCommand(bound[1], [] {});
@@ -56,11 +60,11 @@ TEST_F(LockingTest, BlockTurnsTheCommandsOffAndUnblockGivesEachItsOwnState)
     EXPECT_FALSE(bound[1]->isEnabled());
 
     form->UnBlockButtons();
-    EXPECT_TRUE(form->Panel100->isEnabled());
-    EXPECT_TRUE(form->PageControl1->isEnabled());
-    EXPECT_TRUE(form->ScrollBox2->isEnabled());
-    EXPECT_TRUE(form->ToolButton14->isEnabled());
-    EXPECT_FALSE(form->MoveFileButton->isEnabled());  // its rule: no moves off a CD
+    EXPECT_TRUE(Control<QWidget>(*form, "Panel100")->isEnabled());
+    EXPECT_TRUE(Control<QTabWidget>(*form, "PageControl1")->isEnabled());
+    EXPECT_TRUE(Control<QScrollArea>(*form, "ScrollBox2")->isEnabled());
+    EXPECT_TRUE(Control<QToolButton>(*form, "ToolButton14")->isEnabled());
+    EXPECT_FALSE(Control<QToolButton>(*form, "MoveFileButton")->isEnabled());  // its rule: no moves off a CD
     EXPECT_FALSE(form->findChild<QToolButton*>(QStringLiteral("ToolButton37"))
                      ->isEnabled());  // "Print Image(s)..." is not attached
     EXPECT_TRUE(bound[0]->isEnabled());
@@ -69,21 +73,21 @@ TEST_F(LockingTest, BlockTurnsTheCommandsOffAndUnblockGivesEachItsOwnState)
         EXPECT_EQ(item->isEnabled(), form->CommandAttached(item)) << item->text().toStdString();
     for (QAction* item : BoundItems(false))
         EXPECT_TRUE(item->isEnabled()) << item->text().toStdString();
-    EXPECT_FALSE(form->Panel23->isVisible());
-    EXPECT_EQ(form->BreakButton->Tag, 10);
+    EXPECT_FALSE(Control<QWidget>(*form, "Panel23")->isVisible());
+    EXPECT_EQ(Control<TButton>(*form, "BreakButton")->Tag, 10);
 }
 
 TEST_F(LockingTest, BreakAsksToStopAndASecondClickTakesItBack)
 {
     StartUp();
     form->BlockButtons();
-    form->BreakButton->click();
-    EXPECT_EQ(form->BreakButton->Tag, 10);
-    form->BreakButton->click();
-    EXPECT_EQ(form->BreakButton->Tag, 11);
-    form->BreakButton->click();
+    Control<TButton>(*form, "BreakButton")->click();
+    EXPECT_EQ(Control<TButton>(*form, "BreakButton")->Tag, 10);
+    Control<TButton>(*form, "BreakButton")->click();
+    EXPECT_EQ(Control<TButton>(*form, "BreakButton")->Tag, 11);
+    Control<TButton>(*form, "BreakButton")->click();
     form->UnBlockButtons();
-    EXPECT_EQ(form->BreakButton->Tag, 10);
+    EXPECT_EQ(Control<TButton>(*form, "BreakButton")->Tag, 10);
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include "main/find/FindForm.h"
 #include "main/foldertree/ShellTree.h"
 #include "platform/forms/StandardIcon.h"
+#include "tests/main/window/MainDoor.h"
+#include "tests/support/WindowControls.h"
 
 #include <QAction>
 #include <QApplication>
@@ -64,7 +66,7 @@ protected:
             ASSERT_TRUE(file.setFileTime(picture.time, QFileDevice::FileModificationTime));
         }
         StartUp();
-        ASSERT_TRUE(form->Treeview1->BrowseTo(QStringLiteral("C:\\photos")));
+        ASSERT_TRUE(Control<TShellTree>(*form, "Treeview1")->BrowseTo(QStringLiteral("C:\\photos")));
         FinishBuild();
         ASSERT_EQ(form->RowCount(), int(pictures.size()));
     }
@@ -87,8 +89,8 @@ protected:
     // A cache list of the shown folder, read back from its file.
     QStringList CacheList(const QString& list) const
     {
-        QStringList lines
-            = QString::fromUtf8(ReadBytes(form->Cat.CacheFolderOf(Folder) + list)).split(QStringLiteral("\r\n"));
+        QStringList lines = QString::fromUtf8(ReadBytes(Door(*form).ShownCatalogue().CacheFolderOf(Folder) + list))
+                                .split(QStringLiteral("\r\n"));
         lines.removeLast();
         return lines;
     }
@@ -122,16 +124,16 @@ protected:
     void Revisit()
     {
         MakeFolder(QStringLiteral("C:\\other\\"));
-        form->Treeview1->RefreshKeepingState();
-        ASSERT_TRUE(form->Treeview1->BrowseTo(QStringLiteral("C:\\other")));
-        ASSERT_TRUE(form->Treeview1->BrowseTo(QStringLiteral("C:\\photos")));
+        Control<TShellTree>(*form, "Treeview1")->RefreshKeepingState();
+        ASSERT_TRUE(Control<TShellTree>(*form, "Treeview1")->BrowseTo(QStringLiteral("C:\\other")));
+        ASSERT_TRUE(Control<TShellTree>(*form, "Treeview1")->BrowseTo(QStringLiteral("C:\\photos")));
         FinishBuild();
     }
     // The marks the window shows, by name: tick and comment.
     std::map<QString, std::pair<QString, QString>> ShownMarks() const
     {
         std::map<QString, std::pair<QString, QString>> marks;
-        const FolderCatalogue& lists = form->Cat.Lists();
+        const FolderCatalogue& lists = Door(*form).ShownCatalogue().Lists();
         for (int i = 0; i < lists.Count(); ++i)
             marks[lists.slBitMap[i]] = {lists.slFavorites[i], lists.slComment[i]};
         return marks;
@@ -149,14 +151,14 @@ using Marks = std::map<QString, QString>;
 TEST_F(MarksWindowTest, CommandsLevelBoxAndShortcuts)
 {
     StartUp();
-    ASSERT_NE(form->ComboBox3, nullptr);
+    ASSERT_NE(Control<QComboBox>(*form, "ComboBox3"), nullptr);
     QStringList items;
-    for (int i = 0; i < form->ComboBox3->count(); ++i)
-        items << form->ComboBox3->itemText(i);
+    for (int i = 0; i < Control<QComboBox>(*form, "ComboBox3")->count(); ++i)
+        items << Control<QComboBox>(*form, "ComboBox3")->itemText(i);
     EXPECT_EQ(items, QStringList({"Dif.< 5 %", "Dif. <10 %", "Dif. <20 %", "Dif. <30%", "Dif. <40%", "Dif. <50%"}));
-    EXPECT_EQ(form->ComboBox3->currentIndex(), 0);
-    EXPECT_EQ(form->ComboBox3->toolTip(), "Level Difference");
-    EXPECT_EQ(form->ComboBox3->parentWidget()->objectName(), "TabSheet22");
+    EXPECT_EQ(Control<QComboBox>(*form, "ComboBox3")->currentIndex(), 0);
+    EXPECT_EQ(Control<QComboBox>(*form, "ComboBox3")->toolTip(), "Level Difference");
+    EXPECT_EQ(Control<QComboBox>(*form, "ComboBox3")->parentWidget()->objectName(), "TabSheet22");
 
     struct Command {
         const char* handler;
@@ -189,7 +191,7 @@ TEST_F(MarksWindowTest, CommandsLevelBoxAndShortcuts)
         }
         EXPECT_TRUE(buttonFound);
     }
-    const auto common = form->CommonPopupMenu->findChild<QAction*>(QStringLiteral("AddComment3"));
+    const auto common = Control<QMenu>(*form, "CommonPopupMenu")->findChild<QAction*>(QStringLiteral("AddComment3"));
     EXPECT_EQ(common->text(), "Add Comment");
     EXPECT_EQ(form->CommandHandlerName(common), "AddComment3Click");
 }
@@ -206,25 +208,25 @@ TEST_F(MarksWindowTest, FindDuplicateTicksTheCloseEntriesAndPutsThemFirst)
     EXPECT_EQ(SelectedRows(), (std::vector<int>{0, 1}));
     EXPECT_EQ(form->ItemIndex(), 1);
     EXPECT_EQ(form->Panel24->Caption(), "d.bmp");
-    EXPECT_EQ(form->sPanel5->text(), "Sorted by Mark descending");
+    EXPECT_EQ(Control<QLabel>(*form, "sPanel5")->text(), "Sorted by Mark descending");
     EXPECT_EQ(CacheByName(QStringLiteral("slFavorites.phr")),
               (Marks{{"a.bmp", "0"}, {"b.bmp", "1"}, {"c.bmp", "0"}, {"d.bmp", "1"}}));
-    EXPECT_FALSE(form->ProgressBar->isVisible());
+    EXPECT_FALSE(Control<QProgressBar>(*form, "ProgressBar")->isVisible());
 }
 
 TEST_F(MarksWindowTest, SortBySimilarityLeavesTheSortTypeAndUnlocksTheWindow)
 {
     ShowPictures({{"a.bmp", QColor(220, 30, 30)}, {"b.bmp", QColor(30, 30, 220)}, {"c.bmp", QColor(220, 30, 30)}});
-    form->ComboBox3->setCurrentIndex(5);
+    Control<QComboBox>(*form, "ComboBox3")->setCurrentIndex(5);
     ASSERT_TRUE(form->RunCommand(QStringLiteral("ToolButton66Click")));
     EXPECT_EQ(Rows(), QStringList({"c.bmp", "a.bmp", "b.bmp"}));
-    EXPECT_EQ(form->sPanel5->text(), "Sorted by Similarity");
-    EXPECT_EQ(form->Cat.SortType, "byName");
+    EXPECT_EQ(Control<QLabel>(*form, "sPanel5")->text(), "Sorted by Similarity");
+    EXPECT_EQ(Door(*form).ShownCatalogue().SortType, "byName");
     EXPECT_EQ(form->ItemIndex(), 0);
     EXPECT_TRUE(form->RowSelected(0));
-    EXPECT_TRUE(form->Panel19->isHidden());
-    EXPECT_TRUE(form->PageControl1->isEnabled());
-    EXPECT_TRUE(form->CommonButton->isEnabled());
+    EXPECT_TRUE(Control<TPanel>(*form, "Panel19")->isHidden());
+    EXPECT_TRUE(Control<QTabWidget>(*form, "PageControl1")->isEnabled());
+    EXPECT_TRUE(Control<QToolButton>(*form, "CommonButton")->isEnabled());
     // The next sort restores the saved order.
     ASSERT_TRUE(form->RunCommand(QStringLiteral("byName1Click")));
     EXPECT_EQ(Rows(), QStringList({"a.bmp", "b.bmp", "c.bmp"}));
@@ -248,7 +250,7 @@ TEST_F(MarksWindowTest, CommentsAndTicksAreWrittenToTheCacheAndCancelChangesNoth
     dialogs->AnswerInput(std::nullopt);
     ASSERT_TRUE(form->RunCommand(QStringLiteral("AddComment3Click")));
     EXPECT_EQ(CacheByName(QStringLiteral("slComment.phr")), rome);
-    EXPECT_EQ(form->Cat.Lists().slComment[0], "Rome");
+    EXPECT_EQ(Door(*form).ShownCatalogue().Lists().slComment[0], "Rome");
 
     Select({1}, 1);
     ASSERT_TRUE(form->RunCommand(QStringLiteral("DeleteComment3Click")));
@@ -286,14 +288,17 @@ TEST_F(MarksWindowTest, FindInFilesSelectsOneMoreMatchPerPressAndClosesAtTheEnd)
     dialog.FindText->setText(QStringLiteral("JPG"));
     std::vector<std::vector<int>> afterPress;
     for (int press = 0; press < 3 && dialog.isVisible(); ++press) {
-        const QRect row = form->ThumbListView->visualItemRect(form->ThumbListView->item(press == 0 ? 1 : 3));
-        dialog.move(form->ThumbListView->viewport()->mapToGlobal(row.center()));
+        const QRect row = Control<TThumbList>(*form, "ThumbListView")
+                              ->visualItemRect(Control<TThumbList>(*form, "ThumbListView")->item(press == 0 ? 1 : 3));
+        dialog.move(Control<TThumbList>(*form, "ThumbListView")->viewport()->mapToGlobal(row.center()));
         dialog.FindButton->click();
         afterPress.push_back(SelectedRows());
         if (dialog.isVisible()) {
-            const QRect found = form->ThumbListView->visualItemRect(form->ThumbListView->item(form->ItemIndex()));
-            EXPECT_FALSE(dialog.frameGeometry().intersects(
-                QRect(form->ThumbListView->viewport()->mapToGlobal(found.topLeft()), found.size())))
+            const QRect found
+                = Control<TThumbList>(*form, "ThumbListView")
+                      ->visualItemRect(Control<TThumbList>(*form, "ThumbListView")->item(form->ItemIndex()));
+            EXPECT_FALSE(dialog.frameGeometry().intersects(QRect(
+                Control<TThumbList>(*form, "ThumbListView")->viewport()->mapToGlobal(found.topLeft()), found.size())))
                 << "press " << press;
         }
     }
@@ -323,8 +328,8 @@ TEST_F(MarksWindowTest, CalendarListsTheDaysAndYesSelectsAndTicksTheChosenDay)
     const QDateTime evening(QDate(2008, 3, 15), QTime(18, 30)), morning(QDate(2008, 3, 15), QTime(9, 5)),
         before(QDate(2008, 3, 14), QTime(23, 0));
     ShowPictures({{"a.bmp", Qt::red, morning}, {"b.bmp", Qt::green, before}, {"c.bmp", Qt::blue, evening}});
-    form->Cat.Lists().slComment.SetString(0, QStringLiteral("x"));
-    form->AttributesBox->setChecked(false);
+    Door(*form).ShownCatalogue().Lists().slComment.SetString(0, QStringLiteral("x"));
+    Control<QCheckBox>(*form, "AttributesBox")->setChecked(false);
     dialogs->OnFormOf<TChooseDateForm>([&](TChooseDateForm& dialog) {
         QStringList days;
         for (int i = 0; i < dialog.ListBox1->count(); ++i)
@@ -353,7 +358,7 @@ TEST_F(MarksWindowTest, CalendarListsTheDaysAndYesSelectsAndTicksTheChosenDay)
     EXPECT_EQ(dialogs->Forms()[0].caption, "Calendar");
     EXPECT_EQ(dialogs->Forms()[0].result, mrYes);
     EXPECT_EQ(Rows(), QStringList({"c.bmp", "a.bmp", "b.bmp"}));
-    EXPECT_EQ(form->Cat.SortType, "byDateTimeDesc");
+    EXPECT_EQ(Door(*form).ShownCatalogue().SortType, "byDateTimeDesc");
     EXPECT_EQ(CacheByName(QStringLiteral("slFavorites.phr")), (Marks{{"a.bmp", "1"}, {"b.bmp", "0"}, {"c.bmp", "1"}}));
     EXPECT_EQ(form->RowText(form->ItemIndex()), "a.bmp") << "the pane's last image ends focused";
     EXPECT_EQ(form->Panel24->Caption(), "a.bmp");
@@ -366,7 +371,7 @@ TEST_F(MarksWindowTest, CalendarCancelChangesNoSelectionOrTickButTheDateOrderSta
     ShowPictures({{"a.bmp", Qt::red, QDateTime(QDate(2010, 5, 1), QTime(10, 0))},
                   {"b.bmp", Qt::green, QDateTime(QDate(2011, 5, 1), QTime(10, 0))}});
     Select({0}, 0);
-    form->AttributesBox->setChecked(true);
+    Control<QCheckBox>(*form, "AttributesBox")->setChecked(true);
     dialogs->OnFormOf<TChooseDateForm>([&](TChooseDateForm& dialog) {
         EXPECT_EQ(dialog.ListBox2->Columns(), 2);
         EXPECT_EQ(dialog.Panel1->contentsRect().width(), 680);
@@ -376,8 +381,8 @@ TEST_F(MarksWindowTest, CalendarCancelChangesNoSelectionOrTickButTheDateOrderSta
     ASSERT_TRUE(form->RunCommand(QStringLiteral("ToolButton52Click")));
     EXPECT_EQ(dialogs->Forms().at(0).result, mrCancel);
     EXPECT_EQ(Rows(), QStringList({"b.bmp", "a.bmp"}));
-    EXPECT_EQ(form->Cat.Lists().slFavorites[0], "0");
-    EXPECT_EQ(form->Cat.Lists().slFavorites[1], "0");
+    EXPECT_EQ(Door(*form).ShownCatalogue().Lists().slFavorites[0], "0");
+    EXPECT_EQ(Door(*form).ShownCatalogue().Lists().slFavorites[1], "0");
     EXPECT_EQ(form->RowText(form->ItemIndex()), "a.bmp");
     CloseWindow();
     EXPECT_TRUE(SettingsText().contains(QStringLiteral("Type=byDateTimeDesc")));
@@ -386,9 +391,9 @@ TEST_F(MarksWindowTest, CalendarCancelChangesNoSelectionOrTickButTheDateOrderSta
 TEST_F(MarksWindowTest, CalendarPaneDrawsTicksAndTheAttributeLinesWhenAsked)
 {
     ShowPictures({{"a.bmp", Qt::red}});
-    form->Cat.Lists().slFavorites.SetString(0, QStringLiteral("1"));
+    Door(*form).ShownCatalogue().Lists().slFavorites.SetString(0, QStringLiteral("1"));
     const auto draw = [&](bool attributes) {
-        form->AttributesBox->setChecked(attributes);
+        Control<QCheckBox>(*form, "AttributesBox")->setChecked(attributes);
         calendar->FormShow();
         TBitmap row(340, 138, pf24bit);
         calendar->ListBox2DrawItem(row.Canvas(), 0, Rect(0, 0, 340, 138));
@@ -486,10 +491,10 @@ TEST_F(MarksWindowTest, FindOnDiskListsTheFoldersSortsThemAndViewShowsOne)
     ASSERT_TRUE(form->RunCommand(QStringLiteral("ToolButton57Click")));
     EXPECT_EQ(dialogs->Forms().at(0).caption, "Find Image Files");
     EXPECT_EQ(dialogs->Forms().at(0).result, mrOk);
-    EXPECT_EQ(form->PageControl1->currentWidget(), form->TabSheet1);
-    EXPECT_EQ(form->Treeview1->SelectedPath(), "C:\\disk\\video");
+    EXPECT_EQ(Control<QTabWidget>(*form, "PageControl1")->currentWidget(), Control<QWidget>(*form, "TabSheet1"));
+    EXPECT_EQ(Control<TShellTree>(*form, "Treeview1")->SelectedPath(), "C:\\disk\\video");
     FinishBuild();
-    EXPECT_EQ(form->Cat.CurrentFolder(), "C:\\disk\\video\\");
+    EXPECT_EQ(Door(*form).ShownCatalogue().CurrentFolder(), "C:\\disk\\video\\");
     EXPECT_EQ(Rows(), QStringList({"clip.avi"}));
 }
 
@@ -497,13 +502,13 @@ TEST_F(MarksWindowTest, FindOnDiskWithoutMatchesAndViewWithoutASearchChangeNothi
 {
     StartUp();
     MakeFolder(QStringLiteral("B:\\only\\folders"));
-    ASSERT_TRUE(form->Treeview1->BrowseTo(QStringLiteral("A:\\")));
+    ASSERT_TRUE(Control<TShellTree>(*form, "Treeview1")->BrowseTo(QStringLiteral("A:\\")));
     dialogs->OnFormOf<TFindForm>([&](TFindForm& dialog) {
         dialog.View1Click();
         EXPECT_EQ(dialog.ModalResult, mrOk);
     });
     ASSERT_TRUE(form->RunCommand(QStringLiteral("ToolButton57Click")));
-    EXPECT_EQ(form->Treeview1->SelectedPath(), "A:\\");
+    EXPECT_EQ(Control<TShellTree>(*form, "Treeview1")->SelectedPath(), "A:\\");
 
     dialogs->OnFormOf<TFindForm>([&](TFindForm& dialog) {
         dialog.ShellComboBox1->setCurrentIndex(dialog.ShellComboBox1->findData(QStringLiteral("B:\\")));
@@ -545,7 +550,7 @@ TEST_F(MarksWindowTest, ACacheWhoseListsDoNotLineUpKeepsTheMarksItCanMatchByName
         {"only the lists", false, "", ""},
     };
     MarkWithATwoLineComment();
-    const QString cache = form->Cat.CacheFolderOf(Folder);
+    const QString cache = Door(*form).ShownCatalogue().CacheFolderOf(Folder);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
         // The lists in the cache's own order, the comment of b over two lines.

@@ -5,6 +5,8 @@
 #include "WindowFixture.h"
 
 #include "main/foldertree/ShellTree.h"
+#include "tests/main/window/MainDoor.h"
+#include "tests/support/WindowControls.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -53,8 +55,8 @@ TEST_F(OddFoldersTest, FolderArgumentOpensThatFolder)
         StartUp({c.argument});
         FinishBuild();
         EXPECT_TRUE(form->FoldersPageShowing());
-        EXPECT_EQ(form->Treeview1->SelectedPath(), QStringLiteral("C:\\photos\\trip"));
-        EXPECT_EQ(form->Cat.CurrentFolder(), QStringLiteral("C:\\photos\\trip\\"));
+        EXPECT_EQ(Control<TShellTree>(*form, "Treeview1")->SelectedPath(), QStringLiteral("C:\\photos\\trip"));
+        EXPECT_EQ(Door(*form).ShownCatalogue().CurrentFolder(), QStringLiteral("C:\\photos\\trip\\"));
         ASSERT_EQ(form->RowCount(), 2);
         EXPECT_EQ(form->ItemIndex(), 0);
         EXPECT_EQ(form->Panel24->Caption(), QStringLiteral("x.bmp"));
@@ -72,8 +74,9 @@ TEST_F(OddFoldersTest, FolderThatCannotBeReadSaysWhy)
         GTEST_SKIP() << "running as root without the right to set aside its file capabilities";
     ::chmod(QFile::encodeName(Native(QStringLiteral("C:\\locked"))).constData(), 0);
     StartUp();
-    ASSERT_TRUE(form->Treeview1->BrowseTo(QStringLiteral("C:\\locked")));
-    EXPECT_EQ(form->Panel2->Caption(), QStringLiteral("Cannot read the folder \"C:\\locked\\\". Permission denied"));
+    ASSERT_TRUE(Control<TShellTree>(*form, "Treeview1")->BrowseTo(QStringLiteral("C:\\locked")));
+    EXPECT_EQ(Control<TPanel>(*form, "Panel2")->Caption(),
+              QStringLiteral("Cannot read the folder \"C:\\locked\\\". Permission denied"));
     EXPECT_EQ(form->RowCount(), 0);
     EXPECT_FALSE(form->Timer1Enabled());
     ::chmod(QFile::encodeName(Native(QStringLiteral("C:\\locked"))).constData(), 0755);
@@ -99,7 +102,7 @@ TEST_F(OddFoldersTest, LinkBackToAnAncestorIsShownButNeverExpanded)
         ASSERT_TRUE(QFile::link(link.target, Native(QStringLiteral("C:\\photos\\2008\\") + QLatin1String(link.name))));
 
     StartUp();
-    TShellTree& tree = *form->Treeview1;
+    TShellTree& tree = *Control<TShellTree>(*form, "Treeview1");
     ASSERT_TRUE(tree.BrowseTo(QStringLiteral("C:\\photos\\2008")));
     QTreeWidgetItem* year = tree.NodeOfPath(QStringLiteral("C:\\photos\\2008"), false);
     ASSERT_NE(year, nullptr);
@@ -117,25 +120,25 @@ TEST_F(OddFoldersTest, LinkBackToAnAncestorIsShownButNeverExpanded)
     EXPECT_EQ(tree.SelectedPath(), QStringLiteral("C:\\photos\\2008"));
     EXPECT_FALSE(tree.BrowseTo(QStringLiteral("C:\\photos\\2008\\to parent\\2008")));
     ASSERT_TRUE(tree.BrowseTo(QStringLiteral("C:\\photos\\2008\\to parent")));
-    EXPECT_EQ(form->Cat.CurrentFolder(), QStringLiteral("C:\\photos\\2008\\to parent\\"));
+    EXPECT_EQ(Door(*form).ShownCatalogue().CurrentFolder(), QStringLiteral("C:\\photos\\2008\\to parent\\"));
 }
 
 TEST_F(OddFoldersTest, SelectedCountFollowsTheKeyboard)
 {
     FillFolder(QStringLiteral("C:\\photos"), {"a.bmp", "b.bmp", "c.bmp", "d.bmp"});
     StartUp();
-    ASSERT_TRUE(form->Treeview1->BrowseTo(QStringLiteral("C:\\photos")));
+    ASSERT_TRUE(Control<TShellTree>(*form, "Treeview1")->BrowseTo(QStringLiteral("C:\\photos")));
     FinishBuild();
     QApplication::setActiveWindow(form.get());
-    form->ThumbListView->setFocus();
-    ASSERT_TRUE(form->ThumbListView->hasFocus());
+    Control<TThumbList>(*form, "ThumbListView")->setFocus();
+    ASSERT_TRUE(Control<TThumbList>(*form, "ThumbListView")->hasFocus());
     const auto press = [&](int key, Qt::KeyboardModifiers modifiers) {
         QKeyEvent down(QEvent::KeyPress, key, modifiers);
-        QApplication::sendEvent(form->ThumbListView, &down);
+        QApplication::sendEvent(Control<TThumbList>(*form, "ThumbListView"), &down);
         QKeyEvent up(QEvent::KeyRelease, key, modifiers);
-        QApplication::sendEvent(form->ThumbListView, &up);
+        QApplication::sendEvent(Control<TThumbList>(*form, "ThumbListView"), &up);
         QCoreApplication::processEvents();  // the preview of the focused file follows
-        return form->sPanel3->text();
+        return Control<QLabel>(*form, "sPanel3")->text();
     };
     struct Step {
         const char* what;

@@ -4,8 +4,10 @@
 
 #include "main/shared/ThumbList.h"
 #include "platform/win/Registry.h"
+#include "tests/main/window/MainDoor.h"
 #include "tests/support/Environment.h"
 #include "tests/support/Files.h"
+#include "tests/support/WindowControls.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -150,12 +152,12 @@ TEST_F(PreferencesTest, CancelRestoresTheStoredColours)
             colours.ModalResult = mrOk;
         });
         dialog.SpeedButton3Click();  // the list's ground
-        EXPECT_EQ(form->ThumbView, clRed);
+        EXPECT_EQ(Door(*form).CellColours().View, clRed);
         dialog.BitBtn3->click();
     });
     form->ToolButton14Click();
-    EXPECT_EQ(form->ThumbView, clWindow);
-    EXPECT_EQ(form->ThumbListView->palette().color(QPalette::Base), QColor(Qt::white));
+    EXPECT_EQ(Door(*form).CellColours().View, clWindow);
+    EXPECT_EQ(Control<TThumbList>(*form, "ThumbListView")->palette().color(QPalette::Base), QColor(Qt::white));
 }
 
 TEST_F(PreferencesTest, FrameAndGroundMustDiffer)
@@ -182,8 +184,8 @@ TEST_F(PreferencesTest, FrameAndGroundMustDiffer)
     ASSERT_EQ(dialogs->Messages().size(), 2u);
     EXPECT_EQ(dialogs->Messages()[0].text, QStringLiteral("Rectangle color and Background color must be different!"));
     EXPECT_EQ(dialogs->Messages()[1].text, QStringLiteral("Background color and Rectangle color must be different!"));
-    EXPECT_EQ(form->ThumbRect, clBlack);
-    EXPECT_EQ(form->ThumbBack, clNavy);
+    EXPECT_EQ(Door(*form).CellColours().Rect, clBlack);
+    EXPECT_EQ(Door(*form).CellColours().Back, clNavy);
     EXPECT_EQ(Key(QStringLiteral("ThumbBack")), QString::number(clNavy));
 }
 
@@ -308,7 +310,7 @@ TEST_F(PreferencesTest, TheDialogAndTheListFollowTheProgramsPreferences)
     EXPECT_EQ(preferences->ColorDialog2->Color, clNavy);
     EXPECT_EQ(preferences->Label9->text(), QStringLiteral("33"));
     EXPECT_EQ(preferences->Label12->text(), QStringLiteral("4"));
-    EXPECT_EQ(form->ThumbBack, clNavy);
+    EXPECT_EQ(Door(*form).CellColours().Back, clNavy);
 
     // And what the controls say is what the program reads.
     preferences->VideoCheckBox->setChecked(false);
@@ -354,7 +356,7 @@ TEST_F(PreferencesTest, FontDialogKeepsItsControlsAfterEnterAndItsFontOnOkWithou
     EXPECT_EQ(Key(QStringLiteral("FontStyle")), QStringLiteral("1"));
     EXPECT_EQ(Key(QStringLiteral("FontSize")), QStringLiteral("8"));
     EXPECT_EQ(Key(QStringLiteral("FontColor")), QString::number(clRed));
-    EXPECT_EQ(form->ThumbListView->ItemFont.Color, clRed);
+    EXPECT_EQ(Control<TThumbList>(*form, "ThumbListView")->ItemFont.Color, clRed);
     EXPECT_EQ(preferences->Label5->palette().color(QPalette::WindowText), QColor(Qt::red));
 
     // A new size alone keeps the stored face and bold.

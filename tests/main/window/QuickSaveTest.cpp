@@ -8,7 +8,9 @@
 #include "main/quicksave/ButManager.h"
 #include "platform/core/SafeWrite.h"
 #include "platform/forms/Dialogs.h"
+#include "tests/main/window/MainDoor.h"
 #include "tests/support/Files.h"
+#include "tests/support/WindowControls.h"
 
 #include <QApplication>
 #include <QDir>
@@ -38,7 +40,7 @@ protected:
         for (int i = 0; i < names.size(); ++i)
             WritePicture(folder + names[i], 10 + i, 8, QColor::fromHsv(40 * i, 200, 200));
         StartUp();
-        ASSERT_TRUE(form->Treeview1->BrowseTo(folder.chopped(1)));
+        ASSERT_TRUE(Control<TShellTree>(*form, "Treeview1")->BrowseTo(folder.chopped(1)));
         FinishBuild();
     }
 
@@ -59,7 +61,7 @@ protected:
     // The album item of category n's menu with that caption.
     QAction* Album(int category, const QString& caption) const
     {
-        for (QAction* item : form->AlbumMenus[size_t(category - 1)]->actions())
+        for (QAction* item : AlbumMenu(*form, category)->actions())
             if (TForm1::AlbumItemCaption(item) == caption)
                 return item;
         ADD_FAILURE() << "no album " << caption.toStdString();
@@ -83,7 +85,7 @@ TEST_F(QuickSaveTest, WithoutAnArchiveTheArchivePageComesForwardAndNothingIsCopi
     const QStringList before = AllPictures();
     Album(1, "City")->trigger();
 
-    EXPECT_EQ(form->PageControl1->currentWidget(), form->TabSheet2);
+    EXPECT_EQ(Control<QTabWidget>(*form, "PageControl1")->currentWidget(), Control<QWidget>(*form, "TabSheet2"));
     ASSERT_EQ(dialogs->Messages().size(), 1u);
     EXPECT_EQ(dialogs->Messages()[0].text,
               QStringLiteral("The Daviv Archive not found on disks!\r  You must create Daviv Archive:\r"
@@ -104,7 +106,7 @@ TEST_F(QuickSaveTest, WithNothingSelectedNothingHappens)
 TEST_F(QuickSaveTest, CopyMakesTheAlbumFolderFillsItsCacheAndShowsItInTheArchiveTree)
 {
     ShowPictures(Photos, {"a.bmp", "b.bmp", "c.bmp"});
-    const QTreeWidgetItem* root = form->ExplorerTree->topLevelItem(0);
+    const QTreeWidgetItem* root = Control<TShellTree>(*form, "ExplorerTree")->topLevelItem(0);
     ASSERT_NE(root, nullptr);
     EXPECT_TRUE(Children(root).isEmpty());
     Select({"a.bmp", "c.bmp"});
@@ -116,17 +118,17 @@ TEST_F(QuickSaveTest, CopyMakesTheAlbumFolderFillsItsCacheAndShowsItInTheArchive
     EXPECT_EQ(CacheLines(album, CacheFiles::BitMap), QStringList({"a.bmp", "c.bmp"}));
     EXPECT_EQ(CacheLines(album, CacheFiles::ImageWidth), QStringList({"10", "12"}));
     EXPECT_EQ(form->AlbumFolder, album);
-    EXPECT_EQ(form->sPanel4->text(), Archive);
+    EXPECT_EQ(Control<QLabel>(*form, "sPanel4")->text(), Archive);
     // The new folders are in the archive tree without reading it again here.
-    root = form->ExplorerTree->topLevelItem(0);
+    root = Control<TShellTree>(*form, "ExplorerTree")->topLevelItem(0);
     EXPECT_EQ(Children(root), QStringList({"Landscapes"}));
-    EXPECT_NE(form->ExplorerTree->NodeOfPath(album, true), nullptr);
+    EXPECT_NE(Control<TShellTree>(*form, "ExplorerTree")->NodeOfPath(album, true), nullptr);
     // The shown folder stays as it was.
     EXPECT_EQ(Rows(), QStringList({"a.bmp", "b.bmp", "c.bmp"}));
     EXPECT_EQ(Files(Photos), QStringList({"a.bmp", "b.bmp", "c.bmp"}));
-    EXPECT_EQ(form->Cat.CurrentFolder(), Photos);
-    EXPECT_FALSE(form->Panel14->isVisibleTo(form.get()));
-    EXPECT_FALSE(form->TreeChangeLocked);
+    EXPECT_EQ(Door(*form).ShownCatalogue().CurrentFolder(), Photos);
+    EXPECT_FALSE(Control<TPanel>(*form, "Panel14")->isVisibleTo(form.get()));
+    EXPECT_FALSE(Door(*form).FolderTreesLocked());
     EXPECT_TRUE(MessageTexts().isEmpty());
 
     // Again into the same album: the copies take free names.
@@ -181,7 +183,7 @@ TEST_F(QuickSaveTest, MoveTakesTheFilesOutOfTheListAndTheShownCache)
 {
     ShowPictures(Photos, {"a.bmp", "b.bmp", "c.bmp"});
     const QByteArray picture = ReadBytes(Photos + "b.bmp");
-    form->CheckBox1->click();
+    Control<QCheckBox>(*form, "CheckBox1")->click();
     Select({"b.bmp", "c.bmp"});
     Album(4, "Wild")->trigger();
 
@@ -192,7 +194,7 @@ TEST_F(QuickSaveTest, MoveTakesTheFilesOutOfTheListAndTheShownCache)
     EXPECT_EQ(Rows(), QStringList({"a.bmp"}));
     EXPECT_EQ(CacheLines(Photos, CacheFiles::BitMap), QStringList({"a.bmp"}));
     EXPECT_EQ(CacheLines(album, CacheFiles::BitMap), QStringList({"b.bmp", "c.bmp"}));
-    EXPECT_TRUE(form->CheckBox1->isChecked());  // it stays ticked for the next save
+    EXPECT_TRUE(Control<QCheckBox>(*form, "CheckBox1")->isChecked());  // it stays ticked for the next save
     EXPECT_TRUE(MessageTexts().isEmpty());
 }
 
@@ -202,9 +204,9 @@ TEST_F(QuickSaveTest, AMoveCutShortKeepsEverySourceAndTheMarksOfTheFilesThatArri
     const QByteArray first = ReadBytes(Photos + "ax.bmp");
     const QByteArray last = ReadBytes(Photos + "cx.bmp");
     Select({"ax.bmp", "cx.bmp"});
-    form->Cat.TickSelected(true);
+    Door(*form).ShownCatalogue().TickSelected(true);
     Select({"ax.bmp", "bx.bmp", "cx.bmp"});
-    form->CheckBox1->click();
+    Control<QCheckBox>(*form, "CheckBox1")->click();
     {
         // The third file cannot take its place.
         WriteFault fault(EIO, QStringLiteral("x.bmp"), 2, WriteFault::Rename);
@@ -230,8 +232,8 @@ TEST_F(QuickSaveTest, IntoTheShownAlbumCopiesBesideAndMovesNothing)
     WritePicture(album + "a.jpg", 12, 9, Qt::darkGreen);
     WritePicture(album + "b.bmp", 10, 9, Qt::blue);
     StartUp();
-    form->PageControl1->setCurrentWidget(form->TabSheet2);
-    ASSERT_TRUE(form->ExplorerTree->BrowseTo(album.chopped(1)));
+    Control<QTabWidget>(*form, "PageControl1")->setCurrentWidget(Control<QWidget>(*form, "TabSheet2"));
+    ASSERT_TRUE(Control<TShellTree>(*form, "ExplorerTree")->BrowseTo(album.chopped(1)));
     FinishBuild();
     ASSERT_EQ(Rows(), QStringList({"a.jpg", "b.bmp"}));
 
@@ -239,13 +241,13 @@ TEST_F(QuickSaveTest, IntoTheShownAlbumCopiesBesideAndMovesNothing)
     Album(1, "Forest")->trigger();
     EXPECT_EQ(Files(album), QStringList({"a.jpg", "a_1.jpg", "b.bmp"}));
     EXPECT_EQ(Rows(), QStringList({"a.jpg", "a_1.jpg", "b.bmp"}));
-    EXPECT_EQ(form->Cat.CurrentFolder(), album);
+    EXPECT_EQ(Door(*form).ShownCatalogue().CurrentFolder(), album);
 
     Select({"b.bmp"});
     form->SetItemIndex(2);
     form->ThumbListViewClick();
     ASSERT_NE(form->Image1->Picture.Graphic(), nullptr);
-    form->CheckBox1->click();
+    Control<QCheckBox>(*form, "CheckBox1")->click();
     Select({"a.jpg", "b.bmp"});
     Album(1, "Forest")->trigger();
     EXPECT_EQ(Files(album), QStringList({"a.jpg", "a_1.jpg", "b.bmp"}));
@@ -258,7 +260,7 @@ TEST_F(QuickSaveTest, AnAlbumFolderThatCannotBeMadeIsReportedAndNothingMoves)
 {
     ShowPictures(Photos, {"a.bmp", "b.bmp"});
     WriteBytes(Archive + "\\Landscapes", "a plain file");
-    form->CheckBox1->click();
+    Control<QCheckBox>(*form, "CheckBox1")->click();
     Select({"a.bmp", "b.bmp"});
     const QStringList before = AllPictures();
     Album(1, "City")->trigger();
@@ -295,12 +297,12 @@ TEST_F(QuickSaveTest, AlbumCaptionsThatLeaveTheArchiveAreRefused)
 TEST_F(QuickSaveTest, PanelControlsAndTheManagerCommand)
 {
     ShowPictures(Photos, {"a.bmp"});
-    EXPECT_EQ(form->Panel5->width(), 158);
-    EXPECT_EQ(form->Panel11->palette().color(QPalette::Window), QColor(Qt::white));
-    form->CheckBox1->click();
-    EXPECT_EQ(form->Panel11->palette().color(QPalette::Window), QColor(224, 224, 224));
-    form->CheckBox1->click();
-    EXPECT_EQ(form->Panel11->palette().color(QPalette::Window), QColor(Qt::white));
+    EXPECT_EQ(Control<QWidget>(*form, "Panel5")->width(), 158);
+    EXPECT_EQ(Control<QWidget>(*form, "Panel11")->palette().color(QPalette::Window), QColor(Qt::white));
+    Control<QCheckBox>(*form, "CheckBox1")->click();
+    EXPECT_EQ(Control<QWidget>(*form, "Panel11")->palette().color(QPalette::Window), QColor(224, 224, 224));
+    Control<QCheckBox>(*form, "CheckBox1")->click();
+    EXPECT_EQ(Control<QWidget>(*form, "Panel11")->palette().color(QPalette::Window), QColor(Qt::white));
 
     // The category list shows whole buttons and scrolls a button at a time,
     // at the starting size and at others.
@@ -322,12 +324,12 @@ TEST_F(QuickSaveTest, PanelControlsAndTheManagerCommand)
     }
 
     ASSERT_TRUE(form->QuickSaveOpen());  // open on a first start
-    form->LMDSpeedButton19->click();
+    Control<QToolButton>(*form, "LMDSpeedButton19")->click();
     EXPECT_FALSE(form->QuickSaveOpen());
-    EXPECT_EQ(form->LMDSpeedButton19->toolTip(), QStringLiteral("Open Quick Save"));
+    EXPECT_EQ(Control<QToolButton>(*form, "LMDSpeedButton19")->toolTip(), QStringLiteral("Open Quick Save"));
     form->LMDSpeedButton19Click();
     EXPECT_TRUE(form->QuickSaveOpen());
-    EXPECT_EQ(form->LMDSpeedButton19->toolTip(), QStringLiteral("Close Quick Save"));
+    EXPECT_EQ(Control<QToolButton>(*form, "LMDSpeedButton19")->toolTip(), QStringLiteral("Close Quick Save"));
 
     // "Edit Quick Save Manager..." and the "Common..." menu's item show the manager.
     EXPECT_EQ(WindowShortcut(QStringLiteral("ToolButton31Click")), QKeySequence(QStringLiteral("Ctrl+B")));

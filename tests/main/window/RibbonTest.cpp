@@ -10,6 +10,8 @@
 #include "platform/classes/FileSearch.h"
 #include "platform/core/SysUtils.h"
 #include "platform/win/Shell.h"
+#include "tests/main/window/MainDoor.h"
+#include "tests/support/WindowControls.h"
 
 #include <QAction>
 #include <QApplication>
@@ -130,7 +132,7 @@ protected:
         WritePicture(QStringLiteral("C:\\photos\\a.bmp"), 20, 10, Qt::red);
         WritePicture(QStringLiteral("C:\\photos\\b.bmp"), 30, 15, Qt::green);
         StartUp();
-        ASSERT_TRUE(form->Treeview1->BrowseTo(QStringLiteral("C:\\photos")));
+        ASSERT_TRUE(Control<TShellTree>(*form, "Treeview1")->BrowseTo(QStringLiteral("C:\\photos")));
         FinishBuild();
         ASSERT_EQ(form->RowCount(), 2);
     }
@@ -153,9 +155,10 @@ TEST_F(RibbonTest, EveryButtonHasItsNameCaptionPageOrderAndShortcut)
     for (const Button& button : Ribbon)
         expected.push_back(&button);
     size_t next = 0;
-    for (int page = 0; page < form->PageControl21->count(); ++page) {
-        const QString pageCaption = form->PageControl21->tabText(page);
-        const QWidget* sheet = qobject_cast<QScrollArea*>(form->PageControl21->widget(page))->widget();
+    for (int page = 0; page < Control<QTabWidget>(*form, "PageControl21")->count(); ++page) {
+        const QString pageCaption = Control<QTabWidget>(*form, "PageControl21")->tabText(page);
+        const QWidget* sheet
+            = qobject_cast<QScrollArea*>(Control<QTabWidget>(*form, "PageControl21")->widget(page))->widget();
         for (const QToolButton* shown : sheet->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly)) {
             ASSERT_LT(next, expected.size()) << "an extra button " << shown->objectName().toStdString();
             const Button& button = *expected[next++];
@@ -170,7 +173,7 @@ TEST_F(RibbonTest, EveryButtonHasItsNameCaptionPageOrderAndShortcut)
         }
     }
     EXPECT_EQ(next, expected.size());
-    EXPECT_EQ(form->PageControl21->count(), 10);
+    EXPECT_EQ(Control<QTabWidget>(*form, "PageControl21")->count(), 10);
 }
 
 // Every button shows the icon its command is known by on the desktop, found
@@ -178,8 +181,9 @@ TEST_F(RibbonTest, EveryButtonHasItsNameCaptionPageOrderAndShortcut)
 TEST_F(RibbonTest, EveryCommandOfAPageShowsAnIconOfItsOwnFromTheIconTheme)
 {
     StartUp();
-    for (int page = 0; page < form->PageControl21->count(); ++page) {
-        const QWidget* sheet = qobject_cast<QScrollArea*>(form->PageControl21->widget(page))->widget();
+    for (int page = 0; page < Control<QTabWidget>(*form, "PageControl21")->count(); ++page) {
+        const QWidget* sheet
+            = qobject_cast<QScrollArea*>(Control<QTabWidget>(*form, "PageControl21")->widget(page))->widget();
         QHash<QString, QString> commandOfIcon;
         for (const QToolButton* shown : sheet->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly)) {
             SCOPED_TRACE(shown->objectName().toStdString());
@@ -204,7 +208,7 @@ TEST_F(RibbonTest, EveryCaptionOfTheFilesPageReadsInFull)
     StartUp();
     form->resize(1000, 700);
     QApplication::processEvents();
-    auto* page = qobject_cast<QScrollArea*>(form->PageControl21->widget(0));
+    auto* page = qobject_cast<QScrollArea*>(Control<QTabWidget>(*form, "PageControl21")->widget(0));
     const QList<QToolButton*> buttons = page->widget()->findChildren<QToolButton*>();
     ASSERT_EQ(buttons.size(), 14);
     for (const QToolButton* button : buttons) {
@@ -249,7 +253,7 @@ TEST_F(RibbonTest, CommandsAttachAndRunByTheirHandlersName)
 TEST_F(RibbonTest, ListMenuHoldsTheSortSubmenusAndRefreshWithCtrlR)
 {
     StartUp();
-    QMenu* sortFind = form->PopupMenu1->findChild<QMenu*>(QStringLiteral("SortFind1"));
+    QMenu* sortFind = Control<QMenu>(*form, "PopupMenu1")->findChild<QMenu*>(QStringLiteral("SortFind1"));
     ASSERT_NE(sortFind, nullptr);
     EXPECT_EQ(Captions(sortFind),
               QStringList({"Sort ascending", "Sort descending", "-", "Find Similar Image(s)",
@@ -269,21 +273,21 @@ TEST_F(RibbonTest, ListMenuHoldsTheSortSubmenusAndRefreshWithCtrlR)
                                "-",
                                "by Mark",
                                "by Comments"};
-    EXPECT_EQ(Captions(form->SortAscending1), items);
-    EXPECT_EQ(Captions(form->SortDescending1), items);
-    EXPECT_EQ(Captions(form->PopupMenu22), items);
+    EXPECT_EQ(Captions(Control<QMenu>(*form, "SortAscending1")), items);
+    EXPECT_EQ(Captions(Control<QMenu>(*form, "SortDescending1")), items);
+    EXPECT_EQ(Captions(Control<QMenu>(*form, "PopupMenu22")), items);
     QStringList ribbonAscending = items;
     ribbonAscending[5] = QStringLiteral("By Image Height");
-    EXPECT_EQ(Captions(form->PopupMenu21), ribbonAscending);
-    EXPECT_EQ(form->ToolButton22->menu(), form->PopupMenu21);
-    EXPECT_EQ(form->ToolButton23->menu(), form->PopupMenu22);
+    EXPECT_EQ(Captions(Control<QMenu>(*form, "PopupMenu21")), ribbonAscending);
+    EXPECT_EQ(Control<QToolButton>(*form, "ToolButton22")->menu(), Control<QMenu>(*form, "PopupMenu21"));
+    EXPECT_EQ(Control<QToolButton>(*form, "ToolButton23")->menu(), Control<QMenu>(*form, "PopupMenu22"));
 
-    EXPECT_EQ(form->Refresh2->text(), QStringLiteral("Refresh"));
-    EXPECT_EQ(form->Refresh2->shortcut(), QKeySequence(QStringLiteral("Ctrl+R")));
-    EXPECT_EQ(form->Refresh1->shortcut(), QKeySequence(QStringLiteral("Ctrl+R")));
-    EXPECT_TRUE(form->Refresh2->isEnabled());
+    EXPECT_EQ(Control<QAction>(*form, "Refresh2")->text(), QStringLiteral("Refresh"));
+    EXPECT_EQ(Control<QAction>(*form, "Refresh2")->shortcut(), QKeySequence(QStringLiteral("Ctrl+R")));
+    EXPECT_EQ(Control<QAction>(*form, "Refresh1")->shortcut(), QKeySequence(QStringLiteral("Ctrl+R")));
+    EXPECT_TRUE(Control<QAction>(*form, "Refresh2")->isEnabled());
     EXPECT_EQ(form->CommandControls(QStringLiteral("RefreshButtonClick")),
-              QList<QObject*>({form->Refresh1, form->Refresh2}));
+              QList<QObject*>({Control<QAction>(*form, "Refresh1"), Control<QAction>(*form, "Refresh2")}));
 }
 
 TEST_F(RibbonTest, CtrlRRebuildsTheShownFolderAndF5DoesNot)
@@ -292,22 +296,22 @@ TEST_F(RibbonTest, CtrlRRebuildsTheShownFolderAndF5DoesNot)
     WritePicture(QStringLiteral("C:\\photos\\c.bmp"), 20, 10, Qt::blue);
     form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-    form->ThumbListView->setFocus();
+    Control<TThumbList>(*form, "ThumbListView")->setFocus();
 
     TFileNameForm renameDialog;
     FileNameForm = &renameDialog;
-    QTest::keyClick(form->ThumbListView, Qt::Key_F5);  // "Rename File(s)...", cancelled
+    QTest::keyClick(Control<TThumbList>(*form, "ThumbListView"), Qt::Key_F5);  // "Rename File(s)...", cancelled
     FileNameForm = nullptr;
     ASSERT_EQ(dialogs->Forms().size(), 1u);
     EXPECT_EQ(dialogs->Forms()[0].caption, QStringLiteral("Rename File(s)"));
     EXPECT_FALSE(form->Timer1Enabled());
     EXPECT_EQ(form->RowCount(), 2);
 
-    QTest::keyClick(form->ThumbListView, Qt::Key_R, Qt::ControlModifier);
+    QTest::keyClick(Control<TThumbList>(*form, "ThumbListView"), Qt::Key_R, Qt::ControlModifier);
     EXPECT_TRUE(form->Timer1Enabled());
     FinishBuild();
     EXPECT_EQ(form->RowCount(), 3);
-    EXPECT_EQ(form->Cat.Count(), 3);
+    EXPECT_EQ(Door(*form).ShownCatalogue().Count(), 3);
 }
 
 TEST_F(RibbonTest, RightClickOnACellSelectsAndPreviewsIt)
@@ -315,8 +319,10 @@ TEST_F(RibbonTest, RightClickOnACellSelectsAndPreviewsIt)
     ShowTwoPictures();
     ASSERT_EQ(form->Panel24->Caption(), QStringLiteral("a.bmp"));
 
-    QWidget* viewport = form->ThumbListView->viewport();
-    const QPoint at = form->ThumbListView->visualItemRect(form->ThumbListView->item(1)).center();
+    QWidget* viewport = Control<TThumbList>(*form, "ThumbListView")->viewport();
+    const QPoint at = Control<TThumbList>(*form, "ThumbListView")
+                          ->visualItemRect(Control<TThumbList>(*form, "ThumbListView")->item(1))
+                          .center();
     QTest::mousePress(viewport, Qt::RightButton, {}, at);
     QContextMenuEvent menu(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
     QCoreApplication::sendEvent(viewport, &menu);
@@ -326,10 +332,10 @@ TEST_F(RibbonTest, RightClickOnACellSelectsAndPreviewsIt)
     EXPECT_TRUE(form->RowSelected(1));
     EXPECT_FALSE(form->RowSelected(0));
     EXPECT_EQ(form->Panel24->Caption(), QStringLiteral("b.bmp"));
-    EXPECT_EQ(form->sPanel3->text(), QStringLiteral(" Selected 1 file(s)"));
+    EXPECT_EQ(Control<QLabel>(*form, "sPanel3")->text(), QStringLiteral(" Selected 1 file(s)"));
     EXPECT_EQ(form->Image1->Picture.Width(), 30);
-    EXPECT_TRUE(form->PopupMenu1->isVisible());
-    form->PopupMenu1->hide();
+    EXPECT_TRUE(Control<QMenu>(*form, "PopupMenu1")->isVisible());
+    Control<QMenu>(*form, "PopupMenu1")->hide();
 }
 
 TEST_F(RibbonTest, DriveChangeDuringABuildLeavesListCatalogueAndCacheOfTheNewFolderInStep)
@@ -343,38 +349,40 @@ TEST_F(RibbonTest, DriveChangeDuringABuildLeavesListCatalogueAndCacheOfTheNewFol
     for (const char* name : {"f1.bmp", "f2.bmp"})
         WritePicture(newAlbum + QStringLiteral("\\") + QLatin1String(name), 10, 20, Qt::blue);
     StartUp();
-    form->PageControl1->setCurrentWidget(form->TabSheet2);
-    ASSERT_EQ(form->ListView1->count(), 2);
-    form->ListView1->setCurrentRow(0);  // C:
-    ASSERT_TRUE(form->ExplorerTree->BrowseTo(oldAlbum));
+    Control<QTabWidget>(*form, "PageControl1")->setCurrentWidget(Control<QWidget>(*form, "TabSheet2"));
+    ASSERT_EQ(Control<QListWidget>(*form, "ListView1")->count(), 2);
+    Control<QListWidget>(*form, "ListView1")->setCurrentRow(0);  // C:
+    ASSERT_TRUE(Control<TShellTree>(*form, "ExplorerTree")->BrowseTo(oldAlbum));
     ASSERT_TRUE(form->Timer1Enabled());
-    form->Cat.Timer1Timer();  // two of four thumbnails made
+    Door(*form).ShownCatalogue().Timer1Timer();  // two of four thumbnails made
 
-    form->ListView1->setCurrentRow(1);  // F: while C:'s album is being built
+    Control<QListWidget>(*form, "ListView1")->setCurrentRow(1);  // F: while C:'s album is being built
     EXPECT_FALSE(form->Timer1Enabled());
     EXPECT_EQ(form->RowCount(), 0);
-    EXPECT_EQ(form->Cat.Count(), 0);
-    form->Cat.Timer1Timer();  // a tick that was already due does nothing
+    EXPECT_EQ(Door(*form).ShownCatalogue().Count(), 0);
+    Door(*form).ShownCatalogue().Timer1Timer();  // a tick that was already due does nothing
     EXPECT_EQ(form->RowCount(), 0);
 
-    ASSERT_TRUE(form->ExplorerTree->BrowseTo(newAlbum));
+    ASSERT_TRUE(Control<TShellTree>(*form, "ExplorerTree")->BrowseTo(newAlbum));
     FinishBuild();
     ASSERT_EQ(form->RowCount(), 2);
-    ASSERT_EQ(form->Cat.Count(), 2);
+    ASSERT_EQ(Door(*form).ShownCatalogue().Count(), 2);
     for (int row = 0; row < 2; ++row)
-        EXPECT_EQ(form->RowText(row), form->Cat.Lists().slBitMap[row]);
+        EXPECT_EQ(form->RowText(row), Door(*form).ShownCatalogue().Lists().slBitMap[row]);
     EXPECT_EQ(form->RowText(0), QStringLiteral("f1.bmp"));
-    EXPECT_EQ(form->Cat.Lists().slImageWidth[0], QStringLiteral("10"));
+    EXPECT_EQ(Door(*form).ShownCatalogue().Lists().slImageWidth[0], QStringLiteral("10"));
 
-    const QString newCache = form->ThumbCacheFolder + QStringLiteral("F\\My Daviv Archive Vorna\\People\\Friends\\");
+    const QString newCache = Door(*form).ShownCatalogue().ThumbCacheFolder
+        + QStringLiteral("F\\My Daviv Archive Vorna\\People\\Friends\\");
     QStringList cached = QString::fromUtf8(ReadBytes(newCache + QStringLiteral("slBitMap.phr")))
                              .split(QRegularExpression("\\r?\\n"), Qt::SkipEmptyParts);
     cached.sort();
     EXPECT_EQ(cached, QStringList({"f1.bmp", "f2.bmp"}));
     // Neither the drive's archive folder nor the old album got a cache of the wrong files.
-    EXPECT_FALSE(FileExists(form->ThumbCacheFolder + QStringLiteral("F\\My Daviv Archive Vorna\\slBitMap.phr")));
-    EXPECT_FALSE(
-        FileExists(form->ThumbCacheFolder + QStringLiteral("C\\My Daviv Archive Vorna\\Travel\\Cities\\slBitMap.phr")));
+    EXPECT_FALSE(FileExists(Door(*form).ShownCatalogue().ThumbCacheFolder
+                            + QStringLiteral("F\\My Daviv Archive Vorna\\slBitMap.phr")));
+    EXPECT_FALSE(FileExists(Door(*form).ShownCatalogue().ThumbCacheFolder
+                            + QStringLiteral("C\\My Daviv Archive Vorna\\Travel\\Cities\\slBitMap.phr")));
 }
 
 TEST_F(RibbonTest, WindowCaptionsAreTheirOwnAndTheAboutBoxHoldsItsLines)

@@ -4,6 +4,8 @@
 #include "WindowFixture.h"
 
 #include "main/foldertree/ShellTree.h"
+#include "tests/main/window/MainDoor.h"
+#include "tests/support/WindowControls.h"
 
 #include <QAction>
 #include <QDateTime>
@@ -83,11 +85,11 @@ protected:
                                          QFileDevice::FileModificationTime));
         }
         StartUp();
-        ASSERT_TRUE(form->Treeview1->BrowseTo(QStringLiteral("C:\\photos")));
+        ASSERT_TRUE(Control<TShellTree>(*form, "Treeview1")->BrowseTo(QStringLiteral("C:\\photos")));
         FinishBuild();
         ASSERT_EQ(form->RowCount(), 3);
         // A tick on Beta, comments on alpha and gamma.
-        FolderCatalogue& lists = form->Cat.Lists();
+        FolderCatalogue& lists = Door(*form).ShownCatalogue().Lists();
         for (int i = 0; i < lists.Count(); ++i) {
             const QString name = lists.slBitMap[i];
             lists.slFavorites.SetString(i,
@@ -106,7 +108,8 @@ TEST_F(SortMenusTest, EveryItemOfTheFourMenusReordersTheList)
 {
     ShowFolder();
     int items = 0;
-    for (QMenu* menu : {form->PopupMenu21, form->PopupMenu22, form->SortAscending1, form->SortDescending1}) {
+    for (QMenu* menu : {Control<QMenu>(*form, "PopupMenu21"), Control<QMenu>(*form, "PopupMenu22"),
+                        Control<QMenu>(*form, "SortAscending1"), Control<QMenu>(*form, "SortDescending1")}) {
         for (QAction* action : menu->actions()) {
             if (action->isSeparator())
                 continue;
@@ -120,18 +123,19 @@ TEST_F(SortMenusTest, EveryItemOfTheFourMenusReordersTheList)
             form->SetRowSelected(1, true);
             form->SetItemIndex(1);
             const QString focused = form->RowText(1);
-            const QString typeBefore = form->Cat.SortType;
+            const QString typeBefore = Door(*form).ShownCatalogue().SortType;
 
             ASSERT_TRUE(action->isEnabled());
             action->trigger();
             EXPECT_EQ(Rows(), expected.order);
-            EXPECT_EQ(form->sPanel5->text(), QLatin1String(expected.status));
-            EXPECT_EQ(form->Cat.SortType, *expected.sortType ? QLatin1String(expected.sortType) : typeBefore);
+            EXPECT_EQ(Control<QLabel>(*form, "sPanel5")->text(), QLatin1String(expected.status));
+            EXPECT_EQ(Door(*form).ShownCatalogue().SortType,
+                      *expected.sortType ? QLatin1String(expected.sortType) : typeBefore);
             // The focused file stays focused, now at its new place, and is previewed.
             EXPECT_EQ(form->RowText(form->ItemIndex()), focused);
             EXPECT_EQ(form->Panel24->Caption(), focused);
             for (int row = 0; row < form->RowCount(); ++row)
-                EXPECT_EQ(form->Cat.Lists().slBitMap[row], form->RowText(row));
+                EXPECT_EQ(Door(*form).ShownCatalogue().Lists().slBitMap[row], form->RowText(row));
         }
     }
     EXPECT_EQ(items, 4 * 13);
@@ -140,10 +144,10 @@ TEST_F(SortMenusTest, EveryItemOfTheFourMenusReordersTheList)
 TEST_F(SortMenusTest, TheKeyOfTheLastKeySortIsWrittenAsType)
 {
     ShowFolder();
-    for (QAction* action : form->PopupMenu22->actions())
+    for (QAction* action : Control<QMenu>(*form, "PopupMenu22")->actions())
         if (form->CommandHandlerName(action) == QLatin1String("byMegapixels2Click"))
             action->trigger();
-    ASSERT_EQ(form->Cat.SortType, QStringLiteral("byMegapixelsDesc"));
+    ASSERT_EQ(Door(*form).ShownCatalogue().SortType, QStringLiteral("byMegapixelsDesc"));
     form->RunCommand(QStringLiteral("byRedColor1Click"));  // a colour sort keeps the key
     CloseWindow();
     EXPECT_TRUE(SettingsText().contains(QStringLiteral("\r\nType=byMegapixelsDesc\r\n")))

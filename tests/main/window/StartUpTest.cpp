@@ -8,8 +8,10 @@
 #include "platform/core/SafeWrite.h"
 #include "platform/forms/Controls.h"
 #include "platform/win/Clipboard.h"
+#include "tests/main/window/MainDoor.h"
 #include "tests/platform/win/SmallDisk.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/WindowControls.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -43,22 +45,22 @@ protected:
 TEST_F(StartUpTest, FirstRunShowsDefaultsAndClosingWritesTheExactSettings)
 {
     StartUp();
-    for (QToolButton* button : form->LMDSpeedButtons) {
+    for (QToolButton* button : CategoryButtons(*form)) {
         EXPECT_TRUE(button->isEnabled());
         EXPECT_FALSE(button->text().isEmpty());
         EXPECT_EQ(button->height(), 28);
     }
     EXPECT_TRUE(form->QuickSaveOpen());
-    EXPECT_EQ(form->LMDSpeedButton19->toolTip(), QStringLiteral("Close Quick Save"));
-    EXPECT_EQ(form->Cat.SortType, QStringLiteral("byName"));
-    EXPECT_EQ(form->ComboBox2->count(), 0);
-    EXPECT_EQ(form->ComboBox1->count(), 0);
+    EXPECT_EQ(Control<QToolButton>(*form, "LMDSpeedButton19")->toolTip(), QStringLiteral("Close Quick Save"));
+    EXPECT_EQ(Door(*form).ShownCatalogue().SortType, QStringLiteral("byName"));
+    EXPECT_EQ(Control<QComboBox>(*form, "ComboBox2")->count(), 0);
+    EXPECT_EQ(Control<QComboBox>(*form, "ComboBox1")->count(), 0);
     EXPECT_TRUE(form->FoldersPageShowing());
-    EXPECT_EQ(form->LMDGlyphLabel1->text(), QStringLiteral("1. Choose Folder..."));
-    EXPECT_TRUE(form->Cat.CurrentFolder().isEmpty());
-    EXPECT_FALSE(form->ThumbListView->isVisibleTo(form.get()));
-    EXPECT_FALSE(form->Panel19->isVisibleTo(form.get()));
-    EXPECT_EQ(form->Panel2->Caption(), QString());  // nothing to say before a folder is chosen
+    EXPECT_EQ(Control<QLabel>(*form, "LMDGlyphLabel1")->text(), QStringLiteral("1. Choose Folder..."));
+    EXPECT_TRUE(Door(*form).ShownCatalogue().CurrentFolder().isEmpty());
+    EXPECT_FALSE(Control<TThumbList>(*form, "ThumbListView")->isVisibleTo(form.get()));
+    EXPECT_FALSE(Control<TPanel>(*form, "Panel19")->isVisibleTo(form.get()));
+    EXPECT_EQ(Control<TPanel>(*form, "Panel2")->Caption(), QString());  // nothing to say before a folder is chosen
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Pixvale v.1.1"));
     EXPECT_GE(form->width(), 987);
     EXPECT_EQ(form->height(), 689);
@@ -78,21 +80,24 @@ TEST_F(StartUpTest, AFirstStartShowsEveryRibbonPageAndTheQuickSavePanelWhole)
 {
     StartUp();
     QCoreApplication::processEvents();
-    for (int page = 0; page < form->PageControl21->count(); ++page) {
-        form->PageControl21->setCurrentIndex(page);
+    for (int page = 0; page < Control<QTabWidget>(*form, "PageControl21")->count(); ++page) {
+        Control<QTabWidget>(*form, "PageControl21")->setCurrentIndex(page);
         QCoreApplication::processEvents();
-        const auto* scroller = qobject_cast<QScrollArea*>(form->PageControl21->widget(page));
+        const auto* scroller = qobject_cast<QScrollArea*>(Control<QTabWidget>(*form, "PageControl21")->widget(page));
         ASSERT_NE(scroller, nullptr);
-        EXPECT_EQ(scroller->horizontalScrollBar()->maximum(), 0) << form->PageControl21->tabText(page).toStdString();
+        EXPECT_EQ(scroller->horizontalScrollBar()->maximum(), 0)
+            << Control<QTabWidget>(*form, "PageControl21")->tabText(page).toStdString();
         for (const QToolButton* button : scroller->widget()->findChildren<QToolButton*>())
             EXPECT_LE(button->geometry().right(), scroller->viewport()->width()) << button->objectName().toStdString();
     }
-    EXPECT_TRUE(form->Panel5->isVisible());
-    EXPECT_EQ(form->Panel5->width(), 158);
-    EXPECT_TRUE(form->LMDGlyphLabel3->isVisible());
-    EXPECT_EQ(form->LMDGlyphLabel3->text(), QStringLiteral("3. Save to Album"));
-    EXPECT_TRUE(form->LMDSpeedButtons[0]->isVisible());
-    EXPECT_GE(form->Panel5->mapTo(form.get(), QPoint(form->Panel5->width(), 0)).x(), form->width() - 40);
+    EXPECT_TRUE(Control<QWidget>(*form, "Panel5")->isVisible());
+    EXPECT_EQ(Control<QWidget>(*form, "Panel5")->width(), 158);
+    EXPECT_TRUE(Control<QLabel>(*form, "LMDGlyphLabel3")->isVisible());
+    EXPECT_EQ(Control<QLabel>(*form, "LMDGlyphLabel3")->text(), QStringLiteral("3. Save to Album"));
+    EXPECT_TRUE(CategoryButton(*form, 1)->isVisible());
+    EXPECT_GE(
+        Control<QWidget>(*form, "Panel5")->mapTo(form.get(), QPoint(Control<QWidget>(*form, "Panel5")->width(), 0)).x(),
+        form->width() - 40);
 }
 
 TEST_F(StartUpTest, AMaximisedWindowComesBackMaximisedAndKeepsItsOwnSize)
@@ -130,19 +135,19 @@ TEST_F(StartUpTest, SavedStateComesBackOnTheNextStart)
     StartUp();
     FinishBuild();
     EXPECT_TRUE(form->QuickSaveOpen());
-    EXPECT_EQ(form->LMDSpeedButton19->toolTip(), QStringLiteral("Close Quick Save"));
-    EXPECT_EQ(form->LMDSpeedButtons[7]->height(), 1);  // Sport
-    EXPECT_TRUE(form->LMDSpeedButtons[7]->text().isEmpty());
-    EXPECT_FALSE(form->LMDSpeedButtons[7]->isEnabled());
-    EXPECT_EQ(form->LMDSpeedButtons[11]->text(), QStringLiteral("Art"));
+    EXPECT_EQ(Control<QToolButton>(*form, "LMDSpeedButton19")->toolTip(), QStringLiteral("Close Quick Save"));
+    EXPECT_EQ(CategoryButton(*form, 8)->height(), 1);  // Sport
+    EXPECT_TRUE(CategoryButton(*form, 8)->text().isEmpty());
+    EXPECT_FALSE(CategoryButton(*form, 8)->isEnabled());
+    EXPECT_EQ(CategoryButton(*form, 12)->text(), QStringLiteral("Art"));
     preferences->EnsureContents();  // the controls are made on the dialog's first show
     EXPECT_EQ(preferences->SlideUpDown->value(), 9);
     EXPECT_EQ(preferences->StaticText1->text(), QStringLiteral("9"));
     EXPECT_TRUE(preferences->ShadowBox->isChecked());
-    EXPECT_EQ(form->Cat.SortType, QStringLiteral("bySize"));
-    EXPECT_EQ(form->Cat.CurrentFolder(), QStringLiteral("C:\\photos\\"));
+    EXPECT_EQ(Door(*form).ShownCatalogue().SortType, QStringLiteral("bySize"));
+    EXPECT_EQ(Door(*form).ShownCatalogue().CurrentFolder(), QStringLiteral("C:\\photos\\"));
     EXPECT_EQ(form->RowCount(), 1);
-    EXPECT_EQ(form->ComboBox2->currentText(), QStringLiteral("C:\\photos"));
+    EXPECT_EQ(Control<QComboBox>(*form, "ComboBox2")->currentText(), QStringLiteral("C:\\photos"));
 }
 
 TEST_F(StartUpTest, DeferredStartUpRunsOnceOnTheFirstActivation)
@@ -152,12 +157,12 @@ TEST_F(StartUpTest, DeferredStartUpRunsOnceOnTheFirstActivation)
     // The start-up runs from the event loop some 10 ms after its activation:
     // ten times that without it shows that none is on its way.
     const auto runEvents = [] { QTest::qWait(100); };
-    form->ScreenshotMode = true;
+    Door(*form).StepAsideForScreenshot();
     form->FormActivate();
     runEvents();
     EXPECT_FALSE(form->Initialized);
-    EXPECT_EQ(form->ComboBox1->count(), 0);
-    form->ScreenshotMode = false;
+    EXPECT_EQ(Control<QComboBox>(*form, "ComboBox1")->count(), 0);
+    Door(*form).ComeBackFromScreenshot();
 
     form->show();
     form->FormActivate();
@@ -167,16 +172,17 @@ TEST_F(StartUpTest, DeferredStartUpRunsOnceOnTheFirstActivation)
     while (!form->Initialized && clock.elapsed() < 5000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     ASSERT_TRUE(form->Initialized);
-    EXPECT_EQ(form->ComboBox1->count(), 1);
-    EXPECT_EQ(form->PageControl1->currentWidget(), form->TabSheet1);  // the start-up's page
+    EXPECT_EQ(Control<QComboBox>(*form, "ComboBox1")->count(), 1);
+    EXPECT_EQ(Control<QTabWidget>(*form, "PageControl1")->currentWidget(),
+              Control<QWidget>(*form, "TabSheet1"));  // the start-up's page
 
     // The user turns to the albums; back from a dialog the window is activated
     // again, and the start-up does not run again to turn the page back.
-    form->PageControl1->setCurrentWidget(form->TabSheet2);
+    Control<QTabWidget>(*form, "PageControl1")->setCurrentWidget(Control<QWidget>(*form, "TabSheet2"));
     form->FormActivate();
     runEvents();
-    EXPECT_EQ(form->PageControl1->currentWidget(), form->TabSheet2);
-    EXPECT_EQ(form->ComboBox1->count(), 1);
+    EXPECT_EQ(Control<QTabWidget>(*form, "PageControl1")->currentWidget(), Control<QWidget>(*form, "TabSheet2"));
+    EXPECT_EQ(Control<QComboBox>(*form, "ComboBox1")->count(), 1);
 }
 
 TEST_F(StartUpTest, AlbumMenusPairCaptionsAndPicturesByPosition)
@@ -186,25 +192,25 @@ TEST_F(StartUpTest, AlbumMenusPairCaptionsAndPicturesByPosition)
                                  "[PP5]\r\nRoses=Roses\r\nTulips=Tulips\r\n"
                                  "[PP5Image]\r\nRoses=200\r\n"));
     CreateWindow();
-    const QList<QAction*> architecture = form->AlbumMenus[2]->actions().mid(BuiltInAlbums);
+    const QList<QAction*> architecture = AlbumMenu(*form, 3)->actions().mid(BuiltInAlbums);
     ASSERT_EQ(architecture.size(), 2);
     EXPECT_EQ(architecture[0]->property("Caption").toString(), QStringLiteral("Beta"));
     EXPECT_EQ(architecture[0]->property("ImageIndex").toInt(), 120);
     EXPECT_EQ(architecture[1]->property("Caption").toString(), QStringLiteral("Alpha"));
     EXPECT_EQ(architecture[1]->property("ImageIndex").toInt(), 130);
     // A picture section with fewer keys gives the missing partner picture 0.
-    const QList<QAction*> plants = form->AlbumMenus[4]->actions().mid(BuiltInAlbums);
+    const QList<QAction*> plants = AlbumMenu(*form, 5)->actions().mid(BuiltInAlbums);
     ASSERT_EQ(plants.size(), 2);
     EXPECT_EQ(plants[0]->property("ImageIndex").toInt(), 200);
     EXPECT_EQ(plants[1]->property("Caption").toString(), QStringLiteral("Tulips"));
     EXPECT_EQ(plants[1]->property("ImageIndex").toInt(), 0);
     // The six built-in albums come first; the other menus hold only them.
-    QMenu* menu = form->AlbumMenus[2];
+    QMenu* menu = AlbumMenu(*form, 3);
     EXPECT_EQ(menu->objectName(), QStringLiteral("PopupMenu4"));
     ASSERT_EQ(menu->actions().size(), 8);
     EXPECT_EQ(menu->actions()[0]->property("Caption").toString(), QStringLiteral("Historical"));
-    EXPECT_EQ(form->AlbumMenus[0]->actions().size(), 6);
-    EXPECT_EQ(form->AlbumMenus[15]->actions()[4]->property("ImageIndex").toInt(), 95);
+    EXPECT_EQ(AlbumMenu(*form, 1)->actions().size(), 6);
+    EXPECT_EQ(AlbumMenu(*form, 16)->actions()[4]->property("ImageIndex").toInt(), 95);
     // A stored item runs its category's handler with itself as the sender.
     EXPECT_TRUE(architecture[0]->isEnabled());
     QAction* chosen = nullptr;
@@ -228,13 +234,13 @@ TEST_F(StartUpTest, FileArgumentOpensItsFolderWithTheFileSelected)
         EXPECT_EQ(form->Timer1Enabled(), run == 0);
         FinishBuild();
         EXPECT_TRUE(form->FoldersPageShowing());
-        EXPECT_EQ(form->Cat.CurrentFolder(), QStringLiteral("C:\\photos\\"));
+        EXPECT_EQ(Door(*form).ShownCatalogue().CurrentFolder(), QStringLiteral("C:\\photos\\"));
         ASSERT_EQ(form->RowCount(), 3);
         EXPECT_EQ(form->RowText(form->ItemIndex()), QStringLiteral("b.bmp"));
-        EXPECT_EQ(form->ThumbListView->selectedItems().size(), 1);
+        EXPECT_EQ(Control<TThumbList>(*form, "ThumbListView")->selectedItems().size(), 1);
         EXPECT_TRUE(form->RowSelected(1));
         EXPECT_EQ(form->Panel24->Caption(), QStringLiteral("b.bmp"));
-        EXPECT_FALSE(form->Cat.OpenFileRequest);
+        EXPECT_FALSE(Door(*form).ShownCatalogue().OpenFileRequest);
         CloseWindow();
         preferences.reset();
         form.reset();
@@ -261,7 +267,7 @@ TEST_F(StartUpTest, BadSettingsOrMissingFoldersNeverStopTheStart)
         EXPECT_EQ(form->RowCount(), 0);
         preferences->EnsureContents();  // the controls are made on the dialog's first show
         EXPECT_EQ(preferences->SlideUpDown->value(), 5);
-        EXPECT_EQ(form->ThumbRect, clBlack);
+        EXPECT_EQ(Door(*form).CellColours().Rect, clBlack);
         CloseWindow();
         preferences.reset();
         form.reset();
@@ -289,14 +295,14 @@ TEST_F(StartUpTest, ClosingDuringABuildStopsItAndStillWritesTheSettings)
     for (int i = 0; i < 6; ++i)
         WritePicture(QStringLiteral("C:\\many\\p%1.bmp").arg(i), 40, 30, Qt::blue);
     StartUp();
-    ASSERT_TRUE(form->Treeview1->BrowseTo(QStringLiteral("C:\\many")));
+    ASSERT_TRUE(Control<TShellTree>(*form, "Treeview1")->BrowseTo(QStringLiteral("C:\\many")));
     ASSERT_TRUE(form->Timer1Enabled());
     EXPECT_LT(form->RowCount(), 6);
     CloseWindow();
     EXPECT_FALSE(form->Timer1Enabled());
     EXPECT_TRUE(SettingsText().contains(QStringLiteral("DirectoryOne=C:\\many\r\n")));
     // The unfinished build left no cache that could pass for a whole one.
-    EXPECT_FALSE(form->Cat.CacheIsCurrent(QStringLiteral("C:\\many\\")));
+    EXPECT_FALSE(Door(*form).ShownCatalogue().CacheIsCurrent(QStringLiteral("C:\\many\\")));
 }
 
 TEST_F(StartUpTest, ClosingAndThePreferencesWriteTheSettingsOnce)
@@ -353,7 +359,7 @@ TEST_F(StartUpTest, AFullDataFolderOutsideEveryDriveKeepsTheSettingsAndSaysWhy)
     disk.Fill();
     StartUp();
     MakeFolder(QStringLiteral("C:\\photos"));
-    ASSERT_TRUE(form->Treeview1->BrowseTo(QStringLiteral("C:\\photos")));
+    ASSERT_TRUE(Control<TShellTree>(*form, "Treeview1")->BrowseTo(QStringLiteral("C:\\photos")));
     CloseWindow();
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), before);
@@ -370,22 +376,22 @@ TEST_F(StartUpTest, PasteImageFollowsTheClipboard)
 {
     StartUp();
     int pasted = 0;
-    form->AttachCommand(form->PasteImage1, [&] { ++pasted; });
+    form->AttachCommand(Control<QAction>(*form, "PasteImage1"), [&] { ++pasted; });
     Win::SetClipboardText(QStringLiteral("words"));
     form->WatchClipboard();
-    EXPECT_FALSE(form->PasteImage1->isEnabled());
+    EXPECT_FALSE(Control<QAction>(*form, "PasteImage1")->isEnabled());
 
     QImage picture(8, 8, QImage::Format_RGB32);
     picture.fill(Qt::yellow);
     QGuiApplication::clipboard()->setImage(picture);
     QCoreApplication::processEvents();
-    EXPECT_TRUE(form->PasteImage1->isEnabled());
-    form->PasteImage1->trigger();
+    EXPECT_TRUE(Control<QAction>(*form, "PasteImage1")->isEnabled());
+    Control<QAction>(*form, "PasteImage1")->trigger();
     EXPECT_EQ(pasted, 1);
 
     Win::SetClipboardText(QStringLiteral("words again"));
     QCoreApplication::processEvents();
-    EXPECT_FALSE(form->PasteImage1->isEnabled());
+    EXPECT_FALSE(Control<QAction>(*form, "PasteImage1")->isEnabled());
 }
 
 TEST_F(StartUpTest, AboutBoxShowsTheNameAndVersion)

@@ -8,6 +8,8 @@
 #include "platform/classes/Texts.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Jpeg.h"
+#include "tests/main/window/MainDoor.h"
+#include "tests/support/WindowControls.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -37,8 +39,8 @@ protected:
     // The list as it shows on screen, its rows laid out.
     QImage ListShown()
     {
-        form->ThumbListView->doItemsLayout();
-        return form->ThumbListView->viewport()->grab().toImage();
+        Control<TThumbList>(*form, "ThumbListView")->doItemsLayout();
+        return Control<TThumbList>(*form, "ThumbListView")->viewport()->grab().toImage();
     }
 };
 
@@ -76,7 +78,7 @@ TEST_F(ThumbsTest, ThumbnailsArePaintedWhileTheFirstFolderIsStillBuilding)
         QCoreApplication::processEvents();
     ASSERT_GE(form->RowCount(), 100);
     ASSERT_TRUE(form->Timer1Enabled());  // still building
-    const QImage shown = form->ThumbListView->viewport()->grab().toImage();
+    const QImage shown = Control<TThumbList>(*form, "ThumbListView")->viewport()->grab().toImage();
     EXPECT_EQ(shown.pixelColor(2 + 17 + 50, 2 + 42 + 25), QColor(Qt::red));  // the first row's picture
     FinishBuild();
 }
@@ -94,7 +96,8 @@ protected:
     {
         auto* widget = qobject_cast<QWidget*>(watched);
         if (event->type() == QEvent::Paint && widget && widget->window() == &form_ && form_.Timer1Enabled()
-            && form_.ThumbListView->isVisible() && !form_.ThumbListView->updatesEnabled())
+            && Control<TThumbList>(form_, "ThumbListView")->isVisible()
+            && !Control<TThumbList>(form_, "ThumbListView")->updatesEnabled())
             painted << QString::fromLatin1(widget->metaObject()->className()) + QLatin1Char(' ') + widget->objectName();
         return false;
     }
@@ -114,15 +117,16 @@ TEST_F(ThumbsTest, RowsAlreadyShownStayPaintedWhileNewRowsArrive)
     // once, and the window's other changes with it).
     QList<int> blankSteps;
     int steps = 0;
-    QObject::connect(form->ProgressBar, &QProgressBar::valueChanged, form.get(), [&](int step) {
-        if (form->RowCount() == 0 || !form->ThumbListView->isVisible())
-            return;
-        ++steps;
-        const QImage shown = form->ThumbListView->viewport()->grab().toImage();
-        if (shown.pixelColor(2 + 17 + 50, 2 + 42 + 25) != QColor(Qt::red))
-            blankSteps << step;
-    });
-    ASSERT_TRUE(form->Treeview1->BrowseTo(QStringLiteral("C:\\photos")));
+    QObject::connect(Control<QProgressBar>(*form, "ProgressBar"), &QProgressBar::valueChanged, form.get(),
+                     [&](int step) {
+                         if (form->RowCount() == 0 || !Control<TThumbList>(*form, "ThumbListView")->isVisible())
+                             return;
+                         ++steps;
+                         const QImage shown = Control<TThumbList>(*form, "ThumbListView")->viewport()->grab().toImage();
+                         if (shown.pixelColor(2 + 17 + 50, 2 + 42 + 25) != QColor(Qt::red))
+                             blankSteps << step;
+                     });
+    ASSERT_TRUE(Control<TShellTree>(*form, "Treeview1")->BrowseTo(QStringLiteral("C:\\photos")));
     QElapsedTimer waited;
     waited.start();
     while (form->Timer1Enabled() && waited.elapsed() < 300000)
@@ -131,7 +135,7 @@ TEST_F(ThumbsTest, RowsAlreadyShownStayPaintedWhileNewRowsArrive)
     EXPECT_EQ(paints.painted, QStringList());
     EXPECT_GT(steps, 100);
     EXPECT_EQ(blankSteps, QList<int>());
-    const QImage shown = form->ThumbListView->viewport()->grab().toImage();
+    const QImage shown = Control<TThumbList>(*form, "ThumbListView")->viewport()->grab().toImage();
     EXPECT_EQ(shown.pixelColor(2 + 17 + 50, 2 + 42 + 25), QColor(Qt::red));
 }
 
@@ -151,7 +155,7 @@ TEST_F(ThumbsTest, ShadowRingsDarkenFivePercentEach)
 TEST_F(ThumbsTest, TickAndAttributeTexts)
 {
     ShowPictures({{"red.bmp", 100, 50, Qt::red}});
-    form->Cat.Lists().slFavorites.SetString(0, QStringLiteral("1"));
+    Door(*form).ShownCatalogue().Lists().slFavorites.SetString(0, QStringLiteral("1"));
     const TBitmap ticked = DrawCell(0, false);
     EXPECT_EQ(At(ticked, 6, 6), QColor(Qt::black));  // the tick's frame
     EXPECT_EQ(At(ticked, 23, 15), QColor(Qt::black));
@@ -163,7 +167,7 @@ TEST_F(ThumbsTest, TickAndAttributeTexts)
         return dark;
     };
     EXPECT_GT(darkPixels(ticked), 100);  // the seven lines of text
-    form->AttributesBox->setChecked(false);
+    Control<QCheckBox>(*form, "AttributesBox")->setChecked(false);
     EXPECT_EQ(darkPixels(DrawCell(0, false)), 0);
 }
 
@@ -200,16 +204,17 @@ TEST(ThumbColumnsTest, ColumnsFollowThePanelWidth)
 TEST_F(ThumbsTest, NoColumnsAndAnEmptyListDoNotBreak)
 {
     ShowPictures({{"a.bmp", 30, 30, Qt::red}});
-    form->ThumbListView->SetColumns(0);
-    EXPECT_EQ(form->ThumbListView->ColumnWidth(), form->ThumbListView->viewport()->width());
+    Control<TThumbList>(*form, "ThumbListView")->SetColumns(0);
+    EXPECT_EQ(Control<TThumbList>(*form, "ThumbListView")->ColumnWidth(),
+              Control<TThumbList>(*form, "ThumbListView")->viewport()->width());
     EXPECT_FALSE(ListShown().isNull());
     EXPECT_EQ(At(DrawCell(0, false), 2 + 67, 2 + 67), QColor(Qt::red));
     form->ClearRows();
-    form->Cat.ClearCatalogue();
+    Door(*form).ShownCatalogue().ClearCatalogue();
     form->ThumbListViewClick();
     form->AttributesBoxClick();
     form->ToolButton11Click();
-    EXPECT_EQ(form->sPanel3->text(), QStringLiteral(" Selected 0 file(s)"));
+    EXPECT_EQ(Control<QLabel>(*form, "sPanel3")->text(), QStringLiteral(" Selected 0 file(s)"));
 }
 
 TEST_F(ThumbsTest, ClickMovesTheFocusToASelectedItem)
@@ -219,7 +224,7 @@ TEST_F(ThumbsTest, ClickMovesTheFocusToASelectedItem)
                   {"c.bmp", 20, 20, Qt::blue},
                   {"d.bmp", 20, 20, Qt::gray}});
     auto select = [&](std::initializer_list<int> rows, int focus) {
-        form->ThumbListView->clearSelection();
+        Control<TThumbList>(*form, "ThumbListView")->clearSelection();
         for (int row : rows)
             form->SetRowSelected(row, true);
         form->SetItemIndex(focus);
@@ -228,21 +233,21 @@ TEST_F(ThumbsTest, ClickMovesTheFocusToASelectedItem)
     select({}, 2);  // nothing selected: the focused item is
     EXPECT_EQ(form->ItemIndex(), 2);
     EXPECT_TRUE(form->RowSelected(2));
-    EXPECT_EQ(form->sPanel3->text(), QStringLiteral(" Selected 1 file(s)"));
+    EXPECT_EQ(Control<QLabel>(*form, "sPanel3")->text(), QStringLiteral(" Selected 1 file(s)"));
     select({0, 3}, 1);  // the next selected item below
     EXPECT_EQ(form->ItemIndex(), 3);
     EXPECT_EQ(form->Panel24->Caption(), QStringLiteral("d.bmp"));
     select({0, 1}, 2);  // none below: the first selected
     EXPECT_EQ(form->ItemIndex(), 0);
-    EXPECT_EQ(form->sPanel3->text(), QStringLiteral(" Selected 2 file(s)"));
+    EXPECT_EQ(Control<QLabel>(*form, "sPanel3")->text(), QStringLiteral(" Selected 2 file(s)"));
 
     form->ToolButton11Click();
-    EXPECT_EQ(form->sPanel3->text(), QStringLiteral(" Selected 4 file(s)"));
+    EXPECT_EQ(Control<QLabel>(*form, "sPanel3")->text(), QStringLiteral(" Selected 4 file(s)"));
     // Switching the attributes keeps the selection.
     select({1, 2}, 1);
-    form->AttributesBox->click();
-    EXPECT_FALSE(form->AttributesBox->isChecked());
-    EXPECT_EQ(form->ThumbListView->selectedItems().size(), 2);
+    Control<QCheckBox>(*form, "AttributesBox")->click();
+    EXPECT_FALSE(Control<QCheckBox>(*form, "AttributesBox")->isChecked());
+    EXPECT_EQ(Control<TThumbList>(*form, "ThumbListView")->selectedItems().size(), 2);
     EXPECT_TRUE(form->RowSelected(1));
     EXPECT_TRUE(form->RowSelected(2));
 }
@@ -250,16 +255,16 @@ TEST_F(ThumbsTest, ClickMovesTheFocusToASelectedItem)
 TEST_F(ThumbsTest, PreviewShowsTheFocusedPictureOrStaysEmpty)
 {
     ShowPictures({{"a.bmp", 40, 30, Qt::red}, {"b.bmp", 4000, 20, Qt::blue}});
-    form->Cat.Lists().slComment.SetString(0, QStringLiteral("At the sea"));
+    Door(*form).ShownCatalogue().Lists().slComment.SetString(0, QStringLiteral("At the sea"));
     form->SetItemIndex(0);
-    form->ThumbListView->clearSelection();
+    Control<TThumbList>(*form, "ThumbListView")->clearSelection();
     form->ThumbListViewClick();
     EXPECT_EQ(form->Image1->Picture.Width(), 40);
     EXPECT_FALSE(form->Image1->Stretch);  // a picture that fits keeps its size
     EXPECT_EQ(form->Label6->text(), QStringLiteral("At the sea"));
     EXPECT_EQ(form->Panel24->Caption(), QStringLiteral("a.bmp"));
 
-    form->ThumbListView->clearSelection();
+    Control<TThumbList>(*form, "ThumbListView")->clearSelection();
     form->SetItemIndex(1);
     form->ThumbListViewClick();
     EXPECT_EQ(form->Image1->Picture.Width(), 4000);
@@ -268,7 +273,7 @@ TEST_F(ThumbsTest, PreviewShowsTheFocusedPictureOrStaysEmpty)
 
     // A file that can no longer be read: the preview stays empty, the name bar too.
     WriteBytes(QStringLiteral("C:\\photos\\a.bmp"), "BM broken");
-    form->ThumbListView->clearSelection();
+    Control<TThumbList>(*form, "ThumbListView")->clearSelection();
     form->SetItemIndex(0);
     form->ThumbListViewClick();
     EXPECT_EQ(form->Image1->Picture.Graphic(), nullptr);
@@ -288,7 +293,7 @@ TEST_F(ThumbsTest, PressMagnifiesAndPansALargePicture)
     StartUp();
     form->resize(1100, 760);
     QCoreApplication::processEvents();
-    ASSERT_TRUE(form->Treeview1->BrowseTo(QStringLiteral("C:\\big")));
+    ASSERT_TRUE(Control<TShellTree>(*form, "Treeview1")->BrowseTo(QStringLiteral("C:\\big")));
     FinishBuild();
     ASSERT_EQ(form->Image1->Picture.Width(), 1600);
 
@@ -332,7 +337,7 @@ TEST_F(ThumbsTest, PressOnAJpegShowsItsDecodeAndKeepsThePicture)
     StartUp();
     form->resize(1100, 760);
     QCoreApplication::processEvents();
-    ASSERT_TRUE(form->Treeview1->BrowseTo(QStringLiteral("C:\\big")));
+    ASSERT_TRUE(Control<TShellTree>(*form, "Treeview1")->BrowseTo(QStringLiteral("C:\\big")));
     FinishBuild();
     TGraphic* shown = form->Image1->Picture.Graphic();
     ASSERT_NE(dynamic_cast<TJPEGImage*>(shown), nullptr);
@@ -394,7 +399,7 @@ TEST_F(ThumbsTest, VideoIsRenderedAndStartsByThePreference)
     StartUp();
     preferences->EnsureContents();  // the controls are made on the dialog's first show
     preferences->VideoCheckBox->setChecked(false);
-    ASSERT_TRUE(form->Treeview1->BrowseTo(QStringLiteral("C:\\clips")));
+    ASSERT_TRUE(Control<TShellTree>(*form, "Treeview1")->BrowseTo(QStringLiteral("C:\\clips")));
     FinishBuild();
     ASSERT_EQ(form->RowCount(), 2);
     ASSERT_EQ(form->RowText(0), QStringLiteral("clip.avi"));
@@ -429,7 +434,7 @@ TEST_F(ThumbsTest, VideoIsRenderedAndStartsByThePreference)
     EXPECT_EQ(form->FilterGraph1.State(), GraphState::Playing);
 
     // A picture after the video clears the graph.
-    form->ThumbListView->clearSelection();
+    Control<TThumbList>(*form, "ThumbListView")->clearSelection();
     form->SetItemIndex(1);
     form->ThumbListViewClick();
     EXPECT_FALSE(form->FilterGraph1.Active());
@@ -455,18 +460,20 @@ TEST(VolumeLawTest, BothLawsMapTheVolumeRange)
 TEST_F(ThumbsTest, RibbonWheelTurnsThePagesRound)
 {
     StartUp();
-    EXPECT_EQ(form->PageControl21->count(), 10);
-    EXPECT_EQ(form->PageControl21->tabText(1), QStringLiteral("Sort && Find"));
+    EXPECT_EQ(Control<QTabWidget>(*form, "PageControl21")->count(), 10);
+    EXPECT_EQ(Control<QTabWidget>(*form, "PageControl21")->tabText(1), QStringLiteral("Sort && Find"));
     form->FormMouseWheel(-120);
-    EXPECT_EQ(form->PageControl21->currentIndex(), 9);
+    EXPECT_EQ(Control<QTabWidget>(*form, "PageControl21")->currentIndex(), 9);
     form->FormMouseWheel(120);
-    EXPECT_EQ(form->PageControl21->currentIndex(), 0);
+    EXPECT_EQ(Control<QTabWidget>(*form, "PageControl21")->currentIndex(), 0);
     form->FormMouseWheel(120);
-    EXPECT_EQ(form->PageControl21->currentIndex(), 1);
+    EXPECT_EQ(Control<QTabWidget>(*form, "PageControl21")->currentIndex(), 1);
     // Commands of later work wait disabled; the window's own are enabled.
-    EXPECT_FALSE(form->PageControl21->findChild<QToolButton*>(QStringLiteral("ToolButton37"))->isEnabled());
-    EXPECT_TRUE(form->ToolButton14->isEnabled());
-    EXPECT_TRUE(form->ToolButton11->isEnabled());
+    EXPECT_FALSE(Control<QTabWidget>(*form, "PageControl21")
+                     ->findChild<QToolButton*>(QStringLiteral("ToolButton37"))
+                     ->isEnabled());
+    EXPECT_TRUE(Control<QToolButton>(*form, "ToolButton14")->isEnabled());
+    EXPECT_TRUE(Control<QToolButton>(*form, "ToolButton11")->isEnabled());
 }
 
 }  // namespace

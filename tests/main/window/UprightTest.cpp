@@ -7,6 +7,7 @@
 #include "platform/graphics/Bitmap.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/Tools.h"
+#include "tests/support/WindowControls.h"
 
 #include <QFile>
 #include <map>
@@ -77,7 +78,7 @@ TEST_F(UprightTest, PreviewViewerAndCompareShowPhotosAsTheCameraMeantThem)
     ASSERT_EQ(dialogs->Forms().size(), size_t(1));
 
     // The higher of the two selected rows goes right.
-    form->ThumbListView->clearSelection();
+    Control<TThumbList>(*form, "ThumbListView")->clearSelection();
     form->SetRowSelected(RowOf(QStringLiteral("o5.jpg")), true);
     form->SetRowSelected(RowOf(QStringLiteral("o8.jpg")), true);
     dialogs->OnFormOf<TCompareForm>([&](TCompareForm& c) {

@@ -8,6 +8,7 @@
 #include "main/foldertree/ShellTree.h"
 #include "main/viewer/CompareForm.h"
 #include "main/viewer/ViewForm.h"
+#include "tests/support/WindowControls.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -35,7 +36,7 @@ protected:
     // Only row selected and focused, previewed as a click does.
     void Focus(int row)
     {
-        form->ThumbListView->clearSelection();
+        Control<TThumbList>(*form, "ThumbListView")->clearSelection();
         form->SetItemIndex(row);
         form->SetRowSelected(row, true);
         form->ThumbListViewClick();

@@ -5,6 +5,8 @@
 #include "ViewerFixture.h"
 
 #include "platform/forms/Pointer.h"
+#include "tests/main/window/MainDoor.h"
+#include "tests/support/WindowControls.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -178,7 +180,7 @@ TEST_F(ViewerTest, TheMainWindowHasTheKeyboardAgainAfterTheViewer)
     });
     QApplication::processEvents();
     EXPECT_EQ(QApplication::activeWindow(), form.get());
-    EXPECT_EQ(QApplication::focusWidget(), form->ThumbListView);
+    EXPECT_EQ(QApplication::focusWidget(), Control<TThumbList>(*form, "ThumbListView"));
 }
 
 TEST_F(ViewerTest, SmallPictureAtItsOwnSizeUnlessStretchSmallImages)
@@ -212,7 +214,7 @@ TEST_F(ViewerTest, SlideshowStepsOnItsIntervalWithThePointerHidden)
     preferences->SlideUpDown->setValue(7);
     ASSERT_EQ(preferences->StaticText1->text(), QStringLiteral("7"));
     dialogs->OnFormOf<TViewForm>([&](TViewForm& v) {
-        EXPECT_TRUE(form->SlideshowMode);
+        EXPECT_TRUE(Door(*form).SlideshowRunning());
         EXPECT_TRUE(v.Timer1.Enabled.get());
         EXPECT_EQ(v.Timer1.Interval.get(), 7000);
         EXPECT_TRUE(PointerBlank());
@@ -235,7 +237,7 @@ TEST_F(ViewerTest, SlideshowStepsOnItsIntervalWithThePointerHidden)
     form->ToolButton29Click();
     ASSERT_EQ(dialogs->Forms().size(), size_t(1));
     EXPECT_FALSE(PointerBlank());
-    EXPECT_FALSE(form->SlideshowMode);
+    EXPECT_FALSE(Door(*form).SlideshowRunning());
     EXPECT_FALSE(viewer->Timer1.Enabled.get());
 }
 
@@ -257,12 +259,12 @@ TEST_F(ViewerTest, SlideshowOfAnEmptyFolderDoesNotOpen)
 {
     MakeFolder(QStringLiteral("C:\\empty"));
     StartUp();
-    ASSERT_TRUE(form->Treeview1->BrowseTo(QStringLiteral("C:\\empty")));
+    ASSERT_TRUE(Control<TShellTree>(*form, "Treeview1")->BrowseTo(QStringLiteral("C:\\empty")));
     MakeViewer();
     form->ToolButton29Click();
     form->Image1DblClick();
     EXPECT_TRUE(dialogs->Forms().empty());
-    EXPECT_FALSE(form->SlideshowMode);
+    EXPECT_FALSE(Door(*form).SlideshowRunning());
     // LoadBitmap without a focused entry shows nothing and raises nothing.
     EXPECT_NO_THROW(viewer->LoadBitmap());
     EXPECT_EQ(viewer->Image1->Picture.Graphic(), nullptr);
@@ -291,7 +293,7 @@ TEST_F(ViewerTest, ViewFileNameUntickedStaysHiddenThroughNavigation)
 TEST_F(ViewerTest, TickedEntryShowsTheTick)
 {
     ShowFolder({{"a.bmp", 40, 30, Qt::red}, {"b.bmp", 40, 30, Qt::green}});
-    form->Cat.Lists().slFavorites.SetString(1, QStringLiteral("1"));
+    Door(*form).ShownCatalogue().Lists().slFavorites.SetString(1, QStringLiteral("1"));
     Focus(0);
     OpenViewer([&](TViewForm& v) {
         EXPECT_FALSE(v.TickImage->isVisibleTo(&v));
@@ -304,7 +306,7 @@ TEST_F(ViewerTest, TickedEntryShowsTheTick)
 TEST_F(ViewerTest, StripCellsDrawThumbnailTickAndAttributes)
 {
     ShowFolder({{"a.bmp", 100, 50, Qt::red}, {"b.bmp", 100, 50, Qt::blue}});
-    form->Cat.Lists().slFavorites.SetString(1, QStringLiteral("1"));
+    Door(*form).ShownCatalogue().Lists().slFavorites.SetString(1, QStringLiteral("1"));
     Focus(0);
     OpenViewer([&](TViewForm& v) {
         auto draw = [&v](int index, bool selected, int width = 312) {
@@ -405,12 +407,12 @@ TEST_F(ViewerTest, VideoGetsItsBoxCentredAboveTheMiddle)
     WriteBytes(QStringLiteral("C:\\photos\\clip.avi"), MakeAvi(640, 480, {Qt::red, Qt::red}));
     WritePicture(QStringLiteral("C:\\photos\\d.bmp"), 40, 30, Qt::green);
     StartUp();
-    ASSERT_TRUE(form->Treeview1->BrowseTo(QStringLiteral("C:\\photos")));
+    ASSERT_TRUE(Control<TShellTree>(*form, "Treeview1")->BrowseTo(QStringLiteral("C:\\photos")));
     FinishBuild();
     MakeViewer();
     const int row = form->RowText(0) == QLatin1String("clip.avi") ? 0 : 1;
     Focus(row);
-    ASSERT_EQ(form->Cat.Lists().slImageWidth[row], QStringLiteral("640"));
+    ASSERT_EQ(Door(*form).ShownCatalogue().Lists().slImageWidth[row], QStringLiteral("640"));
     OpenViewer([&](TViewForm& v) {
         const int W = v.width(), H = v.height();
         EXPECT_TRUE(v.Panel5->isVisibleTo(&v));
@@ -440,7 +442,7 @@ TEST_F(ViewerTest, PressMagnifiesALargePictureAndPushesThePointerBackAtTheEdge)
             picture.setPixel(x, y, qRgb(255, 0, 0));
     ASSERT_TRUE(picture.save(Native(QStringLiteral("C:\\photos\\big.bmp")), "BMP"));
     StartUp();
-    ASSERT_TRUE(form->Treeview1->BrowseTo(QStringLiteral("C:\\photos")));
+    ASSERT_TRUE(Control<TShellTree>(*form, "Treeview1")->BrowseTo(QStringLiteral("C:\\photos")));
     FinishBuild();
     MakeViewer();
     Focus(0);
@@ -533,7 +535,7 @@ TEST_F(ViewerTest, SharedCommandRefillsTheStripFromTheMainListsSelection)
         EXPECT_EQ(StripSelection(), std::vector<int>({0, 2}));
         EXPECT_EQ(v.Label1->text(), QStringLiteral("c.bmp"));
         // Nothing selected in the main list: the command does not run.
-        form->ThumbListView->clearSelection();
+        Control<TThumbList>(*form, "ThumbListView")->clearSelection();
         v.CommandItem(QStringLiteral("ToolButton38Click"))->trigger();
         EXPECT_EQ(runs, 1);
     });
@@ -544,9 +546,9 @@ TEST_F(ViewerTest, ViewerClosesWhenADeleteEmptiesTheCatalogue)
     ShowFolder({{"a.bmp", 40, 30, Qt::red}, {"b.bmp", 40, 30, Qt::green}});
     bool emptyAll = false;
     form->AttachCommand(QStringLiteral("DeleteButtonClick"), [&] {
-        while (form->Cat.Count() > (emptyAll ? 0 : 1)) {
+        while (Door(*form).ShownCatalogue().Count() > (emptyAll ? 0 : 1)) {
             form->SetItemIndex(0);
-            form->Cat.DeleteCurrentEntry();
+            Door(*form).ShownCatalogue().DeleteCurrentEntry();
         }
         if (form->RowCount() > 0) {
             form->SetItemIndex(0);
@@ -600,9 +602,9 @@ TEST_F(ViewerTest, ElevenItemsAreOffInAReadOnlyFolder)
     WritePicture(QStringLiteral("E:\\cd\\a.bmp"), 40, 30, Qt::red);
     ShowFolder({{"a.bmp", 40, 30, Qt::red}});
     attachAll();
-    ASSERT_TRUE(form->Treeview1->BrowseTo(QStringLiteral("E:\\cd")));
+    ASSERT_TRUE(Control<TShellTree>(*form, "Treeview1")->BrowseTo(QStringLiteral("E:\\cd")));
     FinishBuild();
-    ASSERT_TRUE(form->ReadOnlyFolder);
+    ASSERT_TRUE(Door(*form).ShownFolderReadOnly());
     Focus(0);
     OpenViewer([&](TViewForm& v) {
         for (const char* handler : handlers)
@@ -613,8 +615,8 @@ TEST_F(ViewerTest, ElevenItemsAreOffInAReadOnlyFolder)
         EXPECT_TRUE(v.CommandItem(QStringLiteral("ToolButton62Click"))->isEnabled());
         EXPECT_TRUE(v.CommandItem(QStringLiteral("ToolButton47Click"))->isEnabled());
     });
-    ASSERT_TRUE(form->Treeview1->BrowseTo(QStringLiteral("C:\\photos")));
-    EXPECT_FALSE(form->ReadOnlyFolder);
+    ASSERT_TRUE(Control<TShellTree>(*form, "Treeview1")->BrowseTo(QStringLiteral("C:\\photos")));
+    EXPECT_FALSE(Door(*form).ShownFolderReadOnly());
     for (const char* handler : handlers)
         EXPECT_TRUE(viewer->CommandItem(QString::fromLatin1(handler))->isEnabled()) << handler;
     EXPECT_TRUE(viewer->FlipImages1->menuAction()->isEnabled());
@@ -681,8 +683,9 @@ TEST_F(ViewerTest, FullScreenAndDoubleClickOpenTheViewer)
     EXPECT_EQ(WindowShortcut(QStringLiteral("ToolButton29Click")), QKeySequence(QStringLiteral("Ctrl+F2")));
     form->RunCommand(QStringLiteral("Image1DblClick"));
     ASSERT_EQ(dialogs->Forms().size(), size_t(1));
-    EXPECT_FALSE(form->SlideshowMode);
-    emit form->ThumbListView->itemDoubleClicked(form->ThumbListView->item(0));
+    EXPECT_FALSE(Door(*form).SlideshowRunning());
+    emit Control<TThumbList>(*form, "ThumbListView")
+        ->itemDoubleClicked(Control<TThumbList>(*form, "ThumbListView")->item(0));
     EXPECT_EQ(dialogs->Forms().size(), size_t(2));
     EXPECT_EQ(dialogs->Forms().back().form, viewer.get());
 }

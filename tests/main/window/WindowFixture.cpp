@@ -7,6 +7,8 @@
 #include "platform/forms/Forms.h"
 #include "platform/forms/ThemeIcon.h"
 #include "platform/graphics/Jpeg.h"
+#include "tests/main/window/MainDoor.h"
+#include "tests/support/WindowControls.h"
 
 #include <QDir>
 #include <QFile>
@@ -86,7 +88,7 @@ void WindowFixture::StartUp(const QStringList& arguments)
 void WindowFixture::FinishBuild()
 {
     for (int guard = 0; form->Timer1Enabled() && guard < 10000; ++guard)
-        form->Cat.Timer1Timer();
+        Door(*form).ShownCatalogue().Timer1Timer();
     ASSERT_FALSE(form->Timer1Enabled());
 }
 
@@ -97,7 +99,7 @@ void WindowFixture::ShowPictures(const std::vector<Picture>& pictures)
         WritePicture(QStringLiteral("C:\\photos\\") + QLatin1String(picture.name), picture.width, picture.height,
                      picture.colour);
     StartUp();
-    ASSERT_TRUE(form->Treeview1->BrowseTo(QStringLiteral("C:\\photos")));
+    ASSERT_TRUE(Control<TShellTree>(*form, "Treeview1")->BrowseTo(QStringLiteral("C:\\photos")));
     FinishBuild();
 }
 
@@ -129,7 +131,8 @@ QStringList WindowFixture::Files(const QString& folder) const
 
 QStringList WindowFixture::CacheLines(const QString& folder, const QString& list) const
 {
-    QStringList lines = QString::fromUtf8(ReadBytes(form->Cat.CacheFolderOf(folder) + list)).split("\r\n");
+    QStringList lines
+        = QString::fromUtf8(ReadBytes(Door(*form).ShownCatalogue().CacheFolderOf(folder) + list)).split("\r\n");
     lines.removeLast();
     return lines;
 }
@@ -217,7 +220,7 @@ QByteArray MakeAvi(int width, int height, const std::vector<QColor>& frames)
 QStringList WindowFixture::MarkTexts() const
 {
     QStringList marks;
-    const FolderCatalogue& lists = form->Cat.Lists();
+    const FolderCatalogue& lists = Door(*form).ShownCatalogue().Lists();
     for (int i = 0; i < lists.Count(); ++i)
         marks << lists.slBitMap[i] + '|' + lists.slFavorites[i] + '|' + lists.slComment[i];
     marks.sort();

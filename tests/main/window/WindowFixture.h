@@ -9,6 +9,7 @@
 #include "platform/core/Paths.h"
 #include "platform/forms/ModalSeam.h"
 #include "tests/support/Environment.h"
+#include "tests/support/WindowControls.h"
 
 #include <QByteArray>
 #include <QCheckBox>
@@ -17,6 +18,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QProgressBar>
 #include <QSlider>
 #include <QSpinBox>
@@ -24,6 +26,7 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 
+#include <array>
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
@@ -97,6 +100,24 @@ void UseMainWindow(Window& window, TForm1& main)
         window.UseDoors(main);
     else if constexpr (requires { window.UseDoors(main, main); })
         window.UseDoors(main, main);
+}
+
+// The quick-save panel's button of a category (1 .. 18), its album menu, and
+// the buttons of every category in the order of the categories.
+inline QToolButton* CategoryButton(const TForm1& form, int category)
+{
+    return Control<QToolButton>(form, QStringLiteral("LMDSpeedButton%1").arg(category));
+}
+inline QMenu* AlbumMenu(const TForm1& form, int category)
+{
+    return Control<QMenu>(form, QStringLiteral("PopupMenu%1").arg(category + 1));
+}
+inline std::array<QToolButton*, CategoryCount> CategoryButtons(const TForm1& form)
+{
+    std::array<QToolButton*, CategoryCount> buttons{};
+    for (int category = 1; category <= CategoryCount; ++category)
+        buttons[size_t(category - 1)] = CategoryButton(form, category);
+    return buttons;
 }
 
 // An uncompressed AVI of frames of the given colours, 10 frames a second.

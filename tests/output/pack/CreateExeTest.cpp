@@ -9,6 +9,7 @@
 #include "output/pack/CreateExe.h"
 #include "platform/forms/SaveDialog.h"
 #include "tests/main/window/WindowFixture.h"
+#include "tests/support/WindowControls.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -44,7 +45,7 @@ protected:
         ASSERT_TRUE(png.save(Native("C:\\photos\\b.png"), "PNG"));
         WritePicture("C:\\photos\\c.bmp", 5, 5, Qt::red);
         StartUp();
-        ASSERT_TRUE(form->Treeview1->BrowseTo("C:\\photos"));
+        ASSERT_TRUE(Control<TShellTree>(*form, "Treeview1")->BrowseTo("C:\\photos"));
         FinishBuild();
         AttachCreateExeCommand(*form);
     }
@@ -110,7 +111,7 @@ TEST_F(CreateExeTest, SelectedFilesBecomeOneExecutable)
     EXPECT_EQ(ReadBytes("C:\\unpacked\\out\\0"), ReadBytes("C:\\photos\\a.jpg"));
     EXPECT_EQ(ReadBytes("C:\\unpacked\\out\\1"), ReadBytes("C:\\photos\\b.png"));
     EXPECT_EQ(ProgramFiles(), QStringList({"File Rendal.exe", "Rendal.exe"}));  // no working file left
-    EXPECT_FALSE(form->ProgressBar->isVisible());
+    EXPECT_FALSE(Control<QProgressBar>(*form, "ProgressBar")->isVisible());
 }
 
 TEST_F(CreateExeTest, MissingSiblingIsFoundBeforePackingAndTheGaugeGoes)
@@ -134,7 +135,7 @@ TEST_F(CreateExeTest, MissingSiblingIsFoundBeforePackingAndTheGaugeGoes)
         EXPECT_EQ(MessageTexts().last(), c.message);
         EXPECT_EQ(ReadBytes("C:\\photos\\My Packet.exe"), "older output");
         EXPECT_FALSE(ProgramFiles().contains("Pack.kfx"));  // nothing was packed
-        EXPECT_TRUE(form->ProgressBar->isHidden());
+        EXPECT_TRUE(Control<QProgressBar>(*form, "ProgressBar")->isHidden());
     }
 }
 
@@ -148,7 +149,7 @@ TEST_F(CreateExeTest, AFileThatCannotBeReadEndsTheCommandWithoutTheGauge)
     CreateExe();
     ASSERT_EQ(MessageTexts().size(), 1);
     EXPECT_TRUE(MessageTexts()[0].contains("a.jpg")) << MessageTexts()[0].toStdString();
-    EXPECT_TRUE(form->ProgressBar->isHidden());
+    EXPECT_TRUE(Control<QProgressBar>(*form, "ProgressBar")->isHidden());
     EXPECT_FALSE(QFile::exists(Native("C:\\photos\\My Packet.exe")));
 }
 

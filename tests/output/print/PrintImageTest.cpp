@@ -10,6 +10,7 @@
 #include "platform/forms/Controls.h"
 #include "platform/print/PrintDialogs.h"
 #include "platform/print/Printer.h"
+#include "tests/support/WindowControls.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -116,7 +117,7 @@ TEST_F(PrintImageTest, SelectionWithAVideoIsRefused)
     WritePicture(QStringLiteral("C:\\photos\\a.bmp"), 8, 8, Qt::red);
     WriteBytes(QStringLiteral("C:\\photos\\b.avi"), MakeAvi(8, 8, {Qt::blue}));
     StartUp();
-    ASSERT_TRUE(form->Treeview1->BrowseTo(QStringLiteral("C:\\photos")));
+    ASSERT_TRUE(Control<TShellTree>(*form, "Treeview1")->BrowseTo(QStringLiteral("C:\\photos")));
     FinishBuild();
     AttachPrintCommands(*form);
     SelectAll();

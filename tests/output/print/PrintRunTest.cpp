@@ -16,6 +16,7 @@
 #include "platform/print/PrintDialogs.h"
 #include "platform/print/Printer.h"
 #include "tests/support/Environment.h"
+#include "tests/support/WindowControls.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -196,7 +197,7 @@ TEST_F(PrintRunTest, BrokenPhotoIsLeftOutAndNamed)
             WritePicture(QStringLiteral("C:\\photos\\") + names[i], 30, 20, ColourOf(i));
     WriteBytes(QStringLiteral("C:\\photos\\c.jpg"), QByteArray("\xFF\xD8 not a picture", 17));
     StartUp();
-    ASSERT_TRUE(form->Treeview1->BrowseTo(QStringLiteral("C:\\photos")));
+    ASSERT_TRUE(Control<TShellTree>(*form, "Treeview1")->BrowseTo(QStringLiteral("C:\\photos")));
     FinishBuild();
     AttachPrintCommands(*form);
     UseMainWindow(*imageForm, *form);
@@ -249,7 +250,7 @@ TEST_F(PrintRunTest, PreviewKeepsWhatItRead)
         ASSERT_TRUE(photo.save(Native(QStringLiteral("C:\\photos\\p%1.jpg").arg(i)), "JPG"));
     }
     StartUp();
-    ASSERT_TRUE(form->Treeview1->BrowseTo(QStringLiteral("C:\\photos")));
+    ASSERT_TRUE(Control<TShellTree>(*form, "Treeview1")->BrowseTo(QStringLiteral("C:\\photos")));
     FinishBuild();
     AttachPrintCommands(*form);
     UseMainWindow(*imageForm, *form);
@@ -299,7 +300,7 @@ TEST_F(PrintRunTest, CaptionsStayInTheirColumns)
     for (int i = 0; i < 5; ++i)
         WritePicture(QStringLiteral("C:\\photos\\%1%2").arg(i).arg(longName), 40, 30, ColourOf(i));
     StartUp();
-    ASSERT_TRUE(form->Treeview1->BrowseTo(QStringLiteral("C:\\photos")));
+    ASSERT_TRUE(Control<TShellTree>(*form, "Treeview1")->BrowseTo(QStringLiteral("C:\\photos")));
     FinishBuild();
     printForm = std::make_unique<TPrintForm>();
     UseMainWindow(*printForm, *form);

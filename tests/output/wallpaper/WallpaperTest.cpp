@@ -12,6 +12,7 @@
 #include "platform/win/Screen.h"
 #include "tests/main/window/WindowFixture.h"
 #include "tests/support/Tools.h"
+#include "tests/support/WindowControls.h"
 
 #include <QFile>
 #include <QPushButton>
@@ -43,10 +44,10 @@ protected:
         MakeFolder("C:\\photos");
         ASSERT_TRUE(picture.save(Native(QStringLiteral("C:\\photos\\") + name), "BMP"));
         StartUp();
-        ASSERT_TRUE(form->Treeview1->BrowseTo("C:\\photos"));
+        ASSERT_TRUE(Control<TShellTree>(*form, "Treeview1")->BrowseTo("C:\\photos"));
         FinishBuild();
         Select({name});
-        form->ThumbListView->setCurrentRow(0);
+        Control<TThumbList>(*form, "ThumbListView")->setCurrentRow(0);
         form->ThumbListViewClick();
         wpForm = std::make_unique<TWPForm>();
         UseMainWindow(*wpForm, *form);
@@ -241,9 +242,9 @@ TEST_F(WallpaperTest, FocusedVideoIsRefused)
     MakeFolder("C:\\photos");
     WriteBytes("C:\\photos\\v.avi", MakeAvi(8, 8, {Qt::blue}));
     StartUp();
-    ASSERT_TRUE(form->Treeview1->BrowseTo("C:\\photos"));
+    ASSERT_TRUE(Control<TShellTree>(*form, "Treeview1")->BrowseTo("C:\\photos"));
     FinishBuild();
-    form->ThumbListView->setCurrentRow(0);
+    Control<TThumbList>(*form, "ThumbListView")->setCurrentRow(0);
     wpForm = std::make_unique<TWPForm>();
     UseMainWindow(*wpForm, *form);
     AttachWallpaperCommand(*form);
