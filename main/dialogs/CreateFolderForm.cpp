@@ -9,7 +9,6 @@
 #include <QPainter>
 #include <QStyle>
 #include <QVBoxLayout>
-#include <stdexcept>
 
 TCreateFolderForm* CreateFolderForm = nullptr;
 
@@ -88,11 +87,9 @@ void TCreateFolderForm::ComboBox1DrawItem(QPainter& painter, int index, const QR
                      Qt::AlignLeft | Qt::AlignVCenter, ComboBox1->itemText(index));
 }
 
-std::optional<QString> ChooseArchiveDrive()
+std::optional<QString> ChooseArchiveDrive(TCreateFolderForm& dialog)
 {
-    if (!CreateFolderForm)
-        throw std::logic_error("ChooseArchiveDrive: the archive creation dialog has not been created");
-    if (CreateFolderForm->ShowModal() != mrOk)
+    if (dialog.ShowModal() != mrOk)
         return std::nullopt;
-    return CreateFolderForm->ChosenDriveRoot;
+    return dialog.ChosenDriveRoot;
 }

@@ -42,4 +42,4 @@ private:
 extern TCreateFolderForm* CreateFolderForm;
 
 // Shows the archive creation dialog; the chosen drive root on OK, nothing on Cancel.
-std::optional<QString> ChooseArchiveDrive();
+std::optional<QString> ChooseArchiveDrive(TCreateFolderForm& dialog);
