@@ -10,15 +10,12 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-TCreateFolderForm* CreateFolderForm = nullptr;
-
 namespace {
 constexpr int ItemHeight = 16;
 }
 
 TCreateFolderForm::TCreateFolderForm(QWidget* parent) : TFirstShowForm(parent, [this] { BuildContents(); })
 {
-    CreateFolderForm = this;
     setObjectName(QStringLiteral("CreateFolderForm"));
     setWindowTitle(QStringLiteral("Create Daviv Archive Folder"));
     setFixedWidth(300);
@@ -43,11 +40,7 @@ void TCreateFolderForm::BuildContents()
     connect(ComboBox1, &QComboBox::activated, this, [this] { ComboBox1Select(); });
 }
 
-TCreateFolderForm::~TCreateFolderForm()
-{
-    if (CreateFolderForm == this)
-        CreateFolderForm = nullptr;
-}
+TCreateFolderForm::~TCreateFolderForm() = default;
 
 void TCreateFolderForm::FormShow()
 {
