@@ -59,6 +59,7 @@
 
 #include <QApplication>
 #include <functional>
+#include <stdexcept>
 
 namespace {
 
@@ -68,6 +69,16 @@ struct CreationStep {
     std::function<void()> create;
     int splashOpacity;
 };
+
+// The window of that class among those made.
+template <class Window>
+Window& MadeWindow(const std::vector<std::unique_ptr<QWidget>>& windows)
+{
+    for (const std::unique_ptr<QWidget>& window : windows)
+        if (auto* made = dynamic_cast<Window*>(window.get()))
+            return *made;
+    throw std::logic_error("a window the wiring needs was not made");
+}
 
 }  // namespace
 
@@ -167,6 +178,13 @@ TForm1* ProgramWindows::CreateAll(const QStringList& arguments)
             Win::SetWindowOpacity(splash_, step.splashOpacity);
     }
 
+    // The windows the main window opens, made after it.
+    mainWindow->UseDialogs({MadeWindow<TAboutBox>(windows_), MadeWindow<TPreferencesForm>(windows_),
+                            MadeWindow<TButManager>(windows_), MadeWindow<TChooseDateForm>(windows_),
+                            MadeWindow<TFindForm>(windows_), MadeWindow<TViewForm>(windows_),
+                            MadeWindow<TCompareForm>(windows_), MadeWindow<TCreateFolderForm>(windows_),
+                            MadeWindow<TExifForm>(windows_), MadeWindow<TFileNameForm>(windows_),
+                            MadeWindow<TOpenUserForm>(windows_), MadeWindow<TSaveUserForm>(windows_), splash_});
     AttachEditingCommands(*mainWindow);
     AttachAcquireCommands(*mainWindow);
     AttachPrintCommands(*mainWindow);

@@ -210,9 +210,11 @@ for path, text in texts.items():
     for name in re.findall(r'^extern T\w+\* (\w+);', text, re.M):
         declared[name] = path
 located = {}
+# An include names the window's file, not its pointer.
+unincluded = {path: re.sub(r'^#include [^\n]*', '', text, flags=re.M) for path, text in texts.items()}
 for name, header in declared.items():
     own = os.path.join(os.path.dirname(header), os.path.basename(header)[:-2])
-    users = sorted(p for p, t in texts.items() if not p.startswith(own) and re.search(r'\b%s\b' % name, t))
+    users = sorted(p for p, t in unincluded.items() if not p.startswith(own) and re.search(r'\b%s\b' % name, t))
     if users:
         located[name] = users
 print(f"global window pointers used as service locators: {len(located)} "

@@ -9,9 +9,6 @@
 #include <QPainter>
 #include <QStyle>
 #include <QVBoxLayout>
-#include <stdexcept>
-
-TCreateFolderForm* CreateFolderForm = nullptr;
 
 namespace {
 constexpr int ItemHeight = 16;
@@ -19,7 +16,6 @@ constexpr int ItemHeight = 16;
 
 TCreateFolderForm::TCreateFolderForm(QWidget* parent) : TFirstShowForm(parent, [this] { BuildContents(); })
 {
-    CreateFolderForm = this;
     setObjectName(QStringLiteral("CreateFolderForm"));
     setWindowTitle(QStringLiteral("Create Daviv Archive Folder"));
     setFixedWidth(300);
@@ -44,11 +40,7 @@ void TCreateFolderForm::BuildContents()
     connect(ComboBox1, &QComboBox::activated, this, [this] { ComboBox1Select(); });
 }
 
-TCreateFolderForm::~TCreateFolderForm()
-{
-    if (CreateFolderForm == this)
-        CreateFolderForm = nullptr;
-}
+TCreateFolderForm::~TCreateFolderForm() = default;
 
 void TCreateFolderForm::FormShow()
 {
@@ -88,11 +80,9 @@ void TCreateFolderForm::ComboBox1DrawItem(QPainter& painter, int index, const QR
                      Qt::AlignLeft | Qt::AlignVCenter, ComboBox1->itemText(index));
 }
 
-std::optional<QString> ChooseArchiveDrive()
+std::optional<QString> ChooseArchiveDrive(TCreateFolderForm& dialog)
 {
-    if (!CreateFolderForm)
-        throw std::logic_error("ChooseArchiveDrive: the archive creation dialog has not been created");
-    if (CreateFolderForm->ShowModal() != mrOk)
+    if (dialog.ShowModal() != mrOk)
         return std::nullopt;
-    return CreateFolderForm->ChosenDriveRoot;
+    return dialog.ChosenDriveRoot;
 }

@@ -39,7 +39,5 @@ private:
     std::unique_ptr<QPixmap> driveIcon_;  // the fixed-drive icon while the dialog is shown
 };
 
-extern TCreateFolderForm* CreateFolderForm;
-
 // Shows the archive creation dialog; the chosen drive root on OK, nothing on Cancel.
-std::optional<QString> ChooseArchiveDrive();
+std::optional<QString> ChooseArchiveDrive(TCreateFolderForm& dialog);

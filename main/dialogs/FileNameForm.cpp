@@ -10,11 +10,8 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-TFileNameForm* FileNameForm = nullptr;
-
 TFileNameForm::TFileNameForm(QWidget* parent) : TFirstShowForm(parent, [this] { BuildContents(); })
 {
-    FileNameForm = this;
     setObjectName(QStringLiteral("FileNameForm"));
     setWindowTitle(QStringLiteral("Rename File(s)"));
     setFixedWidth(320);
@@ -59,11 +56,7 @@ void TFileNameForm::BuildContents()
     InstallKeyPressHandler(Edit1, [this](QChar& key) { Edit1KeyPress(key); });
 }
 
-TFileNameForm::~TFileNameForm()
-{
-    if (FileNameForm == this)
-        FileNameForm = nullptr;
-}
+TFileNameForm::~TFileNameForm() = default;
 
 void TFileNameForm::FormShow()
 {

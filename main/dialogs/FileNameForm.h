@@ -40,5 +40,3 @@ public:
 private:
     void BuildContents();
 };
-
-extern TFileNameForm* FileNameForm;

@@ -13,11 +13,9 @@
 QString SaveUserFolder;
 QString SaveUserName;
 QString SaveUserExt;
-TSaveUserForm* SaveUserForm = nullptr;
 
 TSaveUserForm::TSaveUserForm(QWidget* parent) : TFirstShowForm(parent, [this] { BuildContents(); })
 {
-    SaveUserForm = this;
     setObjectName(QStringLiteral("SaveUserForm"));
     setWindowTitle(QStringLiteral("Save File(s) As..."));
     resize(440, 600);
@@ -61,11 +59,7 @@ void TSaveUserForm::BuildContents()
     InstallKeyPressHandler(Edit2, [this](QChar& key) { Edit2KeyPress(key); });
 }
 
-TSaveUserForm::~TSaveUserForm()
-{
-    if (SaveUserForm == this)
-        SaveUserForm = nullptr;
-}
+TSaveUserForm::~TSaveUserForm() = default;
 
 void TSaveUserForm::FormShow()
 {

@@ -51,5 +51,3 @@ private:
     // The controls, made with the first show.
     void BuildContents();
 };
-
-extern TSaveUserForm* SaveUserForm;

@@ -26,7 +26,7 @@ bool NewPictureRoad::ChooseFolder()
     folder_ = ChooseResultFolder(form_, form_);
     if (folder_.isEmpty())
         return false;
-    end_.emplace(form_, form_);
+    end_.emplace(form_, form_, form_);
     return true;
 }
 

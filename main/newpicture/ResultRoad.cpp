@@ -2,7 +2,6 @@
 
 #include "main/catalogue/Catalogue.h"
 #include "main/shared/MainWindowDoor.h"
-#include "main/viewer/ViewForm.h"
 #include "platform/classes/FileSearch.h"
 #include "platform/core/SysUtils.h"
 #include "platform/forms/Forms.h"
@@ -33,7 +32,9 @@ QString ChooseResultFolder(ShownFolderDoor& folder, WorkDisplayDoor& work)
     return IncludeTrailingBackslash(chosen);
 }
 
-ResultEnd::ResultEnd(ShownFolderDoor& folder, WorkDisplayDoor& work) : folder_(folder), work_(work) {}
+ResultEnd::ResultEnd(ShownFolderDoor& folder, WorkDisplayDoor& work, ViewerDoor& viewer)
+    : folder_(folder), work_(work), viewer_(viewer)
+{}
 
 ResultEnd::~ResultEnd()
 {
@@ -42,8 +43,7 @@ ResultEnd::~ResultEnd()
     if (!selectName_.isEmpty())
         FocusEntryNamed(folder_, selectName_);
     Application->HandleExceptions([this] {
-        if (ViewForm && ViewForm->isVisible())
-            ViewForm->LoadBitmap();
+        viewer_.ReloadViewer();
         folder_.ThumbListViewClick();
     });
 }
@@ -61,8 +61,7 @@ bool WriteResultPicture(MainWindowDoor& form, const TBitmap& result, const QStri
     // The preview and the processing panel show it at the size they draw it.
     form.FitPreviewTo(picture.Width(), picture.Height());
     form.ShowWorkPicture(form.ShowInPreviewAtDrawnSize(picture));
-    if (ViewForm)
-        ViewForm->ShowCommandProgress(QStringLiteral("Processing..."));
+    form.KeepViewerInStep(QStringLiteral("Processing..."));
     // The writers only read the picture.
     form.SaveBitmapByExtension(const_cast<TBitmap&>(picture), folder + name);
     // The preview names the file once it is written, not before.
@@ -81,7 +80,7 @@ bool WriteResultPicture(MainWindowDoor& form, const TBitmap& result, const QStri
 
 void SaveResultPicture(MainWindowDoor& form, const TBitmap& result, const QString& folder, const QString& name)
 {
-    ResultEnd end(form, form);
+    ResultEnd end(form, form, form);
     if (WriteResultPicture(form, result, folder, name))
         end.Select(name);
 }

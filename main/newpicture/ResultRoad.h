@@ -9,6 +9,7 @@ class TBitmap;
 class MainWindowDoor;
 class PictureSavingDoor;
 class ShownFolderDoor;
+class ViewerDoor;
 class WorkDisplayDoor;
 
 // The modal result of the dialogs' "Save To..." button ("Owerwrite" is 1,
@@ -31,7 +32,7 @@ QString ChooseResultFolder(ShownFolderDoor& folder, WorkDisplayDoor& work);
 // reloaded and the preview showing the focused entry.
 class ResultEnd {
 public:
-    ResultEnd(ShownFolderDoor& folder, WorkDisplayDoor& work);
+    ResultEnd(ShownFolderDoor& folder, WorkDisplayDoor& work, ViewerDoor& viewer);
     ~ResultEnd();
     ResultEnd(const ResultEnd&) = delete;
     ResultEnd& operator=(const ResultEnd&) = delete;
@@ -40,6 +41,7 @@ public:
 private:
     ShownFolderDoor& folder_;
     WorkDisplayDoor& work_;
+    ViewerDoor& viewer_;
     QString selectName_;
 };
 

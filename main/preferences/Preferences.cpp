@@ -22,8 +22,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-TPreferencesForm* PreferencesForm = nullptr;
-
 const FileAssociation FileAssociations[9] = {
     {".jpg", "jpgfile", "image/jpeg"}, {".jpeg", "jpegfile", "image/jpeg"}, {".bmp", "bmpfile", "image/bmp"},
     {".gif", "giffile", "image/gif"},  {".png", "pngfile", "image/png"},    {".emf", "emffile", "image/emf"},
@@ -118,7 +116,6 @@ TPreferencesForm::TPreferencesForm(PreferencesDoor* main, QWidget* parent)
       }),
       main_(main)
 {
-    PreferencesForm = this;
     setObjectName(QStringLiteral("PreferencesForm"));
     setWindowTitle(QStringLiteral("Preferences"));
     if (main) {
@@ -247,11 +244,7 @@ ListColours TPreferencesForm::Colours() const
     return {values.thumbRect, values.thumbBack, values.thumbView, values.thumbSelected};
 }
 
-TPreferencesForm::~TPreferencesForm()
-{
-    if (PreferencesForm == this)
-        PreferencesForm = nullptr;
-}
+TPreferencesForm::~TPreferencesForm() = default;
 
 QWidget* TPreferencesForm::BuildGeneralPage()
 {

@@ -132,8 +132,6 @@ private:
     PreferencesDoor* main_;
 };
 
-extern TPreferencesForm* PreferencesForm;
-
 // The nine extensions and file types the "Associate" button registers, with
 // the MIME type the desktop knows each by.
 struct FileAssociation {

@@ -21,8 +21,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-TButManager* ButManager = nullptr;
-
 namespace {
 
 // The first picture of ImageList2 offered for user items, and how many there are.
@@ -38,7 +36,6 @@ TButManager::TButManager(AlbumsDoor& albums, PreferencesDoor& preferences, QWidg
     : TFirstShowForm(parent, [this] { BuildContents(); }), albums_(albums), preferences_(preferences),
       images_([this] { PaintImages(); })
 {
-    ButManager = this;
     setObjectName(QStringLiteral("ButManager"));
     setWindowTitle(QStringLiteral("Edit Quick Save Manager Preferences"));
 }
@@ -160,11 +157,7 @@ void TButManager::BuildContents()
     FormCreate();
 }
 
-TButManager::~TButManager()
-{
-    if (ButManager == this)
-        ButManager = nullptr;
-}
+TButManager::~TButManager() = default;
 
 void TButManager::FormCreate()
 {

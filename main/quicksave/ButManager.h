@@ -99,5 +99,3 @@ private:
     // The boxes' states, for the boxes made after the start-up set them.
     Settings::ButtonStates boxStates_ = Settings::AllButtonsShown;
 };
-
-extern TButManager* ButManager;

@@ -9,6 +9,7 @@
 //   CaptureDoor         snapshots, the screenshot's step aside, title, front
 //   PreferencesDoor     the settings file, the list's cell colours
 //   AlbumsDoor          the quick-save panel's album menus and category buttons
+//   ViewerDoor          the full-screen viewer kept in step with the list
 // The main window (TForm1) implements them over its controls. A room's class or
 // function takes the facets it uses; the places that wire the rooms up take the
 // whole door. None of them reads the window's controls.
@@ -20,6 +21,7 @@
 #include "main/shared/PreferencesDoor.h"
 #include "main/shared/PreviewDoor.h"
 #include "main/shared/ShownFolderDoor.h"
+#include "main/shared/ViewerDoor.h"
 #include "main/shared/WorkDisplayDoor.h"
 
 class MainWindowDoor : public ShownFolderDoor,
@@ -29,4 +31,5 @@ class MainWindowDoor : public ShownFolderDoor,
                        public PictureSavingDoor,
                        public CaptureDoor,
                        public PreferencesDoor,
-                       public AlbumsDoor {};
+                       public AlbumsDoor,
+                       public ViewerDoor {};

@@ -19,8 +19,6 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-TCompareForm* CompareForm = nullptr;
-
 namespace {
 
 const QColor Lime(0, 255, 0);
@@ -100,7 +98,6 @@ TCompareForm::TCompareForm(ShownFolderDoor& folder, QWidget* parent)
               splitter->setStyleSheet(QStringLiteral("QSplitter::handle { background: lime; }"));
       })
 {
-    CompareForm = this;
     setObjectName(QStringLiteral("CompareForm"));
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
 }
@@ -181,11 +178,7 @@ void TCompareForm::BuildContents()
     connect(Exit1, &QAction::triggered, this, [this] { Exit1Click(); });
 }
 
-TCompareForm::~TCompareForm()
-{
-    if (CompareForm == this)
-        CompareForm = nullptr;
-}
+TCompareForm::~TCompareForm() = default;
 
 QWidget* TCompareForm::BuildSide(Side& side, const char* panel, const char* overview, const char* image,
                                  const char* label, const char* shape, const char* detailPane, const char* scroll,

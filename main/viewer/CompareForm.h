@@ -150,5 +150,3 @@ private:
     // The splitters' lime handles, drawn from the first show on.
     FirstShowContents limeHandles_;
 };
-
-extern TCompareForm* CompareForm;

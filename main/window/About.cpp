@@ -10,11 +10,8 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-TAboutBox* AboutBox = nullptr;
-
 TAboutBox::TAboutBox(QWidget* parent) : TFirstShowForm(parent, [this] { BuildContents(); })
 {
-    AboutBox = this;
     setObjectName(QStringLiteral("AboutBox"));
     setWindowTitle(QStringLiteral("About"));
     setFixedSize(320, 190);
@@ -53,11 +50,7 @@ void TAboutBox::BuildContents()
     layout->addLayout(buttons);
 }
 
-TAboutBox::~TAboutBox()
-{
-    if (AboutBox == this)
-        AboutBox = nullptr;
-}
+TAboutBox::~TAboutBox() = default;
 
 void TAboutBox::FormShow()
 {

@@ -21,5 +21,3 @@ public:
 private:
     void BuildContents();
 };
-
-extern TAboutBox* AboutBox;

@@ -9,11 +9,8 @@
 #include <QScreen>
 #include <algorithm>
 
-TSplashForm* SplashForm = nullptr;
-
 TSplashForm::TSplashForm(QWidget* parent) : TForm(parent)
 {
-    SplashForm = this;
     setObjectName(QStringLiteral("SplashForm"));
     setWindowFlags(Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setFixedSize(325, 400);
@@ -22,11 +19,7 @@ TSplashForm::TSplashForm(QWidget* parent) : TForm(parent)
     Win::SetWindowOpacity(this, 0);
 }
 
-TSplashForm::~TSplashForm()
-{
-    if (SplashForm == this)
-        SplashForm = nullptr;
-}
+TSplashForm::~TSplashForm() = default;
 
 QImage TSplashForm::Picture()
 {

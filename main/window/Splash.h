@@ -17,5 +17,3 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
 };
-
-extern TSplashForm* SplashForm;

@@ -28,6 +28,7 @@
 #include "main/shared/Snapshots.h"
 #include "main/shared/VideoPane.h"
 #include "main/window/CommandRegistry.h"
+#include "main/window/MainWindowDialogs.h"
 #include "main/window/WorkDisplay.h"
 #include "platform/forms/Controls.h"
 #include "platform/forms/Forms.h"
@@ -42,6 +43,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class TCustomIniFile;
@@ -84,6 +86,19 @@ public:
     // The window reads and changes the program's preferences in preferences.
     TForm1(const QStringList& arguments, UserPreferences& preferences, QWidget* parent = nullptr);
     ~TForm1() override;
+
+    // --- The windows it opens ---------------------------------------------------
+    // Given once by the wiring, after all of them exist (they are made after
+    // this window).
+    void UseDialogs(const MainWindowDialogs& dialogs);
+
+private:
+    std::optional<MainWindowDialogs> dialogs_;
+    // The windows given; raises when none were.
+    const MainWindowDialogs& Dialogs() const;
+    // The viewer facet of the door: the viewer kept in step while it shows.
+    void KeepViewerInStep(const QString& caption) override;
+    void ReloadViewer() override;
 
     // --- Module state --------------------------------------------------------
 private:

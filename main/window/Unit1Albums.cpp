@@ -281,8 +281,9 @@ void TForm1::ApplyCategoryButtons(const std::array<bool, CategoryCount>& shown)
 {
     for (size_t i = 0; i < Settings::CategoryButtons.size(); ++i)
         SetCategoryButtonShown(Settings::CategoryButtons[i].category, shown[i]);
-    if (ButManager)
-        ButManager->SetBoxes(shown);
+    // The manager's boxes follow, once the wiring has given it.
+    if (dialogs_)
+        dialogs_->quickSaveManager.SetBoxes(shown);
 }
 
 void TForm1::CheckBox1Click()

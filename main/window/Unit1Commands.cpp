@@ -1,8 +1,6 @@
 // The commands of the main window built with it: preferences, help and about,
 // and the look of the list that the preferences set.
-#include "main/preferences/Preferences.h"
 #include "main/shared/ThumbList.h"
-#include "main/window/About.h"
 #include "main/window/Unit1.h"
 #include "platform/classes/IniFile.h"
 #include "platform/forms/Dialogs.h"
@@ -22,9 +20,7 @@ void TForm1::ApplyListLook()
 
 void TForm1::ToolButton14Click()
 {
-    if (!PreferencesForm)
-        return;
-    if (PreferencesForm->ShowModal() == mrOk) {
+    if (Dialogs().preferences.ShowModal() == mrOk) {
         ApplyListLook();
         {
             TMemIniFile ini(SettingsFile());
@@ -64,8 +60,7 @@ void TForm1::ToolButton152Click()
 
 void TForm1::ToolButton153Click()
 {
-    if (!AboutBox)
-        return;
+    const MainWindowDialogs& dialogs = Dialogs();
     Application->ProcessMessages();
-    AboutBox->ShowModal();
+    dialogs.about.ShowModal();
 }

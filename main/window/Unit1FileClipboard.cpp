@@ -9,7 +9,6 @@
 #include "main/folders/FolderGuards.h"
 #include "main/foldertree/ShellTree.h"
 #include "main/shared/ThumbList.h"
-#include "main/viewer/ViewForm.h"
 #include "main/window/Unit1.h"
 #include "platform/classes/FileSearch.h"
 #include "platform/core/Paths.h"
@@ -233,7 +232,7 @@ void TForm1::DropFileTarget1Drop(const QStringList& dropped)
 void TForm1::ToolButton61Click()
 {
     OpenUserFileName = SelectedPlacePath();
-    if (OpenUserForm->ShowModal() != mrOk)
+    if (Dialogs().openFile.ShowModal() != mrOk)
         return;
     const QString file = OpenUserFileName;
     const QString folder = ExtractFilePath(file);
@@ -258,7 +257,7 @@ void TForm1::ToolButton62Click()
     // The trees do not reload the catalogue while the dialog is open and the
     // pictures are written; cleared on every path.
     const QScopedValueRollback lock(TreeChangeLocked, true);
-    const int result = SaveUserForm->ShowModal();
+    const int result = Dialogs().saveAs.ShowModal();
     Image2->ClearPicture();
     if (result != mrOk || Cat.RefusedWhileBuilding() || FileNameRefused(SaveUserName))
         return;
@@ -303,8 +302,7 @@ void TForm1::ToolButton62Click()
                 bitmap.Canvas().Draw(0, 0, *graphic);
                 Image2->Picture.Assign(&bitmap);
                 Image2->repaint();
-                if (ViewForm)
-                    ViewForm->ShowCommandProgress(QStringLiteral("Save As..."));
+                KeepViewerInStep(QStringLiteral("Save As..."));
                 const QString newName = FreeName(FreeNameRule::Copy, target, SaveUserName + SaveUserExt);
                 SaveBitmapByExtension(bitmap, target + newName);
                 if (!here) {

@@ -71,15 +71,16 @@ void TForm1::RenameButtonClick()
     const std::vector<SelectedEntry> entries = SelectedEntries();
     if (entries.empty() || ReadOnlyFolder || Cat.RefusedWhileBuilding())
         return;
-    const int result = FileNameForm->ShowModal();
+    TFileNameForm& dialog = Dialogs().fileName;
+    const int result = dialog.ShowModal();
     Image2->ClearPicture();
-    if (result != mrOk || FileNameRefused(FileNameForm->BaseName())) {
+    if (result != mrOk || FileNameRefused(dialog.BaseName())) {
         sPanel3->clear();
         return;
     }
     const QString folder = Cat.CurrentFolder();
-    const QString baseName = FileNameForm->BaseName();
-    const FreeNameRule rule = FileNameForm->Numbered() ? FreeNameRule::RenameNumbered : FreeNameRule::Rename;
+    const QString baseName = dialog.BaseName();
+    const FreeNameRule rule = dialog.Numbered() ? FreeNameRule::RenameNumbered : FreeNameRule::Rename;
     Panel19->show();
     Panel19->repaint();
     ProgressBar->setMaximum(int(entries.size()));

@@ -99,7 +99,7 @@ void TForm1::ToolButton5Click()
 {
     bool driveChosen = false;
     const std::optional<QString> made = CreateNewArchive([this, &driveChosen]() -> std::optional<QString> {
-        const std::optional<QString> root = ChooseArchiveDrive();
+        const std::optional<QString> root = ChooseArchiveDrive(Dialogs().archiveDrive);
         if (root) {
             driveChosen = true;
             ChosenDriveRoot = root->left(3);
@@ -156,7 +156,7 @@ void TForm1::WMDeviceChange(unsigned eventCode)
 void TForm1::ToolButton27Click()
 {
     const int focused = ItemIndex();
-    if (!ExifForm || focused < 0 || ThumbListView->selectedItems().isEmpty())
+    if (focused < 0 || ThumbListView->selectedItems().isEmpty())
         return;
-    ExifForm->ShowExif(Cat.CurrentFolder() + RowText(focused));
+    Dialogs().exif.ShowExif(Cat.CurrentFolder() + RowText(focused));
 }

@@ -3,9 +3,7 @@
 // Delete Comment, Find in Files with its dialog, and the openers of the
 // calendar and of Find on Disk.
 #include "main/catalogue/Similarity.h"
-#include "main/find/ChooseDateForm.h"
 #include "main/find/FindDialog.h"
-#include "main/find/FindForm.h"
 #include "main/shared/ThumbList.h"
 #include "main/window/Unit1.h"
 #include "platform/forms/Dialogs.h"
@@ -197,16 +195,16 @@ void TForm1::FindDialogClose()
 
 void TForm1::ToolButton52Click()
 {
-    if (RowCount() == 0 || !ChooseDateForm || Cat.RefusedWhileBuilding())
+    if (RowCount() == 0 || Cat.RefusedWhileBuilding())
         return;
+    TForm& calendar = Dialogs().calendar;
     RunCommand(QStringLiteral("byDateTime2Click"));
-    ChooseDateForm->ShowModal();
+    calendar.ShowModal();
 }
 
 void TForm1::ToolButton57Click()
 {
-    if (!FindForm)
-        return;
+    TForm& finder = Dialogs().findOnDisk;
     PageControl1->setCurrentWidget(TabSheet1);
-    FindForm->ShowModal();
+    finder.ShowModal();
 }

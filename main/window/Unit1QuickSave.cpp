@@ -100,8 +100,4 @@ void TForm1::QuickSave(int category, QAction* albumItem)
     TransferIntoFolder(AlbumFolder, CheckBox1->isChecked());
 }
 
-void TForm1::ToolButton31Click()
-{
-    if (ButManager)
-        ButManager->ShowModal();
-}
+void TForm1::ToolButton31Click() { Dialogs().quickSaveManager.ShowModal(); }

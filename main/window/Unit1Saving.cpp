@@ -26,8 +26,8 @@ void TForm1::BlockButtons()
     commands_.SetLocked(true);
     Panel100->setEnabled(false);
     CommonButton->setEnabled(false);
-    if (ViewForm)
-        ViewForm->SetCommandsBlocked(true);  // only while it shows
+    if (dialogs_)
+        dialogs_->viewer.SetCommandsBlocked(true);  // only while it shows
     ScrollBox2->setEnabled(false);
     PageControl1->setEnabled(false);
     for (QAction* item : PopupMenu1->actions())
@@ -42,8 +42,8 @@ void TForm1::UnBlockButtons()
     commands_.SetLocked(false);
     Panel100->setEnabled(true);
     CommonButton->setEnabled(true);
-    if (ViewForm)
-        ViewForm->SetCommandsBlocked(false);
+    if (dialogs_)
+        dialogs_->viewer.SetCommandsBlocked(false);
     ScrollBox2->setEnabled(true);
     PageControl1->setEnabled(true);
     for (QAction* item : PopupMenu1->actions())

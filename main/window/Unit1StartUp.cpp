@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QTabWidget>
+#include <stdexcept>
 
 TForm1* Form1 = nullptr;
 
@@ -216,10 +217,19 @@ void TForm1::Initialize()
     Application->ProcessMessages();
 }
 
+void TForm1::UseDialogs(const MainWindowDialogs& dialogs) { dialogs_.emplace(dialogs); }
+
+const MainWindowDialogs& TForm1::Dialogs() const
+{
+    if (!dialogs_)
+        throw std::logic_error("the main window has not been given the windows it opens");
+    return *dialogs_;
+}
+
 void TForm1::CloseSplash()
 {
-    if (SplashForm)
-        SplashForm->hide();
+    if (dialogs_ && dialogs_->splash)
+        dialogs_->splash->hide();
 }
 
 void TForm1::FormCloseQuery(bool& canClose)

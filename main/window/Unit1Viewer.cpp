@@ -2,7 +2,6 @@
 // a double click on the list or the preview, "Full Screen", "View Slideshow"
 // and "Compare Images".
 #include "main/shared/ThumbList.h"
-#include "main/viewer/CompareForm.h"
 #include "main/viewer/ViewForm.h"
 #include "main/window/Unit1.h"
 #include "platform/classes/FileSearch.h"
@@ -11,14 +10,26 @@ namespace {
 
 // Shows the viewer; with it gone the keyboard comes back to the main window,
 // so that its shortcuts work without a click.
-void ShowViewer(QWidget& form, QWidget& list)
+void ShowViewer(TViewForm& viewer, QWidget& form, QWidget& list)
 {
-    ViewForm->ShowModal();
+    viewer.ShowModal();
     form.activateWindow();
     list.setFocus();
 }
 
 }  // namespace
+
+void TForm1::KeepViewerInStep(const QString& caption)
+{
+    if (dialogs_)
+        dialogs_->viewer.ShowCommandProgress(caption);
+}
+
+void TForm1::ReloadViewer()
+{
+    if (dialogs_ && dialogs_->viewer.isVisible())
+        dialogs_->viewer.LoadBitmap();
+}
 
 void TForm1::AttachViewerCommands()
 {
@@ -32,26 +43,25 @@ void TForm1::AttachViewerCommands()
 
 void TForm1::ThumbListViewDblClick()
 {
-    if (ViewForm)
-        ShowViewer(*this, *ThumbListView);
+    ShowViewer(Dialogs().viewer, *this, *ThumbListView);
 }
 
 void TForm1::Image1DblClick()
 {
-    if (RowCount() == 0 || !ViewForm)
+    if (RowCount() == 0)
         return;
     if (FilterGraph1.Active())
         FilterGraph1.SetActive(false);
-    ShowViewer(*this, *ThumbListView);
+    ShowViewer(Dialogs().viewer, *this, *ThumbListView);
 }
 
 void TForm1::ToolButton29Click()
 {
     // A folder without entries has nothing to show.
-    if (Cat.CurrentFolder().isEmpty() || RowCount() == 0 || !ViewForm)
+    if (Cat.CurrentFolder().isEmpty() || RowCount() == 0)
         return;
     SlideshowMode = true;
-    ShowViewer(*this, *ThumbListView);
+    ShowViewer(Dialogs().viewer, *this, *ThumbListView);
 }
 
 void TForm1::CompareButtonClick()
@@ -67,6 +77,5 @@ void TForm1::CompareButtonClick()
             return;
         }
     }
-    if (CompareForm)
-        CompareForm->ShowModal();
+    Dialogs().compare.ShowModal();
 }

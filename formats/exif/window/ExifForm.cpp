@@ -31,11 +31,8 @@ void ScrollToTop(QPlainTextEdit* memo)
 
 }  // namespace
 
-TExifForm* ExifForm = nullptr;
-
 TExifForm::TExifForm(QWidget* parent) : TFirstShowForm(parent, [this] { BuildContents(); })
 {
-    ExifForm = this;
     setObjectName(QStringLiteral("ExifForm"));
     setWindowTitle(QStringLiteral("View Exif/IPTC"));
     setFixedSize(530, 333);
@@ -99,11 +96,7 @@ void TExifForm::BuildContents()
         move(screen->availableGeometry().center() - rect().center());
 }
 
-TExifForm::~TExifForm()
-{
-    if (ExifForm == this)
-        ExifForm = nullptr;
-}
+TExifForm::~TExifForm() = default;
 
 int TExifForm::ShowExif(const QString& fileName)
 {

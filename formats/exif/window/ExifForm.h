@@ -54,6 +54,3 @@ private:
 
     std::unique_ptr<TimgData> ImgData;
 };
-
-// The program's one EXIF window, created at start-up.
-extern TExifForm* ExifForm;

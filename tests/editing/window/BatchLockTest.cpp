@@ -49,19 +49,6 @@ const char* const CommonKeys[] = {"Ctrl+D",  "Ctrl+L", "Ctrl+N", "Ctrl+I", "Ctrl
 
 class BatchLockTest : public EditingFixture {
 protected:
-    void SetUp() override
-    {
-        EditingFixture::SetUp();
-        calendar = std::make_unique<TChooseDateForm>();
-        finder = std::make_unique<TFindForm>();
-    }
-    void TearDown() override
-    {
-        finder.reset();
-        calendar.reset();
-        EditingFixture::TearDown();
-    }
-
     // C:\other visited first (its cache written, its path in the history),
     // then C:\pics with p0 .. p3 shown.
     void ShowTwoFolders()
@@ -93,9 +80,6 @@ protected:
         dialogs->OnFormOf<TMessageForm>([](TMessageForm& f) { f.BitBtn2->click(); });
         ASSERT_TRUE(form->RunCommand(QStringLiteral("ToolButton2Click")));
     }
-
-    std::unique_ptr<TChooseDateForm> calendar;
-    std::unique_ptr<TFindForm> finder;
 };
 
 TEST_F(BatchLockTest, NoFolderRoadAndNoCommonKeyReachesTheWindowWhileABatchWorks)

@@ -101,7 +101,6 @@ protected:
         EditingFixture::SetUp();
         new TMaskForm;
         new TMeanForm;
-        new TOpenUserForm;
         new TPreparationForm;
         new TGistogrammForm;
         new TAddCanvasForm;
@@ -118,7 +117,6 @@ protected:
         delete AddCanvasForm;
         delete GistogrammForm;
         delete PreparationForm;
-        delete OpenUserForm;
         delete MeanForm;
         delete MaskForm;
         EditingFixture::TearDown();

@@ -38,7 +38,6 @@ protected:
         new TCropForm;
         new TPaintForm;
         new TNewPictureForm;
-        new TOpenUserForm;
         new TTextForm;
         new TResizeForm;
         new TRedEyeForm;
@@ -62,7 +61,6 @@ protected:
         delete RedEyeForm;
         delete ResizeForm;
         delete TextForm;
-        delete OpenUserForm;
         delete NewPictureForm;
         delete PaintForm;
         delete CropForm;

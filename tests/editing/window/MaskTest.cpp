@@ -25,13 +25,11 @@ protected:
     {
         EditingFixture::SetUp();
         new TMaskForm;
-        new TOpenUserForm;
         MakeFolder(Folder);
     }
     void TearDown() override
     {
         delete MaskForm;
-        delete OpenUserForm;
         EditingFixture::TearDown();
     }
     QString Path(const QString& name) const { return Folder + QStringLiteral("\\") + name; }

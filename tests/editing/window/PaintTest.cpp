@@ -30,11 +30,9 @@ protected:
         MakeFolder(Folder);
         new TPaintForm;
         new TNewPictureForm;
-        new TOpenUserForm;
     }
     void TearDown() override
     {
-        delete OpenUserForm;
         delete NewPictureForm;
         delete PaintForm;
         EditingFixture::TearDown();

@@ -229,7 +229,7 @@ TEST_F(OpenDialogTest, ListItemsAreDrawnWithTheirTypeIcons)
 
 TEST_F(FolderFixture, ArchiveDialogChoosesAFixedDrive)
 {
-    CreateFolderForm = new TCreateFolderForm;
+    TCreateFolderForm archiveDialog;
     // C: holds an archive already: the dialog comes again and G: is chosen.
     dialogs.OnFormOf<TCreateFolderForm>([](TCreateFolderForm& f) {
         EXPECT_EQ(f.windowTitle(), "Create Daviv Archive Folder");
@@ -244,12 +244,10 @@ TEST_F(FolderFixture, ArchiveDialogChoosesAFixedDrive)
         EXPECT_EQ(f.ChosenDriveRoot, "G:\\");
         f.ModalResult = mrOk;
     });
-    EXPECT_EQ(CreateNewArchive(ChooseArchiveDrive), "G:\\");
+    EXPECT_EQ(CreateNewArchive([&] { return ChooseArchiveDrive(archiveDialog); }), "G:\\");
     EXPECT_EQ(MessageTexts(), QStringList{"This Folder Exists!"});
     EXPECT_TRUE(Exists("G:\\My Daviv Archive Vorna"));
-    EXPECT_EQ(CreateFolderForm->ComboBox1->count(), 0);  // emptied on closing
-    delete CreateFolderForm;
-    CreateFolderForm = nullptr;
+    EXPECT_EQ(archiveDialog.ComboBox1->count(), 0);  // emptied on closing
 }
 
 TEST_F(FolderFixture, PropertiesWindowShowsSizeAndContents)

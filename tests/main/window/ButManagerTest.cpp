@@ -22,18 +22,11 @@ const QString ArchiveFolder = QStringLiteral("C:\\My Daviv Archive Vorna");
 
 class ButManagerTest : public WindowFixture {
 protected:
-    void TearDown() override
-    {
-        manager.reset();
-        WindowFixture::TearDown();
-    }
-
-    // Creates the main window and the manager, as the entry routine does, and
+    // Creates the main window with the manager, as the entry routine does, and
     // runs the deferred start-up.
     void StartWithManager()
     {
         CreateWindow();
-        manager = std::make_unique<TButManager>(*form, *form);
         form->show();
         form->FormActivate();
         form->Timer2Timer();
@@ -84,8 +77,6 @@ protected:
     {
         return AlbumMenu(*form, category)->actions().mid(BuiltInAlbums);
     }
-
-    std::unique_ptr<TButManager> manager;
 };
 
 TEST_F(ButManagerTest, OpensOnAnimalsWithMyItemWhateverWasChosenBefore)

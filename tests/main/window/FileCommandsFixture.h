@@ -24,9 +24,6 @@ protected:
         // The Trash of the test's own: the data folder beside the drives.
         dataHome_.emplace("XDG_DATA_HOME", QFile::encodeName(temp.path() + "/xdg"));
         DirectoryDialogForm = new TDirectoryDialogForm;
-        FileNameForm = new TFileNameForm;
-        OpenUserForm = new TOpenUserForm;
-        SaveUserForm = new TSaveUserForm;
     }
 
     void TearDown() override
@@ -34,12 +31,6 @@ protected:
         WindowFixture::TearDown();
         delete DirectoryDialogForm;
         DirectoryDialogForm = nullptr;
-        delete FileNameForm;
-        FileNameForm = nullptr;
-        delete OpenUserForm;
-        OpenUserForm = nullptr;
-        delete SaveUserForm;
-        SaveUserForm = nullptr;
         dataHome_.reset();
     }
 

@@ -61,8 +61,6 @@ protected:
         // The Trash of the test's own: the data folder beside the drives.
         dataHome_.emplace("XDG_DATA_HOME", QFile::encodeName(temp.path() + "/xdg"));
         DirectoryDialogForm = new TDirectoryDialogForm;
-        CreateFolderForm = new TCreateFolderForm;
-        ExifForm = new TExifForm;
     }
 
     void TearDown() override
@@ -70,10 +68,6 @@ protected:
         WindowFixture::TearDown();
         delete DirectoryDialogForm;
         DirectoryDialogForm = nullptr;
-        delete CreateFolderForm;
-        CreateFolderForm = nullptr;
-        delete ExifForm;
-        ExifForm = nullptr;
         dataHome_.reset();
     }
 

@@ -28,26 +28,6 @@ namespace {
 
 class MarksWindowTest : public WindowFixture {
 protected:
-    void SetUp() override
-    {
-        WindowFixture::SetUp();
-        calendar = std::make_unique<TChooseDateForm>();
-        finder = std::make_unique<TFindForm>();
-    }
-    void TearDown() override
-    {
-        finder.reset();
-        calendar.reset();
-        WindowFixture::TearDown();
-    }
-    // Starts the window with the calendar and the find window given its shown folder.
-    void StartUp()
-    {
-        WindowFixture::StartUp();
-        UseMainWindow(*calendar, *form);
-        UseMainWindow(*finder, *form);
-    }
-
     struct Picture {
         const char* name;
         QColor colour;
@@ -140,8 +120,6 @@ protected:
     }
 
     const QString Folder = QStringLiteral("C:\\photos\\");
-    std::unique_ptr<TChooseDateForm> calendar;
-    std::unique_ptr<TFindForm> finder;
 };
 
 using Marks = std::map<QString, QString>;

@@ -341,10 +341,9 @@ TEST_F(QuickSaveTest, PanelControlsAndTheManagerCommand)
             captions << button->toolTip();
     }
     EXPECT_EQ(captions, QStringList({"Edit Quick Save Manager...", "Quick Save Manager..."}));
-    TButManager manager(*form, *form);
     EXPECT_TRUE(form->RunCommand(QStringLiteral("ToolButton31Click")));
     ASSERT_EQ(dialogs->Forms().size(), 1u);
-    EXPECT_EQ(dialogs->Forms()[0].form, &manager);
+    EXPECT_EQ(dialogs->Forms()[0].form, manager.get());
     EXPECT_EQ(dialogs->Forms()[0].caption, QStringLiteral("Edit Quick Save Manager Preferences"));
 }
 

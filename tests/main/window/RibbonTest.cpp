@@ -298,10 +298,7 @@ TEST_F(RibbonTest, CtrlRRebuildsTheShownFolderAndF5DoesNot)
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
     Control<TThumbList>(*form, "ThumbListView")->setFocus();
 
-    TFileNameForm renameDialog;
-    FileNameForm = &renameDialog;
     QTest::keyClick(Control<TThumbList>(*form, "ThumbListView"), Qt::Key_F5);  // "Rename File(s)...", cancelled
-    FileNameForm = nullptr;
     ASSERT_EQ(dialogs->Forms().size(), 1u);
     EXPECT_EQ(dialogs->Forms()[0].caption, QStringLiteral("Rename File(s)"));
     EXPECT_FALSE(form->Timer1Enabled());

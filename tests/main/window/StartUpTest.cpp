@@ -397,7 +397,6 @@ TEST_F(StartUpTest, PasteImageFollowsTheClipboard)
 TEST_F(StartUpTest, AboutBoxShowsTheNameAndVersion)
 {
     StartUp();
-    TAboutBox about;
     QString shown;
     dialogs->OnFormOf<TAboutBox>([&](TAboutBox& box) {
         shown = box.ProductName->text() + QLatin1Char(' ') + box.Version->text();
@@ -408,7 +407,7 @@ TEST_F(StartUpTest, AboutBoxShowsTheNameAndVersion)
     EXPECT_EQ(dialogs->Forms()[0].caption, QStringLiteral("About"));
     EXPECT_EQ(dialogs->Forms()[0].result, mrOk);
     EXPECT_EQ(shown, QStringLiteral("Pixvale Version 1.1"));
-    EXPECT_TRUE(about.ProductName->font().bold());
+    EXPECT_TRUE(about->ProductName->font().bold());
 }
 
 // The About box scales its part of the splash picture when it first shows, not
@@ -416,9 +415,8 @@ TEST_F(StartUpTest, AboutBoxShowsTheNameAndVersion)
 TEST_F(StartUpTest, TheAboutBoxMakesItsPictureOnItsFirstShow)
 {
     StartUp();
-    TAboutBox about;
-    EXPECT_TRUE(about.findChildren<QLabel*>().isEmpty());
-    EXPECT_EQ(about.size(), QSize(320, 190));
+    EXPECT_TRUE(about->findChildren<QLabel*>().isEmpty());
+    EXPECT_EQ(about->size(), QSize(320, 190));
     QSize shownSize;
     QSize picture;
     dialogs->OnFormOf<TAboutBox>([&](TAboutBox& box) {

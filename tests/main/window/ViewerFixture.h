@@ -30,9 +30,14 @@ protected:
         AttachEditingCommands(*form);
         MakeViewer();
         compare = std::make_unique<TCompareForm>(*form);
+        WireDialogs();
     }
-    // The viewer over the main window, as the program makes it.
-    void MakeViewer() { viewer = std::make_unique<TViewForm>(*form, *form, *form, *form); }
+    // The viewer over the main window, as the program makes it, given to it.
+    void MakeViewer()
+    {
+        viewer = std::make_unique<TViewForm>(*form, *form, *form, *form);
+        WireDialogs();
+    }
     // Only row selected and focused, previewed as a click does.
     void Focus(int row)
     {
@@ -41,13 +46,4 @@ protected:
         form->SetRowSelected(row, true);
         form->ThumbListViewClick();
     }
-    void TearDown() override
-    {
-        compare.reset();
-        viewer.reset();
-        WindowFixture::TearDown();
-    }
-
-    std::unique_ptr<TViewForm> viewer;
-    std::unique_ptr<TCompareForm> compare;
 };

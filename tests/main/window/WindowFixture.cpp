@@ -37,6 +37,7 @@ void WindowFixture::SetUp()
 
 void WindowFixture::TearDown()
 {
+    DropDialogs();
     preferences.reset();
     form.reset();
     dialogs.reset();
@@ -72,9 +73,45 @@ void WindowFixture::CreateWindow(const QStringList& arguments)
 {
     // The windows of a previous run go before their preferences do.
     const std::unique_ptr<UserPreferences> previous = std::move(preferenceValues);
+    DropDialogs();
     preferenceValues = std::make_unique<UserPreferences>();
     form = std::make_unique<TForm1>(arguments, *preferenceValues);
+    fileName = std::make_unique<TFileNameForm>();
+    saveAs = std::make_unique<TSaveUserForm>();
+    openFile = std::make_unique<TOpenUserForm>();
+    archiveDrive = std::make_unique<TCreateFolderForm>();
+    manager = std::make_unique<TButManager>(*form, *form);
     preferences = std::make_unique<TPreferencesForm>(form.get());
+    viewer = std::make_unique<TViewForm>(*form, *form, *form, *form);
+    exif = std::make_unique<TExifForm>();
+    compare = std::make_unique<TCompareForm>(*form);
+    about = std::make_unique<TAboutBox>();
+    calendar = std::make_unique<TChooseDateForm>();
+    UseMainWindow(*calendar, *form);
+    finder = std::make_unique<TFindForm>();
+    UseMainWindow(*finder, *form);
+    WireDialogs();
+}
+
+void WindowFixture::WireDialogs()
+{
+    form->UseDialogs({*about, *preferences, *manager, *calendar, *finder, *viewer, *compare, *archiveDrive, *exif,
+                      *fileName, *openFile, *saveAs});
+}
+
+void WindowFixture::DropDialogs()
+{
+    saveAs.reset();
+    openFile.reset();
+    fileName.reset();
+    exif.reset();
+    archiveDrive.reset();
+    compare.reset();
+    viewer.reset();
+    finder.reset();
+    calendar.reset();
+    manager.reset();
+    about.reset();
 }
 
 void WindowFixture::StartUp(const QStringList& arguments)

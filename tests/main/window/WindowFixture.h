@@ -3,8 +3,19 @@
 // F: a removable stick), its preferences dialog, the data folder on D:, and
 // helpers that write pictures and a small AVI file.
 
+#include "formats/exif/window/ExifForm.h"
+#include "main/dialogs/CreateFolderForm.h"
+#include "main/dialogs/FileNameForm.h"
+#include "main/dialogs/OpenUserForm.h"
+#include "main/dialogs/SaveUserForm.h"
+#include "main/find/ChooseDateForm.h"
+#include "main/find/FindForm.h"
 #include "main/preferences/Preferences.h"
+#include "main/quicksave/ButManager.h"
 #include "main/shared/ThumbList.h"
+#include "main/viewer/CompareForm.h"
+#include "main/viewer/ViewForm.h"
+#include "main/window/About.h"
 #include "main/window/Unit1.h"
 #include "platform/core/Paths.h"
 #include "platform/forms/ModalSeam.h"
@@ -45,8 +56,12 @@ protected:
     void WriteBytes(const QString& drivePath, const QByteArray& bytes);
     QByteArray ReadBytes(const QString& drivePath) const;
     void MakeFolder(const QString& drivePath);
-    // Creates the window and its preferences dialog, as the entry routine does.
+    // Creates the window, its preferences dialog and the windows it opens,
+    // and wires them as the entry routine does.
     void CreateWindow(const QStringList& arguments = {});
+    // Gives the main window the windows it opens (below), as the program's
+    // wiring does; a fixture that makes one of them anew wires them again.
+    void WireDialogs();
     // Shows the window and runs the deferred start-up.
     void StartUp(const QStringList& arguments = {});
     // Runs the thumbnail timer until the build ends.
@@ -85,9 +100,24 @@ protected:
     std::unique_ptr<UserPreferences> preferenceValues;
     std::unique_ptr<TForm1> form;
     std::unique_ptr<TPreferencesForm> preferences;
+    // The windows the main window opens, made after it.
+    std::unique_ptr<TAboutBox> about;
+    std::unique_ptr<TButManager> manager;
+    std::unique_ptr<TChooseDateForm> calendar;
+    std::unique_ptr<TFindForm> finder;
+    std::unique_ptr<TViewForm> viewer;
+    std::unique_ptr<TCompareForm> compare;
+    std::unique_ptr<TCreateFolderForm> archiveDrive;
+    std::unique_ptr<TExifForm> exif;
+    std::unique_ptr<TFileNameForm> fileName;
+    std::unique_ptr<TOpenUserForm> openFile;
+    std::unique_ptr<TSaveUserForm> saveAs;
     const QString AppData = QStringLiteral("D:\\appdata\\Pixvale");
 
 private:
+    // The windows above go before the main window they were given.
+    void DropDialogs();
+
     std::optional<DriveTable> drives_;
 };
 
