@@ -26,7 +26,7 @@ protected:
         ShowPictures(pictures);
         if (HasFatalFailure())
             return;
-        AttachEditingCommands(*form);
+        AttachEditingCommands(*form, {.viewer = &latestViewer});
         MakeViewer();
         compare = std::make_unique<TCompareForm>(*form);
     }
@@ -49,4 +49,21 @@ protected:
 
     std::unique_ptr<TViewForm> viewer;
     std::unique_ptr<TCompareForm> compare;
+
+private:
+    // The viewer the test made last, which the commands keep in step as the
+    // program's one viewer.
+    class LatestViewer : public CommandProgressDoor {
+    public:
+        explicit LatestViewer(const std::unique_ptr<TViewForm>& viewer) : viewer_(viewer) {}
+        void ShowCommandProgress(const QString& caption) override
+        {
+            if (viewer_)
+                viewer_->ShowCommandProgress(caption);
+        }
+
+    private:
+        const std::unique_ptr<TViewForm>& viewer_;
+    };
+    LatestViewer latestViewer{viewer};
 };
