@@ -11,14 +11,14 @@
 
 #include <memory>
 
-PictureGauge& AttachEditingCommands(MainWindowDoor& form)
+PictureGauge& AttachEditingCommands(MainWindowDoor& form, const EditingWindows& windows)
 {
     const auto gauge = std::make_shared<PictureGauge>(form);
-    AttachBatchCommands(form, gauge);
-    AttachColourCommands(form, gauge);
-    AttachFilterCommands(form, gauge);
-    AttachCropCommands(form);
-    AttachPaintCommands(form);
-    AttachMaskCommands(form);
+    AttachBatchCommands(form, gauge, windows);
+    AttachColourCommands(form, gauge, windows);
+    AttachFilterCommands(form, gauge, windows);
+    AttachCropCommands(form, windows);
+    AttachPaintCommands(form, windows);
+    AttachMaskCommands(form, windows);
     return *gauge;
 }

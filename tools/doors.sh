@@ -201,7 +201,9 @@ locators=$(python3 - "$@" <<'PY'
 import os, re, subprocess, sys
 files = subprocess.run(['git', 'ls-files', '*.cpp', '*.h', ':!tests', ':!bench', ':!fuzz', ':!app'],
                        capture_output=True, text=True).stdout.split()
-texts = {path: re.sub(r'//[^\n]*', '', open(path).read()) for path in files}
+# Comments and includes aside: including a window's header to use its class is
+# not reaching the window through its pointer.
+texts = {path: re.sub(r'//[^\n]*|^\s*#\s*include[^\n]*', '', open(path).read(), flags=re.M) for path in files}
 calls = [(p, n) for p, t in texts.items() for n, line in enumerate(t.splitlines(), 1)
          if re.search(r'\bMainWindow\(\)', line) and not re.search(r'MainWindowDoor\*\s*MainWindow\(\)', line)]
 print(f"MainWindow() calls: {len(calls)} in {len({p for p, _ in calls})} files")

@@ -27,7 +27,7 @@ void BatchCommands::RunFlip(const Flip& flip)
     BatchCommand command;
     command.Code = QString::fromLatin1(flip.code);
     command.ShowDialog = [this, &command, &flip] {
-        TMessageForm& dialog = *MessageForm;
+        TMessageForm& dialog = *message_;
         dialog.AllowOverwrite(!form_.ShownFolderReadOnly());
         dialog.setWindowTitle(QString::fromLatin1(flip.caption));
         dialog.SetSaveToCode(command.Code);
@@ -44,6 +44,7 @@ void BatchCommands::RunFlip(const Flip& flip)
         : flip.turn == 90           ? FrameGeometry::TurnRight
                                     : FrameGeometry::TurnLeft;
     command.SaveToFromFirst = flip.turn == 270;
+    command.Viewer = viewer_;
     RunBatchCommand(form_, command);
 }
 
@@ -57,41 +58,43 @@ void BatchCommands::ToolButton49Click()
     BatchCommand command;
     command.Code = QStringLiteral("_Cn");
     command.ShowDialog = [this] {
-        AddCanvasForm->AllowOverwrite(!form_.ShownFolderReadOnly());
-        return AddCanvasForm->ShowModal();
+        addCanvas_->AllowOverwrite(!form_.ShownFolderReadOnly());
+        return addCanvas_->ShowModal();
     };
-    command.Process = [](TBitmap& bitmap) {
-        const TAddCanvasForm& dialog = *AddCanvasForm;
+    command.Process = [this](TBitmap& bitmap) {
+        const TAddCanvasForm& dialog = *addCanvas_;
         AddCanvas(bitmap, 1.0, dialog.RightUD->value(), dialog.LeftUD->value(), dialog.TopUD->value(),
                   dialog.BottomUD->value(), dialog.CanvasColor);
     };
+    command.Viewer = viewer_;
     RunBatchCommand(form_, command);
 }
 
 void BatchCommands::ToolButton35Click()
 {
     BatchCommand command;
-    command.ShowDialog = [] { return ConvertForm->ShowModal(); };
+    command.ShowDialog = [this] { return convert_->ShowModal(); };
     command.RefuseFocusedVideo = false;
     command.ReselectVideos = false;
     command.ShowsPictureGauge = false;
     command.Frames = FrameGeometry::Same;
     // The base name with the target extension; on a clash "_Copy" and a counter
     // that starts again for every file.
-    command.CopyName = [](const QString& name, const QString& folder, int&) {
+    command.CopyName = [this](const QString& name, const QString& folder, int&) {
         const QString base = name.left(name.size() - ExtractFileExt(name).size());
-        const QString extension = ConvertForm->TargetExtension();
+        const QString extension = convert_->TargetExtension();
         QString target = base + extension;
         for (int copy = 1; FileExists(folder + target); ++copy)
             target = base + QStringLiteral("_Copy") + QString::number(copy) + extension;
         return target;
     };
+    command.Viewer = viewer_;
     RunBatchCommand(form_, command);
 }
 
-void AttachBatchCommands(MainWindowDoor& form, std::shared_ptr<PictureGauge> gauge)
+void AttachBatchCommands(MainWindowDoor& form, std::shared_ptr<PictureGauge> gauge, const EditingWindows& windows)
 {
-    const auto commands = std::make_shared<BatchCommands>(form, std::move(gauge));
+    const auto commands = std::make_shared<BatchCommands>(form, std::move(gauge), windows);
     form.AttachCommand(QStringLiteral("ToolButton2Click"), [commands] { commands->ToolButton2Click(); });
     form.AttachCommand(QStringLiteral("ToolButton9Click"), [commands] { commands->ToolButton9Click(); });
     form.AttachCommand(QStringLiteral("ToolButton12Click"), [commands] { commands->ToolButton12Click(); });

@@ -2,6 +2,8 @@
 // The four flips of the Flip tab, Add Canvas and Convert: batch commands over
 // the selected pictures, attached to the main window by their handlers' names.
 
+#include "editing/EditingWindows.h"
+
 #include <memory>
 
 class PictureGauge;
@@ -9,7 +11,10 @@ class MainWindowDoor;
 
 class BatchCommands {
 public:
-    BatchCommands(MainWindowDoor& form, std::shared_ptr<PictureGauge> gauge) : form_(form), gauge_(std::move(gauge)) {}
+    BatchCommands(MainWindowDoor& form, std::shared_ptr<PictureGauge> gauge, const EditingWindows& windows)
+        : form_(form), gauge_(std::move(gauge)), message_(windows.message), addCanvas_(windows.addCanvas),
+          convert_(windows.convert), viewer_(windows.viewer)
+    {}
     void ToolButton2Click();   // Flip Vertically
     void ToolButton9Click();   // Flip Horizontally
     void ToolButton12Click();  // Flip Left
@@ -23,6 +28,10 @@ private:
 
     MainWindowDoor& form_;
     std::shared_ptr<PictureGauge> gauge_;
+    TMessageForm* message_;
+    TAddCanvasForm* addCanvas_;
+    TConvertForm* convert_;
+    CommandProgressDoor* viewer_;
 };
 
-void AttachBatchCommands(MainWindowDoor& form, std::shared_ptr<PictureGauge> gauge);
+void AttachBatchCommands(MainWindowDoor& form, std::shared_ptr<PictureGauge> gauge, const EditingWindows& windows);

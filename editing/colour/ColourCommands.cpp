@@ -45,7 +45,7 @@ auto EnterAdjustMode(TPreparationForm& dialog, bool TPreparationForm::*mode, Pix
 
 void ColourCommands::RunAdjustment(const Adjustment& adjustment)
 {
-    TPreparationForm& dialog = *PreparationForm;
+    TPreparationForm& dialog = *preparation_;
     const auto mode = EnterAdjustMode(dialog, adjustment.mode, *gauge_);
     BatchCommand command;
     command.Code = QString::fromLatin1(adjustment.code);
@@ -59,6 +59,7 @@ void ColourCommands::RunAdjustment(const Adjustment& adjustment)
     };
     command.Process = [&dialog](TBitmap& bitmap) { dialog.ApplyChosen(bitmap); };
     command.Frames = FrameGeometry::Same;
+    command.Viewer = viewer_;
     RunBatchCommand(form_, command);
 }
 
@@ -103,12 +104,12 @@ void ColourCommands::ToolButton45Click()
             return;
         }
     }
-    GistogrammForm->ShowModal();
+    histogram_->ShowModal();
 }
 
-void AttachColourCommands(MainWindowDoor& form, std::shared_ptr<PictureGauge> gauge)
+void AttachColourCommands(MainWindowDoor& form, std::shared_ptr<PictureGauge> gauge, const EditingWindows& windows)
 {
-    const auto commands = std::make_shared<ColourCommands>(form, std::move(gauge));
+    const auto commands = std::make_shared<ColourCommands>(form, std::move(gauge), windows);
     form.AttachCommand(QStringLiteral("ToolButton38Click"), [commands] { commands->ToolButton38Click(); });
     form.AttachCommand(QStringLiteral("ToolButton39Click"), [commands] { commands->ToolButton39Click(); });
     form.AttachCommand(QStringLiteral("ToolButton40Click"), [commands] { commands->ToolButton40Click(); });

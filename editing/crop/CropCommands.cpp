@@ -49,9 +49,10 @@ void CropCommands::ToolButton19Click()
     command.VideoRefusal = VideoFilesRefusal;
     command.RefuseSelectedVideoOnly = true;
     command.ShowDialog = [this] {
-        CropForm->AllowOverwrite(!form_.ShownFolderReadOnly());
-        return CropForm->ShowModal();
+        crop_->AllowOverwrite(!form_.ShownFolderReadOnly());
+        return crop_->ShowModal();
     };
+    command.Viewer = viewer_;
     RunSingleImageCommand(form_, command);
 }
 
@@ -61,9 +62,10 @@ void CropCommands::ToolButton48Click()
     command.Code = QStringLiteral("_Re");
     command.VideoRefusal = VideoFileRefusalShort;
     command.ShowDialog = [this] {
-        RedEyeForm->AllowOverwrite(!form_.ShownFolderReadOnly());
-        return RedEyeForm->ShowModal();
+        redEye_->AllowOverwrite(!form_.ShownFolderReadOnly());
+        return redEye_->ShowModal();
     };
+    command.Viewer = viewer_;
     RunSingleImageCommand(form_, command);
 }
 
@@ -78,21 +80,21 @@ void CropCommands::ToolButton33Click()
     if (!SingleImageMayStart(form_, form_, VideoFilesRefusal, true))
         return;
     std::vector<SectionPiece> pieces;
-    SectionForm->SectionList = &pieces;
-    const int result = SectionForm->ShowModal();
-    SectionForm->SectionList = nullptr;
+    section_->SectionList = &pieces;
+    const int result = section_->ShowModal();
+    section_->SectionList = nullptr;
     if (pieces.empty())
         return;
     form_.ClearWorkPicture();
-    if (result != mrSaveTo || FileNameRefused(SectionForm->ResultName()))
+    if (result != mrSaveTo || FileNameRefused(section_->ResultName()))
         return;
     QString folder;
     if (!ChooseTargetFolder(form_, folder))
         return;
     for (int row = 0; row < form_.RowCount(); ++row)
         form_.SetRowSelected(row, false);
-    const QString base = SectionForm->ResultName();
-    const QString extension = FileExtensionOf(SectionForm->ExtensionIndex());
+    const QString base = section_->ResultName();
+    const QString extension = FileExtensionOf(section_->ExtensionIndex());
     const bool here = folder == form_.ShownCatalogue().CurrentFolder();
     QString lastName;
     std::exception_ptr failure;
@@ -137,9 +139,9 @@ void CropCommands::ToolButton33Click()
         std::rethrow_exception(failure);
 }
 
-void AttachCropCommands(MainWindowDoor& form)
+void AttachCropCommands(MainWindowDoor& form, const EditingWindows& windows)
 {
-    const auto commands = std::make_shared<CropCommands>(form);
+    const auto commands = std::make_shared<CropCommands>(form, windows);
     form.AttachCommand(QStringLiteral("ToolButton19Click"), [commands] { commands->ToolButton19Click(); });
     form.AttachCommand(QStringLiteral("ToolButton48Click"), [commands] { commands->ToolButton48Click(); });
     form.AttachCommand(QStringLiteral("ToolButton33Click"), [commands] { commands->ToolButton33Click(); });

@@ -24,13 +24,13 @@
 
 namespace {
 
-void RunPrompted(MainWindowDoor& form, const char* caption, const char* code, FrameGeometry frames,
-                 std::function<void(TBitmap&)> process)
+// The batch with the prompt of caption, the viewer following it.
+void RunPrompted(MainWindowDoor& form, TMessageForm& dialog, CommandProgressDoor* viewer, const char* caption,
+                 const char* code, FrameGeometry frames, std::function<void(TBitmap&)> process)
 {
     BatchCommand command;
     command.Code = QString::fromLatin1(code);
-    command.ShowDialog = [&form, &command, caption] {
-        TMessageForm& dialog = *MessageForm;
+    command.ShowDialog = [&form, &dialog, &command, caption] {
         dialog.AllowOverwrite(!form.ShownFolderReadOnly());
         dialog.setWindowTitle(QString::fromLatin1(caption));
         dialog.SetSaveToCode(command.Code);
@@ -38,6 +38,7 @@ void RunPrompted(MainWindowDoor& form, const char* caption, const char* code, Fr
     };
     command.Process = std::move(process);
     command.Frames = frames;
+    command.Viewer = viewer;
     RunBatchCommand(form, command);
 }
 
@@ -45,23 +46,23 @@ void RunPrompted(MainWindowDoor& form, const char* caption, const char* code, Fr
 
 void FilterCommands::ToolButton47Click()
 {
-    RunPrompted(form_, "Automatic Contrast Enhancement", "_Ac", FrameGeometry::Same,
+    RunPrompted(form_, *message_, viewer_, "Automatic Contrast Enhancement", "_Ac", FrameGeometry::Same,
                 [this](TBitmap& bitmap) { AutoContrastBitmap(bitmap, *gauge_); });
 }
 
 void FilterCommands::ToolButton32Click()
 {
     // The chooser is shown from the start of the command to its end.
-    MessageForm->ShowFilterChooser(true);
-    const auto hide = qScopeGuard([] { MessageForm->ShowFilterChooser(false); });
-    RunPrompted(form_, "Filters", "_Fs", FrameGeometry::Same, [this](TBitmap& bitmap) {
-        ApplyFilter(MessageForm->ChosenFilter(), bitmap, FilterKernel, FilterBias, *gauge_);
+    message_->ShowFilterChooser(true);
+    const auto hide = qScopeGuard([this] { message_->ShowFilterChooser(false); });
+    RunPrompted(form_, *message_, viewer_, "Filters", "_Fs", FrameGeometry::Same, [this](TBitmap& bitmap) {
+        ApplyFilter(message_->ChosenFilter(), bitmap, FilterKernel, FilterBias, *gauge_);
     });
 }
 
 void FilterCommands::ToolButton16Click()
 {
-    RunPrompted(form_, "Noise Reduction", "_Nr", FrameGeometry::Whole, [this](TBitmap& bitmap) {
+    RunPrompted(form_, *message_, viewer_, "Noise Reduction", "_Nr", FrameGeometry::Whole, [this](TBitmap& bitmap) {
         const QString processing = form_.WorkCaption();
         const auto step = [this](const QString& caption) { form_.SetWorkCaption(caption); };
         const auto processingAgain = qScopeGuard([&step, &processing] { step(processing); });
@@ -92,9 +93,9 @@ void FilterCommands::ToolButton4Click()
     BatchCommand command;
     command.Code = QStringLiteral("_RS");
     command.ShowDialog = [this, &hourglass] {
-        ResizeForm->AllowOverwrite(!form_.ShownFolderReadOnly());
-        const int result = ResizeForm->ShowModal();
-        if (ResizeForm->NewWidth() <= 5 || ResizeForm->NewHeight() <= 5) {
+        resize_->AllowOverwrite(!form_.ShownFolderReadOnly());
+        const int result = resize_->ShowModal();
+        if (resize_->NewWidth() <= 5 || resize_->NewHeight() <= 5) {
             form_.ShowMessage(QStringLiteral("The new image must be > 5x5 pixels"));
             return int(mrCancel);
         }
@@ -103,10 +104,10 @@ void FilterCommands::ToolButton4Click()
         return result;
     };
     command.Process = [this](TBitmap& working) {
-        const QSize size = ResizeForm->NewSizeOf(working.Width(), working.Height());
+        const QSize size = resize_->NewSizeOf(working.Width(), working.Height());
         TBitmap resized(size.width(), size.height(), pf24bit, TBitmap::RowsToFollow{});
         ResampleBitmap(working, resized, *gauge_);
-        if (!ResizeForm->Sharpens()) {
+        if (!resize_->Sharpens()) {
             // Moved, not copied: the source's block is freed here and serves
             // the next picture's decode.
             working = std::move(resized);
@@ -116,12 +117,13 @@ void FilterCommands::ToolButton4Click()
         SharpenBitmap(resized, working, alpha, *gauge_);
     };
     command.Frames = FrameGeometry::Scale;
+    command.Viewer = viewer_;
     RunBatchCommand(form_, command);
 }
 
-void AttachFilterCommands(MainWindowDoor& form, std::shared_ptr<PictureGauge> gauge)
+void AttachFilterCommands(MainWindowDoor& form, std::shared_ptr<PictureGauge> gauge, const EditingWindows& windows)
 {
-    const auto commands = std::make_shared<FilterCommands>(form, std::move(gauge));
+    const auto commands = std::make_shared<FilterCommands>(form, std::move(gauge), windows);
     form.AttachCommand(QStringLiteral("ToolButton47Click"), [commands] { commands->ToolButton47Click(); });
     form.AttachCommand(QStringLiteral("ToolButton32Click"), [commands] { commands->ToolButton32Click(); });
     form.AttachCommand(QStringLiteral("ToolButton16Click"), [commands] { commands->ToolButton16Click(); });

@@ -96,11 +96,10 @@ void MaskCommands::ToolButton21Click()
 {
     if (form_.ShownCatalogue().CurrentFolder().isEmpty())
         return;
-    MaskForm->SetResultName(QStringLiteral("Image_M"));
-    const int result = MaskForm->ShowModal();
+    mask_->SetResultName(QStringLiteral("Image_M"));
+    const int result = mask_->ShowModal();
     form_.ClearWorkPicture();
-    SaveDialogResult(form_, result, *MaskForm->Image3, MaskForm->Image1, MaskForm->ResultName(),
-                     MaskForm->ExtensionIndex());
+    SaveDialogResult(form_, result, *mask_->Image3, mask_->Image1, mask_->ResultName(), mask_->ExtensionIndex());
 }
 
 void MaskCommands::ToolButton75Click()
@@ -116,17 +115,17 @@ void MaskCommands::ToolButton75Click()
     }
     if (selected.empty())
         return;
-    ImgListForm->ClearLineLists();
-    const int result = ImgListForm->ShowModal();
+    imageList_->ClearLineLists();
+    const int result = imageList_->ShowModal();
     form_.ClearWorkPicture();
-    const QStringList line = [] {
+    const QStringList line = [this] {
         QStringList names;
-        for (int i = 0; i < ImgListForm->slImgListFiles.Count(); ++i)
-            names.append(ImgListForm->slImgListFiles[i]);
+        for (int i = 0; i < imageList_->slImgListFiles.Count(); ++i)
+            names.append(imageList_->slImgListFiles[i]);
         return names;
     }();
     bool reselect = true;
-    if (result == mrSaveTo && FileNameRefused(ImgListForm->ResultName())) {
+    if (result == mrSaveTo && FileNameRefused(imageList_->ResultName())) {
         reselect = false;
     } else if (result == mrSaveTo) {
         const QString folder = ChooseResultFolder(form_, form_);
@@ -141,9 +140,9 @@ void MaskCommands::ToolButton75Click()
                 form_.LockFolderTrees(false);
             });
             form_.SetInfoText(QStringLiteral("Processing..."));
-            const TBitmap sheet = RenderImageSheet(form_, form_, form_, *ImgListForm);
+            const TBitmap sheet = RenderImageSheet(form_, form_, form_, *imageList_);
             const QString name
-                = FreeResultName(folder, ImgListForm->ResultName(), FileExtensionOf(ImgListForm->ExtensionIndex()));
+                = FreeResultName(folder, imageList_->ResultName(), FileExtensionOf(imageList_->ExtensionIndex()));
             form_.ShowWorkPicture(sheet);
             SaveResultPicture(form_, sheet, folder, name);
             reselect = folder != form_.ShownCatalogue().CurrentFolder();
@@ -159,7 +158,7 @@ void MaskCommands::ToolButton75Click()
                     break;
                 }
     form_.ShowSelectedCount();
-    ImgListForm->ClearLineLists();
+    imageList_->ClearLineLists();
 }
 
 void MaskCommands::ToolButton13Click()
@@ -181,15 +180,15 @@ void MaskCommands::ToolButton13Click()
         form_.ShowMessage(VideoFilesRefusal);
         return;
     }
-    MeanForm->SetResultName(QStringLiteral("Blend Images"));
-    const int result = MeanForm->ShowModal();
+    mean_->SetResultName(QStringLiteral("Blend Images"));
+    const int result = mean_->ShowModal();
     form_.ClearWorkPicture();
-    SaveDialogResult(form_, result, *MeanForm->Image1, nullptr, MeanForm->ResultName(), MeanForm->ExtensionIndex());
+    SaveDialogResult(form_, result, *mean_->Image1, nullptr, mean_->ResultName(), mean_->ExtensionIndex());
 }
 
-void AttachMaskCommands(MainWindowDoor& form)
+void AttachMaskCommands(MainWindowDoor& form, const EditingWindows& windows)
 {
-    const auto commands = std::make_shared<MaskCommands>(form);
+    const auto commands = std::make_shared<MaskCommands>(form, windows);
     form.AttachCommand(QStringLiteral("ToolButton21Click"), [commands] { commands->ToolButton21Click(); });
     form.AttachCommand(QStringLiteral("ToolButton75Click"), [commands] { commands->ToolButton75Click(); });
     form.AttachCommand(QStringLiteral("ToolButton13Click"), [commands] { commands->ToolButton13Click(); });

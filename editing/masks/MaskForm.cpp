@@ -407,7 +407,7 @@ void TMaskForm::LoadPictureInto(TBitmap& kept, TImage& shown)
     if (!folder_ || !MaskForeground)
         return;
     OpenUserFileName = folder_->SelectedPlacePath();
-    if (OpenUserForm->ShowModal() != mrOk)
+    if (openDialog_->ShowModal() != mrOk)
         return;
     TPicture loaded;
     loaded.LoadFromFile(OpenUserFileName);

@@ -21,6 +21,7 @@ class ShownFolderDoor;
 class TBitmap;
 class TColorDialog;
 class TImage;
+class TOpenUserForm;
 
 class TMaskForm : public TFirstShowForm {
     Q_OBJECT
@@ -29,6 +30,8 @@ public:
     ~TMaskForm() override;
     // The shown folder whose focused picture the mask lies over.
     void UseDoors(ShownFolderDoor& folder) { folder_ = &folder; }
+    // The open dialog the pictures laid in as the mask are chosen in.
+    void UseDialogs(TOpenUserForm& openDialog) { openDialog_ = &openDialog; }
 
     // The controls are made with the window's first show.
     QTabWidget* PageControl1;  // "Frame", "Image As Mask"
@@ -119,6 +122,7 @@ private:
     // into the bitmap and the image control; then the mask is made again.
     void LoadPictureInto(TBitmap& kept, TImage& shown);
     ShownFolderDoor* folder_ = nullptr;
+    TOpenUserForm* openDialog_ = nullptr;
 };
 
 extern TMaskForm* MaskForm;

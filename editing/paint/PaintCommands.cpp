@@ -20,18 +20,18 @@ void PaintCommands::ToolButton53Click()
     BatchCommand command;
     command.Code = QStringLiteral("_Txt");
     command.ShowDialog = [this] {
-        TextForm->AllowOverwrite(!form_.ShownFolderReadOnly());
-        return TextForm->ShowModal();
+        text_->AllowOverwrite(!form_.ShownFolderReadOnly());
+        return text_->ShowModal();
     };
-    command.Process = [](TBitmap& bitmap) {
+    command.Process = [this](TBitmap& bitmap) {
         const TextStampValues& s = TextStamp;
-        TextForm->AddTextToImage(s.StampDate, s.StampText, bitmap, s.StampDateLeft, s.StampDateTop,
-                                 s.StampDateFontHeight, s.StampPreviewWidth, s.StampFontHeight, s.StampPenWidth,
-                                 s.StampBoxLeft, s.StampBoxTop, s.StampBoxWidth, s.StampBoxHeight, s.StampLayout,
-                                 s.StampAlignment, s.StampDateColor, s.StampFillColor, s.StampFrameColor,
-                                 s.StampFontColor, s.StampShape, s.StampBrushStyle, s.StampFontName, s.StampFontCharset,
-                                 s.StampFontStyle, s.StampPenStyle);
+        text_->AddTextToImage(s.StampDate, s.StampText, bitmap, s.StampDateLeft, s.StampDateTop, s.StampDateFontHeight,
+                              s.StampPreviewWidth, s.StampFontHeight, s.StampPenWidth, s.StampBoxLeft, s.StampBoxTop,
+                              s.StampBoxWidth, s.StampBoxHeight, s.StampLayout, s.StampAlignment, s.StampDateColor,
+                              s.StampFillColor, s.StampFrameColor, s.StampFontColor, s.StampShape, s.StampBrushStyle,
+                              s.StampFontName, s.StampFontCharset, s.StampFontStyle, s.StampPenStyle);
     };
+    command.Viewer = viewer_;
     RunBatchCommand(form_, command);
 }
 
@@ -45,18 +45,19 @@ void PaintCommands::ToolButton73Click()
     command.RefuseSelectedVideoOnly = true;
     command.RunsWithoutPicture = true;
     command.ShowDialog = [this] {
-        PaintForm->AllowOverwrite(!form_.ShownFolderReadOnly());
+        paint_->AllowOverwrite(!form_.ShownFolderReadOnly());
         const auto watch = qScopeGuard([this] { form_.WatchClipboard(); });  // however the painter ends
-        return PaintForm->ShowModal();
+        return paint_->ShowModal();
     };
     command.SourceName
-        = [this] { return PaintForm->PaintFileOpened ? PaintForm->FileName() : form_.RowText(form_.ItemIndex()); };
+        = [this] { return paint_->PaintFileOpened ? paint_->FileName() : form_.RowText(form_.ItemIndex()); };
+    command.Viewer = viewer_;
     RunSingleImageCommand(form_, command);
 }
 
-void AttachPaintCommands(MainWindowDoor& form)
+void AttachPaintCommands(MainWindowDoor& form, const EditingWindows& windows)
 {
-    const auto commands = std::make_shared<PaintCommands>(form);
+    const auto commands = std::make_shared<PaintCommands>(form, windows);
     form.AttachCommand(QStringLiteral("ToolButton53Click"), [commands] { commands->ToolButton53Click(); });
     form.AttachCommand(QStringLiteral("ToolButton73Click"), [commands] { commands->ToolButton73Click(); });
 }

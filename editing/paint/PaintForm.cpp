@@ -892,7 +892,7 @@ void TPaintForm::OpenFileClick()
 {
     if (folder_)
         OpenUserFileName = folder_->SelectedPlacePath();
-    const int result = OpenUserForm->ShowModal();
+    const int result = openDialog_->ShowModal();
     LoadStartingPicture();
     if (result != mrOk)
         return;
@@ -921,18 +921,18 @@ void TPaintForm::OpenFileClick()
 
 void TPaintForm::NewClick()
 {
-    NewPictureForm->ProposeCanvas(200, 200, QStringLiteral("My_Picture"));
-    const int result = NewPictureForm->ShowModal();
+    newPicture_->ProposeCanvas(200, 200, QStringLiteral("My_Picture"));
+    const int result = newPicture_->ShowModal();
     LoadStartingPicture();
     if (result != mrOk)
         return;
     BitBtn2->setEnabled(false);
     // Made before anything changes, so a size beyond memory leaves the dialog as it was.
-    const QSize size = NewPictureForm->CanvasSize();
+    const QSize size = newPicture_->CanvasSize();
     const TBitmap canvas(size.width(), size.height(), pf24bit);
     Image1->show();
     TakePicture(canvas);
-    FileLabel->setText(NewPictureForm->CanvasFileName());
+    FileLabel->setText(newPicture_->CanvasFileName());
     PaintFileOpened = true;
     ChooseTool(Tool);
 }

@@ -22,6 +22,8 @@ class QScrollArea;
 class QSpinBox;
 class QToolButton;
 class ShownFolderDoor;
+class TNewPictureForm;
+class TOpenUserForm;
 class TColorPalette;
 class TFrameBox;
 class THSColorPicker;
@@ -41,6 +43,12 @@ public:
     {
         folder_ = &folder;
         preview_ = &preview;
+    }
+    // The dialogs of "Open File" and "New...".
+    void UseDialogs(TOpenUserForm& openDialog, TNewPictureForm& newPicture)
+    {
+        openDialog_ = &openDialog;
+        newPicture_ = &newPicture;
     }
 
     // The controls are made with the window's first show.
@@ -206,6 +214,8 @@ private:
     QMetaObject::Connection clipboardWatch_;
     ShownFolderDoor* folder_ = nullptr;
     PreviewDoor* preview_ = nullptr;
+    TOpenUserForm* openDialog_ = nullptr;
+    TNewPictureForm* newPicture_ = nullptr;
 };
 
 extern TPaintForm* PaintForm;

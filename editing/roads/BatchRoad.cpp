@@ -6,8 +6,8 @@
 #include "formats/gif/GifImage.h"
 #include "main/catalogue/Catalogue.h"
 #include "main/saving/SaveByExtension.h"
+#include "main/shared/CommandProgressDoor.h"
 #include "main/shared/MainWindowDoor.h"
-#include "main/viewer/ViewForm.h"
 #include "platform/classes/FileSearch.h"
 #include "platform/core/SysUtils.h"
 #include "platform/forms/Dialogs.h"
@@ -170,8 +170,8 @@ public:
             form_.FitPreviewTo(working.Width(), working.Height());
             form_.ShowWorkPicture(form_.ShowInPreviewAtDrawnSize(working));
         }
-        if (ViewForm)
-            ViewForm->ShowCommandProgress(QStringLiteral("Processing..."));
+        if (command_.Viewer)
+            command_.Viewer->ShowCommandProgress(QStringLiteral("Processing..."));
         if (frames_)
             return std::nullopt;
         return working;

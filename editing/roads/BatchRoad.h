@@ -11,6 +11,7 @@
 #include <QString>
 #include <functional>
 
+class CommandProgressDoor;
 class TBitmap;
 class TGraphic;
 class MainWindowDoor;
@@ -46,6 +47,8 @@ struct BatchCommand {
     // the code, the counter and the extension, the counter raised while a file
     // of that name exists.
     std::function<QString(const QString& name, const QString& folder, int& counter)> CopyName;
+    // The viewer that follows the work while it shows (none: no viewer).
+    CommandProgressDoor* Viewer = nullptr;
 };
 
 // Whether the file is a video clip (an .avi file, in any case).

@@ -6,7 +6,6 @@
 #include "main/dialogs/NameKeyFilter.h"
 #include "main/folders/FolderGuards.h"
 #include "main/shared/MainWindowDoor.h"
-#include "main/viewer/ViewForm.h"
 #include "platform/classes/FileSearch.h"
 #include "platform/forms/Controls.h"
 #include "platform/graphics/Bitmap.h"

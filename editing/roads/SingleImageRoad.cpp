@@ -5,8 +5,8 @@
 #include "main/catalogue/Catalogue.h"
 #include "main/files/FreeNames.h"
 #include "main/saving/SaveByExtension.h"
+#include "main/shared/CommandProgressDoor.h"
 #include "main/shared/MainWindowDoor.h"
-#include "main/viewer/ViewForm.h"
 #include "platform/classes/FileSearch.h"
 #include "platform/core/SysUtils.h"
 #include "platform/forms/Dialogs.h"
@@ -38,10 +38,10 @@ CameraData SourceCamera(ShownFolderDoor& form, const SingleImageCommand& command
     return ReadCameraData(form.ShownCatalogue().CurrentFolder() + FocusedName(form));
 }
 
-void KeepViewerInStep()
+void KeepViewerInStep(const SingleImageCommand& command)
 {
-    if (ViewForm)
-        ViewForm->ShowCommandProgress(QStringLiteral("Processing..."));
+    if (command.Viewer)
+        command.Viewer->ShowCommandProgress(QStringLiteral("Processing..."));
 }
 
 void OverwriteImage(MainWindowDoor& form, const SingleImageCommand& command)
@@ -57,7 +57,7 @@ void OverwriteImage(MainWindowDoor& form, const SingleImageCommand& command)
                 form.ShownCatalogue().SortCatalogue(form.ShownCatalogue().SortType);
             });
             FocusEntryNamed(form, name);
-            KeepViewerInStep();
+            KeepViewerInStep(command);
         }
     }
     form.ThumbListViewClick();

@@ -9,6 +9,7 @@
 #include <QString>
 #include <functional>
 
+class CommandProgressDoor;
 class MainWindowDoor;
 class PreviewDoor;
 class ShownFolderDoor;
@@ -30,6 +31,8 @@ struct SingleImageCommand {
     bool RunsWithoutPicture = false;
     // The name the copy is made from; none: the focused entry's.
     std::function<QString()> SourceName;
+    // The viewer that follows the work while it shows (none: no viewer).
+    CommandProgressDoor* Viewer = nullptr;
 };
 
 // Shown when the preview pane holds no picture to work on.

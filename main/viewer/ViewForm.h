@@ -12,6 +12,7 @@
 //   ViewFormCommands.cpp  the command items, command locking, video controls,
 //                         check boxes, press-to-magnify, loading progress
 
+#include "main/shared/CommandProgressDoor.h"
 #include "main/shared/VideoPane.h"
 #include "main/viewer/Magnifier.h"
 #include "platform/forms/Controls.h"
@@ -37,7 +38,7 @@ class PreviewDoor;
 class ShownFolderDoor;
 class TThumbList;
 
-class TViewForm : public TFirstShowForm {
+class TViewForm : public TFirstShowForm, public CommandProgressDoor {
     Q_OBJECT
 public:
     // The viewer shows the shown folder's list, runs the commands by name,
@@ -49,9 +50,8 @@ public:
     // Shows the main list's focused entry; nothing at all without one. A picture
     // that cannot be loaded raises the picture registry's error.
     void LoadBitmap();
-    // While the viewer shows, a command working on the main list keeps it in
-    // step: the focused entry, with the info box saying caption over it.
-    void ShowCommandProgress(const QString& caption);
+    // The focused entry, with the info box saying caption over it.
+    void ShowCommandProgress(const QString& caption) override;
 
     void FormShow() override;
     void FormResize();

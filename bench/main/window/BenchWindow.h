@@ -30,7 +30,7 @@ struct BenchWindow {
     {
         DirectoryDialogForm = new TDirectoryDialogForm;
         MessageForm = new TMessageForm;
-        AttachEditingCommands(*form);
+        AttachEditingCommands(*form, {.message = MessageForm});
         form->show();
         form->FormActivate();
         form->Timer2Timer();

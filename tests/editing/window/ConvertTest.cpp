@@ -23,8 +23,8 @@ protected:
     }
     void Start()
     {
+        new TConvertForm;
         ShowFolder(Folder);
-        UseMainWindow(*new TConvertForm, *form);
     }
     // Picks the format item and presses "Save To...", then OK on folder.
     void Convert(int item, const QString& folder)

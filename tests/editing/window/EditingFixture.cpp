@@ -13,10 +13,12 @@
 #include "editing/masks/ImgListForm.h"
 #include "editing/masks/MaskForm.h"
 #include "editing/masks/MeanForm.h"
+#include "editing/paint/NewPictureForm.h"
 #include "editing/paint/PaintForm.h"
 #include "editing/paint/TextForm.h"
 #include "formats/registration/Registration.h"
 #include "main/dialogs/DirectoryDialog.h"
+#include "main/dialogs/OpenUserForm.h"
 #include "main/find/ChooseDateForm.h"
 #include "main/find/FindForm.h"
 #include "main/foldertree/ShellTree.h"
@@ -43,7 +45,6 @@ void EditingFixture::TearDown()
 void EditingFixture::StartUp(const QStringList& arguments)
 {
     WindowFixture::StartUp(arguments);
-    gauge = &AttachEditingCommands(*form);
     WireWindows();
 }
 
@@ -68,6 +69,29 @@ void EditingFixture::WireWindows()
     wire(TextForm);
     wire(ChooseDateForm);
     wire(FindForm);
+    if (MaskForm && OpenUserForm)
+        MaskForm->UseDialogs(*OpenUserForm);
+    if (PaintForm && OpenUserForm && NewPictureForm)
+        PaintForm->UseDialogs(*OpenUserForm, *NewPictureForm);
+    // The commands open the dialogs the test made, as the program's wiring
+    // gives them the program's.
+    EditingWindows windows;
+    windows.message = MessageForm;
+    windows.addCanvas = AddCanvasForm;
+    windows.convert = ConvertForm;
+    windows.preparation = PreparationForm;
+    windows.histogram = GistogrammForm;
+    windows.resize = ResizeForm;
+    windows.crop = CropForm;
+    windows.redEye = RedEyeForm;
+    windows.section = SectionForm;
+    windows.paint = PaintForm;
+    windows.text = TextForm;
+    windows.mask = MaskForm;
+    windows.mean = MeanForm;
+    windows.imageList = ImgListForm;
+    windows.viewer = viewer;
+    gauge = &AttachEditingCommands(*form, windows);
 }
 
 QImage EditingFixture::Pattern(int width, int height)

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QStringList>
 
+class CommandProgressDoor;
 class PictureGauge;
 
 // The folder of the editing tests' pictures, a picture in it, and the folder they save to.
@@ -21,11 +22,15 @@ protected:
     void TearDown() override;
     // Starts the window with the editing commands attached, as the program does.
     void StartUp(const QStringList& arguments = {});
-    // Gives the windows a test made the main window's facets they use, as the
-    // program's wiring does (StartUp does it for those made before it).
+    // Gives the windows a test made the main window's facets and the dialogs
+    // they use, and the commands the windows they open, as the program's
+    // wiring does (StartUp does it for those made before it).
     virtual void WireWindows();
     // Where the commands' pixel routines report (a test may put its own gauge there).
     PictureGauge* gauge = nullptr;
+    // The viewer the commands keep in step (a test puts its recorder there
+    // before the window starts).
+    CommandProgressDoor* viewer = nullptr;
 
     // A picture whose every pixel differs, written by Qt in the format named.
     static QImage Pattern(int width, int height);

@@ -6,6 +6,7 @@
 #include "editing/batch/MessageForm.h"
 #include "editing/roads/PictureGauge.h"
 #include "main/catalogue/CacheFiles.h"
+#include "main/shared/CommandProgressDoor.h"
 #include "tests/main/window/MainDoor.h"
 #include "tests/support/WindowControls.h"
 
@@ -56,6 +57,35 @@ protected:
         EXPECT_FALSE(Door(*form).FolderTreesLocked());
     }
 };
+
+// What the commands tell the viewer, with the entry focused at the time.
+class ViewerRecorder : public CommandProgressDoor {
+public:
+    explicit ViewerRecorder(const std::unique_ptr<TForm1>& form) : form_(form) {}
+    void ShowCommandProgress(const QString& caption) override
+    {
+        told << form_->RowText(form_->ItemIndex()) + QStringLiteral(": ") + caption;
+    }
+    QStringList told;
+
+private:
+    const std::unique_ptr<TForm1>& form_;
+};
+
+TEST_F(FlipsTest, TheViewerFollowsEveryPictureTheBatchWorksOn)
+{
+    MakeFolder(Folder);
+    WritePattern(In("a.bmp"), 5, 3);
+    WritePattern(In("b.bmp"), 4, 7);
+    ViewerRecorder recorder(form);
+    viewer = &recorder;
+    ShowFolder(Folder);
+    Select({"b.bmp", "a.bmp"});
+    Prompt(Flips[0], false);
+    ASSERT_TRUE(form->RunCommand(QString::fromLatin1(Flips[0].handler)));
+    EXPECT_EQ(recorder.told, (QStringList{"b.bmp: Processing...", "a.bmp: Processing..."}));
+    EXPECT_EQ(ReadImage(In("a.bmp")), Flips[0].expected(Pattern(5, 3)));
+}
 
 TEST_F(FlipsTest, OverwriteChangesEveryPixelAsTheFlipDoes)
 {

@@ -8,6 +8,7 @@
 #include "main/catalogue/CacheFiles.h"
 #include "main/dialogs/DirectoryDialog.h"
 #include "main/foldertree/ShellTree.h"
+#include "main/shared/CommandProgressDoor.h"
 #include "platform/graphics/Bitmap.h"
 #include "tests/main/window/MainDoor.h"
 #include "tests/support/WindowControls.h"
@@ -56,6 +57,28 @@ protected:
 
     int dialogsShown = 0;
 };
+
+// What the road tells the viewer.
+struct ViewerRecorder : CommandProgressDoor {
+    void ShowCommandProgress(const QString& caption) override { told << caption; }
+    QStringList told;
+};
+
+TEST_F(SingleImageRoadTest, TheViewerFollowsAnOverwriteOnly)
+{
+    ShowFolder(Folder);
+    Focus(QStringLiteral("a.bmp"));
+    ViewerRecorder recorder;
+    for (const int result : {int(mrCancel), int(mrOk), int(mrSaveTo)}) {
+        if (result == mrSaveTo)
+            ChooseFolder(Folder);
+        SingleImageCommand command = HalfCommand(result);
+        command.Viewer = &recorder;
+        RunSingleImageCommand(*form, command);
+    }
+    EXPECT_EQ(recorder.told, QStringList{"Processing..."});
+    EXPECT_EQ(ReadImage(In("a.bmp")), Pattern(40, 30).copy(0, 0, 20, 30));
+}
 
 TEST_F(SingleImageRoadTest, OverwriteWritesThePreviewOverTheFileAndKeepsItSelected)
 {

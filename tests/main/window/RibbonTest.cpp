@@ -150,7 +150,7 @@ protected:
 TEST_F(RibbonTest, EveryButtonHasItsNameCaptionPageOrderAndShortcut)
 {
     StartUp();
-    AttachEditingCommands(*form);
+    AttachEditingCommands(*form, {});
     std::vector<const Button*> expected;
     for (const Button& button : Ribbon)
         expected.push_back(&button);

@@ -27,7 +27,7 @@ protected:
         ShowPictures(pictures);
         if (HasFatalFailure())
             return;
-        AttachEditingCommands(*form);
+        AttachEditingCommands(*form, {.viewer = &latestViewer});
         MakeViewer();
         compare = std::make_unique<TCompareForm>(*form);
         WireDialogs();
@@ -46,4 +46,21 @@ protected:
         form->SetRowSelected(row, true);
         form->ThumbListViewClick();
     }
+
+private:
+    // The viewer the test made last, which the commands keep in step as the
+    // program's one viewer.
+    class LatestViewer : public CommandProgressDoor {
+    public:
+        explicit LatestViewer(const std::unique_ptr<TViewForm>& viewer) : viewer_(viewer) {}
+        void ShowCommandProgress(const QString& caption) override
+        {
+            if (viewer_)
+                viewer_->ShowCommandProgress(caption);
+        }
+
+    private:
+        const std::unique_ptr<TViewForm>& viewer_;
+    };
+    LatestViewer latestViewer{viewer};
 };
