@@ -119,47 +119,58 @@ TForm1* ProgramWindows::CreateAll(const QStringList& arguments)
 {
     TForm1* mainWindow = nullptr;
     TInternetSearchForm* searchWindow = nullptr;
+    // The windows the acquire and output commands open.
+    TFilmClipForm* film = nullptr;
+    TSimpleGrabberForm* grabber = nullptr;
+    TVideoCapAsImagesForm* captureImages = nullptr;
+    TVideoCapAsFilmForm* captureFilm = nullptr;
+    TGetDeskTopForm* screenshot = nullptr;
+    TPrintForm* printThumbs = nullptr;
+    TWPForm* wallpaper = nullptr;
+    TPrintImageForm* printImages = nullptr;
+    TPasteClipboardForm* paste = nullptr;
+    TScanForm* scan = nullptr;
     const std::vector<CreationStep> order = {
-        {[&] { mainWindow = Create<TForm1>(arguments, prefs_); }, 0},                // 1 TForm1
-        {[&] { Create<TMeanForm>()->UseDoors(*mainWindow); }, 0},                    // 2 TMeanForm
-        {[&] { Create<TMaskForm>()->UseDoors(*mainWindow); }, 0},                    // 3 TMaskForm
-        {[&] { searchWindow = Create<TInternetSearchForm>(); }, 20},                 // 4 TInternetSearchForm
-        {[&] { Create<TFilmClipForm>()->UseDoors(*mainWindow, *mainWindow); }, 30},  // 5 TFilmClipForm
-        {[&] { Create<TSimpleGrabberForm>(*mainWindow); }, 40},                      // 6 TSimpleGrabberForm
-        {[&] { Create<TVideoCapAsImagesForm>(*mainWindow); }, 50},                   // 7 TVideoCapAsImagesForm
-        {[&] { Create<TVideoCapAsFilmForm>(*mainWindow); }, 60},                     // 8 TVideoCapAsFilmForm
-        {[&] { Create<TPaintForm>()->UseDoors(*mainWindow, *mainWindow); }, 70},     // 9 TPaintForm
-        {[&] { Create<TNewPictureForm>(); }, 80},                                    // 10 TNewPictureForm
-        {[&] { Create<TGetDeskTopForm>()->UseDoors(*mainWindow); }, 90},             // 11 TGetDeskTopForm
-        {[&] { Create<TSectionForm>()->UseDoors(*mainWindow); }, 100},               // 12 TSectionForm
-        {[&] { Create<TImgListForm>()->UseDoors(*mainWindow, *mainWindow); }, 110},  // 13 TImgListForm
-        {[&] { Create<TDirectoryDialogForm>(); }, 120},                              // 14 TDirectoryDialogForm
-        {[&] { Create<TSaveUserForm>(); }, 130},                                     // 15 TSaveUserForm
-        {[&] { Create<TOpenUserForm>(); }, 140},                                     // 16 TOpenUserForm
-        {[&] { Create<TFileNameForm>(); }, 150},                                     // 17 TFileNameForm
-        {[&] { Create<TCreateFolderForm>(); }, 160},                                 // 18 TCreateFolderForm
-        {[&] { Create<TButManager>(*mainWindow, *mainWindow); }, 170},               // 19 TButManager
-        {[&] { Create<TPreferencesForm>(mainWindow); }, 180},                        // 20 TPreferencesForm
-        {[&] { Create<TViewForm>(*mainWindow, *mainWindow, *mainWindow, *mainWindow); }, 190},  // 21 TViewForm
-        {[&] { Create<TExifForm>(); }, 210},                                                    // 22 TExifForm
-        {[&] { Create<TPrintForm>()->UseDoors(*mainWindow, *mainWindow); }, 220},               // 23 TPrintForm
-        {[&] { Create<TCropForm>()->UseDoors(*mainWindow); }, 230},                             // 24 TCropForm
-        {[&] { Create<TCompareForm>(*mainWindow); }, 240},                                      // 25 TCompareForm
-        {[&] { Create<TMessageForm>(); }, 250},                                                 // 26 TMessageForm
-        {[&] { Create<TResizeForm>()->UseDoors(*mainWindow); }, 0},                             // 27 TResizeForm
-        {[&] { Create<TAboutBox>(); }, 255},                                                    // 28 TAboutBox
-        {[&] { Create<TWPForm>()->UseDoors(*mainWindow); }, 0},                                 // 29 TWPForm
-        {[&] { Create<TConvertForm>()->UseDoors(*mainWindow); }, 0},                            // 30 TConvertForm
-        {[&] { Create<TPrintImageForm>()->UseDoors(*mainWindow); }, 0},                         // 31 TPrintImageForm
-        {[&] { Create<TPreparationForm>()->UseDoors(*mainWindow, *mainWindow); }, 0},           // 32 TPreparationForm
-        {[&] { Create<TPasteClipboardForm>(); }, 0},                            // 33 TPasteClipboardForm
-        {[&] { Create<TGistogrammForm>()->UseDoors(*mainWindow); }, 0},         // 34 TGistogrammForm
-        {[&] { Create<TRedEyeForm>()->UseDoors(*mainWindow); }, 0},             // 35 TRedEyeForm
-        {[&] { Create<TAddCanvasForm>()->UseDoors(*mainWindow); }, 0},          // 36 TAddCanvasForm
-        {[&] { Create<TScanForm>(); }, 0},                                      // 37 TScanForm
-        {[&] { Create<TChooseDateForm>()->UseDoors(*mainWindow); }, 0},         // 38 TChooseDateForm
-        {[&] { Create<TTextForm>()->UseDoors(*mainWindow, *mainWindow); }, 0},  // 39 TTextForm
-        {[&] { Create<TFindForm>()->UseDoors(*mainWindow); }, 0},               // 40 TFindForm
+        {[&] { mainWindow = Create<TForm1>(arguments, prefs_); }, 0},                         // 1 TForm1
+        {[&] { Create<TMeanForm>()->UseDoors(*mainWindow); }, 0},                             // 2 TMeanForm
+        {[&] { Create<TMaskForm>()->UseDoors(*mainWindow); }, 0},                             // 3 TMaskForm
+        {[&] { searchWindow = Create<TInternetSearchForm>(); }, 20},                          // 4 TInternetSearchForm
+        {[&] { (film = Create<TFilmClipForm>())->UseDoors(*mainWindow, *mainWindow); }, 30},  // 5 TFilmClipForm
+        {[&] { grabber = Create<TSimpleGrabberForm>(*mainWindow); }, 40},                     // 6 TSimpleGrabberForm
+        {[&] { captureImages = Create<TVideoCapAsImagesForm>(*mainWindow); }, 50},            // 7 TVideoCapAsImagesForm
+        {[&] { captureFilm = Create<TVideoCapAsFilmForm>(*mainWindow); }, 60},                // 8 TVideoCapAsFilmForm
+        {[&] { Create<TPaintForm>()->UseDoors(*mainWindow, *mainWindow); }, 70},              // 9 TPaintForm
+        {[&] { Create<TNewPictureForm>(); }, 80},                                             // 10 TNewPictureForm
+        {[&] { (screenshot = Create<TGetDeskTopForm>())->UseDoors(*mainWindow); }, 90},       // 11 TGetDeskTopForm
+        {[&] { Create<TSectionForm>()->UseDoors(*mainWindow); }, 100},                        // 12 TSectionForm
+        {[&] { Create<TImgListForm>()->UseDoors(*mainWindow, *mainWindow); }, 110},           // 13 TImgListForm
+        {[&] { Create<TDirectoryDialogForm>(); }, 120},                                       // 14 TDirectoryDialogForm
+        {[&] { Create<TSaveUserForm>(); }, 130},                                              // 15 TSaveUserForm
+        {[&] { Create<TOpenUserForm>(); }, 140},                                              // 16 TOpenUserForm
+        {[&] { Create<TFileNameForm>(); }, 150},                                              // 17 TFileNameForm
+        {[&] { Create<TCreateFolderForm>(); }, 160},                                          // 18 TCreateFolderForm
+        {[&] { Create<TButManager>(*mainWindow, *mainWindow); }, 170},                        // 19 TButManager
+        {[&] { Create<TPreferencesForm>(mainWindow); }, 180},                                 // 20 TPreferencesForm
+        {[&] { Create<TViewForm>(*mainWindow, *mainWindow, *mainWindow, *mainWindow); }, 190},     // 21 TViewForm
+        {[&] { Create<TExifForm>(); }, 210},                                                       // 22 TExifForm
+        {[&] { (printThumbs = Create<TPrintForm>())->UseDoors(*mainWindow, *mainWindow); }, 220},  // 23 TPrintForm
+        {[&] { Create<TCropForm>()->UseDoors(*mainWindow); }, 230},                                // 24 TCropForm
+        {[&] { Create<TCompareForm>(*mainWindow); }, 240},                                         // 25 TCompareForm
+        {[&] { Create<TMessageForm>(); }, 250},                                                    // 26 TMessageForm
+        {[&] { Create<TResizeForm>()->UseDoors(*mainWindow); }, 0},                                // 27 TResizeForm
+        {[&] { Create<TAboutBox>(); }, 255},                                                       // 28 TAboutBox
+        {[&] { (wallpaper = Create<TWPForm>())->UseDoors(*mainWindow); }, 0},                      // 29 TWPForm
+        {[&] { Create<TConvertForm>()->UseDoors(*mainWindow); }, 0},                               // 30 TConvertForm
+        {[&] { (printImages = Create<TPrintImageForm>())->UseDoors(*mainWindow); }, 0},            // 31 TPrintImageForm
+        {[&] { Create<TPreparationForm>()->UseDoors(*mainWindow, *mainWindow); }, 0},  // 32 TPreparationForm
+        {[&] { paste = Create<TPasteClipboardForm>(); }, 0},                           // 33 TPasteClipboardForm
+        {[&] { Create<TGistogrammForm>()->UseDoors(*mainWindow); }, 0},                // 34 TGistogrammForm
+        {[&] { Create<TRedEyeForm>()->UseDoors(*mainWindow); }, 0},                    // 35 TRedEyeForm
+        {[&] { Create<TAddCanvasForm>()->UseDoors(*mainWindow); }, 0},                 // 36 TAddCanvasForm
+        {[&] { scan = Create<TScanForm>(); }, 0},                                      // 37 TScanForm
+        {[&] { Create<TChooseDateForm>()->UseDoors(*mainWindow); }, 0},                // 38 TChooseDateForm
+        {[&] { Create<TTextForm>()->UseDoors(*mainWindow, *mainWindow); }, 0},         // 39 TTextForm
+        {[&] { Create<TFindForm>()->UseDoors(*mainWindow); }, 0},                      // 40 TFindForm
     };
     for (const CreationStep& step : order) {
         step.create();
@@ -168,12 +179,12 @@ TForm1* ProgramWindows::CreateAll(const QStringList& arguments)
     }
 
     AttachEditingCommands(*mainWindow);
-    AttachAcquireCommands(*mainWindow);
-    AttachPrintCommands(*mainWindow);
+    AttachAcquireCommands(*mainWindow, {*paste, *scan, *screenshot});
+    AttachPrintCommands(*mainWindow, *printThumbs, *printImages);
     AttachCreateExeCommand(*mainWindow);
-    AttachWallpaperCommand(*mainWindow);
-    AttachFilmClipCommands(*mainWindow);
+    AttachWallpaperCommand(*mainWindow, *wallpaper);
+    AttachFilmClipCommands(*mainWindow, *film);
     AttachInternetCommands(*mainWindow, *searchWindow);
-    AttachCaptureCommands(*mainWindow);
+    AttachCaptureCommands(*mainWindow, {*grabber, *captureImages, *captureFilm});
     return mainWindow;
 }

@@ -45,7 +45,7 @@ protected:
     {
         AcquireFixture::SetUp();
         Win::SetHotKeyBackend(std::make_unique<TestHotKeys>(keys));
-        GetDeskTopForm->CaptureScreen = [this](const QRect& area) {
+        screenshot->CaptureScreen = [this](const QRect& area) {
             asked.push_back(area);
             return Pattern(area.width(), area.height());
         };
@@ -234,7 +234,7 @@ TEST_F(ScreenshotTest, EveryWayOutWithoutTheHotKeyTakesNothing)
     }
     EXPECT_TRUE(asked.empty());
     EXPECT_TRUE(FilesIn(Shown).isEmpty());
-    EXPECT_EQ(GetDeskTopForm->Close1->shortcut(), QKeySequence(Qt::Key_Escape));
+    EXPECT_EQ(screenshot->Close1->shortcut(), QKeySequence(Qt::Key_Escape));
 }
 
 TEST_F(ScreenshotTest, ARefusedHotKeyIsReportedAndTheFrameStillCloses)

@@ -50,7 +50,7 @@ protected:
         form->ThumbListViewClick();
         wpForm = std::make_unique<TWPForm>();
         UseMainWindow(*wpForm, *form);
-        AttachWallpaperCommand(*form);
+        AttachWallpaperCommand(*form, *wpForm);
     }
     void InWallpaper(const std::function<void(TWPForm&)>& script)
     {
@@ -246,7 +246,7 @@ TEST_F(WallpaperTest, FocusedVideoIsRefused)
     form->ThumbListView->setCurrentRow(0);
     wpForm = std::make_unique<TWPForm>();
     UseMainWindow(*wpForm, *form);
-    AttachWallpaperCommand(*form);
+    AttachWallpaperCommand(*form, *wpForm);
     ASSERT_TRUE(form->RunCommand("ToolButton24Click"));
     EXPECT_EQ(MessageTexts(),
               QStringList({"The selected item contains video file.\rDeselect item with video file and "
