@@ -28,36 +28,36 @@ void RunSnapshotDialog(MainWindowDoor& form, Dialog& dialog)
 
 void CaptureCommands::ToolButton68Click()
 {
-    if (form_.RowCount() == 0 || form_.ItemIndex() < 0 || !SimpleGrabberForm)
+    if (form_.RowCount() == 0 || form_.ItemIndex() < 0)
         return;
     if (ExtractFileExt(form_.RowText(form_.ItemIndex())).toLower() != QLatin1String(".avi"))
         return;
-    RunSnapshotDialog(form_, *SimpleGrabberForm);
+    RunSnapshotDialog(form_, windows_.grabber);
 }
 
 void CaptureCommands::ToolButton134Click()
 {
-    if (form_.RowCount() == 0 || !VideoCapAsImagesForm)
+    if (form_.RowCount() == 0)
         return;
-    RunSnapshotDialog(form_, *VideoCapAsImagesForm);
+    RunSnapshotDialog(form_, windows_.images);
 }
 
 void CaptureCommands::ToolButton135Click()
 {
-    if (form_.ShownCatalogue().CurrentFolder().isEmpty() || !VideoCapAsFilmForm)
+    if (form_.ShownCatalogue().CurrentFolder().isEmpty())
         return;
-    const int result = VideoCapAsFilmForm->ShowModal();
+    const int result = windows_.film.ShowModal();
     form_.ClearWorkPicture();
     if (result != mrOk)
         return;
     // A clip kept in another folder stops the main window's video.
-    if (EnterWrittenClip(form_, form_, VideoCapAsFilmForm->CaptureFileName))
+    if (EnterWrittenClip(form_, form_, windows_.film.CaptureFileName))
         form_.DeactivateVideo();
 }
 
-void AttachCaptureCommands(MainWindowDoor& form)
+void AttachCaptureCommands(MainWindowDoor& form, const CaptureWindows& windows)
 {
-    auto commands = std::make_shared<CaptureCommands>(form);
+    auto commands = std::make_shared<CaptureCommands>(form, windows);
     form.AttachCommand(QStringLiteral("ToolButton68Click"), [commands] { commands->ToolButton68Click(); });
     form.AttachCommand(QStringLiteral("ToolButton134Click"), [commands] { commands->ToolButton134Click(); });
     form.AttachCommand(QStringLiteral("ToolButton135Click"), [commands] { commands->ToolButton135Click(); });

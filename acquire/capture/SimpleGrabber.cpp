@@ -26,8 +26,6 @@
 #include <QSpinBox>
 #include <QToolButton>
 
-TSimpleGrabberForm* SimpleGrabberForm = nullptr;
-
 namespace {
 
 constexpr int MarkerSpan = 303;
@@ -57,7 +55,6 @@ QSize CatalogueSize(ShownFolderDoor& main)
 TSimpleGrabberForm::TSimpleGrabberForm(MainWindowDoor& main, QWidget* parent)
     : TFirstShowForm(parent, [this] { BuildContents(); }), shown_(main), capture_(main)
 {
-    SimpleGrabberForm = this;
     setObjectName(QStringLiteral("SimpleGrabberForm"));
     setWindowTitle(QStringLiteral("Simple Frames Grabber"));
     FilterGraph1.Law = VolumeLaw::Linear;
@@ -173,11 +170,7 @@ void TSimpleGrabberForm::BuildContents()
     ConnectHandler(this, BitBtn2, &TButton::clicked, &TSimpleGrabberForm::BitBtn2Click);
 }
 
-TSimpleGrabberForm::~TSimpleGrabberForm()
-{
-    if (SimpleGrabberForm == this)
-        SimpleGrabberForm = nullptr;
-}
+TSimpleGrabberForm::~TSimpleGrabberForm() = default;
 
 TSimpleGrabberForm::Mode TSimpleGrabberForm::GrabModeIndex() const
 {

@@ -125,5 +125,3 @@ private:
     QString fileName_;  // the focused file's name
     int64_t shownPosition_ = 0;
 };
-
-extern TSimpleGrabberForm* SimpleGrabberForm;

@@ -20,8 +20,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 
-TVideoCapAsFilmForm* VideoCapAsFilmForm = nullptr;
-
 namespace {
 
 // The selected row of a list; -1 when none is.
@@ -60,7 +58,6 @@ void SelectFirst(QListWidget& list)
 TVideoCapAsFilmForm::TVideoCapAsFilmForm(ShownFolderDoor& main, QWidget* parent)
     : TFirstShowForm(parent, [this] { BuildContents(); }), Timer(1, false), main_(main)
 {
-    VideoCapAsFilmForm = this;
     setObjectName(QStringLiteral("VideoCapAsFilmForm"));
     setWindowTitle(QStringLiteral("Video Capture As Film Clip"));
     setWindowFlags((windowFlags() | Qt::CustomizeWindowHint) & ~Qt::WindowCloseButtonHint);
@@ -136,11 +133,7 @@ void TVideoCapAsFilmForm::BuildContents()
     Timer.OnTimer = [this] { Application->HandleExceptions([this] { TimerTimer(); }); };
 }
 
-TVideoCapAsFilmForm::~TVideoCapAsFilmForm()
-{
-    if (VideoCapAsFilmForm == this)
-        VideoCapAsFilmForm = nullptr;
-}
+TVideoCapAsFilmForm::~TVideoCapAsFilmForm() = default;
 
 QString TVideoCapAsFilmForm::PositionText(int64_t milliseconds)
 {

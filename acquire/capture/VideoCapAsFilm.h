@@ -82,5 +82,3 @@ private:
     int64_t previewedFrames_ = -1;
     bool failureShown_ = false;
 };
-
-extern TVideoCapAsFilmForm* VideoCapAsFilmForm;

@@ -21,8 +21,6 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-TVideoCapAsImagesForm* VideoCapAsImagesForm = nullptr;
-
 namespace {
 
 // The "File Extensions:" list as this dialog words three of its entries.
@@ -41,7 +39,6 @@ TVideoCapAsImagesForm::TVideoCapAsImagesForm(CaptureDoor& main, QWidget* parent)
     : TFirstShowForm(parent, [this] { BuildContents(); }), Timer1(1000, false), Timer2(1000, false),
       PreviewClock(40, false), main_(main)
 {
-    VideoCapAsImagesForm = this;
     setObjectName(QStringLiteral("VideoCapAsImagesForm"));
     setWindowTitle(QStringLiteral("Video Capture as Image(s)"));
 }
@@ -114,11 +111,7 @@ void TVideoCapAsImagesForm::BuildContents()
     PreviewClock.OnTimer = [this] { Application->HandleExceptions([this] { VideoWindowRefresh(); }); };
 }
 
-TVideoCapAsImagesForm::~TVideoCapAsImagesForm()
-{
-    if (VideoCapAsImagesForm == this)
-        VideoCapAsImagesForm = nullptr;
-}
+TVideoCapAsImagesForm::~TVideoCapAsImagesForm() = default;
 
 void TVideoCapAsImagesForm::PaintImage1Black()
 {

@@ -86,5 +86,3 @@ private:
     CaptureDoor& main_;
     std::vector<CaptureDevice> devices_;
 };
-
-extern TVideoCapAsImagesForm* VideoCapAsImagesForm;

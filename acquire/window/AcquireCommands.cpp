@@ -43,7 +43,7 @@ void AcquireCommands::ToolButton43Click()
 {
     if (form_.ShownCatalogue().CurrentFolder().isEmpty())
         return;
-    TPasteClipboardForm& dialog = *PasteClipboardForm;
+    TPasteClipboardForm& dialog = windows_.paste;
     if (!dialog.TakeClipboardPicture()) {
         ShowMessage(NotImage);
         return;
@@ -62,7 +62,7 @@ void AcquireCommands::ToolButton50Click()
 {
     if (form_.ShownCatalogue().CurrentFolder().isEmpty())
         return;
-    TScanForm& dialog = *ScanForm;
+    TScanForm& dialog = windows_.scan;
     dialog.ProposeName(QStringLiteral("Image"));
     const int result = dialog.ShowModal();
     form_.ResetTitle();
@@ -73,7 +73,7 @@ void AcquireCommands::ToolButton50Click()
 
 void AcquireCommands::ToolButton25Click()
 {
-    TGetDeskTopForm& frame = *GetDeskTopForm;
+    TGetDeskTopForm& frame = windows_.screenshot;
     // However the frame or the paste after it ends: the key given back, the
     // window shown and the mode cleared.
     const auto end = qScopeGuard([this, &frame] {
@@ -87,9 +87,9 @@ void AcquireCommands::ToolButton25Click()
         ToolButton43Click();
 }
 
-void AttachAcquireCommands(MainWindowDoor& form)
+void AttachAcquireCommands(MainWindowDoor& form, const AcquireWindows& windows)
 {
-    auto commands = std::make_shared<AcquireCommands>(form);
+    auto commands = std::make_shared<AcquireCommands>(form, windows);
     form.AttachCommand(QStringLiteral("ToolButton18Click"), [commands] { commands->ToolButton18Click(); });
     form.AttachCommand(QStringLiteral("ToolButton43Click"), [commands] { commands->ToolButton43Click(); });
     form.AttachCommand(QStringLiteral("ToolButton50Click"), [commands] { commands->ToolButton50Click(); });

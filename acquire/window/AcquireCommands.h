@@ -5,10 +5,20 @@
 // handlers' names.
 
 class MainWindowDoor;
+class TGetDeskTopForm;
+class TPasteClipboardForm;
+class TScanForm;
+
+// The dialogs the commands open.
+struct AcquireWindows {
+    TPasteClipboardForm& paste;
+    TScanForm& scan;
+    TGetDeskTopForm& screenshot;
+};
 
 class AcquireCommands {
 public:
-    explicit AcquireCommands(MainWindowDoor& form) : form_(form) {}
+    AcquireCommands(MainWindowDoor& form, const AcquireWindows& windows) : form_(form), windows_(windows) {}
 
     void ToolButton18Click();  // Copy Image to Clipboard
     void ToolButton43Click();  // Paste Image from Clipboard
@@ -17,6 +27,7 @@ public:
 
 private:
     MainWindowDoor& form_;
+    AcquireWindows windows_;
 };
 
-void AttachAcquireCommands(MainWindowDoor& form);
+void AttachAcquireCommands(MainWindowDoor& form, const AcquireWindows& windows);

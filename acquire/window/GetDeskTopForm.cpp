@@ -20,8 +20,6 @@
 #include <QWindow>
 #include <cstdlib>
 
-TGetDeskTopForm* GetDeskTopForm = nullptr;
-
 const QString HotKeyRefusal = QStringLiteral("Unable to assign Ctrl-Shift-F1 as hotkey.");
 
 namespace {
@@ -46,7 +44,6 @@ Qt::CursorShape SizeCursor(Qt::Edges edges)
 
 TGetDeskTopForm::TGetDeskTopForm(QWidget* parent) : TForm(parent), CaptureScreen(&Win::CaptureDesktopRect)
 {
-    GetDeskTopForm = this;
     setObjectName(QStringLiteral("GetDeskTopForm"));
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setToolTip(QStringLiteral("Press Ctrl+Shift+F1 for Screenshot"));
@@ -68,12 +65,7 @@ TGetDeskTopForm::TGetDeskTopForm(QWidget* parent) : TForm(parent), CaptureScreen
     Default1Click();
 }
 
-TGetDeskTopForm::~TGetDeskTopForm()
-{
-    ReleaseHotKey();
-    if (GetDeskTopForm == this)
-        GetDeskTopForm = nullptr;
-}
+TGetDeskTopForm::~TGetDeskTopForm() { ReleaseHotKey(); }
 
 QRect TGetDeskTopForm::InnerRect() const
 {

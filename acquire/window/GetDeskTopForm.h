@@ -80,5 +80,3 @@ constexpr int FrameBand = 8;
 constexpr int FrameTop = 30;
 
 extern const QString HotKeyRefusal;
-
-extern TGetDeskTopForm* GetDeskTopForm;

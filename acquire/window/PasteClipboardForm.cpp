@@ -18,8 +18,6 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-TPasteClipboardForm* PasteClipboardForm = nullptr;
-
 namespace {
 
 // The grey of the box the picture is shown in (the buttons' face): a picture
@@ -60,7 +58,6 @@ const QStringList& PasteExtensionCaptions()
 
 TPasteClipboardForm::TPasteClipboardForm(QWidget* parent) : TFirstShowForm(parent, [this] { BuildContents(); })
 {
-    PasteClipboardForm = this;
     setObjectName(QStringLiteral("PasteClipboardForm"));
 }
 
@@ -117,11 +114,7 @@ void TPasteClipboardForm::BuildContents()
     setFixedSize(QSize(473, 502).expandedTo(minimumSizeHint()));
 }
 
-TPasteClipboardForm::~TPasteClipboardForm()
-{
-    if (PasteClipboardForm == this)
-        PasteClipboardForm = nullptr;
-}
+TPasteClipboardForm::~TPasteClipboardForm() = default;
 
 void TPasteClipboardForm::FormShow()
 {

@@ -57,5 +57,3 @@ private:
 
 // The nine captions of the paste dialog's "File Extensions:" list.
 const QStringList& PasteExtensionCaptions();
-
-extern TPasteClipboardForm* PasteClipboardForm;

@@ -18,11 +18,8 @@
 #include <QScopeGuard>
 #include <QVBoxLayout>
 
-TScanForm* ScanForm = nullptr;
-
 TScanForm::TScanForm(QWidget* parent) : TFirstShowForm(parent, [this] { BuildContents(); })
 {
-    ScanForm = this;
     setObjectName(QStringLiteral("ScanForm"));
     setWindowTitle(QStringLiteral("Acquire..."));
 }
@@ -90,11 +87,7 @@ void TScanForm::BuildContents()
     setFixedSize(QSize(691, 402).expandedTo(minimumSizeHint()));
 }
 
-TScanForm::~TScanForm()
-{
-    if (ScanForm == this)
-        ScanForm = nullptr;
-}
+TScanForm::~TScanForm() = default;
 
 void TScanForm::FormShow()
 {

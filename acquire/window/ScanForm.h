@@ -63,5 +63,3 @@ private:
     // The missing source was reported in this opening of the dialog.
     bool missingReported_ = false;
 };
-
-extern TScanForm* ScanForm;

@@ -9,6 +9,8 @@
 
 #include "acquire/view/ImageView.h"
 #include "acquire/window/AcquireCommands.h"
+#include "acquire/window/GetDeskTopForm.h"
+#include "acquire/window/PasteClipboardForm.h"
 #include "acquire/window/ScanForm.h"
 #include "bench/acquire/PeakMemory.h"
 #include "bench/main/window/BenchWindow.h"
@@ -39,12 +41,14 @@ struct Window : BenchWindow {
     // A scanner is there, so that the dialog offers "Save To...".
     twain::test::ScopedSources sources{{twain::test::ThreeStrips("Flatbed", {})}};
     std::unique_ptr<TScanForm> scan = std::make_unique<TScanForm>();
+    TPasteClipboardForm paste;
+    TGetDeskTopForm screenshot;
 
     Window()
     {
         QDir().mkpath(ToNativePath(Shown));
         QDir().mkpath(ToNativePath(Other));
-        AttachAcquireCommands(*form);
+        AttachAcquireCommands(*form, {paste, *scan, screenshot});
         Show(Shown, Other);
     }
 };

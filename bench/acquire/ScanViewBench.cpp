@@ -10,6 +10,8 @@
 
 #include "acquire/view/ImageView.h"
 #include "acquire/window/AcquireCommands.h"
+#include "acquire/window/GetDeskTopForm.h"
+#include "acquire/window/PasteClipboardForm.h"
 #include "acquire/window/ScanForm.h"
 #include "bench/acquire/PeakMemory.h"
 #include "bench/main/window/BenchWindow.h"
@@ -49,13 +51,15 @@ QString SaneConfig()
 
 struct Window : BenchWindow {
     std::unique_ptr<TScanForm> scan = std::make_unique<TScanForm>();
+    TPasteClipboardForm paste;
+    TGetDeskTopForm screenshot;
 
     Window()
     {
         QDir().mkpath(ToNativePath(Shown));
         QDir().mkpath(ToNativePath(Other));
         InstallSourceDialog();
-        AttachAcquireCommands(*form);
+        AttachAcquireCommands(*form, {paste, *scan, screenshot});
         Show(Shown, Other);
     }
 

@@ -12,6 +12,8 @@
 #include "acquire/capture/CaptureCommands.h"
 #include "acquire/capture/SimpleGrabber.h"
 #include "bench/Smoke.h"
+#include "acquire/capture/VideoCapAsFilm.h"
+#include "acquire/capture/VideoCapAsImages.h"
 #include "bench/main/window/BenchWindow.h"
 #include "bench/main/window/Median.h"
 #include "main/saving/SaveByExtension.h"
@@ -56,12 +58,14 @@ void PutBack(const QString& folder, const QString& kept, const QString& cache)
 
 struct Window : BenchWindow {
     std::unique_ptr<TSimpleGrabberForm> grabber = std::make_unique<TSimpleGrabberForm>(*form);
+    TVideoCapAsImagesForm images{*form};
+    TVideoCapAsFilmForm film{*form};
     std::vector<TBitmap> frames;
     QString shown;  // the shown folder, named by its entries
     int entryCount = 0;
     QString kept;  // the shown folder's cache as the window first built it
 
-    Window() { AttachCaptureCommands(*form); }
+    Window() { AttachCaptureCommands(*form, {*grabber, images, film}); }
     QString CacheOf(const QString& folder) const { return Native(Door(*form).ShownCatalogue().CacheFolderOf(folder)); }
 
     // The shown folder of entries files, a short clip and fillers, its cache

@@ -12,8 +12,8 @@ namespace {
 
 class FilmClipCommands {
 public:
-    FilmClipCommands(ShownFolderDoor& folder, WorkDisplayDoor& work, PictureSavingDoor& saving)
-        : folder_(folder), work_(work), saving_(saving)
+    FilmClipCommands(ShownFolderDoor& folder, WorkDisplayDoor& work, PictureSavingDoor& saving, TFilmClipForm& window)
+        : folder_(folder), work_(work), saving_(saving), window_(window)
     {}
 
     void ToolButton55Click();
@@ -22,11 +22,12 @@ private:
     ShownFolderDoor& folder_;
     WorkDisplayDoor& work_;
     PictureSavingDoor& saving_;
+    TFilmClipForm& window_;
 };
 
 void FilmClipCommands::ToolButton55Click()
 {
-    if (folder_.RowCount() == 0 || !FilmClipForm)
+    if (folder_.RowCount() == 0)
         return;
     for (const SelectedEntry& entry : folder_.SelectedEntries()) {
         if (ExtractFileExt(entry.name).toLower() == QLatin1String(".avi")) {
@@ -34,19 +35,19 @@ void FilmClipCommands::ToolButton55Click()
             return;
         }
     }
-    const int result = FilmClipForm->ShowModal();
+    const int result = window_.ShowModal();
     if (!FilmClipCreated)
         return;
     work_.ClearWorkPicture();
     if (result != mrOk)
         return;
-    EnterWrittenClip(folder_, saving_, FilmClipForm->ClipPath);
+    EnterWrittenClip(folder_, saving_, window_.ClipPath);
 }
 
 }  // namespace
 
-void AttachFilmClipCommands(MainWindowDoor& form)
+void AttachFilmClipCommands(MainWindowDoor& form, TFilmClipForm& window)
 {
-    auto commands = std::make_shared<FilmClipCommands>(form, form, form);
+    auto commands = std::make_shared<FilmClipCommands>(form, form, form, window);
     form.AttachCommand(QStringLiteral("ToolButton55Click"), [commands] { commands->ToolButton55Click(); });
 }

@@ -3,6 +3,8 @@
 // film clip window, the new clip then entered in the catalogue.
 
 class MainWindowDoor;
+class TFilmClipForm;
 
-// Attaches the command to the main window's ribbon button and menu item.
-void AttachFilmClipCommands(MainWindowDoor& form);
+// Attaches the command, which opens window, to the main window's ribbon
+// button and menu item.
+void AttachFilmClipCommands(MainWindowDoor& form, TFilmClipForm& window);

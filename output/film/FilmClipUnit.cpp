@@ -27,7 +27,6 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-TFilmClipForm* FilmClipForm = nullptr;
 bool FilmClipCreated = false;
 
 namespace {
@@ -82,7 +81,6 @@ QGroupBox* Section(QVBoxLayout* layout, QWidget* parent, const QString& caption)
 
 TFilmClipForm::TFilmClipForm(QWidget* parent) : TFirstShowForm(parent, [this] { BuildContents(); })
 {
-    FilmClipForm = this;
     setObjectName(QStringLiteral("FilmClipForm"));
     setWindowTitle(QStringLiteral("Simple Film Clip Creator"));
     AviWriter.SetHeight(288);
@@ -232,11 +230,7 @@ void TFilmClipForm::BuildContents()
     connect(Edit1, &QLineEdit::textChanged, this, guarded(&TFilmClipForm::Edit1Change));
 }
 
-TFilmClipForm::~TFilmClipForm()
-{
-    if (FilmClipForm == this)
-        FilmClipForm = nullptr;
-}
+TFilmClipForm::~TFilmClipForm() = default;
 
 void TFilmClipForm::FormShow()
 {

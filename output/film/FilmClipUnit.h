@@ -139,7 +139,6 @@ private:
     PreferencesDoor* preferences_ = nullptr;
 };
 
-extern TFilmClipForm* FilmClipForm;
 // Set when the film clip window wrote a clip in its last opening; cleared
 // when it opens. The command reads it once the window has closed.
 extern bool FilmClipCreated;

@@ -9,14 +9,14 @@
 
 void PrintCommands::ToolButton30Click()
 {
-    if (folder_.RowCount() == 0 || !PrintForm)
+    if (folder_.RowCount() == 0)
         return;
-    PrintForm->ShowModal();
+    thumbnails_.ShowModal();
 }
 
 void PrintCommands::ToolButton37Click()
 {
-    if (folder_.RowCount() == 0 || !PrintImageForm)
+    if (folder_.RowCount() == 0)
         return;
     for (const SelectedEntry& entry : folder_.SelectedEntries())
         if (entry.name.toLower().endsWith(QLatin1String(".avi"))) {
@@ -25,12 +25,12 @@ void PrintCommands::ToolButton37Click()
                                "again, please!"));
             return;
         }
-    PrintImageForm->ShowModal();
+    images_.ShowModal();
 }
 
-void AttachPrintCommands(MainWindowDoor& form)
+void AttachPrintCommands(MainWindowDoor& form, TPrintForm& thumbnails, TPrintImageForm& images)
 {
-    const auto commands = std::make_shared<PrintCommands>(form);
+    const auto commands = std::make_shared<PrintCommands>(form, thumbnails, images);
     form.AttachCommand(QStringLiteral("ToolButton30Click"), [commands] { commands->ToolButton30Click(); });
     form.AttachCommand(QStringLiteral("ToolButton37Click"), [commands] { commands->ToolButton37Click(); });
 }

@@ -4,10 +4,14 @@
 
 class MainWindowDoor;
 class ShownFolderDoor;
+class TPrintForm;
+class TPrintImageForm;
 
 class PrintCommands {
 public:
-    explicit PrintCommands(ShownFolderDoor& folder) : folder_(folder) {}
+    PrintCommands(ShownFolderDoor& folder, TPrintForm& thumbnails, TPrintImageForm& images)
+        : folder_(folder), thumbnails_(thumbnails), images_(images)
+    {}
     // Shows "Print Thumbnails" when the list holds an item.
     void ToolButton30Click();
     // Shows "Print Image(s)" unless a selected item is a video file.
@@ -15,6 +19,8 @@ public:
 
 private:
     ShownFolderDoor& folder_;
+    TPrintForm& thumbnails_;
+    TPrintImageForm& images_;
 };
 
-void AttachPrintCommands(MainWindowDoor& form);
+void AttachPrintCommands(MainWindowDoor& form, TPrintForm& thumbnails, TPrintImageForm& images);

@@ -23,8 +23,6 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-TPrintImageForm* PrintImageForm = nullptr;
-
 namespace {
 
 QToolButton* PageButton(QWidget* parent, const char* name, const char* caption, const char* hint)
@@ -70,9 +68,7 @@ QSize FitPicture(int w, int h, int cw, int ch)
 TPrintImageForm::TPrintImageForm(QWidget* parent)
     : TPrintPagesForm(QStringLiteral("Print Image(s)"), "PrintImageForm", {515, 567}, {515, 485}, "Label6", parent,
                       [this] { BuildContents(); })
-{
-    PrintImageForm = this;
-}
+{}
 
 void TPrintImageForm::BuildContents()
 {
@@ -114,11 +110,7 @@ void TPrintImageForm::BuildContents()
     Handle(UpDown2, &QSpinBox::valueChanged, [this] { UpDown2Click(); });
 }
 
-TPrintImageForm::~TPrintImageForm()
-{
-    if (PrintImageForm == this)
-        PrintImageForm = nullptr;
-}
+TPrintImageForm::~TPrintImageForm() = default;
 
 void TPrintImageForm::FormShow()
 {

@@ -100,5 +100,3 @@ private:
     std::map<QString, Decoded> decoded_;
     ShownFolderDoor* folder_ = nullptr;
 };
-
-extern TPrintImageForm* PrintImageForm;

@@ -20,8 +20,6 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-TPrintForm* PrintForm = nullptr;
-
 namespace {
 
 QSlider* Bar(QWidget* parent, const char* name, int minimum, int maximum)
@@ -67,9 +65,7 @@ struct TPrintForm::Sheet {
 TPrintForm::TPrintForm(QWidget* parent)
     : TPrintPagesForm(QStringLiteral("Print Thumbnails"), "PrintForm", {568, 622}, {568, 492}, "Label7", parent,
                       [this] { BuildContents(); })
-{
-    PrintForm = this;
-}
+{}
 
 void TPrintForm::BuildContents()
 {
@@ -116,11 +112,7 @@ void TPrintForm::BuildContents()
         Handle(box, &QCheckBox::toggled, [this] { Redraw(); });
 }
 
-TPrintForm::~TPrintForm()
-{
-    if (PrintForm == this)
-        PrintForm = nullptr;
-}
+TPrintForm::~TPrintForm() = default;
 
 void TPrintForm::FormShow()
 {

@@ -76,5 +76,3 @@ private:
     ShownFolderDoor* folder_ = nullptr;
     PreferencesDoor* preferences_ = nullptr;
 };
-
-extern TPrintForm* PrintForm;

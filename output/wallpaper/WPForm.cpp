@@ -15,8 +15,6 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-TWPForm* WPForm = nullptr;
-
 namespace {
 constexpr int FormWidth = 333;
 }
@@ -25,7 +23,6 @@ QString WallpaperFileName() { return Win::AppDataFolder() + QStringLiteral("\\My
 
 TWPForm::TWPForm(QWidget* parent) : TFirstShowForm(parent, [this] { BuildContents(); })
 {
-    WPForm = this;
     setObjectName(QStringLiteral("WPForm"));
     setWindowTitle(QStringLiteral("Set Wallpaper"));
     setFixedWidth(FormWidth);
@@ -79,11 +76,7 @@ void TWPForm::BuildContents()
             [this] { Application->HandleExceptions([this] { ColorBtnClick(); }); });
 }
 
-TWPForm::~TWPForm()
-{
-    if (WPForm == this)
-        WPForm = nullptr;
-}
+TWPForm::~TWPForm() = default;
 
 bool TWPForm::SetWallpaper(const QString& fileName, int style)
 {

@@ -65,7 +65,5 @@ private:
     PreviewDoor* preview_ = nullptr;
 };
 
-extern TWPForm* WPForm;
-
 // The wallpaper file: the program's data folder + "\My_DavivVorna_Wallpaper.bmp".
 QString WallpaperFileName();

@@ -15,7 +15,7 @@
 
 void WallpaperCommand::ToolButton24Click()
 {
-    if (folder_.RowCount() == 0 || !WPForm)
+    if (folder_.RowCount() == 0)
         return;
     if (folder_.RowText(folder_.ItemIndex()).toLower().endsWith(QLatin1String(".avi"))) {
         ShowMessage(QStringLiteral("The selected item contains video file.\rDeselect item with video file and try "
@@ -24,13 +24,13 @@ void WallpaperCommand::ToolButton24Click()
     }
     // The miniature goes and the list is repainted however the command ends.
     const auto finish = qScopeGuard([this] {
-        WPForm->WallpaperBitmap = TBitmap();
+        window_.WallpaperBitmap = TBitmap();
         folder_.UpdateList();
     });
-    if (WPForm->ShowModal() != mrOk)
+    if (window_.ShowModal() != mrOk)
         return;
     const QString file = WallpaperFileName();
-    if (WPForm->ImageChosen()) {
+    if (window_.ImageChosen()) {
         TGraphic* preview = preview_.PreviewGraphic();
         TBitmap wallpaper(preview ? preview->Width() : 0, preview ? preview->Height() : 0);
         if (preview && !preview->Empty())
@@ -39,20 +39,20 @@ void WallpaperCommand::ToolButton24Click()
         wallpaper.SaveToFile(file);
     } else {
         QFile::remove(ToNativePath(file));
-        WPForm->TakePanelColor();
+        window_.TakePanelColor();
     }
-    const bool taken = TWPForm::SetWallpaper(file, WPForm->WallpaperPosition);
-    Win::SetDesktopColor(WPForm->DesktopColor);
+    const bool taken = TWPForm::SetWallpaper(file, window_.WallpaperPosition);
+    Win::SetDesktopColor(window_.DesktopColor);
     // A desktop that takes no wallpaper from programs shows the file only
     // when it is chosen in its own settings.
-    if (WPForm->ImageChosen() && !taken)
+    if (window_.ImageChosen() && !taken)
         ShowMessage(QStringLiteral("The wallpaper was written to %1.\rThis desktop does not take it from Pixvale: "
                                    "choose that file in the desktop's own settings to show it.")
                         .arg(ToNativePath(file)));
 }
 
-void AttachWallpaperCommand(MainWindowDoor& form)
+void AttachWallpaperCommand(MainWindowDoor& form, TWPForm& window)
 {
-    const auto command = std::make_shared<WallpaperCommand>(form, form);
+    const auto command = std::make_shared<WallpaperCommand>(form, form, window);
     form.AttachCommand(QStringLiteral("ToolButton24Click"), [command] { command->ToolButton24Click(); });
 }

@@ -6,15 +6,19 @@
 class MainWindowDoor;
 class PreviewDoor;
 class ShownFolderDoor;
+class TWPForm;
 
 class WallpaperCommand {
 public:
-    WallpaperCommand(ShownFolderDoor& folder, PreviewDoor& preview) : folder_(folder), preview_(preview) {}
+    WallpaperCommand(ShownFolderDoor& folder, PreviewDoor& preview, TWPForm& window)
+        : folder_(folder), preview_(preview), window_(window)
+    {}
     void ToolButton24Click();
 
 private:
     ShownFolderDoor& folder_;
     PreviewDoor& preview_;
+    TWPForm& window_;
 };
 
-void AttachWallpaperCommand(MainWindowDoor& form);
+void AttachWallpaperCommand(MainWindowDoor& form, TWPForm& window);

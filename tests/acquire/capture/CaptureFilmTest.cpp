@@ -74,12 +74,6 @@ protected:
     {
         clock.reset();  // recordings run in real time
         ShowDevices(devices);
-        film = std::make_unique<TVideoCapAsFilmForm>(*form);
-    }
-    void TearDown() override
-    {
-        film.reset();
-        CaptureFixture::TearDown();
     }
     void RunFilm(const std::function<void(TVideoCapAsFilmForm&)>& script)
     {
@@ -94,7 +88,6 @@ protected:
         QTest::qWait(milliseconds);
         f.OKButton->click();
     }
-    std::unique_ptr<TVideoCapAsFilmForm> film;
 };
 
 TEST_F(CaptureFilmTest, AnExistingFileBlocksTheStartAndOkWaitsForIt)

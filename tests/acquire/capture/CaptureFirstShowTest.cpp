@@ -14,8 +14,6 @@ using CaptureFirstShow = CaptureFixture;
 TEST_F(CaptureFirstShow, TheWindowsMakeTheirControlsWhenTheirCommandsFirstShowThem)
 {
     ShowClip(QStringLiteral("64x48"));
-    TVideoCapAsImagesForm images(*form);
-    TVideoCapAsFilmForm film(*form);
     const struct {
         TForm* window;
         QString command;
@@ -23,8 +21,8 @@ TEST_F(CaptureFirstShow, TheWindowsMakeTheirControlsWhenTheirCommandsFirstShowTh
         QString name;  // what the file name box offers
     } windows[] = {
         {grabber.get(), "ToolButton68Click", "Simple Frames Grabber", "Image"},
-        {&images, "ToolButton134Click", "Video Capture as Image(s)", "Image"},
-        {&film, "ToolButton135Click", "Video Capture As Film Clip", "My Video Capture Clip"},
+        {images.get(), "ToolButton134Click", "Video Capture as Image(s)", "Image"},
+        {film.get(), "ToolButton135Click", "Video Capture As Film Clip", "My Video Capture Clip"},
     };
     for (const auto& w : windows) {
         EXPECT_EQ(w.window->windowTitle(), w.title);

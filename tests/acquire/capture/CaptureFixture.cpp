@@ -7,6 +7,8 @@
 
 void CaptureFixture::TearDown()
 {
+    film.reset();
+    images.reset();
     grabber.reset();
     EditingFixture::TearDown();
 }
@@ -27,7 +29,9 @@ void CaptureFixture::ShowClip(const QString& size, const QString& name)
     ShowFolder(QStringLiteral("C:\\photos"));
     Select({name});
     grabber = std::make_unique<TSimpleGrabberForm>(*form);
-    AttachCaptureCommands(*form);
+    images = std::make_unique<TVideoCapAsImagesForm>(*form);
+    film = std::make_unique<TVideoCapAsFilmForm>(*form);
+    AttachCaptureCommands(*form, {*grabber, *images, *film});
 }
 
 void CaptureFixture::ShowDevices(const QByteArray& devices)

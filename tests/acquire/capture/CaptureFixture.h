@@ -1,10 +1,13 @@
 #pragma once
 // The main window showing C:\photos with a clip made by ffmpeg, the frames
-// grabber and the capture commands attached, and a scripted media clock.
+// grabber and the capture windows with their commands attached, and a
+// scripted media clock.
 
 #include "tests/editing/window/EditingFixture.h"
 
 #include "acquire/capture/SimpleGrabber.h"
+#include "acquire/capture/VideoCapAsFilm.h"
+#include "acquire/capture/VideoCapAsImages.h"
 #include "platform/media/MediaClock.h"
 #include "tests/support/Environment.h"
 
@@ -19,7 +22,8 @@ protected:
     // testsrc2 of the size, "WxH") into C:\photos; clipPath and frameMd5s
     // then tell it.
     void WriteClip(const QString& size, const QString& name);
-    // Writes a clip, shows the folder with the clip focused and makes the grabber.
+    // Writes a clip, shows the folder with the clip focused, makes the capture
+    // windows and attaches their commands, as the program does.
     void ShowClip(const QString& size, const QString& name = QStringLiteral("clip.avi"));
     // Sets the synthetic capture devices (PIXVALE_CAPTURE) and shows a small clip.
     void ShowDevices(const QByteArray& devices);
@@ -36,6 +40,8 @@ protected:
     // The scripted clock; a test of real-time recording drops it.
     std::optional<ScriptedMediaClock> clock{std::in_place};
     std::unique_ptr<TSimpleGrabberForm> grabber;
+    std::unique_ptr<TVideoCapAsImagesForm> images;
+    std::unique_ptr<TVideoCapAsFilmForm> film;
     std::optional<ScopedEnv> capture;
 };
 

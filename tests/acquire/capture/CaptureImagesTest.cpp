@@ -21,16 +21,6 @@
 
 class CaptureImagesTest : public CaptureFixture {
 protected:
-    void ShowImagesDevices(const QByteArray& devices)
-    {
-        ShowDevices(devices);
-        images = std::make_unique<TVideoCapAsImagesForm>(*form);
-    }
-    void TearDown() override
-    {
-        images.reset();
-        CaptureFixture::TearDown();
-    }
     void RunCapture(const std::function<void(TVideoCapAsImagesForm&)>& script)
     {
         dialogs->OnFormOf<TVideoCapAsImagesForm>(script);
@@ -41,12 +31,11 @@ protected:
         f.ListBox1->setCurrentRow(row);
         f.ListBox1Click();
     }
-    std::unique_ptr<TVideoCapAsImagesForm> images;
 };
 
 TEST_F(CaptureImagesTest, WithoutDevicesTheListSaysSoAndNothingIsTaken)
 {
-    ShowImagesDevices("");
+    ShowDevices("");
     RunCapture([&](TVideoCapAsImagesForm& f) {
         ASSERT_EQ(f.ListBox1->count(), 1);
         EXPECT_EQ(f.ListBox1->item(0)->text(), "No Devices");
@@ -65,8 +54,8 @@ TEST_F(CaptureImagesTest, WithoutDevicesTheListSaysSoAndNothingIsTaken)
 
 TEST_F(CaptureImagesTest, PicturesKeepTheDeviceSizeAndArePreviewedReducedAndCentred)
 {
-    ShowImagesDevices("Wide=lavfi:testsrc2=size=640x480:rate=25;Pal=lavfi:testsrc2=size=720x576:rate=25;"
-                      "Broken=lavfi:nosuchsource");
+    ShowDevices("Wide=lavfi:testsrc2=size=640x480:rate=25;Pal=lavfi:testsrc2=size=720x576:rate=25;"
+                "Broken=lavfi:nosuchsource");
     RunCapture([&](TVideoCapAsImagesForm& f) {
         ASSERT_EQ(f.ListBox1->count(), 2);
         EXPECT_EQ(f.ListBox1->item(1)->text(), "Pal");
@@ -94,7 +83,7 @@ TEST_F(CaptureImagesTest, PicturesKeepTheDeviceSizeAndArePreviewedReducedAndCent
 TEST_F(CaptureImagesTest, EachTickOfTheAutomaticClockTakesTheFrameDueThen)
 {
     const QString graph = QStringLiteral("testsrc2=size=160x120:rate=25,format=bgr24");
-    ShowImagesDevices("Cam=lavfi:" + graph.toLatin1());
+    ShowDevices("Cam=lavfi:" + graph.toLatin1());
     const QStringList expected = FrameMd5sOf({"-f", "lavfi", "-i", graph, "-frames:v", "30"});
     MakeFolder(QStringLiteral("C:\\other"));
     RunCapture([&](TVideoCapAsImagesForm& f) {
@@ -132,7 +121,7 @@ TEST_F(CaptureImagesTest, ADeviceThatCannotOpenSaysWhyAndTheDialogStaysUsable)
     TempFolder elsewhere;
     const QString clip = elsewhere.native(QStringLiteral("c.avi"));
     RunTool(QStringLiteral("ffmpeg"), {"-v", "error", "-f", "lavfi", "-i", "testsrc2=size=64x48", "-t", "1", clip});
-    ShowImagesDevices("Clip=file:" + QFile::encodeName(clip) + ";Cam=lavfi:testsrc2=size=64x48");
+    ShowDevices("Clip=file:" + QFile::encodeName(clip) + ";Cam=lavfi:testsrc2=size=64x48");
     RunCapture([&](TVideoCapAsImagesForm& f) {
         ASSERT_EQ(f.ListBox1->count(), 2);
         QFile::remove(clip);  // unplugged after the list was made

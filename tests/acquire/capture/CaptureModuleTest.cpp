@@ -21,7 +21,6 @@ TEST_F(CaptureWithoutModule, BothDialogsSayWhyAndStayUsable)
 {
     const QString why = noModules.Why("The capture devices cannot be loaded", "pixvale_capture.so");
     ShowDevices("Cam=lavfi:testsrc2=size=64x48;Tone=lavfi:sine");
-    TVideoCapAsImagesForm images(*form);
     dialogs->OnFormOf<TVideoCapAsImagesForm>([&](TVideoCapAsImagesForm& f) {
         ASSERT_EQ(f.ListBox1->count(), 1);
         EXPECT_EQ(f.ListBox1->item(0)->text(), "No Devices");
@@ -35,7 +34,6 @@ TEST_F(CaptureWithoutModule, BothDialogsSayWhyAndStayUsable)
     ASSERT_EQ(MessageTexts().size(), 1);
     EXPECT_TRUE(MessageTexts()[0].startsWith(why)) << MessageTexts()[0].toStdString();
 
-    TVideoCapAsFilmForm film(*form);
     dialogs->OnFormOf<TVideoCapAsFilmForm>([&](TVideoCapAsFilmForm& f) {
         EXPECT_EQ(f.VideoCapFilters->count(), 0);
         EXPECT_EQ(f.AudioCapFilters->count(), 0);

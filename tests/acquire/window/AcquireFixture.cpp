@@ -8,27 +8,27 @@
 void AcquireFixture::SetUp()
 {
     EditingFixture::SetUp();
-    new TPasteClipboardForm;
-    new TScanForm;
-    new TGetDeskTopForm;
+    paste = std::make_unique<TPasteClipboardForm>();
+    scan = std::make_unique<TScanForm>();
+    screenshot = std::make_unique<TGetDeskTopForm>();
     MakeFolder(Shown);
     MakeFolder(Other);
     StartUp();
-    AttachAcquireCommands(*form);
+    AttachAcquireCommands(*form, {*paste, *scan, *screenshot});
 }
 
 void AcquireFixture::WireWindows()
 {
     EditingFixture::WireWindows();
-    if (GetDeskTopForm)
-        UseMainWindow(*GetDeskTopForm, *form);
+    if (screenshot)
+        UseMainWindow(*screenshot, *form);
 }
 
 void AcquireFixture::TearDown()
 {
-    delete PasteClipboardForm;
-    delete ScanForm;
-    delete GetDeskTopForm;
+    paste.reset();
+    scan.reset();
+    screenshot.reset();
     EditingFixture::TearDown();
 }
 

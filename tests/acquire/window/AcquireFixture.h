@@ -4,6 +4,12 @@
 
 #include "tests/editing/window/EditingFixture.h"
 
+#include "acquire/window/GetDeskTopForm.h"
+#include "acquire/window/PasteClipboardForm.h"
+#include "acquire/window/ScanForm.h"
+
+#include <memory>
+
 class AcquireFixture : public EditingFixture {
 protected:
     void SetUp() override;
@@ -15,4 +21,9 @@ protected:
 
     const QString Shown = QStringLiteral("C:\\shown");
     const QString Other = QStringLiteral("C:\\other");
+    // The dialogs the commands open, made before the main window starts as
+    // the program makes them.
+    std::unique_ptr<TPasteClipboardForm> paste;
+    std::unique_ptr<TScanForm> scan;
+    std::unique_ptr<TGetDeskTopForm> screenshot;
 };

@@ -21,10 +21,9 @@ TEST_F(AcquireFirstShow, TheDialogsMakeTheirControlsWhenTheirCommandsFirstNeedTh
     QImage picture(30, 20, QImage::Format_RGB32);
     picture.fill(Qt::darkCyan);
     QGuiApplication::clipboard()->setImage(picture);
-    EXPECT_EQ(ScanForm->windowTitle(), QStringLiteral("Acquire..."));
-    ExpectControlsMadeByCommand(*form, *dialogs, *ScanForm, QStringLiteral("ToolButton50Click"),
-                                QStringLiteral("Image"));
-    ExpectControlsMadeByCommand(*form, *dialogs, *PasteClipboardForm, QStringLiteral("ToolButton43Click"),
+    EXPECT_EQ(scan->windowTitle(), QStringLiteral("Acquire..."));
+    ExpectControlsMadeByCommand(*form, *dialogs, *scan, QStringLiteral("ToolButton50Click"), QStringLiteral("Image"));
+    ExpectControlsMadeByCommand(*form, *dialogs, *paste, QStringLiteral("ToolButton43Click"),
                                 QStringLiteral("Clipboard"));
     EXPECT_TRUE(FilesIn(Shown).isEmpty());
     EXPECT_TRUE(MessageTexts().isEmpty());

@@ -60,7 +60,7 @@ TEST_F(PasteTest, APastedPictureIsWrittenAsTheDialogProposesAndEnteredIntoTheSho
     EXPECT_EQ(RowNames(), QStringList{"Clipboard.bmp"});
     EXPECT_EQ(SelectedNames(), QStringList{"Clipboard.bmp"});
     EXPECT_EQ(form->Panel24->Caption(), QStringLiteral("Clipboard.bmp"));
-    EXPECT_TRUE(PasteClipboardForm->Image1->Picture.Graphic() == nullptr);
+    EXPECT_TRUE(paste->Image1->Picture.Graphic() == nullptr);
     EXPECT_TRUE(MessageTexts().isEmpty());
 }
 
@@ -160,7 +160,7 @@ TEST_F(PasteTest, CancelWritesNothingAndEmptiesTheDialog)
     QGuiApplication::clipboard()->setImage(Pattern(20, 10));
     Paste(QString());
     EXPECT_TRUE(FilesIn(Shown).isEmpty());
-    EXPECT_TRUE(PasteClipboardForm->Image1->Picture.Graphic() == nullptr);
+    EXPECT_TRUE(paste->Image1->Picture.Graphic() == nullptr);
     EXPECT_FALSE(Door(*form).FolderTreesLocked());
 }
 
@@ -180,7 +180,7 @@ TEST_F(PasteTest, UntickingStretchShowsThePictureAtItsOwnSize)
     EXPECT_LE(fitted.width(), 441);
     EXPECT_EQ(own, QSize(900, 700));
     EXPECT_FALSE(resizable);
-    EXPECT_TRUE(PasteClipboardForm->CheckBox1->isChecked());
+    EXPECT_TRUE(paste->CheckBox1->isChecked());
 }
 
 TEST_F(PasteTest, PictureBytesOfOtherProgramsPasteAndKeepPasteImageEnabled)

@@ -47,7 +47,7 @@ protected:
     {
         AcquireFixture::SetUp();
         Win::SetHotKeyBackend(std::make_unique<TestHotKeys>(keys));
-        GetDeskTopForm->CaptureScreen = [this](const QRect& area) {
+        screenshot->CaptureScreen = [this](const QRect& area) {
             asked.push_back(area);
             return Pattern(area.width(), area.height());
         };
@@ -236,7 +236,7 @@ TEST_F(ScreenshotTest, EveryWayOutWithoutTheHotKeyTakesNothing)
     }
     EXPECT_TRUE(asked.empty());
     EXPECT_TRUE(FilesIn(Shown).isEmpty());
-    EXPECT_EQ(GetDeskTopForm->Close1->shortcut(), QKeySequence(Qt::Key_Escape));
+    EXPECT_EQ(screenshot->Close1->shortcut(), QKeySequence(Qt::Key_Escape));
 }
 
 TEST_F(ScreenshotTest, ARefusedHotKeyIsReportedAndTheFrameStillCloses)

@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <functional>
+#include <memory>
 
 class FilmClipFixture : public EditingFixture {
 protected:
@@ -21,18 +22,18 @@ protected:
     void SetUp() override
     {
         EditingFixture::SetUp();
-        new TFilmClipForm;
+        filmClip = std::make_unique<TFilmClipForm>();
         MakeFolder(Folder);
     }
     void WireWindows() override
     {
         EditingFixture::WireWindows();
-        if (FilmClipForm)
-            UseMainWindow(*FilmClipForm, *form);
+        if (filmClip)
+            UseMainWindow(*filmClip, *form);
     }
     void TearDown() override
     {
-        delete FilmClipForm;
+        filmClip.reset();
         EditingFixture::TearDown();
     }
     QString Path(const QString& name) const { return Folder + QStringLiteral("\\") + name; }
@@ -41,7 +42,7 @@ protected:
     {
         ShowFolder(Folder);
         if (!attached_)
-            AttachFilmClipCommands(*form);
+            AttachFilmClipCommands(*form, *filmClip);
         attached_ = true;
     }
     // Runs "Create Film Clip..." on the named rows with the script as the user.
@@ -78,6 +79,10 @@ protected:
             QMetaObject::invokeMethod(files, "accept", Qt::DirectConnection);
         });
     }
+
+    // The film clip window, made before the main window starts as the
+    // program makes it.
+    std::unique_ptr<TFilmClipForm> filmClip;
 
 private:
     bool attached_ = false;

@@ -22,6 +22,7 @@ void PrintFixture::SetUp()
 void PrintFixture::TearDown()
 {
     printForm.reset();
+    printImageForm.reset();
     WindowFixture::TearDown();
 }
 
@@ -38,10 +39,18 @@ void PrintFixture::ShowNumbered(int count, int width, int height)
         pictures.push_back({names[i].constData(), width, height, ColourOf(i)});
     ShowPictures(pictures);
     printForm = std::make_unique<TPrintForm>();
+    AttachPrintWindows();
+}
+
+void PrintFixture::AttachPrintWindows()
+{
+    if (!printForm)
+        printForm = std::make_unique<TPrintForm>();
+    if (!printImageForm)
+        printImageForm = std::make_unique<TPrintImageForm>();
     UseMainWindow(*printForm, *form);
-    if (PrintImageForm)
-        UseMainWindow(*PrintImageForm, *form);
-    AttachPrintCommands(*form);
+    UseMainWindow(*printImageForm, *form);
+    AttachPrintCommands(*form, *printForm, *printImageForm);
 }
 
 void PrintFixture::AnswerPrintToPdf(const QString& pdf)

@@ -3,6 +3,7 @@
 // program's printer printing into PDF files at 300 dots per inch, and the
 // PDF read back with poppler's tools.
 
+#include "output/print/PrintImageForm.h"
 #include "output/print/PrintThumbForm.h"
 #include "tests/main/window/WindowFixture.h"
 
@@ -17,8 +18,13 @@ protected:
     void TearDown() override;
 
     // Shows C:\photos holding count pictures p00.bmp, p01.bmp ... of
-    // ColourOf(0), ColourOf(1) ...; creates the print windows.
+    // ColourOf(0), ColourOf(1) ...; creates the print windows and attaches
+    // the print commands.
     void ShowNumbered(int count, int width = 40, int height = 30);
+    // Makes the print windows the test has not made, gives them the main
+    // window's facets and attaches the print commands to them, as the
+    // program's wiring does.
+    void AttachPrintWindows();
     static QColor ColourOf(int index);
     // The native path of a PDF file in the test's folder.
     QString PdfPath(const QString& name) const;
@@ -42,6 +48,7 @@ protected:
     static TBitmap PageAt300(TPrintPagesForm& window, int page);
 
     std::unique_ptr<TPrintForm> printForm;
+    std::unique_ptr<TPrintImageForm> printImageForm;
 };
 
 // One pixel of a page bitmap, opaque.

@@ -5,7 +5,6 @@
 #include "PrintFixture.h"
 #include "main/foldertree/ShellTree.h"
 
-#include "output/print/PrintCommands.h"
 #include "output/print/PrintImageForm.h"
 #include "platform/forms/Controls.h"
 #include "platform/print/PrintDialogs.h"
@@ -26,14 +25,8 @@ protected:
     void SetUp() override
     {
         PrintFixture::SetUp();
-        imageForm = std::make_unique<TPrintImageForm>();
+        printImageForm = std::make_unique<TPrintImageForm>();
     }
-    void TearDown() override
-    {
-        imageForm.reset();
-        PrintFixture::TearDown();
-    }
-    std::unique_ptr<TPrintImageForm> imageForm;
 };
 
 TEST(FitPicture, KeepsProportionsWithinTheCell)
@@ -119,7 +112,7 @@ TEST_F(PrintImageTest, SelectionWithAVideoIsRefused)
     StartUp();
     ASSERT_TRUE(Control<TShellTree>(*form, "Treeview1")->BrowseTo(QStringLiteral("C:\\photos")));
     FinishBuild();
-    AttachPrintCommands(*form);
+    AttachPrintWindows();
     SelectAll();
     ASSERT_TRUE(form->RunCommand(QStringLiteral("ToolButton37Click")));
     EXPECT_EQ(MessageTexts(),
@@ -170,18 +163,18 @@ TEST_F(PrintImageTest, JpegReadingHidesPreparingNearItsEnd)
     QImage photo(640, 480, QImage::Format_RGB32);
     photo.fill(Qt::darkGreen);
     ASSERT_TRUE(photo.save(Native(QStringLiteral("C:\\photos\\big.jpg")), "JPG"));
-    imageForm->EnsureContents();  // the controls are made on the window's first show
-    imageForm->Panel4->show();
+    printImageForm->EnsureContents();  // the controls are made on the window's first show
+    printImageForm->Panel4->show();
     TBitmap bitmap;
-    const QSize own = imageForm->LoadImage(bitmap, QStringLiteral("C:\\photos\\big.jpg"), {80, 80});
+    const QSize own = printImageForm->LoadImage(bitmap, QStringLiteral("C:\\photos\\big.jpg"), {80, 80});
     EXPECT_EQ(own, QSize(640, 480));
     EXPECT_EQ(bitmap.Width(), 80);  // decoded at 1/8
     EXPECT_EQ(bitmap.Height(), 60);
-    EXPECT_FALSE(imageForm->Panel4->isVisible());
-    imageForm->JpegProgress(50);
-    EXPECT_FALSE(imageForm->Panel4->isHidden());
-    imageForm->JpegProgress(95);
-    EXPECT_TRUE(imageForm->Panel4->isHidden());
+    EXPECT_FALSE(printImageForm->Panel4->isVisible());
+    printImageForm->JpegProgress(50);
+    EXPECT_FALSE(printImageForm->Panel4->isHidden());
+    printImageForm->JpegProgress(95);
+    EXPECT_TRUE(printImageForm->Panel4->isHidden());
 }
 
 TEST_F(PrintImageTest, JpegReadBeforeTheFirstShowMakesNoControls)
@@ -191,10 +184,10 @@ TEST_F(PrintImageTest, JpegReadBeforeTheFirstShowMakesNoControls)
     photo.fill(Qt::darkGreen);
     ASSERT_TRUE(photo.save(Native(QStringLiteral("C:\\photos\\big.jpg")), "JPG"));
     TBitmap bitmap;
-    EXPECT_EQ(imageForm->LoadImage(bitmap, QStringLiteral("C:\\photos\\big.jpg"), {80, 80}), QSize(640, 480));
+    EXPECT_EQ(printImageForm->LoadImage(bitmap, QStringLiteral("C:\\photos\\big.jpg"), {80, 80}), QSize(640, 480));
     EXPECT_EQ(bitmap.Width(), 80);
     EXPECT_EQ(bitmap.Height(), 60);
-    EXPECT_EQ(imageForm->findChild<TPanel*>(QStringLiteral("Panel4")), nullptr);
+    EXPECT_EQ(printImageForm->findChild<TPanel*>(QStringLiteral("Panel4")), nullptr);
 }
 
 }  // namespace

@@ -8,7 +8,6 @@
 
 #include "main/catalogue/Catalogue.h"
 #include "main/foldertree/ShellTree.h"
-#include "output/print/PrintCommands.h"
 #include "output/print/PrintImageForm.h"
 #include "output/print/PrintThumbForm.h"
 #include "platform/forms/Controls.h"
@@ -62,19 +61,17 @@ protected:
     void SetUp() override
     {
         PrintFixture::SetUp();
-        imageForm = std::make_unique<CountingImageForm>();
-    }
-    void TearDown() override
-    {
-        imageForm.reset();
-        PrintFixture::TearDown();
+        auto counting = std::make_unique<CountingImageForm>();
+        imageForm = counting.get();
+        printImageForm = std::move(counting);
     }
     // The files the print run leaves beside its PDF files.
     int TemporaryFiles() const
     {
         return int(QDir(temp.path()).entryList({QStringLiteral(".~pixvale*")}, QDir::Files | QDir::Hidden).size());
     }
-    std::unique_ptr<CountingImageForm> imageForm;
+    // The fixture's "Print Image(s)" window.
+    CountingImageForm* imageForm = nullptr;
 };
 
 TEST_F(PrintRunTest, PrintToFileAsksBeforeReplacing)
@@ -199,8 +196,7 @@ TEST_F(PrintRunTest, BrokenPhotoIsLeftOutAndNamed)
     StartUp();
     ASSERT_TRUE(Control<TShellTree>(*form, "Treeview1")->BrowseTo(QStringLiteral("C:\\photos")));
     FinishBuild();
-    AttachPrintCommands(*form);
-    UseMainWindow(*imageForm, *form);
+    AttachPrintWindows();
     SelectAll();
     const QString pdf = PdfPath(QStringLiteral("five.pdf"));
     InWindow<TPrintImageForm>("ToolButton37Click", [&](TPrintImageForm& f) {
@@ -252,8 +248,7 @@ TEST_F(PrintRunTest, PreviewKeepsWhatItRead)
     StartUp();
     ASSERT_TRUE(Control<TShellTree>(*form, "Treeview1")->BrowseTo(QStringLiteral("C:\\photos")));
     FinishBuild();
-    AttachPrintCommands(*form);
-    UseMainWindow(*imageForm, *form);
+    AttachPrintWindows();
     SelectAll();
     dialogs->OnFormOf<TPrintImageForm>([&](TPrintImageForm& f) {
         EXPECT_EQ(imageForm->Reads, 1);  // page 1 of 4
@@ -302,9 +297,7 @@ TEST_F(PrintRunTest, CaptionsStayInTheirColumns)
     StartUp();
     ASSERT_TRUE(Control<TShellTree>(*form, "Treeview1")->BrowseTo(QStringLiteral("C:\\photos")));
     FinishBuild();
-    printForm = std::make_unique<TPrintForm>();
-    UseMainWindow(*printForm, *form);
-    AttachPrintCommands(*form);
+    AttachPrintWindows();
     for (int columns = 2; columns <= 5; ++columns) {
         InWindow<TPrintForm>("ToolButton30Click", [&](TPrintForm& f) {
             f.TrackBar1->setValue(10);

@@ -51,7 +51,7 @@ protected:
         form->ThumbListViewClick();
         wpForm = std::make_unique<TWPForm>();
         UseMainWindow(*wpForm, *form);
-        AttachWallpaperCommand(*form);
+        AttachWallpaperCommand(*form, *wpForm);
     }
     void InWallpaper(const std::function<void(TWPForm&)>& script)
     {
@@ -247,7 +247,7 @@ TEST_F(WallpaperTest, FocusedVideoIsRefused)
     Control<TThumbList>(*form, "ThumbListView")->setCurrentRow(0);
     wpForm = std::make_unique<TWPForm>();
     UseMainWindow(*wpForm, *form);
-    AttachWallpaperCommand(*form);
+    AttachWallpaperCommand(*form, *wpForm);
     ASSERT_TRUE(form->RunCommand("ToolButton24Click"));
     EXPECT_EQ(MessageTexts(),
               QStringList({"The selected item contains video file.\rDeselect item with video file and "
