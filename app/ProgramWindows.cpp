@@ -145,17 +145,17 @@ TForm1* ProgramWindows::CreateAll(const QStringList& arguments)
     TPasteClipboardForm* paste = nullptr;
     TScanForm* scan = nullptr;
     const std::vector<CreationStep> order = {
-        {[&] { mainWindow = Create<TForm1>(arguments, prefs_); }, 0},                // 1 TForm1
-        {[&] { (editing.mean = Create<TMeanForm>())->UseDoors(*mainWindow); }, 0},   // 2 TMeanForm
-        {[&] { (editing.mask = Create<TMaskForm>())->UseDoors(*mainWindow); }, 0},   // 3 TMaskForm
-        {[&] { searchWindow = Create<TInternetSearchForm>(); }, 20},                 // 4 TInternetSearchForm
+        {[&] { mainWindow = Create<TForm1>(arguments, prefs_); }, 0},                         // 1 TForm1
+        {[&] { (editing.mean = Create<TMeanForm>())->UseDoors(*mainWindow); }, 0},            // 2 TMeanForm
+        {[&] { (editing.mask = Create<TMaskForm>())->UseDoors(*mainWindow); }, 0},            // 3 TMaskForm
+        {[&] { searchWindow = Create<TInternetSearchForm>(); }, 20},                          // 4 TInternetSearchForm
         {[&] { (film = Create<TFilmClipForm>())->UseDoors(*mainWindow, *mainWindow); }, 30},  // 5 TFilmClipForm
-        {[&] { grabber = Create<TSimpleGrabberForm>(*mainWindow); }, 40},                      // 6 TSimpleGrabberForm
-        {[&] { captureImages = Create<TVideoCapAsImagesForm>(*mainWindow); }, 50},                   // 7 TVideoCapAsImagesForm
-        {[&] { captureFilm = Create<TVideoCapAsFilmForm>(*mainWindow); }, 60},                     // 8 TVideoCapAsFilmForm
+        {[&] { grabber = Create<TSimpleGrabberForm>(*mainWindow); }, 40},                     // 6 TSimpleGrabberForm
+        {[&] { captureImages = Create<TVideoCapAsImagesForm>(*mainWindow); }, 50},            // 7 TVideoCapAsImagesForm
+        {[&] { captureFilm = Create<TVideoCapAsFilmForm>(*mainWindow); }, 60},                // 8 TVideoCapAsFilmForm
         {[&] { (editing.paint = Create<TPaintForm>())->UseDoors(*mainWindow, *mainWindow); }, 70},  // 9 TPaintForm
         {[&] { newPictureWindow = Create<TNewPictureForm>(); }, 80},                        // 10 TNewPictureForm
-        {[&] { (screenshot = Create<TGetDeskTopForm>())->UseDoors(*mainWindow); }, 90},                    // 11 TGetDeskTopForm
+        {[&] { (screenshot = Create<TGetDeskTopForm>())->UseDoors(*mainWindow); }, 90},     // 11 TGetDeskTopForm
         {[&] { (editing.section = Create<TSectionForm>())->UseDoors(*mainWindow); }, 100},  // 12 TSectionForm
         {[&] { (editing.imageList = Create<TImgListForm>())->UseDoors(*mainWindow, *mainWindow); },
          110},                                                          // 13 TImgListForm
@@ -167,24 +167,24 @@ TForm1* ProgramWindows::CreateAll(const QStringList& arguments)
         {[&] { Create<TButManager>(*mainWindow, *mainWindow); }, 170},  // 19 TButManager
         {[&] { Create<TPreferencesForm>(mainWindow); }, 180},           // 20 TPreferencesForm
         {[&] { editing.viewer = Create<TViewForm>(*mainWindow, *mainWindow, *mainWindow, *mainWindow); },
-         190},                                                                            // 21 TViewForm
-        {[&] { Create<TExifForm>(); }, 210},                                              // 22 TExifForm
-        {[&] { (printThumbs = Create<TPrintForm>())->UseDoors(*mainWindow, *mainWindow); }, 220},         // 23 TPrintForm
-        {[&] { (editing.crop = Create<TCropForm>())->UseDoors(*mainWindow); }, 230},      // 24 TCropForm
-        {[&] { Create<TCompareForm>(*mainWindow); }, 240},                                // 25 TCompareForm
-        {[&] { editing.message = Create<TMessageForm>(); }, 250},                         // 26 TMessageForm
-        {[&] { (editing.resize = Create<TResizeForm>())->UseDoors(*mainWindow); }, 0},    // 27 TResizeForm
-        {[&] { Create<TAboutBox>(); }, 255},                                              // 28 TAboutBox
-        {[&] { (wallpaper = Create<TWPForm>())->UseDoors(*mainWindow); }, 0},                           // 29 TWPForm
-        {[&] { (editing.convert = Create<TConvertForm>())->UseDoors(*mainWindow); }, 0},  // 30 TConvertForm
-        {[&] { (printImages = Create<TPrintImageForm>())->UseDoors(*mainWindow); }, 0},                   // 31 TPrintImageForm
+         190},                                                                                     // 21 TViewForm
+        {[&] { Create<TExifForm>(); }, 210},                                                       // 22 TExifForm
+        {[&] { (printThumbs = Create<TPrintForm>())->UseDoors(*mainWindow, *mainWindow); }, 220},  // 23 TPrintForm
+        {[&] { (editing.crop = Create<TCropForm>())->UseDoors(*mainWindow); }, 230},               // 24 TCropForm
+        {[&] { Create<TCompareForm>(*mainWindow); }, 240},                                         // 25 TCompareForm
+        {[&] { editing.message = Create<TMessageForm>(); }, 250},                                  // 26 TMessageForm
+        {[&] { (editing.resize = Create<TResizeForm>())->UseDoors(*mainWindow); }, 0},             // 27 TResizeForm
+        {[&] { Create<TAboutBox>(); }, 255},                                                       // 28 TAboutBox
+        {[&] { (wallpaper = Create<TWPForm>())->UseDoors(*mainWindow); }, 0},                      // 29 TWPForm
+        {[&] { (editing.convert = Create<TConvertForm>())->UseDoors(*mainWindow); }, 0},           // 30 TConvertForm
+        {[&] { (printImages = Create<TPrintImageForm>())->UseDoors(*mainWindow); }, 0},            // 31 TPrintImageForm
         {[&] { (editing.preparation = Create<TPreparationForm>())->UseDoors(*mainWindow, *mainWindow); },
          0},                                                                                   // 32 TPreparationForm
-        {[&] { paste = Create<TPasteClipboardForm>(); }, 0},                                           // 33 TPasteClipboardForm
+        {[&] { paste = Create<TPasteClipboardForm>(); }, 0},                                   // 33 TPasteClipboardForm
         {[&] { (editing.histogram = Create<TGistogrammForm>())->UseDoors(*mainWindow); }, 0},  // 34 TGistogrammForm
         {[&] { (editing.redEye = Create<TRedEyeForm>())->UseDoors(*mainWindow); }, 0},         // 35 TRedEyeForm
         {[&] { (editing.addCanvas = Create<TAddCanvasForm>())->UseDoors(*mainWindow); }, 0},   // 36 TAddCanvasForm
-        {[&] { scan = Create<TScanForm>(); }, 0},                                                     // 37 TScanForm
+        {[&] { scan = Create<TScanForm>(); }, 0},                                              // 37 TScanForm
         {[&] { Create<TChooseDateForm>()->UseDoors(*mainWindow); }, 0},                        // 38 TChooseDateForm
         {[&] { (editing.text = Create<TTextForm>())->UseDoors(*mainWindow, *mainWindow); }, 0},  // 39 TTextForm
         {[&] { Create<TFindForm>()->UseDoors(*mainWindow); }, 0},                                // 40 TFindForm

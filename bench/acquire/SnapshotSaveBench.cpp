@@ -11,9 +11,9 @@
 
 #include "acquire/capture/CaptureCommands.h"
 #include "acquire/capture/SimpleGrabber.h"
-#include "bench/Smoke.h"
 #include "acquire/capture/VideoCapAsFilm.h"
 #include "acquire/capture/VideoCapAsImages.h"
+#include "bench/Smoke.h"
 #include "bench/main/window/BenchWindow.h"
 #include "bench/main/window/Median.h"
 #include "main/saving/SaveByExtension.h"

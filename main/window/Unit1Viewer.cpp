@@ -41,10 +41,7 @@ void TForm1::AttachViewerCommands()
     Image1->OnDblClick = [this] { Application->HandleExceptions([this] { Image1DblClick(); }); };
 }
 
-void TForm1::ThumbListViewDblClick()
-{
-    ShowViewer(Dialogs().viewer, *this, *ThumbListView);
-}
+void TForm1::ThumbListViewDblClick() { ShowViewer(Dialogs().viewer, *this, *ThumbListView); }
 
 void TForm1::Image1DblClick()
 {
