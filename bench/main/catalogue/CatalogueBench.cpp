@@ -116,8 +116,8 @@ void BM_AllocateCells5000(benchmark::State& state)
 {
     for (auto _ : state) {
         std::vector<std::shared_ptr<TBitmap>> cells;
-        // NOLINTNEXTLINE(performance-inefficient-vector-operation): the floor as it has always been measured
         for (int i = 0; i < 5000; ++i)
+            // NOLINTNEXTLINE(performance-inefficient-vector-operation): the floor as it was always measured
             cells.push_back(std::make_shared<TBitmap>(ThumbCellSize, ThumbCellSize, pf24bit));
         benchmark::DoNotOptimize(cells.data());
     }
