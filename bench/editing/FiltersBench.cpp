@@ -142,7 +142,7 @@ void Sharpen(benchmark::State& state)
 const std::string& SourcePpm()
 {
     static const std::string path = [] {
-        const std::string name = "/tmp/pixvale_bench_filters.ppm";
+        std::string name = "/tmp/pixvale_bench_filters.ppm";
         std::ofstream out(name, std::ios::binary);
         out << "P6 " << kWidth << ' ' << kHeight << " 255\n";
         const TBitmap& image = Source();

@@ -43,7 +43,7 @@ std::string SaveOnce(DataFormat format, const char* extension)
     FillPhotoLike(image);
     TMemoryStream stream;
     ImageSaveToStream(QString::fromLatin1(extension), stream, image);
-    const std::string path = std::string("/tmp/pixvale_bench_ng.") + extension;
+    std::string path = std::string("/tmp/pixvale_bench_ng.") + extension;
     TFileStream out(ToDrivePath(QString::fromStdString(path)), fmCreate);
     out.WriteBuffer(stream.Bytes().constData(), stream.Bytes().size());
     return path;

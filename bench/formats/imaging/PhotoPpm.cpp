@@ -11,7 +11,7 @@
 QString PhotoPpm()
 {
     const int kWidth = SmokeOr(6000, 600), kHeight = SmokeOr(4000, 400);
-    const QString path
+    QString path
         = SmokeOr(QStringLiteral("/tmp/pixvale_bench_jpeg.ppm"), QStringLiteral("/tmp/pixvale_smoke_jpeg.ppm"));
     if (QFile(path).size() > int64_t(kWidth) * kHeight * 3)
         return path;

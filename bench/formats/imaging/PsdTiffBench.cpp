@@ -60,7 +60,7 @@ const std::string& Tiff16()
         OptionSet(TTiffFileFormat::CompressionOption, TTiffFileFormat::CompressionNone);
         SaveFile(image, QStringLiteral("tif"), "/tmp/pixvale_bench_16_raw.tif");
         OptionSet(TTiffFileFormat::CompressionOption, TTiffFileFormat::CompressionLZW);
-        const std::string out = "/tmp/pixvale_bench_16_lzw.tif";
+        std::string out = "/tmp/pixvale_bench_16_lzw.tif";
         if (std::system(("tiffcp -c lzw -r 64 /tmp/pixvale_bench_16_raw.tif " + out).c_str()) != 0)
             std::abort();
         std::remove("/tmp/pixvale_bench_16_raw.tif");
@@ -77,7 +77,7 @@ const std::string& Psd8()
         ImageAllocate(kWidth, kHeight, ifR8G8B8, image);
         FillPhotoLike(image);
         OptionSet(TPSDFileFormat::SaveAsLayerOption, 0);
-        const std::string out = "/tmp/pixvale_bench_8.psd";
+        std::string out = "/tmp/pixvale_bench_8.psd";
         SaveFile(image, QStringLiteral("psd"), out);
         OptionSet(TPSDFileFormat::SaveAsLayerOption, 1);
         return out;

@@ -38,7 +38,7 @@ const TImageData& Source()
 const std::string& SourcePpm()
 {
     static const std::string path = [] {
-        const std::string name = "/tmp/pixvale_bench_resize.ppm";
+        std::string name = "/tmp/pixvale_bench_resize.ppm";
         std::ofstream out(name, std::ios::binary);
         out << "P6 " << kWidth << ' ' << kHeight << " 255\n";
         const TImageData& image = Source();

@@ -22,7 +22,7 @@ const QString Root = QStringLiteral("/tmp/pixvale-bench-catalogue");
 // quality 92.
 QString CameraJpeg()
 {
-    const QString path = Root + SmokeOr(QStringLiteral("/camera/photo.jpg"), QStringLiteral("/camera/smoke.jpg"));
+    QString path = Root + SmokeOr(QStringLiteral("/camera/photo.jpg"), QStringLiteral("/camera/smoke.jpg"));
     if (QFile::exists(path))
         return path;
     QDir().mkpath(Root + QStringLiteral("/camera"));

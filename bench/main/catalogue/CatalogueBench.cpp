@@ -38,7 +38,7 @@ struct BenchCatalogue {
 QString FolderWithCache(int count)
 {
     const QString native = Root + QStringLiteral("/folder%1").arg(count);
-    const QString folder = DrivePath(native) + QLatin1Char('\\');
+    QString folder = DrivePath(native) + QLatin1Char('\\');
     BenchCatalogue bench;
     Catalogue& catalogue = bench.catalogue;
     if (catalogue.CacheIsCurrent(folder))
@@ -117,6 +117,7 @@ void BM_AllocateCells5000(benchmark::State& state)
     for (auto _ : state) {
         std::vector<std::shared_ptr<TBitmap>> cells;
         for (int i = 0; i < 5000; ++i)
+            // NOLINTNEXTLINE(performance-inefficient-vector-operation): the floor as it was always measured
             cells.push_back(std::make_shared<TBitmap>(ThumbCellSize, ThumbCellSize, pf24bit));
         benchmark::DoNotOptimize(cells.data());
     }
@@ -140,6 +141,7 @@ std::vector<std::shared_ptr<TBitmap>> PictureCells()
     MakeBlankCell(cell, colours);
     DrawFramedCentred(cell, picture, colours);
     std::vector<std::shared_ptr<TBitmap>> cells;
+    cells.reserve(5000);
     for (int i = 0; i < 5000; ++i)
         cells.push_back(std::make_shared<TBitmap>(cell));
     return cells;

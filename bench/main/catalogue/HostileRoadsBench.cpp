@@ -66,6 +66,7 @@ double IdleMB(const QString& road)
     static std::map<QString, double> idle;
     if (!idle.count(road)) {
         std::vector<double> peaks;
+        peaks.reserve(3);
         for (int i = 0; i < 3; ++i)
             peaks.push_back(RunChild(road, QString()).peakMB);
         std::sort(peaks.begin(), peaks.end());
@@ -76,7 +77,7 @@ double IdleMB(const QString& road)
 
 QString Place(const QString& name, const QByteArray& bytes)
 {
-    const QString path = Folder().filePath(name);
+    QString path = Folder().filePath(name);
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
         throw std::runtime_error("cannot write a benchmark file");

@@ -73,7 +73,7 @@ QString PhotoName(int i) { return QStringLiteral("IMG_%1.jpg").arg(i, 4, 10, QLa
 // thumbnail, made once by ImageMagick and exiftool.
 QString ExifPhoto()
 {
-    const QString path = Root + SmokeOr(QStringLiteral("/source/photo.jpg"), QStringLiteral("/source/smoke.jpg"));
+    QString path = Root + SmokeOr(QStringLiteral("/source/photo.jpg"), QStringLiteral("/source/smoke.jpg"));
     if (QFile::exists(path))
         return path;
     QDir().mkpath(Root + QStringLiteral("/source"));

@@ -46,7 +46,7 @@ const QString& BigClip()
 {
     static QTemporaryDir dir(Scratch());
     static const QString path = [] {
-        const QString clip = dir.filePath(QStringLiteral("clip.avi"));
+        QString clip = dir.filePath(QStringLiteral("clip.avi"));
         RunTool(QStringLiteral("ffmpeg"),
                 {"-v", "error", "-f", "lavfi", "-i",
                  SmokeOr(QStringLiteral("testsrc2=size=1920x1080:rate=25"),
@@ -93,7 +93,7 @@ private:
 // position are summed: ratio = ours / (ffmpeg's frame - its start-up).
 void SnapshotAtRandom(benchmark::State& state)
 {
-    const QString clip = BigClip();
+    const QString& clip = BigClip();
     const Pinned pinned(1);
     std::mt19937 random(7);
     std::vector<int> positions(6);
@@ -129,7 +129,7 @@ BENCHMARK(SnapshotAtRandom)->Iterations(9)->Unit(benchmark::kMillisecond)->UseRe
 
 void SnapshotsWhilePlaying(benchmark::State& state)
 {
-    const QString clip = BigClip();
+    const QString& clip = BigClip();
     double ratio = 0;
     for (auto _ : state) {
         Clock::time_point start = Clock::now();
