@@ -6,6 +6,7 @@
 // printer, Qt Multimedia with the first graph that plays, libtiff with the first
 // TIFF picture and OpenJPEG with the first JPEG 2000 picture; no image-format
 // plugin is loaded to read the windows' icons.
+#include "ProgramStart.h"
 #include "app/ProgramWindows.h"
 #include "formats/imaging/ImagingComponents.h"
 #include "formats/imaging/ImagingRegistry.h"
@@ -56,13 +57,8 @@ TEST(StartUpLibraries, TheBrowserEngineAndTheDeviceLibrariesComeOnlyWithTheirWin
     ScopedEnv program("PIXVALE_PROGRAM_FOLDER", QFile::encodeName(folder.native(QStringLiteral("program"))));
     ScopedEnv capture("PIXVALE_CAPTURE", "Cam=lavfi:testsrc2=size=64x48");
     ScopedEnv sane("SANE_CONFIG_DIR", FixtureFile(QStringLiteral("sane")).toLocal8Bit());
-    QDir().mkpath(folder.native(QStringLiteral("appdata")));
-    QDir().mkpath(folder.native(QStringLiteral("program")));
-    Drives::Reload();
-    PrepareApplication();
     ProgramWindows windows;
-    windows.ShowSplash();
-    TForm1* mainWindow = windows.CreateAll({});
+    TForm1* mainWindow = StartProgram(windows, folder);
     mainWindow->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(mainWindow));
     const QStringList late{"libQt6WebEngineCore", "libQt6WebEngineWidgets", "pixvale_web.so", "libavdevice",

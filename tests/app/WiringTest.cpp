@@ -1,15 +1,14 @@
 // The program's windows as ProgramWindows makes and wires them: the main
 // window's commands open the windows made after it (the test makes none of
 // its own), and its start-up hides the splash.
+#include "ProgramStart.h"
 #include "app/ProgramWindows.h"
 #include "main/window/Unit1.h"
-#include "platform/core/Paths.h"
 #include "platform/forms/ModalSeam.h"
 #include "tests/support/Environment.h"
 #include "tests/support/Files.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
 
@@ -19,13 +18,8 @@ TEST(ProgramWiring, TheMainWindowOpensTheWindowsMadeAfterItAndHidesTheSplash)
     ScopedEnv drives("PIXVALE_DRIVES", "C=" + QFile::encodeName(folder.native(QString())) + ":fixed");
     ScopedEnv data("PIXVALE_APPDATA", QFile::encodeName(folder.native(QStringLiteral("appdata"))));
     ScopedEnv program("PIXVALE_PROGRAM_FOLDER", QFile::encodeName(folder.native(QStringLiteral("program"))));
-    QDir().mkpath(folder.native(QStringLiteral("appdata")));
-    QDir().mkpath(folder.native(QStringLiteral("program")));
-    Drives::Reload();
-    PrepareApplication();
     ProgramWindows windows;
-    windows.ShowSplash();
-    TForm1* mainWindow = windows.CreateAll({});
+    TForm1* mainWindow = StartProgram(windows, folder);
     QWidget* splash = nullptr;
     for (QWidget* window : QApplication::topLevelWidgets())
         if (window->objectName() == QLatin1String("SplashForm"))
