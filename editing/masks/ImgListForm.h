@@ -23,6 +23,7 @@ class QLineEdit;
 class QListWidget;
 class QPainter;
 class QSpinBox;
+class ShownFolderDoor;
 class TBitmap;
 class TColorDialog;
 

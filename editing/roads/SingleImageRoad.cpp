@@ -10,6 +10,7 @@
 #include "platform/classes/FileSearch.h"
 #include "platform/core/SysUtils.h"
 #include "platform/forms/Dialogs.h"
+#include "platform/forms/Forms.h"
 
 const QString NoPictureRefusal = QStringLiteral("There is no picture in the preview to work on.");
 
