@@ -93,6 +93,9 @@ void DecodeAhead::Render(int index, std::unique_lock<std::mutex>& lock)
 
 void DecodeAhead::Work(const std::stop_token& stop)
 {
+    // The window's thread takes the cells as they come and renders one
+    // itself when no worker has started it: on a busy machine it goes first.
+    LowerThreadPriority();
     std::unique_lock lock(mutex_);
     while (!stop.stop_requested()) {
         int index = -1;

@@ -30,7 +30,9 @@
 // command's return) is the longest time the window could not repaint or
 // answer Break ("stall_ms"), beside the longest any probe waited with
 // nothing else to do ("idle_stall_ms", the timer's own lateness on this
-// machine), beside cp's copy of the same files, and with the window thread's
+// machine), the window thread's own longest time on a core within one gap
+// ("window_slice_ms", which the load does not inflate), beside cp's copy of
+// the same files, and with the window thread's
 // time on a core and waiting for one during the paste. The 500 photos go into the
 // folder of 2,000; the smallest case pastes 20 pictures of 1500 x 1000 into an
 // empty folder.
@@ -65,6 +67,7 @@
 #include <algorithm>
 #include <atomic>
 #include <benchmark/benchmark.h>
+#include <ctime>
 #include <fcntl.h>
 #include <functional>
 #include <memory>
@@ -476,7 +479,18 @@ void BM_PasteFromFileManagerInto2000(benchmark::State& state)
     state.counters["denominator"] = denominator;
 }
 
-// The longest gap of a 10 ms probe timer on the window's thread while work runs.
+// The calling thread's own time on a core, which a loaded machine does not
+// stretch, in seconds.
+double ThreadCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+// The longest gap of a 10 ms probe timer on the window's thread while work
+// runs, and the longest time the thread itself ran on a core in one gap
+// (LongestSlice()): the part of a stall that no free core would shorten.
 class StallProbe {
 public:
     double During(const std::function<void()>& work)
@@ -485,17 +499,26 @@ public:
         probe.setInterval(10);
         QElapsedTimer clock;
         double last = 0, worst = 0;
-        QObject::connect(&probe, &QTimer::timeout, [&] {
-            const double now = Seconds(clock);
+        double lastCpu = ThreadCpuSeconds();
+        slice_ = 0;
+        const auto gapEnds = [&] {
+            const double now = Seconds(clock), cpu = ThreadCpuSeconds();
             worst = std::max(worst, now - last);
+            slice_ = std::max(slice_, cpu - lastCpu);
             last = now;
-        });
+            lastCpu = cpu;
+        };
+        QObject::connect(&probe, &QTimer::timeout, gapEnds);
         clock.start();
         probe.start();
         work();
-        worst = std::max(worst, Seconds(clock) - last);
+        gapEnds();
         return worst;
     }
+    double LongestSlice() const { return slice_; }
+
+private:
+    double slice_ = 0;
 };
 
 // The small pictures of the smallest case, made once.
@@ -550,7 +573,7 @@ void BM_PasteStall(benchmark::State& state)
     for (const QString& native : natives)
         urls << QUrl::fromLocalFile(native);
     StallProbe probe;
-    std::vector<double> stalls, idles, pastes, copies, running, queued;
+    std::vector<double> stalls, slices, idles, pastes, copies, running, queued;
     for (auto _ : state) {
         restore();
         window.Show(target);
@@ -570,6 +593,7 @@ void BM_PasteStall(benchmark::State& state)
         clock.start();
         const auto [run, queue] = ThreadSchedule();
         stalls.push_back(probe.During([&] { window.form->ToolButton60Click(); }));
+        slices.push_back(probe.LongestSlice());
         pastes.push_back(Seconds(clock));
         running.push_back(ThreadSchedule().first - run);
         queued.push_back(ThreadSchedule().second - queue);
@@ -587,6 +611,7 @@ void BM_PasteStall(benchmark::State& state)
     QGuiApplication::clipboard()->clear();
     state.counters["stall_ms"] = Median(stalls) * 1e3;
     state.counters["worst_stall_ms"] = *std::max_element(stalls.begin(), stalls.end()) * 1e3;
+    state.counters["window_slice_ms"] = Median(slices) * 1e3;
     state.counters["idle_stall_ms"] = Median(idles) * 1e3;
     state.counters["paste_ms"] = Median(pastes) * 1e3;
     state.counters["cp_ms"] = Median(copies) * 1e3;
