@@ -37,7 +37,7 @@ TEST(GifRender, FrameBitmapHoldsTheTableColors)
     EXPECT_EQ(bitmap->PixelFormat(), pf8bit);
     for (int y = 0; y < 5; ++y)
         for (int x = 0; x < 7; ++x) {
-            const int index = frame.pixels[size_t(y * 7 + x)];
+            const int index = frame.pixels[size_t(y) * 7 + size_t(x)];
             EXPECT_EQ(bitmap->PixelColor(x, y), index < 4 ? RgbColor(Four[size_t(index)]) : clBlack) << x << "," << y;
         }
     EXPECT_EQ(f.FrameBitmap(), bitmap) << "rendered once";
@@ -59,7 +59,7 @@ TEST(GifRender, MaskMarksTransparentPixels)
     EXPECT_EQ(f.Mask->PixelFormat(), pf1bit);
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 9; ++x)
-            EXPECT_EQ(f.Mask->PixelColor(x, y), frame.pixels[size_t(y * 9 + x)] == 2 ? clWhite : clBlack)
+            EXPECT_EQ(f.Mask->PixelColor(x, y), frame.pixels[size_t(y) * 9 + size_t(x)] == 2 ? clWhite : clBlack)
                 << x << "," << y;
 
     // Transparent, but no pixel uses the index: no mask.
@@ -116,7 +116,7 @@ TEST(GifRender, TransparentPixelsKeepTheTarget)
         loaded.picture->Draw(target.Canvas(), Rect(0, 0, 6, 6));
         for (int y = 0; y < 6; ++y)
             for (int x = 0; x < 6; ++x) {
-                const int index = frame.pixels[size_t(y * 6 + x)];
+                const int index = frame.pixels[size_t(y) * 6 + size_t(x)];
                 const TColor expected = transparent && index == 1 ? RGB(1, 2, 3) : RgbColor(Four[size_t(index)]);
                 EXPECT_EQ(target.PixelColor(x, y), expected) << transparent << " " << x << "," << y;
             }
@@ -199,7 +199,7 @@ TEST(GifRender, PaletteDisplaysGetDitheredWebColors)
         EXPECT_EQ(bitmap->Palette()[i], (TRGBQuad{web[i].peBlue, web[i].peGreen, web[i].peRed, 0}));
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 8; ++x) {
-            const int index = frame.pixels[size_t(y * 8 + x)];
+            const int index = frame.pixels[size_t(y) * 8 + size_t(x)];
             EXPECT_EQ(f.Mask->PixelColor(x, y), index == 0 ? clWhite : clBlack);
             if (index != 0) {  // the four table colours are web colours: no error to spread
                 EXPECT_EQ(bitmap->PixelColor(x, y), RgbColor(Four[size_t(index)])) << x << "," << y;
@@ -258,7 +258,7 @@ TEST(GifRender, PlayingALongAnimationKeepsOnlyAFewFullColourFrames)
     for (int round = 0; round < 2; ++round)
         for (int n = 0; n < Frames; ++n) {
             loaded.picture->Frame(n)->DrawFrame(target.Canvas(), whole, false, false);
-            const Rgb& want = spec.globalColors[size_t(n * 5)];
+            const Rgb& want = spec.globalColors[size_t(n) * 5];
             ASSERT_EQ(target.PixelColor(Width / 2, Height / 2), RgbColor(want)) << round << " " << n;
         }
     // Each frame keeps its 8-bit bitmap; full-colour images only for a few.

@@ -356,8 +356,8 @@ TEST_F(ThumbsTest, PressOnAJpegShowsItsDecodeAndKeepsThePicture)
     // The view is the part of the picture centred on the pointed spot (a
     // window of an odd size is one pixel narrower, stretched to the view: a
     // view pixel is a decoded pixel at most one place off).
-    const int left = int(Trunc(W / 2 * (1600.0 / W))) - W / 2;
-    const int top = int(Trunc(H / 2 * (1200.0 / H))) - H / 2;
+    const int left = int(Trunc(double(W / 2) * (1600.0 / W))) - W / 2;
+    const int top = int(Trunc(double(H / 2) * (1200.0 / H))) - H / 2;
     const auto nearby = [&](int x, int y) {
         for (int dy = -1; dy <= 1; ++dy)
             for (int dx = -1; dx <= 1; ++dx)

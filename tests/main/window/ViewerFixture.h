@@ -27,7 +27,7 @@ protected:
         ShowPictures(pictures);
         if (HasFatalFailure())
             return;
-        AttachEditingCommands(*form, {.viewer = &latestViewer});
+        AttachEditingCommands(*form, {.viewer = &latestViewer_});
         MakeViewer();
         compare = std::make_unique<TCompareForm>(*form);
         WireDialogs();
@@ -62,5 +62,5 @@ private:
     private:
         const std::unique_ptr<TViewForm>& viewer_;
     };
-    LatestViewer latestViewer{viewer};
+    LatestViewer latestViewer_{viewer};
 };

@@ -33,6 +33,7 @@ void PrintFixture::ShowNumbered(int count, int width, int height)
     std::vector<Picture> pictures;
     std::vector<QByteArray> names;
     names.reserve(count);
+    pictures.reserve(count);
     for (int i = 0; i < count; ++i)
         names.push_back(QStringLiteral("p%1.bmp").arg(i, 2, 10, QLatin1Char('0')).toLatin1());
     for (int i = 0; i < count; ++i)
