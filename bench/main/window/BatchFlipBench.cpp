@@ -124,7 +124,11 @@ void PutPhotos(const QString& folder, int count)
 struct Window : BenchWindow {
     std::unique_ptr<TResizeForm> resize = std::make_unique<TResizeForm>();
 
-    Window() { resize->UseDoors(*form); }
+    Window()
+    {
+        resize->UseDoors(*form);
+        AttachEditingCommands(*form, {.message = MessageForm, .resize = resize.get()});
+    }
 
     // The photos put back, the folder shown with all of them selected, and
     // the command run on them with Overwrite; returns its seconds.
