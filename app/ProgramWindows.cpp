@@ -59,7 +59,6 @@
 
 #include <QApplication>
 #include <functional>
-#include <stdexcept>
 
 namespace {
 
@@ -69,16 +68,6 @@ struct CreationStep {
     std::function<void()> create;
     int splashOpacity;
 };
-
-// The window of that class among those made.
-template <class Window>
-Window& MadeWindow(const std::vector<std::unique_ptr<QWidget>>& windows)
-{
-    for (const std::unique_ptr<QWidget>& window : windows)
-        if (auto* made = dynamic_cast<Window*>(window.get()))
-            return *made;
-    throw std::logic_error("a window the wiring needs was not made");
-}
 
 }  // namespace
 
@@ -133,6 +122,18 @@ TForm1* ProgramWindows::CreateAll(const QStringList& arguments)
     EditingWindows editing;
     TNewPictureForm* newPictureWindow = nullptr;
     TOpenUserForm* openUserWindow = nullptr;
+    // The windows the main window opens.
+    TAboutBox* about = nullptr;
+    TPreferencesForm* preferences = nullptr;
+    TButManager* quickSaveManager = nullptr;
+    TChooseDateForm* calendar = nullptr;
+    TFindForm* findOnDisk = nullptr;
+    TViewForm* viewer = nullptr;
+    TCompareForm* compare = nullptr;
+    TCreateFolderForm* createFolder = nullptr;
+    TExifForm* exif = nullptr;
+    TFileNameForm* fileName = nullptr;
+    TSaveUserForm* saveUserWindow = nullptr;
     // The windows the acquire and output commands open.
     TFilmClipForm* film = nullptr;
     TSimpleGrabberForm* grabber = nullptr;
@@ -158,23 +159,23 @@ TForm1* ProgramWindows::CreateAll(const QStringList& arguments)
         {[&] { (screenshot = Create<TGetDeskTopForm>())->UseDoors(*mainWindow); }, 90},     // 11 TGetDeskTopForm
         {[&] { (editing.section = Create<TSectionForm>())->UseDoors(*mainWindow); }, 100},  // 12 TSectionForm
         {[&] { (editing.imageList = Create<TImgListForm>())->UseDoors(*mainWindow, *mainWindow); },
-         110},                                                          // 13 TImgListForm
-        {[&] { Create<TDirectoryDialogForm>(); }, 120},                 // 14 TDirectoryDialogForm
-        {[&] { Create<TSaveUserForm>(); }, 130},                        // 15 TSaveUserForm
-        {[&] { openUserWindow = Create<TOpenUserForm>(); }, 140},       // 16 TOpenUserForm
-        {[&] { Create<TFileNameForm>(); }, 150},                        // 17 TFileNameForm
-        {[&] { Create<TCreateFolderForm>(); }, 160},                    // 18 TCreateFolderForm
-        {[&] { Create<TButManager>(*mainWindow, *mainWindow); }, 170},  // 19 TButManager
-        {[&] { Create<TPreferencesForm>(mainWindow); }, 180},           // 20 TPreferencesForm
-        {[&] { editing.viewer = Create<TViewForm>(*mainWindow, *mainWindow, *mainWindow, *mainWindow); },
+         110},                                                                             // 13 TImgListForm
+        {[&] { Create<TDirectoryDialogForm>(); }, 120},                                    // 14 TDirectoryDialogForm
+        {[&] { saveUserWindow = Create<TSaveUserForm>(); }, 130},                          // 15 TSaveUserForm
+        {[&] { openUserWindow = Create<TOpenUserForm>(); }, 140},                          // 16 TOpenUserForm
+        {[&] { fileName = Create<TFileNameForm>(); }, 150},                                // 17 TFileNameForm
+        {[&] { createFolder = Create<TCreateFolderForm>(); }, 160},                        // 18 TCreateFolderForm
+        {[&] { quickSaveManager = Create<TButManager>(*mainWindow, *mainWindow); }, 170},  // 19 TButManager
+        {[&] { preferences = Create<TPreferencesForm>(mainWindow); }, 180},                // 20 TPreferencesForm
+        {[&] { editing.viewer = viewer = Create<TViewForm>(*mainWindow, *mainWindow, *mainWindow, *mainWindow); },
          190},                                                                                     // 21 TViewForm
-        {[&] { Create<TExifForm>(); }, 210},                                                       // 22 TExifForm
+        {[&] { exif = Create<TExifForm>(); }, 210},                                                // 22 TExifForm
         {[&] { (printThumbs = Create<TPrintForm>())->UseDoors(*mainWindow, *mainWindow); }, 220},  // 23 TPrintForm
         {[&] { (editing.crop = Create<TCropForm>())->UseDoors(*mainWindow); }, 230},               // 24 TCropForm
-        {[&] { Create<TCompareForm>(*mainWindow); }, 240},                                         // 25 TCompareForm
+        {[&] { compare = Create<TCompareForm>(*mainWindow); }, 240},                               // 25 TCompareForm
         {[&] { editing.message = Create<TMessageForm>(); }, 250},                                  // 26 TMessageForm
         {[&] { (editing.resize = Create<TResizeForm>())->UseDoors(*mainWindow); }, 0},             // 27 TResizeForm
-        {[&] { Create<TAboutBox>(); }, 255},                                                       // 28 TAboutBox
+        {[&] { about = Create<TAboutBox>(); }, 255},                                               // 28 TAboutBox
         {[&] { (wallpaper = Create<TWPForm>())->UseDoors(*mainWindow); }, 0},                      // 29 TWPForm
         {[&] { (editing.convert = Create<TConvertForm>())->UseDoors(*mainWindow); }, 0},           // 30 TConvertForm
         {[&] { (printImages = Create<TPrintImageForm>())->UseDoors(*mainWindow); }, 0},            // 31 TPrintImageForm
@@ -185,9 +186,9 @@ TForm1* ProgramWindows::CreateAll(const QStringList& arguments)
         {[&] { (editing.redEye = Create<TRedEyeForm>())->UseDoors(*mainWindow); }, 0},         // 35 TRedEyeForm
         {[&] { (editing.addCanvas = Create<TAddCanvasForm>())->UseDoors(*mainWindow); }, 0},   // 36 TAddCanvasForm
         {[&] { scan = Create<TScanForm>(); }, 0},                                              // 37 TScanForm
-        {[&] { Create<TChooseDateForm>()->UseDoors(*mainWindow); }, 0},                        // 38 TChooseDateForm
+        {[&] { (calendar = Create<TChooseDateForm>())->UseDoors(*mainWindow); }, 0},           // 38 TChooseDateForm
         {[&] { (editing.text = Create<TTextForm>())->UseDoors(*mainWindow, *mainWindow); }, 0},  // 39 TTextForm
-        {[&] { Create<TFindForm>()->UseDoors(*mainWindow); }, 0},                                // 40 TFindForm
+        {[&] { (findOnDisk = Create<TFindForm>())->UseDoors(*mainWindow); }, 0},                 // 40 TFindForm
     };
     for (const CreationStep& step : order) {
         step.create();
@@ -196,12 +197,8 @@ TForm1* ProgramWindows::CreateAll(const QStringList& arguments)
     }
 
     // The windows the main window opens, made after it.
-    mainWindow->UseDialogs({MadeWindow<TAboutBox>(windows_), MadeWindow<TPreferencesForm>(windows_),
-                            MadeWindow<TButManager>(windows_), MadeWindow<TChooseDateForm>(windows_),
-                            MadeWindow<TFindForm>(windows_), MadeWindow<TViewForm>(windows_),
-                            MadeWindow<TCompareForm>(windows_), MadeWindow<TCreateFolderForm>(windows_),
-                            MadeWindow<TExifForm>(windows_), MadeWindow<TFileNameForm>(windows_),
-                            MadeWindow<TOpenUserForm>(windows_), MadeWindow<TSaveUserForm>(windows_), splash_});
+    mainWindow->UseDialogs({*about, *preferences, *quickSaveManager, *calendar, *findOnDisk, *viewer, *compare,
+                            *createFolder, *exif, *fileName, *openUserWindow, *saveUserWindow, splash_});
     editing.mask->UseDialogs(*openUserWindow);
     editing.paint->UseDialogs(*openUserWindow, *newPictureWindow);
     AttachEditingCommands(*mainWindow, editing);
