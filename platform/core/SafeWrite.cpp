@@ -10,18 +10,21 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 
 namespace {
 
 WriteFault* activeFault = nullptr;
+std::atomic<std::chrono::milliseconds> slowMedium{std::chrono::milliseconds(0)};
 
 QString causeOf(int error) { return qt_error_string(error); }
 
@@ -68,6 +71,16 @@ WriteFault::WriteFault(int error, QString fileName, int skip, Step step, int64_t
 }
 
 WriteFault::~WriteFault() { activeFault = previous_; }
+
+SlowMedium::SlowMedium(std::chrono::milliseconds perCopy) : previous_(slowMedium.exchange(perCopy)) {}
+
+SlowMedium::~SlowMedium() { slowMedium = previous_; }
+
+void SlowMedium::Wait()
+{
+    if (const std::chrono::milliseconds wait = slowMedium; wait.count() > 0)
+        std::this_thread::sleep_for(wait);
+}
 
 namespace {
 

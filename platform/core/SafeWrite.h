@@ -18,6 +18,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 
@@ -114,6 +115,24 @@ private:
     int64_t failAfterBytes_;
     int failures_ = 0;
     WriteFault* previous_;
+};
+
+// For tests: a slow medium, as a USB stick or a network share is. While the
+// object lives, each copy the file layer makes (platform/win/FileOps.h) waits
+// perCopy with its temporary file open before it puts its bytes down, so a
+// copy is surely under way for that long, whatever the disk's speed.
+class SlowMedium {
+public:
+    explicit SlowMedium(std::chrono::milliseconds perCopy);
+    ~SlowMedium();
+    SlowMedium(const SlowMedium&) = delete;
+    SlowMedium& operator=(const SlowMedium&) = delete;
+
+    // The wait of the medium in place; none without one. Any thread.
+    static void Wait();
+
+private:
+    std::chrono::milliseconds previous_;
 };
 
 // The injected failure as it applies to one file being written.

@@ -100,6 +100,7 @@ int copyBytes(int in, int out, FaultCheck& fault)
 // copy beside its source is left to the system's own write-back, as cp does.
 int copyContents(int in, int out, const struct stat& source, bool durable, FaultCheck& fault)
 {
+    SlowMedium::Wait();
     if (const int code = copyBytes(in, out, fault); code != 0)
         return code;
     if (::fchmod(out, source.st_mode & 07777) != 0)

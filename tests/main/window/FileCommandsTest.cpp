@@ -6,6 +6,7 @@
 #include "main/catalogue/CacheFiles.h"
 #include "platform/classes/FileSearch.h"
 #include "platform/core/Paths.h"
+#include "platform/core/SafeWrite.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/win/Clipboard.h"
 #include "tests/main/window/MainDoor.h"
@@ -32,6 +33,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <dirent.h>
 #include <functional>
@@ -388,14 +390,14 @@ TEST_F(FileCommandsTest, BreakStopsAPasteAfterTheFileUnderWay)
 
 TEST_F(FileCommandsTest, TheWindowAnswersDuringALargePasteAndBreakLeavesWholeFilesOnly)
 {
-    // Files large enough that each copy takes a while: the window's messages
-    // run while one is under way, and Break then stops the paste after it.
+    // Each copy takes a while, as on a slow medium: the window's messages run
+    // while one is under way, and Break then stops the paste after it.
     MakeFolder(QStringLiteral("C:\\inbox"));
     QStringList files;
     std::map<QString, QByteArray> bytes;
     for (int i = 0; i < 4; ++i) {
         const QString name = QStringLiteral("big_%1.jpg").arg(i);
-        bytes[name] = QByteArray(32 << 20, char('a' + i));
+        bytes[name] = QByteArray(4 << 20, char('a' + i));
         WriteBytes(QStringLiteral("C:\\inbox\\") + name, bytes[name]);
         files << QStringLiteral("C:\\inbox\\") + name;
     }
@@ -418,7 +420,10 @@ TEST_F(FileCommandsTest, TheWindowAnswersDuringALargePasteAndBreakLeavesWholeFil
         Control<TButton>(*form, "BreakButton")->click();
     });
     probe.start();
-    form->ToolButton60Click();
+    {
+        const SlowMedium slow(std::chrono::milliseconds(250));
+        form->ToolButton60Click();
+    }
     probe.stop();
     FinishBuild();
     ASSERT_GE(landedAtBreak, 0) << "the window's thread never ran during a copy";
