@@ -106,15 +106,15 @@ private:
     ShownFolder shown_;
 
 public:
+    // The application's main form: closing it ends the program.
+    bool IsMainForm = false;
+
+private:
     QString AlbumFolder;
     QString ArchiveRoot;
     QString ChosenDriveRoot;
     // The deferred start-up has run.
     bool Initialized = false;
-    // The application's main form: closing it ends the program.
-    bool IsMainForm = false;
-
-private:
     Catalogue& Cat = shown_.Cat;  // FolderCatalogue, CurrentFolder, SortType, ThumbLoadIndex, ...
     QString ThumbCacheFolder;
     bool SlideshowMode = false;
@@ -483,9 +483,6 @@ private:
     // The preview pane (PreviewPane.h), made with the window; the fields
     // below name its parts.
     PreviewPane* const Panel3;
-
-public:
-    // Preview pane.
     TPanel* Panel24;
     QWidget* Panel18;
     TImage* Image1;
@@ -493,8 +490,6 @@ public:
     TFilterGraph& FilterGraph1;
     QSlider* SoundLevel;
     QLabel* Label6;
-
-private:
     TVideoWindow* VideoWindow1;
     QToolButton* SpeedButton2;
     QLabel* Label7;

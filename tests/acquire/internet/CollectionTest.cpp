@@ -130,7 +130,7 @@ TEST_F(SearchCollection, NamesThatClashTakeTheBatchCounter)
     EXPECT_EQ(RowNames(),
               (QStringList{"Image001.png", "Image002.png", "Image003.png", "Image_1_001.png", "Image_2_002.png"}));
     EXPECT_EQ(SelectedNames(), QStringList{"Image003.png"});
-    EXPECT_EQ(form->Panel24->Caption(), QStringLiteral("Image003.png"));
+    EXPECT_EQ(Control<TPanel>(*form, "Panel24")->Caption(), QStringLiteral("Image003.png"));
 }
 
 TEST_F(SearchCollection, OnlyPicturesCopiedWhileTheWindowIsOpenAreCollected)
@@ -242,7 +242,7 @@ TEST_F(SearchCollection, AFailedSaveKeepsTheRestForAnotherFolder)
     MakeFolder(QStringLiteral("C:\\photos"));
     MakeFolder(QStringLiteral("C:\\found"));
     ShowFolder(QStringLiteral("C:\\photos"));
-    form->Panel24->SetCaption(QStringLiteral("before"));
+    Control<TPanel>(*form, "Panel24")->SetCaption(QStringLiteral("before"));
     const WriteFault fault(ENOSPC, QStringLiteral("photos\\Image002.png"));
     QString captionAtRetry;
     RunCommand([&](TInternetSearchForm& f) {
@@ -253,7 +253,7 @@ TEST_F(SearchCollection, AFailedSaveKeepsTheRestForAnotherFolder)
         ChooseFolder(QStringLiteral("C:\\photos"));
         // The second folder dialog, after the failure: the user picks another folder.
         dialogs->OnFormOf<TDirectoryDialogForm>([&](TDirectoryDialogForm& d) {
-            captionAtRetry = form->Panel24->Caption();
+            captionAtRetry = Control<TPanel>(*form, "Panel24")->Caption();
             d.DirectTree->BrowseTo(QStringLiteral("C:\\found"));
             d.OKButton->click();
         });

@@ -59,7 +59,7 @@ TEST_F(PasteTest, APastedPictureIsWrittenAsTheDialogProposesAndEnteredIntoTheSho
             ASSERT_EQ(written.At(x, y), pattern.pixel(x, y) | 0xFF000000u) << x << "," << y;
     EXPECT_EQ(RowNames(), QStringList{"Clipboard.bmp"});
     EXPECT_EQ(SelectedNames(), QStringList{"Clipboard.bmp"});
-    EXPECT_EQ(form->Panel24->Caption(), QStringLiteral("Clipboard.bmp"));
+    EXPECT_EQ(Control<TPanel>(*form, "Panel24")->Caption(), QStringLiteral("Clipboard.bmp"));
     EXPECT_TRUE(paste->Image1->Picture.Graphic() == nullptr);
     EXPECT_TRUE(MessageTexts().isEmpty());
 }

@@ -147,7 +147,7 @@ TEST_F(SectionTest, APieceThatCannotBeWrittenLeavesTheListSortedAndNamesNoUnwrit
     ASSERT_FALSE(watch.isActive());
     ASSERT_EQ(dialogs->Messages().size(), 1u) << "the write's error, once";
     EXPECT_EQ(RowNames(), (QStringList{"0part001.png", "a.bmp", "narrow.bmp"}));
-    EXPECT_NE(form->Panel24->Caption(), QStringLiteral("0part002.png"));
+    EXPECT_NE(Control<TPanel>(*form, "Panel24")->Caption(), QStringLiteral("0part002.png"));
     EXPECT_FALSE(Control<QProgressBar>(*form, "ProgressBar")->isVisible());
     EXPECT_FALSE(Control<TPanel>(*form, "Panel19")->isVisible());
 }
@@ -163,7 +163,7 @@ TEST_F(SectionTest, CancelOrNoPictureWritesNothing)
     EXPECT_EQ(FilesIn(Folder), (QStringList{"a.bmp", "narrow.bmp"}));
     EXPECT_EQ(SelectedNames(), QStringList{"a.bmp"});
     // A failed load leaves the preview empty: the command says so and shows no dialog.
-    form->Image1->ClearPicture();
+    Control<TImage>(*form, "Image1")->ClearPicture();
     ASSERT_TRUE(form->RunCommand(QStringLiteral("ToolButton33Click")));
     ASSERT_EQ(dialogs->Messages().size(), 1u);
     EXPECT_EQ(dialogs->Messages()[0].text, NoPictureRefusal);

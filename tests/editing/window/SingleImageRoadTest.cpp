@@ -49,7 +49,7 @@ protected:
             half.Canvas().CopyRect(Rect(0, 0, half.Width(), half.Height()), source.Canvas(),
                                    Rect(0, 0, half.Width(), half.Height()));
             if (result == mrOk || result == mrSaveTo)
-                form->Image1->Picture.Bitmap() = half;
+                Control<TImage>(*form, "Image1")->Picture.Bitmap() = half;
             return result;
         };
         return command;
@@ -91,7 +91,7 @@ TEST_F(SingleImageRoadTest, OverwriteWritesThePreviewOverTheFileAndKeepsItSelect
     EXPECT_EQ(form->RowText(form->ItemIndex()), QStringLiteral("a.bmp"));
     EXPECT_EQ(Door(*form).ShownCatalogue().Lists().slImageWidth[0], QStringLiteral("20"));
     // The preview shows the file as written; the box is gone.
-    EXPECT_EQ(form->Image1->Picture.Width(), 20);
+    EXPECT_EQ(Control<TImage>(*form, "Image1")->Picture.Width(), 20);
     EXPECT_TRUE(Control<TPanel>(*form, "Panel14")->isHidden());
     EXPECT_TRUE(dialogs->Messages().empty());
 }
@@ -149,7 +149,7 @@ TEST_F(SingleImageRoadTest, ACopyIntoTheShownFolderIsEnteredFocusedAndSelected)
     EXPECT_EQ(RowNames(), (QStringList{"a.bmp", "b.bmp", "b_CR.bmp"}));
     EXPECT_EQ(form->RowText(form->ItemIndex()), QStringLiteral("b_CR.bmp"));
     EXPECT_TRUE(SelectedNames().contains(QStringLiteral("b_CR.bmp")));
-    EXPECT_EQ(form->Image1->Picture.Width(), 10);
+    EXPECT_EQ(Control<TImage>(*form, "Image1")->Picture.Width(), 10);
     EXPECT_EQ(ReadImage(In("b.bmp")), Pattern(20, 10));
     EXPECT_TRUE(Control<TPanel>(*form, "Panel14")->isHidden());
 }

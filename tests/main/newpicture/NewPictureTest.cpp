@@ -85,8 +85,8 @@ TEST_F(NewPictureTest, IntoTheShownFolderTheEntryIsAddedFocusedAndPreviewed)
     EXPECT_EQ(RowNames(), (QStringList{"a.bmp", "Clipboard.bmp", "Clipboard1.bmp"}));
     EXPECT_EQ(SelectedNames(), QStringList{"Clipboard1.bmp"});
     EXPECT_EQ(form->RowText(form->ItemIndex()), QStringLiteral("Clipboard1.bmp"));
-    EXPECT_EQ(form->Panel24->Caption(), QStringLiteral("Clipboard1.bmp"));
-    EXPECT_EQ(form->Image1->Picture.Bitmap().ToQImage().convertToFormat(QImage::Format_RGB32),
+    EXPECT_EQ(Control<TPanel>(*form, "Panel24")->Caption(), QStringLiteral("Clipboard1.bmp"));
+    EXPECT_EQ(Control<TImage>(*form, "Image1")->Picture.Bitmap().ToQImage().convertToFormat(QImage::Format_RGB32),
               Pattern(50, 40).convertToFormat(QImage::Format_RGB32));
     ExpectWindowFree();
     EXPECT_TRUE(MessageTexts().isEmpty());

@@ -73,7 +73,7 @@ TEST_F(BrowseTest, FolderIsBuiltOnceAndThenShownFromItsCache)
     EXPECT_EQ(Control<QLabel>(*form, "sPanel2")->text(), QStringLiteral("  3 image file(s)"));
     EXPECT_TRUE(FileExists(Door(*form).ShownCatalogue().ThumbCacheFolder + QStringLiteral("C\\photos\\slBitMap.phr")));
     EXPECT_EQ(Control<QComboBox>(*form, "ComboBox2")->currentText(), QStringLiteral("C:\\photos"));
-    EXPECT_EQ(form->Panel24->Caption(), QStringLiteral("p0.bmp"));
+    EXPECT_EQ(Control<TPanel>(*form, "Panel24")->Caption(), QStringLiteral("p0.bmp"));
 
     ASSERT_TRUE(Control<TShellTree>(*form, "Treeview1")->BrowseTo(QStringLiteral("C:\\")));
     EXPECT_EQ(Control<TPanel>(*form, "Panel2")->Caption(), QStringLiteral("No supported files in the selected folder"));
@@ -82,7 +82,7 @@ TEST_F(BrowseTest, FolderIsBuiltOnceAndThenShownFromItsCache)
     EXPECT_EQ(form->RowCount(), 3);
     EXPECT_FALSE(Control<TPanel>(*form, "Panel14")->isVisibleTo(form.get()));
     EXPECT_EQ(Control<QComboBox>(*form, "ComboBox2")->count(), 2);
-    EXPECT_EQ(form->Panel24->Caption(), QStringLiteral("p0.bmp"));
+    EXPECT_EQ(Control<TPanel>(*form, "Panel24")->Caption(), QStringLiteral("p0.bmp"));
 
     // Browsing to the shown folder loads it again.
     WritePicture(QStringLiteral("C:\\photos\\p9.bmp"), 24, 16, Qt::red);
@@ -166,10 +166,10 @@ TEST_F(BrowseTest, ArchiveDrivesAreFoundFromBToZWithTheirIcons)
     EXPECT_EQ(found, QStringList({"B:\\ 0", "C:\\ 0", "E:\\ 1", "F:\\ 2"}));
 
     // The first drive was chosen by the start-up.
-    EXPECT_EQ(form->ArchiveRoot, QStringLiteral("B:\\My Daviv Archive Vorna"));
+    EXPECT_EQ(Control<QLabel>(*form, "sPanel4")->text(), QStringLiteral("B:\\My Daviv Archive Vorna"));
     EXPECT_EQ(Control<TShellTree>(*form, "ExplorerTree")->CustomRoot(), QStringLiteral("B:\\My Daviv Archive Vorna"));
     Control<QListWidget>(*form, "ListView1")->setCurrentRow(3);
-    EXPECT_EQ(form->ArchiveRoot, QStringLiteral("F:\\My Daviv Archive Vorna"));
+    EXPECT_EQ(Control<TShellTree>(*form, "ExplorerTree")->CustomRoot(), QStringLiteral("F:\\My Daviv Archive Vorna"));
     EXPECT_EQ(Control<QLabel>(*form, "sPanel4")->text(), QStringLiteral("F:\\My Daviv Archive Vorna"));
     EXPECT_EQ(Control<QLabel>(*form, "Label5")->text(), QStringLiteral("  Album(s) on selected disk (F:\\)"));
     Control<QTabWidget>(*form, "PageControl1")->setCurrentWidget(Control<QWidget>(*form, "TabSheet2"));
@@ -201,7 +201,7 @@ TEST_F(BrowseTest, DriveListTakesTheFocusWhenThePointerPassesOverIt)
         EXPECT_EQ(QApplication::focusWidget(), Control<QListWidget>(*form, "ListView1")) << throughTheList;
     }
     // The move changes no selection: the drive chosen stays.
-    EXPECT_EQ(form->ArchiveRoot, QStringLiteral("C:\\My Daviv Archive Vorna"));
+    EXPECT_EQ(Control<TShellTree>(*form, "ExplorerTree")->CustomRoot(), QStringLiteral("C:\\My Daviv Archive Vorna"));
 }
 
 TEST_F(BrowseTest, NoArchiveAskedToCreateOne)
@@ -210,7 +210,7 @@ TEST_F(BrowseTest, NoArchiveAskedToCreateOne)
     EXPECT_EQ(Control<QListWidget>(*form, "ListView1")->count(), 0);
     Control<QTabWidget>(*form, "PageControl1")->setCurrentWidget(Control<QWidget>(*form, "TabSheet2"));
     EXPECT_EQ(Control<QLabel>(*form, "LMDGlyphLabel1")->text(), QStringLiteral("1. Create Daviv Archive"));
-    EXPECT_TRUE(form->ArchiveRoot.isEmpty());
+    EXPECT_TRUE(Control<TShellTree>(*form, "ExplorerTree")->CustomRoot().isEmpty());
 }
 
 TEST_F(BrowseTest, ArchivePageShowsAlbumsAndLeavingItShowsTheFolderAgain)

@@ -335,7 +335,7 @@ TEST_F(FileCommandsTest, ADropOfferedAsAMoveCopiesAndNeverReportsAMove)
         EXPECT_EQ(drop.dropAction(), reported);
         EXPECT_EQ(Files(QStringLiteral("F:\\stick\\")), QStringList({"readme.txt", "x.bmp"}));
         EXPECT_EQ(SelectedRows(), QStringList({"x.bmp"}));
-        EXPECT_EQ(form->Panel24->Caption(), QStringLiteral("x.bmp"));
+        EXPECT_EQ(Control<TPanel>(*form, "Panel24")->Caption(), QStringLiteral("x.bmp"));
     }
     EXPECT_EQ(Files(Photos), QStringList({"a.bmp", "x.bmp", "x_Copy1.bmp"}));
     EXPECT_EQ(Rows(), QStringList({"a.bmp", "x.bmp", "x_Copy1.bmp"}));
@@ -358,7 +358,7 @@ TEST_F(FileCommandsTest, OpenShowsTheFilesFolderWithTheFileSelected)
         ASSERT_GE(form->ItemIndex(), 0);
         EXPECT_EQ(form->RowText(form->ItemIndex()), ExtractFileName(file));
         EXPECT_EQ(SelectedRows(), QStringList({ExtractFileName(file)}));
-        EXPECT_EQ(form->Panel24->Caption(), ExtractFileName(file));
+        EXPECT_EQ(Control<TPanel>(*form, "Panel24")->Caption(), ExtractFileName(file));
         if (file.startsWith("D:"))
             ShowFolder(Photos);  // the second file is in the folder shown
     }
@@ -629,7 +629,7 @@ TEST_F(ForeignPasteTest, ThePasteEndsWithItsCopiesAndABuildEntersTheFilesAsTheir
     // The pasted files are selected, the first focused and previewed.
     EXPECT_EQ(SelectedRows(), pasted);
     EXPECT_EQ(form->RowText(form->ItemIndex()), pasted[0]);
-    EXPECT_EQ(form->Panel24->Caption(), pasted[0]);
+    EXPECT_EQ(Control<TPanel>(*form, "Panel24")->Caption(), pasted[0]);
 
     // The cache holds every file with the cell shown and its sizes.
     EXPECT_TRUE(Door(*form).ShownCatalogue().CacheIsCurrent(Photos));
@@ -826,7 +826,7 @@ TEST_F(FileCommandsTest, AFailedSaveAsGivesBackTheGaugeTheSelectionAndThePreview
     EXPECT_FALSE(Control<TPanel>(*form, "Panel19")->isVisible());
     EXPECT_FALSE(Door(*form).FolderTreesLocked());
     EXPECT_EQ(SelectedRows(), QStringList({"a.bmp", "b.bmp"}));
-    EXPECT_EQ(form->Panel24->Caption(), QStringLiteral("a.bmp"));
+    EXPECT_EQ(Control<TPanel>(*form, "Panel24")->Caption(), QStringLiteral("a.bmp"));
 }
 
 }  // namespace

@@ -151,7 +151,7 @@ TEST_F(FolderCommandsTest, BrowseToFolderShowsTheChosenFolderAndCancelKeepsTheSh
     form->SpeedButton3Click();
     FinishBuild();
     EXPECT_EQ(form->RowCount(), 3);
-    EXPECT_EQ(form->Panel24->Caption(), QStringLiteral("p0.bmp"));
+    EXPECT_EQ(Control<TPanel>(*form, "Panel24")->Caption(), QStringLiteral("p0.bmp"));
     EXPECT_EQ(dialogs->Unused(), 0u);
 }
 
@@ -331,8 +331,8 @@ TEST_F(FolderCommandsTest, CreateNewArchiveOnADriveThatHasOneAsksAgain)
     EXPECT_TRUE(DirectoryExists(QStringLiteral("D:\\") + ArchiveName));
     EXPECT_EQ(DriveItems(Control<QListWidget>(*form, "ListView1")), QStringList({"C:\\", "D:\\"}));
     EXPECT_EQ(Control<QListWidget>(*form, "ListView1")->currentRow(), 1);
-    EXPECT_EQ(form->ChosenDriveRoot, QStringLiteral("D:\\"));
-    EXPECT_EQ(form->ArchiveRoot, QStringLiteral("D:\\") + ArchiveName);
+    EXPECT_EQ(Control<QListWidget>(*form, "ListView1")->currentItem()->text(), QStringLiteral("D:\\"));
+    EXPECT_EQ(Control<TShellTree>(*form, "ExplorerTree")->CustomRoot(), QStringLiteral("D:\\") + ArchiveName);
     EXPECT_EQ(Control<QLabel>(*form, "LMDGlyphLabel1")->text(), QStringLiteral("1. Choose Album..."));
     EXPECT_EQ(dialogs->Unused(), 0u);
 }

@@ -185,7 +185,7 @@ TEST_F(MarksWindowTest, FindDuplicateTicksTheCloseEntriesAndPutsThemFirst)
     EXPECT_EQ(Rows(), QStringList({"b.bmp", "d.bmp", "a.bmp", "c.bmp"}));
     EXPECT_EQ(SelectedRows(), (std::vector<int>{0, 1}));
     EXPECT_EQ(form->ItemIndex(), 1);
-    EXPECT_EQ(form->Panel24->Caption(), "d.bmp");
+    EXPECT_EQ(Control<TPanel>(*form, "Panel24")->Caption(), "d.bmp");
     EXPECT_EQ(Control<QLabel>(*form, "sPanel5")->text(), "Sorted by Mark descending");
     EXPECT_EQ(CacheByName(QStringLiteral("slFavorites.phr")),
               (Marks{{"a.bmp", "0"}, {"b.bmp", "1"}, {"c.bmp", "0"}, {"d.bmp", "1"}}));
@@ -339,7 +339,7 @@ TEST_F(MarksWindowTest, CalendarListsTheDaysAndYesSelectsAndTicksTheChosenDay)
     EXPECT_EQ(Door(*form).ShownCatalogue().SortType, "byDateTimeDesc");
     EXPECT_EQ(CacheByName(QStringLiteral("slFavorites.phr")), (Marks{{"a.bmp", "1"}, {"b.bmp", "0"}, {"c.bmp", "1"}}));
     EXPECT_EQ(form->RowText(form->ItemIndex()), "a.bmp") << "the pane's last image ends focused";
-    EXPECT_EQ(form->Panel24->Caption(), "a.bmp");
+    EXPECT_EQ(Control<TPanel>(*form, "Panel24")->Caption(), "a.bmp");
     EXPECT_EQ(calendar->ListBox2->count(), 0) << "closing empties the pane";
     EXPECT_EQ(calendar->DayEntries.Names.Count(), 0);
 }

@@ -59,7 +59,7 @@ TEST_F(OddFoldersTest, FolderArgumentOpensThatFolder)
         EXPECT_EQ(Door(*form).ShownCatalogue().CurrentFolder(), QStringLiteral("C:\\photos\\trip\\"));
         ASSERT_EQ(form->RowCount(), 2);
         EXPECT_EQ(form->ItemIndex(), 0);
-        EXPECT_EQ(form->Panel24->Caption(), QStringLiteral("x.bmp"));
+        EXPECT_EQ(Control<TPanel>(*form, "Panel24")->Caption(), QStringLiteral("x.bmp"));
         CloseWindow();
         preferences.reset();
         form.reset();
@@ -157,7 +157,7 @@ TEST_F(OddFoldersTest, SelectedCountFollowsTheKeyboard)
     };
     for (const Step& step : steps)
         EXPECT_EQ(press(step.key, step.modifiers), QLatin1String(step.shown)) << step.what;
-    EXPECT_EQ(form->Panel24->Caption(), QStringLiteral("d.bmp"));  // the focused file is previewed
+    EXPECT_EQ(Control<TPanel>(*form, "Panel24")->Caption(), QStringLiteral("d.bmp"));  // the focused file is previewed
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include "main/catalogue/CacheFiles.h"
 #include "main/foldertree/ShellTree.h"
 #include "main/quicksave/ButManager.h"
+#include "platform/classes/FileSearch.h"
+#include "platform/core/Paths.h"
 #include "platform/core/SafeWrite.h"
 #include "platform/forms/Dialogs.h"
 #include "tests/main/window/MainDoor.h"
@@ -56,6 +58,19 @@ protected:
         }
         found.sort();
         return found;
+    }
+
+    // The folders (drive paths, ending in a backslash) that hold pictures
+    // which were not among before: where a quick save put its files.
+    QStringList FoldersGaining(const QStringList& before) const
+    {
+        QStringList folders;
+        for (const QString& path : AllPictures()) {
+            const QString folder = ExtractFilePath(ToDrivePath(temp.path() + path));
+            if (!before.contains(path) && !folders.contains(folder))
+                folders << folder;
+        }
+        return folders;
     }
 
     // The album item of category n's menu with that caption.
@@ -110,6 +125,7 @@ TEST_F(QuickSaveTest, CopyMakesTheAlbumFolderFillsItsCacheAndShowsItInTheArchive
     ASSERT_NE(root, nullptr);
     EXPECT_TRUE(Children(root).isEmpty());
     Select({"a.bmp", "c.bmp"});
+    const QStringList before = AllPictures();
     Album(1, "Sea, rivers")->trigger();
 
     const QString album = Archive + QStringLiteral("\\Landscapes\\Sea, rivers\\");
@@ -117,7 +133,7 @@ TEST_F(QuickSaveTest, CopyMakesTheAlbumFolderFillsItsCacheAndShowsItInTheArchive
     EXPECT_EQ(ReadBytes(album + "c.bmp"), ReadBytes(Photos + "c.bmp"));
     EXPECT_EQ(CacheLines(album, CacheFiles::BitMap), QStringList({"a.bmp", "c.bmp"}));
     EXPECT_EQ(CacheLines(album, CacheFiles::ImageWidth), QStringList({"10", "12"}));
-    EXPECT_EQ(form->AlbumFolder, album);
+    EXPECT_EQ(FoldersGaining(before), QStringList({album}));
     EXPECT_EQ(Control<QLabel>(*form, "sPanel4")->text(), Archive);
     // The new folders are in the archive tree without reading it again here.
     root = Control<TShellTree>(*form, "ExplorerTree")->topLevelItem(0);
@@ -246,13 +262,13 @@ TEST_F(QuickSaveTest, IntoTheShownAlbumCopiesBesideAndMovesNothing)
     Select({"b.bmp"});
     form->SetItemIndex(2);
     form->ThumbListViewClick();
-    ASSERT_NE(form->Image1->Picture.Graphic(), nullptr);
+    ASSERT_NE(Control<TImage>(*form, "Image1")->Picture.Graphic(), nullptr);
     Control<QCheckBox>(*form, "CheckBox1")->click();
     Select({"a.jpg", "b.bmp"});
     Album(1, "Forest")->trigger();
     EXPECT_EQ(Files(album), QStringList({"a.jpg", "a_1.jpg", "b.bmp"}));
     EXPECT_EQ(Rows(), QStringList({"a.jpg", "a_1.jpg", "b.bmp"}));
-    EXPECT_EQ(form->Image1->Picture.Graphic(), nullptr);
+    EXPECT_EQ(Control<TImage>(*form, "Image1")->Picture.Graphic(), nullptr);
     EXPECT_TRUE(MessageTexts().isEmpty());
 }
 

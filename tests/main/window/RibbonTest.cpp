@@ -314,7 +314,7 @@ TEST_F(RibbonTest, CtrlRRebuildsTheShownFolderAndF5DoesNot)
 TEST_F(RibbonTest, RightClickOnACellSelectsAndPreviewsIt)
 {
     ShowTwoPictures();
-    ASSERT_EQ(form->Panel24->Caption(), QStringLiteral("a.bmp"));
+    ASSERT_EQ(Control<TPanel>(*form, "Panel24")->Caption(), QStringLiteral("a.bmp"));
 
     QWidget* viewport = Control<TThumbList>(*form, "ThumbListView")->viewport();
     const QPoint at = Control<TThumbList>(*form, "ThumbListView")
@@ -328,9 +328,9 @@ TEST_F(RibbonTest, RightClickOnACellSelectsAndPreviewsIt)
     EXPECT_EQ(form->ItemIndex(), 1);
     EXPECT_TRUE(form->RowSelected(1));
     EXPECT_FALSE(form->RowSelected(0));
-    EXPECT_EQ(form->Panel24->Caption(), QStringLiteral("b.bmp"));
+    EXPECT_EQ(Control<TPanel>(*form, "Panel24")->Caption(), QStringLiteral("b.bmp"));
     EXPECT_EQ(Control<QLabel>(*form, "sPanel3")->text(), QStringLiteral(" Selected 1 file(s)"));
-    EXPECT_EQ(form->Image1->Picture.Width(), 30);
+    EXPECT_EQ(Control<TImage>(*form, "Image1")->Picture.Width(), 30);
     EXPECT_TRUE(Control<QMenu>(*form, "PopupMenu1")->isVisible());
     Control<QMenu>(*form, "PopupMenu1")->hide();
 }

@@ -133,7 +133,7 @@ TEST_F(SortMenusTest, EveryItemOfTheFourMenusReordersTheList)
                       *expected.sortType ? QLatin1String(expected.sortType) : typeBefore);
             // The focused file stays focused, now at its new place, and is previewed.
             EXPECT_EQ(form->RowText(form->ItemIndex()), focused);
-            EXPECT_EQ(form->Panel24->Caption(), focused);
+            EXPECT_EQ(Control<TPanel>(*form, "Panel24")->Caption(), focused);
             for (int row = 0; row < form->RowCount(); ++row)
                 EXPECT_EQ(Door(*form).ShownCatalogue().Lists().slBitMap[row], form->RowText(row));
         }

@@ -160,18 +160,18 @@ TEST_F(StartUpTest, DeferredStartUpRunsOnceOnTheFirstActivation)
     Door(*form).StepAsideForScreenshot();
     form->FormActivate();
     runEvents();
-    EXPECT_FALSE(form->Initialized);
+    EXPECT_FALSE(Control<TPanel>(*form, "Panel19")->isHidden());
     EXPECT_EQ(Control<QComboBox>(*form, "ComboBox1")->count(), 0);
     Door(*form).ComeBackFromScreenshot();
 
     form->show();
     form->FormActivate();
-    EXPECT_FALSE(form->Initialized);  // not within the activation
+    EXPECT_FALSE(Control<TPanel>(*form, "Panel19")->isHidden());  // not within the activation
     QElapsedTimer clock;
     clock.start();
-    while (!form->Initialized && clock.elapsed() < 5000)
+    while (!Control<TPanel>(*form, "Panel19")->isHidden() && clock.elapsed() < 5000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    ASSERT_TRUE(form->Initialized);
+    ASSERT_TRUE(Control<TPanel>(*form, "Panel19")->isHidden());
     EXPECT_EQ(Control<QComboBox>(*form, "ComboBox1")->count(), 1);
     EXPECT_EQ(Control<QTabWidget>(*form, "PageControl1")->currentWidget(),
               Control<QWidget>(*form, "TabSheet1"));  // the start-up's page
@@ -239,7 +239,7 @@ TEST_F(StartUpTest, FileArgumentOpensItsFolderWithTheFileSelected)
         EXPECT_EQ(form->RowText(form->ItemIndex()), QStringLiteral("b.bmp"));
         EXPECT_EQ(Control<TThumbList>(*form, "ThumbListView")->selectedItems().size(), 1);
         EXPECT_TRUE(form->RowSelected(1));
-        EXPECT_EQ(form->Panel24->Caption(), QStringLiteral("b.bmp"));
+        EXPECT_EQ(Control<TPanel>(*form, "Panel24")->Caption(), QStringLiteral("b.bmp"));
         EXPECT_FALSE(Door(*form).ShownCatalogue().OpenFileRequest);
         CloseWindow();
         preferences.reset();
@@ -263,7 +263,7 @@ TEST_F(StartUpTest, BadSettingsOrMissingFoldersNeverStopTheStart)
         SCOPED_TRACE(c.name);
         WriteBytes(AppData + QStringLiteral("\\VazivEvurude.ini"), c.settings);
         StartUp();
-        EXPECT_TRUE(form->Initialized);
+        EXPECT_TRUE(Control<TPanel>(*form, "Panel19")->isHidden());
         EXPECT_EQ(form->RowCount(), 0);
         preferences->EnsureContents();  // the controls are made on the dialog's first show
         EXPECT_EQ(preferences->SlideUpDown->value(), 5);
@@ -279,7 +279,7 @@ TEST_F(StartUpTest, UnreadableSettingsAreReportedAtStartAndKept)
     // A folder in the settings file's place cannot be read, even by root.
     MakeFolder(AppData + QStringLiteral("\\VazivEvurude.ini\\kept"));
     StartUp();
-    EXPECT_TRUE(form->Initialized);
+    EXPECT_TRUE(Control<TPanel>(*form, "Panel19")->isHidden());
     ASSERT_EQ(dialogs->Messages().size(), 1u);
     const QString text = dialogs->Messages()[0].text;
     EXPECT_TRUE(text.contains(QStringLiteral("VazivEvurude.ini"))) << text.toStdString();

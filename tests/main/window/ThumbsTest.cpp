@@ -16,6 +16,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QSlider>
 #include <QTabWidget>
 #include <QToolButton>
 #include <cmath>
@@ -236,7 +237,7 @@ TEST_F(ThumbsTest, ClickMovesTheFocusToASelectedItem)
     EXPECT_EQ(Control<QLabel>(*form, "sPanel3")->text(), QStringLiteral(" Selected 1 file(s)"));
     select({0, 3}, 1);  // the next selected item below
     EXPECT_EQ(form->ItemIndex(), 3);
-    EXPECT_EQ(form->Panel24->Caption(), QStringLiteral("d.bmp"));
+    EXPECT_EQ(Control<TPanel>(*form, "Panel24")->Caption(), QStringLiteral("d.bmp"));
     select({0, 1}, 2);  // none below: the first selected
     EXPECT_EQ(form->ItemIndex(), 0);
     EXPECT_EQ(Control<QLabel>(*form, "sPanel3")->text(), QStringLiteral(" Selected 2 file(s)"));
@@ -259,26 +260,26 @@ TEST_F(ThumbsTest, PreviewShowsTheFocusedPictureOrStaysEmpty)
     form->SetItemIndex(0);
     Control<TThumbList>(*form, "ThumbListView")->clearSelection();
     form->ThumbListViewClick();
-    EXPECT_EQ(form->Image1->Picture.Width(), 40);
-    EXPECT_FALSE(form->Image1->Stretch);  // a picture that fits keeps its size
-    EXPECT_EQ(form->Label6->text(), QStringLiteral("At the sea"));
-    EXPECT_EQ(form->Panel24->Caption(), QStringLiteral("a.bmp"));
+    EXPECT_EQ(Control<TImage>(*form, "Image1")->Picture.Width(), 40);
+    EXPECT_FALSE(Control<TImage>(*form, "Image1")->Stretch);  // a picture that fits keeps its size
+    EXPECT_EQ(Control<QLabel>(*form, "Label6")->text(), QStringLiteral("At the sea"));
+    EXPECT_EQ(Control<TPanel>(*form, "Panel24")->Caption(), QStringLiteral("a.bmp"));
 
     Control<TThumbList>(*form, "ThumbListView")->clearSelection();
     form->SetItemIndex(1);
     form->ThumbListViewClick();
-    EXPECT_EQ(form->Image1->Picture.Width(), 4000);
-    EXPECT_TRUE(form->Image1->Stretch);  // a larger one is fitted
-    EXPECT_EQ(form->Label6->text(), QStringLiteral("No comment"));
+    EXPECT_EQ(Control<TImage>(*form, "Image1")->Picture.Width(), 4000);
+    EXPECT_TRUE(Control<TImage>(*form, "Image1")->Stretch);  // a larger one is fitted
+    EXPECT_EQ(Control<QLabel>(*form, "Label6")->text(), QStringLiteral("No comment"));
 
     // A file that can no longer be read: the preview stays empty, the name bar too.
     WriteBytes(QStringLiteral("C:\\photos\\a.bmp"), "BM broken");
     Control<TThumbList>(*form, "ThumbListView")->clearSelection();
     form->SetItemIndex(0);
     form->ThumbListViewClick();
-    EXPECT_EQ(form->Image1->Picture.Graphic(), nullptr);
-    EXPECT_TRUE(form->Panel24->Caption().isEmpty());
-    EXPECT_EQ(form->Label6->text(), QStringLiteral("No comment"));
+    EXPECT_EQ(Control<TImage>(*form, "Image1")->Picture.Graphic(), nullptr);
+    EXPECT_TRUE(Control<TPanel>(*form, "Panel24")->Caption().isEmpty());
+    EXPECT_EQ(Control<QLabel>(*form, "Label6")->text(), QStringLiteral("No comment"));
 }
 
 TEST_F(ThumbsTest, PressMagnifiesAndPansALargePicture)
@@ -295,14 +296,14 @@ TEST_F(ThumbsTest, PressMagnifiesAndPansALargePicture)
     QCoreApplication::processEvents();
     ASSERT_TRUE(Control<TShellTree>(*form, "Treeview1")->BrowseTo(QStringLiteral("C:\\big")));
     FinishBuild();
-    ASSERT_EQ(form->Image1->Picture.Width(), 1600);
+    ASSERT_EQ(Control<TImage>(*form, "Image1")->Picture.Width(), 1600);
 
-    const int W = form->Image1->width();
-    const int H = form->Image1->height();
+    const int W = Control<TImage>(*form, "Image1")->width();
+    const int H = Control<TImage>(*form, "Image1")->height();
     form->Image1MouseDown(Qt::LeftButton, 0, H / 2);  // at the red left edge
-    EXPECT_EQ(form->Image1->cursor().shape(), Qt::BlankCursor);
-    EXPECT_TRUE(form->Image1->toolTip().isEmpty());
-    auto* view = dynamic_cast<TBitmap*>(form->Image1->Picture.Graphic());
+    EXPECT_EQ(Control<TImage>(*form, "Image1")->cursor().shape(), Qt::BlankCursor);
+    EXPECT_TRUE(Control<TImage>(*form, "Image1")->toolTip().isEmpty());
+    auto* view = dynamic_cast<TBitmap*>(Control<TImage>(*form, "Image1")->Picture.Graphic());
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->Width(), W);
     EXPECT_EQ(view->Height(), H);
@@ -310,18 +311,18 @@ TEST_F(ThumbsTest, PressMagnifiesAndPansALargePicture)
     EXPECT_EQ(view->PixelColor(W - 1, H - 1), clRed);
 
     form->Image1MouseMove(W * 3 / 4, H / 2);  // into the blue half
-    view = dynamic_cast<TBitmap*>(form->Image1->Picture.Graphic());
+    view = dynamic_cast<TBitmap*>(Control<TImage>(*form, "Image1")->Picture.Graphic());
     EXPECT_EQ(view->PixelColor(W / 2, H / 2), TColor(clBlue));
     EXPECT_EQ(view->PixelColor(0, 0), TColor(clBlue));
 
     form->Image1MouseUp(Qt::LeftButton, W - 1, H / 2);
-    EXPECT_EQ(form->Image1->Picture.Width(), 1600);
-    EXPECT_TRUE(form->Image1->Stretch);
-    EXPECT_FALSE(form->Image1->testAttribute(Qt::WA_SetCursor));  // the pointer shows again
-    EXPECT_EQ(form->Image1->toolTip(), QStringLiteral("Press and hold to magnify"));
+    EXPECT_EQ(Control<TImage>(*form, "Image1")->Picture.Width(), 1600);
+    EXPECT_TRUE(Control<TImage>(*form, "Image1")->Stretch);
+    EXPECT_FALSE(Control<TImage>(*form, "Image1")->testAttribute(Qt::WA_SetCursor));  // the pointer shows again
+    EXPECT_EQ(Control<TImage>(*form, "Image1")->toolTip(), QStringLiteral("Press and hold to magnify"));
     // Released, the pointer's moves pan nothing.
     form->Image1MouseMove(W / 4, H / 2);
-    EXPECT_EQ(form->Image1->Picture.Width(), 1600);
+    EXPECT_EQ(Control<TImage>(*form, "Image1")->Picture.Width(), 1600);
 }
 
 TEST_F(ThumbsTest, PressOnAJpegShowsItsDecodeAndKeepsThePicture)
@@ -339,17 +340,17 @@ TEST_F(ThumbsTest, PressOnAJpegShowsItsDecodeAndKeepsThePicture)
     QCoreApplication::processEvents();
     ASSERT_TRUE(Control<TShellTree>(*form, "Treeview1")->BrowseTo(QStringLiteral("C:\\big")));
     FinishBuild();
-    TGraphic* shown = form->Image1->Picture.Graphic();
+    TGraphic* shown = Control<TImage>(*form, "Image1")->Picture.Graphic();
     ASSERT_NE(dynamic_cast<TJPEGImage*>(shown), nullptr);
     TJPEGImage decoded;
     decoded.LoadFromFile(QStringLiteral("C:\\big\\photo.jpg"));
     const TBitmap& full = decoded.Bitmap();
 
-    const int W = form->Image1->width();
-    const int H = form->Image1->height();
+    const int W = Control<TImage>(*form, "Image1")->width();
+    const int H = Control<TImage>(*form, "Image1")->height();
     form->Image1MouseDown(Qt::LeftButton, W / 2, H / 2);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);  // the wait cursor is gone again
-    const auto* view = dynamic_cast<TBitmap*>(form->Image1->Picture.Graphic());
+    const auto* view = dynamic_cast<TBitmap*>(Control<TImage>(*form, "Image1")->Picture.Graphic());
     ASSERT_NE(view, nullptr);
     ASSERT_EQ(view->Width(), W);  // a view of the control's size, not the whole picture
     ASSERT_EQ(view->Height(), H);
@@ -369,9 +370,9 @@ TEST_F(ThumbsTest, PressOnAJpegShowsItsDecodeAndKeepsThePicture)
         EXPECT_TRUE(nearby(x, y)) << x << "," << y;
 
     form->Image1MouseUp(Qt::LeftButton, W / 2, H / 2);
-    EXPECT_EQ(form->Image1->Picture.Graphic(), shown);
+    EXPECT_EQ(Control<TImage>(*form, "Image1")->Picture.Graphic(), shown);
     form->Image1MouseMove(W / 4, H / 4);  // released: the move pans nothing
-    EXPECT_EQ(form->Image1->Picture.Graphic(), shown);
+    EXPECT_EQ(Control<TImage>(*form, "Image1")->Picture.Graphic(), shown);
 }
 
 TEST_F(ThumbsTest, PressOnASmallPictureShowsItFitted)
@@ -380,14 +381,14 @@ TEST_F(ThumbsTest, PressOnASmallPictureShowsItFitted)
     form->Image1MouseDown(Qt::LeftButton, 5, 5);
     // The whole picture, stretched; the pointer's moves pan nothing.
     form->Image1MouseMove(25, 15);
-    EXPECT_EQ(form->Image1->Picture.Width(), 30);
-    EXPECT_EQ(form->Image1->Picture.Height(), 20);
-    const auto* fitted = dynamic_cast<TBitmap*>(form->Image1->Picture.Graphic());
+    EXPECT_EQ(Control<TImage>(*form, "Image1")->Picture.Width(), 30);
+    EXPECT_EQ(Control<TImage>(*form, "Image1")->Picture.Height(), 20);
+    const auto* fitted = dynamic_cast<TBitmap*>(Control<TImage>(*form, "Image1")->Picture.Graphic());
     ASSERT_NE(fitted, nullptr);
     EXPECT_EQ(fitted->PixelColor(29, 19), clRed);
-    EXPECT_TRUE(form->Image1->Stretch);
+    EXPECT_TRUE(Control<TImage>(*form, "Image1")->Stretch);
     form->Image1MouseUp(Qt::LeftButton, 5, 5);
-    EXPECT_FALSE(form->Image1->Stretch);
+    EXPECT_FALSE(Control<TImage>(*form, "Image1")->Stretch);
 }
 
 TEST_F(ThumbsTest, VideoIsRenderedAndStartsByThePreference)
@@ -405,41 +406,41 @@ TEST_F(ThumbsTest, VideoIsRenderedAndStartsByThePreference)
     ASSERT_EQ(form->RowText(0), QStringLiteral("clip.avi"));
 
     // The build selected clip.avi and previewed it, without playing.
-    EXPECT_TRUE(form->Panel25->isVisibleTo(form.get()));
-    EXPECT_FALSE(form->Panel18->isVisibleTo(form.get()));
-    EXPECT_TRUE(form->FilterGraph1.Active());
-    EXPECT_EQ(form->FilterGraph1.RenderedFile(), QStringLiteral("C:\\clips\\clip.avi"));
-    EXPECT_EQ(form->FilterGraph1.State(), GraphState::Stopped);
-    EXPECT_EQ(form->Panel24->Caption(), QStringLiteral("clip.avi"));
+    EXPECT_TRUE(Control<VideoPane>(*form, "Panel25")->isVisibleTo(form.get()));
+    EXPECT_FALSE(Control<QWidget>(*form, "Panel18")->isVisibleTo(form.get()));
+    EXPECT_TRUE(Control<VideoPane>(*form, "Panel25")->Graph().Active());
+    EXPECT_EQ(Control<VideoPane>(*form, "Panel25")->Graph().RenderedFile(), QStringLiteral("C:\\clips\\clip.avi"));
+    EXPECT_EQ(Control<VideoPane>(*form, "Panel25")->Graph().State(), GraphState::Stopped);
+    EXPECT_EQ(Control<TPanel>(*form, "Panel24")->Caption(), QStringLiteral("clip.avi"));
 
     // The file opens: its length becomes known.
     QElapsedTimer clock;
     clock.start();
-    while (form->FilterGraph1.Duration() == 0 && clock.elapsed() < 8000)
+    while (Control<VideoPane>(*form, "Panel25")->Graph().Duration() == 0 && clock.elapsed() < 8000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    EXPECT_NEAR(double(form->FilterGraph1.Duration()), 500.0, 100.0);
+    EXPECT_NEAR(double(Control<VideoPane>(*form, "Panel25")->Graph().Duration()), 500.0, 100.0);
 
-    form->SoundLevel->setValue(8000);
-    EXPECT_NEAR(form->FilterGraph1.Gain(), 0.1, 1e-9);
+    Control<QSlider>(*form, "SoundLevel")->setValue(8000);
+    EXPECT_NEAR(Control<VideoPane>(*form, "Panel25")->Graph().Gain(), 0.1, 1e-9);
 
     preferences->VideoCheckBox->setChecked(true);
     form->ThumbListViewClick();
-    EXPECT_EQ(form->FilterGraph1.State(), GraphState::Playing);
+    EXPECT_EQ(Control<VideoPane>(*form, "Panel25")->Graph().State(), GraphState::Playing);
     form->btPauseClick();
-    EXPECT_EQ(form->FilterGraph1.State(), GraphState::Paused);
+    EXPECT_EQ(Control<VideoPane>(*form, "Panel25")->Graph().State(), GraphState::Paused);
     form->SpeedButton2Click();  // Rewind
-    EXPECT_FALSE(form->FilterGraph1.Active());
+    EXPECT_FALSE(Control<VideoPane>(*form, "Panel25")->Graph().Active());
     form->btPlayClick();  // renders the file again and plays
-    EXPECT_TRUE(form->FilterGraph1.Active());
-    EXPECT_EQ(form->FilterGraph1.State(), GraphState::Playing);
+    EXPECT_TRUE(Control<VideoPane>(*form, "Panel25")->Graph().Active());
+    EXPECT_EQ(Control<VideoPane>(*form, "Panel25")->Graph().State(), GraphState::Playing);
 
     // A picture after the video clears the graph.
     Control<TThumbList>(*form, "ThumbListView")->clearSelection();
     form->SetItemIndex(1);
     form->ThumbListViewClick();
-    EXPECT_FALSE(form->FilterGraph1.Active());
-    EXPECT_TRUE(form->Panel18->isVisibleTo(form.get()));
-    EXPECT_FALSE(form->Panel25->isVisibleTo(form.get()));
+    EXPECT_FALSE(Control<VideoPane>(*form, "Panel25")->Graph().Active());
+    EXPECT_TRUE(Control<QWidget>(*form, "Panel18")->isVisibleTo(form.get()));
+    EXPECT_FALSE(Control<VideoPane>(*form, "Panel25")->isVisibleTo(form.get()));
 }
 
 TEST(VolumeLawTest, BothLawsMapTheVolumeRange)

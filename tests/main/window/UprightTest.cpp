@@ -63,7 +63,8 @@ TEST_F(UprightTest, PreviewViewerAndCompareShowPhotosAsTheCameraMeantThem)
 
     for (const char* name : Names) {
         Focus(RowOf(QLatin1String(name)));
-        EXPECT_LT(Difference(*form->Image1, QLatin1String(name)), Tolerance) << "preview of " << name;
+        EXPECT_LT(Difference(*Control<TImage>(*form, "Image1"), QLatin1String(name)), Tolerance)
+            << "preview of " << name;
     }
 
     Focus(0);

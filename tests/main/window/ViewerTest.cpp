@@ -106,7 +106,7 @@ TEST_F(ViewerTest, NavigationWrapsAndKeepsListAndStripInStep)
             EXPECT_EQ(v.ListBox1->currentRow(), c.expected);
             EXPECT_EQ(StripSelection(), std::vector<int>({c.expected}));
             EXPECT_EQ(v.Label1->text(), form->RowText(c.expected));
-            EXPECT_EQ(form->Panel24->Caption(), form->RowText(c.expected));  // the preview followed
+            EXPECT_EQ(Control<TPanel>(*form, "Panel24")->Caption(), form->RowText(c.expected));  // the preview followed
             EXPECT_EQ(ShownCentre(), c.colour);
         });
     }
