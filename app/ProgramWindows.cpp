@@ -131,6 +131,7 @@ TForm1* ProgramWindows::CreateAll(const QStringList& arguments)
     TViewForm* viewer = nullptr;
     TCompareForm* compare = nullptr;
     TCreateFolderForm* createFolder = nullptr;
+    TDirectoryDialogForm* folderDialog = nullptr;
     TExifForm* exif = nullptr;
     TFileNameForm* fileName = nullptr;
     TSaveUserForm* saveUserWindow = nullptr;
@@ -160,7 +161,7 @@ TForm1* ProgramWindows::CreateAll(const QStringList& arguments)
         {[&] { (editing.section = Create<TSectionForm>())->UseDoors(*mainWindow); }, 100},  // 12 TSectionForm
         {[&] { (editing.imageList = Create<TImgListForm>())->UseDoors(*mainWindow, *mainWindow); },
          110},                                                                             // 13 TImgListForm
-        {[&] { Create<TDirectoryDialogForm>(); }, 120},                                    // 14 TDirectoryDialogForm
+        {[&] { folderDialog = Create<TDirectoryDialogForm>(); }, 120},                     // 14 TDirectoryDialogForm
         {[&] { saveUserWindow = Create<TSaveUserForm>(); }, 130},                          // 15 TSaveUserForm
         {[&] { openUserWindow = Create<TOpenUserForm>(); }, 140},                          // 16 TOpenUserForm
         {[&] { fileName = Create<TFileNameForm>(); }, 150},                                // 17 TFileNameForm
@@ -199,6 +200,7 @@ TForm1* ProgramWindows::CreateAll(const QStringList& arguments)
     // The windows the main window opens, made after it.
     mainWindow->UseDialogs({*about, *preferences, *quickSaveManager, *calendar, *findOnDisk, *viewer, *compare,
                             *createFolder, *exif, *fileName, *openUserWindow, *saveUserWindow, splash_});
+    mainWindow->UseFolderDialog(*folderDialog);
     editing.mask->UseDialogs(*openUserWindow);
     editing.paint->UseDialogs(*openUserWindow, *newPictureWindow);
     AttachEditingCommands(*mainWindow, editing);

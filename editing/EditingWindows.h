@@ -1,6 +1,9 @@
 #pragma once
 // The windows the editing commands open, as the program's wiring gives them.
 
+#include <stdexcept>
+#include <string>
+
 class CommandProgressDoor;
 class TAddCanvasForm;
 class TConvertForm;
@@ -36,3 +39,16 @@ struct EditingWindows {
     TImgListForm* imageList = nullptr;
     CommandProgressDoor* viewer = nullptr;
 };
+
+// The window a command opens, checked as the command starts: a command whose
+// window the wiring did not give (a test or a benchmark that made only the
+// windows its own commands open) refuses with an error naming the window,
+// instead of reaching through a null pointer.
+template <class Window>
+Window& Required(Window* window)
+{
+    if (!window)
+        throw std::logic_error(std::string("The command's window ") + Window::staticMetaObject.className()
+                               + " was not given to the editing commands.");
+    return *window;
+}

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Counts the doors between the windows: TForm1's public functions and fields,
-# the global window pointers, the other mutable globals, the places where
-# code outside a window reaches through its global pointer into its widgets,
-# and the places outside main/window that read the main window's controls
+# the global window pointers (and those without a reason to stay), the other
+# mutable globals, the places where code outside a window reaches through its
+# global pointer into its widgets, and the places outside main/window that read the main window's controls
 # through any name of it (the global pointer, a TForm1 reference or pointer).
 # It also counts, per facet of the main window's door, its functions and the
 # files outside main/window that name it, and the files outside main/window
 # that include Unit1.h.
-# --list also prints those places, grouped by the window whose widgets they read.
+# --list also prints those places, grouped by the window whose widgets they read,
+# and each global window pointer with the reason it stays.
 # --inner BUILD_FOLDER... [--list] counts instead TForm1's public members that
 # no code but TForm1's own member functions reaches, and lists them with
 # --list. It checks every source that includes Unit1.h, with the compile
@@ -142,7 +143,16 @@ echo "TForm1 public functions: $(grep -c '^function ' <<<"$members")"
 echo "TForm1 public fields: $(grep -c '^field ' <<<"$members")"
 
 pointers=$(git grep -hoE "^extern T[A-Za-z0-9_]+\* [A-Za-z0-9_]+;" -- '*.h' | sed -E 's/.* ([A-Za-z0-9_]+);/\1/')
-echo "global window pointers: $(echo "$pointers" | wc -l)"
+echo "global window pointers: $(echo -n "$pointers" | grep -c '^' || true)"
+# The global window pointers that stay, each with its reason. Every other one
+# is a window's pointer to itself that only its own files, the wiring and the
+# tests could name: the wiring keeps the windows it makes, and a test owns the
+# windows it makes.
+declare -A kept=(
+  [Form1]="the main window's module variable, the name the program gives its main window"
+)
+unexplained=$(for pointer in $pointers; do [[ -v "kept[$pointer]" ]] || echo "$pointer"; done)
+echo "global window pointers without a reason to stay: $(echo -n "$unexplained" | grep -c '^' || true)"
 echo "mutable globals: $(git grep -nE '^extern ' -- '*.h' \
   | grep -vcE 'extern const |\* const |"C"|extern T[A-Za-z0-9_]+\* [A-Za-z0-9_]+;$')"
 reads=$(git grep -nE "\b($(echo "$pointers" | paste -sd'|'))->[A-Za-z_0-9]+->" -- '*.cpp' '*.h' ':!tests' || true)
@@ -257,6 +267,13 @@ PY
 echo "$locators" | sed -n '1,4p'
 if [[ "${1:-}" == --list ]]; then
   echo "$locators" | sed '1,4d'
+fi
+if [[ "${1:-}" == --list ]]; then
+  echo
+  echo "global window pointers:"
+  for pointer in $pointers; do
+    echo "  $pointer: ${kept[$pointer]:-no reason to stay}"
+  done
 fi
 if [[ "${1:-}" == --list && -n "$reads" ]]; then
   for window in $pointers; do

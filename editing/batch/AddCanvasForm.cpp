@@ -20,8 +20,6 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-TAddCanvasForm* AddCanvasForm = nullptr;
-
 namespace {
 
 constexpr int PreviewSide = 228;
@@ -47,7 +45,6 @@ QString CanvasSizeText(int width, int height)
 
 TAddCanvasForm::TAddCanvasForm(QWidget* parent) : TFirstShowForm(parent, [this] { BuildContents(); })
 {
-    AddCanvasForm = this;
     setObjectName(QStringLiteral("AddCanvasForm"));
     setWindowTitle(QStringLiteral("Add Canvas"));
     setFixedSize(575, 480);
@@ -110,11 +107,7 @@ void TAddCanvasForm::BuildContents()
             [this] { Application->HandleExceptions([this] { ZeroCanvasBtnClick(); }); });
 }
 
-TAddCanvasForm::~TAddCanvasForm()
-{
-    if (AddCanvasForm == this)
-        AddCanvasForm = nullptr;
-}
+TAddCanvasForm::~TAddCanvasForm() = default;
 
 void TAddCanvasForm::AddWidth(const char* caption, const char* editName, const char* upDownName, QLineEdit*& edit,
                               QSpinBox*& upDown, QWidget* parent, QGridLayout* grid, int row, int column)

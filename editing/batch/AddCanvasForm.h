@@ -78,7 +78,5 @@ private:
     PreviewDoor* preview_ = nullptr;
 };
 
-extern TAddCanvasForm* AddCanvasForm;
-
 // "Size: W= <width>, H= <height>"
 QString CanvasSizeText(int width, int height);

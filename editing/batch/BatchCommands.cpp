@@ -24,6 +24,7 @@ struct BatchCommands::Flip {
 
 void BatchCommands::RunFlip(const Flip& flip)
 {
+    Required(message_);
     BatchCommand command;
     command.Code = QString::fromLatin1(flip.code);
     command.ShowDialog = [this, &command, &flip] {
@@ -55,6 +56,7 @@ void BatchCommands::ToolButton17Click() { RunFlip({"Flip Right", "_FR", 90}); }
 
 void BatchCommands::ToolButton49Click()
 {
+    Required(addCanvas_);
     BatchCommand command;
     command.Code = QStringLiteral("_Cn");
     command.ShowDialog = [this] {
@@ -72,6 +74,7 @@ void BatchCommands::ToolButton49Click()
 
 void BatchCommands::ToolButton35Click()
 {
+    Required(convert_);
     BatchCommand command;
     command.ShowDialog = [this] { return convert_->ShowModal(); };
     command.RefuseFocusedVideo = false;

@@ -16,8 +16,6 @@
 #include <array>
 #include <functional>
 
-TConvertForm* ConvertForm = nullptr;
-
 namespace {
 
 struct Format {
@@ -57,7 +55,6 @@ QGroupBox* BarBox(const QString& title, QSlider*& bar, QLabel*& value, const cha
 
 TConvertForm::TConvertForm(QWidget* parent) : TFirstShowForm(parent, [this] { BuildContents(); })
 {
-    ConvertForm = this;
     setObjectName(QStringLiteral("ConvertForm"));
     setWindowTitle(QStringLiteral("Convert Image(s)"));
 }
@@ -121,11 +118,7 @@ void TConvertForm::ChangePreferredSaving(const std::function<void(SaveOptions&)>
         preferences->ChangePictureSaving(change);
 }
 
-TConvertForm::~TConvertForm()
-{
-    if (ConvertForm == this)
-        ConvertForm = nullptr;
-}
+TConvertForm::~TConvertForm() = default;
 
 int TConvertForm::ItemIndex() const { return RadioItems->checkedId(); }
 

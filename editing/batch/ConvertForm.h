@@ -57,5 +57,3 @@ private:
 
     PreferencesDoor* main_ = nullptr;
 };
-
-extern TConvertForm* ConvertForm;

@@ -9,8 +9,6 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-TMessageForm* MessageForm = nullptr;
-
 namespace {
 
 QLabel* MakeLabel(const char* name, const QString& text, QWidget* parent)
@@ -31,7 +29,6 @@ QString SaveToHint(const QString& code)
 TMessageForm::TMessageForm(QWidget* parent)
     : TFirstShowForm(parent, [this] { BuildContents(); }), previews_([this] { MakePreviews(); })
 {
-    MessageForm = this;
     setObjectName(QStringLiteral("MessageForm"));
 }
 
@@ -59,11 +56,7 @@ void TMessageForm::BuildContents()
     layout->addLayout(buttons);
 }
 
-TMessageForm::~TMessageForm()
-{
-    if (MessageForm == this)
-        MessageForm = nullptr;
-}
+TMessageForm::~TMessageForm() = default;
 
 void TMessageForm::FormShow()
 {

@@ -57,7 +57,5 @@ private:
     FirstShowContents previews_;
 };
 
-extern TMessageForm* MessageForm;
-
 // "Press 'Save To...' for save file with file name 'File Name<code>*...'."
 QString SaveToHint(const QString& code);

@@ -45,7 +45,7 @@ auto EnterAdjustMode(TPreparationForm& dialog, bool TPreparationForm::*mode, Pix
 
 void ColourCommands::RunAdjustment(const Adjustment& adjustment)
 {
-    TPreparationForm& dialog = *preparation_;
+    TPreparationForm& dialog = Required(preparation_);
     const auto mode = EnterAdjustMode(dialog, adjustment.mode, *gauge_);
     BatchCommand command;
     command.Code = QString::fromLatin1(adjustment.code);
@@ -95,6 +95,7 @@ void ColourCommands::ToolButton46Click()
 
 void ColourCommands::ToolButton45Click()
 {
+    Required(histogram_);
     if (form_.RowCount() == 0)
         return;
     // Any selected video refuses, focused or not.

@@ -16,8 +16,6 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-TGistogrammForm* GistogrammForm = nullptr;
-
 namespace {
 
 constexpr int GraphItemHeight = 134;
@@ -54,7 +52,6 @@ int FirstNotBlack(int length, PixelAt pixelAt)
 
 TGistogrammForm::TGistogrammForm(QWidget* parent) : TFirstShowForm(parent, [this] { BuildContents(); })
 {
-    GistogrammForm = this;
     setObjectName(QStringLiteral("GistogrammForm"));
     setWindowTitle(QStringLiteral("Gistogramm"));
     setFixedSize(681, 375);
@@ -102,11 +99,7 @@ void TGistogrammForm::BuildContents()
             [this] { Application->HandleExceptions([this] { ListBox1Click(); }); });
 }
 
-TGistogrammForm::~TGistogrammForm()
-{
-    if (GistogrammForm == this)
-        GistogrammForm = nullptr;
-}
+TGistogrammForm::~TGistogrammForm() = default;
 
 int TGistogrammForm::ItemIndex() const { return RadioItems->checkedId(); }
 

@@ -87,5 +87,3 @@ private:
     bool fullPaint_ = false;
     ShownFolderDoor* folder_ = nullptr;
 };
-
-extern TGistogrammForm* GistogrammForm;

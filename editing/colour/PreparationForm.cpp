@@ -21,8 +21,6 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-TPreparationForm* PreparationForm = nullptr;
-
 namespace {
 
 constexpr int ItemHeight = 138;
@@ -122,7 +120,6 @@ TColor OutlineOn(TColor ground) { return ColorToRGB(ground) == clWhite ? RGB(254
 
 TPreparationForm::TPreparationForm(QWidget* parent) : TFirstShowForm(parent, [this] { BuildContents(); })
 {
-    PreparationForm = this;
     setObjectName(QStringLiteral("PreparationForm"));
     setFixedSize(695, 558);
 }
@@ -217,11 +214,7 @@ void TPreparationForm::BuildContents()
     connect(LastButton, &QPushButton::clicked, this, handle(&TPreparationForm::LastButtonClick));
 }
 
-TPreparationForm::~TPreparationForm()
-{
-    if (PreparationForm == this)
-        PreparationForm = nullptr;
-}
+TPreparationForm::~TPreparationForm() = default;
 
 bool TPreparationForm::eventFilter(QObject* watched, QEvent* event)
 {

@@ -131,5 +131,3 @@ private:
     ShownFolderDoor* folder_ = nullptr;
     PreferencesDoor* preferences_ = nullptr;
 };
-
-extern TPreparationForm* PreparationForm;

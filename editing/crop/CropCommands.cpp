@@ -44,6 +44,7 @@ QString SectionPieceName(const QString& folder, const QString& base, int number,
 
 void CropCommands::ToolButton19Click()
 {
+    Required(crop_);
     SingleImageCommand command;
     command.Code = QStringLiteral("_CR");
     command.VideoRefusal = VideoFilesRefusal;
@@ -58,6 +59,7 @@ void CropCommands::ToolButton19Click()
 
 void CropCommands::ToolButton48Click()
 {
+    Required(redEye_);
     SingleImageCommand command;
     command.Code = QStringLiteral("_Re");
     command.VideoRefusal = VideoFileRefusalShort;
@@ -71,6 +73,7 @@ void CropCommands::ToolButton48Click()
 
 void CropCommands::ToolButton33Click()
 {
+    Required(section_);
     if (form_.ShownCatalogue().CurrentFolder().isEmpty())
         return;
     if (form_.RowCount() == 0) {

@@ -26,8 +26,6 @@
 #include <algorithm>
 #include <cmath>
 
-TCropForm* CropForm = nullptr;
-
 const CropPreset CropPresets[28] = {
     {"Free hand", 1.0, 0},
     {"3:2 ratio", 2.0 / 3, 0},
@@ -142,7 +140,6 @@ void TCropFrame::mouseReleaseEvent(QMouseEvent* event)
 
 TCropForm::TCropForm(QWidget* parent) : TFirstShowForm(parent, [this] { BuildContents(); })
 {
-    CropForm = this;
     setObjectName(QStringLiteral("CropForm"));
     setWindowTitle(QStringLiteral("Crop Board (only one image)"));
     setFixedSize(870, 582);
@@ -243,11 +240,7 @@ void TCropForm::BuildContents()
     });
 }
 
-TCropForm::~TCropForm()
-{
-    if (CropForm == this)
-        CropForm = nullptr;
-}
+TCropForm::~TCropForm() = default;
 
 void TCropForm::SetFrame(int left, int top, int width, int height)
 {

@@ -129,5 +129,3 @@ private:
     TBitmap cutOut_;
     PreviewDoor* preview_ = nullptr;
 };
-
-extern TCropForm* CropForm;

@@ -26,8 +26,6 @@
 #include <algorithm>
 #include <cmath>
 
-TRedEyeForm* RedEyeForm = nullptr;
-
 const TColor RedEyeColors[10]
     = {RGB(0, 0, 0),       RGB(128, 0, 0), RGB(128, 64, 64), RGB(0, 128, 0),     RGB(0, 128, 128),
        RGB(192, 220, 192), RGB(0, 0, 128), RGB(0, 0, 255),   RGB(166, 202, 240), RGB(0, 255, 255)};
@@ -142,7 +140,6 @@ void TRedEyeShape::mouseReleaseEvent(QMouseEvent*)
 
 TRedEyeForm::TRedEyeForm(QWidget* parent) : TFirstShowForm(parent, [this] { BuildContents(); })
 {
-    RedEyeForm = this;
     setObjectName(QStringLiteral("RedEyeForm"));
     setWindowTitle(QStringLiteral("Red Eye Reduction"));
     resize(900, 620);
@@ -260,11 +257,7 @@ void TRedEyeForm::BuildContents()
         connect(bar, &QScrollBar::valueChanged, this, guarded([this] { RedEyeScrollProc(); }));
 }
 
-TRedEyeForm::~TRedEyeForm()
-{
-    if (RedEyeForm == this)
-        RedEyeForm = nullptr;
-}
+TRedEyeForm::~TRedEyeForm() = default;
 
 void TRedEyeForm::resizeEvent(QResizeEvent* event)
 {

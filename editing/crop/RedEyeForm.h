@@ -151,5 +151,3 @@ private:
     void FreeDirections();
     PreviewDoor* preview_ = nullptr;
 };
-
-extern TRedEyeForm* RedEyeForm;

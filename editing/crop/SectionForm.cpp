@@ -21,8 +21,6 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-TSectionForm* SectionForm = nullptr;
-
 namespace {
 
 constexpr int BoxWidth = 512;
@@ -54,7 +52,6 @@ QSize FittedSize(int width, int height, int boxWidth, int boxHeight)
 
 TSectionForm::TSectionForm(QWidget* parent) : TFirstShowForm(parent, [this] { BuildContents(); })
 {
-    SectionForm = this;
     setObjectName(QStringLiteral("SectionForm"));
     setWindowTitle(QStringLiteral("Section Image (only one Image)"));
 }
@@ -120,11 +117,7 @@ void TSectionForm::BuildContents()
     KeepEnterInEditBoxes(this);
 }
 
-TSectionForm::~TSectionForm()
-{
-    if (SectionForm == this)
-        SectionForm = nullptr;
-}
+TSectionForm::~TSectionForm() = default;
 
 void TSectionForm::FormShow()
 {

@@ -75,8 +75,6 @@ private:
     PreviewDoor* mainPreview_ = nullptr;
 };
 
-extern TSectionForm* SectionForm;
-
 // The size a picture is fitted to in a box: the box's width for a wide picture,
 // its height otherwise, each side at least 1; the proportion is worked out in
 // extended precision (602 x 280 in 430 x 400 gives 430 x 199).

@@ -46,12 +46,14 @@ void RunPrompted(MainWindowDoor& form, TMessageForm& dialog, CommandProgressDoor
 
 void FilterCommands::ToolButton47Click()
 {
+    Required(message_);
     RunPrompted(form_, *message_, viewer_, "Automatic Contrast Enhancement", "_Ac", FrameGeometry::Same,
                 [this](TBitmap& bitmap) { AutoContrastBitmap(bitmap, *gauge_); });
 }
 
 void FilterCommands::ToolButton32Click()
 {
+    Required(message_);
     // The chooser is shown from the start of the command to its end.
     message_->ShowFilterChooser(true);
     const auto hide = qScopeGuard([this] { message_->ShowFilterChooser(false); });
@@ -62,6 +64,7 @@ void FilterCommands::ToolButton32Click()
 
 void FilterCommands::ToolButton16Click()
 {
+    Required(message_);
     RunPrompted(form_, *message_, viewer_, "Noise Reduction", "_Nr", FrameGeometry::Whole, [this](TBitmap& bitmap) {
         const QString processing = form_.WorkCaption();
         const auto step = [this](const QString& caption) { form_.SetWorkCaption(caption); };
@@ -88,6 +91,7 @@ void FilterCommands::ToolButton16Click()
 
 void FilterCommands::ToolButton4Click()
 {
+    Required(resize_);
     // The hourglass stays over an overwrite batch from its start to its end.
     std::optional<HourglassCursor> hourglass;
     BatchCommand command;

@@ -22,8 +22,6 @@
 #include <algorithm>
 #include <climits>
 
-TResizeForm* ResizeForm = nullptr;
-
 namespace {
 
 struct StandardSize {
@@ -67,7 +65,6 @@ bool IsAsciiDigit(const QString& text)
 
 TResizeForm::TResizeForm(QWidget* parent) : TFirstShowForm(parent, [this] { BuildContents(); })
 {
-    ResizeForm = this;
     setObjectName(QStringLiteral("ResizeForm"));
     setWindowTitle(QStringLiteral("Resize/Resample Image(s)"));
 }
@@ -194,11 +191,7 @@ void TResizeForm::BuildContents()
         edit->installEventFilter(this);
 }
 
-TResizeForm::~TResizeForm()
-{
-    if (ResizeForm == this)
-        ResizeForm = nullptr;
-}
+TResizeForm::~TResizeForm() = default;
 
 int TResizeForm::UnitIndex() const { return UnitItems->checkedId(); }
 

@@ -118,5 +118,3 @@ private:
     bool FilterKey(QLineEdit* edit, const class QKeyEvent& key);
     PreviewDoor* preview_ = nullptr;
 };
-
-extern TResizeForm* ResizeForm;

@@ -26,8 +26,6 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-TImgListForm* ImgListForm = nullptr;
-
 namespace {
 
 constexpr int PreviewWidth = 294;
@@ -56,7 +54,6 @@ void Stretch(TBitmap& bitmap, int width, int height)
 
 TImgListForm::TImgListForm(QWidget* parent) : TFirstShowForm(parent, [this] { BuildContents(); })
 {
-    ImgListForm = this;
     setObjectName(QStringLiteral("ImgListForm"));
     setWindowTitle(QStringLiteral("Create Image List "));
 }
@@ -178,11 +175,7 @@ void TImgListForm::BuildContents()
     connect(IntervalEdit, &QSpinBox::valueChanged, this, guarded(&TImgListForm::IntervalEditChange));
 }
 
-TImgListForm::~TImgListForm()
-{
-    if (ImgListForm == this)
-        ImgListForm = nullptr;
-}
+TImgListForm::~TImgListForm() = default;
 
 TColor TImgListForm::BackgroundColor() const { return ColorDialog1->Color; }
 TColor TImgListForm::CaptionColor() const { return ColorDialog2->Color; }

@@ -147,8 +147,6 @@ private:
     PreferencesDoor* preferences_ = nullptr;
 };
 
-extern TImgListForm* ImgListForm;
-
 class PreviewDoor;
 class ShownFolderDoor;
 class WorkDisplayDoor;

@@ -94,6 +94,7 @@ TBitmap RenderImageSheet(ShownFolderDoor& folder, PreviewDoor& preview, WorkDisp
 
 void MaskCommands::ToolButton21Click()
 {
+    Required(mask_);
     if (form_.ShownCatalogue().CurrentFolder().isEmpty())
         return;
     mask_->SetResultName(QStringLiteral("Image_M"));
@@ -104,6 +105,7 @@ void MaskCommands::ToolButton21Click()
 
 void MaskCommands::ToolButton75Click()
 {
+    Required(imageList_);
     if (form_.RowCount() == 0)
         return;
     const std::vector<SelectedEntry> selected = form_.SelectedEntries();
@@ -163,6 +165,7 @@ void MaskCommands::ToolButton75Click()
 
 void MaskCommands::ToolButton13Click()
 {
+    Required(mean_);
     if (form_.ShownCatalogue().CurrentFolder().isEmpty())
         return;
     const std::vector<SelectedEntry> entries = form_.SelectedEntries();

@@ -28,8 +28,6 @@
 #include <QVBoxLayout>
 #include <new>
 
-TMaskForm* MaskForm = nullptr;
-
 // The dialog's gauge and the message queue, shown while a routine works. A
 // close asked for meanwhile waits until the handler has returned; the handler
 // stops after the routine in work (StopIfClosing).
@@ -124,7 +122,6 @@ auto ShowWorking(TMaskForm& form, const QString& caption)
 
 TMaskForm::TMaskForm(QWidget* parent) : TFirstShowForm(parent, [this] { BuildContents(); })
 {
-    MaskForm = this;
     setObjectName(QStringLiteral("MaskForm"));
     setWindowTitle(QStringLiteral("Mask Effects"));
 }
@@ -233,12 +230,7 @@ void TMaskForm::BuildContents()
     Timer1.OnTimer = [this] { Application->HandleExceptions([this] { Timer1Timer(); }); };
 }
 
-TMaskForm::~TMaskForm()
-{
-    Timer1.Enabled = false;
-    if (MaskForm == this)
-        MaskForm = nullptr;
-}
+TMaskForm::~TMaskForm() { Timer1.Enabled = false; }
 
 int TMaskForm::MaskItemIndex() const { return std::max(0, MaskRadioItems->checkedId()); }
 

@@ -124,5 +124,3 @@ private:
     ShownFolderDoor* folder_ = nullptr;
     TOpenUserForm* openDialog_ = nullptr;
 };
-
-extern TMaskForm* MaskForm;

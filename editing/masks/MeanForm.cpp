@@ -26,8 +26,6 @@
 #include <QVBoxLayout>
 #include <new>
 
-TMeanForm* MeanForm = nullptr;
-
 namespace {
 
 // All the pictures of one series together: past this the series is refused
@@ -87,7 +85,6 @@ void TPieGauge::paintEvent(QPaintEvent*)
 
 TMeanForm::TMeanForm(QWidget* parent) : TFirstShowForm(parent, [this] { BuildContents(); })
 {
-    MeanForm = this;
     setObjectName(QStringLiteral("MeanForm"));
     setWindowTitle(QStringLiteral("Create Series in One"));
     resize(560, 560);
@@ -141,12 +138,7 @@ void TMeanForm::BuildContents()
     Timer1.OnTimer = [this] { Application->HandleExceptions([this] { Timer1Timer(); }); };
 }
 
-TMeanForm::~TMeanForm()
-{
-    Timer1.Enabled = false;
-    if (MeanForm == this)
-        MeanForm = nullptr;
-}
+TMeanForm::~TMeanForm() { Timer1.Enabled = false; }
 
 void TMeanForm::FormShow()
 {

@@ -84,5 +84,3 @@ private:
     void BuildContents();
     ShownFolderDoor* folder_ = nullptr;
 };
-
-extern TMeanForm* MeanForm;

@@ -12,8 +12,6 @@
 #include <QLineEdit>
 #include <QSize>
 
-TNewPictureForm* NewPictureForm = nullptr;
-
 namespace {
 
 struct Extension {
@@ -35,7 +33,6 @@ void DigitKeyPress(QChar& key)
 
 TNewPictureForm::TNewPictureForm(QWidget* parent) : TFirstShowForm(parent, [this] { BuildContents(); })
 {
-    NewPictureForm = this;
     setObjectName(QStringLiteral("NewPictureForm"));
     setWindowTitle(QStringLiteral("New Picture"));
     setFixedSize(273, 202);
@@ -81,11 +78,7 @@ void TNewPictureForm::BuildContents()
     grid->addLayout(buttons, 5, 0, 1, 4);
 }
 
-TNewPictureForm::~TNewPictureForm()
-{
-    if (NewPictureForm == this)
-        NewPictureForm = nullptr;
-}
+TNewPictureForm::~TNewPictureForm() = default;
 
 void TNewPictureForm::ProposeCanvas(int width, int height, const QString& name)
 {

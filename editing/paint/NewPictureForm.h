@@ -35,7 +35,5 @@ private:
     void BuildContents();
 };
 
-extern TNewPictureForm* NewPictureForm;
-
 // Lets Backspace and the digits 0..9 through.
 void DigitKeyPress(QChar& key);

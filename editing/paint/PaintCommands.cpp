@@ -17,6 +17,7 @@
 
 void PaintCommands::ToolButton53Click()
 {
+    Required(text_);
     BatchCommand command;
     command.Code = QStringLiteral("_Txt");
     command.ShowDialog = [this] {
@@ -37,6 +38,7 @@ void PaintCommands::ToolButton53Click()
 
 void PaintCommands::ToolButton73Click()
 {
+    Required(paint_);
     if (form_.ShownCatalogue().CurrentFolder().isEmpty())
         return;
     SingleImageCommand command;

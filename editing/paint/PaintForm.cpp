@@ -33,8 +33,6 @@
 #include <algorithm>
 #include <utility>
 
-TPaintForm* PaintForm = nullptr;
-
 namespace {
 
 constexpr int NavigatorWidth = 212;
@@ -78,7 +76,6 @@ TPoint Divided(TPoint p, int zoom) { return TPoint{p.X / zoom, p.Y / zoom}; }
 
 TPaintForm::TPaintForm(QWidget* parent) : TFirstShowForm(parent, [this] { BuildContents(); })
 {
-    PaintForm = this;
     setObjectName(QStringLiteral("PaintForm"));
     setWindowTitle(QStringLiteral("Little Painter (only one image)"));
     setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint);
@@ -326,11 +323,7 @@ void TPaintForm::BuildContents()
             [this] { ScrollBoxWndProc(Qt::Vertical); });
 }
 
-TPaintForm::~TPaintForm()
-{
-    if (PaintForm == this)
-        PaintForm = nullptr;
-}
+TPaintForm::~TPaintForm() = default;
 
 // --- Showing, the starting picture and closing ---------------------------------------
 

@@ -217,5 +217,3 @@ private:
     TOpenUserForm* openDialog_ = nullptr;
     TNewPictureForm* newPicture_ = nullptr;
 };
-
-extern TPaintForm* PaintForm;

@@ -21,7 +21,6 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-TTextForm* TextForm = nullptr;
 TextStampValues TextStamp;
 
 namespace {
@@ -85,7 +84,6 @@ void TTextBoxShape::paintEvent(QPaintEvent*)
 
 TTextForm::TTextForm(QWidget* parent) : TFirstShowForm(parent, [this] { BuildContents(); })
 {
-    TextForm = this;
     setObjectName(QStringLiteral("TextForm"));
     setWindowTitle(QStringLiteral("Add Text to Image"));
     setFixedSize(TextPreviewWidth + SettingsWidth + 10, 400);
@@ -251,11 +249,7 @@ void TTextForm::BuildContents()
     });
 }
 
-TTextForm::~TTextForm()
-{
-    if (TextForm == this)
-        TextForm = nullptr;
-}
+TTextForm::~TTextForm() = default;
 
 QString FocusedEntryDate(ShownFolderDoor* folder)
 {

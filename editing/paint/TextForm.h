@@ -194,8 +194,6 @@ private:
     PreviewDoor* preview_ = nullptr;
 };
 
-extern TTextForm* TextForm;
-
 // The shown folder's focused entry's file date as "dd.mm.yyyy" (that of no
 // date without a folder); a date text that cannot be read raises the
 // platform's conversion error.

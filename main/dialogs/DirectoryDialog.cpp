@@ -8,14 +8,11 @@
 #include <QLineEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <stdexcept>
 
 QString DirectoryDialogPath;
-TDirectoryDialogForm* DirectoryDialogForm = nullptr;
 
 TDirectoryDialogForm::TDirectoryDialogForm(QWidget* parent) : TFirstShowForm(parent, [this] { BuildContents(); })
 {
-    DirectoryDialogForm = this;
     setObjectName(QStringLiteral("DirectoryDialogForm"));
     setWindowTitle(QStringLiteral("Select or Create Directory"));
     resize(420, 520);
@@ -38,11 +35,7 @@ void TDirectoryDialogForm::BuildContents()
     InstallKeyPressHandler(Edit1, [this](QChar& key) { Edit1KeyPress(key); });
 }
 
-TDirectoryDialogForm::~TDirectoryDialogForm()
-{
-    if (DirectoryDialogForm == this)
-        DirectoryDialogForm = nullptr;
-}
+TDirectoryDialogForm::~TDirectoryDialogForm() = default;
 
 void TDirectoryDialogForm::FormShow()
 {
@@ -69,12 +62,10 @@ void TDirectoryDialogForm::SpeedButton1Click()
 
 void TDirectoryDialogForm::Edit1KeyPress(QChar& key) { NameKeyPress(key); }
 
-bool ChooseDirectory(QString& path)
+bool ChooseDirectory(TDirectoryDialogForm& dialog, QString& path)
 {
-    if (!DirectoryDialogForm)
-        throw std::logic_error("ChooseDirectory: the folder dialog has not been created");
     DirectoryDialogPath = path;
-    if (DirectoryDialogForm->ShowModal() != mrOk)
+    if (dialog.ShowModal() != mrOk)
         return false;
     path = DirectoryDialogPath;
     return true;

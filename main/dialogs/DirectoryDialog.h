@@ -1,6 +1,7 @@
 #pragma once
 // The folder dialog "Select or Create Directory", reached through
-// ChooseDirectory by every command that asks for a folder.
+// ChooseDirectory by every command that asks for a folder (the main window's,
+// which the wiring gives the dialog).
 
 #include "platform/forms/FirstShowForm.h"
 
@@ -40,9 +41,6 @@ private:
     void BuildContents();
 };
 
-// The folder dialog the program created at start-up.
-extern TDirectoryDialogForm* DirectoryDialogForm;
-
 // Shows the folder dialog on path. OK: path becomes the chosen folder and the
 // result is true. Cancel: path stays as it was and the result is false.
-bool ChooseDirectory(QString& path);
+bool ChooseDirectory(TDirectoryDialogForm& dialog, QString& path);

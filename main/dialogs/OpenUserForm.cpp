@@ -21,7 +21,6 @@
 
 QString OpenUserFileName;
 int OpenableFileCount = 0;
-TOpenUserForm* OpenUserForm = nullptr;
 
 namespace {
 
@@ -42,7 +41,6 @@ QSize ShownSize(int width, int height)
 
 TOpenUserForm::TOpenUserForm(QWidget* parent) : TFirstShowForm(parent, [this] { BuildContents(); })
 {
-    OpenUserForm = this;
     setObjectName(QStringLiteral("OpenUserForm"));
     setWindowTitle(QStringLiteral("Open File"));
     resize(760, 520);
@@ -115,11 +113,7 @@ void TOpenUserForm::BuildContents()
     connect(ListBox1, &QListWidget::itemDoubleClicked, this, [this] { ListBox1DblClick(); });
 }
 
-TOpenUserForm::~TOpenUserForm()
-{
-    if (OpenUserForm == this)
-        OpenUserForm = nullptr;
-}
+TOpenUserForm::~TOpenUserForm() = default;
 
 void TOpenUserForm::FormShow()
 {

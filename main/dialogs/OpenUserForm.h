@@ -60,5 +60,3 @@ private:
     void ShowPicture(const QImage& picture, int width, int height);
     void LoadPreview(const QString& path);
 };
-
-extern TOpenUserForm* OpenUserForm;

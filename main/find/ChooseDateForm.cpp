@@ -17,8 +17,6 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-TChooseDateForm* ChooseDateForm = nullptr;
-
 namespace {
 constexpr int PaneWidth = 680;
 constexpr int PaneRowHeight = 138;
@@ -40,7 +38,6 @@ TChooseDateForm::TChooseDateForm(QWidget* parent)
           return calendar;
       })
 {
-    ChooseDateForm = this;
     setObjectName(QStringLiteral("ChooseDateForm"));
     setWindowTitle(QStringLiteral("Calendar"));
     FormCreate();
@@ -101,11 +98,7 @@ void TChooseDateForm::BuildContents()
     });
 }
 
-TChooseDateForm::~TChooseDateForm()
-{
-    if (ChooseDateForm == this)
-        ChooseDateForm = nullptr;
-}
+TChooseDateForm::~TChooseDateForm() = default;
 
 void TChooseDateForm::FormCreate() { DayEntries.Clear(); }
 

@@ -69,5 +69,3 @@ private:
     std::vector<QDate> rowDays_;
     ShownFolderDoor* folder_ = nullptr;
 };
-
-extern TChooseDateForm* ChooseDateForm;

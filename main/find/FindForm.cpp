@@ -21,8 +21,6 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-TFindForm* FindForm = nullptr;
-
 namespace {
 
 QIcon SortMarkIcon(int mark) { return StandardIcon(mark == 0 ? QStyle::SP_ArrowUp : QStyle::SP_ArrowDown); }
@@ -37,7 +35,6 @@ TFindForm::TFindForm(QWidget* parent)
               "QTreeWidget::item:selected { background: palette(highlight); color: palette(highlighted-text); }"));
       })
 {
-    FindForm = this;
     setObjectName(QStringLiteral("FindForm"));
     setWindowTitle(QStringLiteral("Find Image Files"));
     setWindowFlag(Qt::WindowStaysOnTopHint);
@@ -148,12 +145,7 @@ void TFindForm::BuildContents()
     ListDrives();
 }
 
-TFindForm::~TFindForm()
-{
-    search_.Stop();
-    if (FindForm == this)
-        FindForm = nullptr;
-}
+TFindForm::~TFindForm() { search_.Stop(); }
 
 void TFindForm::ListDrives()
 {

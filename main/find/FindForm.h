@@ -83,5 +83,3 @@ private:
     FirstShowContents gridLines_;
     ShownFolderDoor* folder_ = nullptr;
 };
-
-extern TFindForm* FindForm;

@@ -25,8 +25,6 @@
 #include <QToolBar>
 #include <QToolButton>
 
-TViewForm* ViewForm = nullptr;
-
 namespace {
 
 // A label drawn in lime on whatever lies behind it.
@@ -55,7 +53,6 @@ TViewForm::TViewForm(ShownFolderDoor& folder, CommandDoor& commands, PreviewDoor
       Timer2(50, false), Timer3(50, false), Timer4(50, false), Timer5(50, false), folder_(folder), commands_(commands),
       preview_(preview), preferences_(preferences)
 {
-    ViewForm = this;
     setObjectName(QStringLiteral("ViewForm"));
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setAutoFillBackground(true);
@@ -81,11 +78,7 @@ TViewForm::TViewForm(ShownFolderDoor& folder, CommandDoor& commands, PreviewDoor
     commands_.FollowCommandChanges(this, [this] { UpdateCommandItems(); });
 }
 
-TViewForm::~TViewForm()
-{
-    if (ViewForm == this)
-        ViewForm = nullptr;
-}
+TViewForm::~TViewForm() = default;
 
 void TViewForm::BuildControls()
 {

@@ -200,5 +200,3 @@ private:
     TMagnifier magnifier_;
     std::unique_ptr<HiddenPointer> hiddenPointer_;
 };
-
-extern TViewForm* ViewForm;

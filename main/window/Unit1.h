@@ -69,6 +69,7 @@ class QTabWidget;
 class QToolButton;
 class DeviceWatcher;
 class PreviewPane;
+class TDirectoryDialogForm;
 class TExifForm;
 class TFindDialog;
 class TShellTree;
@@ -91,9 +92,13 @@ public:
     // Given once by the wiring, after all of them exist (they are made after
     // this window).
     void UseDialogs(const MainWindowDialogs& dialogs);
+    // The folder dialog every command that asks for a folder shows (made
+    // after this window; a test or benchmark that asks for none gives none).
+    void UseFolderDialog(TDirectoryDialogForm& dialog);
 
 private:
     std::optional<MainWindowDialogs> dialogs_;
+    TDirectoryDialogForm* folderDialog_ = nullptr;
     // The windows given; raises when none were.
     const MainWindowDialogs& Dialogs() const;
     // The viewer facet of the door: the viewer kept in step while it shows.

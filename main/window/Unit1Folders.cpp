@@ -19,6 +19,7 @@
 #include <QScopedValueRollback>
 #include <QToolButton>
 #include <optional>
+#include <stdexcept>
 
 void TForm1::AttachFolderCommands()
 {
@@ -41,7 +42,14 @@ void TForm1::RefreshTrees()
         ExplorerTree->RefreshKeepingState();
 }
 
-bool TForm1::ChooseDirectory(QString& path) { return ::ChooseDirectory(path); }
+void TForm1::UseFolderDialog(TDirectoryDialogForm& dialog) { folderDialog_ = &dialog; }
+
+bool TForm1::ChooseDirectory(QString& path)
+{
+    if (!folderDialog_)
+        throw std::logic_error("ChooseDirectory: the main window has not been given the folder dialog");
+    return ::ChooseDirectory(*folderDialog_, path);
+}
 
 void TForm1::SpeedButton3Click()
 {

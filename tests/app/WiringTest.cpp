@@ -37,11 +37,9 @@ TEST(ProgramWiring, TheMainWindowOpensTheWindowsMadeAfterItAndHidesTheSplash)
     const struct {
         const char* handler;
         const char* window;
-    } cases[] = {{"ToolButton153Click", "AboutBox"},
-                 {"ToolButton14Click", "PreferencesForm"},
-                 {"ToolButton31Click", "ButManager"},
-                 {"ToolButton61Click", "OpenUserForm"},
-                 {"ToolButton5Click", "CreateFolderForm"}};
+    } cases[] = {{"ToolButton153Click", "AboutBox"},       {"ToolButton14Click", "PreferencesForm"},
+                 {"ToolButton31Click", "ButManager"},      {"ToolButton61Click", "OpenUserForm"},
+                 {"ToolButton5Click", "CreateFolderForm"}, {"SpeedButton3Click", "DirectoryDialogForm"}};
     for (const auto& c : cases) {
         const size_t shown = dialogs.Forms().size();
         ASSERT_TRUE(mainWindow->RunCommand(QLatin1String(c.handler))) << c.handler;

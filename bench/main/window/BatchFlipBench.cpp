@@ -127,7 +127,7 @@ struct Window : BenchWindow {
     Window()
     {
         resize->UseDoors(*form);
-        AttachEditingCommands(*form, {.message = MessageForm, .resize = resize.get()});
+        AttachEditingCommands(*form, {.message = message.get(), .resize = resize.get()});
     }
 
     // The photos put back, the folder shown with all of them selected, and

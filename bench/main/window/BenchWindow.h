@@ -25,22 +25,18 @@ struct BenchWindow {
     UserPreferences preferred;
     std::unique_ptr<TForm1> form = std::make_unique<TForm1>(QStringList(), preferred);
     std::unique_ptr<TPreferencesForm> preferences = std::make_unique<TPreferencesForm>(form.get());
+    std::unique_ptr<TDirectoryDialogForm> folderDialog = std::make_unique<TDirectoryDialogForm>();
+    std::unique_ptr<TMessageForm> message = std::make_unique<TMessageForm>();
 
     BenchWindow()
     {
-        DirectoryDialogForm = new TDirectoryDialogForm;
-        MessageForm = new TMessageForm;
-        AttachEditingCommands(*form, {.message = MessageForm});
+        form->UseFolderDialog(*folderDialog);
+        AttachEditingCommands(*form, {.message = message.get()});
         form->show();
         form->FormActivate();
         form->Timer2Timer();
     }
-    ~BenchWindow()
-    {
-        form.reset();
-        delete DirectoryDialogForm;
-        delete MessageForm;
-    }
+    ~BenchWindow() { form.reset(); }
     BenchWindow(const BenchWindow&) = delete;
     BenchWindow& operator=(const BenchWindow&) = delete;
 

@@ -34,14 +34,8 @@ protected:
     {
         EditingFixture::SetUp();
         MakeFolder(Folder);
-        new TResizeForm;
-        new TCropForm;
-    }
-    void TearDown() override
-    {
-        delete CropForm;
-        delete ResizeForm;
-        EditingFixture::TearDown();
+        Make<TResizeForm>();
+        Make<TCropForm>();
     }
     // The camera photo with IPTC data added, outside the drives: each edit
     // starts from a copy of it.

@@ -22,13 +22,8 @@ protected:
         WritePattern(Folder + QStringLiteral("\\a.bmp"), 640, 480);
         WritePattern(Folder + QStringLiteral("\\b.bmp"), 30, 20);
         ShowFolder(Folder);
-        new TAddCanvasForm;
+        Make<TAddCanvasForm>();
         WireWindows();
-    }
-    void TearDown() override
-    {
-        delete AddCanvasForm;
-        EditingFixture::TearDown();
     }
     void Focus(const QStringList& names)
     {
@@ -166,7 +161,7 @@ TEST_F(CanvasTest, TheColourIsKeptAndTheWidthsResetOnReopening)
     ASSERT_EQ(copy.size(), QSize(30, 22));
     EXPECT_EQ(PixelOf(copy, 0, 21), QColor(Qt::blue));
     EXPECT_EQ(copy.copy(0, 0, 30, 20), Pattern(30, 20));
-    EXPECT_EQ(AddCanvasForm->CanvasColor, clBlue);
+    EXPECT_EQ(Made<TAddCanvasForm>()->CanvasColor, clBlue);
 }
 
 }  // namespace

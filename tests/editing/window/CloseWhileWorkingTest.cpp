@@ -99,27 +99,15 @@ protected:
     void SetUp() override
     {
         EditingFixture::SetUp();
-        new TMaskForm;
-        new TMeanForm;
-        new TPreparationForm;
-        new TGistogrammForm;
-        new TAddCanvasForm;
-        new TConvertForm;
-        new TImgListForm;
-        new TSectionForm;
+        Make<TMaskForm>();
+        Make<TMeanForm>();
+        Make<TPreparationForm>();
+        Make<TGistogrammForm>();
+        Make<TAddCanvasForm>();
+        Make<TConvertForm>();
+        Make<TImgListForm>();
+        Make<TSectionForm>();
         MakeFolder(Folder);
-    }
-    void TearDown() override
-    {
-        delete SectionForm;
-        delete ImgListForm;
-        delete ConvertForm;
-        delete AddCanvasForm;
-        delete GistogrammForm;
-        delete PreparationForm;
-        delete MeanForm;
-        delete MaskForm;
-        EditingFixture::TearDown();
     }
 };
 
@@ -145,31 +133,36 @@ TEST_F(CloseWhileWorkingTest, TheCloseWaitsForTheWorkAndTheWindowWorksAgain)
     const Case cases[] = {
         {"Mask Effects, its first mask build",
          "ToolButton21Click",
-         MaskForm,
+         Made<TMaskForm>(),
          {"a.bmp"},
-         [] { return MaskForm->Label3->text() == QLatin1String("Create Mask"); },
+         [this] { return Made<TMaskForm>()->Label3->text() == QLatin1String("Create Mask"); },
          nullptr},
         {"Series in One, blending three",
          "ToolButton13Click",
-         MeanForm,
+         Made<TMeanForm>(),
          {"a.bmp", "b.bmp", "c.bmp"},
-         [] { return MeanForm->Panel1->Caption() == QLatin1String("Progress..."); },
+         [this] { return Made<TMeanForm>()->Panel1->Caption() == QLatin1String("Progress..."); },
          nullptr},
         {"a brightness preview chosen",
          "ToolButton38Click",
-         PreparationForm,
+         Made<TPreparationForm>(),
          {"a.bmp", "b.bmp"},
          [] { return true; },
-         [] {
-             PreparationForm->ListBox1->setCurrentRow(3);
-             PreparationForm->ListBox1Click();
+         [this] {
+             Made<TPreparationForm>()->ListBox1->setCurrentRow(3);
+             Made<TPreparationForm>()->ListBox1Click();
          }},
-        {"Filters, opening", "ToolButton32Click", MessageForm, {"a.bmp"}, [] { return true; }, nullptr},
-        {"Gistogramm, opening", "ToolButton45Click", GistogrammForm, {"a.bmp", "b.bmp"}, [] { return true; }, nullptr},
-        {"Add Canvas, opening", "ToolButton49Click", AddCanvasForm, {"a.bmp"}, [] { return true; }, nullptr},
-        {"Convert, opening", "ToolButton35Click", ConvertForm, {"a.bmp"}, [] { return true; }, nullptr},
-        {"Image List", "ToolButton75Click", ImgListForm, {"a.bmp", "b.bmp"}, nullptr, nullptr},
-        {"Section Image", "ToolButton33Click", SectionForm, {"a.bmp"}, nullptr, nullptr},
+        {"Filters, opening", "ToolButton32Click", Made<TMessageForm>(), {"a.bmp"}, [] { return true; }, nullptr},
+        {"Gistogramm, opening",
+         "ToolButton45Click",
+         Made<TGistogrammForm>(),
+         {"a.bmp", "b.bmp"},
+         [] { return true; },
+         nullptr},
+        {"Add Canvas, opening", "ToolButton49Click", Made<TAddCanvasForm>(), {"a.bmp"}, [] { return true; }, nullptr},
+        {"Convert, opening", "ToolButton35Click", Made<TConvertForm>(), {"a.bmp"}, [] { return true; }, nullptr},
+        {"Image List", "ToolButton75Click", Made<TImgListForm>(), {"a.bmp", "b.bmp"}, nullptr, nullptr},
+        {"Section Image", "ToolButton33Click", Made<TSectionForm>(), {"a.bmp"}, nullptr, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.window);

@@ -63,14 +63,8 @@ protected:
     {
         EditingFixture::SetUp();
         MakeFolder(Folder);
-        new TPreparationForm;
-        new TGistogrammForm;
-    }
-    void TearDown() override
-    {
-        delete PreparationForm;
-        delete GistogrammForm;
-        EditingFixture::TearDown();
+        Make<TPreparationForm>();
+        Make<TGistogrammForm>();
     }
     void WritePng(const QString& drivePath, int width, int height, QColor colour)
     {
@@ -148,7 +142,7 @@ TEST_F(ColourTest, TheDialogOpensOnTheHighestSelectedAndMovesAsItsButtonsSay)
     EXPECT_EQ(PixelOf(ReadImage(In("b.bmp")), 5, 5), QColor(80, 80, 80));
     EXPECT_EQ(PixelOf(ReadImage(In("c.bmp")), 5, 5), QColor(192, 192, 192));
     EXPECT_EQ(PixelOf(ReadImage(In("d.bmp")), 5, 5), QColor(10, 10, 10));
-    EXPECT_FALSE(PreparationForm->BrightnessMode);
+    EXPECT_FALSE(Made<TPreparationForm>()->BrightnessMode);
     EXPECT_EQ(dialogs->Unused(), 0u);
 }
 
@@ -242,7 +236,7 @@ TEST_F(ColourTest, ColourBalanceChoosesOnePreviewPerChannelAndWritesNumberedCopi
         EXPECT_EQ(PixelOf(image, image.width() - 1, image.height() - 1), QColor(120, 100, 75)) << copy;
     }
     EXPECT_EQ(PixelOf(ReadImage(In("a.bmp")), 0, 0), QColor(100, 100, 100));
-    EXPECT_FALSE(PreparationForm->ColorBalanceMode);
+    EXPECT_FALSE(Made<TPreparationForm>()->ColorBalanceMode);
 
     dialogs->OnFormOf<TPreparationForm>([&](TPreparationForm& f) {
         EXPECT_EQ(f.ListBox1->count(), 9);
@@ -288,7 +282,8 @@ TEST_F(ColourTest, LevelLabelsAndTheFilesOfEachAdjustment)
         EXPECT_EQ(chosenLabel, QString::fromLatin1(test.chosenLabel)) << test.handler;
         EXPECT_EQ(PixelOf(ReadImage(In(QString::fromLatin1(test.file))), 3, 3), test.written) << test.handler;
     }
-    EXPECT_FALSE(PreparationForm->GammaMode || PreparationForm->SaturationMode || PreparationForm->ContrastMode);
+    const TPreparationForm& preparation = *Made<TPreparationForm>();
+    EXPECT_FALSE(preparation.GammaMode || preparation.SaturationMode || preparation.ContrastMode);
 }
 
 // --- The histogram window -------------------------------------------------------------
@@ -391,7 +386,7 @@ TEST_F(ColourTest, HistogramForegroundKeepsTheFocusedItem)
         f.BitBtn1->click();
     });
     ASSERT_TRUE(form->RunCommand(QStringLiteral("ToolButton45Click")));
-    EXPECT_EQ(GistogrammForm->ListBox1->count(), 0);  // emptied on closing
+    EXPECT_EQ(Made<TGistogrammForm>()->ListBox1->count(), 0);  // emptied on closing
 }
 
 TEST_F(ColourTest, HistogramRefusesAVideoAnywhereAndOpensEmptyWithoutSelection)

@@ -16,14 +16,9 @@ namespace {
 
 class ConvertTest : public EditingFixture {
 protected:
-    void TearDown() override
-    {
-        delete ConvertForm;
-        EditingFixture::TearDown();
-    }
     void Start()
     {
-        new TConvertForm;
+        Make<TConvertForm>();
         ShowFolder(Folder);
     }
     // Picks the format item and presses "Save To...", then OK on folder.

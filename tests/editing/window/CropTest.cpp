@@ -24,12 +24,7 @@ protected:
         MakeFolder(Folder);
         MakeFolder(Out);
         WritePattern(In("a.bmp"), 860, 640);
-        new TCropForm;
-    }
-    void TearDown() override
-    {
-        delete CropForm;
-        EditingFixture::TearDown();
+        Make<TCropForm>();
     }
     void Focus(const QString& name)
     {

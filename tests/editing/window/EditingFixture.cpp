@@ -18,9 +18,6 @@
 #include "editing/paint/TextForm.h"
 #include "formats/registration/Registration.h"
 #include "main/dialogs/DirectoryDialog.h"
-#include "main/dialogs/OpenUserForm.h"
-#include "main/find/ChooseDateForm.h"
-#include "main/find/FindForm.h"
 #include "main/foldertree/ShellTree.h"
 #include "tests/support/WindowControls.h"
 
@@ -31,15 +28,15 @@ void EditingFixture::SetUpTestSuite() { RegisterPictureClasses(); }
 void EditingFixture::SetUp()
 {
     WindowFixture::SetUp();
-    DirectoryDialogForm = new TDirectoryDialogForm;
-    MessageForm = new TMessageForm;
+    Make<TMessageForm>();
 }
 
 void EditingFixture::TearDown()
 {
+    // The dialogs go before the main window they were given.
+    while (!made_.empty())
+        made_.pop_back();
     WindowFixture::TearDown();
-    delete DirectoryDialogForm;
-    delete MessageForm;
 }
 
 void EditingFixture::StartUp(const QStringList& arguments)
@@ -54,42 +51,41 @@ void EditingFixture::WireWindows()
         if (window)
             UseMainWindow(*window, *form);
     };
-    wire(MeanForm);
-    wire(MaskForm);
-    wire(PaintForm);
-    wire(SectionForm);
-    wire(ImgListForm);
-    wire(CropForm);
-    wire(ResizeForm);
-    wire(PreparationForm);
-    wire(GistogrammForm);
-    wire(RedEyeForm);
-    wire(AddCanvasForm);
-    wire(ConvertForm);
-    wire(TextForm);
-    wire(ChooseDateForm);
-    wire(FindForm);
-    if (MaskForm && OpenUserForm)
-        MaskForm->UseDialogs(*OpenUserForm);
-    if (PaintForm && OpenUserForm && NewPictureForm)
-        PaintForm->UseDialogs(*OpenUserForm, *NewPictureForm);
+    wire(Made<TMeanForm>());
+    wire(Made<TMaskForm>());
+    wire(Made<TPaintForm>());
+    wire(Made<TSectionForm>());
+    wire(Made<TImgListForm>());
+    wire(Made<TCropForm>());
+    wire(Made<TResizeForm>());
+    wire(Made<TPreparationForm>());
+    wire(Made<TGistogrammForm>());
+    wire(Made<TRedEyeForm>());
+    wire(Made<TAddCanvasForm>());
+    wire(Made<TConvertForm>());
+    wire(Made<TTextForm>());
+    if (TMaskForm* mask = Made<TMaskForm>())
+        mask->UseDialogs(*openFile);
+    TPaintForm* paint = Made<TPaintForm>();
+    if (TNewPictureForm* newPicture = Made<TNewPictureForm>(); paint && newPicture)
+        paint->UseDialogs(*openFile, *newPicture);
     // The commands open the dialogs the test made, as the program's wiring
     // gives them the program's.
     EditingWindows windows;
-    windows.message = MessageForm;
-    windows.addCanvas = AddCanvasForm;
-    windows.convert = ConvertForm;
-    windows.preparation = PreparationForm;
-    windows.histogram = GistogrammForm;
-    windows.resize = ResizeForm;
-    windows.crop = CropForm;
-    windows.redEye = RedEyeForm;
-    windows.section = SectionForm;
-    windows.paint = PaintForm;
-    windows.text = TextForm;
-    windows.mask = MaskForm;
-    windows.mean = MeanForm;
-    windows.imageList = ImgListForm;
+    windows.message = Made<TMessageForm>();
+    windows.addCanvas = Made<TAddCanvasForm>();
+    windows.convert = Made<TConvertForm>();
+    windows.preparation = Made<TPreparationForm>();
+    windows.histogram = Made<TGistogrammForm>();
+    windows.resize = Made<TResizeForm>();
+    windows.crop = Made<TCropForm>();
+    windows.redEye = Made<TRedEyeForm>();
+    windows.section = Made<TSectionForm>();
+    windows.paint = Made<TPaintForm>();
+    windows.text = Made<TTextForm>();
+    windows.mask = Made<TMaskForm>();
+    windows.mean = Made<TMeanForm>();
+    windows.imageList = Made<TImgListForm>();
     windows.viewer = viewer;
     gauge = &AttachEditingCommands(*form, windows);
 }

@@ -6,6 +6,8 @@
 
 #include <QImage>
 #include <QStringList>
+#include <memory>
+#include <vector>
 
 class CommandProgressDoor;
 class PictureGauge;
@@ -26,6 +28,24 @@ protected:
     // they use, and the commands the windows they open, as the program's
     // wiring does (StartUp does it for those made before it).
     virtual void WireWindows();
+    // Makes a dialog of the editing commands, which the fixture keeps until
+    // the test ends and gives to the commands and windows that open it
+    // (StartUp gives those made before it; WireWindows those made after).
+    template <class Dialog>
+    Dialog& Make()
+    {
+        made_.push_back(std::make_unique<Dialog>());
+        return static_cast<Dialog&>(*made_.back());
+    }
+    // The dialog of that class the test made, or nullptr.
+    template <class Dialog>
+    Dialog* Made() const
+    {
+        for (const std::unique_ptr<TForm>& dialog : made_)
+            if (auto* found = dynamic_cast<Dialog*>(dialog.get()))
+                return found;
+        return nullptr;
+    }
     // Where the commands' pixel routines report (a test may put its own gauge there).
     PictureGauge* gauge = nullptr;
     // The viewer the commands keep in step (a test puts its recorder there
@@ -46,4 +66,7 @@ protected:
     void ChooseFolder(const QString& folder);
     // The names of the files in a folder, sorted.
     QStringList FilesIn(const QString& folder) const;
+
+private:
+    std::vector<std::unique_ptr<TForm>> made_;
 };

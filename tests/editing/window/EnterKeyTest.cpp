@@ -35,36 +35,20 @@ protected:
     {
         EditingFixture::SetUp();
         MakeFolder(Folder);
-        new TCropForm;
-        new TPaintForm;
-        new TNewPictureForm;
-        new TTextForm;
-        new TResizeForm;
-        new TRedEyeForm;
-        new TAddCanvasForm;
-        new TPreparationForm;
-        new TMaskForm;
-        new TMeanForm;
-        new TImgListForm;
-        new TSectionForm;
+        Make<TCropForm>();
+        Make<TPaintForm>();
+        Make<TNewPictureForm>();
+        Make<TTextForm>();
+        Make<TResizeForm>();
+        Make<TRedEyeForm>();
+        Make<TAddCanvasForm>();
+        Make<TPreparationForm>();
+        Make<TMaskForm>();
+        Make<TMeanForm>();
+        Make<TImgListForm>();
+        Make<TSectionForm>();
         WritePattern(Photo, 200, 150);
         ShowFolder(Folder);
-    }
-    void TearDown() override
-    {
-        delete SectionForm;
-        delete ImgListForm;
-        delete MeanForm;
-        delete MaskForm;
-        delete PreparationForm;
-        delete AddCanvasForm;
-        delete RedEyeForm;
-        delete ResizeForm;
-        delete TextForm;
-        delete NewPictureForm;
-        delete PaintForm;
-        delete CropForm;
-        EditingFixture::TearDown();
     }
 };
 
@@ -167,8 +151,16 @@ TEST_F(EnterKeyTest, EveryEditingWindowKeepsEnterInItsBoxes)
         {"Crop Board", "ToolButton19Click", {"a.bmp"}, 2, nullptr},
         {"Little Painter", "ToolButton73Click", {"a.bmp"}, 3, nullptr},
         {"Add Text", "ToolButton53Click", {"a.bmp"}, 0, nullptr},
-        {"Mask Effects", "ToolButton21Click", {"a.bmp"}, 1, [](TForm&) { MaskForm->Timer1.OnTimer.get()(); }},
-        {"Series in One", "ToolButton13Click", {"a.bmp", "b.bmp"}, 1, [](TForm&) { MeanForm->Timer1.OnTimer.get()(); }},
+        {"Mask Effects",
+         "ToolButton21Click",
+         {"a.bmp"},
+         1,
+         [](TForm& f) { dynamic_cast<TMaskForm&>(f).Timer1.OnTimer.get()(); }},
+        {"Series in One",
+         "ToolButton13Click",
+         {"a.bmp", "b.bmp"},
+         1,
+         [](TForm& f) { dynamic_cast<TMeanForm&>(f).Timer1.OnTimer.get()(); }},
         {"Image List", "ToolButton75Click", {"a.bmp", "b.bmp"}, 3, nullptr},
         {"Section Image", "ToolButton33Click", {"a.bmp"}, 3, nullptr},
     };

@@ -75,7 +75,7 @@ TEST_F(FiltersTest, AutoContrastStretchesTheLevelsOfEverySelectedPicture)
     const int after[] = {0, 85, 171, 255};
     for (int x = 0; x < 4; ++x)
         EXPECT_EQ(QColor(result.pixel(x, 0)), QColor(after[x], after[x], after[x])) << x;
-    EXPECT_FALSE(MessageForm->GroupBox1->isVisibleTo(MessageForm));
+    EXPECT_FALSE(Made<TMessageForm>()->GroupBox1->isVisibleTo(Made<TMessageForm>()));
 }
 
 TEST_F(FiltersTest, TheChooserSetsTheKernelAndKeepsItsChoice)
@@ -110,7 +110,7 @@ TEST_F(FiltersTest, TheChooserSetsTheKernelAndKeepsItsChoice)
     // Find Edges, 1 1 1 / 1 -2 1 / -1 -1 -1, column by column.
     EXPECT_EQ(FilterKernel, (FilterWeights{1, 1, -1, 1, -2, -1, 1, 1, -1}));
     EXPECT_EQ(FilterBias, 1);
-    EXPECT_FALSE(MessageForm->GroupBox1->isVisibleTo(MessageForm));
+    EXPECT_FALSE(Made<TMessageForm>()->GroupBox1->isVisibleTo(Made<TMessageForm>()));
 
     // The copy: the picture through Find Edges, 29 x 17.
     TBitmap expected;
@@ -135,7 +135,7 @@ TEST_F(FiltersTest, TheChooserSetsTheKernelAndKeepsItsChoice)
     ASSERT_TRUE(form->RunCommand(QStringLiteral("ToolButton32Click")));
     EXPECT_EQ(shown, 7);
     EXPECT_EQ(FilterBias, 1);
-    EXPECT_FALSE(MessageForm->GroupBox1->isVisibleTo(MessageForm));
+    EXPECT_FALSE(Made<TMessageForm>()->GroupBox1->isVisibleTo(Made<TMessageForm>()));
     EXPECT_EQ(dialogs->Unused(), 0u);
 }
 

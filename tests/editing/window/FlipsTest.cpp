@@ -116,7 +116,7 @@ TEST_F(FlipsTest, OverwriteChangesEveryPixelAsTheFlipDoes)
 // shows it, with the flip's texts; later flips show the same controls.
 TEST_F(FlipsTest, ThePromptMakesItsControlsWhenAFlipFirstShowsIt)
 {
-    EXPECT_TRUE(MessageForm->findChildren<QWidget*>().isEmpty());
+    EXPECT_TRUE(Made<TMessageForm>()->findChildren<QWidget*>().isEmpty());
     MakeFolder(Folder);
     WritePattern(In("a.bmp"), 5, 3);
     ShowFolder(Folder);
@@ -134,7 +134,7 @@ TEST_F(FlipsTest, ThePromptMakesItsControlsWhenAFlipFirstShowsIt)
     ASSERT_EQ(hints.size(), 2);
     EXPECT_NE(hints[0], nullptr);
     EXPECT_EQ(hints[1], hints[0]);
-    EXPECT_EQ(MessageForm->findChildren<QLabel*>(QStringLiteral("Label1")).size(), 1);
+    EXPECT_EQ(Made<TMessageForm>()->findChildren<QLabel*>(QStringLiteral("Label1")).size(), 1);
 }
 
 TEST_F(FlipsTest, SaveToNamesCopiesWithOneCounterPerBatch)

@@ -210,10 +210,7 @@ const FrameEdit Edits[] = {
          return Through(i, [](TBitmap& b) {
              TBitmap resized(60, 45, pf24bit, TBitmap::RowsToFollow{});
              ResampleBitmap(b, resized, unreported);
-             if (ResizeForm->Sharpens())
-                 SharpenBitmap(resized, b, SharpenAlpha(60, b.Width()), unreported);
-             else
-                 b = resized;
+             b = resized;  // the script unticked the sharpening
          });
      },
      // Where a frame's transparent pixels meet its others, the frame's edge
@@ -227,14 +224,8 @@ protected:
     {
         EditingFixture::SetUp();
         MakeFolder(Folder);
-        new TResizeForm;
-        new TAddCanvasForm;
-    }
-    void TearDown() override
-    {
-        delete AddCanvasForm;
-        delete ResizeForm;
-        EditingFixture::TearDown();
+        Make<TResizeForm>();
+        Make<TAddCanvasForm>();
     }
 
     // Each frame written shows as the edit shows the original frame.

@@ -25,13 +25,8 @@ protected:
     void SetUp() override
     {
         EditingFixture::SetUp();
-        new TImgListForm;
+        Make<TImgListForm>();
         MakeFolder(Folder);
-    }
-    void TearDown() override
-    {
-        delete ImgListForm;
-        EditingFixture::TearDown();
     }
     void Write(const QString& name, int width, int height, QColor colour)
     {

@@ -24,13 +24,8 @@ protected:
     void SetUp() override
     {
         EditingFixture::SetUp();
-        new TMaskForm;
+        Make<TMaskForm>();
         MakeFolder(Folder);
-    }
-    void TearDown() override
-    {
-        delete MaskForm;
-        EditingFixture::TearDown();
     }
     QString Path(const QString& name) const { return Folder + QStringLiteral("\\") + name; }
     // Runs the command: the timer's load, the script, Save To into the shown folder.

@@ -28,14 +28,8 @@ protected:
     {
         EditingFixture::SetUp();
         MakeFolder(Folder);
-        new TPaintForm;
-        new TNewPictureForm;
-    }
-    void TearDown() override
-    {
-        delete NewPictureForm;
-        delete PaintForm;
-        EditingFixture::TearDown();
+        Make<TPaintForm>();
+        Make<TNewPictureForm>();
     }
     // Shows the folder with one picture focused.
     void ShowPicture(const QString& name, int width, int height, QColor colour = Qt::white)
@@ -49,7 +43,7 @@ protected:
     void Paint(const std::function<void(TPaintForm&)>& script)
     {
         dialogs->OnFormOf<TPaintForm>(script);
-        PaintForm->ShowModal();
+        Made<TPaintForm>()->ShowModal();
     }
     static void Click(TPaintForm& f, int x, int y)
     {
@@ -295,7 +289,7 @@ TEST_F(PaintTest, NewRefusesAnEmptySizeOrNameAndLeavesOverwriteOff)
     EXPECT_EQ(dialogs->Messages()[0].text, QStringLiteral("You must enter Picture size!"));
     EXPECT_EQ(dialogs->Messages()[1].text, QStringLiteral("You must enter Picture size!"));
     EXPECT_EQ(dialogs->Messages()[2].text, QStringLiteral("You must enter Picture Name!"));
-    EXPECT_TRUE(PaintForm->PaintFileOpened);
+    EXPECT_TRUE(Made<TPaintForm>()->PaintFileOpened);
 }
 
 TEST_F(PaintTest, OpenFileTakesAPictureAndAFailedOneLeavesNothingToSave)

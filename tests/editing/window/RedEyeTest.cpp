@@ -31,12 +31,7 @@ protected:
         EditingFixture::SetUp();
         MakeFolder(Folder);
         MakeFolder(Out);
-        new TRedEyeForm;
-    }
-    void TearDown() override
-    {
-        delete RedEyeForm;
-        EditingFixture::TearDown();
+        Make<TRedEyeForm>();
     }
     void Focus(const QString& name)
     {

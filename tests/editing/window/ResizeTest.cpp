@@ -36,11 +36,10 @@ protected:
     {
         EditingFixture::SetUp();
         MakeFolder(Folder);
-        new TResizeForm;
+        Make<TResizeForm>();
     }
     void TearDown() override
     {
-        delete ResizeForm;
         QLocale::setDefault(QLocale::c());
         EditingFixture::TearDown();
     }

@@ -27,12 +27,7 @@ protected:
         MakeFolder(Out);
         WritePattern(In("a.bmp"), 100, 70);
         WritePattern(In("narrow.bmp"), 7, 30);
-        new TSectionForm;
-    }
-    void TearDown() override
-    {
-        delete SectionForm;
-        EditingFixture::TearDown();
+        Make<TSectionForm>();
     }
     void Focus(const QString& name)
     {

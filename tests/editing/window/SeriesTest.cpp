@@ -19,13 +19,8 @@ protected:
     void SetUp() override
     {
         EditingFixture::SetUp();
-        new TMeanForm;
+        Make<TMeanForm>();
         MakeFolder(Folder);
-    }
-    void TearDown() override
-    {
-        delete MeanForm;
-        EditingFixture::TearDown();
     }
     void Grey(const char* name, int grey, int width = 6, int height = 4)
     {

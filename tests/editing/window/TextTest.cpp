@@ -24,12 +24,7 @@ protected:
     {
         EditingFixture::SetUp();
         MakeFolder(Folder);
-        new TTextForm;
-    }
-    void TearDown() override
-    {
-        delete TextForm;
-        EditingFixture::TearDown();
+        Make<TTextForm>();
     }
     void Focus(const QStringList& names)
     {
@@ -144,14 +139,15 @@ TEST_F(TextTest, TheBoxIsDrawnAtThePicturesScale)
         // s = 1.5: the left edge 3 x 1.5 = 4.5 rounds to 4, halves to even.
         {150, 3, {{4, 10}, {20, 10}}, {{3, 10}, {20, 6}}},
     };
-    TextForm->EnsureContents();  // the check boxes are made on the first show
+    TTextForm& dialog = *Made<TTextForm>();
+    dialog.EnsureContents();  // the check boxes are made on the first show
     for (const Case& test : cases) {
         TBitmap bitmap = Black(test.width, 100);
-        TextForm->CheckBox1->setChecked(true);
-        TextForm->CheckBox2->setChecked(false);
-        TextForm->AddTextToImage(QString(), QString(), bitmap, 0, 0, 10, 100, -11, 1, test.boxLeft, 5, 20, 10, 0, 0,
-                                 clLime, clWhite, clRed, clBlack, stRectangle, bsSolid, QStringLiteral("Sans"), 1, 0,
-                                 psClear);
+        dialog.CheckBox1->setChecked(true);
+        dialog.CheckBox2->setChecked(false);
+        dialog.AddTextToImage(QString(), QString(), bitmap, 0, 0, 10, 100, -11, 1, test.boxLeft, 5, 20, 10, 0, 0,
+                              clLime, clWhite, clRed, clBlack, stRectangle, bsSolid, QStringLiteral("Sans"), 1, 0,
+                              psClear);
         for (const QPoint& p : test.white)
             EXPECT_EQ(bitmap.PixelColor(p.x(), p.y()), clWhite) << test.width << " at " << p.x() << ", " << p.y();
         for (const QPoint& p : test.black)
@@ -169,8 +165,9 @@ TEST_F(TextTest, EachFileIsStampedWithItsOwnDate)
     Focus({"b.bmp", "a.bmp"});
     QStringList dates;
     QStringList texts;
-    TextForm->DrawDate = [&](TBitmap&, int, int, const StampFont&, const QString& text) { dates << text; };
-    TextForm->DrawText = [&](TBitmap&, int, int, int, int, const StampFont&, const QString& text) { texts << text; };
+    TTextForm& dialog = *Made<TTextForm>();
+    dialog.DrawDate = [&](TBitmap&, int, int, const StampFont&, const QString& text) { dates << text; };
+    dialog.DrawText = [&](TBitmap&, int, int, int, int, const StampFont&, const QString& text) { texts << text; };
     QString previewDate;
     dialogs->OnFormOf<TTextForm>([&](TTextForm& f) {
         previewDate = f.DateLabel->text();

@@ -21,12 +21,11 @@ protected:
     void SetUp() override
     {
         FolderFixture::SetUp();
-        DirectoryDialogForm = new TDirectoryDialogForm;
+        dialog = std::make_unique<TDirectoryDialogForm>();
     }
     void TearDown() override
     {
-        delete DirectoryDialogForm;
-        DirectoryDialogForm = nullptr;
+        dialog.reset();
         RefreshMainTrees = nullptr;
         FolderFixture::TearDown();
     }
@@ -34,8 +33,9 @@ protected:
     bool Choose(QString& path, std::function<void(TDirectoryDialogForm&)> script)
     {
         dialogs.OnFormOf<TDirectoryDialogForm>(script);
-        return ChooseDirectory(path);
+        return ChooseDirectory(*dialog, path);
     }
+    std::unique_ptr<TDirectoryDialogForm> dialog;
 };
 
 TEST_F(DirectoryDialogTest, OpensOnThePathAndCancelKeepsIt)
@@ -52,7 +52,7 @@ TEST_F(DirectoryDialogTest, OpensOnThePathAndCancelKeepsIt)
     EXPECT_EQ(path, Archive);
 
     dialogs.OnForm([](TForm&) {});  // closed with the close box
-    EXPECT_FALSE(ChooseDirectory(path));
+    EXPECT_FALSE(ChooseDirectory(*dialog, path));
     EXPECT_EQ(path, Archive);
 }
 

@@ -377,14 +377,14 @@ TEST_F(ButManagerTest, TheStartUpSetsTheBoxesFromTheSettings)
 TEST_F(ButManagerTest, RandomImagePicksAnOfferedPicture)
 {
     StartWithManager();
-    OpenManager([](TButManager& m) {
+    OpenManager([this](TButManager& m) {
         m.CheckBox1->setChecked(true);
         m.ListView2->clearSelection();
         for (int i = 0; i < 30; ++i) {
             Add(m, QStringLiteral("Random ") + QString::number(i), 0);
             const QList<QListWidgetItem*> chosen = m.ListView2->selectedItems();
             ASSERT_EQ(chosen.size(), 1);
-            const int picture = TForm1::AlbumItemImage(AlbumMenu(*Form1, 4)->actions().last());
+            const int picture = TForm1::AlbumItemImage(AlbumMenu(*form, 4)->actions().last());
             EXPECT_GE(picture, 108);
             EXPECT_LE(picture, 311);
             EXPECT_EQ(chosen[0]->text(), QStringLiteral("Image ") + QString::number(picture - 107));

@@ -60,14 +60,11 @@ protected:
         WindowFixture::SetUp();
         // The Trash of the test's own: the data folder beside the drives.
         dataHome_.emplace("XDG_DATA_HOME", QFile::encodeName(temp.path() + "/xdg"));
-        DirectoryDialogForm = new TDirectoryDialogForm;
     }
 
     void TearDown() override
     {
         WindowFixture::TearDown();
-        delete DirectoryDialogForm;
-        DirectoryDialogForm = nullptr;
         dataHome_.reset();
     }
 

@@ -90,6 +90,7 @@ void WindowFixture::CreateWindow(const QStringList& arguments)
     UseMainWindow(*calendar, *form);
     finder = std::make_unique<TFindForm>();
     UseMainWindow(*finder, *form);
+    folderDialog = std::make_unique<TDirectoryDialogForm>();
     WireDialogs();
 }
 
@@ -97,10 +98,12 @@ void WindowFixture::WireDialogs()
 {
     form->UseDialogs({*about, *preferences, *manager, *calendar, *finder, *viewer, *compare, *archiveDrive, *exif,
                       *fileName, *openFile, *saveAs});
+    form->UseFolderDialog(*folderDialog);
 }
 
 void WindowFixture::DropDialogs()
 {
+    folderDialog.reset();
     saveAs.reset();
     openFile.reset();
     fileName.reset();

@@ -5,6 +5,7 @@
 
 #include "formats/exif/window/ExifForm.h"
 #include "main/dialogs/CreateFolderForm.h"
+#include "main/dialogs/DirectoryDialog.h"
 #include "main/dialogs/FileNameForm.h"
 #include "main/dialogs/OpenUserForm.h"
 #include "main/dialogs/SaveUserForm.h"
@@ -112,6 +113,7 @@ protected:
     std::unique_ptr<TFileNameForm> fileName;
     std::unique_ptr<TOpenUserForm> openFile;
     std::unique_ptr<TSaveUserForm> saveAs;
+    std::unique_ptr<TDirectoryDialogForm> folderDialog;
     const QString AppData = QStringLiteral("D:\\appdata\\Pixvale");
 
 private:
