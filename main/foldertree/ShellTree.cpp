@@ -104,14 +104,10 @@ bool LinksToAncestor(const QString& linkPath, const QTreeWidgetItem* node)
 
 QStringList ShownSubFolders(const QString& folder)
 {
-    QStringList names;
-    TSearchRec rec;
-    for (int found = FindFirst(IncludeTrailingBackslash(folder) + QStringLiteral("*.*"), faDirectory, rec);
-         found == frFound; found = FindNext(rec)) {
-        if ((rec.Attr & faDirectory) && !rec.Name.startsWith(QLatin1Char('.')))
-            names.append(rec.Name);
-    }
-    FindClose(rec);
+    // A folder is read again whenever a file lands in it: its files are not
+    // looked at one by one.
+    QStringList names = SubFolderNames(folder);
+    names.removeIf([](const QString& name) { return name.startsWith(QLatin1Char('.')); });
     std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
         const int order = a.compare(b, Qt::CaseInsensitive);
         return order != 0 ? order < 0 : a < b;

@@ -78,17 +78,25 @@ void describe(TSearchRec& rec, const QString& name, const struct stat& info)
         QDateTime::fromMSecsSinceEpoch(int64_t(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000));
 }
 
-// The names of a native folder's entries as the file system holds them, "." and ".." left out.
-std::vector<QByteArray> NativeEntries(const QString& nativeFolder)
+// An entry of a native folder as the folder itself tells it: its name as the
+// file system holds it, and its type (DT_DIR, DT_REG, DT_LNK, ...; DT_UNKNOWN
+// where the file system does not tell).
+struct NativeEntry {
+    QByteArray name;
+    unsigned char type = DT_UNKNOWN;
+};
+
+// The entries of a native folder, "." and ".." left out.
+std::vector<NativeEntry> NativeEntries(const QString& nativeFolder)
 {
-    std::vector<QByteArray> names;
+    std::vector<NativeEntry> entries;
     const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(QFile::encodeName(nativeFolder).constData()), &::closedir);
     while (const dirent* entry = dir ? ::readdir(dir.get()) : nullptr) {
         const QByteArray native(entry->d_name);
         if (native != "." && native != "..")
-            names.push_back(native);
+            entries.push_back({native, entry->d_type});
     }
-    return names;
+    return entries;
 }
 
 // Moves the search to its next match and fills rec; false at the end.
@@ -132,12 +140,12 @@ int FindFirst(const QString& path, int attr, TSearchRec& rec)
     state->attr = attr;
     if (!QFileInfo(state->folder).isDir())
         return frPathNotFound;
-    for (const QByteArray& native : NativeEntries(state->folder)) {
+    for (const NativeEntry& native : NativeEntries(state->folder)) {
         // A name no program name holds exactly is left out: it could only
         // be reached through another name, which may be another file's.
-        const QString name = ProgramName(native);
+        const QString name = ProgramName(native.name);
         if (!name.isEmpty())
-            state->entries.push_back({name, native});
+            state->entries.push_back({name, native.name});
     }
     rec.FindHandle = std::move(state);
     if (advance(rec))
@@ -149,9 +157,31 @@ int FindFirst(const QString& path, int attr, TSearchRec& rec)
 QStringList UnlistedNames(const QString& folder)
 {
     QStringList names;
-    for (const QByteArray& native : NativeEntries(ToNativePath(IncludeTrailingBackslash(folder))))
-        if (ProgramName(native).isEmpty())
-            names.append(ShownNativeName(native));
+    for (const NativeEntry& native : NativeEntries(ToNativePath(IncludeTrailingBackslash(folder))))
+        if (ProgramName(native.name).isEmpty())
+            names.append(ShownNativeName(native.name));
+    return names;
+}
+
+QStringList SubFolderNames(const QString& folder)
+{
+    QStringList names;
+    const QString nativeFolder = ToNativePath(IncludeTrailingBackslash(folder));
+    const QByteArray prefix = QFile::encodeName(nativeFolder) + '/';
+    for (const NativeEntry& native : NativeEntries(nativeFolder)) {
+        // The folder's own word is enough for folders and plain files; a link
+        // is followed, and an entry of an untold type looked at.
+        bool isFolder = native.type == DT_DIR;
+        if (native.type == DT_LNK || native.type == DT_UNKNOWN) {
+            struct stat info {};
+            isFolder = statOf(prefix + native.name, info) && S_ISDIR(info.st_mode);
+        }
+        if (!isFolder)
+            continue;
+        const QString name = ProgramName(native.name);
+        if (!name.isEmpty())
+            names.append(name);
+    }
     return names;
 }
 

@@ -62,6 +62,11 @@ bool FindEntry(const QString& path, TSearchRec& rec);
 // program name holds their names exactly, each as a text to show
 // (ShownNativeName, "a\xFF.jpg").
 QStringList UnlistedNames(const QString& folder);
+// The names of the folders in the folder ("C:\Photos\"), links followed, in
+// the order the file system gives them: the directories a search with
+// faDirectory finds, hidden ones too, without describing each file of a large
+// folder on the way.
+QStringList SubFolderNames(const QString& folder);
 // The next match: frFound (0), or frNoMoreFiles at the end.
 int FindNext(TSearchRec& rec);
 // Ends the search and frees its state (also done when rec goes away).

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <map>
+#include <sys/stat.h>
 
 namespace {
 
@@ -173,6 +174,28 @@ TEST_F(FileSearchTest, OneEntryIsDescribedAsTheSearchDescribesIt)
     EXPECT_FALSE(FindEntry(folder.path("A.JPG"), rec));
     EXPECT_FALSE(FindEntry(folder.path("missing.jpg"), rec));
     EXPECT_FALSE(FindEntry(folder.path("dangling.jpg"), rec));
+}
+
+TEST_F(FileSearchTest, SubFoldersAreTheFoldersTheSearchFinds)
+{
+    // Links are followed: one to a folder is a folder, one to a file or to
+    // nothing is none; a name no program name holds is left out.
+    QFile::link(folder.native("sub"), folder.native("to-sub"));
+    QFile::link(folder.native("a.jpg"), folder.native("to-file"));
+    QFile::link(folder.native("nowhere"), folder.native("dangling"));
+    const QByteArray undecodable = QFile::encodeName(folder.native("sub")) + "\xff";
+    ASSERT_EQ(::mkdir(undecodable.constData(), 0755), 0);
+    QStringList searched;
+    for (const auto& [name, attr] : search(folder.path("*.*"), faDirectory))
+        if (attr & faDirectory)
+            searched << name;
+    QStringList names = SubFolderNames(folder.path(""));
+    names.sort();
+    EXPECT_EQ(names, searched);
+    EXPECT_EQ(names, (QStringList{".cache", "sub", "to-sub", "y.jpg"}));
+    EXPECT_EQ(SubFolderNames(folder.path("sub\\")), QStringList());
+    EXPECT_EQ(SubFolderNames(folder.path("missing\\")), QStringList());
+    ::rmdir(undecodable.constData());
 }
 
 TEST_F(FileSearchTest, FilesAndFolders)
