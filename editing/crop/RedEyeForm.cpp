@@ -221,7 +221,7 @@ void TRedEyeForm::BuildContents()
     layout->addLayout(side);
 
     PopupMenu1 = new QMenu(this);
-    const auto item = [this](const char* caption, const char* name, Qt::Key key, std::function<void()> run) {
+    const auto item = [this](const char* caption, const char* name, Qt::Key key, const std::function<void()>& run) {
         QAction* action = PopupMenu1->addAction(QString::fromLatin1(caption));
         action->setObjectName(QString::fromLatin1(name));
         action->setShortcut(QKeySequence(key));

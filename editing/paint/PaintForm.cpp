@@ -136,41 +136,41 @@ void TPaintForm::BuildContents()
     toolRow->addStretch();
 
     auto* middle = new QHBoxLayout;
-    auto* Panel1 = Named(new QWidget(this), "Panel1");
-    Panel1->setFixedWidth(NavigatorWidth + 8);
-    auto* column = new QVBoxLayout(Panel1);
+    auto* colourPanel = Named(new QWidget(this), "Panel1");
+    colourPanel->setFixedWidth(NavigatorWidth + 8);
+    auto* column = new QVBoxLayout(colourPanel);
     column->setContentsMargins(2, 0, 2, 0);
     column->setSpacing(2);
-    column->addWidget(new QLabel(QStringLiteral("Color Box"), Panel1));
+    column->addWidget(new QLabel(QStringLiteral("Color Box"), colourPanel));
     auto* pickers = new QHBoxLayout;
-    HSColorPicker1 = Named(new THSColorPicker(Panel1), "HSColorPicker1");
+    HSColorPicker1 = Named(new THSColorPicker(colourPanel), "HSColorPicker1");
     HSColorPicker1->setFixedSize(170, 64);
-    LColorPicker1 = Named(new TLColorPicker(Panel1), "LColorPicker1");
+    LColorPicker1 = Named(new TLColorPicker(colourPanel), "LColorPicker1");
     LColorPicker1->setFixedSize(20, 64);
     pickers->addWidget(HSColorPicker1);
     pickers->addWidget(LColorPicker1);
     column->addLayout(pickers);
-    mbColorPalette1 = Named(new TColorPalette(Panel1), "mbColorPalette1");
+    mbColorPalette1 = Named(new TColorPalette(colourPanel), "mbColorPalette1");
     column->addWidget(mbColorPalette1);
     auto* numbers = new QGridLayout;
-    mbColorPreview1 = Swatch(Panel1, "mbColorPreview1");
-    Label5 = Named(new QLabel(Panel1), "Label5");
-    REdit = NumberEdit(Panel1, "REdit", "255");
-    GEdit = NumberEdit(Panel1, "GEdit", "0");
-    BEdit = NumberEdit(Panel1, "BEdit", "0");
-    LEdit = NumberEdit(Panel1, "LEdit", "120");
+    mbColorPreview1 = Swatch(colourPanel, "mbColorPreview1");
+    Label5 = Named(new QLabel(colourPanel), "Label5");
+    REdit = NumberEdit(colourPanel, "REdit", "255");
+    GEdit = NumberEdit(colourPanel, "GEdit", "0");
+    BEdit = NumberEdit(colourPanel, "BEdit", "0");
+    LEdit = NumberEdit(colourPanel, "LEdit", "120");
     numbers->addWidget(mbColorPreview1, 0, 0);
     numbers->addWidget(Label5, 0, 1, 1, 3);
     numbers->addWidget(REdit, 1, 0);
     numbers->addWidget(GEdit, 1, 1);
     numbers->addWidget(BEdit, 1, 2);
     numbers->addWidget(LEdit, 1, 3);
-    PenColorButton = Named(new TButton(QStringLiteral("Pen"), Panel1), "PenColorButton");
-    PenColorPreview = Swatch(Panel1, "PenColorPreview");
-    PenLabel = Named(new QLabel(Panel1), "PenLabel");
-    BrushColorButton = Named(new TButton(QStringLiteral("Brush"), Panel1), "BrushColorButton");
-    BrushColorPreview = Swatch(Panel1, "BrushColorPreview");
-    BrushLabel = Named(new QLabel(Panel1), "BrushLabel");
+    PenColorButton = Named(new TButton(QStringLiteral("Pen"), colourPanel), "PenColorButton");
+    PenColorPreview = Swatch(colourPanel, "PenColorPreview");
+    PenLabel = Named(new QLabel(colourPanel), "PenLabel");
+    BrushColorButton = Named(new TButton(QStringLiteral("Brush"), colourPanel), "BrushColorButton");
+    BrushColorPreview = Swatch(colourPanel, "BrushColorPreview");
+    BrushLabel = Named(new QLabel(colourPanel), "BrushLabel");
     numbers->addWidget(PenColorButton, 2, 0);
     numbers->addWidget(PenColorPreview, 2, 1);
     numbers->addWidget(PenLabel, 2, 2, 1, 2);
@@ -179,25 +179,25 @@ void TPaintForm::BuildContents()
     numbers->addWidget(BrushLabel, 3, 2, 1, 2);
     column->addLayout(numbers);
     auto* width = new QHBoxLayout;
-    width->addWidget(new QLabel(QStringLiteral("Pen Width"), Panel1));
-    SpinEdit1 = Named(new QSpinBox(Panel1), "SpinEdit1");
+    width->addWidget(new QLabel(QStringLiteral("Pen Width"), colourPanel));
+    SpinEdit1 = Named(new QSpinBox(colourPanel), "SpinEdit1");
     SpinEdit1->setRange(1, 20);
     width->addWidget(SpinEdit1);
     column->addLayout(width);
     // The fill options in one row with "Border", so that the navigator keeps its
     // whole height below them.
     auto* fillRow = new QHBoxLayout;
-    RgGrpFillOptions = Named(
-        new TRadioGroup(QStringLiteral("Fill options"), {QStringLiteral("Fill"), QStringLiteral("No fill")}, Panel1, 2),
-        "RgGrpFillOptions");
+    RgGrpFillOptions = Named(new TRadioGroup(QStringLiteral("Fill options"),
+                                             {QStringLiteral("Fill"), QStringLiteral("No fill")}, colourPanel, 2),
+                             "RgGrpFillOptions");
     RgGrpFillOptions->SetItemIndex(1);
     fillRow->addWidget(RgGrpFillOptions, 1);
-    cbxBorder = Named(new QCheckBox(QStringLiteral("Border"), Panel1), "cbxBorder");
+    cbxBorder = Named(new QCheckBox(QStringLiteral("Border"), colourPanel), "cbxBorder");
     cbxBorder->setChecked(true);
     fillRow->addWidget(cbxBorder);
     column->addLayout(fillRow);
-    column->addWidget(new QLabel(QStringLiteral("Navigator"), Panel1));
-    Panel2 = Named(new TPanel(QString(), Panel1), "Panel2");
+    column->addWidget(new QLabel(QStringLiteral("Navigator"), colourPanel));
+    Panel2 = Named(new TPanel(QString(), colourPanel), "Panel2");
     Panel2->setFixedSize(NavigatorWidth, NavigatorHeight);
     Panel2->SetColors(QColor(Qt::gray), QColor());
     Image2 = Named(new TImage(Panel2), "Image2");
@@ -205,7 +205,7 @@ void TPaintForm::BuildContents()
     Shape1->FrameColor = Qt::green;
     column->addWidget(Panel2);
     column->addStretch();
-    middle->addWidget(Panel1);
+    middle->addWidget(colourPanel);
 
     ScrollBoxPF = Named(new QScrollArea(this), "ScrollBoxPF");
     ScrollBoxPF->setBackgroundRole(QPalette::Dark);

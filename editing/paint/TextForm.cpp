@@ -39,7 +39,7 @@ QColor QtColour(TColor colour)
     return QColor(GetRValue(colour), GetGValue(colour), GetBValue(colour));
 }
 
-TButton* ClickButton(TForm* form, const char* caption, const char* name, std::function<void()> handler)
+TButton* ClickButton(TForm* form, const char* caption, const char* name, const std::function<void()>& handler)
 {
     auto* button = Named(new TButton(QString::fromLatin1(caption), form), name);
     QObject::connect(button, &QPushButton::clicked, form, [handler] { Application->HandleExceptions(handler); });

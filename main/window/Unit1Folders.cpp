@@ -107,7 +107,7 @@ void TForm1::ToolButton5Click()
 {
     bool driveChosen = false;
     const std::optional<QString> made = CreateNewArchive([this, &driveChosen]() -> std::optional<QString> {
-        const std::optional<QString> root = ChooseArchiveDrive(Dialogs().archiveDrive);
+        std::optional<QString> root = ChooseArchiveDrive(Dialogs().archiveDrive);
         if (root) {
             driveChosen = true;
             ChosenDriveRoot = root->left(3);

@@ -68,17 +68,17 @@ private:
         if (closed || !form_.isVisible())
             return;
         const int depth = Application->PumpDepth();
+        // The work has not come yet.
+        const bool waiting = !start_ && working_ && waited_.elapsed() < GiveUpAfterMs;
         if (depth >= 2 && working_()) {
             closedInAHandler = true;
-        } else if (depth != 1) {
+        } else if (depth != 1 || waiting) {
             return;
         } else if (start_) {
             const std::function<void()> start = std::exchange(start_, nullptr);
             QMetaObject::invokeMethod(
                 &form_, [start] { Application->HandleExceptions(start); }, Qt::QueuedConnection);
             return;
-        } else if (working_ && waited_.elapsed() < GiveUpAfterMs) {
-            return;  // the work has not come yet
         }
         closed = true;
         timer_.stop();

@@ -32,7 +32,7 @@ protected:
     // Runs ChooseDirectory on path with a script acting on the dialog.
     bool Choose(QString& path, std::function<void(TDirectoryDialogForm&)> script)
     {
-        dialogs.OnFormOf<TDirectoryDialogForm>(script);
+        dialogs.OnFormOf<TDirectoryDialogForm>(std::move(script));
         return ChooseDirectory(*dialog, path);
     }
     std::unique_ptr<TDirectoryDialogForm> dialog;
