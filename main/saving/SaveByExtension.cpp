@@ -17,6 +17,7 @@
 #include "platform/graphics/Metafile.h"
 
 #include <cmath>
+#include <functional>
 #include <utility>
 
 #include <QStringList>
@@ -130,19 +131,27 @@ private:
     QByteArray blocks_;
 };
 
+// A bitmap is compressed straight into the file; any other picture as
+// TJPEGImage takes it (a JPEG picture keeps its own bytes).
 void SaveAsJpeg(TGraphic& graphic, const QString& fileName, const SaveOptions& options)
 {
     TJPEGImage jpeg;
-    jpeg.CompressionQuality = options.JpegQuality;
-    jpeg.Assign(graphic);
+    std::function<void(TStream&)> write;
+    if (const auto* bitmap = dynamic_cast<const TBitmap*>(&graphic)) {
+        write = [bitmap, &options](TStream& stream) { WriteJpeg(*bitmap, options.JpegQuality, stream); };
+    } else {
+        jpeg.CompressionQuality = options.JpegQuality;
+        jpeg.Assign(graphic);
+        write = [&jpeg](TStream& stream) { jpeg.SaveToStream(stream); };
+    }
     if (!options.Camera || options.Camera->Empty()) {
-        jpeg.SaveToFile(fileName);
+        ReplaceFile(fileName, write);
         return;
     }
-    const QByteArray blocks = CameraBlocks(*options.Camera, jpeg.Width(), jpeg.Height());
+    const QByteArray blocks = CameraBlocks(*options.Camera, graphic.Width(), graphic.Height());
     ReplaceFile(fileName, [&](TStream& file) {
         CameraDataStream stream(file, blocks);
-        jpeg.SaveToStream(stream);
+        write(stream);
     });
 }
 

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <exception>
 #include <jerror.h>
 #include <vector>
 
@@ -179,27 +180,69 @@ void Decode(Decompressor& jpeg, int denominator, TBitmap& target, const std::fun
         progress(100);
 }
 
-// The bytes libjpeg's memory destination allocates, freed whichever way the compression ends.
-struct OutputBuffer {
-    unsigned char* bytes = nullptr;
-    unsigned long size = 0;
-    OutputBuffer() = default;
-    OutputBuffer(const OutputBuffer&) = delete;
-    OutputBuffer& operator=(const OutputBuffer&) = delete;
-    ~OutputBuffer() { std::free(bytes); }
+// libjpeg's destination over a stream, a buffer at a time: the compressed
+// bytes go on as they are made, never gathered first. A write that fails ends
+// the compression with libjpeg's write error; the stream's own error is kept
+// and raised once libjpeg is left.
+struct StreamDestination {
+    jpeg_destination_mgr manager{};
+    TStream* stream = nullptr;
+    std::exception_ptr failure;
+    std::array<JOCTET, 64 * 1024> buffer{};
 };
 
-QByteArray Compress(const TBitmap& source, int quality)
+void StartDestination(j_compress_ptr info)
+{
+    auto* destination = reinterpret_cast<StreamDestination*>(info->dest);
+    destination->manager.next_output_byte = destination->buffer.data();
+    destination->manager.free_in_buffer = destination->buffer.size();
+}
+
+// Writes the first count bytes of the buffer; false when the stream failed.
+bool WriteDestination(StreamDestination& destination, size_t count)
+{
+    try {
+        destination.stream->WriteBuffer(destination.buffer.data(), int64_t(count));
+        return true;
+    } catch (...) {
+        // raised after libjpeg is left: its error jumps over this frame
+        destination.failure = std::current_exception();
+        return false;
+    }
+}
+
+boolean EmptyDestination(j_compress_ptr info)
+{
+    auto* destination = reinterpret_cast<StreamDestination*>(info->dest);
+    if (!WriteDestination(*destination, destination->buffer.size()))
+        ERREXIT(info, JERR_FILE_WRITE);
+    StartDestination(info);
+    return TRUE;
+}
+
+void FinishDestination(j_compress_ptr info)
+{
+    auto* destination = reinterpret_cast<StreamDestination*>(info->dest);
+    if (!WriteDestination(*destination, destination->buffer.size() - destination->manager.free_in_buffer))
+        ERREXIT(info, JERR_FILE_WRITE);
+}
+
+// Compresses a 24-bit bitmap at quality into stream.
+void Compress(const TBitmap& source, int quality, TStream& stream)
 {
     std::vector<const uint8_t*> rows(size_t(source.Height()));
     for (int y = 0; y < source.Height(); ++y)
         rows[size_t(y)] = source.ScanLine(y);
-    OutputBuffer buffer;  // outlives the compressor, which may still point at it
+    StreamDestination destination;  // outlives the compressor, which points at it
+    destination.stream = &stream;
+    destination.manager.init_destination = StartDestination;
+    destination.manager.empty_output_buffer = EmptyDestination;
+    destination.manager.term_destination = FinishDestination;
     Compressor jpeg;
     jpeg_compress_struct& info = jpeg.info;
     const bool done = JpegProtected(jpeg.errors, [&] {
         jpeg_create_compress(&info);
-        jpeg_mem_dest(&info, &buffer.bytes, &buffer.size);
+        info.dest = &destination.manager;
         info.image_width = JDIMENSION(source.Width());
         info.image_height = JDIMENSION(source.Height());
         info.input_components = 3;
@@ -218,9 +261,10 @@ QByteArray Compress(const TBitmap& source, int quality)
         }
         jpeg_finish_compress(&info);
     });
+    if (destination.failure)
+        std::rethrow_exception(destination.failure);
     if (!done)
         FailJpeg(jpeg);
-    return QByteArray(reinterpret_cast<const char*>(buffer.bytes), qsizetype(buffer.size));
 }
 
 }  // namespace
@@ -329,10 +373,10 @@ void TJPEGImage::Assign(const TGraphic& source)
         given = &copy;
     }
     const TBitmap& bitmap = *given;
-    QByteArray data;
+    TMemoryStream data;
     if (!bitmap.Empty())
-        data = Compress(bitmap, std::clamp(CompressionQuality, 1, 100));
-    data_ = std::move(data);
+        Compress(bitmap, std::clamp(CompressionQuality, 1, 100), data);
+    data_ = data.Bytes();
     width_ = bitmap.Width();
     height_ = bitmap.Height();
     orientation_ = OrientationNormal;
@@ -417,6 +461,18 @@ TBitmap TJPEGFileReader::DecodeCovering(int width, int height)
     TBitmap bitmap(0, 0, pf24bit);
     Decode(file_->jpeg, JpegCoveringDenominator(Width(), Height(), width, height), bitmap, {});
     return bitmap;
+}
+
+void WriteJpeg(const TBitmap& bitmap, int quality, TStream& stream)
+{
+    if (bitmap.PixelFormat() != pf24bit) {
+        TBitmap copy(bitmap);
+        copy.SetPixelFormat(pf24bit);
+        WriteJpeg(copy, quality, stream);
+        return;
+    }
+    if (!bitmap.Empty())
+        Compress(bitmap, std::clamp(quality, 1, 100), stream);
 }
 
 void RegisterJPEGUnit()

@@ -100,6 +100,13 @@ private:
 // width x height is drawn from its decode at that scale.
 int JpegCoveringDenominator(int pictureWidth, int pictureHeight, int width, int height);
 
+// Compresses the bitmap (any other format than 24-bit through a 24-bit copy)
+// at quality (1 to 100) straight into stream, a buffer at a time: the bytes a
+// TJPEGImage assigned the bitmap at that quality keeps, without holding them.
+// Raises EInvalidGraphic with libjpeg's message, or the stream's own error;
+// an empty bitmap writes nothing.
+void WriteJpeg(const TBitmap& bitmap, int quality, TStream& stream);
+
 // Registers TJPEGImage with the picture holder for "jpeg", then "jpg", with the
 // description "JPEG Image File". The program calls it once at start-up.
 void RegisterJPEGUnit();

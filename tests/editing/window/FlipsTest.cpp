@@ -8,6 +8,7 @@
 #include "main/catalogue/CacheFiles.h"
 #include "main/shared/CommandProgressDoor.h"
 #include "tests/main/window/MainDoor.h"
+#include "tests/support/Tools.h"
 #include "tests/support/WindowControls.h"
 
 #include <QFile>
@@ -194,6 +195,45 @@ TEST_F(FlipsTest, AJpegCopyStaysAJpegUnderItsOwnExtension)
     EXPECT_EQ(RowNames(), QStringList{"IMG_0042.JPG"});
     const QString cache = Door(*form).ShownCatalogue().CacheFolderOf(QStringLiteral("C:\\out\\"));
     EXPECT_TRUE(ReadBytes(cache + QStringLiteral("slBitMap.phr")).contains("IMG_0042_FV1.JPG"));
+}
+
+TEST_F(FlipsTest, AnOverwrittenJpegHasThePixelsOfPillowsEditAtTheSameQuality)
+{
+    // Pillow decodes the photo, mirrors or turns it and encodes it at the
+    // window's JPEG quality with 4:2:0 chroma: each photo the batch wrote
+    // decodes to the same pixels as Pillow's file, also where the blocks at
+    // the right and bottom edges are cut.
+    static const QString script = QStringLiteral(
+        "import sys\n"
+        "from PIL import Image\n"
+        "source, target, quality = sys.argv[1], sys.argv[2], int(sys.argv[3])\n"
+        "ops = {'_FV': Image.Transpose.FLIP_TOP_BOTTOM, '_FH': Image.Transpose.FLIP_LEFT_RIGHT,\n"
+        "       '_FL': Image.Transpose.ROTATE_90, '_FR': Image.Transpose.ROTATE_270}\n"
+        "Image.open(source).transpose(ops[sys.argv[4]]).save(target, 'JPEG', quality=quality, subsampling=2)\n");
+    MakeFolder(Folder);
+    WritePattern(In("source.jpg"), 203, 131, "JPEG");
+    const QString source = Native(In("source.jpg"));
+    ASSERT_TRUE(QFile::copy(source, Native(In("photo.jpg"))));
+    ShowFolder(Folder);
+    const QString quality = QString::number(preferenceValues->PictureSaving().JpegQuality);
+    for (const FlipCase& flip : Flips) {
+        SCOPED_TRACE(flip.caption);
+        const QString photo = Native(In("photo.jpg"));
+        QFile::remove(photo);
+        ASSERT_TRUE(QFile::copy(source, photo));
+        Select({"photo.jpg"});
+        Prompt(flip, false);
+        ASSERT_TRUE(form->RunCommand(QString::fromLatin1(flip.handler)));
+        const QString pillow = Native(In("pillow.jpg"));
+        RunTool(QStringLiteral("/usr/bin/python3"),
+                {QStringLiteral("-c"), script, source, pillow, quality, QString::fromLatin1(flip.code)});
+        const std::vector<RgbImage> decoded = PillowDecode({photo, pillow});
+        ASSERT_EQ(decoded.size(), 2u);
+        EXPECT_EQ(decoded[0].width, decoded[1].width);
+        EXPECT_EQ(decoded[0].height, decoded[1].height);
+        EXPECT_TRUE(decoded[0].pixels == decoded[1].pixels);
+    }
+    EXPECT_TRUE(dialogs->Messages().empty());
 }
 
 TEST_F(FlipsTest, AFocusedVideoIsRefusedAndAnUnfocusedOneSkipped)

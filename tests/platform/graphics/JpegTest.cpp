@@ -10,6 +10,7 @@
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <tuple>
 
 namespace {
 
@@ -262,6 +263,44 @@ TEST_F(JpegFiles, SavesAtTheCompressionQuality)
         EXPECT_LT(error / (101 * 67), quality == 95 ? 2 : 8);
     }
     EXPECT_LT(sizes[0], sizes[1]);
+}
+
+TEST_F(JpegFiles, WrittenStraightIntoAStreamAsCjpegWritesThePicture)
+{
+    // libjpeg-turbo's cjpeg compresses the same pixels at the same quality
+    // into the same bytes, also where they span several of the writer's
+    // buffers (the large picture); an 8-bit picture is written as its 24-bit
+    // copy.
+    for (const auto& [width, height, quality] : {std::tuple{101, 67, 75}, std::tuple{1500, 1000, 97}}) {
+        SCOPED_TRACE(width);
+        const QString ppm = Path("w.ppm");
+        WriteFile(ppm, PatternPpm(width, height));
+        const RgbImage pixels = ParsePpm(ReadFile(ppm));
+        TBitmap bitmap(width, height, pf24bit);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                uint8_t* pixel = bitmap.ScanLine(y) + 3 * x;
+                const QRgb rgb = pixels.At(x, y);
+                pixel[0] = uint8_t(qBlue(rgb));
+                pixel[1] = uint8_t(qGreen(rgb));
+                pixel[2] = uint8_t(qRed(rgb));
+            }
+        const QByteArray cjpeg = RunTool(QStringLiteral("cjpeg"), {"-quality", QString::number(quality), ppm});
+        TMemoryStream written;
+        WriteJpeg(bitmap, quality, written);
+        EXPECT_TRUE(written.Bytes() == cjpeg) << written.Bytes().size() << " against " << cjpeg.size();
+        if (width > 1000) {
+            EXPECT_GT(cjpeg.size(), 64 * 1024);
+        }
+    }
+    TBitmap grey(40, 30, pf8bit);
+    TBitmap copy(grey);
+    copy.SetPixelFormat(pf24bit);
+    TMemoryStream fromGrey, fromCopy;
+    WriteJpeg(grey, 90, fromGrey);
+    WriteJpeg(copy, 90, fromCopy);
+    EXPECT_FALSE(fromGrey.Bytes().isEmpty());
+    EXPECT_TRUE(fromGrey.Bytes() == fromCopy.Bytes());
 }
 
 TEST(Jpeg, DamagedDataGivesLibjpegsMessage)
