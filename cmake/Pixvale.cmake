@@ -109,6 +109,39 @@ function(pixvale_moc_where_needed)
   endwhile()
 endfunction()
 
+# pixvale_mocs_in_batches(): compiles moc's output for the headers of each
+# target built in batches (pixvale_batches) inside the target's last batch, not
+# as a translation unit of its own: the compilation of moc's output spends
+# nearly all its time reading the headers the batch has read already. Called
+# once, after pixvale_moc_where_needed.
+function(pixvale_mocs_in_batches)
+  set(folders ${CMAKE_CURRENT_SOURCE_DIR})
+  while(folders)
+    list(POP_FRONT folders folder)
+    get_property(children DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
+    list(APPEND folders ${children})
+    get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target IN LISTS targets)
+      get_target_property(type ${target} TYPE)
+      if(type STREQUAL "INTERFACE_LIBRARY" OR type STREQUAL "UTILITY")
+        continue()
+      endif()
+      get_target_property(automoc ${target} AUTOMOC)
+      get_target_property(unity ${target} UNITY_BUILD)
+      if(NOT automoc OR NOT unity)
+        continue()
+      endif()
+      get_target_property(binary_dir ${target} BINARY_DIR)
+      set(mocs ${binary_dir}/${target}_autogen/mocs_compilation.cpp)
+      set(batched ${binary_dir}/${target}_mocs.cpp)
+      file(CONFIGURE OUTPUT ${batched} CONTENT "#include \"${mocs}\"\n")
+      set_source_files_properties(${mocs} TARGET_DIRECTORY ${target} PROPERTIES HEADER_FILE_ONLY ON)
+      set_source_files_properties(${batched} TARGET_DIRECTORY ${target} PROPERTIES SKIP_AUTOGEN ON)
+      target_sources(${target} PRIVATE ${batched})
+    endforeach()
+  endwhile()
+endfunction()
+
 # pixvale_test_code(target): how the code of a test executable is compiled.
 # Its sources build at -O0 while the code under test keeps the build's own
 # optimisation; the sanitizers and line tables stay. Its sources build in
