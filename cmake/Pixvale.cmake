@@ -142,6 +142,46 @@ function(pixvale_mocs_in_batches)
   endwhile()
 endfunction()
 
+# pixvale_shared_pch(): with clang and PIXVALE_PCH, every C++ target reads Qt
+# Widgets' headers (with the standard library's they include) from one
+# precompiled header, built once by pv_pch, instead of parsing them in each
+# translation unit: in the clang build of CI, whose benchmarks and harnesses
+# are a translation unit each, a source compiles in two thirds of the time
+# (a benchmark: 9.5 s alone, 5.9 s so). clang takes a
+# header precompiled with a subset of a target's macros, and every target has
+# the flags that matter to it (the sanitizers, -fPIC, the language level). GCC
+# reads its own precompiled headers hardly faster than Qt's headers, and a
+# source that forgets an include fails in the GCC build and in tools/tidy.sh.
+# Called once, after every folder is added.
+function(pixvale_shared_pch)
+  if(NOT PIXVALE_PCH OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    return()
+  endif()
+  set(source ${PROJECT_BINARY_DIR}/pv_pch.cpp)
+  file(CONFIGURE OUTPUT ${source} CONTENT "// The translation unit of the shared precompiled header.\n")
+  add_library(pv_pch OBJECT ${source})
+  target_link_libraries(pv_pch PRIVATE Qt6::Widgets)
+  target_precompile_headers(pv_pch PRIVATE <QtWidgets>)
+  set_target_properties(pv_pch PROPERTIES AUTOMOC OFF)
+  set(folders ${CMAKE_CURRENT_SOURCE_DIR})
+  while(folders)
+    list(POP_FRONT folders folder)
+    get_property(children DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
+    list(APPEND folders ${children})
+    get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target IN LISTS targets)
+      get_target_property(type ${target} TYPE)
+      # A module that hides its symbols reads the headers itself: clang takes
+      # no precompiled header made with another visibility.
+      get_target_property(visibility ${target} CXX_VISIBILITY_PRESET)
+      if(NOT target STREQUAL "pv_pch" AND NOT visibility
+         AND type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$")
+        target_precompile_headers(${target} REUSE_FROM pv_pch)
+      endif()
+    endforeach()
+  endwhile()
+endfunction()
+
 # pixvale_test_code(target): how the code of a test executable is compiled.
 # Its sources build at -O0 while the code under test keeps the build's own
 # optimisation; the sanitizers and line tables stay. Its sources build in
