@@ -175,10 +175,12 @@ function(pixvale_shared_pch)
   pixvale_targets_below(targets)
   foreach(target IN LISTS targets)
     get_target_property(type ${target} TYPE)
-    # A module that hides its symbols reads the headers itself: clang takes
-    # no precompiled header made with another visibility.
+    # A module that hides its symbols, and test code built at -O0
+    # (pixvale_test_code), read the headers themselves: clang takes no
+    # precompiled header made with another visibility or optimisation.
     get_target_property(visibility ${target} CXX_VISIBILITY_PRESET)
-    if(NOT target STREQUAL "pv_pch" AND NOT visibility
+    get_target_property(options ${target} COMPILE_OPTIONS)
+    if(NOT target STREQUAL "pv_pch" AND NOT visibility AND NOT "-O0" IN_LIST options
        AND type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$")
       target_precompile_headers(${target} REUSE_FROM pv_pch)
     endif()
