@@ -109,6 +109,84 @@ function(pixvale_moc_where_needed)
   endwhile()
 endfunction()
 
+# pixvale_targets_below(out): the targets defined in the current folder and
+# every folder under it.
+function(pixvale_targets_below out)
+  set(all "")
+  set(folders ${CMAKE_CURRENT_SOURCE_DIR})
+  while(folders)
+    list(POP_FRONT folders folder)
+    get_property(children DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
+    list(APPEND folders ${children})
+    get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
+    list(APPEND all ${targets})
+  endwhile()
+  set(${out} ${all} PARENT_SCOPE)
+endfunction()
+
+# pixvale_mocs_in_batches(): compiles moc's output for the headers of each
+# target built in batches (pixvale_batches) inside the target's last batch, not
+# as a translation unit of its own: the compilation of moc's output spends
+# nearly all its time reading the headers the batch has read already. Called
+# once, after pixvale_moc_where_needed.
+function(pixvale_mocs_in_batches)
+  pixvale_targets_below(targets)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "INTERFACE_LIBRARY" OR type STREQUAL "UTILITY")
+      continue()
+    endif()
+    get_target_property(automoc ${target} AUTOMOC)
+    get_target_property(unity ${target} UNITY_BUILD)
+    if(NOT automoc OR NOT unity)
+      continue()
+    endif()
+    get_target_property(binary_dir ${target} BINARY_DIR)
+    set(mocs ${binary_dir}/${target}_autogen/mocs_compilation.cpp)
+    set(batched ${binary_dir}/${target}_mocs.cpp)
+    file(CONFIGURE OUTPUT ${batched} CONTENT "#include \"${mocs}\"\n")
+    set_source_files_properties(${mocs} TARGET_DIRECTORY ${target} PROPERTIES HEADER_FILE_ONLY ON)
+    set_source_files_properties(${batched} TARGET_DIRECTORY ${target} PROPERTIES SKIP_AUTOGEN ON)
+    target_sources(${target} PRIVATE ${batched})
+  endforeach()
+endfunction()
+
+# pixvale_shared_pch(): with clang and PIXVALE_PCH, every C++ target reads Qt
+# Widgets' headers (with the standard library's they include) from one
+# precompiled header, built once by pv_pch, instead of parsing them in each
+# translation unit: in the clang build of CI, whose benchmarks and harnesses
+# are a translation unit each, a source compiles in two thirds of the time
+# (a benchmark: 9.5 s alone, 5.9 s so). clang takes a
+# header precompiled with a subset of a target's macros, and every target has
+# the flags that matter to it (the sanitizers, -fPIC, the language level). GCC
+# reads its own precompiled headers hardly faster than Qt's headers, and a
+# source that forgets an include fails in the GCC build and in tools/tidy.sh.
+# Called once, after every folder is added.
+function(pixvale_shared_pch)
+  if(NOT PIXVALE_PCH OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    return()
+  endif()
+  set(source ${PROJECT_BINARY_DIR}/pv_pch.cpp)
+  file(CONFIGURE OUTPUT ${source} CONTENT "// The translation unit of the shared precompiled header.\n")
+  add_library(pv_pch OBJECT ${source})
+  target_link_libraries(pv_pch PRIVATE Qt6::Widgets)
+  target_precompile_headers(pv_pch PRIVATE <QtWidgets>)
+  set_target_properties(pv_pch PROPERTIES AUTOMOC OFF)
+  pixvale_targets_below(targets)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    # A module that hides its symbols, and test code built at -O0
+    # (pixvale_test_code), read the headers themselves: clang takes no
+    # precompiled header made with another visibility or optimisation.
+    get_target_property(visibility ${target} CXX_VISIBILITY_PRESET)
+    get_target_property(options ${target} COMPILE_OPTIONS)
+    if(NOT target STREQUAL "pv_pch" AND NOT visibility AND NOT "-O0" IN_LIST options
+       AND type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$")
+      target_precompile_headers(${target} REUSE_FROM pv_pch)
+    endif()
+  endforeach()
+endfunction()
+
 # pixvale_test_code(target): how the code of a test executable is compiled.
 # Its sources build at -O0 while the code under test keeps the build's own
 # optimisation; the sanitizers and line tables stay. Its sources build in
