@@ -54,61 +54,6 @@ function(pixvale_batch_libraries)
   endwhile()
 endfunction()
 
-# pixvale_moc_where_needed(): turns AUTOMOC off for every target of the test,
-# benchmark and fuzz folders (those under the current one) whose sources, and
-# the header beside each source, declare no Q_OBJECT, Q_GADGET or Q_NAMESPACE. moc would find
-# nothing in them, yet its step and the compilation of its empty output would
-# run for each target. A source so read makes the build configure again when it
-# changes, so that a class of moc's added to it later turns moc back on.
-# Called once, after every folder is added.
-function(pixvale_moc_where_needed)
-  set(folders ${CMAKE_CURRENT_SOURCE_DIR})
-  while(folders)
-    list(POP_FRONT folders folder)
-    get_property(children DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
-    list(APPEND folders ${children})
-    if(NOT folder MATCHES "^${PROJECT_SOURCE_DIR}/(tests|bench|fuzz)(/|$)")
-      continue()
-    endif()
-    get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
-    foreach(target IN LISTS targets)
-      get_target_property(automoc ${target} AUTOMOC)
-      get_target_property(sources ${target} SOURCES)
-      if(NOT automoc OR NOT sources)
-        continue()
-      endif()
-      get_target_property(source_dir ${target} SOURCE_DIR)
-      set(read "")
-      set(needed OFF)
-      foreach(source IN LISTS sources)
-        if(source MATCHES "^\\$<")
-          set(needed ON)  # known only when the build is generated
-          break()
-        endif()
-        get_filename_component(path ${source} ABSOLUTE BASE_DIR ${source_dir})
-        string(REGEX REPLACE "\\.[^./]*$" ".h" header ${path})
-        foreach(file IN ITEMS ${path} ${header})
-          if(EXISTS ${file} AND NOT file IN_LIST read)
-            list(APPEND read ${file})
-            file(STRINGS ${file} classes REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE")
-            if(classes)
-              set(needed ON)
-              break()
-            endif()
-          endif()
-        endforeach()
-        if(needed)
-          break()
-        endif()
-      endforeach()
-      if(NOT needed)
-        set_target_properties(${target} PROPERTIES AUTOMOC OFF)
-        set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${read})
-      endif()
-    endforeach()
-  endwhile()
-endfunction()
-
 # pixvale_targets_below(out): the targets defined in the current folder and
 # every folder under it.
 function(pixvale_targets_below out)
@@ -122,6 +67,55 @@ function(pixvale_targets_below out)
     list(APPEND all ${targets})
   endwhile()
   set(${out} ${all} PARENT_SCOPE)
+endfunction()
+
+# pixvale_moc_where_needed(): turns AUTOMOC off for every target of the test,
+# benchmark and fuzz folders (those under the current one) whose sources, and
+# the header beside each source, declare no Q_OBJECT, Q_GADGET or Q_NAMESPACE. moc would find
+# nothing in them, yet its step and the compilation of its empty output would
+# run for each target. A source so read makes the build configure again when it
+# changes, so that a class of moc's added to it later turns moc back on.
+# Called once, after every folder is added.
+function(pixvale_moc_where_needed)
+  pixvale_targets_below(targets)
+  foreach(target IN LISTS targets)
+    get_target_property(source_dir ${target} SOURCE_DIR)
+    if(NOT source_dir MATCHES "^${PROJECT_SOURCE_DIR}/(tests|bench|fuzz)(/|$)")
+      continue()
+    endif()
+    get_target_property(automoc ${target} AUTOMOC)
+    get_target_property(sources ${target} SOURCES)
+    if(NOT automoc OR NOT sources)
+      continue()
+    endif()
+    set(read "")
+    set(needed OFF)
+    foreach(source IN LISTS sources)
+      if(source MATCHES "^\\$<")
+        set(needed ON)  # known only when the build is generated
+        break()
+      endif()
+      get_filename_component(path ${source} ABSOLUTE BASE_DIR ${source_dir})
+      string(REGEX REPLACE "\\.[^./]*$" ".h" header ${path})
+      foreach(file IN ITEMS ${path} ${header})
+        if(EXISTS ${file} AND NOT file IN_LIST read)
+          list(APPEND read ${file})
+          file(STRINGS ${file} classes REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE")
+          if(classes)
+            set(needed ON)
+            break()
+          endif()
+        endif()
+      endforeach()
+      if(needed)
+        break()
+      endif()
+    endforeach()
+    if(NOT needed)
+      set_target_properties(${target} PROPERTIES AUTOMOC OFF)
+      set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${read})
+    endif()
+  endforeach()
 endfunction()
 
 # pixvale_mocs_in_batches(): compiles moc's output for the headers of each
