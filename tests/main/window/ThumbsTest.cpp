@@ -348,7 +348,10 @@ TEST_F(ThumbsTest, PressOnAJpegShowsItsDecodeAndKeepsThePicture)
 
     const int W = Control<TImage>(*form, "Image1")->width();
     const int H = Control<TImage>(*form, "Image1")->height();
-    form->Image1MouseDown(Qt::LeftButton, W / 2, H / 2);
+    // The spot pressed: the control's middle pixel.
+    const int pointX = W / 2;
+    const int pointY = H / 2;
+    form->Image1MouseDown(Qt::LeftButton, pointX, pointY);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);  // the wait cursor is gone again
     const auto* view = dynamic_cast<TBitmap*>(Control<TImage>(*form, "Image1")->Picture.Graphic());
     ASSERT_NE(view, nullptr);
@@ -357,8 +360,8 @@ TEST_F(ThumbsTest, PressOnAJpegShowsItsDecodeAndKeepsThePicture)
     // The view is the part of the picture centred on the pointed spot (a
     // window of an odd size is one pixel narrower, stretched to the view: a
     // view pixel is a decoded pixel at most one place off).
-    const int left = int(Trunc(double(W / 2) * (1600.0 / W))) - W / 2;
-    const int top = int(Trunc(double(H / 2) * (1200.0 / H))) - H / 2;
+    const int left = int(Trunc(pointX * (1600.0 / W))) - pointX;
+    const int top = int(Trunc(pointY * (1200.0 / H))) - pointY;
     const auto nearby = [&](int x, int y) {
         for (int dy = -1; dy <= 1; ++dy)
             for (int dx = -1; dx <= 1; ++dx)
