@@ -363,19 +363,17 @@ void TJPEGImage::Assign(const TGraphic& source)
         Changed();
         return;
     }
-    // A 24-bit bitmap is compressed as it is; any other picture through a
-    // 24-bit copy.
+    // A bitmap is compressed as WriteJpeg takes it; any other picture through
+    // a bitmap of its own.
     const auto* given = dynamic_cast<const TBitmap*>(&source);
     TBitmap copy;
-    if (!given || given->PixelFormat() != pf24bit) {
+    if (!given) {
         copy.Assign(source);
-        copy.SetPixelFormat(pf24bit);
         given = &copy;
     }
     const TBitmap& bitmap = *given;
     TMemoryStream data;
-    if (!bitmap.Empty())
-        Compress(bitmap, std::clamp(CompressionQuality, 1, 100), data);
+    WriteJpeg(bitmap, CompressionQuality, data);
     data_ = data.Bytes();
     width_ = bitmap.Width();
     height_ = bitmap.Height();
