@@ -88,6 +88,13 @@ void CheckBitmap(const Reader& reader, int64_t record, int64_t length, int64_t a
             Refuse(QStringLiteral("a bitmap header in the record at offset %1 is cut short").arg(record));
         width = std::llabs(int64_t(int32_t(reader.LE32At(record + at + 4))));
         height = std::llabs(int64_t(int32_t(reader.LE32At(record + at + 8))));
+        // The colours it counts follow its header inside the record: a count
+        // past the record's end would have the reader allocate that many.
+        if (headerSize >= 40 && at <= length - 40) {
+            const int64_t colours = reader.LE32At(record + at + 32);
+            if (colours > 0 && colours > (length - at - int64_t(headerSize)) / 4)
+                Refuse(QStringLiteral("a bitmap's colour table lies outside its record at offset %1").arg(record));
+        }
     }
     CheckPixels(width, height, QStringLiteral("a bitmap in it"));
 }

@@ -528,6 +528,13 @@ TEST(Metafile, DamagedFilesRaiseAndLeaveThePictureAsItWas)
         return WmfOf({"lying", [=](WmfMaker& m) { m.Record(function, words); }, {}}, true);
     };
 
+    // A stretch-DIB record whose 4 x 4 bitmap counts 4294967295 colours in a
+    // record of 116 bytes (found by the fuzzer; the reader allocated them).
+    const QByteArray colourCount = QByteArray::fromBase64(
+        "AQAJAAADTwAAAAAAOgAAAAAABAAAAAMBAQAFAAAADAJQAGQAOgAAAEMPIADMAAAABAAEAAAAAAAoADIAFAAeACgAAAAEAAAABAAAAAEAGAAAAA"
+        "AA"
+        "MAQAAAAAAAAAAAAA//////////j/AAD/AAD/////////AAD/AAD///////8AAP8AAP8A/wAA/wAAAP8AAP8A/wAA/wADAAAAAAA=");
+
     const std::vector<Damage> cases = {
         {"empty", QByteArray(), "The data is not a Windows metafile (.wmf, .emf)"},
         {"text", QByteArray("this is no metafile at all, just words"),
@@ -553,6 +560,8 @@ TEST(Metafile, DamagedFilesRaiseAndLeaveThePictureAsItWas)
          "The metafile is damaged: record 5 at offset 92 counts more than its 5 words hold"},
         {"WMF text length", lying(0x0521, {60000, 0, 0}),
          "The metafile is damaged: record 5 at offset 92 counts more than its 6 words hold"},
+        {"WMF colour count", colourCount,
+         "The metafile is damaged: a bitmap's colour table lies outside its record at offset 36"},
     };
     TMetafile metafile;
     Rendered(EmfOf([](EmfMaker&) {}, 7, 5), metafile);
