@@ -195,8 +195,6 @@ void CheckWmfCounts(const Reader& reader, int64_t index, int64_t at, uint32_t wo
         break;
     }
     case 0x00F7:  // CREATEPALETTE: version and count, then four bytes an entry
-        needed = parameters < 2 ? 2 : 2 + 2 * int64_t(reader.LE16At(first + 2));
-        break;
     case 0x0037:  // SETPALENTRIES
     case 0x0436:  // ANIMATEPALETTE: start and count, then four bytes an entry
         needed = parameters < 2 ? 2 : 2 + 2 * int64_t(reader.LE16At(first + 2));
