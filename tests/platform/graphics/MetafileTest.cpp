@@ -535,6 +535,12 @@ TEST(Metafile, DamagedFilesRaiseAndLeaveThePictureAsItWas)
         "AA"
         "MAQAAAAAAAAAAAAA//////////j/AAD/AAD/////////AAD/AAD///////8AAP8AAP8A/wAA/wAAAP8AAP8A/wAA/wADAAAAAAA=");
 
+    // The same record with a bitmap header of 31 bytes, a size no version has
+    // (found by the fuzzer; the reader never came back).
+    QByteArray headerSize = colourCount;
+    Put32(headerSize, 36 + 28, 31);
+    Put32(headerSize, 36 + 28 + 32, 0);
+
     const std::vector<Damage> cases = {
         {"empty", QByteArray(), "The data is not a Windows metafile (.wmf, .emf)"},
         {"text", QByteArray("this is no metafile at all, just words"),
@@ -562,6 +568,8 @@ TEST(Metafile, DamagedFilesRaiseAndLeaveThePictureAsItWas)
          "The metafile is damaged: record 5 at offset 92 counts more than its 6 words hold"},
         {"WMF colour count", colourCount,
          "The metafile is damaged: a bitmap's colour table lies outside its record at offset 36"},
+        {"WMF bitmap header size", headerSize,
+         "The metafile is damaged: a bitmap header in the record at offset 36 is 31 bytes long"},
     };
     TMetafile metafile;
     Rendered(EmfOf([](EmfMaker&) {}, 7, 5), metafile);
