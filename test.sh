@@ -7,9 +7,16 @@ cd "$(dirname "$0")"
 tools/install-deps.sh test
 
 build=build-test
+# clang, with Qt's, Qt Test's and GoogleTest's headers precompiled once
+# (cmake/Pixvale.cmake): the suite compiles in under half of GCC's time. A
+# folder configured with another compiler is configured afresh.
+if [ -f "$build/CMakeCache.txt" ] && ! grep -q '^CMAKE_CXX_COMPILER:.*clang++$' "$build/CMakeCache.txt"; then
+  rm -rf "$build/CMakeCache.txt" "$build/CMakeFiles"
+fi
 # -O1 with line tables: quick to build, fast enough under the sanitizers, and
 # sanitizer reports still name the file and line. Warnings are errors here only.
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+cmake -S . -B "$build" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1" \
   -DPIXVALE_TESTS=ON -DPIXVALE_SANITIZE=ON -DPIXVALE_WERROR=ON >/dev/null
 cmake --build "$build" -j "${PIXVALE_JOBS:-$(nproc)}"

@@ -150,33 +150,58 @@ endfunction()
 # precompiled header, built once by pv_pch, instead of parsing them in each
 # translation unit: in the clang build of CI, whose benchmarks and harnesses
 # are a translation unit each, a source compiles in two thirds of the time
-# (a benchmark: 9.5 s alone, 5.9 s so). clang takes a
-# header precompiled with a subset of a target's macros, and every target has
-# the flags that matter to it (the sanitizers, -fPIC, the language level). GCC
-# reads its own precompiled headers hardly faster than Qt's headers, and a
-# source that forgets an include fails in the GCC build and in tools/tidy.sh.
+# (a benchmark: 9.5 s alone, 5.9 s so). Test code, built at -O0
+# (pixvale_test_code), reads a second one, pv_pch_tests, which adds Qt Test's
+# and GoogleTest's headers: a batch of eight tests compiles in 8.7 s instead
+# of 15 s. clang takes a header precompiled with a subset of a target's
+# macros, and every target has the flags that matter to it (the sanitizers,
+# -fPIC, the language level). GCC reads its own precompiled headers hardly
+# faster than Qt's headers (a batch of tests: 22.4 s instead of 24.5 s, from a
+# header of 336 MB). A source that forgets an include is caught by
+# tools/tidy.sh, which reads each changed source alone without them.
 # Called once, after every folder is added.
 function(pixvale_shared_pch)
   if(NOT PIXVALE_PCH OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     return()
   endif()
   set(source ${PROJECT_BINARY_DIR}/pv_pch.cpp)
-  file(CONFIGURE OUTPUT ${source} CONTENT "// The translation unit of the shared precompiled header.\n")
+  file(CONFIGURE OUTPUT ${source} CONTENT "// The translation unit of the shared precompiled headers.\n")
   add_library(pv_pch OBJECT ${source})
   target_link_libraries(pv_pch PRIVATE Qt6::Widgets)
   target_precompile_headers(pv_pch PRIVATE <QtWidgets>)
   set_target_properties(pv_pch PROPERTIES AUTOMOC OFF)
+  set(shared pv_pch)
+  if(PIXVALE_TESTS)
+    find_package(Qt6 REQUIRED COMPONENTS Test)
+    add_library(pv_pch_tests OBJECT ${source})
+    # Qt Test's headers without its macros: each test executable defines its
+    # own folders (QT_TESTCASE_BUILDDIR), and clang refuses a header
+    # precompiled with another value of a macro.
+    target_link_libraries(pv_pch_tests PRIVATE Qt6::Widgets GTest::gtest)
+    target_include_directories(pv_pch_tests PRIVATE $<TARGET_PROPERTY:Qt6::Test,INTERFACE_INCLUDE_DIRECTORIES>)
+    target_precompile_headers(pv_pch_tests PRIVATE <QtWidgets> <QTest> <gtest/gtest.h>)
+    set_target_properties(pv_pch_tests PROPERTIES AUTOMOC OFF)
+    target_compile_options(pv_pch_tests PRIVATE -O0)
+    list(APPEND shared pv_pch_tests)
+  endif()
   pixvale_targets_below(targets)
   foreach(target IN LISTS targets)
     get_target_property(type ${target} TYPE)
-    # A module that hides its symbols, and test code built at -O0
-    # (pixvale_test_code), read the headers themselves: clang takes no
+    # A module that hides its symbols, and -O0 code that is no test (the
+    # harnesses' replay main), read the headers themselves: clang takes no
     # precompiled header made with another visibility or optimisation.
     get_target_property(visibility ${target} CXX_VISIBILITY_PRESET)
     get_target_property(options ${target} COMPILE_OPTIONS)
-    if(NOT target STREQUAL "pv_pch" AND NOT visibility AND NOT "-O0" IN_LIST options
-       AND type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$")
+    if(target IN_LIST shared OR visibility
+       OR NOT type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$")
+      continue()
+    endif()
+    # Test code is the -O0 code that links GoogleTest.
+    get_target_property(links ${target} LINK_LIBRARIES)
+    if(NOT "-O0" IN_LIST options)
       target_precompile_headers(${target} REUSE_FROM pv_pch)
+    elseif(PIXVALE_TESTS AND "GTest::gtest" IN_LIST links)
+      target_precompile_headers(${target} REUSE_FROM pv_pch_tests)
     endif()
   endforeach()
 endfunction()

@@ -79,6 +79,8 @@ if [[ "${1:-}" == --inner ]]; then
   python3 - "$(public_members)" "$@" <<'PY'
 import json, os, re, subprocess, sys, tempfile
 from concurrent.futures import ThreadPoolExecutor
+sys.path.insert(0, 'tools')
+from compile_command import gcc_arguments
 members = [line.split() for line in sys.argv[1].splitlines()]
 listing = '--list' in sys.argv[2:]
 builds = [os.path.realpath(b) for b in sys.argv[2:] if b != '--list']
@@ -112,13 +114,14 @@ with tempfile.TemporaryDirectory() as shadow:
         words = command['command'].split()
         words = words[next(i for i, w in enumerate(words) if not w.endswith('ccache')):]
         args, skip = [], False
-        for word in words[1:]:
+        for word in gcc_arguments(words[1:]):
             if skip or word in ('-o', '-MF', '-MT', '-MQ'):
                 skip = not skip
                 continue
-            if word not in ('-MD', '-MMD', '-Werror') and not word.startswith('-fsanitize'):
+            if word not in ('-MD', '-MMD', '-Werror'):
                 args.append(word)
-        run = subprocess.run([words[0], f'-iquote{shadow}', '-fsyntax-only', '-fmax-errors=0', '-w'] + args,
+        # GCC's message names the private member (the test build is clang's).
+        run = subprocess.run(['g++', f'-iquote{shadow}', '-fsyntax-only', '-fmax-errors=0', '-w'] + args,
                              cwd=command['directory'], capture_output=True, text=True,
                              env=dict(os.environ, LC_ALL='C'))
         return set(re.findall(r"TForm1::(~?\w+)[^\n]*? is private within this context", run.stderr))

@@ -40,6 +40,8 @@ ninja -C "$build" -t targets all | sed -n 's|^\([^:]*\.o\): .*|\1|p' | sort -u >
 python3 - "$build" "$work" "${JOBS:-2}" <<'PY' >"$work/read"
 import json, os, shlex, shutil, subprocess, sys
 from concurrent.futures import ThreadPoolExecutor
+sys.path.insert(0, 'tools')
+from compile_command import gcc_arguments
 build, work, jobs = sys.argv[1], sys.argv[2], int(sys.argv[3])
 out_root = os.path.join(build, 'unused-functions')
 commands = {}
@@ -54,10 +56,11 @@ for obj in open(f'{work}/objects').read().split():
         print(os.path.join(build, obj))
         continue
     target = os.path.join(out_root, obj)
-    # Sanitizers, debug data and warnings add nothing to the calls and slow the compile.
-    kept = [a for a in args if not a.startswith(('-fsanitize', '-W', '-g'))]
+    # Sanitizers, debug data and warnings add nothing to the calls and slow the
+    # compile. GCC compiles them: clang keeps no unused inline function.
+    kept = [a for a in gcc_arguments(args[1:]) if not a.startswith(('-W', '-g'))]
     kept[kept.index('-o') + 1] = target
-    tasks.append((directory, launcher + kept + ['-O0', '-fkeep-inline-functions', '-w']))
+    tasks.append((directory, launcher + ['g++'] + kept + ['-O0', '-fkeep-inline-functions', '-w']))
     print(target)
 def compile(task):
     directory, args = task

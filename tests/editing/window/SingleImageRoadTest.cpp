@@ -59,7 +59,7 @@ protected:
 };
 
 // What the road tells the viewer.
-struct ViewerRecorder : CommandProgressDoor {
+struct RoadViewerRecorder : CommandProgressDoor {
     void ShowCommandProgress(const QString& caption) override { told << caption; }
     QStringList told;
 };
@@ -68,7 +68,7 @@ TEST_F(SingleImageRoadTest, TheViewerFollowsAnOverwriteOnly)
 {
     ShowFolder(Folder);
     Focus(QStringLiteral("a.bmp"));
-    ViewerRecorder recorder;
+    RoadViewerRecorder recorder;
     for (const int result : {int(mrCancel), int(mrOk), int(mrSaveTo)}) {
         if (result == mrSaveTo)
             ChooseFolder(Folder);

@@ -12,10 +12,7 @@
 
 namespace {
 
-constexpr uint16_t Orientation = 0x0112;
-constexpr uint16_t ExifPointer = 0x8769;
-constexpr uint16_t PixelX = 0xA002;
-constexpr uint16_t PixelY = 0xA003;
+using namespace ExifTag;
 const QByteArray Thumbnail = QByteArray("\xFF\xD8", 2) + QByteArray("OLD-THUMBNAIL-PIXELS") + QByteArray("\xFF\xD9", 2);
 
 QByteArray IptcBlock()

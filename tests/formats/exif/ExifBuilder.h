@@ -10,6 +10,14 @@
 #include <utility>
 #include <vector>
 
+// Tags the orientation and camera-data tests write.
+namespace ExifTag {
+constexpr uint16_t Orientation = 0x0112;
+constexpr uint16_t ExifPointer = 0x8769;
+constexpr uint16_t PixelX = 0xA002;
+constexpr uint16_t PixelY = 0xA003;
+}  // namespace ExifTag
+
 struct BuiltEntry {
     BuiltEntry(uint16_t tag_, uint16_t type_, uint32_t count_, QByteArray value_)
         : tag(tag_), type(type_), count(count_), value(std::move(value_))

@@ -13,10 +13,7 @@
 
 namespace {
 
-constexpr uint16_t Orientation = 0x0112;
-constexpr uint16_t ExifPointer = 0x8769;
-constexpr uint16_t PixelX = 0xA002;
-constexpr uint16_t PixelY = 0xA003;
+using namespace ExifTag;
 
 // An EXIF block with the orientation (none when 0, of the given field type)
 // and, when pixelX is not 0, the camera's pixel sizes.
