@@ -19,8 +19,8 @@ constexpr uint16_t PixelY = 0xA003;
 }  // namespace ExifTag
 
 struct BuiltEntry {
-    BuiltEntry(uint16_t tag_, uint16_t type_, uint32_t count_, QByteArray value_)
-        : tag(tag_), type(type_), count(count_), value(std::move(value_))
+    BuiltEntry(uint16_t entryTag, uint16_t entryType, uint32_t entryCount, QByteArray entryValue)
+        : tag(entryTag), type(entryType), count(entryCount), value(std::move(entryValue))
     {}
     uint16_t tag = 0;
     uint16_t type = 0;
