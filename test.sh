@@ -30,4 +30,16 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:quarantine_size_mb=128:allo
 export LSAN_OPTIONS="suppressions=$PWD/tools/lsan.supp:${LSAN_OPTIONS:-}"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:${UBSAN_OPTIONS:-}"
 # A test that hangs fails after ten minutes instead of holding the run.
-ctest --test-dir "$build" --output-on-failure --timeout 600 -j "${PIXVALE_JOBS:-$(nproc)}" "$@"
+jobs="${PIXVALE_JOBS:-$(nproc)}"
+run_tests() { ctest --test-dir "$build" --output-on-failure --timeout 600 "$@"; }
+# The browser's fixtures mostly wait for its pages: they run beside the other
+# tests' jobs (one at a time, two from four cores), so that no core idles.
+browser_log="$build/browser-tests.log"
+run_tests -L browser -j $((jobs >= 4 ? 2 : 1)) "$@" >"$browser_log" 2>&1 &
+browser=$!
+status=0
+run_tests -LE browser -j "$jobs" "$@" || status=$?
+wait "$browser" || status=$?
+echo "The browser's tests:"
+cat "$browser_log"
+exit "$status"

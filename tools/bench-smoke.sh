@@ -7,8 +7,8 @@
 # whose inputs are camera-sized to make small ones (bench/Smoke.h). A program
 # fails when it ends with an error, reports an error of a benchmark, matches no
 # benchmark with its filter, or is not named in the table below. Each program
-# gets PIXVALE_SMOKE_SECONDS (300 by default) before it counts as hung. Prints
-# each program's time.
+# gets PIXVALE_SMOKE_SECONDS (300 by default) before it counts as hung.
+# PIXVALE_JOBS programs run at once. Prints each program's time.
 # Usage: tools/bench-smoke.sh <build folder>
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -79,18 +79,15 @@ if [ ${#programs[@]} -eq 0 ]; then
   echo "No benchmark programs under $build/bench: configure it with -DPIXVALE_BENCH=ON." >&2
   exit 1
 fi
-for program in "${programs[@]}"; do
+# Runs one program on its case; its line (and the end of its log when it
+# failed) goes to <build>/<name>.smoke.result, and a failure leaves
+# <build>/<name>.smoke.failed.
+smoke() {
+  local program="$1" filter="$2" name log result start unwind
   name="$(basename "$program")"
-  if [ -z "${smallest[$name]+named}" ]; then
-    echo "$name has no smallest case: name one in tools/bench-smoke.sh."
-    failed+=("$name")
-    continue
-  fi
-  filter="${smallest[$name]}"
-  if [ "$filter" = - ]; then
-    continue
-  fi
   log="$build/$name.smoke.log"
+  result="$build/$name.smoke.result"
+  rm -f "$build/$name.smoke.failed"
   start=$SECONDS
   unwind=fast_unwind_on_malloc=1
   if [ -n "${full_stacks[$name]:-}" ]; then
@@ -98,10 +95,35 @@ for program in "${programs[@]}"; do
   fi
   if ASAN_OPTIONS="$unwind:$ASAN_OPTIONS" timeout "$limit" "$program" --benchmark_filter="$filter" --benchmark_min_time=0.01 >"$log" 2>&1 \
     && ! grep -qE 'ERROR OCCURRED|Failed to match any benchmarks' "$log"; then
-    echo "$name ($filter): $((SECONDS - start)) s"
+    echo "$name ($filter): $((SECONDS - start)) s" >"$result"
   else
-    echo "$name ($filter) failed after $((SECONDS - start)) s:"
-    tail -n 30 "$log"
+    { echo "$name ($filter) failed after $((SECONDS - start)) s:"; tail -n 30 "$log"; } >"$result"
+    touch "$build/$name.smoke.failed"
+  fi
+}
+# PIXVALE_JOBS programs at once (every core when unset): most of them run one thread.
+jobs="${PIXVALE_JOBS:-$(nproc)}"
+started=()
+for program in "${programs[@]}"; do
+  name="$(basename "$program")"
+  if [ -z "${smallest[$name]+named}" ]; then
+    echo "$name has no smallest case: name one in tools/bench-smoke.sh."
+    failed+=("$name")
+    continue
+  fi
+  if [ "${smallest[$name]}" = - ]; then
+    continue
+  fi
+  while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do
+    wait -n || true
+  done
+  smoke "$program" "${smallest[$name]}" &
+  started+=("$name")
+done
+wait
+for name in "${started[@]}"; do
+  cat "$build/$name.smoke.result"
+  if [ -e "$build/$name.smoke.failed" ]; then
     failed+=("$name")
   fi
 done

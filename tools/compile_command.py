@@ -3,7 +3,7 @@
 The test build is clang's and reads Qt's headers from a precompiled header
 ("-Xclang -include-pch -Xclang <file> -Xclang -include -Xclang <header>"):
 tools/doors.sh and tools/unused-functions.sh compile sources again with GCC,
-which reads that header as text. Sanitizer flags are dropped.
+without it, as the Release build compiles them. Sanitizer flags are dropped.
 """
 
 
@@ -12,11 +12,9 @@ def gcc_arguments(args):
     kept, rest = [], iter(args)
     for arg in rest:
         if arg == '-Xclang':
-            option = next(rest)
-            next(rest)  # the next -Xclang
-            value = next(rest)
-            if option == '-include':
-                kept += ['-include', value]
+            next(rest)  # the option, its -Xclang and its value
+            next(rest)
+            next(rest)
         elif not arg.startswith('-fsanitize'):
             kept.append(arg)
     return kept
