@@ -87,9 +87,9 @@ void CheckBitmap(const Reader& reader, int64_t record, int64_t length, int64_t a
         if (headerSize < 16 || at > length - 16)
             Refuse(QStringLiteral("a bitmap header in the record at offset %1 is cut short").arg(record));
         // The sizes the bitmap headers of the platform's versions have; the
-        // metafile library loops on another.
-        if (headerSize != 16 && headerSize != 40 && headerSize != 52 && headerSize != 56 && headerSize != 64
-            && headerSize != 108 && headerSize != 124)
+        // metafile library loops on another, and on the short 16-byte header.
+        if (headerSize != 40 && headerSize != 52 && headerSize != 56 && headerSize != 64 && headerSize != 108
+            && headerSize != 124)
             Refuse(QStringLiteral("a bitmap header in the record at offset %1 is %2 bytes long")
                        .arg(record)
                        .arg(headerSize));

@@ -570,6 +570,12 @@ TEST(Metafile, DamagedFilesRaiseAndLeaveThePictureAsItWas)
          "The metafile is damaged: a bitmap's colour table lies outside its record at offset 36"},
         {"WMF bitmap header size", headerSize,
          "The metafile is damaged: a bitmap header in the record at offset 36 is 31 bytes long"},
+        // A 4 x 4 bitmap with the short 16-byte header, which the metafile library never finished reading.
+        {"WMF short bitmap header",
+         QByteArray::fromBase64("AQAJAAADTwAAAAAAOgAAAAAABAAAAAMBAQAFAAAADAK3/5v/OgAAAEMPIADMAAAABAAEAAAAAAAoADIA"
+                                "FAAeARAAAAAEAAAABAAAAAEAGAAAAAAAMAAAAAAAAAAAAAAAAAAAAAAAAAD/AAD/AAD/////////AAD/"
+                                "AAD///////8AAP8AAP8A/wAA/wAAAP8AAP8A/wAA/wADAAAAAAA="),
+         "The metafile is damaged: a bitmap header in the record at offset 36 is 16 bytes long"},
     };
     TMetafile metafile;
     Rendered(EmfOf([](EmfMaker&) {}, 7, 5), metafile);
