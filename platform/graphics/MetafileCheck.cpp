@@ -93,7 +93,9 @@ void CheckBitmap(const Reader& reader, int64_t record, int64_t length, int64_t a
             Refuse(QStringLiteral("a bitmap header in the record at offset %1 is %2 bytes long")
                        .arg(record)
                        .arg(headerSize));
-        width = std::llabs(int64_t(int32_t(reader.LE32At(record + at + 4))));
+        // A bitmap stored top-down has a negative height; no bitmap has a
+        // negative width, which the metafile library reads as a vast one.
+        width = int64_t(int32_t(reader.LE32At(record + at + 4)));
         height = std::llabs(int64_t(int32_t(reader.LE32At(record + at + 8))));
         // The colours it counts follow its header inside the record: a count
         // past the record's end would have the reader allocate that many.
@@ -104,6 +106,25 @@ void CheckBitmap(const Reader& reader, int64_t record, int64_t length, int64_t a
         }
     }
     CheckPixels(width, height, QStringLiteral("a bitmap in it"));
+}
+
+// The header's description, nDescription UTF-16 characters at offDescription,
+// lies inside the header record; the metafile library reads one that counts no
+// characters up to its terminating zero.
+void CheckDescription(const Reader& reader, int64_t headerLength)
+{
+    const int64_t characters = reader.LE32At(60);
+    const int64_t offset = reader.LE32At(64);
+    if (offset == 0 && characters == 0)
+        return;
+    bool inside = offset <= headerLength && characters <= (headerLength - offset) / 2;
+    if (inside && characters == 0) {
+        inside = false;
+        for (int64_t at = offset; at <= headerLength - 2 && !inside; at += 2)
+            inside = reader.LE16At(at) == 0;
+    }
+    if (!inside)
+        Refuse(QStringLiteral("its description lies outside its header record"));
 }
 
 // EMF records that carry a bitmap: where their (bitmap info offset, size) pair sits.
@@ -132,6 +153,7 @@ MetafileLayout CheckEnhanced(const uint8_t* data, const Reader& reader)
     const uint32_t headerLength = reader.LE32At(4);
     if (headerLength < kEmfHeaderMinSize || headerLength % 4 != 0 || headerLength > size)
         Refuse(QStringLiteral("its header record is %1 bytes long").arg(headerLength));
+    CheckDescription(reader, headerLength);
     if (reader.LE32At(52) > uint64_t(size) / 8)
         Refuse(QStringLiteral("its header counts %1 records in %2 bytes").arg(reader.LE32At(52)).arg(size));
 

@@ -505,6 +505,15 @@ TEST(Metafile, DamagedFilesRaiseAndLeaveThePictureAsItWas)
     Put32(emfCounts, 52, 0x10000000);
     QByteArray emfSecondHeader = emf;
     Put32(emfSecondHeader, 108, U_EMR_HEADER);
+    // A description of no characters that starts where the header ends (found
+    // by the fuzzer; the library read on past the file for its end), and one
+    // of more characters than the header holds.
+    const uint32_t emfHeaderLength = qFromLittleEndian<uint32_t>(emf.constData() + 4);
+    QByteArray descriptionPastHeader = emf;
+    Put32(descriptionPastHeader, 64, emfHeaderLength);
+    QByteArray descriptionCount = emf;
+    Put32(descriptionCount, 60, emfHeaderLength / 2);
+    Put32(descriptionCount, 64, 88);
     QByteArray hugeDib = EmfOf(kEmfCases[4].draw);
     // The stretch-DIB record follows the header and the pen selection; its bitmap header starts at 80.
     const qsizetype stretch = qFromLittleEndian<uint32_t>(hugeDib.constData() + 4) + 12;
@@ -540,6 +549,12 @@ TEST(Metafile, DamagedFilesRaiseAndLeaveThePictureAsItWas)
     QByteArray headerSize = colourCount;
     Put32(headerSize, 36 + 28, 31);
     Put32(headerSize, 36 + 28 + 32, 0);
+    // The same record with a bitmap 124 pixels wide to the left, stored top-down
+    // (found by the fuzzer; the reader allocated 4 GB for it).
+    QByteArray negativeWidth = colourCount;
+    Put32(negativeWidth, 36 + 28 + 4, uint32_t(-124));
+    Put32(negativeWidth, 36 + 28 + 8, uint32_t(-1));
+    Put32(negativeWidth, 36 + 28 + 32, 0);
 
     const std::vector<Damage> cases = {
         {"empty", QByteArray(), "The data is not a Windows metafile (.wmf, .emf)"},
@@ -551,6 +566,10 @@ TEST(Metafile, DamagedFilesRaiseAndLeaveThePictureAsItWas)
         {"EMF huge frame", emfHugeFrame, "The metafile is too large: its frame is 81164736 x 81164736 pixels"},
         {"EMF record count", emfCounts, "The metafile is damaged: its header counts 268435456 records in 200 bytes"},
         {"EMF second header", emfSecondHeader, "The metafile is damaged: record 1 at offset 108 is of kind 1"},
+        {"EMF description past its header", descriptionPastHeader,
+         "The metafile is damaged: its description lies outside its header record"},
+        {"EMF description count", descriptionCount,
+         "The metafile is damaged: its description lies outside its header record"},
         {"EMF huge bitmap", hugeDib, "The metafile is too large: a bitmap in it is 100000 x 100000 pixels"},
         {"EMF polygon count", polygonCount, ""},
         {"WMF cut short", wmf.left(wmf.size() - 6), "The metafile is damaged: it ends before its end record"},
@@ -570,6 +589,7 @@ TEST(Metafile, DamagedFilesRaiseAndLeaveThePictureAsItWas)
          "The metafile is damaged: a bitmap's colour table lies outside its record at offset 36"},
         {"WMF bitmap header size", headerSize,
          "The metafile is damaged: a bitmap header in the record at offset 36 is 31 bytes long"},
+        {"WMF bitmap width", negativeWidth, "The metafile is damaged: a bitmap in it has no size"},
         // A 4 x 4 bitmap with the short 16-byte header, which the metafile library never finished reading.
         {"WMF short bitmap header",
          QByteArray::fromBase64("AQAJAAADTwAAAAAAOgAAAAAABAAAAAMBAQAFAAAADAK3/5v/OgAAAEMPIADMAAAABAAEAAAAAAAoADIA"
